@@ -1,0 +1,56 @@
+# One static library per subsystem, built from every source in src/<dir>/ (subfolders
+# included, except gui/, which holds the Qt windows and gets targets of its own), and one
+# GoogleTest executable per test source in tests/<dir>/, labelled with the subsystem.
+# Subsystems without sources yet create no target.
+set(QV_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
+
+function(qv_subsystem dir target deps)
+  set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/gui/")
+  set(real_deps "")
+  foreach(d IN LISTS deps)
+    if(TARGET ${d})
+      list(APPEND real_deps ${d})
+    else()
+      # A missing neighbour: link what it links instead, so the chain stays whole.
+      get_property(fallback GLOBAL PROPERTY QV_DEPS_OF_${d})
+      list(APPEND real_deps ${fallback})
+    endif()
+  endforeach()
+  if(NOT srcs)
+    set_property(GLOBAL PROPERTY QV_DEPS_OF_${target} "${real_deps}")
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY QV_DEPS_OF_${target} "${target}")
+  add_library(${target} STATIC ${srcs})
+  target_include_directories(${target} PUBLIC ${srcdir} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC ${real_deps})
+  if(EXISTS ${srcdir}/deps.cmake)
+    include(${srcdir}/deps.cmake)
+  endif()
+
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir})
+  file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(name ${t} NAME_WE)
+    set(exe ${target}_${name})
+    add_executable(${exe} ${t})
+    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
+    target_compile_definitions(${exe} PRIVATE
+      QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      QV_TEST_SOURCE_DIR="${testdir}"
+      QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+      QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set(labels ${dir})
+    if(name MATCHES "corpus")
+      list(APPEND labels corpus)
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}")
+  endforeach()
+endfunction()

@@ -1,0 +1,67 @@
+// UTF-16 text helpers shared by every subsystem: conversions between UTF-16, UTF-8 and the
+// fixed ANSI code page (Windows-1252), locale-free case mapping and case-insensitive
+// comparison, and small number/text conversions. Nothing here depends on the C locale.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+using WideString = std::u16string;
+using WideStringView = std::u16string_view;
+
+// ---- conversions -----------------------------------------------------------------------
+// UTF-8 to UTF-16; malformed sequences become U+FFFD.
+WideString Utf8ToWide(std::string_view p_sText);
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string WideToUtf8(WideStringView p_wsText);
+
+// Windows-1252 to UTF-16. The five bytes the code page leaves undefined (81 8D 8F 90 9D)
+// map to the control characters of the same value, so every byte round-trips.
+WideString AnsiToWide(std::string_view p_sText);
+// UTF-16 to Windows-1252. A character the code page cannot hold becomes p_cDefault;
+// p_pbLost (when given) is set to true when that happened at least once.
+std::string WideToAnsi(WideStringView p_wsText, char p_cDefault = '?', bool* p_pbLost = nullptr);
+// True when every character of the text has a Windows-1252 byte.
+bool IsAnsiRepresentable(WideStringView p_wsText);
+// One UTF-16 unit to its Windows-1252 byte; false when the code page has none.
+bool WideCharToAnsi(char16_t p_c, char& p_cOut);
+
+// Plain ASCII text to UTF-16 (for literals and numbers).
+WideString AsciiToWide(std::string_view p_sText);
+
+// ---- case ----------------------------------------------------------------------------
+char16_t FoldCaseChar(char16_t p_c);
+char16_t UpperCaseChar(char16_t p_c);
+char16_t LowerCaseChar(char16_t p_c);
+WideString FoldCase(WideStringView p_wsText);
+WideString UpperCase(WideStringView p_wsText);
+WideString LowerCase(WideStringView p_wsText);
+
+// Case-insensitive ordinal comparison: simple case folding, then code-unit order.
+// Returns <0, 0 or >0.
+int CompareText(WideStringView p_wsA, WideStringView p_wsB);
+bool SameText(WideStringView p_wsA, WideStringView p_wsB);
+// Case-sensitive ordinal comparison.
+int CompareStr(WideStringView p_wsA, WideStringView p_wsB);
+
+// Functor for ordered containers keyed by case-insensitive text.
+struct TextLess {
+    bool operator()(WideStringView a, WideStringView b) const { return CompareText(a, b) < 0; }
+};
+
+// ---- numbers -------------------------------------------------------------------------
+WideString IntToWide(long long p_iValue);
+WideString UIntToWide(unsigned long long p_iValue);
+// Strict decimal conversion with optional leading sign; false on anything else or overflow.
+bool TryWideToInt(WideStringView p_wsText, long long& p_iValue);
+
+// ---- whitespace ------------------------------------------------------------------------
+// Whitespace as the system means it: blank, tab, CR, LF, VT, FF (and anything <= U+0020).
+inline bool IsWhiteChar(char16_t p_c) { return p_c <= u' '; }
+WideString TrimWide(WideStringView p_wsText);
+WideString TrimLeftWide(WideStringView p_wsText);
+WideString TrimRightWide(WideStringView p_wsText);
+
+}  // namespace qv
