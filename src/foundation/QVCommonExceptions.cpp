@@ -1,0 +1,11 @@
+// The shared wording of index errors.
+#include "QVCommonExceptions.h"
+
+namespace qv {
+
+WideString IndexOutOfBoundsText(long long p_iIndex, long long p_iUpper) {
+    return u"Index " + IntToWide(p_iIndex) + u" out of bounds (valid range: 0 to " +
+           IntToWide(p_iUpper) + u")";
+}
+
+}  // namespace qv
