@@ -1,0 +1,213 @@
+// The character and token reader underneath the T-SQL statement parser. It reads a script
+// line by line on demand, keeps only the lines it may have to read again (from the outermost
+// saved position on), treats blanks, line breaks and both kinds of comment as separators,
+// hands out tokens one at a time or several at once for look-ahead, and can collect every
+// consumed character (the statement's source text) and a chosen stretch of tokens.
+// It has no grammar and reports no bad SQL; its only errors are misuse of its own position
+// stack and nesting level (EQVParseError). The statement parser words every message.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "QVCommonExceptions.h"
+#include "QVKRV_StringBuilder.h"
+#include "QVStringBuilder.h"
+#include "QVText.h"
+
+namespace qv {
+
+class TQVCustomLineReaderWriter;
+
+// Progress callback bound to an object; an empty one is not called.
+using TSetIntProc = std::function<void(int32_t)>;
+
+// Misuse of the tokenizer's position stack or nesting level.
+class EQVParseError : public EQVException {
+public:
+    using EQVException::EQVException;
+};
+
+// What the line reader said about one buffered line.
+struct TQVBufferRowInfo {
+    bool m_bContainsUnicodeChars = false;
+};
+
+// A saved position: 0-based line index into the buffered lines, 1-based character index.
+struct TQVMarkedIndexInfo {
+    int32_t m_iRow = 0;
+    int32_t m_iIdx = 1;
+};
+
+enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0, tcoExcludePrecedingWhitespace = 1 };
+
+// Invariants:
+// - the current line is m_oBuffers[m_iRowIdx]; every buffered line ends with CR LF, whatever
+//   line break (or none) the file had;
+// - with no saved position the buffer holds only lines from the current one on;
+// - a character handed out by the character layer is one character, the pair CR LF, one
+//   quote standing for a whole quote run of an embedded string, or the empty text, which
+//   means nothing more can be read here (end of file or end of the embedded string).
+class TQVParser {
+public:
+    // p_oTextFile: a line reader the caller keeps (not freed here), or none, in which case the
+    // parser owns a text file of its own that also counts a lone LF as a line break.
+    explicit TQVParser(TQVCustomLineReaderWriter* p_oTextFile = nullptr);
+    virtual ~TQVParser();
+    TQVParser(const TQVParser&) = delete;
+    TQVParser& operator=(const TQVParser&) = delete;
+
+    // Called by the line reader while it reads a line holding a character above the ANSI
+    // range: the line as read so far, its 1-based number, the character's 1-based position.
+    virtual void DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLineNumber,
+                                    int32_t p_iCharIndex);
+
+    // Opens the file (errors of the reader pass through unchanged); calls p_pSetPos with 0;
+    // p_bUnicode tells whether the file is UTF-16.
+    virtual void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
+                            const TSetIntProc& p_pSetMax, bool& p_bUnicode);
+    // Closes the reader and takes its ContainsUnicodeChars.
+    virtual void EndParse();
+
+    // ---- tokens (every read returns the empty text at the end of the input)
+    WideString GetWideToken();
+    WideString PeekWideToken();
+    // The next p_iTokens tokens joined (one blank where a blank or line break stood between
+    // them), not consumed.
+    WideString PeekNTokensWide(int32_t p_iTokens);
+    // One token without comment skipping.
+    WideString GetRawWideToken();
+    WideString PeekRawWideToken();
+    // A literal constant: number, string or N'...' string. p_bProcessEmbeddedQuotes: a
+    // doubled quote inside the string gives one quote; p_bPreserveOutsideQuotes false strips
+    // the outer quotes (and the N).
+    WideString GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes);
+    WideString GetWideConstant(bool p_bProcessEmbeddedQuotes);
+
+    // ---- position
+    bool EndOfLine();
+    // The reader is at its end and nothing buffered is left to read.
+    bool EndOfFile();
+    bool InWhiteSpace();
+    void MarkIndex();
+    void RecallIndex();   // EQVParseError when no position is saved
+    void ForgetIndex();   // EQVParseError when no position is saved
+    bool IndexesRemaining() const { return !m_oMarkedIndexes.empty(); }
+    // Drops all buffered lines and saved positions; a fresh empty line at index 1 of line 0.
+    void FlushBuffer();
+
+    // ---- token capture
+    void StartTokenCapture(TTokenCaptureOption p_kTokenCaptureOption);
+    void StopTokenCapture() { m_bTokenCapture = false; }
+    void PauseTokenCapture() { m_bPauseCapture = true; }
+    void ResumeTokenCapture() { m_bPauseCapture = false; }
+    void AppendToTokenCapture(const WideString& p_wsText);
+    WideString TokenCaptureTextAsWideString() const;
+
+    // ---- nested string literals (statements executed from inside a quoted string)
+    void StartEmbeddedString();
+    void EndEmbeddedString();  // EQVParseError when the level falls below 0
+    int32_t EmbeddedStringLevel() const { return m_iEmbeddedStringLevel; }
+
+    // The current line before the current index, less its last p_iNChars characters.
+    WideString GetParsedLineTextExcept(int32_t p_iNChars);
+
+    // ---- properties
+    int32_t LineCount() const { return m_iLineCount; }
+    bool WhiteSpaceBeforeToken() const { return m_bWhitespaceBeforeToken; }
+    void SetWhiteSpaceBeforeToken(bool p_bValue) { m_bWhitespaceBeforeToken = p_bValue; }
+    WideString WhiteSpaceTextAsWideString() const;
+    void SetWhiteSpaceTextAsWideString(const WideString& p_wsText);
+    bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
+    bool BlockContainsUnicode() const { return m_bBlockContainsUnicode; }
+    WideString CurrentLineText() const { return CurrentRow().m_wsText; }
+    WideString ParsedLineText() const;
+    const WideString& FileName() const { return m_sFileName; }
+
+protected:
+    // ---- character layer used by the statement readers
+    WideString PeekChar();
+    WideString GetChar();
+    void SkipChar();
+    bool AtEndOfLastLine();
+    void ClearBlockContainsUnicode() { m_bBlockContainsUnicode = false; }
+
+    // The accumulated source text: the statement driver switches accumulation on for a whole
+    // script and empties the text at every statement.
+    bool AccumulateText() const { return m_bAccumulateText; }
+    void SetAccumulateText(bool p_bValue) { m_bAccumulateText = p_bValue; }
+    TQVTokenTextStringBuilder& Text() { return *m_oText; }
+    TQVCustomLineReaderWriter* LineReader() const { return m_oFile; }
+
+private:
+    struct TQVBufferRow {
+        WideString m_wsText;
+        TQVBufferRowInfo m_oInfo;
+    };
+
+    // Character codes of the character layer; every other value is one UTF-16 unit.
+    static constexpr int kCharEmpty = -1;
+    static constexpr int kCharCrLf = 0x10000;
+
+    int PeekCode();
+    void SkipCode();
+    int GetCode() {
+        int c = PeekCode();
+        SkipCode();
+        return c;
+    }
+    static bool IsWhiteCode(int p_iCode) {
+        return p_iCode == u' ' || p_iCode == u'\t' || p_iCode == u'\r' || p_iCode == u'\n' ||
+               p_iCode == kCharCrLf;
+    }
+    static void AppendCode(WideString& p_wsText, int p_iCode);
+    static WideString CodeToText(int p_iCode);
+
+    const TQVBufferRow& CurrentRow() const { return m_oBuffers[static_cast<size_t>(m_iRowIdx)]; }
+    int32_t CurrentLength() const { return static_cast<int32_t>(CurrentRow().m_wsText.size()); }
+    bool IndexBeyondLine() const { return m_iIdx > CurrentLength(); }
+
+    void InitBuffers();
+    void ReadNextLine();
+    void TrimBuffers();
+    bool ReaderAtEnd() const;
+
+    void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
+    void SkipComments();
+    bool SkipLineComment(WideString& p_wsComment);
+    bool SkipBlockComment(WideString& p_wsComment);
+    void ReadCommentTrailingWhitespace(WideString& p_wsComment);
+    void ReadTokenChars(WideString& p_wsToken);
+    void ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
+                   bool p_bPeek);
+    WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
+    WideString ReadRawToken(bool p_bPeek);
+    void AccumulateWide(const WideString& p_wsText);
+
+    int32_t m_iEmbeddedStringLevel = 0;
+    std::vector<TQVBufferRow> m_oBuffers;
+    WideString m_sFileName;
+    TQVCustomLineReaderWriter* m_oFile = nullptr;
+    int32_t m_iIdx = 1;
+    int32_t m_iRowIdx = 0;
+    bool m_bContainsUnicodeChars = false;
+    bool m_bBlockContainsUnicode = false;
+    bool m_bTokenCapture = false;
+    bool m_bPauseCapture = false;
+    bool m_bTokenCaptureIgnoreWhitespace = false;
+    std::unique_ptr<TQVStringBuilder> m_oTokenCaptureText;
+    std::vector<TQVMarkedIndexInfo> m_oMarkedIndexes;
+    bool m_bCallerProvidedFile = false;
+    bool m_bWhitespaceBeforeToken = false;
+    bool m_bAccumulateText = false;
+    int32_t m_iLineCount = 0;
+    WideString m_oWhitespaceText;
+    std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
+    int32_t m_iLastCharSize = 1;
+    // Scratch space of the token reader, kept to avoid an allocation per token.
+    WideString m_wsScratchWhite;
+    WideString m_wsScratchLine;
+};
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+// The builder in which the tokenizer accumulates the source text of the statement being read.
+// It knows how deeply that text is nested inside string literals and writes every quote it
+// receives back as the run of quotes that stands for one quote at that depth, so a statement
+// read from inside a quoted string keeps its quote doubling.
+#pragma once
+#include "QVStringBuilder.h"
+
+namespace qv {
+
+// Always: m_iEmbeddedQuoteCount is 2^m_iEmbeddedQuoteLevel (0 before a level was set) and
+// m_wsEmbeddedQuoteText holds that many single quotes. Text already stored never changes
+// when the level changes; only later appends are affected.
+class TQVTokenTextStringBuilder : public TQVStringBuilder {
+public:
+    TQVTokenTextStringBuilder();
+
+    int EmbeddedQuoteLevel() const { return m_iEmbeddedQuoteLevel; }
+    void SetEmbeddedQuoteLevel(int p_iLevel);
+
+protected:
+    // Every Append of the parent passes through here. At a level above 0 each single quote
+    // of the appended text is widened to the quote run of that level.
+    void AppendChars(const char16_t* p_pChars, int p_iCount) override;
+
+private:
+    int m_iEmbeddedQuoteLevel = 0;
+    int m_iEmbeddedQuoteCount = 0;
+    WideString m_wsEmbeddedQuoteText;
+};
+
+}  // namespace qv
