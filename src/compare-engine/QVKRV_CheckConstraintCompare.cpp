@@ -1,0 +1,473 @@
+#include "QVKRV_CheckConstraintCompare.h"
+
+#include "QVCommonExceptions.h"
+
+namespace qv {
+
+namespace {
+
+// Parse states of the scanner.
+enum TCKState : std::uint8_t {
+    stExpectColumn = 0,     // expect a column (or NOT)
+    stAfterNot = 1,         // NOT was read, expect a column or a group
+    stOperator = 2,         // building the comparison operator
+    stAfterIs = 3,          // after IS, expect NOT or the value
+    stExpectValue = 4,      // expect the value
+    stExpectBoolean = 5,    // after a value: expect AND or OR
+    stAfterGroup = 6,       // after ")": expect AND or OR
+    stFunctionName = 7,     // the token before "(" names a function
+    stInFunction = 8,       // inside the parentheses of a function call
+};
+
+// One open parenthesis: where it was and which list was current before it.
+struct TQVCKStackObject {
+    TQVStackObjectType m_kObjectType = sotNone;
+    TQVCKAtomList* m_oAtomList = nullptr;  // not owned
+    int m_iPos = 0;
+    WideString m_wsText;
+};
+
+bool IsKeyword(const WideString& p_ws, const char16_t* p_wsKeyword) { return SameText(p_ws, p_wsKeyword); }
+
+// Scans one definition into the top atom list; see CanonicalCheckText.
+class TCheckScanner {
+public:
+    TCheckScanner(bool& p_bError, WideString& p_wsErrorMessage)
+        : m_bError(p_bError), m_wsErrorMessage(p_wsErrorMessage), m_oCurrent(&m_oTop) {}
+
+    void Scan(const WideString& p_wsText);
+    TQVCKAtomList& Top() { return m_oTop; }
+
+private:
+    void ScanChar(char16_t c, int p_iPos);
+    void ScanQuote(char16_t c);
+    void OpenParen(int p_iPos);
+    void CloseParen();
+    void ProcessToken();
+    void SetError(const WideString& p_wsMessage) {
+        m_bError = true;
+        m_wsErrorMessage = p_wsMessage;
+    }
+
+    bool& m_bError;
+    WideString& m_wsErrorMessage;
+
+    WideString m_wsToken;
+    TCKState m_kState = stExpectColumn;
+    bool m_bInSingleQuote = false;
+    bool m_bInDoubleQuote = false;
+    bool m_bInBracket = false;
+    bool m_bTokenBracketed = false;
+    TQVCKValueQuoting m_kTokenQuoting = TQVCKValueQuoting::None;
+    bool m_bPendingNot = false;
+    int m_iDepth = 0;
+    char16_t m_cPrev = 0;
+
+    TQVCKAtomList m_oTop;
+    TQVCKAtomList* m_oCurrent;
+    std::unique_ptr<TQVCKCompareAtom> m_oAtom = std::make_unique<TQVCKCompareAtom>();
+    std::vector<TQVCKStackObject> m_oStack;
+};
+
+void TCheckScanner::Scan(const WideString& p_wsText) {
+    for (std::size_t i = 0; i < p_wsText.size() && !m_bError; ++i) {
+        ScanChar(p_wsText[i], static_cast<int>(i) + 1);
+        m_cPrev = p_wsText[i];
+    }
+    // An opening parenthesis that is never closed is not an error.
+    if (!m_bError) ProcessToken();
+}
+
+// We have just read a ' or a ". Quotes are not kept in the token: 'abc' yields abc, marked as
+// a literal. Inside a function call the literal stays part of the call's text as written,
+// so LEN('ab') and UPPER('ab') never collapse to the same token.
+void TCheckScanner::ScanQuote(char16_t c) {
+    bool* pFlag = nullptr;
+    if (c == u'\'' && !m_bInDoubleQuote && !m_bInBracket) pFlag = &m_bInSingleQuote;
+    if (c == u'"' && !m_bInSingleQuote && !m_bInBracket) pFlag = &m_bInDoubleQuote;
+    if (pFlag == nullptr) {
+        m_wsToken += c;
+        return;
+    }
+    *pFlag = !*pFlag;
+    if (m_kState == stInFunction) {
+        m_wsToken += c;
+        return;
+    }
+    if (!*pFlag) return;
+    if (c == m_cPrev) {
+        // 'it''s': the second quote of a doubled pair reopens the same literal.
+        m_wsToken += c;
+        return;
+    }
+    ProcessToken();
+    m_kTokenQuoting = c == u'\'' ? TQVCKValueQuoting::Literal : TQVCKValueQuoting::Identifier;
+}
+
+void TCheckScanner::OpenParen(int p_iPos) {
+    if (m_kState == stInFunction) {
+        m_wsToken += u'(';
+        ++m_iDepth;
+        return;
+    }
+    if (m_kState == stExpectColumn && !m_wsToken.empty() && !IsKeyword(m_wsToken, u"AND") &&
+        !IsKeyword(m_wsToken, u"OR") && !IsKeyword(m_wsToken, u"NOT"))
+        m_kState = stFunctionName;
+    if (m_kState == stFunctionName) {
+        m_wsToken += u'(';
+        m_kState = stInFunction;
+        return;
+    }
+    // The pending token ("AND", "NOT", a value) belongs before the group.
+    ProcessToken();
+    auto oGroup = std::make_unique<TQVCKParenAtom>();
+    TQVCKParenAtom* pGroup = oGroup.get();
+    m_oCurrent->push_back(std::move(oGroup));
+    m_oStack.push_back(TQVCKStackObject{sotOpenParen, m_oCurrent, p_iPos, WideString()});
+    pGroup->SetNotToken(m_bPendingNot);
+    m_oCurrent = &pGroup->Atoms();
+    m_bPendingNot = false;
+    m_bTokenBracketed = false;
+}
+
+void TCheckScanner::CloseParen() {
+    if (m_kState == stInFunction) {
+        m_wsToken += u')';
+        if (m_iDepth > 0)
+            --m_iDepth;
+        else
+            m_kState = stExpectColumn;
+        return;
+    }
+    ProcessToken();
+    m_kState = stAfterGroup;
+    if (m_oStack.empty()) {
+        SetError(u"Unmatched parenthesis");
+        return;
+    }
+    m_oCurrent = m_oStack.back().m_oAtomList;
+    m_oStack.pop_back();
+    m_bPendingNot = false;
+    m_bTokenBracketed = false;
+}
+
+void TCheckScanner::ScanChar(char16_t c, int p_iPos) {
+    if (c == u'\'' || c == u'"') return ScanQuote(c);
+    if (m_bInSingleQuote || m_bInDoubleQuote) {
+        m_wsToken += c;
+        return;
+    }
+    if (c == u'(') return OpenParen(p_iPos);
+    if (c == u')') return CloseParen();
+    if (c == u'[') {
+        m_bInBracket = true;
+        m_bTokenBracketed = true;
+        if (m_kState != stInFunction) m_kTokenQuoting = TQVCKValueQuoting::Identifier;
+        return;
+    }
+    if (c == u']') {
+        if (m_bInBracket) {
+            m_bInBracket = false;
+        } else if (m_cPrev == u']') {
+            // []] inside a bracketed name: the doubled bracket stands for one.
+            m_wsToken += u']';
+            m_bInBracket = true;
+        }
+        return;
+    }
+    if (m_kState == stInFunction) {
+        m_wsToken += c;
+        return;
+    }
+    if (c == u' ') {
+        if (m_bInBracket)
+            m_wsToken += c;
+        else if (m_cPrev != u' ')
+            ProcessToken();
+        return;
+    }
+    const bool bOpChar = c == u'<' || c == u'>' || c == u'=';
+    if ((m_kState == stExpectColumn || m_kState == stAfterNot) && bOpChar && !m_bInBracket) ProcessToken();
+    if (m_kState == stOperator) {
+        const WideString& t = m_wsToken;
+        if (t == u"=" || t == u"<=" || t == u">=" || t == u"<>")
+            ProcessToken();
+        else if (t == u"<" && c != u'>' && c != u'=')
+            ProcessToken();
+        else if (t == u">" && c != u'=')
+            ProcessToken();
+    }
+    m_wsToken += c;
+}
+
+void TCheckScanner::ProcessToken() {
+    // An empty quoted token ('') is still a value.
+    if (m_wsToken.empty() && m_kTokenQuoting == TQVCKValueQuoting::None) return;
+    m_bPendingNot = false;
+    if (m_kState == stAfterIs && !IsKeyword(m_wsToken, u"NOT")) m_kState = stExpectValue;
+    switch (m_kState) {
+    case stExpectColumn:
+    case stAfterNot:
+        m_oAtom->SetFieldNameAsWideString(m_wsToken);
+        if (m_kState == stExpectColumn && !m_bTokenBracketed && m_kTokenQuoting == TQVCKValueQuoting::None &&
+            IsKeyword(m_wsToken, u"NOT")) {
+            m_kState = stAfterNot;
+            m_bPendingNot = true;
+        } else {
+            m_kState = stOperator;
+        }
+        break;
+    case stOperator: {
+        TQVCKCompareOp kOp = StringToCompareOp(m_wsToken);
+        m_oAtom->SetCompareOp(kOp);
+        m_kState = kOp == ckcoIs ? stAfterIs : stExpectValue;
+        break;
+    }
+    case stAfterIs:
+        if (m_oAtom->CompareOp() != ckcoIs)
+            throw EQVInternalError(u"ProcessToken: CompareOp is not ckcoIsNot, ord value " +
+                                   IntToWide(m_oAtom->CompareOp()));
+        m_oAtom->SetCompareOp(ckcoIsNot);
+        m_kState = stExpectValue;
+        break;
+    case stExpectValue:
+        if (m_kTokenQuoting == TQVCKValueQuoting::None && IsKeyword(m_wsToken, u"NULL"))
+            m_oAtom->SetValueAsWideString(u"NULL");
+        else
+            m_oAtom->SetValueAsWideString(m_wsToken);
+        m_oAtom->SetValueQuoting(m_kTokenQuoting);
+        m_oCurrent->push_back(std::move(m_oAtom));
+        m_oAtom = std::make_unique<TQVCKCompareAtom>();
+        m_kState = stExpectBoolean;
+        break;
+    case stExpectBoolean:
+    case stAfterGroup:
+        if (IsKeyword(m_wsToken, u"AND"))
+            m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboAnd));
+        else if (IsKeyword(m_wsToken, u"OR"))
+            m_oCurrent->push_back(std::make_unique<TQVCKBooleanAtom>(ckboOr));
+        else
+            throw EQVInternalError(u"ProcessToken: Unexpected boolean op \"" + m_wsToken + u"\"");
+        m_kState = stExpectColumn;
+        break;
+    case stFunctionName:
+    case stInFunction:
+        break;
+    }
+    m_wsToken.clear();
+    m_bTokenBracketed = false;
+    m_kTokenQuoting = TQVCKValueQuoting::None;
+}
+
+// Replaces every group that holds one comparison by that comparison. True when the list
+// holds comparisons only. A group preceded by NOT stays a group (the NOT would be lost).
+bool RemoveSingleAtom(TQVCKAtomList& p_oList, bool& p_bError, WideString& p_wsErrorMessage) {
+    bool bOnlyCompares = true;
+    for (std::size_t i = 0; i < p_oList.size();) {
+        TQVCKAtom* pAtom = p_oList[i].get();
+        if (auto* pGroup = dynamic_cast<TQVCKParenAtom*>(pAtom)) {
+            bool bSingle = RemoveSingleAtom(pGroup->Atoms(), p_bError, p_wsErrorMessage);
+            if (bSingle && !pGroup->NotToken()) {
+                if (pGroup->Atoms().empty()) {
+                    p_bError = true;
+                    p_wsErrorMessage = u"Empty paren atom in RemoveSingleAtom";
+                    p_oList.erase(p_oList.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                auto* pFirst = static_cast<TQVCKCompareAtom*>(pGroup->Atoms().front().get());
+                p_oList[i] = pFirst->CopyCreate();
+                ++i;
+                continue;
+            }
+            bOnlyCompares = false;
+        } else if (dynamic_cast<TQVCKBooleanAtom*>(pAtom) != nullptr) {
+            bOnlyCompares = false;
+        } else if (dynamic_cast<TQVCKCompareAtom*>(pAtom) == nullptr) {
+            throw EQVInternalError(u"RemoveSingleAtom encountered an invalid atom type of " + pAtom->ClassName());
+        }
+        ++i;
+    }
+    return bOnlyCompares;
+}
+
+const TQVCKBooleanAtom* BooleanAt(const TQVCKAtomList& p_oList, std::ptrdiff_t p_iIndex) {
+    if (p_iIndex < 0 || p_iIndex >= static_cast<std::ptrdiff_t>(p_oList.size())) return nullptr;
+    const TQVCKAtom* pAtom = p_oList[static_cast<std::size_t>(p_iIndex)].get();
+    auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(pAtom);
+    if (pBool == nullptr)
+        throw EQVInternalError(u"RemoveNestedOp expected a boolean atom but encountered atom of class \"" +
+                               pAtom->ClassName() + u"\"");
+    return pBool;
+}
+
+// Flattens groups whose operator is the one on both sides of them:
+//   a = 1 AND (b = 2 AND c = 3)   ->  a = 1 AND b = 2 AND c = 3
+// A group whose operator differs from a neighbouring one is kept, because AND binds tighter
+// than OR and flattening would change the condition:
+//   c = 3 AND (a = 1 OR b = 2)    is not   c = 3 AND a = 1 OR b = 2
+// Returns true when the whole list is one chain of a single operator, given in p_kListOp.
+bool RemoveNestedOp(TQVCKAtomList& p_oList, TQVCKBooleanOp& p_kListOp) {
+    bool bOk = true;
+    p_kListOp = ckboNone;
+    auto Merge = [&](TQVCKBooleanOp p_kOp) {
+        if (p_kListOp == ckboNone)
+            p_kListOp = p_kOp;
+        else if (p_kListOp != p_kOp)
+            bOk = false;
+    };
+    for (std::size_t i = 0; i < p_oList.size(); ++i) {
+        TQVCKAtom* pAtom = p_oList[i].get();
+        if (auto* pBool = dynamic_cast<TQVCKBooleanAtom*>(pAtom)) {
+            Merge(pBool->BooleanOp());
+            continue;
+        }
+        if (dynamic_cast<TQVCKCompareAtom*>(pAtom) != nullptr) continue;
+        auto* pGroup = dynamic_cast<TQVCKParenAtom*>(pAtom);
+        if (pGroup == nullptr)
+            throw EQVInternalError(
+                u"RemoveNestedOp: Unexpected atom - not boolean, compare or parens. class = " + pAtom->ClassName());
+        // A NOT group is one operand of this list; it is never opened up.
+        if (pGroup->NotToken()) continue;
+        TQVCKBooleanOp kInner = ckboNone;
+        bool bFlatten = RemoveNestedOp(pGroup->Atoms(), kInner);
+        if (!bFlatten) continue;
+        if (kInner != ckboAnd && kInner != ckboOr)
+            throw EQVInternalError(
+                u"RemoveNestedOp expected AND or OR boolean op to be returned, but a boolean op \"" +
+                IntToWide(kInner) + u"\" was encountered instead.");
+        const auto iPos = static_cast<std::ptrdiff_t>(i);
+        const TQVCKBooleanAtom* pBefore = BooleanAt(p_oList, iPos - 1);
+        const TQVCKBooleanAtom* pAfter = BooleanAt(p_oList, iPos + 1);
+        if ((pBefore != nullptr && pBefore->BooleanOp() != kInner) ||
+            (pAfter != nullptr && pAfter->BooleanOp() != kInner))
+            continue;
+        TQVCKAtomList oInner = std::move(pGroup->Atoms());
+        const std::size_t iCount = oInner.size();
+        p_oList.erase(p_oList.begin() + iPos);
+        p_oList.insert(p_oList.begin() + iPos, std::make_move_iterator(oInner.begin()),
+                       std::make_move_iterator(oInner.end()));
+        Merge(kInner);
+        // The spliced atoms are already simplified.
+        i += iCount - 1;
+    }
+    return bOk && (p_kListOp == ckboAnd || p_kListOp == ckboOr);
+}
+
+WideString CompareValueText(const TQVCKCompareAtom& p_oAtom) {
+    const WideString& ws = p_oAtom.ValueAsWideString();
+    auto Doubled = [&](char16_t p_cQuote) {
+        WideString wsOut;
+        for (char16_t c : ws) {
+            wsOut += c;
+            if (c == p_cQuote) wsOut += c;
+        }
+        return wsOut;
+    };
+    switch (p_oAtom.ValueQuoting()) {
+    case TQVCKValueQuoting::None:
+        return ws;
+    case TQVCKValueQuoting::Literal:
+        return u"'" + Doubled(u'\'') + u"'";
+    case TQVCKValueQuoting::Identifier:
+        return u"[" + Doubled(u']') + u"]";
+    }
+    return ws;
+}
+
+}  // namespace
+
+TQVCKCompareOp StringToCompareOp(const WideString& p_wsText) {
+    if (p_wsText == u"<") return ckcoLess;
+    if (p_wsText == u">") return ckcoGreater;
+    if (p_wsText == u"<=") return ckcoLessOrEqual;
+    if (p_wsText == u">=") return ckcoGreaterOrEqual;
+    if (p_wsText == u"<>") return ckcoNotEqual;
+    if (p_wsText == u"=") return ckcoEqual;
+    if (SameText(p_wsText, u"IS")) return ckcoIs;
+    return ckcoUnknown;
+}
+
+WideString CompareOpToString(TQVCKCompareOp p_kOp) {
+    switch (p_kOp) {
+    case ckcoEqual: return u"=";
+    case ckcoNotEqual: return u"<>";
+    case ckcoGreater: return u">";
+    case ckcoGreaterOrEqual: return u">=";
+    case ckcoLess: return u"<";
+    case ckcoLessOrEqual: return u"<=";
+    case ckcoIs: return u"IS";
+    case ckcoIsNot: return u"IS NOT";
+    case ckcoUnknown:
+    case ckcoNone:
+        break;
+    }
+    throw EQVInternalError(u"CompareOpToString encountered an invalid comparison operation with ordinal value of " +
+                           IntToWide(p_kOp));
+}
+
+WideString BooleanOpToString(TQVCKBooleanOp p_kOp) {
+    switch (p_kOp) {
+    case ckboAnd: return u"AND";
+    case ckboOr: return u"OR";
+    case ckboUnknown:
+    case ckboNone:
+        break;
+    }
+    throw EQVInternalError(u"BooleanOpToString encountered an invalid boolean operation with ordinal value of " +
+                           IntToWide(p_kOp));
+}
+
+WideString AtomListToString(const TQVCKAtomList& p_oList) {
+    WideString ws;
+    for (const auto& oAtom : p_oList) {
+        if (auto* pGroup = dynamic_cast<const TQVCKParenAtom*>(oAtom.get())) {
+            if (!ws.empty()) ws += u' ';
+            if (pGroup->NotToken()) ws += u"NOT ";
+            ws += u"(" + AtomListToString(pGroup->Atoms()) + u") ";
+        } else if (auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(oAtom.get())) {
+            if (pBool->BooleanOp() == ckboNone)
+                throw EQVInternalError(u"AtomListToString encountered an unexpected boolean operation of NONE");
+            if (!ws.empty()) ws += u' ';
+            ws += BooleanOpToString(pBool->BooleanOp());
+        } else if (auto* pCompare = dynamic_cast<const TQVCKCompareAtom*>(oAtom.get())) {
+            if (!ws.empty()) ws += u' ';
+            ws += u"[" + UpperCase(pCompare->FieldNameAsWideString()) + u"] " +
+                  CompareOpToString(pCompare->CompareOp()) + u" " + CompareValueText(*pCompare);
+        }
+    }
+    return ws;
+}
+
+WideString CanonicalCheckText(const WideString& p_wsText, bool& p_bError, WideString& p_wsErrorMessage) {
+    p_bError = false;
+    p_wsErrorMessage.clear();
+    TCheckScanner oScanner(p_bError, p_wsErrorMessage);
+    oScanner.Scan(p_wsText);
+    if (!p_bError) {
+        RemoveSingleAtom(oScanner.Top(), p_bError, p_wsErrorMessage);
+        TQVCKBooleanOp kOp = ckboNone;
+        if (!p_bError) RemoveNestedOp(oScanner.Top(), kOp);
+    }
+    return AtomListToString(oScanner.Top());
+}
+
+std::uint8_t CompareCheckConstraintTexts(const WideString& p_wsText1, const WideString& p_wsText2,
+                                         bool& p_bError, WideString& p_wsErrorMessage) {
+    if (TrimWide(p_wsText1) == TrimWide(p_wsText2)) return 4;
+    std::uint8_t iResult = 0;
+    try {
+        WideString ws1 = CanonicalCheckText(p_wsText1, p_bError, p_wsErrorMessage);
+        if (p_bError) return 0;
+        WideString ws2 = CanonicalCheckText(p_wsText2, p_bError, p_wsErrorMessage);
+        if (p_bError) return 0;
+        iResult = ws1 == ws2 ? 3 : 1;
+    } catch (const Exception& e) {
+        p_bError = true;
+        p_wsErrorMessage = u"Exception occurred while trying to compare check constraints \"" + p_wsText1 +
+                           u"\" and \"" + p_wsText2 + u"\": " + e.Message();
+        iResult = 0;
+    }
+    return iResult;
+}
+
+}  // namespace qv
