@@ -1,0 +1,195 @@
+// Script operations: one record per CREATE or DROP statement of a parsed script, kept in
+// script order by the compared side (TDBStructure) beside the schema objects the script
+// defines. Also the statement text and SET-option holders an operation owns, the enumerations
+// that describe an operation with their display texts, and the operations grid's captions.
+// Comparing two operations (CompareWide) is defined by the comparison engine, above the model.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QVText.h"
+
+namespace qv {
+
+class TQVSQLObjectName;
+class TQVSQLBaseObject;
+class TTreeViewCompareResultData;
+class TSourceTargetName;
+
+// Result nodes a comparison hands back; owned by the list until the shell takes them.
+using TCompareResultList = std::vector<std::unique_ptr<TTreeViewCompareResultData>>;
+
+// What a statement does to its object.
+enum TScriptOperationType : std::uint8_t {
+    soDrop = 0,
+    soCreate = 1,
+    soDropAndCreate = 2,  // never produced by the parser
+    soUnknown = 3,        // the value of a new operation
+};
+
+// The kind of object a statement is about.
+enum TScriptOperationTargetType : std::uint8_t {
+    sotProcedure = 0,
+    sotView = 1,
+    sotTable = 2,
+    sotTrigger = 3,
+    sotIndex = 4,
+    sotRule = 5,
+    sotDefault = 6,
+    sotUDT = 7,
+    sotFunction = 8,
+    sotSchema = 9,
+    sotXmlSchemaCollection = 10,
+    sotRole = 11,
+    sotXmlIndex = 12,
+    sotUser = 13,
+    sotAssembly = 14,
+    sotFullTextIndex = 15,
+    sotMessageType = 16,
+    sotQueue = 17,
+    sotContract = 18,
+    sotService = 19,
+    sotUnknown = 20,
+};
+
+// Whether a CREATE's object was dropped earlier in the same script; set when drops are
+// paired with creates.
+enum TDroppedStatusType : std::uint8_t {
+    dstUndefined = 0,  // not examined
+    dstDropped = 1,
+    dstNotDropped = 2,
+};
+
+// The columns of the operations grid.
+enum TGridColumnType : std::uint8_t {
+    gctIndex = 0,
+    gctOperation = 1,
+    gctTarget = 2,
+    gctOwner = 3,
+    gctObject = 4,
+};
+
+// A statement's text.
+class TSQLText {
+public:
+    TSQLText() = default;
+    explicit TSQLText(WideString p_wsText) : m_wsText(std::move(p_wsText)) {}
+    std::unique_ptr<TSQLText> CopyCreate() const { return std::make_unique<TSQLText>(m_wsText); }
+
+    const WideString& GetTextWide() const { return m_wsText; }
+    void SetTextWide(const WideString& p_wsText) { m_wsText = p_wsText; }
+    const WideString& TextAsWideString() const { return m_wsText; }
+
+    // text := text + CR LF + line; the break is added even to an empty text, so a text
+    // filled only by AddLineWide starts with CR LF.
+    void AddLineWide(const WideString& p_wsLine);
+
+private:
+    WideString m_wsText;
+};
+
+// SET options in force for a statement.
+class TSQLSetOptions {
+public:
+    TSQLSetOptions() = default;
+    std::unique_ptr<TSQLSetOptions> CopyCreate() const;
+
+    bool QuotedIdentifiers() const { return m_bQuotedIdentifiers; }
+    void SetQuotedIdentifiers(bool p_bValue) { m_bQuotedIdentifiers = p_bValue; }
+
+private:
+    bool m_bQuotedIdentifiers = false;
+};
+
+// One CREATE or DROP statement of a script. Owns its name (which may be null), both texts and
+// its SET options; SQLText, SupplText and the SET options are never null. The scripted object
+// is a schema object of the same compared side (null for a DROP) and is never freed here.
+class TScriptOperation {
+public:
+    TScriptOperation();
+    ~TScriptOperation();
+    TScriptOperation(const TScriptOperation&) = delete;
+    TScriptOperation& operator=(const TScriptOperation&) = delete;
+
+    // Deep copy of the flags, lines, types, texts, SET options and name; the scripted object
+    // stays a reference to the same schema object as the source's.
+    std::unique_ptr<TScriptOperation> CopyCreate() const;
+
+    bool SystemObject() const { return m_bSystemObject; }
+    void SetSystemObject(bool p_bValue) { m_bSystemObject = p_bValue; }
+    TDroppedStatusType DroppedStatus() const { return m_kDroppedStatus; }
+    void SetDroppedStatus(TDroppedStatusType p_kValue) { m_kDroppedStatus = p_kValue; }
+    TScriptOperationType OperationType() const { return m_kOperationType; }
+    void SetOperationType(TScriptOperationType p_kValue) { m_kOperationType = p_kValue; }
+    TScriptOperationTargetType OperationTargetType() const { return m_kOperationTargetType; }
+    void SetOperationTargetType(TScriptOperationTargetType p_kValue) { m_kOperationTargetType = p_kValue; }
+
+    // The held objects themselves, not copies: callers append to SupplText in place.
+    TQVSQLObjectName* GetObjectName() const { return m_oSQLObjectName.get(); }
+    TQVSQLObjectName* SQLObjectName() const { return m_oSQLObjectName.get(); }
+    TSQLText* GetSQLText() const { return m_oSQLText.get(); }
+    TSQLText* SQLText() const { return m_oSQLText.get(); }
+    TSQLText* GetSupplText() const { return m_oSupplText.get(); }
+    TSQLText* SupplText() const { return m_oSupplText.get(); }
+    TSQLSetOptions* SetOptions() const { return m_oSetOptions.get(); }
+    TQVSQLBaseObject* GetScriptedObjectRef() const { return m_pScriptedObject; }
+    TQVSQLBaseObject* ScriptedObjectRef() const { return m_pScriptedObject; }
+
+    // Take the given object over, freeing the one held before. A name may be null; a null
+    // text becomes a new empty text, so the texts are never null.
+    void SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName);
+    void SetSQLText(std::unique_ptr<TSQLText> p_oSQLText);
+    void SetSupplText(std::unique_ptr<TSQLText> p_oValue);
+    // Stores the reference only.
+    void SetScriptedObjectRef(TQVSQLBaseObject* p_oObject) { m_pScriptedObject = p_oObject; }
+
+    std::int32_t StartLine() const { return m_iStartLine; }
+    void SetStartLine(std::int32_t p_iValue) { m_iStartLine = p_iValue; }
+    std::int32_t EndLine() const { return m_iEndLine; }
+    void SetEndLine(std::int32_t p_iValue) { m_iEndLine = p_iValue; }
+    std::int32_t ID() const { return m_iID; }
+    void SetID(std::int32_t p_iValue) { m_iID = p_iValue; }
+    bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
+    void SetContainsUnicodeChars(bool p_bValue) { m_bContainsUnicodeChars = p_bValue; }
+
+    // Compares this operation with the other side's (p_oScriptOp may be null: the object
+    // exists on one side only) and fills p_oCompareItem's type, name, status and text;
+    // sub-item nodes are appended to p_oCompareResults. Defined by the comparison engine.
+    void CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatAsMissingInDB1,
+                     TCompareResultList& p_oCompareResults,
+                     TTreeViewCompareResultData& p_oCompareItem, TSourceTargetName* p_oNames,
+                     bool& p_bError, WideString& p_wsErrorMessage);
+
+private:
+    bool m_bSystemObject = false;
+    TDroppedStatusType m_kDroppedStatus = dstUndefined;
+    TScriptOperationType m_kOperationType = soUnknown;
+    TScriptOperationTargetType m_kOperationTargetType = sotUnknown;
+    std::unique_ptr<TQVSQLObjectName> m_oSQLObjectName;
+    std::unique_ptr<TSQLText> m_oSQLText;
+    std::unique_ptr<TSQLText> m_oSupplText;
+    TQVSQLBaseObject* m_pScriptedObject = nullptr;
+    std::int32_t m_iStartLine = -1;
+    std::int32_t m_iEndLine = -1;
+    std::int32_t m_iID = -1;
+    std::unique_ptr<TSQLSetOptions> m_oSetOptions;
+    bool m_bContainsUnicodeChars = false;
+};
+
+// "Drop", "Create", anything else "?" (the operations grid and the result details).
+WideString ScriptOperationTypeToString(TScriptOperationType p_kValue);
+// "Drop", "Create", "Unknown", anything else "?" (the comparison's difference text).
+WideString ScriptOperationTypeToWideString(TScriptOperationType p_kValue);
+// The kind's caption; kinds without one (index, assembly, message type, queue, contract,
+// service) and values out of range give "?".
+WideString ScriptOperationTargetTypeToString(TScriptOperationTargetType p_kValue);
+
+// Captions of the operations grid's columns.
+class TGridColumnInfo {
+public:
+    // gctIndex empty, "OPERATION", "OBJECT TYPE", "OWNER", "OBJECT NAME", else "<unknown>".
+    static WideString ColumnTypeToString(TGridColumnType p_kColumnType);
+};
+
+}  // namespace qv
