@@ -80,8 +80,8 @@ public:
     void SetRootKey(TKeyStoreRoot p_kRoot);
 
     // Opens the key; with p_bCanCreate a missing key (and every missing key above it) is
-    // created. False when the key is missing and not to be created, or cannot be created.
-    // A damaged hive file raises EKeyStoreError.
+    // created. False when the key is missing and not to be created. A hive file that cannot
+    // be read or written, or is damaged, raises EKeyStoreError.
     bool OpenKey(WideStringView p_wsKey, bool p_bCanCreate);
     // Opens an existing key without ever writing.
     bool OpenKeyReadOnly(WideStringView p_wsKey);

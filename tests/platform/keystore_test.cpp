@@ -1,0 +1,329 @@
+// The key store: typed values, names that ignore case, enumeration and deletion, the hive
+// file's text, writers in two processes, and damaged files that are reported, not replaced.
+#include "QVKeyStore.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "QVKeyStoreFile.h"
+#include "QVTestSupport.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class KeyStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("QV_REGISTRY_DIR", m_oDir.path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
+
+    std::string UserFile() const { return m_oDir.file("HKEY_CURRENT_USER.reg"); }
+
+    // Runs p_fChild in a child process and returns its exit status.
+    template <typename F>
+    static int InChild(F p_fChild) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int iStatus = 1;
+            try {
+                iStatus = p_fChild();
+            } catch (...) {
+                iStatus = 2;
+            }
+            ::_exit(iStatus);
+        }
+        int iStatus = 0;
+        ::waitpid(pid, &iStatus, 0);
+        return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    }
+
+    test::TempDir m_oDir;
+};
+
+TEST_F(KeyStoreTest, TypedValuesSurviveARestart) {
+    {
+        TKeyStore oStore;
+        ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova", true));
+        oStore.WriteString(u"Name", u"a \"quoted\" \\ text \u00e9\u4e2d");
+        oStore.WriteString(u"Lines", u"first\r\nsecond");
+        oStore.WriteExpandString(u"Path", u"%HOME%/x");
+        oStore.WriteInteger(u"Count", -5);
+        oStore.WriteBool(u"Flag", true);
+        oStore.WriteFloat(u"Ratio", 0.1);
+        oStore.WriteDateTime(u"When", 45000.75);
+        oStore.WriteBinaryData(u"Blob", std::string("\x00\x01\xff", 3));
+        oStore.WriteMultiString(u"List", {u"one", u"two"});
+        oStore.WriteString(u"", u"default");
+    }
+    // A fresh process reads what the first one wrote.
+    int iStatus = InChild([] {
+        TKeyStore oStore;
+        if (!oStore.OpenKey(u"SOFTWARE\\quorvane\\KESTROVA", false)) return 10;
+        bool bOk = oStore.ReadString(u"name") == u"a \"quoted\" \\ text \u00e9\u4e2d" &&
+                   oStore.ReadString(u"Lines") == u"first\r\nsecond" &&
+                   oStore.ReadString(u"Path") == u"%HOME%/x" &&
+                   oStore.GetDataType(u"Path") == 2 && oStore.ReadInteger(u"Count") == -5 &&
+                   oStore.ReadBool(u"Flag") && oStore.ReadFloat(u"Ratio") == 0.1 &&
+                   oStore.ReadDateTime(u"When") == 45000.75 &&
+                   oStore.ReadBinaryData(u"Blob") == std::string("\x00\x01\xff", 3) &&
+                   oStore.ReadMultiString(u"List") == std::vector<WideString>{u"one", u"two"} &&
+                   oStore.ReadString(u"") == u"default";
+        return bOk ? 0 : 11;
+    });
+    EXPECT_EQ(iStatus, 0);
+}
+
+TEST_F(KeyStoreTest, FileTextIsTheExportSyntax) {
+    TKeyStore oStore;
+    oStore.OpenKey(u"Software\\Q", true);
+    oStore.WriteString(u"S", u"x\\y");
+    oStore.WriteInteger(u"D", 10);
+    oStore.WriteBinaryData(u"B", "\x01\xab");
+    oStore.WriteExpandString(u"E", u"a");
+    oStore.WriteMultiString(u"M", {u"a"});
+    oStore.WriteString(u"", u"d");
+    EXPECT_EQ(test::ReadBytes(UserFile()),
+              "Windows Registry Editor Version 5.00\n"
+              "\n[HKEY_CURRENT_USER\\Software]\n"
+              "\n[HKEY_CURRENT_USER\\Software\\Q]\n"
+              "\"S\"=\"x\\\\y\"\n"
+              "\"D\"=dword:0000000a\n"
+              "\"B\"=hex:01,ab\n"
+              "\"E\"=hex(2):61,00,00,00\n"
+              "\"M\"=hex(7):61,00,00,00,00,00\n"
+              "@=\"d\"\n");
+}
+
+TEST_F(KeyStoreTest, ReadsHandWrittenFiles) {
+    // Comments, CR LF line ends, a byte-order mark, a wrapped hex list and a type number we
+    // do not interpret, which must come back unchanged on the next write.
+    test::WriteBytes(UserFile(),
+                     "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                     "; a comment\r\n"
+                     "[HKEY_CURRENT_USER\\A\\B]\r\n"
+                     "\"Wrapped\"=hex:01,02,\\\r\n"
+                     "  03\r\n"
+                     "\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                     "\"Str\" = \"v\"\r\n");
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"a\\b", false));
+    EXPECT_EQ(oStore.ReadBinaryData(u"Wrapped"), "\x01\x02\x03");
+    EXPECT_EQ(oStore.ReadString(u"STR"), u"v");
+    oStore.WriteInteger(u"New", 1);
+    std::string sText = test::ReadBytes(UserFile());
+    EXPECT_THAT(sText, HasSubstr("\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"));
+    EXPECT_THAT(sText, HasSubstr("\"Wrapped\"=hex:01,02,03\n"));
+    ASSERT_TRUE(oStore.OpenKey(u"\\A", false));
+    EXPECT_THAT(oStore.GetKeyNames(), ElementsAre(u"B"));
+}
+
+TEST_F(KeyStoreTest, LongBinaryValuesWrapAndReadBack) {
+    TKeyStore oStore;
+    oStore.OpenKey(u"K", true);
+    std::string sBytes;
+    for (int i = 0; i < 300; ++i) sBytes += static_cast<char>(i);
+    oStore.WriteBinaryData(u"Big", sBytes);
+    std::string sText = test::ReadBytes(UserFile());
+    for (std::size_t iStart = 0, iEnd; (iEnd = sText.find('\n', iStart)) != std::string::npos;
+         iStart = iEnd + 1)
+        EXPECT_LE(iEnd - iStart, 80u) << "line starting at " << iStart;
+    // A second accessor reads the file again rather than a copy of its own.
+    TKeyStore oOther;
+    oOther.OpenKey(u"K", false);
+    EXPECT_EQ(oOther.ReadBinaryData(u"Big"), sBytes);
+}
+
+TEST_F(KeyStoreTest, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
+    TKeyStore oStore;
+    oStore.OpenKey(u"Software\\Mixed", true);
+    oStore.WriteInteger(u"Value", 1);
+    oStore.WriteInteger(u"VALUE", 2);
+    oStore.OpenKey(u"\\SOFTWARE\\MIXED\\Sub", true);
+    EXPECT_EQ(oStore.CurrentPath(), u"Software\\Mixed\\Sub");
+    oStore.OpenKey(u"\\software\\mixed", false);
+    EXPECT_THAT(oStore.GetValueNames(), ElementsAre(u"Value"));
+    EXPECT_EQ(oStore.ReadInteger(u"value"), 2);
+    EXPECT_THAT(oStore.GetKeyNames(), ElementsAre(u"Sub"));
+}
+
+TEST_F(KeyStoreTest, OpenKeyRelativeAbsoluteAndMissing) {
+    TKeyStore oStore;
+    EXPECT_FALSE(oStore.OpenKey(u"Nope", false));
+    EXPECT_FALSE(std::filesystem::exists(UserFile())) << "a failed open must not write";
+    ASSERT_TRUE(oStore.OpenKey(u"A", true));
+    ASSERT_TRUE(oStore.OpenKey(u"B", true));  // relative to A
+    EXPECT_EQ(oStore.CurrentPath(), u"A\\B");
+    ASSERT_TRUE(oStore.OpenKey(u"\\C", true));
+    EXPECT_EQ(oStore.CurrentPath(), u"C");
+    EXPECT_TRUE(oStore.KeyExists(u"\\A\\B"));
+    EXPECT_THROW(oStore.OpenKey(u"A\\\\B", true), EKeyStoreError);
+}
+
+TEST_F(KeyStoreTest, ReadErrorsNameTheValue) {
+    TKeyStore oStore;
+    oStore.OpenKey(u"K", true);
+    oStore.WriteString(u"Text", u"1");
+    oStore.WriteInteger(u"Number", 1);
+    struct {
+        std::function<void()> m_fRead;
+        const char* m_sMessage;
+    } aCases[] = {
+        {[&] { oStore.ReadInteger(u"Missing"); }, "Registry value \"Missing\" does not exist"},
+        {[&] { oStore.ReadInteger(u"Text"); }, "Invalid data type for \"Text\""},
+        {[&] { oStore.ReadString(u"Number"); }, "Invalid data type for \"Number\""},
+        {[&] { oStore.ReadFloat(u"Number"); }, "Invalid data type for \"Number\""},
+        {[&] { oStore.ReadMultiString(u"Text"); }, "Invalid data type for \"Text\""},
+    };
+    for (const auto& oCase : aCases) {
+        try {
+            oCase.m_fRead();
+            ADD_FAILURE() << "no error for " << oCase.m_sMessage;
+        } catch (const EKeyStoreError& e) {
+            EXPECT_STREQ(e.what(), oCase.m_sMessage);
+        }
+    }
+}
+
+TEST_F(KeyStoreTest, DeletesValuesKeysAndTrees) {
+    TKeyStore oStore;
+    oStore.OpenKey(u"\\Top\\Mid\\Leaf", true);
+    oStore.WriteInteger(u"V", 1);
+    EXPECT_TRUE(oStore.DeleteValue(u"v"));
+    EXPECT_FALSE(oStore.DeleteValue(u"v"));
+    EXPECT_FALSE(oStore.ValueExists(u"V"));
+
+    EXPECT_FALSE(oStore.DeleteKey(u"\\Top\\Mid")) << "a key with subkeys stays";
+    EXPECT_TRUE(oStore.DeleteKey(u"\\Top\\Mid\\Leaf"));
+    EXPECT_FALSE(oStore.KeyExists(u"\\Top\\Mid\\Leaf"));
+    EXPECT_TRUE(oStore.KeyExists(u"\\Top\\Mid"));
+
+    oStore.OpenKey(u"\\Top\\Mid\\Again", true);
+    oStore.OpenKey(u"\\Topmost", true);  // shares a prefix, must survive the tree delete
+    EXPECT_TRUE(oStore.DeleteTree(u"\\top"));
+    EXPECT_FALSE(oStore.KeyExists(u"\\Top\\Mid\\Again"));
+    EXPECT_FALSE(oStore.KeyExists(u"\\Top"));
+    EXPECT_TRUE(oStore.KeyExists(u"\\Topmost"));
+    EXPECT_FALSE(oStore.DeleteTree(u"\\Top"));
+}
+
+TEST_F(KeyStoreTest, TwoProcessesWritingAtOnceKeepEveryValue) {
+    constexpr int kWriters = 4;
+    constexpr int kValues = 40;
+    std::vector<pid_t> oPids;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int iStatus = 0;
+            try {
+                TKeyStore oStore;
+                oStore.OpenKey(u"Shared", true);
+                for (int i = 0; i < kValues; ++i)
+                    oStore.WriteInteger(u"W" + IntToWide(w) + u"_" + IntToWide(i), i);
+            } catch (...) {
+                iStatus = 1;
+            }
+            ::_exit(iStatus);
+        }
+        oPids.push_back(pid);
+    }
+    for (pid_t pid : oPids) {
+        int iStatus = 0;
+        ::waitpid(pid, &iStatus, 0);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    }
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Shared", false));
+    EXPECT_EQ(oStore.GetValueNames().size(), static_cast<std::size_t>(kWriters * kValues));
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(oStore.ReadInteger(u"W" + IntToWide(w) + u"_" + IntToWide(i)), i);
+    // No temporary files are left behind.
+    for (const auto& oEntry : std::filesystem::directory_iterator(m_oDir.path()))
+        EXPECT_EQ(oEntry.path().string().find(".tmp"), std::string::npos) << oEntry.path();
+}
+
+struct TDamagedCase {
+    const char* m_sText;
+    int m_iLine;
+    const char* m_sReason;
+};
+
+class DamagedHiveTest : public KeyStoreTest, public ::testing::WithParamInterface<TDamagedCase> {};
+
+TEST_P(DamagedHiveTest, IsReportedWithPathAndLineAndNeverReplaced) {
+    const TDamagedCase& oCase = GetParam();
+    test::WriteBytes(UserFile(), oCase.m_sText);
+    const std::string sExpected = "Registry file \"" + UserFile() + "\" is damaged at line " +
+                                  std::to_string(oCase.m_iLine) + ": " + oCase.m_sReason;
+    TKeyStore oStore;
+    try {
+        oStore.OpenKey(u"K", false);
+        ADD_FAILURE() << "reading a damaged file succeeded";
+    } catch (const EKeyStoreError& e) {
+        EXPECT_EQ(e.what(), sExpected);
+    }
+    EXPECT_THROW(oStore.WriteInteger(u"V", 1), EKeyStoreError);
+    EXPECT_THROW(oStore.OpenKey(u"New", true), EKeyStoreError);
+    EXPECT_EQ(test::ReadBytes(UserFile()), oCase.m_sText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedHiveTest,
+    ::testing::Values(
+        TDamagedCase{"REGEDIT4\n[HKEY_CURRENT_USER\\K]\n", 1,
+                     "the first line is not \"Windows Registry Editor Version 5.00\""},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n\"V\"=dword:1\n", 2,
+                     "a value stands before the first key"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K\n", 3,
+                     "a key line must end with \"]\""},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\K]\n", 2,
+                     "the key \"HKEY_LOCAL_MACHINE\\K\" is not under HKEY_CURRENT_USER"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "\"V\"=\"unterminated\n",
+                     3, "unreadable string value"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "\"V\"=dword:123456789\n",
+                     3, "unreadable DWORD value"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "\"V\"=hex:01,0g\n",
+                     3, "unreadable hex list"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "\"V\"=hex:01,\\\n",
+                     3, "the hex list breaks off at the end of the file"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "garbage\n",
+                     3, "a line must be a key in brackets or a value"},
+        TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
+                     "\"V\"=\"\xff\"\n",
+                     3, "the text is not valid UTF-8"}));
+
+TEST(KeyStoreFileTest, HivesLiveWhereTheUserAndSystemKeepSettings) {
+    const char* sHome = std::getenv("HOME");
+    const std::string sOldHome = sHome != nullptr ? sHome : "";
+    ::unsetenv("QV_REGISTRY_DIR");
+    ::setenv("XDG_CONFIG_HOME", "/x/config", 1);
+    EXPECT_EQ(KeyStoreHiveFileName(TKeyStoreRoot::ksrCurrentUser),
+              "/x/config/quorvane/HKEY_CURRENT_USER.reg");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    ::setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(KeyStoreHiveFileName(TKeyStoreRoot::ksrCurrentUser),
+              "/home/u/.config/quorvane/HKEY_CURRENT_USER.reg");
+    EXPECT_EQ(KeyStoreHiveFileName(TKeyStoreRoot::ksrLocalMachine),
+              "/etc/quorvane/HKEY_LOCAL_MACHINE.reg");
+    EXPECT_THROW(KeyStoreHiveFileName(TKeyStoreRoot::ksrUsers), EKeyStoreError);
+    ::setenv("QV_REGISTRY_DIR", "/reg", 1);
+    EXPECT_EQ(KeyStoreHiveFileName(TKeyStoreRoot::ksrLocalMachine),
+              "/reg/HKEY_LOCAL_MACHINE.reg");
+    ::unsetenv("QV_REGISTRY_DIR");
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", sOldHome.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace qv
