@@ -1,0 +1,137 @@
+// Object names and the base of named database objects: the up-to-four-part name with the
+// equality by which the two compared sides are matched, the column name, the named-object
+// base that owns its name, and the extended property with its ADD/DROP/UPDATE statements.
+#pragma once
+#include <memory>
+
+#include "QVKRV_BaseDBObjects.h"
+
+namespace qv {
+
+// An extended property held by the model; builds its own statements from the stored texts,
+// which already stand in script form (the scripter is accepted but not needed).
+class TQVSQLExtendedProperty : public TQVSQLExtendedPropertyBase {
+public:
+    TQVSQLExtendedProperty() = default;
+    std::unique_ptr<TQVSQLExtendedProperty> CopyCreate() const
+    {
+        return std::unique_ptr<TQVSQLExtendedProperty>(
+            static_cast<TQVSQLExtendedProperty*>(CopyCreateVirtual().release()));
+    }
+
+    // EXEC SP_ADDEXTENDEDPROPERTY name, value, level text
+    WideString ToCreateSQLWide(TSQLScripterBase* p_oSQLScripter) const;
+    // EXEC SP_DROPEXTENDEDPROPERTY name, level text
+    WideString ToDropSQLWide(TSQLScripterBase* p_oSQLScripter) const;
+    // EXEC SP_UPDATEEXTENDEDPROPERTY name, value, level text
+    WideString ToAlterSQLWide(TSQLScripterBase* p_oSQLScripter) const;
+
+protected:
+    TQVSQLExtendedProperty(const TQVSQLExtendedProperty&) = default;
+    std::unique_ptr<TQVSQLExtendedPropertyBase> CopyCreateVirtual() const override;
+
+private:
+    WideString LevelText() const;
+};
+
+// Server, database, owner and object parts, stored without brackets or quotes. A non-empty
+// simple name replaces the four parts in every use. Equality ignores letter case, server
+// and database, and treats an empty owner and "dbo" as the same owner.
+class TQVSQLObjectName {
+public:
+    TQVSQLObjectName() = default;
+    // Object part set, the others empty (CreateObjectName).
+    explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_wsObjectName(p_wsObjectName) {}
+    static std::unique_ptr<TQVSQLObjectName> CreateObjectName(const WideString& p_wsObjectName);
+    virtual ~TQVSQLObjectName() = default;
+    TQVSQLObjectName& operator=(const TQVSQLObjectName&) = delete;
+
+    std::unique_ptr<TQVSQLObjectName> CopyCreate() const { return CopyCreateVirtual(); }
+    // Copies the five texts (a null source changes nothing).
+    virtual void Assign(const TQVSQLObjectName* p_oSQLObjectName);
+    virtual bool Equals(const TQVSQLObjectName* p_oSQLObjectName) const;
+    // Both owners empty-or-dbo, else the owners compared ignoring case.
+    virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
+
+    const WideString& SimpleNameAsWideString() const { return m_wsSimpleName; }
+    void SetSimpleNameAsWideString(const WideString& p_ws) { m_wsSimpleName = p_ws; }
+    const WideString& ServerNameAsWideString() const { return m_wsServerName; }
+    void SetServerNameAsWideString(const WideString& p_ws) { m_wsServerName = p_ws; }
+    const WideString& DBNameAsWideString() const { return m_wsDBName; }
+    void SetDBNameAsWideString(const WideString& p_ws) { m_wsDBName = p_ws; }
+    const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
+    void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
+    const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
+    void SetObjectNameAsWideString(const WideString& p_ws) { m_wsObjectName = p_ws; }
+
+    // Unquoted full name; an empty owner prints as dbo. With p_bOmitDboOwner and neither
+    // database nor server, the object part alone (whatever the owner).
+    WideString AsFullObjectNameWide(bool p_bOmitDboOwner = false) const;
+    // Quoted full name, every part through the scripter's QuotedObjectNameWide.
+    WideString AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,
+                                    bool p_bQuoteOnlyWhenRequired, bool p_bNoPhantomDbo = false) const;
+
+    bool IsOwnerDBO() const;
+    bool IsOwnerEmptyOrDBO() const;
+
+protected:
+    TQVSQLObjectName(const TQVSQLObjectName&) = default;
+    virtual std::unique_ptr<TQVSQLObjectName> CopyCreateVirtual() const;
+
+    WideString m_wsSimpleName;
+    WideString m_wsServerName;
+    WideString m_wsDBName;
+    WideString m_wsOwnerName;
+    WideString m_wsObjectName;
+};
+
+// An object name with a column; equal only to another column name with exactly equal
+// object part and column (owner, database and server not compared).
+class TQVSQLColumnName : public TQVSQLObjectName {
+public:
+    TQVSQLColumnName() = default;
+    std::unique_ptr<TQVSQLColumnName> CopyCreate() const
+    {
+        return std::unique_ptr<TQVSQLColumnName>(
+            static_cast<TQVSQLColumnName*>(CopyCreateVirtual().release()));
+    }
+    // The five texts, and the column when the source is a column name.
+    void Assign(const TQVSQLObjectName* p_oSQLObjectName) override;
+    bool Equals(const TQVSQLObjectName* p_oSQLObjectName) const override;
+
+    const WideString& ColumnNameAsWideString() const { return m_wsColumnName; }
+    void SetColumnNameAsWideString(const WideString& p_ws) { m_wsColumnName = p_ws; }
+
+protected:
+    TQVSQLColumnName(const TQVSQLColumnName&) = default;
+    std::unique_ptr<TQVSQLObjectName> CopyCreateVirtual() const override;
+
+    WideString m_wsColumnName;
+};
+
+// Base of the named database objects: owns one object name, which may be unset until the
+// builder of the object assigns one.
+class TQVSQLBaseObject : public TQVSQLObjectWithProperties {
+    QV_SCHEMA_COPY_CREATE(TQVSQLBaseObject, TQVSQLObjectWithProperties)
+public:
+    TQVSQLBaseObject() = default;
+    ~TQVSQLBaseObject() override;
+
+    // Properties and a copy of the name when the source is a named object.
+    void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
+
+    TQVSQLObjectName* Name() const { return m_oName.get(); }
+    // Takes ownership; the old name is freed.
+    void SetName(std::unique_ptr<TQVSQLObjectName> p_oName) { m_oName = std::move(p_oName); }
+
+    // The object parts equal after upper-casing but not exactly: the names differ only in
+    // letter case.
+    bool NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) const;
+
+protected:
+    TQVSQLBaseObject(const TQVSQLBaseObject& p_oObj);
+
+    std::unique_ptr<TQVSQLObjectName> m_oName;
+};
+
+}  // namespace qv

@@ -1,0 +1,421 @@
+// Tables, views, columns and data types: the data-type description with its SQL Server
+// type enumeration and keyword table, the column, the table type of table-valued results,
+// the common base of tables and views (which owns their constraints), tables, views with
+// their table references, and the texts that print column default values.
+#pragma once
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QVKRV_CTE.h"
+#include "QVKRV_ComputedColumnDefn.h"
+#include "QVKRV_DBObjects_Constraints.h"
+#include "QVKRV_DBObjects_Names.h"
+#include "QVVariant.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+enum TQVSQLVarType : std::uint8_t {
+    dbftUnknownOrUDDT,
+    dbftVarchar,
+    dbftChar,
+    dbftText,
+    dbftUnicodeVarChar,
+    dbftUnicodeChar,
+    dbftUnicodeText,
+    dbftSmallMoney,
+    dbftMoney,
+    dbftReal,
+    dbftFloat,
+    dbftNumeric,
+    dbftDecimal,
+    dbftBit,
+    dbftTinyInt,
+    dbftSmallInt,
+    dbftInteger,
+    dbftBigInt,
+    dbftDateTime2,
+    dbftDateTime,
+    dbftSmallDateTime,
+    dbftBinary,
+    dbftVarBinary,
+    dbftImage,
+    dbftCursorVarying,
+    dbftUniqueIdentifier,
+    dbftTimeStamp,
+    dbftTable,
+    dbftInlineTable,
+    dbftXml,
+    dbftTime,
+};
+
+enum TQVSQLXmlFieldType : std::uint8_t { xtNone, xtContent, xtDocument };
+enum TQVSQLNullType : std::uint8_t { dbntNone, dbntNotNull, dbntNull };
+enum TQVFieldPersistType : std::uint8_t { fptNone, fptPersisted, fptNotPersisted };
+enum TQVSQLViewWithOption : std::uint8_t { dbvoUnknown, dbvoEncryption, dbvoSchemaBinding, dbvoViewMetaData };
+using TQVSQLViewWithOptions = std::bitset<4>;
+
+// ---- printing of types and values -----------------------------------------------------
+// "VarChar", "Integer", "Cursor Varying", ...; "?" for a value outside the enumeration.
+WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType);
+// dbftUnknownOrUDDT when the owner is not empty; else the keyword looked up ignoring case.
+TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword);
+// Empty, "NOT NULL", "NULL", else "?".
+WideString NullTypeToString(TQVSQLNullType p_kNullType);
+// "'" + the value as text + "'".
+WideString VariantToQuotedText(const Variant& p_vValue);
+// The value as a literal for a change script: a date or a text written in single quotes
+// becomes the scripter's literal (quotes not doubled again); anything else as text.
+WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant& p_vValue);
+// A text of 31 or more characters becomes its first 28 and ".."; shorter ones unchanged.
+WideString AbbreviateTextForMessage(const WideString& p_wsText);
+
+// The data type of a column, parameter, function result or user type; its simple name is
+// the column's or parameter's name.
+class TQVSQLType : public TQVSQLSimpleNamedObject {
+    QV_SCHEMA_COPY_CREATE(TQVSQLType, TQVSQLObjectWithProperties)
+public:
+    TQVSQLType() = default;
+
+    // The simple named part, and the type fields when the source is a type.
+    void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
+    // Size, MaxSize, Scale, Precision, Index, FieldType equal and the stored type texts
+    // exactly equal; false for no other type.
+    virtual bool Equals(const TQVSQLType* p_oType) const;
+
+    bool MaxSize() const { return m_bMaxSize; }
+    void SetMaxSize(bool p_b) { m_bMaxSize = p_b; }
+    int Size() const { return m_iSize; }
+    void SetSize(int p_i) { m_iSize = p_i; }
+    int Scale() const { return m_iScale; }
+    void SetScale(int p_i) { m_iScale = p_i; }
+    int Precision() const { return m_iPrecision; }
+    void SetPrecision(int p_i) { m_iPrecision = p_i; }
+    // 1-based position of a column in its table, 0 otherwise.
+    int Index() const { return m_iIndex; }
+    void SetIndex(int p_i) { m_iIndex = p_i; }
+    TQVSQLVarType FieldType() const { return m_kFieldType; }
+    void SetFieldType(TQVSQLVarType p_k) { m_kFieldType = p_k; }
+    TQVSQLXmlFieldType XmlType() const { return m_kXmlFieldType; }
+    void SetXmlType(TQVSQLXmlFieldType p_k) { m_kXmlFieldType = p_k; }
+    const WideString& XmlSchemaCollection() const { return m_wsXmlSchemaCollection; }
+    void SetXmlSchemaCollection(const WideString& p_ws) { m_wsXmlSchemaCollection = p_ws; }
+
+    // The stored type text when not empty, else the display name of FieldType.
+    WideString FieldTypeWideString() const;
+    const WideString& FieldTypeOwnerWideString() const { return m_wsFieldTypeOwnerWideString; }
+    // The owner and name of a user-named (or unknown) type as written.
+    void SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue);
+    // The stored type text alone (empty for a known type).
+    const WideString& StoredFieldTypeWideString() const { return m_wsFieldTypeWideString; }
+
+    // Owner, name and size texts; a computed column raises EQVInternalError.
+    void GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
+                                   WideString& p_wsSizePart) const;
+    // The type as a script writes it; quoted through the scripter when one is given.
+    WideString GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const;
+    // "system specified", the size, "MAX", "precision[,scale]" or "<unknown type>".
+    WideString GetSizeDescrip() const;
+
+    static TQVSQLVarType UnicodeToEquivalentType(TQVSQLVarType p_oVarType);
+    static bool IsUnicodeTypeEquivalent(TQVSQLVarType p_kVarType1, TQVSQLVarType p_kVarType2);
+    static bool IsCharFieldType(TQVSQLVarType p_kFieldType);
+    static bool IsNaturalNumFieldType(TQVSQLVarType p_kFieldType);
+    static bool IsFloatingPointFieldType(TQVSQLVarType p_kFieldType);
+    static bool IsDateTimeFieldType(TQVSQLVarType p_kFieldType);
+    static bool IsBlobFieldType(TQVSQLVarType p_kFieldType);
+
+protected:
+    TQVSQLType(const TQVSQLType&) = default;
+    void CopyTypeFields(const TQVSQLType& p_oSource);
+
+    bool m_bMaxSize = false;
+    int m_iSize = 0;
+    int m_iScale = 0;
+    int m_iPrecision = 0;
+    int m_iIndex = 0;
+    TQVSQLVarType m_kFieldType = dbftUnknownOrUDDT;
+    TQVSQLXmlFieldType m_kXmlFieldType = xtNone;
+    WideString m_wsFieldTypeWideString;
+    WideString m_wsFieldTypeOwnerWideString;
+    WideString m_wsXmlSchemaCollection;
+};
+
+// A table column. A new column has Null defaults, every flag false, NullType dbntNone, an
+// empty computed definition, no collation and no IDENTITY seed or increment.
+class TQVSQLField : public TQVSQLType {
+    QV_SCHEMA_COPY_CREATE(TQVSQLField, TQVSQLObjectWithProperties)
+public:
+    TQVSQLField() = default;
+
+    // The type part, and every column field when the source is a column.
+    void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
+
+    bool Identity() const { return m_bIdentity; }
+    void SetIdentity(bool p_b) { m_bIdentity = p_b; }
+    // IDENTITY (seed, increment) as written; both empty when the script gave none (the
+    // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
+    const WideString& IdentitySeed() const { return m_wsIdentitySeed; }
+    void SetIdentitySeed(const WideString& p_ws) { m_wsIdentitySeed = p_ws; }
+    const WideString& IdentityIncrement() const { return m_wsIdentityIncrement; }
+    void SetIdentityIncrement(const WideString& p_ws) { m_wsIdentityIncrement = p_ws; }
+    bool RowGuidCol() const { return m_bRowGuidCol; }
+    void SetRowGuidCol(bool p_b) { m_bRowGuidCol = p_b; }
+    bool Key() const { return m_bKey; }
+    void SetKey(bool p_b) { m_bKey = p_b; }
+    TQVSQLNullType NullType() const { return m_kNullType; }
+    void SetNullType(TQVSQLNullType p_k) { m_kNullType = p_k; }
+    // The default value (text as written), Null when there is none.
+    const Variant& DefaultValue() const { return m_vDefaultValue; }
+    void SetDefaultValue(const Variant& p_v) { m_vDefaultValue = p_v; }
+    // A value the user supplies for filling the column when a table is rebuilt.
+    const Variant& WorkingDefaultValue() const { return m_vWorkingDefaultValue; }
+    void SetWorkingDefaultValue(const Variant& p_v) { m_vWorkingDefaultValue = p_v; }
+    const WideString& DefaultNameAsWideString() const { return m_wsDefaultName; }
+    void SetDefaultNameAsWideString(const WideString& p_ws) { m_wsDefaultName = p_ws; }
+    bool UnnamedDefault() const { return m_bUnnamedDefault; }
+    void SetUnnamedDefault(bool p_b) { if (m_bUnnamedDefault != p_b) m_bUnnamedDefault = p_b; }
+    bool Computed() const { return m_bComputed; }
+    void SetComputed(bool p_b) { if (m_bComputed != p_b) m_bComputed = p_b; }
+    TQVFieldPersistType ComputedValuePersisted() const { return m_kComputedValuePersisted; }
+    void SetComputedValuePersisted(TQVFieldPersistType p_k) { m_kComputedValuePersisted = p_k; }
+    bool NotForReplication() const { return m_bNotForReplication; }
+    void SetNotForReplication(bool p_b) { m_bNotForReplication = p_b; }
+    bool FileStream() const { return m_bFileStream; }
+    void SetFileStream(bool p_b) { m_bFileStream = p_b; }
+    bool PrimaryKey() const { return m_bPrimaryKey; }
+    void SetPrimaryKey(bool p_b) { m_bPrimaryKey = p_b; }
+    const WideString& CollateTypeAsWideString() const { return m_wsCollateType; }
+    void SetCollateTypeAsWideString(const WideString& p_ws) { m_wsCollateType = p_ws; }
+
+    // The computed definition as written; writing a different text parses it again.
+    const WideString& ComputedTextAsWideString() const { return m_oComputedFieldDefn.ColumnDefText(); }
+    void SetComputedTextAsWideString(const WideString& p_wsText);
+    const WideString& ComputedSimpleTextAsWideString() const
+    {
+        return m_oComputedFieldDefn.SimpleColumnDefText();
+    }
+    const TQVComputedColumnDefn& ComputedFieldDefn() const { return m_oComputedFieldDefn; }
+
+    // The stored type text, else the display name of the type.
+    WideString GetTypeDescripAsWideString() const;
+    // The simple name equals the text ignoring case.
+    bool NameEqualsWide(const WideString& p_wsFieldName) const;
+
+protected:
+    TQVSQLField(const TQVSQLField& p_oSource);
+    void CopyFieldFields(const TQVSQLField& p_oSource);
+
+    bool m_bIdentity = false;
+    WideString m_wsIdentitySeed;
+    WideString m_wsIdentityIncrement;
+    bool m_bRowGuidCol = false;
+    bool m_bKey = false;
+    TQVSQLNullType m_kNullType = dbntNone;
+    Variant m_vDefaultValue;
+    Variant m_vWorkingDefaultValue;
+    WideString m_wsDefaultName;
+    bool m_bUnnamedDefault = false;
+    bool m_bComputed = false;
+    TQVFieldPersistType m_kComputedValuePersisted = fptNone;
+    bool m_bNotForReplication = false;
+    bool m_bFileStream = false;
+    bool m_bPrimaryKey = false;
+    TQVComputedColumnDefn m_oComputedFieldDefn;
+    WideString m_wsCollateType;
+};
+
+class TQVSQLTable;
+
+// The type of a table-valued result: FieldType dbftTable and an owned table (always
+// present) with the result's columns and constraints.
+class TQVSQLTableType : public TQVSQLType {
+    QV_SCHEMA_COPY_CREATE(TQVSQLTableType, TQVSQLObjectWithProperties)
+public:
+    TQVSQLTableType();
+    ~TQVSQLTableType() override;
+
+    TQVSQLTable* Table() const { return m_oTable.get(); }
+    // The other is a table type and its table Equals this one's.
+    bool Equals(const TQVSQLType* p_oType) const override;
+
+protected:
+    TQVSQLTableType(const TQVSQLTableType& p_oSource);
+
+    std::unique_ptr<TQVSQLTable> m_oTable;
+};
+
+using TQVSQLConstraintList = std::vector<std::unique_ptr<TQVSQLConstraint>>;
+
+// Common base of tables and views: owns their constraints and indexes in the order added;
+// no two constraints have names equal ignoring case.
+class TQVSQLTableViewBase : public TQVSQLBaseObject {
+public:
+    TQVSQLTableViewBase() = default;
+    ~TQVSQLTableViewBase() override;
+
+    std::unique_ptr<TQVSQLTableViewBase> CopyCreate() const
+    {
+        return std::unique_ptr<TQVSQLTableViewBase>(
+            static_cast<TQVSQLTableViewBase*>(CopyCreateVirtual().release()));
+    }
+    // A table or view source goes to the Assign below; any other to the named-object part.
+    void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
+    // Takes the source's name and properties and adds copies of its constraints (and the
+    // kind's other lists) to this object's lists; meant for newly created objects.
+    virtual void Assign(const TQVSQLTableViewBase* p_oTableOrView);
+
+    // "TABLE" or "VIEW".
+    virtual WideString TypeNameForSQLText() const = 0;
+
+    // Appends the constraint and returns it; when one with a name equal ignoring case is
+    // already there, the list is left unchanged, the given constraint is freed and the
+    // result is null.
+    TQVSQLConstraint* AddConstraint(std::unique_ptr<TQVSQLConstraint> p_oConstraint);
+    int GetConstraintCount() const { return static_cast<int>(m_oConstraints.size()); }
+    // An index outside the list raises EQVIndexOutOfBounds.
+    virtual TQVSQLConstraint* GetConstraint(int p_iIndex) const;
+    // The first constraint whose simple name is exactly equal, else null.
+    virtual TQVSQLConstraint* GetConstraintByNameWide(const WideString& p_wsName) const;
+    // Removes and frees the first constraint whose name equals the text ignoring case;
+    // nothing happens when there is none.
+    void RemoveConstraint(const WideString& p_wsConstraintName);
+    const TQVSQLConstraintList& Constraints() const { return m_oConstraints; }
+
+protected:
+    TQVSQLTableViewBase(const TQVSQLTableViewBase& p_oSource);
+    void AddConstraintCopies(const TQVSQLTableViewBase& p_oSource);
+
+    TQVSQLConstraintList m_oConstraints;
+};
+
+using TQVSQLFieldList = std::vector<std::unique_ptr<TQVSQLField>>;
+using TQVSQLIndexList = std::vector<std::unique_ptr<TQVSQLIndex>>;
+
+// A table: columns in definition order, numbered 1, 2, ... by AddField (a number is never
+// given twice, also after a removal), and its full-text index in the index list.
+class TQVSQLTable : public TQVSQLTableViewBase {
+    QV_SCHEMA_COPY_CREATE(TQVSQLTable, TQVSQLObjectWithProperties)
+public:
+    TQVSQLTable() = default;
+    ~TQVSQLTable() override;
+
+    using TQVSQLTableViewBase::Assign;
+    void Assign(const TQVSQLTableViewBase* p_oTableOrView) override;
+    WideString TypeNameForSQLText() const override { return u"TABLE"; }
+
+    const WideString& DeviceAsWideString() const { return m_wsDevice; }
+    void SetDeviceAsWideString(const WideString& p_ws) { m_wsDevice = p_ws; }
+    const WideString& TextImageDeviceAsWideString() const { return m_wsTextImageDevice; }
+    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_wsTextImageDevice = p_ws; }
+    const WideString& FileStreamDevice() const { return m_wsFileStreamDevice; }
+    void SetFileStreamDevice(const WideString& p_ws) { m_wsFileStreamDevice = p_ws; }
+
+    // Takes ownership, gives the column the next number and appends it; returns it.
+    TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
+    // Removes and frees the column (name ignoring case), renumbering the ones after it;
+    // an unknown name raises EQVInternalError.
+    void RemoveField(const WideString& p_wsFieldName);
+    int GetFieldCount() const { return static_cast<int>(m_oFields.size()); }
+    TQVSQLField* GetField(int p_iIndex) const;
+    // The first column whose name equals the text ignoring case, else null.
+    TQVSQLField* GetFieldByNameWide(const WideString& p_wsFieldName) const;
+    const TQVSQLFieldList& Fields() const { return m_oFields; }
+
+    // Appends an index (owned; a null slot is kept as it is).
+    void AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex);
+    int GetIndexCount() const { return static_cast<int>(m_oIndexes.size()); }
+    TQVSQLIndex* GetIndex(int p_iIndex) const;
+
+    // Moves a DEFAULT constraint's name and value onto its column; the constraint itself
+    // stays with the caller. Wrong type or unknown column raise EQVInternalError.
+    void AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint);
+    // Adds the functions every computed column calls to the list.
+    void GetFunctionDeps(TQVStringList& p_oFunctionList) const;
+
+    // The same column names (ignoring case) on both sides, and each pair of columns Equals.
+    bool Equals(const TQVSQLTable* p_oTable) const;
+
+protected:
+    TQVSQLTable(const TQVSQLTable& p_oSource);
+
+    WideString m_wsDevice;
+    WideString m_wsTextImageDevice;
+    WideString m_wsFileStreamDevice;
+    TQVSQLFieldList m_oFields;
+    TQVSQLIndexList m_oIndexes;
+    int m_iLastFieldIndex = 0;
+};
+
+// A table or view a view's query reads, with its alias. The name is always present.
+class TQVSQLAliasedTableRef {
+public:
+    TQVSQLAliasedTableRef();
+    virtual ~TQVSQLAliasedTableRef();
+    TQVSQLAliasedTableRef(const TQVSQLAliasedTableRef&) = delete;
+    TQVSQLAliasedTableRef& operator=(const TQVSQLAliasedTableRef&) = delete;
+
+    // Takes the alias and assigns the name (a null source changes nothing).
+    virtual void Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef);
+
+    TQVSQLObjectName* TableObjectName() const { return m_oTableObjectName.get(); }
+    const WideString& Alias() const { return m_sAlias; }
+    void SetAlias(const WideString& p_ws) { m_sAlias = p_ws; }
+    // The name printed with the omit-owner flag equals the text ignoring case.
+    bool MatchesCTEName(const WideString& p_wsName) const;
+
+private:
+    std::unique_ptr<TQVSQLObjectName> m_oTableObjectName;
+    WideString m_sAlias;
+};
+
+using TQVSQLAliasedTableRefList = std::vector<std::unique_ptr<TQVSQLAliasedTableRef>>;
+
+// A view: its query as tokens and as written, the tables it reads, its options and the
+// common table expression its query begins with (always present; an empty name means none).
+class TQVSQLView : public TQVSQLTableViewBase {
+    QV_SCHEMA_COPY_CREATE(TQVSQLView, TQVSQLObjectWithProperties)
+public:
+    TQVSQLView();
+    ~TQVSQLView() override;
+
+    using TQVSQLTableViewBase::Assign;
+    void Assign(const TQVSQLTableViewBase* p_oTableOrView) override;
+    WideString TypeNameForSQLText() const override { return u"VIEW"; }
+
+    const WideString& HintTypeAsWideString() const { return m_wsHintType; }
+    void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
+    const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
+    void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
+    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
+    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_wsVerbatimText = p_ws; }
+    bool WithCheckOption() const { return m_bWithCheckOption; }
+    void SetWithCheckOption(bool p_b) { m_bWithCheckOption = p_b; }
+    const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
+    void SetWithOptions(const TQVSQLViewWithOptions& p_k) { m_kWithOptions = p_k; }
+    bool Encrypted() const { return m_kWithOptions.test(dbvoEncryption); }
+    TQVSQLCTE* CTE() const { return m_oCTE.get(); }
+
+    // Appends the reference and returns it, except one naming the view's own common table
+    // expression, which is freed (result null).
+    TQVSQLAliasedTableRef* AddAliasedTableRef(std::unique_ptr<TQVSQLAliasedTableRef> p_oAliasedTableRef);
+    int GetAliasedTableRefCount() const { return static_cast<int>(m_oAliasedTableRefs.size()); }
+    TQVSQLAliasedTableRef* GetAliasedTableRef(int p_iIndex) const;
+    // At least one reference, and every referenced object is dtproperties.
+    bool RefsOnlySysTables() const;
+
+protected:
+    TQVSQLView(const TQVSQLView& p_oSource);
+
+    WideString m_wsHintType;
+    WideString m_wsTokenText;
+    WideString m_wsVerbatimText;
+    TQVSQLAliasedTableRefList m_oAliasedTableRefs;
+    bool m_bWithCheckOption = false;
+    TQVSQLViewWithOptions m_kWithOptions;
+    std::unique_ptr<TQVSQLCTE> m_oCTE;
+};
+
+}  // namespace qv
