@@ -1,0 +1,218 @@
+// SQL statement lists: every piece of generated SQL is collected here before it becomes
+// text. TQVSQLSimpleStatements is a plain ordered list of statements, each tagged with a
+// TQVSQLStatementType; TQVSQLStatements groups the same statements into batches (closed by
+// the batch delimiter when rendered) and batch groups (copied, inserted first and filtered
+// as units). Which type a statement gets is the change-script engine's choice.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QVEnumSet.h"
+#include "QVText.h"
+
+namespace qv {
+
+// The order is significant: the shell orders and filters whole scripts by these types.
+enum TQVSQLStatementType : std::uint8_t {
+    sstCreate,
+    sstAddConstraints,
+    sstDrop,
+    sstDropConstraints,
+    sstAlter,
+    sstAlterAppend,      // ALTER that adds to an object (ALTER TABLE ... ADD)
+    sstTransferSetup,    // the temporary table of a data transfer
+    sstDataTransfer,     // the data copy
+    sstTransferCleanup,  // dropping and renaming after a transfer
+    sstInstructions,     // SET options and other instructions
+    sstComments,
+};
+using TQVSQLStatementTypes = TQVEnumSet<TQVSQLStatementType, sstComments + 1>;
+
+// What a list keeps about one statement besides its text.
+class TQVSQLSimpleStatementInfo {
+public:
+    explicit TQVSQLSimpleStatementInfo(TQVSQLStatementType p_kStatementType = sstCreate)
+        : m_kStatementType(p_kStatementType) {}
+    virtual ~TQVSQLSimpleStatementInfo() = default;
+    virtual void Assign(const TQVSQLSimpleStatementInfo& p_oItemInfo) {
+        m_kStatementType = p_oItemInfo.m_kStatementType;
+    }
+
+    TQVSQLStatementType StatementType() const { return m_kStatementType; }
+    void SetStatementType(TQVSQLStatementType p_kType) { m_kStatementType = p_kType; }
+
+private:
+    TQVSQLStatementType m_kStatementType;
+};
+
+// An ordered list of statements. Each statement has exactly one info object, made when the
+// statement is added and freed with it. Indices are 0-based; an index outside the list
+// raises EQVIndexOutOfBounds.
+class TQVSQLSimpleStatements {
+public:
+    TQVSQLSimpleStatements() = default;
+    virtual ~TQVSQLSimpleStatements() = default;
+    TQVSQLSimpleStatements(const TQVSQLSimpleStatements&) = delete;
+    TQVSQLSimpleStatements& operator=(const TQVSQLSimpleStatements&) = delete;
+
+    // Clear, then AddStatements of p_oSQL.
+    virtual void Assign(const TQVSQLSimpleStatements& p_oSQL);
+    // Appends one statement; empty text is accepted.
+    virtual void AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
+    // Appends every statement of another list in order, each with its own type.
+    virtual void AddStatements(const TQVSQLSimpleStatements& p_oStatements);
+    virtual void AddStatementFirst(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
+    // Inserts copies of the other list's statements ahead of all existing ones, in their
+    // own order.
+    virtual void AddStatementsFirst(const TQVSQLSimpleStatements& p_oStatements);
+    // Appends text to the last statement; EQVInvalidForEmptyList on an empty list.
+    virtual void AppendToLast(WideStringView p_wsSQL);
+    // True when any statement holds a character above 255.
+    virtual bool ContainsWideChars() const;
+    virtual void Clear();
+    // Replaces the content by the pieces of p_wsText cut at p_wsDelimiter: n delimiters
+    // give n + 1 statements (empty pieces kept); the empty text gives no statement. The
+    // delimiter must not be empty (EQVInvalidParameterValue).
+    virtual void Split(WideStringView p_wsText, WideStringView p_wsDelimiter,
+                       TQVSQLStatementType p_kStatementType);
+
+    // Every statement followed by the delimiter (the last one too).
+    WideString AsWideString(WideStringView p_wsStatementDelimiter) const;
+
+    // Fills this list (cleared first) with the statements of the template list p_oSQL, each
+    // "%s" taking the next of p_awsArgs, and every statement getting p_kStatementType.
+    // Templates are program text with their placeholders ahead of any text that came from
+    // a script or a user: once the arguments are used up nothing further is read as a
+    // directive, and a "%" that is not "%s" is always copied unchanged. So CHECK texts,
+    // defaults and LIKE patterns ('A%', '%d') reach the SQL as they were, and an argument
+    // is never scanned for directives.
+    void WideFormat(const TQVSQLSimpleStatements& p_oSQL, const std::vector<WideString>& p_awsArgs,
+                    TQVSQLStatementType p_kStatementType);
+
+    // No statement, or exactly one whose text is empty.
+    bool IsEmpty() const;
+
+    const WideString& GetItems(std::int32_t p_iIdx) const;
+    void SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL);
+    TQVSQLSimpleStatementInfo* GetItemInfo(std::int32_t p_iIdx) const;
+    const WideString& Items(std::int32_t p_iIdx) const { return GetItems(p_iIdx); }
+    TQVSQLSimpleStatementInfo* ItemInfo(std::int32_t p_iIdx) const { return GetItemInfo(p_iIdx); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_oLines.size()); }
+
+protected:
+    // Inserts one statement with a new info object at a position of the line list.
+    void InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
+                    TQVSQLStatementType p_kStatementType);
+
+private:
+    struct TLine {
+        WideString m_wsText;
+        std::unique_ptr<TQVSQLSimpleStatementInfo> m_oInfo;
+    };
+    void CheckIndex(std::int32_t p_iIdx) const;
+
+    std::vector<TLine> m_oLines;
+};
+
+// A run of statements, both indices inclusive; empty when first > last.
+class TQVSQLBatch {
+public:
+    TQVSQLBatch() : m_iFirstStatementIndex(-1), m_iLastStatementIndex(-1) {}
+    explicit TQVSQLBatch(std::int32_t p_iIndex)
+        : m_iFirstStatementIndex(p_iIndex), m_iLastStatementIndex(p_iIndex) {}
+    TQVSQLBatch(std::int32_t p_iFirst, std::int32_t p_iLast)
+        : m_iFirstStatementIndex(p_iFirst), m_iLastStatementIndex(p_iLast) {}
+    virtual ~TQVSQLBatch() = default;
+    void Assign(const TQVSQLBatch& p_oSQLBatch) {
+        m_iFirstStatementIndex = p_oSQLBatch.m_iFirstStatementIndex;
+        m_iLastStatementIndex = p_oSQLBatch.m_iLastStatementIndex;
+    }
+
+    std::int32_t FirstStatementIndex() const { return m_iFirstStatementIndex; }
+    std::int32_t LastStatementIndex() const { return m_iLastStatementIndex; }
+    void SetFirstStatementIndex(std::int32_t p_iIndex) { m_iFirstStatementIndex = p_iIndex; }
+    void SetLastStatementIndex(std::int32_t p_iIndex) { m_iLastStatementIndex = p_iIndex; }
+    bool IsEmpty() const { return m_iFirstStatementIndex > m_iLastStatementIndex; }
+
+private:
+    std::int32_t m_iFirstStatementIndex;
+    std::int32_t m_iLastStatementIndex;
+};
+
+// A run of batches; its indices span the statements of all its batches.
+class TQVSQLBatchGroup : public TQVSQLBatch {
+public:
+    using TQVSQLBatch::TQVSQLBatch;
+};
+
+// A statement list in batches and batch groups. Always holds: batches follow each other
+// without gaps or overlaps and every statement lies in exactly one batch; every batch lies
+// inside one group; the open batch and the open group end at the last statement; only the
+// open batch and the open group can be empty, and an empty one is never counted, rendered
+// or copied. NewBatch and NewBatchGroup may be called freely: they never make an empty one.
+class TQVSQLStatements : public TQVSQLSimpleStatements {
+public:
+    // One open, empty group and batch, both starting at index 0.
+    TQVSQLStatements();
+
+    // Opens a group and a batch first when none is open (after Clear).
+    void AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType) override;
+    // A batched source is copied with its batches and groups; a plain list becomes one
+    // batch in a group of its own. An IsEmpty source adds nothing.
+    void AddStatements(const TQVSQLSimpleStatements& p_oStatements) override;
+    // As AddStatements, but a plain list's statements join the open batch.
+    void AddStatementsToLastBatch(const TQVSQLSimpleStatements& p_oStatements);
+    // The statement becomes a batch and a group of its own ahead of everything.
+    void AddStatementFirst(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType) override;
+    // Inserts the source's groups, batches and statements ahead of everything; a plain
+    // source goes in as one batch in a group of its own.
+    void AddStatementsFirst(const TQVSQLSimpleStatements& p_oStatements) override;
+    // Frees all groups and batches and removes all statements; the next AddStatement opens
+    // a new group and batch.
+    void Clear() override;
+
+    // For a non-empty text: NewBatch, AddStatement, NewBatch; empty text adds nothing.
+    void AddStatementAsBatch(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
+    // Closes the open batch and opens one at the next statement; nothing while it is empty.
+    void NewBatch();
+    // Closes the open group (when it holds statements) and opens one, then NewBatch.
+    void NewBatchGroup();
+
+    // Fills this empty list with the statements of a batched list whose type is in
+    // p_kTypes, keeping batches and groups; those left without statements vanish.
+    // EQVInvalidState when this list is not empty, EQVInvalidCall for a plain source.
+    void FilterStatements(const TQVSQLSimpleStatements& p_oStatements,
+                          const TQVSQLStatementTypes& p_kTypes);
+    // The dropping steps of a script with its instructions and comments.
+    void BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements);
+
+    using TQVSQLSimpleStatements::AsWideString;
+    // Per batch: its statements joined by the statement delimiter, then the batch
+    // delimiter. Groups leave no trace in the text.
+    WideString AsWideString(WideStringView p_wsBatchDelimiter,
+                            WideStringView p_wsStatementDelimiter) const;
+
+    const TQVSQLBatch& GetBatch(std::int32_t p_iIdx) const;
+    const TQVSQLBatchGroup& GetBatchGroup(std::int32_t p_iIdx) const;
+    const TQVSQLBatch& Batches(std::int32_t p_iIdx) const { return GetBatch(p_iIdx); }
+    const TQVSQLBatchGroup& BatchGroups(std::int32_t p_iIdx) const { return GetBatchGroup(p_iIdx); }
+    std::int32_t BatchCount() const;
+    std::int32_t BatchGroupCount() const;
+    // Brings the open batch and group up to the last statement; every reader calls it.
+    void UpdateCurrentBatchAndGroup() const;
+    bool CurrentBatchIsEmpty() const;
+    bool CurrentBatchGroupIsEmpty() const;
+
+private:
+    void CopyBatched(const TQVSQLStatements& p_oSource, const TQVSQLStatementTypes* p_pkFilter);
+    void AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatements, bool p_bToLastBatch);
+    void InsertBatchedFirst(const TQVSQLStatements& p_oSource);
+
+    std::vector<std::unique_ptr<TQVSQLBatchGroup>> m_oBatchGroups;
+    std::vector<std::unique_ptr<TQVSQLBatch>> m_oBatches;
+    TQVSQLBatch* m_pCurrentBatchRef = nullptr;
+    TQVSQLBatchGroup* m_pCurrentBatchGroupRef = nullptr;
+};
+
+}  // namespace qv
