@@ -1,0 +1,215 @@
+// One compared side: the schema objects of a script (through its database parent) and, in
+// script order, one operation per CREATE or DROP statement; the extended properties the
+// script added until they are attached, the database-level properties, full-text catalogs
+// and option, and the statements kept verbatim. Loading runs the script parser installed
+// through QVKRV_ScriptParserIntf.h. Also the comparison of the database-level parts.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptParserIntf.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+class TSQLScripter;
+
+// The database's full-text indexing option as the script sets it with sp_fulltext_database.
+enum TQVFullTextOptions : std::uint8_t {
+    ftoNone = 0,  // the script does not say
+    ftoEnabled = 1,
+    ftoDisabled = 2,
+    ftoUnknown = 3,
+};
+
+// A statement the parser skipped, kept as written. Its name stays unset.
+class TDBUnknownObject : public TQVSQLBaseObject {
+    QV_SCHEMA_COPY_CREATE(TDBUnknownObject, TQVSQLObjectWithProperties)
+public:
+    TDBUnknownObject() = default;
+
+    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
+    void SetVerbatimTextAsWideString(const WideString& p_wsValue) { m_wsVerbatimText = p_wsValue; }
+    // The text shown for it: the verbatim text without line breaks at either end, cut to 30
+    // characters (27 and "...").
+    WideString GetMadeUpNameWide() const;
+
+protected:
+    TDBUnknownObject(const TDBUnknownObject&) = default;
+
+    WideString m_wsVerbatimText;
+};
+
+// A recognised statement of a kind the model does not hold (assembly, message type, queue,
+// contract, service), with a caption the parser composes. Its name object stays unset.
+class TDBUnsupportedObject : public TQVSQLBaseObject {
+    QV_SCHEMA_COPY_CREATE(TDBUnsupportedObject, TQVSQLObjectWithProperties)
+public:
+    TDBUnsupportedObject() = default;
+
+    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
+    void SetVerbatimTextAsWideString(const WideString& p_wsValue) { m_wsVerbatimText = p_wsValue; }
+    const WideString& NameAsWideString() const { return m_wsName; }
+    void SetNameAsWideString(const WideString& p_wsValue) { m_wsName = p_wsValue; }
+
+protected:
+    TDBUnsupportedObject(const TDBUnsupportedObject&) = default;
+
+    WideString m_wsVerbatimText;
+    WideString m_wsName;
+};
+
+using TScriptOperationList = std::vector<std::unique_ptr<TScriptOperation>>;
+
+// Always holds: the structure owns its schema objects, operations, properties, catalogs and
+// verbatim statements; an operation's scripted object is a schema object of this structure
+// (also in a copy); the scripter is never owned. A pending-property position may be empty.
+class TDBStructure : public TQVSQLDatabase {
+public:
+    TDBStructure();
+    ~TDBStructure() override;
+
+    // Deep copy of everything; each copied operation refers to the copy's own counterpart of
+    // its scripted object, so the copy stays valid when the source is freed.
+    std::unique_ptr<TDBStructure> CopyCreate() const
+    {
+        return std::unique_ptr<TDBStructure>(static_cast<TDBStructure*>(CopyCreateVirtual().release()));
+    }
+
+    // ---- loading ----------------------------------------------------------------------------
+    // Parses the script file into this structure (see QVKRV_ScriptParserIntf.h for the calls
+    // made). p_pSetMax gets the progress maximum (1 for a file whose extension ends in "MDB",
+    // else its line count), p_pSetPos 0 before parsing and the maximum at the end; the error
+    // handler gets the parse messages and the file name. Script problems never raise; a file
+    // that cannot be read or an internal error does, after the handler got the messages so
+    // far, and then the final position is not reported.
+    void LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
+                 const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
+                 bool p_bFilterSystemTables);
+
+    // ---- flags and settings -------------------------------------------------------------------
+    bool Unicode() const { return m_bUnicode; }
+    bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
+    bool DisabledConstraintsFound() const { return m_bDisabledConstraintsFound; }
+    TSQLScripter* SQLScripter() const { return m_oSQLScripter; }
+    void SetSQLScripter(TSQLScripter* p_oSQLScripter) { m_oSQLScripter = p_oSQLScripter; }
+    TQVFullTextOptions FullTextDatabase() const { return m_kFullTextDatabase; }
+    void SetFullTextDatabase(TQVFullTextOptions p_kValue) { m_kFullTextDatabase = p_kValue; }
+    // "None", "Enabled", "Disabled", "(unknown)".
+    WideString FullTextDatabaseAsString() const;
+
+    // ---- operations ---------------------------------------------------------------------------
+    // Appends (owned), sets OperationAdded and returns the operation.
+    TScriptOperation* AddOperation(std::unique_ptr<TScriptOperation> p_oOperation);
+    // An index outside the list raises EQVIndexOutOfBounds.
+    TScriptOperation* GetOperation(int p_iIndex) const;
+    int GetOperationCount() const { return static_cast<int>(m_oOperations.size()); }
+    int OperationCount() const { return GetOperationCount(); }
+    // The last operation; an empty list raises EQVInvalidForEmptyList.
+    TScriptOperation* GetLastOperation() const;
+    // Frees and removes the last operation; an empty list raises EQVInvalidForEmptyList.
+    void RemoveLastOperation();
+    bool GetOperationAdded() const { return m_bOperationAdded; }
+    bool OperationAdded() const { return m_bOperationAdded; }
+    void SetOperationAdded(bool p_bValue) { m_bOperationAdded = p_bValue; }
+    // The first operation of the type, from the start or from the end, whose name's object
+    // part equals the object's ignoring case (owners not compared); null for no object.
+    TScriptOperation* GetOperationForObject(const TQVSQLBaseObject* p_oScriptObject,
+                                            TScriptOperationType p_kOpType, bool p_bSearchForward) const;
+    // Frees and removes the first DROP of the object (object part, ignoring case).
+    void RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject);
+    // Pairs each CREATE with the oldest earlier unpaired DROP of the same object kind whose
+    // name names the same object (CompareObjectNames 2 to 4): the CREATE becomes dstDropped
+    // and the DROP is removed; an unpaired CREATE becomes dstNotDropped. Unpaired DROPs stay.
+    void AssociateDropsAndCreates();
+    // Switches the list to sorted and adds each operation's sort key (CLASS_|_OWNER.OBJECT,
+    // upper case) with the operation's position as its object; a repeated key is listed once.
+    void GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const;
+    const TScriptOperationList& Operations() const { return m_oOperations; }
+
+    // ---- extended properties -------------------------------------------------------------------
+    // Database-level properties (no level type or name).
+    const TQVSQLExtendedPropertyList& PropertyList() const { return m_oPropertyList; }
+    TQVSQLExtendedPropertyList& PropertyList() { return m_oPropertyList; }
+    // Takes the property as pending and gives true, unless a property with the same key
+    // (ToKeyString, ignoring case) was ever added: then false and the property is freed.
+    bool AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProp);
+    int ExtendedPropertyCount() const { return static_cast<int>(m_oExtendedProps.size()); }
+    // Null for an emptied position; an index outside the list raises EQVIndexOutOfBounds.
+    TQVSQLExtendedProperty* GetExtendedProperty(int p_iIdx) const;
+    // Stores the value at the position and hands back what was there (nothing is freed).
+    std::unique_ptr<TQVSQLExtendedProperty> SetExtendedProperty(int p_iIdx,
+                                                                std::unique_ptr<TQVSQLExtendedProperty> p_oValue);
+    // Removes the position and hands back what it held (nothing is freed).
+    std::unique_ptr<TQVSQLExtendedProperty> RemoveExtendedPropertyByIndex(int p_iIndex);
+    // All six level types and names are empty (unquoted).
+    static bool IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp);
+    // The object the property belongs to, or null; a named target that is missing adds
+    // "Unable to match up extended property to target <kind>: <display text>" to p_oErrors.
+    TQVSQLObjectWithProperties* FetchPropertyTarget(const TQVSQLExtendedProperty& p_oProp,
+                                                    TQVStringList& p_oErrors) const;
+
+    // ---- verbatim statements and full text ---------------------------------------------------
+    TDBUnknownObject* AddUnknown(std::unique_ptr<TDBUnknownObject> p_oObject);
+    TDBUnsupportedObject* AddUnsupported(std::unique_ptr<TDBUnsupportedObject> p_oObject);
+    TQVSQLFullTextCatalog* AddFullTextCatalog(std::unique_ptr<TQVSQLFullTextCatalog> p_oFullTextCatalog);
+    int GetUnknownCount() const { return static_cast<int>(m_oUnknownObjects.size()); }
+    TDBUnknownObject* GetUnknown(int p_iIndex) const;
+    int GetUnsupportedCount() const { return static_cast<int>(m_oUnsupportedObjects.size()); }
+    TDBUnsupportedObject* GetUnsupported(int p_iIndex) const;
+    const std::vector<std::unique_ptr<TQVSQLFullTextCatalog>>& FullTextCatalogs() const
+    {
+        return m_oFullTextCatalogs;
+    }
+
+    // ---- dependencies ----------------------------------------------------------------------------
+    // Empties the list, then adds every trigger whose table name Equals the table's name.
+    void GetTriggersThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTrigger*>& p_oTriggerRefList) const;
+    // For each table GetDependentTables finds and each of its foreign keys naming p_oTable
+    // (CompareObjectNames not ncrNotEqual): the table and the key, in parallel lists that are
+    // not emptied first.
+    void GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                            std::vector<TQVSQLConstraint*>& p_oConstraintList) const;
+
+protected:
+    TDBStructure(const TDBStructure& p_oSource);
+    std::unique_ptr<TQVSQLDatabase> CopyCreateVirtual() const override;
+
+private:
+    void RepointCopiedOperations(const TDBStructure& p_oSource);
+
+    TQVSQLExtendedPropertyList m_oPropertyList;
+    bool m_bUnicode = false;
+    TScriptOperationList m_oOperations;
+    TQVStringList m_oExtendedPropsIndex;
+    std::vector<std::unique_ptr<TQVSQLFullTextCatalog>> m_oFullTextCatalogs;
+    std::vector<std::unique_ptr<TQVSQLExtendedProperty>> m_oExtendedProps;
+    std::vector<std::unique_ptr<TDBUnknownObject>> m_oUnknownObjects;
+    std::vector<std::unique_ptr<TDBUnsupportedObject>> m_oUnsupportedObjects;
+    bool m_bOperationAdded = false;
+    TSQLScripter* m_oSQLScripter = nullptr;
+    bool m_bContainsUnicodeChars = false;
+    bool m_bDisabledConstraintsFound = false;
+    TQVFullTextOptions m_kFullTextDatabase = ftoNone;
+};
+
+// Compares the database-level parts of two structures: the full-text option (on the root
+// node) and the full-text catalogs (into the four lists, by their full names, ignoring case).
+class TDBStructureCompare {
+public:
+    // Root status iesEqual, or iesDifferent with "Full-Text Indexing property value is "%s"
+    // in source and "%s" in target" when the options differ. Catalogs only in the target go
+    // to p_oMissingList, only in the source to p_oExtraList, differing ones to
+    // p_oModifiedList (source's) and p_oModifiedTargetList (target's), each with its key.
+    // The lists receive references; catalog differences leave the root's status alone.
+    void CompareStructures(const TDBStructure* p_oSrcDBStructure, const TDBStructure* p_oDestDBStructure,
+                           TQVStringList& p_oMissingList, TQVStringList& p_oExtraList,
+                           TQVStringList& p_oModifiedList, TQVStringList& p_oModifiedTargetList,
+                           TTreeViewCompareResultData& p_oRootNodeResultData) const;
+};
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+// What loading a compared side (TDBStructure::LoadSQL) needs of the T-SQL script parser, and
+// the process-wide factory through which it gets one. The parser itself lives in the
+// tsql-parser library above this one; the program installs its factory at start-up (tests
+// install a test double). The callback types are the shared progress and error callbacks.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "QVText.h"
+
+namespace qv {
+
+class TDBStructure;
+class TQVStringList;
+
+// Progress callback bound to an object; an empty one is not called.
+using TSetIntProc = std::function<void(std::int32_t)>;
+// Receives the parse messages (each line's object a TQVMessageLogInfo) and the script's file
+// name. The list and its objects belong to the parser: a handler copies what it keeps.
+using THandleErrorsProc = std::function<void(const TQVStringList&, const WideString&)>;
+
+// One parser per script file, used once. LoadSQL calls, in this order:
+//   1. the factory, giving a fresh parser with no line reader of the caller's;
+//   2. BeginParse(file name, set-position, set-maximum, the structure's Unicode flag):
+//      opens the file, calls set-position with 0, sets the flag to whether the file is
+//      UTF-16, and clears DisabledConstraintsFound;
+//   3. SetDBStructure(the structure being loaded) - not owned;
+//   4. ParseWholeScript(set-position, set-maximum, filter-system-tables): fills the
+//      structure; the maximum is not reported here (LoadSQL reported it before step 1);
+//   5. EndParse: closes the file and settles ContainsUnicodeChars;
+//   6. reads ContainsUnicodeChars and DisabledConstraintsFound, hands Errors and the file
+//      name to the error handler, and frees the parser.
+// When a step raises, LoadSQL still hands Errors (what was logged so far) to the error
+// handler, then frees the parser and lets the exception go on.
+class TQVScriptParserIntf {
+public:
+    virtual ~TQVScriptParserIntf() = default;
+
+    virtual void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
+                            const TSetIntProc& p_pSetMax, bool& p_bUnicode) = 0;
+    virtual void SetDBStructure(TDBStructure* p_oDBStructure) = 0;
+    virtual void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax,
+                                  bool p_bFilterSystemTables) = 0;
+    virtual void EndParse() = 0;
+
+    virtual bool ContainsUnicodeChars() const = 0;
+    virtual bool DisabledConstraintsFound() const = 0;
+    // The message list, one line per message, in the order logged.
+    virtual const TQVStringList& Errors() const = 0;
+};
+
+using TQVScriptParserFactory = std::function<std::unique_ptr<TQVScriptParserIntf>()>;
+
+// Installs the factory LoadSQL uses (an empty one uninstalls it). Not thread-safe: set it at
+// start-up, before any loading.
+void SetScriptParserFactory(TQVScriptParserFactory p_pFactory);
+const TQVScriptParserFactory& GetScriptParserFactory();
+
+}  // namespace qv
