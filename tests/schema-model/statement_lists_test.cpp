@@ -1,0 +1,246 @@
+// Statement lists: batches, batch groups, copying, inserting first, filtering, splitting,
+// template formatting and rendering.
+#include <gtest/gtest.h>
+
+#include "QVCommonExceptions.h"
+#include "QVKRV_Classes2.h"
+
+namespace qv {
+namespace {
+
+std::string Text(const WideString& s) { return WideToUtf8(s); }
+
+// Renders with X after each batch and Y between statements of one batch.
+std::string Render(const TQVSQLStatements& p_oSQL) { return Text(p_oSQL.AsWideString(u"X", u"Y")); }
+
+// "first-last" of every batch, then "|" and the same for the groups.
+std::string Shape(const TQVSQLStatements& p_oSQL) {
+    std::string s;
+    for (int i = 0; i < p_oSQL.BatchCount(); ++i)
+        s += std::to_string(p_oSQL.GetBatch(i).FirstStatementIndex()) + "-" +
+             std::to_string(p_oSQL.GetBatch(i).LastStatementIndex()) + " ";
+    s += "|";
+    for (int i = 0; i < p_oSQL.BatchGroupCount(); ++i)
+        s += " " + std::to_string(p_oSQL.GetBatchGroup(i).FirstStatementIndex()) + "-" +
+             std::to_string(p_oSQL.GetBatchGroup(i).LastStatementIndex());
+    return s;
+}
+
+TEST(SQLStatements, NewAndClearedListsRenderEmpty) {
+    TQVSQLStatements sql;
+    EXPECT_EQ(Render(sql), "");
+    EXPECT_EQ(sql.BatchCount(), 0);
+    EXPECT_EQ(sql.BatchGroupCount(), 0);
+    EXPECT_TRUE(sql.IsEmpty());
+    sql.AddStatement(u"A", sstCreate);
+    sql.Clear();
+    EXPECT_EQ(Render(sql), "");
+    EXPECT_EQ(sql.Count(), 0);
+    sql.AddStatement(u"B", sstCreate);
+    EXPECT_EQ(Render(sql), "BX") << "the first statement after Clear opens a group and a batch";
+    EXPECT_EQ(Shape(sql), "0-0 | 0-0");
+}
+
+TEST(SQLStatements, BatchesRenderWithTheirDelimiters) {
+    TQVSQLStatements sql;
+    sql.AddStatement(u"A", sstCreate);
+    sql.AddStatement(u"B", sstCreate);
+    sql.NewBatch();
+    sql.NewBatch();  // a second call makes no empty batch
+    sql.AddStatement(u"C", sstDrop);
+    EXPECT_EQ(Render(sql), "AYBXCX");
+    EXPECT_EQ(sql.BatchCount(), 2);
+    EXPECT_EQ(Shape(sql), "0-1 2-2 | 0-2");
+    sql.NewBatch();
+    EXPECT_EQ(sql.BatchCount(), 2) << "a trailing empty batch is not counted";
+    EXPECT_EQ(Text(sql.AsWideString(u"\r\nGO\r\n", u"\r\n")), "A\r\nB\r\nGO\r\nC\r\nGO\r\n");
+}
+
+TEST(SQLStatements, StatementAsBatch) {
+    TQVSQLStatements sql;
+    sql.AddStatement(u"A", sstCreate);
+    sql.AddStatementAsBatch(u"", sstCreate);
+    EXPECT_EQ(Shape(sql), "0-0 | 0-0") << "empty text changes nothing";
+    sql.AddStatementAsBatch(u"S", sstCreate);
+    sql.AddStatement(u"B", sstCreate);
+    EXPECT_EQ(Render(sql), "AXSXBX");
+    EXPECT_EQ(Shape(sql), "0-0 1-1 2-2 | 0-2");
+}
+
+TEST(SQLStatements, AddingPlainAndBatchedLists) {
+    TQVSQLSimpleStatements plain;
+    plain.AddStatement(u"P1", sstAlter);
+    plain.AddStatement(u"P2", sstAlter);
+
+    TQVSQLStatements sql;
+    sql.AddStatement(u"A", sstCreate);
+    sql.AddStatements(plain);
+    sql.AddStatement(u"B", sstCreate);
+    EXPECT_EQ(Render(sql), "AXP1YP2XBX");
+    EXPECT_EQ(Shape(sql), "0-0 1-2 3-3 | 0-0 1-2 3-3") << "the plain list is a group of its own";
+    EXPECT_EQ(sql.GetItemInfo(1)->StatementType(), sstAlter);
+
+    TQVSQLStatements joined;
+    joined.AddStatement(u"A", sstCreate);
+    joined.AddStatementsToLastBatch(plain);
+    EXPECT_EQ(Render(joined), "AYP1YP2X");
+
+    TQVSQLStatements copy;
+    copy.AddStatement(u"Z", sstComments);
+    copy.AddStatements(sql);
+    EXPECT_EQ(Render(copy), "ZXAXP1YP2XBX");
+    EXPECT_EQ(Shape(copy), "0-0 1-1 2-3 4-4 | 0-0 1-1 2-3 4-4");
+
+    copy.Assign(copy);
+    EXPECT_EQ(Render(copy), "ZXAXP1YP2XBX") << "assigning a list to itself keeps it";
+    copy.AddStatements(copy);
+    EXPECT_EQ(Render(copy), "ZXAXP1YP2XBXZXAXP1YP2XBX") << "a list added to itself is copied once";
+}
+
+TEST(SQLStatements, EmptyTextOnlyListsAddNothingToBatchedLists) {
+    TQVSQLSimpleStatements emptyText;
+    emptyText.AddStatement(u"", sstCreate);
+    EXPECT_TRUE(emptyText.IsEmpty());
+    TQVSQLStatements sql;
+    sql.AddStatements(emptyText);
+    EXPECT_EQ(sql.Count(), 0);
+    TQVSQLSimpleStatements plain;
+    plain.AddStatements(emptyText);
+    EXPECT_EQ(plain.Count(), 1) << "a plain list copies it";
+}
+
+TEST(SQLStatements, AddStatementFirst) {
+    TQVSQLStatements sql;
+    sql.AddStatement(u"A", sstCreate);
+    sql.NewBatch();
+    sql.AddStatement(u"B", sstCreate);
+    sql.AddStatementFirst(u"F", sstInstructions);
+    EXPECT_EQ(sql.BatchCount(), 3);
+    EXPECT_EQ(Render(sql), "FXAXBX");
+    EXPECT_EQ(Shape(sql), "0-0 1-1 2-2 | 0-0 1-2");
+    EXPECT_EQ(sql.GetItemInfo(0)->StatementType(), sstInstructions);
+    sql.AddStatement(u"C", sstCreate);
+    EXPECT_EQ(Render(sql), "FXAXBYCX") << "the open batch still ends at the last statement";
+
+    TQVSQLSimpleStatements plain;
+    plain.AddStatement(u"P1", sstCreate);
+    plain.AddStatement(u"P2", sstCreate);
+    sql.AddStatementsFirst(plain);
+    EXPECT_EQ(Render(sql), "P1YP2XFXAXBYCX");
+    EXPECT_EQ(Shape(sql), "0-1 2-2 3-3 4-5 | 0-1 2-2 3-5");
+}
+
+TEST(SQLStatements, FilterStatementsAndDropScript) {
+    TQVSQLStatements sql;
+    sql.AddStatement(u"CREATE", sstCreate);
+    sql.AddStatement(u"DROP", sstDrop);
+    sql.NewBatchGroup();
+    sql.AddStatement(u"ALTER", sstAlter);
+    sql.NewBatch();
+    sql.AddStatement(u"SET", sstInstructions);
+
+    TQVSQLStatements drops;
+    drops.BuildDropSQL(sql);
+    EXPECT_EQ(Render(drops), "DROPXSETX");
+    EXPECT_EQ(Shape(drops), "0-0 1-1 | 0-0 1-1") << "the batch of ALTER vanished";
+
+    TQVSQLStatements only;
+    only.FilterStatements(sql, {sstCreate});
+    EXPECT_EQ(Render(only), "CREATEX");
+
+    try {
+        drops.FilterStatements(sql, {sstCreate});
+        FAIL() << "filtering into a list that holds statements";
+    } catch (const EQVInvalidState& e) {
+        EXPECT_EQ(Text(e.Message()), "Target statement list must be empty!");
+    }
+    TQVSQLSimpleStatements plain;
+    plain.AddStatement(u"X", sstDrop);
+    TQVSQLStatements target;
+    try {
+        target.FilterStatements(plain, {sstDrop});
+        FAIL() << "filtering a plain list";
+    } catch (const EQVInvalidCall& e) {
+        EXPECT_EQ(Text(e.Message()), "Source statement list musn't be simple!");
+    }
+    TQVSQLSimpleStatements emptySource;
+    EXPECT_NO_THROW(drops.FilterStatements(emptySource, {sstDrop})) << "an empty source does nothing";
+}
+
+TEST(SQLStatements, Split) {
+    struct Row {
+        const char16_t* text;
+        const char16_t* delimiter;
+        const char* pieces;  // joined with "|"
+        int count;
+    } rows[] = {
+        {u"a;;b", u";", "a||b", 3},
+        {u"", u";", "", 0},
+        {u"a;", u";", "a|", 2},
+        {u"abc", u";", "abc", 1},
+        {u"x\r\nGO\r\ny", u"\r\nGO\r\n", "x|y", 2},
+        {u"aaa", u"aa", "|a", 2},  // the scan goes on after the delimiter
+    };
+    for (const Row& row : rows) {
+        TQVSQLSimpleStatements sql;
+        sql.AddStatement(u"old", sstCreate);
+        sql.Split(row.text, row.delimiter, sstAlter);
+        EXPECT_EQ(sql.Count(), row.count) << Text(row.text);
+        std::string joined;
+        for (int i = 0; i < sql.Count(); ++i) {
+            if (i) joined += "|";
+            joined += Text(sql.GetItems(i));
+            EXPECT_EQ(sql.GetItemInfo(i)->StatementType(), sstAlter);
+        }
+        EXPECT_EQ(joined, row.pieces) << Text(row.text);
+    }
+    TQVSQLSimpleStatements sql;
+    EXPECT_THROW(sql.Split(u"a", u"", sstCreate), EQVInvalidParameterValue);
+}
+
+// Script text held by a template (CHECK texts, defaults, LIKE patterns) must reach the SQL
+// unchanged; only the template's own placeholders take arguments.
+TEST(SQLStatements, WideFormatLeavesScriptTextAlone) {
+    TQVSQLSimpleStatements tmpl;
+    tmpl.AddStatement(u"CREATE TABLE %s", sstCreate);
+    tmpl.AddStatement(u" (c varchar(10) CHECK (c LIKE 'A%' AND c <> '%d' AND c <> '%s'),", sstCreate);
+    tmpl.AddStatement(u"  d int DEFAULT 100%)", sstCreate);
+
+    TQVSQLStatements sql;
+    sql.WideFormat(tmpl, {u"[dbo].[T%s]"}, sstTransferSetup);
+    ASSERT_EQ(sql.Count(), 3);
+    EXPECT_EQ(Text(sql.GetItems(0)), "CREATE TABLE [dbo].[T%s]") << "an argument is not scanned";
+    EXPECT_EQ(Text(sql.GetItems(1)), " (c varchar(10) CHECK (c LIKE 'A%' AND c <> '%d' AND c <> '%s'),");
+    EXPECT_EQ(Text(sql.GetItems(2)), "  d int DEFAULT 100%)");
+    EXPECT_EQ(sql.GetItemInfo(2)->StatementType(), sstTransferSetup);
+
+    TQVSQLSimpleStatements two;
+    two.AddStatement(u"EXEC sp_rename '%s', '%s'", sstTransferCleanup);
+    TQVSQLSimpleStatements filled;
+    filled.WideFormat(two, {u"a", u"b"}, sstTransferCleanup);
+    EXPECT_EQ(Text(filled.GetItems(0)), "EXEC sp_rename 'a', 'b'");
+}
+
+TEST(SQLStatements, AppendToLastAndItems) {
+    TQVSQLSimpleStatements sql;
+    try {
+        sql.AppendToLast(u"x");
+        FAIL() << "appending to an empty list";
+    } catch (const EQVInvalidForEmptyList& e) {
+        EXPECT_EQ(Text(e.Message()),
+                  "No lines have been added to the list yet, therefore can't \"append to last\".");
+    }
+    sql.AddStatement(u"SELECT 1", sstCreate);
+    sql.AppendToLast(u" -- one");
+    EXPECT_EQ(Text(sql.GetItems(0)), "SELECT 1 -- one");
+    sql.SetItems(0, u"SELECT 2");
+    EXPECT_EQ(Text(sql.AsWideString(u";")), "SELECT 2;");
+    EXPECT_FALSE(sql.ContainsWideChars());
+    sql.AddStatement(u"SELECT N'\u03B1'", sstCreate);
+    EXPECT_TRUE(sql.ContainsWideChars());
+    EXPECT_THROW(sql.GetItems(2), EQVIndexOutOfBounds);
+    EXPECT_THROW(sql.GetItemInfo(-1), EQVIndexOutOfBounds);
+}
+
+}  // namespace
+}  // namespace qv
