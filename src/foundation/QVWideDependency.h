@@ -1,0 +1,99 @@
+// TDependencyGraph: named items and parent-child pairs between them (the child depends on
+// the parent), listed so that every item comes after all of its parents, or in the exact
+// reverse of that order. Tables are ordered by their foreign keys with it. Names are wide
+// texts compared ignoring case.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "QVCommonExceptions.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+// A node refused by the root list.
+class EQVDependencyNodeList : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One item with its links; the graph owns the nodes, links only refer to them.
+class TDependencyGraphNode {
+public:
+    explicit TDependencyGraphNode(WideString p_wsName) : m_wsName(std::move(p_wsName)) {}
+    TDependencyGraphNode(const TDependencyGraphNode&) = delete;
+    TDependencyGraphNode& operator=(const TDependencyGraphNode&) = delete;
+
+    const WideString& NameAsWideString() const { return m_wsName; }
+    const std::vector<TDependencyGraphNode*>& PrevNodes() const { return m_oPrevNodes; }
+    const std::vector<TDependencyGraphNode*>& NextNodes() const { return m_oNextNodes; }
+    int PrevNodeCount() const { return static_cast<int>(m_oPrevNodes.size()); }
+    int NextNodeCount() const { return static_cast<int>(m_oNextNodes.size()); }
+    int VisitCount() const { return m_iVisitCount; }
+
+    void AddPrevNode(TDependencyGraphNode* p_oNode);
+    void AddNextNode(TDependencyGraphNode* p_oNode) { m_oNextNodes.push_back(p_oNode); }
+    // True while the node has never been given a parent.
+    bool IsRootNode() const { return !m_bHadParent; }
+    void Visit() { ++m_iVisitCount; }
+    void ResetVisitCount() { m_iVisitCount = 0; }
+
+private:
+    WideString m_wsName;
+    std::vector<TDependencyGraphNode*> m_oPrevNodes;
+    std::vector<TDependencyGraphNode*> m_oNextNodes;
+    int m_iVisitCount = 0;
+    bool m_bHadParent = false;
+};
+
+// The root nodes in the order they were added; it also owns every node of its graph.
+class TDependencyNodeList {
+public:
+    // Creates a root node and appends it to the roots.
+    TDependencyGraphNode* AddNode(const WideString& p_wsNode);
+    // Creates a node that is not a root (it is about to get a parent).
+    TDependencyGraphNode* CreateNode(const WideString& p_wsNode);
+    // Removes p_oNode from the roots and links it under p_oNewParentNode. A node that is
+    // not a root raises EQVDependencyNodeList "MoveRootNode - couldn't find node reference".
+    void MoveRootNode(TDependencyGraphNode* p_oNode, TDependencyGraphNode* p_oNewParentNode);
+
+    const std::vector<TDependencyGraphNode*>& Roots() const { return m_oNodeList; }
+
+private:
+    std::vector<TDependencyGraphNode*> m_oNodeList;
+    std::vector<std::unique_ptr<TDependencyGraphNode>> m_oOwnedNodes;
+};
+
+class TDependencyGraph {
+public:
+    TDependencyGraph();
+    TDependencyGraph(const TDependencyGraph&) = delete;
+    TDependencyGraph& operator=(const TDependencyGraph&) = delete;
+
+    // Records that p_wsChild depends on p_wsParent; an empty child (or one equal to the
+    // parent ignoring case) only makes sure the parent exists. The same pair twice links
+    // twice.
+    void AddDependencyPair(const WideString& p_wsParent, const WideString& p_wsChild);
+
+    // Every name, each after all of its parents. Items on a cycle, and items that depend on
+    // one, cannot meet that rule: they follow all the others, each as soon as its parents
+    // are out, and where only cycles remain the earliest-added item goes first. With
+    // p_bReverseOrder the names go in front of what p_oList holds, in exactly the reverse
+    // order; otherwise they are appended.
+    void GetSortedList(TQVStringList& p_oList, bool p_bReverseOrder);
+
+    // For each root in order, one line with the names its walk reaches, joined by " -> ".
+    void GetDisplayList(std::vector<WideString>& p_oList);
+
+private:
+    // The walk of the ordering: a node comes out once all its parents have visited it.
+    void Walk(TDependencyGraphNode* p_oNode, std::vector<TDependencyGraphNode*>& p_oOut);
+    void ResetCounters();
+    TDependencyGraphNode* FindNode(const WideString& p_wsName) const;
+    std::vector<TDependencyGraphNode*> SortedNodes();
+
+    TQVStringList m_oNodeList;  // every name, with its node as the item's object
+    TDependencyNodeList m_oDependencyNodeList;
+};
+
+}  // namespace qv
