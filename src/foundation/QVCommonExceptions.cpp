@@ -8,4 +8,8 @@ WideString IndexOutOfBoundsText(long long p_iIndex, long long p_iUpper) {
            IntToWide(p_iUpper) + u")";
 }
 
+WideString ListIndexOutOfBoundsText(long long p_iIndex) {
+    return u"List index out of bounds (" + IntToWide(p_iIndex) + u")";
+}
+
 }  // namespace qv

@@ -115,5 +115,8 @@ public:
 // The text of every index error of lists, builders and buffers:
 // "Index %d out of bounds (valid range: 0 to %d)".
 WideString IndexOutOfBoundsText(long long p_iIndex, long long p_iUpper);
+// The text of the plain lists' own index error (raised as ERangeError):
+// "List index out of bounds (%d)".
+WideString ListIndexOutOfBoundsText(long long p_iIndex);
 
 }  // namespace qv

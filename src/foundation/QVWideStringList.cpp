@@ -81,12 +81,12 @@ void TQVStringList::CheckIndex(int p_iIdx) const {
 
 void TQVStringList::CheckListIndex(int p_iIdx) const {
     if (p_iIdx < 0 || p_iIdx >= Count())
-        throw ERangeError(u"List index out of bounds (" + IntToWide(p_iIdx) + u")");
+        throw ERangeError(ListIndexOutOfBoundsText(p_iIdx));
 }
 
 void TQVStringList::InsertItem(int p_iIndex, std::unique_ptr<TQVStringListItem> p_oItem) {
     if (p_iIndex < 0 || p_iIndex > Count())
-        throw ERangeError(u"List index out of bounds (" + IntToWide(p_iIndex) + u")");
+        throw ERangeError(ListIndexOutOfBoundsText(p_iIndex));
     m_oList.insert(m_oList.begin() + p_iIndex, std::move(p_oItem));
 }
 
