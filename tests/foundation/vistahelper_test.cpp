@@ -1,0 +1,117 @@
+// Message boxes: kind and buttons to a task dialog, the pressed button back to a result,
+// text limits, and the console sink's output and answers.
+#include "VistaHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace qv {
+namespace {
+
+// Remembers the last request and answers with a fixed button.
+class TRecordingSink : public IQVMessageBoxSink {
+public:
+    explicit TRecordingSink(int p_iAnswer) : m_iAnswer(p_iAnswer) {}
+    int ShowTaskDialog(const TQVTaskDialogRequest& p_oRequest) override {
+        m_oLast = p_oRequest;
+        return m_iAnswer;
+    }
+    TQVTaskDialogRequest m_oLast;
+    int m_iAnswer;
+};
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetMessageBoxSink(nullptr); }
+};
+
+struct TDialogCase {
+    TMsgDlgType m_kKind;
+    TMsgDlgButtons m_oButtons;
+    int m_iPressed;         // what the person presses (ID* value)
+    int m_iIcon;            // expected icon
+    int m_iCommonButtons;   // expected TDCBF_* flags
+    int m_iResult;          // expected dialog result
+    const char* m_sWhy;
+};
+
+class MessageBoxMappingTest : public MessageBoxTest,
+                              public ::testing::WithParamInterface<TDialogCase> {};
+
+TEST_P(MessageBoxMappingTest, MapsKindButtonsAndPressedButton) {
+    const TDialogCase& oCase = GetParam();
+    TRecordingSink oSink(oCase.m_iPressed);
+    SetMessageBoxSink(&oSink);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"text", oCase.m_kKind, oCase.m_oButtons, 0),
+              oCase.m_iResult)
+        << oCase.m_sWhy;
+    EXPECT_EQ(oSink.m_oLast.m_iIcon, oCase.m_iIcon) << oCase.m_sWhy;
+    EXPECT_EQ(oSink.m_oLast.m_iCommonButtons, oCase.m_iCommonButtons) << oCase.m_sWhy;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MessageBoxMappingTest,
+    ::testing::Values(
+        TDialogCase{mtWarning, {mbOK, mbCancel}, IDCANCEL, 84, 9, mrCancel,
+                    "warning with OK and Cancel, Cancel pressed"},
+        TDialogCase{mtConfirmation, {mbYes, mbNo, mbCancel}, IDYES, 99, 14, mrYes, "Yes"},
+        TDialogCase{mtConfirmation, {mbYes, mbNo, mbCancel}, IDNO, 99, 14, mrNo, "No"},
+        TDialogCase{mtError, {mbAbort, mbRetry}, IDCLOSE, 98, 48, mrAbort,
+                    "Abort is shown as Close, which answers as abort"},
+        TDialogCase{mtError, {mbAbort, mbRetry}, IDRETRY, 98, 48, mrRetry, "Retry"},
+        TDialogCase{mtInformation, {mbHelp, mbIgnore}, IDOK, 81, 0, mrOk,
+                    "Help and Ignore are not shown; the dialog's own OK answers 1"},
+        TDialogCase{mtCustom, {mbYes, mbOK, mbAll, mbNoToAll, mbYesToAll, mbClose}, IDOK, 81, 3,
+                    mrOk, "Yes and OK together; the other buttons are not shown"},
+        TDialogCase{mtWarning, {mbOK}, 0, 84, 1, mrNone,
+                    "a sink that could show nothing gives 0"}));
+
+TEST_F(MessageBoxTest, TextsAreCutAndTheOwnerPassedOn) {
+    TRecordingSink oSink(IDOK);
+    SetMessageBoxSink(&oSink);
+    int iOwner = 0;
+    const WideString wsLong(5000, u'x');
+    VistaMessageDlgEx(&iOwner, wsLong, u"instruction", wsLong, mtInformation, {mbOK}, 17);
+    EXPECT_EQ(oSink.m_oLast.m_wsTitle.size(), 4095u);
+    EXPECT_EQ(oSink.m_oLast.m_wsText.size(), 4095u);
+    EXPECT_EQ(oSink.m_oLast.m_wsInstruction, u"instruction");
+    EXPECT_EQ(oSink.m_oLast.m_pParentWindow, &iOwner);
+
+    VistaMessageDlg(nullptr, u"plain", mtInformation, {mbOK}, 0);
+    EXPECT_EQ(oSink.m_oLast.m_wsTitle, u"");
+    EXPECT_EQ(oSink.m_oLast.m_wsInstruction, u"");
+}
+
+TEST_F(MessageBoxTest, ConsoleSinkWritesTheMessageAndAnswersWithoutAPerson) {
+    std::ostringstream oOut;
+    TQVConsoleMessageBoxSink oSink(oOut);
+    SetMessageBoxSink(&oSink);
+    EXPECT_EQ(VistaMessageDlgEx(nullptr, u"Title", u"Save changes?", u"The file \u00e9 changed.",
+                                mtConfirmation, {mbYes, mbNo, mbCancel}, 0),
+              mrYes)
+        << "the default button of Yes, No and Cancel is Yes";
+    EXPECT_EQ(oOut.str(),
+              "Confirmation: [Title]\nSave changes?\nThe file \u00e9 changed.\n"
+              "Buttons: Yes No Cancel; answered Yes\n");
+
+    oSink.AddScriptedAnswer(IDCANCEL);
+    oSink.AddScriptedAnswer(IDNO);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"a", mtWarning, {mbYes, mbNo, mbCancel}, 0), mrCancel);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"b", mtWarning, {mbYes, mbNo, mbCancel}, 0), mrNo);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"c", mtWarning, {mbCancel, mbRetry}, 0), mrCancel)
+        << "scripted answers used up: the default again";
+    oOut.str("");
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"d", mtError, {mbHelp}, 0), mrOk);
+    EXPECT_EQ(oOut.str(), "Error:\nd\nButtons: OK; answered OK\n");
+}
+
+TEST(MessageBoxDefaultsTest, DefaultButtonFollowsTheTaskDialogOrder) {
+    EXPECT_EQ(TaskDialogDefaultButton(0), IDOK);
+    EXPECT_EQ(TaskDialogDefaultButton(TDCBF_CANCEL_BUTTON | TDCBF_NO_BUTTON), IDNO);
+    EXPECT_EQ(TaskDialogDefaultButton(TDCBF_CLOSE_BUTTON | TDCBF_RETRY_BUTTON), IDRETRY);
+    EXPECT_EQ(TaskDialogDefaultButton(TDCBF_OK_BUTTON | TDCBF_YES_BUTTON), IDOK);
+}
+
+}  // namespace
+}  // namespace qv
