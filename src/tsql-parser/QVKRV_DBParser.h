@@ -86,6 +86,8 @@ public:
     // reader did not know), up to the next token that begins a statement, GO, or the end;
     // inside BEGIN ... END (p_bStopAtBlockEnd) also up to END.
     void SkipToNextStatement(bool p_bStopAtBlockEnd);
+    // Consumes tokens until the next token is GO, END (not consumed), empty, or the end.
+    void SkipToBlockEnd();
     void ParseSet();
 
     // ---- messages

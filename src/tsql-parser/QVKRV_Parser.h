@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "QVCommonExceptions.h"
+#include "QVKRV_ScriptParserIntf.h"
 #include "QVKRV_StringBuilder.h"
-#include "QVStringBuilder.h"
 #include "QVText.h"
 
 namespace qv {
 
 class TQVCustomLineReaderWriter;
-
-// Progress callback bound to an object; an empty one is not called.
-using TSetIntProc = std::function<void(int32_t)>;
 
 // Misuse of the tokenizer's position stack or nesting level.
 class EQVParseError : public EQVException {
@@ -103,7 +100,7 @@ public:
     void PauseTokenCapture() { m_bPauseCapture = true; }
     void ResumeTokenCapture() { m_bPauseCapture = false; }
     void AppendToTokenCapture(const WideString& p_wsText);
-    WideString TokenCaptureTextAsWideString() const;
+    const WideString& TokenCaptureTextAsWideString() const { return m_wsTokenCaptureText; }
 
     // ---- nested string literals (statements executed from inside a quoted string)
     void StartEmbeddedString();
@@ -117,7 +114,7 @@ public:
     int32_t LineCount() const { return m_iLineCount; }
     bool WhiteSpaceBeforeToken() const { return m_bWhitespaceBeforeToken; }
     void SetWhiteSpaceBeforeToken(bool p_bValue) { m_bWhitespaceBeforeToken = p_bValue; }
-    WideString WhiteSpaceTextAsWideString() const;
+    const WideString& WhiteSpaceTextAsWideString() const { return m_oWhitespaceText; }
     void SetWhiteSpaceTextAsWideString(const WideString& p_wsText);
     bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
     bool BlockContainsUnicode() const { return m_bBlockContainsUnicode; }
@@ -189,6 +186,7 @@ private:
     std::vector<TQVBufferRow> m_oBuffers;
     WideString m_sFileName;
     TQVCustomLineReaderWriter* m_oFile = nullptr;
+    std::unique_ptr<TQVCustomLineReaderWriter> m_oOwnedFile;
     int32_t m_iIdx = 1;
     int32_t m_iRowIdx = 0;
     bool m_bContainsUnicodeChars = false;
@@ -196,7 +194,7 @@ private:
     bool m_bTokenCapture = false;
     bool m_bPauseCapture = false;
     bool m_bTokenCaptureIgnoreWhitespace = false;
-    std::unique_ptr<TQVStringBuilder> m_oTokenCaptureText;
+    WideString m_wsTokenCaptureText;
     std::vector<TQVMarkedIndexInfo> m_oMarkedIndexes;
     bool m_bCallerProvidedFile = false;
     bool m_bWhitespaceBeforeToken = false;
@@ -207,7 +205,6 @@ private:
     int32_t m_iLastCharSize = 1;
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
-    WideString m_wsScratchLine;
 };
 
 }  // namespace qv

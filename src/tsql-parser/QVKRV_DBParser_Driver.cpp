@@ -1,0 +1,718 @@
+// The statement parser's driver: the main loop over a script, the first-keyword dispatch,
+// the CREATE dispatch by object kind, skipping, the message list and the final pass that
+// attaches extended properties to their objects.
+#include "QVKRV_DBParser.h"
+
+#include <array>
+#include <string_view>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBParser_Settings.h"
+#include "QVKRV_ErrorLogging.h"
+#include "QVWideStd.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+namespace {
+
+// ---- reader lookup ------------------------------------------------------------------------
+// Each statement family declares its readers in QVKRV_DBParser.h. A call below runs the
+// reader when its declaration is there and otherwise reports that it is missing, so that a
+// family can be added by declaring and defining its readers without touching this file.
+// The parser type is a template parameter only so that a missing member is not an error.
+
+template <class P>
+bool CallParseObjectName(P& p_oParser, TQVSQLObjectName* p_oName) {
+    if constexpr (requires { p_oParser.ParseObjectName(p_oName); }) {
+        p_oParser.ParseObjectName(p_oName);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+WideString CallParseWideBracketsText(P& p_oParser) {
+    bool bBracketed = false;
+    bool bQuoted = false;
+    if constexpr (requires { p_oParser.ParseWideBrackets(bBracketed, bQuoted); })
+        return p_oParser.ParseWideBrackets(bBracketed, bQuoted);
+    else
+        return p_oParser.GetWideToken();
+}
+
+template <class P>
+bool CallParseIf(P& p_oParser) {
+    if constexpr (requires { p_oParser.ParseIf(); }) {
+        p_oParser.ParseIf();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+bool CallParseAlter(P& p_oParser) {
+    if constexpr (requires { p_oParser.ParseAlter(); }) {
+        p_oParser.ParseAlter();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+bool CallParseExec(P& p_oParser, bool p_bExpectBlockEnd) {
+    if constexpr (requires { p_oParser.ParseExec(p_bExpectBlockEnd); }) {
+        p_oParser.ParseExec(p_bExpectBlockEnd);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+bool CallParseDrop(P& p_oParser, std::unique_ptr<TScriptOperation>& p_oOperation,
+                   std::unique_ptr<TQVSQLObjectName>& p_oName) {
+    if constexpr (requires { p_oParser.ParseDrop(true, psNone, p_oOperation, p_oName); }) {
+        p_oParser.ParseDrop(true, psNone, p_oOperation, p_oName);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+void CallResolveDeferredBindings(P& p_oParser) {
+    if constexpr (requires { p_oParser.ResolveDeferredBindings(); })
+        p_oParser.ResolveDeferredBindings();
+}
+
+// The CREATE kinds, in the order of the kind list.
+enum TCreateKind {
+    ckTable, ckView, ckProcedure, ckProc, ckIndex, ckTrigger, ckRule, ckDefault, ckUnique,
+    ckClustered, ckNonClustered, ckFunction, ckType, ckSchema, ckXml, ckPrimary, ckRole,
+    ckUser, ckAssembly, ckFullText, ckMessage, ckQueue, ckContract, ckService, ckNone
+};
+
+struct TCreateKindInfo {
+    std::u16string_view m_wsWord;
+    TScriptOperationTargetType m_kTargetType;
+    std::u16string_view m_wsUnsupportedLabel;  // empty: the kind is held by the model
+};
+
+constexpr std::array<TCreateKindInfo, ckNone> c_aCreateKinds = {{
+    {u"TABLE", sotTable, u""},
+    {u"VIEW", sotView, u""},
+    {u"PROCEDURE", sotProcedure, u""},
+    {u"PROC", sotProcedure, u""},
+    {u"INDEX", sotIndex, u""},
+    {u"TRIGGER", sotTrigger, u""},
+    {u"RULE", sotRule, u""},
+    {u"DEFAULT", sotDefault, u""},
+    {u"UNIQUE", sotIndex, u""},
+    {u"CLUSTERED", sotIndex, u""},
+    {u"NONCLUSTERED", sotIndex, u""},
+    {u"FUNCTION", sotFunction, u""},
+    {u"TYPE", sotUDT, u""},
+    {u"SCHEMA", sotSchema, u""},
+    {u"XML", sotXmlSchemaCollection, u""},
+    {u"PRIMARY", sotXmlIndex, u""},
+    {u"ROLE", sotRole, u""},
+    {u"USER", sotUser, u""},
+    {u"ASSEMBLY", sotAssembly, u"Create Assembly: "},
+    {u"FULLTEXT", sotFullTextIndex, u""},
+    {u"MESSAGE", sotMessageType, u"Create Message Type: "},
+    {u"QUEUE", sotQueue, u"Create Queue: "},
+    {u"CONTRACT", sotContract, u"Create Contract: "},
+    {u"SERVICE", sotService, u"Unknown: "},
+}};
+
+TCreateKind LookUpCreateKind(const WideString& p_wsWord) {
+    for (size_t i = 0; i < c_aCreateKinds.size(); ++i)
+        if (SameText(p_wsWord, c_aCreateKinds[i].m_wsWord))
+            return static_cast<TCreateKind>(i);
+    return ckNone;
+}
+
+bool IsIndexKind(TCreateKind p_kKind) {
+    return p_kKind == ckIndex || p_kKind == ckUnique || p_kKind == ckClustered ||
+           p_kKind == ckNonClustered || p_kKind == ckPrimary;
+}
+
+// The words that begin a statement the dispatch reads.
+bool IsStatementKeyword(const WideString& p_wsToken) {
+    static constexpr std::array<std::u16string_view, 7> c_aKeywords = {
+        u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
+    for (auto ws : c_aKeywords)
+        if (SameText(p_wsToken, ws))
+            return true;
+    return false;
+}
+
+bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
+
+}  // namespace
+
+// ---- the CREATE readers, called through the lookup above ----------------------------------
+// One call per kind; returns false when the kind's reader is not declared.
+namespace {
+
+template <class P>
+bool CallCreateReader(P& p, TCreateKind p_kKind, TQVSQLObjectName* n, TScriptOperation* o,
+                      bool p_bExpectBlockEnd, bool p_bEmbeddedString, bool p_bClustered,
+                      bool p_bUnique, bool p_bFlag) {
+#define QV_CALL_READER(call)                  \
+    if constexpr (requires { p.call; }) {     \
+        p.call;                               \
+        return true;                          \
+    } else {                                  \
+        return false;                         \
+    }
+    switch (p_kKind) {
+    case ckTable: QV_CALL_READER(ParseCreateTable(n, o, p_bExpectBlockEnd))
+    case ckView: QV_CALL_READER(ParseCreateView(n, o))
+    case ckProcedure:
+    case ckProc: QV_CALL_READER(ParseCreateProcedure(n, o))
+    case ckIndex:
+    case ckUnique:
+    case ckClustered:
+    case ckNonClustered: QV_CALL_READER(ParseCreateIndex(n, o, p_bClustered, p_bUnique))
+    case ckTrigger: QV_CALL_READER(ParseCreateTrigger(n, o))
+    case ckRule: QV_CALL_READER(ParseCreateRule(n, o, p_bEmbeddedString))
+    case ckDefault: QV_CALL_READER(ParseCreateDefault(n, o))
+    case ckFunction: QV_CALL_READER(ParseCreateFunction(n, o))
+    case ckType: QV_CALL_READER(ParseCreateType(n, o))
+    case ckSchema: QV_CALL_READER(ParseCreateSchema(n, o, p_bFlag))
+    case ckXml: QV_CALL_READER(ParseCreateXmlSchemaCollection(n, o))
+    case ckPrimary: QV_CALL_READER(ParseCreateXmlIndex(n, o, p_bFlag))
+    case ckRole: QV_CALL_READER(ParseCreateRole(n, o))
+    case ckUser: QV_CALL_READER(ParseCreateUser(n, o))
+    case ckAssembly: QV_CALL_READER(ParseCreateAssembly(n, o))
+    case ckFullText: QV_CALL_READER(ParseCreateFullTextIndex(o))
+    case ckMessage: QV_CALL_READER(ParseCreateMessageType(n, o))
+    case ckQueue: QV_CALL_READER(ParseCreateQueue(n, o))
+    case ckContract: QV_CALL_READER(ParseCreateContract(n, o))
+    case ckService: QV_CALL_READER(ParseCreateService(n, o))
+    case ckNone: return false;
+    }
+#undef QV_CALL_READER
+    return false;
+}
+
+}  // namespace
+
+// ---- lifetime -----------------------------------------------------------------------------
+
+TDBSQLParser::TDBSQLParser(TQVCustomLineReaderWriter* p_oTextFile)
+    : TQVParser(p_oTextFile),
+      m_oErrors(std::make_unique<TQVStringList>()),
+      m_oSQLSetOptions(std::make_unique<TSQLSetOptions>()) {}
+
+TDBSQLParser::~TDBSQLParser() {
+    for (int i = 0; i < m_oErrors->Count(); ++i)
+        delete static_cast<TQVMessageLogInfo*>(m_oErrors->Objects(i));
+    m_oErrors->Clear();
+}
+
+void TDBSQLParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
+                              const TSetIntProc& p_pSetMax, bool& p_bUnicode) {
+    TQVParser::BeginParse(p_sFileName, p_pSetPos, p_pSetMax, p_bUnicode);
+    m_bDisabledConstraintsFound = false;
+}
+
+void TDBSQLParser::SetExistsSQLObjectName(std::unique_ptr<TQVSQLObjectName> p_oExistsSQLObjectName) {
+    m_oExistsSQLObjectName = std::move(p_oExistsSQLObjectName);
+}
+
+void TDBSQLParser::SetSQLSetOptions(std::unique_ptr<TSQLSetOptions> p_oSQLSetOptions) {
+    m_oSQLSetOptions = std::move(p_oSQLSetOptions);
+    if (!m_oSQLSetOptions)
+        m_oSQLSetOptions = std::make_unique<TSQLSetOptions>();
+}
+
+// ---- main loop ----------------------------------------------------------------------------
+
+void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc&,
+                                    bool p_bFilterSystemTables) {
+    if (m_oDBStructure == nullptr)
+        throw EQVInternalError(u"ParseWholeScript called without a structure to fill");
+    ClearExcludedObjects();
+    m_bFilterSystemObjects = p_bFilterSystemTables;
+    SetAccumulateText(true);
+    m_bInQuotes = false;
+    m_bQuoteInQuote = false;
+    ClearBlockContainsUnicode();
+
+    // Each pass reads one statement or one GO, so every pass consumes at least one token and
+    // the loop ends at the end of the input.
+    WideString wsToken = u" ";
+    while (!EndOfFile() && !wsToken.empty()) {
+        Text().SetLength(0);
+        wsToken = PeekWideToken();
+        if (IsGo(wsToken)) {
+            GetWideToken();
+        } else if (!wsToken.empty()) {
+            m_oDBStructure->SetOperationAdded(false);
+            const int32_t iStartLine = LineCount();
+            ParseSQLCommand();
+            if (p_pSetPos)
+                p_pSetPos(LineCount());
+            const int32_t iEndLine = LineCount();
+            if (m_oDBStructure->OperationAdded())
+                FinishStatement(iStartLine, iEndLine);
+        }
+        ClearBlockContainsUnicode();
+    }
+
+    AttachExtendedProperties();
+    CallResolveDeferredBindings(*this);
+    SetAccumulateText(false);
+}
+
+namespace {
+
+void SetVerbatimText(TQVSQLBaseObject* p_oObject, const WideString& p_wsText) {
+    if (auto* oProc = dynamic_cast<TQVSQLStoredProc*>(p_oObject))
+        oProc->SetVerbatimTextAsWideString(p_wsText);
+    else if (auto* oFunction = dynamic_cast<TQVSQLFunction*>(p_oObject))
+        oFunction->SetVerbatimTextAsWideString(p_wsText);
+    else if (auto* oView = dynamic_cast<TQVSQLView*>(p_oObject))
+        oView->SetVerbatimTextAsWideString(p_wsText);
+    else if (auto* oTrigger = dynamic_cast<TQVSQLTrigger*>(p_oObject))
+        oTrigger->SetVerbatimTextAsWideString(p_wsText);
+}
+
+}  // namespace
+
+// The statement just read added an operation: keep it with its lines and text, or, when the
+// current project excludes its object, drop it and list the object as excluded.
+void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
+    TScriptOperation* oOperation = m_oDBStructure->GetLastOperation();
+    const TQVSQLObjectName* oName = oOperation->GetObjectName();
+    const WideString wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : WideString();
+    if (!IsObjectIncludedByProject(wsObjectName)) {
+        AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
+        m_oDBStructure->RemoveLastOperation();
+        return;
+    }
+    oOperation->SetStartLine(p_iStartLine);
+    oOperation->SetEndLine(p_iEndLine);
+    oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
+    const WideString wsText = TrimLineBreaksWide(TrimWide(Text().ToWideString()));
+    oOperation->SetSQLText(std::make_unique<TSQLText>(wsText));
+    SetVerbatimText(oOperation->GetScriptedObjectRef(), wsText);
+}
+
+// ---- first-keyword dispatch ---------------------------------------------------------------
+
+void TDBSQLParser::ParseSQLCommand() {
+    IgnoreParseComments();
+    const WideString wsToken = GetWideToken();
+    if (SameText(wsToken, u"IF")) {
+        if (!CallParseIf(*this))
+            IgnoreParseSQLCommand();
+    } else if (SameText(wsToken, u"SET")) {
+        ParseSet();
+        SkipToNextStatement(false);
+    } else if (SameText(wsToken, u"CREATE")) {
+        ParseCreate(false, false);
+    } else if (SameText(wsToken, u"ALTER")) {
+        if (!CallParseAlter(*this))
+            IgnoreParseSQLCommand();
+    } else if (SameText(wsToken, u"EXEC") || SameText(wsToken, u"EXECUTE")) {
+        if (!CallParseExec(*this, false))
+            IgnoreParseSQLCommand();
+    } else if (SameText(wsToken, u"DROP")) {
+        // Whatever ParseDrop does not keep is freed here, also when it raises.
+        auto oName = std::make_unique<TQVSQLObjectName>();
+        auto oOperation = std::make_unique<TScriptOperation>();
+        if (!CallParseDrop(*this, oOperation, oName))
+            IgnoreParseSQLCommand();
+    } else if (IsGo(wsToken) || wsToken == u";") {
+        // A separator, or the terminator of a statement that ended before its batch.
+    } else {
+        IgnoreParseSQLCommand();
+    }
+}
+
+// ---- CREATE dispatch ----------------------------------------------------------------------
+
+void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
+    const WideString wsKindWord = GetWideToken();
+    TCreateKind kKind = LookUpCreateKind(wsKindWord);
+    bool bClustered = false;
+    bool bUnique = false;
+    bool bFlag = false;             // AUTHORIZATION after SCHEMA; PRIMARY before XML INDEX
+    bool bRunReader = kKind != ckNone;
+
+    switch (kKind) {
+    case ckUnique:
+    case ckClustered:
+    case ckNonClustered: {
+        WideString wsWord = wsKindWord;
+        if (SameText(wsWord, u"UNIQUE")) {
+            bUnique = true;
+            wsWord = GetWideToken();
+        }
+        if (SameText(wsWord, u"CLUSTERED")) {
+            bClustered = true;
+            GetWideToken();
+        } else if (SameText(wsWord, u"NONCLUSTERED")) {
+            GetWideToken();
+        }
+        break;
+    }
+    case ckSchema:
+        if (SameText(PeekWideToken(), u"AUTHORIZATION")) {
+            GetWideToken();
+            bFlag = true;
+        }
+        break;
+    case ckXml: {
+        const WideString wsNext = PeekWideToken();
+        if (SameText(wsNext, u"SCHEMA")) {
+            GetWideToken();
+            const WideString wsAfter = PeekWideToken();
+            if (SameText(wsAfter, u"COLLECTION")) {
+                GetWideToken();
+            } else {
+                LogParseErrorWideFmt(u"CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                bRunReader = false;
+            }
+        } else if (SameText(wsNext, u"INDEX")) {
+            GetWideToken();
+            kKind = ckPrimary;
+        } else {
+            LogParseErrorWideFmt(u"CREATE XML \"SCHEMA\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            bRunReader = false;
+        }
+        break;
+    }
+    case ckPrimary: {
+        const WideString wsNext = PeekWideToken();
+        if (wsNext == u"XML") {  // this one comparison is exact
+            GetWideToken();
+            const WideString wsAfter = PeekWideToken();
+            if (SameText(wsAfter, u"INDEX")) {
+                GetWideToken();
+                bFlag = true;
+            } else {
+                LogParseErrorWideFmt(u"CREATE [PRIMARY] XML \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                bRunReader = false;
+            }
+        } else {
+            LogParseErrorWideFmt(u"CREATE [PRIMARY] \"XML\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            bRunReader = false;
+        }
+        break;
+    }
+    case ckFullText: {
+        const WideString wsNext = PeekWideToken();
+        if (SameText(wsNext, u"INDEX")) {
+            GetWideToken();
+        } else {
+            LogParseErrorWideFmt(u"CREATE FULLTEXT \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            bRunReader = false;
+        }
+        break;
+    }
+    case ckMessage: {
+        const WideString wsNext = PeekWideToken();
+        if (SameText(wsNext, u"TYPE"))
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"CREATE MESSAGE \"TYPE\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+        break;
+    }
+    case ckRole:
+        if (SameText(PeekWideToken(), u"ROLE"))
+            CallParseWideBracketsText(*this);
+        break;
+    default:
+        break;
+    }
+
+    auto oOperation = std::make_unique<TScriptOperation>();
+    oOperation->SetOperationType(soCreate);
+    if (kKind != ckFullText) {
+        auto oName = std::make_unique<TQVSQLObjectName>();
+        if (!CallParseObjectName(*this, oName.get())) {
+            // Without the name reader no CREATE can be read.
+            IgnoreParseSQLCommand();
+            return;
+        }
+        oOperation->SetObjectName(std::move(oName));
+    }
+    oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
+    if (kKind == ckNone)
+        LogParseErrorWideFmt(u"CREATE \"%s\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/RULE/DEFAULT/UNIQUE/"
+                             u"CLUSTERED/NONCLUSTERED/FUNCTION/TYPE/SCHEMA/XML/PRIMARY/ROLE/USER/ASSEMBLY EXPECTED",
+                             wsKindWord);
+
+    const int32_t iErrorsBefore = ErrorCount();
+    bool bReaderMissing = false;
+    if (bRunReader)
+        bReaderMissing = !CallCreateReader(*this, kKind, oOperation->GetObjectName(), oOperation.get(),
+                                           p_bExpectBlockEnd, p_bEmbeddedString, bClustered, bUnique, bFlag);
+
+    // A table or index statement may be followed by further statements in the same batch;
+    // they are read when the reader got through its statement without a complaint.
+    // Everything else runs to the end of its batch (or of its BEGIN ... END block).
+    const bool bEndsBeforeBatch = kKind == ckTable || IsIndexKind(kKind) || kKind == ckFullText;
+    if (bEndsBeforeBatch && bRunReader && !bReaderMissing && ErrorCount() == iErrorsBefore)
+        SkipToNextStatement(p_bExpectBlockEnd);
+    else if (p_bExpectBlockEnd)
+        SkipToBlockEnd();
+    else
+        IgnoreParseSQLCommand();
+
+    if (kKind != ckNone && !c_aCreateKinds[kKind].m_wsUnsupportedLabel.empty()) {
+        auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
+        oUnsupported->SetNameAsWideString(WideString(c_aCreateKinds[kKind].m_wsUnsupportedLabel) +
+                                          oOperation->GetObjectName()->AsFullObjectNameWide());
+        m_oDBStructure->AddUnsupported(std::move(oUnsupported));
+        return;
+    }
+    if (IsIndexKind(kKind) || kKind == ckFullText || bReaderMissing)
+        return;
+    if (oOperation->SystemObject() && m_bFilterSystemObjects)
+        return;
+    m_oDBStructure->AddOperation(std::move(oOperation));
+}
+
+// ---- skipping -----------------------------------------------------------------------------
+
+void TDBSQLParser::IgnoreParseSQLCommand() {
+    while (!EndOfFile()) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || IsGo(wsToken))
+            return;
+        GetWideToken();
+    }
+}
+
+void TDBSQLParser::SkipToBlockEnd() {
+    while (!EndOfFile()) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || IsGo(wsToken) || SameText(wsToken, u"END"))
+            return;
+        GetWideToken();
+    }
+}
+
+// Keywords inside a string literal, a bracketed or a double-quoted name do not begin a
+// statement:  SET @s = 'CREATE TABLE x (a int)'  is one statement.
+void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
+    bool bInString = false;
+    bool bInBrackets = false;
+    bool bInDoubleQuotes = false;
+    while (!EndOfFile()) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || IsGo(wsToken))
+            return;
+        const bool bOutside = !bInString && !bInBrackets && !bInDoubleQuotes;
+        if (bOutside && (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END"))))
+            return;
+        GetWideToken();
+        if (wsToken == u"'" && !bInBrackets && !bInDoubleQuotes)
+            bInString = !bInString;
+        else if (wsToken == u"\"" && !bInString && !bInBrackets)
+            bInDoubleQuotes = !bInDoubleQuotes;
+        else if (wsToken == u"[" && bOutside)
+            bInBrackets = true;
+        else if (wsToken == u"]" && bInBrackets)
+            bInBrackets = false;
+        else if (bOutside && wsToken == u";")
+            return;  // the statement's terminator
+    }
+}
+
+void TDBSQLParser::IgnoreParseUnknownSQLCommand() {
+    IgnoreParseSQLCommand();
+    auto oUnknown = std::make_unique<TDBUnknownObject>();
+    oUnknown->SetVerbatimTextAsWideString(Text().ToWideString());
+    m_oDBStructure->AddUnknown(std::move(oUnknown));
+}
+
+void TDBSQLParser::IgnoreParseComments() {
+    while (IgnoreParseComment()) {
+    }
+}
+
+// Comments that reach the parser as separate tokens ("/" "*" ... or "-" "-" ...); the
+// tokenizer itself already skips ordinary comments.
+bool TDBSQLParser::IgnoreParseComment() {
+    const WideString wsToken = PeekWideToken();
+    if (wsToken == u"/") {
+        GetWideToken();
+        const WideString wsNext = PeekWideToken();
+        if (wsNext != u"*") {
+            LogParseErrorWideFmt(u"EXPECTED \"/*\", ENCOUNTERED \"/%s\" INSTEAD", wsNext);
+            return false;
+        }
+        GetWideToken();
+        while (!EndOfFile()) {
+            const WideString wsPart = GetWideToken();
+            if (wsPart.empty())
+                break;
+            if (wsPart == u"*" && PeekWideToken() == u"/") {
+                GetWideToken();
+                break;
+            }
+        }
+        return true;
+    }
+    if (wsToken == u"-") {
+        GetWideToken();
+        if (PeekWideToken() != u"-") {
+            LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
+            return false;
+        }
+        GetWideToken();
+        // The rest of the current line, without reading into the next one.
+        while (!EndOfFile()) {
+            const WideString wsChar = PeekChar();
+            if (wsChar.empty() || wsChar == u"\r\n")
+                break;
+            if (wsChar == u" " || wsChar == u"\t") {
+                SkipChar();
+                if (AccumulateText())
+                    Text().Append(wsChar);
+                continue;
+            }
+            if (GetRawWideToken().empty())
+                break;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- SET ----------------------------------------------------------------------------------
+
+void TDBSQLParser::ParseSet() {
+    const WideString wsOption = GetWideToken();
+    const WideString wsValue = PeekWideToken();
+    bool bValue = true;
+    if (SameText(wsValue, u"ON") || SameText(wsValue, u"OFF")) {
+        GetWideToken();
+        bValue = SameText(wsValue, u"ON");
+    }
+    // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state.
+    if (SameText(wsOption, u"QUOTED_IDENTIFIER"))
+        m_oSQLSetOptions->SetQuotedIdentifiers(bValue);
+}
+
+// ---- messages -----------------------------------------------------------------------------
+
+void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText) {
+    const int32_t iLine = LineCount();
+    const WideString wsLine =
+        p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
+    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine);
+    m_oErrors->AddObject(wsLine, oInfo.get());
+    oInfo.release();  // owned through the list; freed by the destructor
+}
+
+void TDBSQLParser::LogParseErrorWide(const WideString& p_wsError) { LogMessage(u"Parse Error", p_wsError); }
+
+void TDBSQLParser::LogParseWarningWide(const WideString& p_wsWarning) {
+    LogMessage(u"Parse Warning", p_wsWarning);
+}
+
+void TDBSQLParser::LogParseErrorsWide(const TQVStringList& p_oErrors) {
+    for (int i = 0; i < p_oErrors.Count(); ++i)
+        LogParseErrorWide(p_oErrors.WideStrings(i));
+}
+
+WideString TDBSQLParser::GetErrorText(int32_t p_iIndex) const { return m_oErrors->WideStrings(p_iIndex); }
+
+int32_t TDBSQLParser::ErrorCount() const { return m_oErrors->Count(); }
+
+WideString TDBSQLParser::FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs) {
+    WideString wsResult;
+    wsResult.reserve(p_wsFormat.size() + 32);
+    size_t iArg = 0;
+    for (size_t i = 0; i < p_wsFormat.size(); ++i) {
+        const char16_t c = p_wsFormat[i];
+        if (c != u'%' || i + 1 >= p_wsFormat.size()) {
+            wsResult += c;
+            continue;
+        }
+        const char16_t d = p_wsFormat[i + 1];
+        if (d == u'%') {
+            wsResult += u'%';
+            ++i;
+        } else if ((d == u's' || d == u'd') && iArg < p_oArgs.size()) {
+            const TFormatArg& oArg = p_oArgs[iArg++];
+            wsResult += oArg.m_bIsInt ? IntToWide(oArg.m_iValue) : oArg.m_wsValue;
+            ++i;
+        } else {
+            wsResult += c;
+        }
+    }
+    return wsResult;
+}
+
+// ---- extended properties ------------------------------------------------------------------
+
+void TDBSQLParser::AttachExtendedProperties() {
+    const int iCount = m_oDBStructure->ExtendedPropertyCount();
+    for (int i = 0; i < iCount; ++i) {
+        TQVSQLExtendedProperty* oProperty = m_oDBStructure->GetExtendedProperty(i);
+        if (oProperty == nullptr)
+            continue;
+        if (TDBStructure::IsDatabaseProperty(*oProperty)) {
+            m_oDBStructure->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
+            continue;
+        }
+        TQVStringList oComplaints;
+        TQVSQLObjectWithProperties* oTarget = m_oDBStructure->FetchPropertyTarget(*oProperty, oComplaints);
+        LogParseErrorsWide(oComplaints);
+        if (oTarget != nullptr)
+            oTarget->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
+        else
+            LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
+                                 oProperty->ToDisplayString());
+    }
+    for (int i = m_oDBStructure->ExtendedPropertyCount() - 1; i >= 0; --i)
+        if (m_oDBStructure->GetExtendedProperty(i) == nullptr)
+            m_oDBStructure->RemoveExtendedPropertyByIndex(i);
+}
+
+// ---- characters beyond the ANSI range -----------------------------------------------------
+
+namespace {
+
+// A part longer than 25 characters: its first 11, "...", its last 11.
+WideString ShortenLinePart(const WideString& p_wsPart) {
+    if (p_wsPart.size() <= 25)
+        return p_wsPart;
+    return p_wsPart.substr(0, 11) + u"..." + p_wsPart.substr(p_wsPart.size() - 11);
+}
+
+}  // namespace
+
+void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLineNumber, int32_t p_iCharIndex) {
+    TQVParser::DoUnicodeCharFound(p_wsLine, p_iLineNumber, p_iCharIndex);
+    if (UnicodeParsingErrorWarningsEnabled() && p_iLineNumber != m_iLastErrorLine) {
+        if (m_iUnicodeCharErrorCount < 50) {
+            const size_t iPos = static_cast<size_t>(p_iCharIndex > 0 ? p_iCharIndex - 1 : 0);
+            const WideString wsBefore = p_wsLine.substr(0, std::min(iPos, p_wsLine.size()));
+            const WideString wsAfter = iPos + 1 < p_wsLine.size() ? p_wsLine.substr(iPos + 1) : WideString();
+            const char16_t cFound = iPos < p_wsLine.size() ? p_wsLine[iPos] : u'?';
+            const WideString wsPicture = ShortenLinePart(wsBefore) + u"?(" + WideString(1, cFound) + u"=#" +
+                                         IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
+            LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" ",
+                                   p_iLineNumber, p_iCharIndex, wsPicture);
+        } else if (m_iUnicodeCharErrorCount == 50) {
+            LogParseWarningWide(u"Unicode characters were found on more than 50 lines - no more messages will be logged.");
+        }
+        ++m_iUnicodeCharErrorCount;
+    }
+    m_iLastErrorLine = p_iLineNumber;
+}
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+// The parser's view of the program-wide settings objects.
+#include "QVKRV_DBParser_Settings.h"
+
+#include "QVKRV_AppOptions.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+void ClearExcludedObjects() { ExcludedObjects().Clear(); }
+
+void AddExcludedObject(const WideString& p_wsFullName) {
+    TQVStringList& oList = ExcludedObjects();
+    for (int i = 0; i < oList.Count(); ++i)
+        if (SameText(oList.WideStrings(i), p_wsFullName))
+            return;
+    oList.Add(p_wsFullName);
+}
+
+bool IsObjectIncludedByProject(const WideString& p_wsObjectName) {
+    return CurrentProject().Options().IsObjectIncluded(p_wsObjectName);
+}
+
+bool UnicodeParsingErrorWarningsEnabled() { return AppOptions().UnicodeParsingErrorWarnings(); }
+
+}  // namespace qv
