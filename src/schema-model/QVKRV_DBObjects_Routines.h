@@ -43,7 +43,7 @@ protected:
     TQVSQLParam(const TQVSQLParam&) = default;
 
     TQVSQLParamAccessType m_kParamAccessType = dbpatNone;
-    Variant m_vDefaultValue;
+    Variant m_vDefaultValue = Variant::OfKind(varNull);
 };
 
 using TQVSQLParamList = std::vector<std::unique_ptr<TQVSQLParam>>;

@@ -214,8 +214,8 @@ protected:
     bool m_bRowGuidCol = false;
     bool m_bKey = false;
     TQVSQLNullType m_kNullType = dbntNone;
-    Variant m_vDefaultValue;
-    Variant m_vWorkingDefaultValue;
+    Variant m_vDefaultValue = Variant::OfKind(varNull);
+    Variant m_vWorkingDefaultValue = Variant::OfKind(varNull);
     WideString m_wsDefaultName;
     bool m_bUnnamedDefault = false;
     bool m_bComputed = false;

@@ -1,0 +1,173 @@
+// The database container: owned object lists, lookups by name and dependency searches.
+#include "QVKRV_DBObjects_Database.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const char16_t* const g_aFixedRoles[] = {
+    u"db_accessadmin", u"db_backupoperator", u"db_datareader",     u"db_datawriter",   u"db_ddladmin",
+    u"db_denydatareader", u"db_denydatawriter", u"db_owner", u"db_securityadmin",
+};
+
+template <class T>
+T* Append(std::vector<std::unique_ptr<T>>& p_oList, std::unique_ptr<T> p_oObject)
+{
+    if (!p_oObject)
+        return nullptr;
+    p_oList.push_back(std::move(p_oObject));
+    return p_oList.back().get();
+}
+
+template <class T>
+T* ItemAt(const std::vector<std::unique_ptr<T>>& p_oList, int p_iIndex)
+{
+    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= p_oList.size())
+        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
+    return p_oList[static_cast<size_t>(p_iIndex)].get();
+}
+
+template <class T>
+void CopyList(const std::vector<std::unique_ptr<T>>& p_oSource, std::vector<std::unique_ptr<T>>& p_oTarget)
+{
+    p_oTarget.clear();
+    for (const auto& l_oObject : p_oSource)
+        p_oTarget.push_back(l_oObject->CopyCreate());
+}
+
+// The first object whose name Equals the given one; the call is made on the listed
+// object's name with the given name as argument.
+template <class T>
+T* FindByName(const std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLObjectName* p_oName)
+{
+    for (const auto& l_oObject : p_oList)
+        if (l_oObject->Name() && l_oObject->Name()->Equals(p_oName))
+            return l_oObject.get();
+    return nullptr;
+}
+
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
+{
+    return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
+}
+
+template <class T>
+T* FindByObjectPart(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName)
+{
+    for (const auto& l_oObject : p_oList)
+        if (l_oObject->Name() && SameText(l_oObject->Name()->ObjectNameAsWideString(), p_wsName))
+            return l_oObject.get();
+    return nullptr;
+}
+
+}  // namespace
+
+TQVSQLDatabase::TQVSQLDatabase()
+{
+    for (const char16_t* l_wsRole : g_aFixedRoles)
+        m_oRoles.push_back(TQVSQLRole::CreateRoleName(l_wsRole, true));
+}
+
+TQVSQLDatabase::TQVSQLDatabase(const TQVSQLDatabase& p_oSource) : m_bUnicode(p_oSource.m_bUnicode)
+{
+    CopyList(p_oSource.m_oTables, m_oTables);
+    CopyList(p_oSource.m_oStoredProcs, m_oStoredProcs);
+    CopyList(p_oSource.m_oFunctions, m_oFunctions);
+    CopyList(p_oSource.m_oViews, m_oViews);
+    CopyList(p_oSource.m_oTriggers, m_oTriggers);
+    CopyList(p_oSource.m_oDefaults, m_oDefaults);
+    CopyList(p_oSource.m_oRules, m_oRules);
+    CopyList(p_oSource.m_oUDDTs, m_oUDDTs);
+    CopyList(p_oSource.m_oSchemas, m_oSchemas);
+    CopyList(p_oSource.m_oXmlSchemaCollections, m_oXmlSchemaCollections);
+    CopyList(p_oSource.m_oRoles, m_oRoles);
+}
+
+TQVSQLDatabase::~TQVSQLDatabase() = default;
+
+std::unique_ptr<TQVSQLDatabase> TQVSQLDatabase::CopyCreateVirtual() const
+{
+    return std::unique_ptr<TQVSQLDatabase>(new TQVSQLDatabase(*this));
+}
+
+TQVSQLTable* TQVSQLDatabase::AddTable(std::unique_ptr<TQVSQLTable> p_oTable) { return Append(m_oTables, std::move(p_oTable)); }
+TQVSQLStoredProc* TQVSQLDatabase::AddStoredProc(std::unique_ptr<TQVSQLStoredProc> p_oProc) { return Append(m_oStoredProcs, std::move(p_oProc)); }
+TQVSQLFunction* TQVSQLDatabase::AddFunction(std::unique_ptr<TQVSQLFunction> p_oFunction) { return Append(m_oFunctions, std::move(p_oFunction)); }
+TQVSQLView* TQVSQLDatabase::AddView(std::unique_ptr<TQVSQLView> p_oView) { return Append(m_oViews, std::move(p_oView)); }
+TQVSQLDefault* TQVSQLDatabase::AddDefault(std::unique_ptr<TQVSQLDefault> p_oDefault) { return Append(m_oDefaults, std::move(p_oDefault)); }
+TQVSQLRule* TQVSQLDatabase::AddRule(std::unique_ptr<TQVSQLRule> p_oRule) { return Append(m_oRules, std::move(p_oRule)); }
+TQVSQLTrigger* TQVSQLDatabase::AddTrigger(std::unique_ptr<TQVSQLTrigger> p_oTrigger) { return Append(m_oTriggers, std::move(p_oTrigger)); }
+TQVSQLUDDT* TQVSQLDatabase::AddUDDT(std::unique_ptr<TQVSQLUDDT> p_oUDDT) { return Append(m_oUDDTs, std::move(p_oUDDT)); }
+TQVSQLSchema* TQVSQLDatabase::AddSchema(std::unique_ptr<TQVSQLSchema> p_oSchema) { return Append(m_oSchemas, std::move(p_oSchema)); }
+TQVSQLRole* TQVSQLDatabase::AddRole(std::unique_ptr<TQVSQLRole> p_oRole) { return Append(m_oRoles, std::move(p_oRole)); }
+TQVSQLXmlSchemaCollection* TQVSQLDatabase::AddXmlSchemaCollection(std::unique_ptr<TQVSQLXmlSchemaCollection> p_oCollection)
+{
+    return Append(m_oXmlSchemaCollections, std::move(p_oCollection));
+}
+
+TQVSQLTable* TQVSQLDatabase::GetTable(int p_iIndex) const { return ItemAt(m_oTables, p_iIndex); }
+TQVSQLStoredProc* TQVSQLDatabase::GetStoredProc(int p_iIndex) const { return ItemAt(m_oStoredProcs, p_iIndex); }
+TQVSQLFunction* TQVSQLDatabase::GetFunction(int p_iIndex) const { return ItemAt(m_oFunctions, p_iIndex); }
+TQVSQLTrigger* TQVSQLDatabase::GetTrigger(int p_iIndex) const { return ItemAt(m_oTriggers, p_iIndex); }
+
+TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return FindByName(m_oTables, p_oTableName); }
+TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return FindByName(m_oViews, p_oViewName); }
+
+TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const
+{
+    if (TQVSQLTable* l_oTable = GetTableByName(p_oViewOrTableName))
+        return l_oTable;
+    return GetViewByName(p_oViewOrTableName);
+}
+
+TQVSQLStoredProc* TQVSQLDatabase::GetStoredProcByName(const TQVSQLObjectName* p_oProcName) const { return FindByName(m_oStoredProcs, p_oProcName); }
+TQVSQLStoredProc* TQVSQLDatabase::GetProcByName(const TQVSQLObjectName* p_oProcName) const { return FindByName(m_oStoredProcs, p_oProcName); }
+TQVSQLFunction* TQVSQLDatabase::GetFunctionByName(const TQVSQLObjectName* p_oFuncName) const { return FindByName(m_oFunctions, p_oFuncName); }
+TQVSQLTrigger* TQVSQLDatabase::GetTriggerByName(const TQVSQLObjectName* p_oName) const { return FindByName(m_oTriggers, p_oName); }
+TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oDefaults, p_oObjectName); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oRules, p_oObjectName); }
+TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oRoles, p_oObjectName); }
+TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return FindByName(m_oSchemas, p_oSchemaName); }
+TQVSQLXmlSchemaCollection* TQVSQLDatabase::GetXmlSchemaCollectionByName(const TQVSQLObjectName* p_oXmlSchemaCollName) const
+{
+    return FindByName(m_oXmlSchemaCollections, p_oXmlSchemaCollName);
+}
+
+TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName) const { return FindByObjectPart(m_oTables, p_wsTableName); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return FindByObjectPart(m_oRules, p_wsRuleName); }
+TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return FindByObjectPart(m_oUDDTs, p_wsUDDTName); }
+
+void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
+{
+    if (p_oView == nullptr || p_oView->Name() == nullptr)
+        return;
+    for (const auto& l_oView : m_oViews)
+        for (int l_i = 0; l_i < l_oView->GetAliasedTableRefCount(); ++l_i)
+            if (l_oView->GetAliasedTableRef(l_i)->TableObjectName()->Equals(p_oView->Name()))
+                p_oViews.push_back(l_oView.get());
+}
+
+void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const
+{
+    if (p_oTable == nullptr)
+        return;
+    const WideString l_wsTarget = ObjectPartOf(*p_oTable);
+    for (const auto& l_oTable : m_oTables) {
+        for (const auto& l_oConstraint : l_oTable->Constraints()) {
+            if (l_oConstraint->ConstraintType() != dbctForeignKey || l_oConstraint->GetReferenceObjectName() == nullptr)
+                continue;
+            if (!SameText(l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString(), l_wsTarget))
+                continue;
+            const WideString l_wsCandidate = ObjectPartOf(*l_oTable);
+            const bool l_bListed = std::any_of(p_oTables.begin(), p_oTables.end(), [&](const TQVSQLTable* p_oListed) {
+                return p_oListed != nullptr && ObjectPartOf(*p_oListed) == l_wsCandidate;
+            });
+            if (!l_bListed)
+                p_oTables.push_back(l_oTable.get());
+        }
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,197 @@
+// Object names, named objects and the statements of extended properties.
+#include "QVKRV_DBObjects_Names.h"
+
+#include "QVSQLScripter.h"
+
+namespace qv {
+
+// ---- TQVSQLExtendedProperty ----------------------------------------------------------------
+
+std::unique_ptr<TQVSQLExtendedPropertyBase> TQVSQLExtendedProperty::CopyCreateVirtual() const
+{
+    return std::unique_ptr<TQVSQLExtendedPropertyBase>(new TQVSQLExtendedProperty(*this));
+}
+
+// "type, name" for each level that has a type, joined by ", ".
+WideString TQVSQLExtendedProperty::LevelText() const
+{
+    const WideString* const l_aTypes[] = {&m_wsLevel0Type, &m_wsLevel1Type, &m_wsLevel2Type};
+    const WideString* const l_aNames[] = {&m_wsLevel0Name, &m_wsLevel1Name, &m_wsLevel2Name};
+    WideString l_wsText;
+    for (int l_i = 0; l_i < 3; ++l_i) {
+        if (l_aTypes[l_i]->empty())
+            continue;
+        if (!l_wsText.empty())
+            l_wsText += u", ";
+        l_wsText += *l_aTypes[l_i] + u", " + *l_aNames[l_i];
+    }
+    return l_wsText;
+}
+
+WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
+{
+    return u"EXEC SP_ADDEXTENDEDPROPERTY " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+}
+
+WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
+{
+    return u"EXEC SP_DROPEXTENDEDPROPERTY " + m_wsName + u", " + LevelText();
+}
+
+WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
+{
+    return u"EXEC SP_UPDATEEXTENDEDPROPERTY " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+}
+
+// ---- TQVSQLObjectName ----------------------------------------------------------------------
+
+std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CreateObjectName(const WideString& p_wsObjectName)
+{
+    return std::make_unique<TQVSQLObjectName>(p_wsObjectName);
+}
+
+std::unique_ptr<TQVSQLObjectName> TQVSQLObjectName::CopyCreateVirtual() const
+{
+    return std::unique_ptr<TQVSQLObjectName>(new TQVSQLObjectName(*this));
+}
+
+void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
+{
+    if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
+        return;
+    m_wsSimpleName = p_oSQLObjectName->m_wsSimpleName;
+    m_wsServerName = p_oSQLObjectName->m_wsServerName;
+    m_wsDBName = p_oSQLObjectName->m_wsDBName;
+    m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
+    m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
+}
+
+bool TQVSQLObjectName::IsOwnerDBO() const
+{
+    return SameText(m_wsOwnerName, u"dbo");
+}
+
+bool TQVSQLObjectName::IsOwnerEmptyOrDBO() const
+{
+    return m_wsOwnerName.empty() || IsOwnerDBO();
+}
+
+bool TQVSQLObjectName::OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const
+{
+    if (p_oSQLObjectName == nullptr)
+        return false;
+    if (IsOwnerEmptyOrDBO() && p_oSQLObjectName->IsOwnerEmptyOrDBO())
+        return true;
+    return SameText(m_wsOwnerName, p_oSQLObjectName->m_wsOwnerName);
+}
+
+bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
+{
+    if (p_oSQLObjectName == nullptr)
+        return false;
+    if (!m_wsSimpleName.empty())
+        return SameText(m_wsSimpleName, p_oSQLObjectName->m_wsSimpleName);
+    if (OwnerEqual(p_oSQLObjectName))
+        return SameText(m_wsObjectName, p_oSQLObjectName->m_wsObjectName);
+    return false;
+}
+
+WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const
+{
+    if (!m_wsSimpleName.empty())
+        return m_wsSimpleName;
+    const bool l_bQualified = !m_wsDBName.empty() || !m_wsServerName.empty();
+    // The omit flag drops any owner, not only dbo: a view compares its table references
+    // with the bare name of its common table expression this way.
+    if (p_bOmitDboOwner && !l_bQualified)
+        return m_wsObjectName;
+    WideString l_wsResult = (m_wsOwnerName.empty() ? WideString(u"dbo") : m_wsOwnerName) + u'.' + m_wsObjectName;
+    if (l_bQualified)
+        l_wsResult = m_wsDBName + u'.' + l_wsResult;
+    if (!m_wsServerName.empty())
+        l_wsResult = m_wsServerName + u'.' + l_wsResult;
+    return l_wsResult;
+}
+
+WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScripter, bool p_bOmitDboOwner,
+                                                  bool p_bQuoteOnlyWhenRequired, bool p_bNoPhantomDbo) const
+{
+    auto l_Quote = [&](const WideString& p_wsPart) {
+        // An empty database part between a server and an owner stays empty (server..owner.T);
+        // a quoted empty name would not be valid SQL.
+        if (p_wsPart.empty())
+            return WideString();
+        return p_oSQLScripter->QuotedObjectNameWide(p_wsPart, p_bQuoteOnlyWhenRequired);
+    };
+    if (!m_wsSimpleName.empty())
+        return l_Quote(m_wsSimpleName);
+    const bool l_bQualified = !m_wsDBName.empty() || !m_wsServerName.empty();
+    WideString l_wsResult = l_Quote(m_wsObjectName);
+    bool l_bWriteOwner = !m_wsOwnerName.empty() && !(p_bOmitDboOwner && IsOwnerDBO());
+    if (l_bQualified)
+        l_bWriteOwner = true;
+    if (l_bWriteOwner) {
+        if (!m_wsOwnerName.empty())
+            l_wsResult = l_Quote(m_wsOwnerName) + u'.' + l_wsResult;
+        else if (!p_bNoPhantomDbo)
+            l_wsResult = l_Quote(u"dbo") + u'.' + l_wsResult;
+    }
+    if (l_bQualified) {
+        if (p_bNoPhantomDbo && m_wsOwnerName.empty())
+            l_wsResult = u'.' + l_wsResult;
+        l_wsResult = l_Quote(m_wsDBName) + u'.' + l_wsResult;
+    }
+    if (!m_wsServerName.empty())
+        l_wsResult = l_Quote(m_wsServerName) + u'.' + l_wsResult;
+    return l_wsResult;
+}
+
+// ---- TQVSQLColumnName ----------------------------------------------------------------------
+
+std::unique_ptr<TQVSQLObjectName> TQVSQLColumnName::CopyCreateVirtual() const
+{
+    return std::unique_ptr<TQVSQLObjectName>(new TQVSQLColumnName(*this));
+}
+
+void TQVSQLColumnName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
+{
+    TQVSQLObjectName::Assign(p_oSQLObjectName);
+    if (const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName))
+        m_wsColumnName = l_oColumn->m_wsColumnName;
+}
+
+bool TQVSQLColumnName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
+{
+    const auto* l_oColumn = dynamic_cast<const TQVSQLColumnName*>(p_oSQLObjectName);
+    return l_oColumn != nullptr && m_wsObjectName == l_oColumn->m_wsObjectName &&
+           m_wsColumnName == l_oColumn->m_wsColumnName;
+}
+
+// ---- TQVSQLBaseObject ----------------------------------------------------------------------
+
+TQVSQLBaseObject::TQVSQLBaseObject(const TQVSQLBaseObject& p_oObj)
+    : TQVSQLObjectWithProperties(p_oObj), m_oName(p_oObj.m_oName ? p_oObj.m_oName->CopyCreate() : nullptr)
+{
+}
+
+TQVSQLBaseObject::~TQVSQLBaseObject() = default;
+
+void TQVSQLBaseObject::Assign(const TQVSQLObjectWithProperties* p_oObj)
+{
+    if (p_oObj == this)
+        return;
+    TQVSQLObjectWithProperties::Assign(p_oObj);
+    if (const auto* l_oNamed = dynamic_cast<const TQVSQLBaseObject*>(p_oObj))
+        m_oName = l_oNamed->m_oName ? l_oNamed->m_oName->CopyCreate() : nullptr;
+}
+
+bool TQVSQLBaseObject::NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) const
+{
+    if (p_oSQLObject == nullptr || !m_oName || !p_oSQLObject->m_oName)
+        return false;
+    const WideString& l_wsMine = m_oName->ObjectNameAsWideString();
+    const WideString& l_wsTheirs = p_oSQLObject->m_oName->ObjectNameAsWideString();
+    return UpperCase(l_wsMine) == UpperCase(l_wsTheirs) && l_wsMine != l_wsTheirs;
+}
+
+}  // namespace qv

@@ -1,0 +1,660 @@
+// Data types, columns, tables and views, and the texts that print column defaults.
+#include "QVKRV_DBObjects_Tables.h"
+
+#include <algorithm>
+
+#include "QVSQLScripter.h"
+#include "QVSQLUtil_Names.h"
+#include "QVStd.h"
+
+namespace qv {
+
+namespace {
+
+template <class T>
+T* ItemAt(const std::vector<std::unique_ptr<T>>& p_oList, int p_iIndex)
+{
+    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= p_oList.size())
+        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
+    return p_oList[static_cast<size_t>(p_iIndex)].get();
+}
+
+struct TVarTypeKeyword {
+    const char16_t* m_wsKeyword;
+    TQVSQLVarType m_kType;
+};
+
+// The type keywords a script may write, in the order they are looked up.
+const TVarTypeKeyword g_aVarTypeKeywords[] = {
+    {u"VARCHAR", dbftVarchar},
+    {u"CHAR", dbftChar},
+    {u"TEXT", dbftText},
+    {u"NVARCHAR", dbftUnicodeVarChar},
+    {u"NCHAR", dbftUnicodeChar},
+    {u"NTEXT", dbftUnicodeText},
+    {u"SMALLMONEY", dbftSmallMoney},
+    {u"MONEY", dbftMoney},
+    {u"REAL", dbftReal},
+    {u"FLOAT", dbftFloat},
+    {u"NUMERIC", dbftNumeric},
+    {u"BIT", dbftBit},
+    {u"TINYINT", dbftTinyInt},
+    {u"SMALLINT", dbftSmallInt},
+    {u"INTEGER", dbftInteger},
+    {u"INT", dbftInteger},
+    {u"DATETIME", dbftDateTime},
+    {u"SMALLDATETIME", dbftSmallDateTime},
+    {u"BINARY", dbftBinary},
+    {u"VARBINARY", dbftVarBinary},
+    {u"IMAGE", dbftImage},
+    {u"DECIMAL", dbftDecimal},
+    {u"CURSOR VARYING", dbftCursorVarying},
+    {u"UNIQUEIDENTIFIER", dbftUniqueIdentifier},
+    {u"TIMESTAMP", dbftTimeStamp},
+    {u"TABLE", dbftTable},
+    {u"BIGINT", dbftBigInt},
+    {u"XML", dbftXml},
+    {u"TIME", dbftTime},
+    {u"DATETIME2", dbftDateTime2},
+};
+
+bool IsSizedType(TQVSQLVarType p_kType)
+{
+    return p_kType == dbftVarchar || p_kType == dbftChar || p_kType == dbftUnicodeVarChar ||
+           p_kType == dbftUnicodeChar || p_kType == dbftBinary || p_kType == dbftVarBinary;
+}
+
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
+{
+    return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
+}
+
+}  // namespace
+
+// ---- printing ------------------------------------------------------------------------------
+
+WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType)
+{
+    switch (p_kVarType) {
+    case dbftUnknownOrUDDT: return u"Unknown or UDDT";
+    case dbftVarchar: return u"VarChar";
+    case dbftChar: return u"Char";
+    case dbftText: return u"Text";
+    case dbftUnicodeVarChar: return u"NVarChar";
+    case dbftUnicodeChar: return u"NChar";
+    case dbftUnicodeText: return u"NText";
+    case dbftSmallMoney: return u"SmallMoney";
+    case dbftMoney: return u"Money";
+    case dbftReal: return u"Real";
+    case dbftFloat: return u"Float";
+    case dbftNumeric: return u"Numeric";
+    case dbftDecimal: return u"Decimal";
+    case dbftBit: return u"Bit";
+    case dbftTinyInt: return u"TinyInt";
+    case dbftSmallInt: return u"SmallInt";
+    case dbftInteger: return u"Integer";
+    case dbftBigInt: return u"BigInt";
+    case dbftDateTime2: return u"DateTime2";
+    case dbftDateTime: return u"DateTime";
+    case dbftSmallDateTime: return u"SmallDateTime";
+    case dbftBinary: return u"Binary";
+    case dbftVarBinary: return u"VarBinary";
+    case dbftImage: return u"Image";
+    case dbftCursorVarying: return u"Cursor Varying";
+    case dbftUniqueIdentifier: return u"UniqueIdentifier";
+    case dbftTimeStamp: return u"Timestamp";
+    case dbftTable: return u"Table";
+    case dbftInlineTable: return u"Table (Inline)";
+    case dbftXml: return u"Xml";
+    case dbftTime: return u"Time";
+    }
+    return u"?";
+}
+
+TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword)
+{
+    if (!p_wsOwner.empty())
+        return dbftUnknownOrUDDT;
+    for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
+        if (SameText(p_wsKeyword, l_oEntry.m_wsKeyword))
+            return l_oEntry.m_kType;
+    return dbftUnknownOrUDDT;
+}
+
+WideString NullTypeToString(TQVSQLNullType p_kNullType)
+{
+    switch (p_kNullType) {
+    case dbntNone: return WideString();
+    case dbntNotNull: return u"NOT NULL";
+    case dbntNull: return u"NULL";
+    }
+    return u"?";
+}
+
+WideString VariantToQuotedText(const Variant& p_vValue)
+{
+    return u'\'' + VariantToStr(p_vValue) + u'\'';
+}
+
+WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant& p_vValue)
+{
+    const WideString l_wsText = VariantToStr(p_vValue);
+    if (p_vValue.VarType() == varDate)
+        return p_oSQLScripter->QuotedTextWide(l_wsText, false);
+    const bool l_bIsText = p_vValue.VarType() == varOleStr || p_vValue.VarType() == varString;
+    if (l_bIsText && !l_wsText.empty() && l_wsText.front() == u'\'') {
+        // 'abc' prints as the scripter's literal of abc; a lone quote has no inner text.
+        const WideString l_wsInner = l_wsText.size() >= 2 ? l_wsText.substr(1, l_wsText.size() - 2) : WideString();
+        return p_oSQLScripter->QuotedTextWide(l_wsInner, false);
+    }
+    return l_wsText;
+}
+
+WideString AbbreviateTextForMessage(const WideString& p_wsText)
+{
+    if (p_wsText.size() >= 31)
+        return p_wsText.substr(0, 28) + u"..";
+    return p_wsText;
+}
+
+// ---- TQVSQLType ----------------------------------------------------------------------------
+
+void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource)
+{
+    m_bMaxSize = p_oSource.m_bMaxSize;
+    m_iSize = p_oSource.m_iSize;
+    m_iScale = p_oSource.m_iScale;
+    m_iPrecision = p_oSource.m_iPrecision;
+    m_iIndex = p_oSource.m_iIndex;
+    m_kFieldType = p_oSource.m_kFieldType;
+    m_kXmlFieldType = p_oSource.m_kXmlFieldType;
+    m_wsFieldTypeWideString = p_oSource.m_wsFieldTypeWideString;
+    m_wsFieldTypeOwnerWideString = p_oSource.m_wsFieldTypeOwnerWideString;
+    m_wsXmlSchemaCollection = p_oSource.m_wsXmlSchemaCollection;
+}
+
+void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj)
+{
+    if (p_oObj == this)
+        return;
+    TQVSQLSimpleNamedObject::Assign(p_oObj);
+    if (const auto* l_oType = dynamic_cast<const TQVSQLType*>(p_oObj))
+        CopyTypeFields(*l_oType);
+}
+
+bool TQVSQLType::Equals(const TQVSQLType* p_oType) const
+{
+    return p_oType != nullptr && m_iSize == p_oType->m_iSize && m_bMaxSize == p_oType->m_bMaxSize &&
+           m_iScale == p_oType->m_iScale && m_iPrecision == p_oType->m_iPrecision &&
+           m_iIndex == p_oType->m_iIndex && m_kFieldType == p_oType->m_kFieldType &&
+           m_wsFieldTypeWideString == p_oType->m_wsFieldTypeWideString;
+}
+
+WideString TQVSQLType::FieldTypeWideString() const
+{
+    if (!m_wsFieldTypeWideString.empty())
+        return m_wsFieldTypeWideString;
+    return SQLVarTypeToDisplayString(m_kFieldType);
+}
+
+void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue)
+{
+    m_wsFieldTypeOwnerWideString = p_wsOwner;
+    m_wsFieldTypeWideString = p_wsValue;
+}
+
+void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
+                                           WideString& p_wsSizePart) const
+{
+    if (const auto* l_oField = dynamic_cast<const TQVSQLField*>(this); l_oField && l_oField->Computed())
+        throw EQVInternalError(u"GetFieldTypeTextParts called for computed column");
+    if (m_kFieldType == dbftUnknownOrUDDT) {
+        p_wsOwnerPart = m_wsFieldTypeOwnerWideString;
+        p_wsTypePart = m_wsFieldTypeWideString;
+        p_wsSizePart.clear();
+        return;
+    }
+    p_wsOwnerPart.clear();
+    p_wsTypePart = SQLVarTypeToDisplayString(m_kFieldType);
+    p_wsSizePart.clear();
+    if (IsSizedType(m_kFieldType))
+        p_wsSizePart = u'(' + (m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize)) + u')';
+    else if (m_kFieldType == dbftNumeric || m_kFieldType == dbftDecimal)
+        p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
+}
+
+WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const
+{
+    WideString l_wsOwner, l_wsType, l_wsSize;
+    GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
+    if (p_oSQLScripter != nullptr)
+        return p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType) + l_wsSize;
+    if (l_wsOwner.empty())
+        return l_wsType + l_wsSize;
+    return l_wsOwner + u'.' + l_wsType + l_wsSize;
+}
+
+WideString TQVSQLType::GetSizeDescrip() const
+{
+    switch (m_kFieldType) {
+    case dbftVarchar:
+    case dbftChar:
+    case dbftUnicodeVarChar:
+    case dbftUnicodeChar:
+    case dbftBinary:
+    case dbftVarBinary:
+        return m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize);
+    case dbftNumeric:
+    case dbftDecimal:
+        if (m_iScale != 0)
+            return IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale);
+        return IntToWide(m_iPrecision);
+    case dbftUnknownOrUDDT:
+    case dbftText:
+    case dbftUnicodeText:
+    case dbftSmallMoney:
+    case dbftMoney:
+    case dbftReal:
+    case dbftFloat:
+    case dbftBit:
+    case dbftTinyInt:
+    case dbftSmallInt:
+    case dbftInteger:
+    case dbftBigInt:
+    case dbftDateTime2:
+    case dbftDateTime:
+    case dbftSmallDateTime:
+    case dbftImage:
+    case dbftCursorVarying:
+    case dbftUniqueIdentifier:
+    case dbftTimeStamp:
+    case dbftTable:
+    case dbftInlineTable:
+        return u"system specified";
+    case dbftXml:
+    case dbftTime:
+        return u"<unknown type>";
+    }
+    return u"<unknown type>";
+}
+
+TQVSQLVarType TQVSQLType::UnicodeToEquivalentType(TQVSQLVarType p_oVarType)
+{
+    if (p_oVarType == dbftUnicodeVarChar)
+        return dbftVarchar;
+    if (p_oVarType == dbftUnicodeChar)
+        return dbftChar;
+    if (p_oVarType == dbftUnicodeText)
+        return dbftText;
+    return p_oVarType;
+}
+
+bool TQVSQLType::IsUnicodeTypeEquivalent(TQVSQLVarType p_kVarType1, TQVSQLVarType p_kVarType2)
+{
+    return UnicodeToEquivalentType(p_kVarType1) == UnicodeToEquivalentType(p_kVarType2);
+}
+
+bool TQVSQLType::IsCharFieldType(TQVSQLVarType p_kFieldType) { return p_kFieldType <= dbftUnicodeText; }
+bool TQVSQLType::IsNaturalNumFieldType(TQVSQLVarType p_kFieldType)
+{
+    return p_kFieldType >= dbftBit && p_kFieldType <= dbftBigInt;
+}
+bool TQVSQLType::IsFloatingPointFieldType(TQVSQLVarType p_kFieldType)
+{
+    return p_kFieldType >= dbftSmallMoney && p_kFieldType <= dbftDecimal;
+}
+bool TQVSQLType::IsDateTimeFieldType(TQVSQLVarType p_kFieldType)
+{
+    return p_kFieldType >= dbftDateTime2 && p_kFieldType <= dbftSmallDateTime;
+}
+bool TQVSQLType::IsBlobFieldType(TQVSQLVarType p_kFieldType)
+{
+    return p_kFieldType >= dbftBinary && p_kFieldType <= dbftImage;
+}
+
+// ---- TQVSQLField ---------------------------------------------------------------------------
+
+TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource)
+{
+    CopyFieldFields(p_oSource);
+}
+
+void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
+{
+    m_bIdentity = p_oSource.m_bIdentity;
+    m_wsIdentitySeed = p_oSource.m_wsIdentitySeed;
+    m_wsIdentityIncrement = p_oSource.m_wsIdentityIncrement;
+    m_bRowGuidCol = p_oSource.m_bRowGuidCol;
+    m_bKey = p_oSource.m_bKey;
+    m_kNullType = p_oSource.m_kNullType;
+    m_vDefaultValue = p_oSource.m_vDefaultValue;
+    m_vWorkingDefaultValue = p_oSource.m_vWorkingDefaultValue;
+    m_wsDefaultName = p_oSource.m_wsDefaultName;
+    m_bUnnamedDefault = p_oSource.m_bUnnamedDefault;
+    m_bComputed = p_oSource.m_bComputed;
+    m_kComputedValuePersisted = p_oSource.m_kComputedValuePersisted;
+    m_bNotForReplication = p_oSource.m_bNotForReplication;
+    m_bFileStream = p_oSource.m_bFileStream;
+    m_bPrimaryKey = p_oSource.m_bPrimaryKey;
+    m_oComputedFieldDefn.Assign(&p_oSource.m_oComputedFieldDefn);
+    m_wsCollateType = p_oSource.m_wsCollateType;
+}
+
+void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
+{
+    if (p_oObj == this)
+        return;
+    TQVSQLType::Assign(p_oObj);
+    if (const auto* l_oField = dynamic_cast<const TQVSQLField*>(p_oObj))
+        CopyFieldFields(*l_oField);
+}
+
+void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
+{
+    if (p_wsText != m_oComputedFieldDefn.ColumnDefText())
+        m_oComputedFieldDefn.SetColumnDefText(p_wsText);
+}
+
+WideString TQVSQLField::GetTypeDescripAsWideString() const
+{
+    return FieldTypeWideString();
+}
+
+bool TQVSQLField::NameEqualsWide(const WideString& p_wsFieldName) const
+{
+    return SameText(m_wsName, p_wsFieldName);
+}
+
+// ---- TQVSQLTableType -----------------------------------------------------------------------
+
+TQVSQLTableType::TQVSQLTableType() : m_oTable(std::make_unique<TQVSQLTable>())
+{
+    m_kFieldType = dbftTable;
+}
+
+TQVSQLTableType::TQVSQLTableType(const TQVSQLTableType& p_oSource)
+    : TQVSQLType(p_oSource), m_oTable(p_oSource.m_oTable->CopyCreate())
+{
+}
+
+TQVSQLTableType::~TQVSQLTableType() = default;
+
+bool TQVSQLTableType::Equals(const TQVSQLType* p_oType) const
+{
+    const auto* l_oOther = dynamic_cast<const TQVSQLTableType*>(p_oType);
+    return l_oOther != nullptr && m_oTable->Equals(l_oOther->m_oTable.get());
+}
+
+// ---- TQVSQLTableViewBase -------------------------------------------------------------------
+
+TQVSQLTableViewBase::TQVSQLTableViewBase(const TQVSQLTableViewBase& p_oSource) : TQVSQLBaseObject(p_oSource)
+{
+    AddConstraintCopies(p_oSource);
+}
+
+TQVSQLTableViewBase::~TQVSQLTableViewBase() = default;
+
+void TQVSQLTableViewBase::AddConstraintCopies(const TQVSQLTableViewBase& p_oSource)
+{
+    for (const auto& l_oConstraint : p_oSource.m_oConstraints)
+        m_oConstraints.push_back(l_oConstraint->CopyCreate());
+}
+
+void TQVSQLTableViewBase::Assign(const TQVSQLObjectWithProperties* p_oObj)
+{
+    if (const auto* l_oTableOrView = dynamic_cast<const TQVSQLTableViewBase*>(p_oObj)) {
+        Assign(l_oTableOrView);
+        return;
+    }
+    TQVSQLBaseObject::Assign(p_oObj);
+}
+
+void TQVSQLTableViewBase::Assign(const TQVSQLTableViewBase* p_oTableOrView)
+{
+    if (p_oTableOrView == this)
+        return;
+    TQVSQLBaseObject::Assign(static_cast<const TQVSQLObjectWithProperties*>(p_oTableOrView));
+    if (p_oTableOrView != nullptr)
+        AddConstraintCopies(*p_oTableOrView);
+}
+
+TQVSQLConstraint* TQVSQLTableViewBase::AddConstraint(std::unique_ptr<TQVSQLConstraint> p_oConstraint)
+{
+    if (!p_oConstraint)
+        return nullptr;
+    for (const auto& l_oExisting : m_oConstraints)
+        if (SameText(l_oExisting->NameAsWideString(), p_oConstraint->NameAsWideString()))
+            return nullptr;  // refused: p_oConstraint is freed here, the list is unchanged
+    m_oConstraints.push_back(std::move(p_oConstraint));
+    return m_oConstraints.back().get();
+}
+
+TQVSQLConstraint* TQVSQLTableViewBase::GetConstraint(int p_iIndex) const
+{
+    return ItemAt(m_oConstraints, p_iIndex);
+}
+
+TQVSQLConstraint* TQVSQLTableViewBase::GetConstraintByNameWide(const WideString& p_wsName) const
+{
+    for (const auto& l_oConstraint : m_oConstraints)
+        if (l_oConstraint->NameAsWideString() == p_wsName)
+            return l_oConstraint.get();
+    return nullptr;
+}
+
+void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
+{
+    auto l_it = std::find_if(m_oConstraints.begin(), m_oConstraints.end(), [&](const auto& l_oConstraint) {
+        return SameText(l_oConstraint->NameAsWideString(), p_wsConstraintName);
+    });
+    if (l_it != m_oConstraints.end())
+        m_oConstraints.erase(l_it);
+}
+
+// ---- TQVSQLTable ---------------------------------------------------------------------------
+
+TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
+    : TQVSQLTableViewBase(p_oSource),
+      m_wsDevice(p_oSource.m_wsDevice),
+      m_wsTextImageDevice(p_oSource.m_wsTextImageDevice),
+      m_wsFileStreamDevice(p_oSource.m_wsFileStreamDevice),
+      m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
+{
+    for (const auto& l_oField : p_oSource.m_oFields)
+        m_oFields.push_back(l_oField->CopyCreate());
+    for (const auto& l_oIndex : p_oSource.m_oIndexes)
+        m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
+}
+
+TQVSQLTable::~TQVSQLTable() = default;
+
+void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
+{
+    if (p_oTableOrView == this)
+        return;
+    TQVSQLTableViewBase::Assign(p_oTableOrView);
+    const auto* l_oTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
+    if (l_oTable == nullptr)
+        return;
+    for (const auto& l_oField : l_oTable->m_oFields)
+        m_oFields.push_back(l_oField->CopyCreate());
+    for (const auto& l_oIndex : l_oTable->m_oIndexes)
+        m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
+    m_wsDevice = l_oTable->m_wsDevice;
+    m_wsTextImageDevice = l_oTable->m_wsTextImageDevice;
+    m_wsFileStreamDevice = l_oTable->m_wsFileStreamDevice;
+    m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
+}
+
+TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField)
+{
+    if (!p_oField)
+        return nullptr;
+    ++m_iLastFieldIndex;
+    p_oField->SetIndex(m_iLastFieldIndex);
+    m_oFields.push_back(std::move(p_oField));
+    return m_oFields.back().get();
+}
+
+void TQVSQLTable::RemoveField(const WideString& p_wsFieldName)
+{
+    auto l_it = std::find_if(m_oFields.begin(), m_oFields.end(),
+                             [&](const auto& l_oField) { return l_oField->NameEqualsWide(p_wsFieldName); });
+    if (l_it == m_oFields.end())
+        throw EQVInternalError(u"Unable to remove field from table structure because field name not found in table");
+    for (auto l_itAfter = l_it; l_itAfter != m_oFields.end(); ++l_itAfter)
+        (*l_itAfter)->SetIndex((*l_itAfter)->Index() - 1);
+    m_oFields.erase(l_it);
+}
+
+TQVSQLField* TQVSQLTable::GetField(int p_iIndex) const
+{
+    return ItemAt(m_oFields, p_iIndex);
+}
+
+TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) const
+{
+    for (const auto& l_oField : m_oFields)
+        if (l_oField->NameEqualsWide(p_wsFieldName))
+            return l_oField.get();
+    return nullptr;
+}
+
+void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex)
+{
+    m_oIndexes.push_back(std::move(p_oIndex));
+}
+
+TQVSQLIndex* TQVSQLTable::GetIndex(int p_iIndex) const
+{
+    return ItemAt(m_oIndexes, p_iIndex);
+}
+
+void TQVSQLTable::AddDefaultConstraint(const TQVSQLConstraint* p_oConstraint)
+{
+    if (p_oConstraint == nullptr || p_oConstraint->ConstraintType() != dbctDefault)
+        throw EQVInternalError(u"Unable to add default constraint to table structure because it was the wrong type");
+    TQVSQLField* l_oField = GetFieldByNameWide(p_oConstraint->DefaultFieldNameAsWideString());
+    if (l_oField == nullptr)
+        throw EQVInternalError(u"Unable to find field \"" + p_oConstraint->DefaultFieldNameAsWideString() +
+                               u"\" in table \"" + ObjectPartOf(*this) + u"\"");
+    l_oField->SetDefaultNameAsWideString(p_oConstraint->NameAsWideString());
+    l_oField->SetDefaultValue(Variant::Wide(p_oConstraint->DefaultFieldValueAsWideString()));
+    l_oField->SetUnnamedDefault(false);
+}
+
+void TQVSQLTable::GetFunctionDeps(TQVStringList& p_oFunctionList) const
+{
+    for (const auto& l_oField : m_oFields) {
+        if (!l_oField->Computed())
+            continue;
+        const TQVStringList& l_oCalls = l_oField->ComputedFieldDefn().FunctionCalls();
+        for (int l_i = 0; l_i < l_oCalls.Count(); ++l_i)
+            p_oFunctionList.Add(l_oCalls.GetWideString(l_i));
+    }
+}
+
+bool TQVSQLTable::Equals(const TQVSQLTable* p_oTable) const
+{
+    if (p_oTable == nullptr)
+        return false;
+    // Both directions: a column that only one of the two tables has makes them differ.
+    for (const auto& l_oTheirs : p_oTable->m_oFields) {
+        const TQVSQLField* l_oMine = GetFieldByNameWide(l_oTheirs->NameAsWideString());
+        if (l_oMine == nullptr || !l_oTheirs->Equals(l_oMine))
+            return false;
+    }
+    for (const auto& l_oMine : m_oFields)
+        if (p_oTable->GetFieldByNameWide(l_oMine->NameAsWideString()) == nullptr)
+            return false;
+    return true;
+}
+
+// ---- TQVSQLAliasedTableRef -----------------------------------------------------------------
+
+TQVSQLAliasedTableRef::TQVSQLAliasedTableRef() : m_oTableObjectName(std::make_unique<TQVSQLObjectName>()) {}
+TQVSQLAliasedTableRef::~TQVSQLAliasedTableRef() = default;
+
+void TQVSQLAliasedTableRef::Assign(const TQVSQLAliasedTableRef* p_oAliasedTableRef)
+{
+    if (p_oAliasedTableRef == nullptr || p_oAliasedTableRef == this)
+        return;
+    m_sAlias = p_oAliasedTableRef->m_sAlias;
+    m_oTableObjectName = p_oAliasedTableRef->m_oTableObjectName->CopyCreate();
+}
+
+bool TQVSQLAliasedTableRef::MatchesCTEName(const WideString& p_wsName) const
+{
+    return SameText(m_oTableObjectName->AsFullObjectNameWide(true), p_wsName);
+}
+
+// ---- TQVSQLView ----------------------------------------------------------------------------
+
+TQVSQLView::TQVSQLView() : m_oCTE(std::make_unique<TQVSQLCTE>()) {}
+
+TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
+    : TQVSQLTableViewBase(p_oSource),
+      m_wsHintType(p_oSource.m_wsHintType),
+      m_wsTokenText(p_oSource.m_wsTokenText),
+      m_wsVerbatimText(p_oSource.m_wsVerbatimText),
+      m_bWithCheckOption(p_oSource.m_bWithCheckOption),
+      m_kWithOptions(p_oSource.m_kWithOptions),
+      m_oCTE(std::make_unique<TQVSQLCTE>())
+{
+    for (const auto& l_oRef : p_oSource.m_oAliasedTableRefs) {
+        auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
+        l_oCopy->Assign(l_oRef.get());
+        m_oAliasedTableRefs.push_back(std::move(l_oCopy));
+    }
+    m_oCTE->Assign(p_oSource.m_oCTE.get());
+}
+
+TQVSQLView::~TQVSQLView() = default;
+
+void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
+{
+    if (p_oTableOrView == this)
+        return;
+    TQVSQLTableViewBase::Assign(p_oTableOrView);
+    const auto* l_oView = dynamic_cast<const TQVSQLView*>(p_oTableOrView);
+    if (l_oView == nullptr)
+        return;
+    m_wsHintType = l_oView->m_wsHintType;
+    m_wsTokenText = l_oView->m_wsTokenText;
+    m_wsVerbatimText = l_oView->m_wsVerbatimText;
+    m_bWithCheckOption = l_oView->m_bWithCheckOption;
+    m_kWithOptions = l_oView->m_kWithOptions;
+    for (const auto& l_oRef : l_oView->m_oAliasedTableRefs) {
+        auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
+        l_oCopy->Assign(l_oRef.get());
+        m_oAliasedTableRefs.push_back(std::move(l_oCopy));
+    }
+    m_oCTE->Assign(l_oView->m_oCTE.get());
+}
+
+TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAliasedTableRef> p_oAliasedTableRef)
+{
+    if (!p_oAliasedTableRef)
+        return nullptr;
+    // The view's own common table expression is not a table it reads.
+    if (!m_oCTE->Name().empty() && p_oAliasedTableRef->MatchesCTEName(m_oCTE->Name()))
+        return nullptr;
+    m_oAliasedTableRefs.push_back(std::move(p_oAliasedTableRef));
+    return m_oAliasedTableRefs.back().get();
+}
+
+TQVSQLAliasedTableRef* TQVSQLView::GetAliasedTableRef(int p_iIndex) const
+{
+    return ItemAt(m_oAliasedTableRefs, p_iIndex);
+}
+
+bool TQVSQLView::RefsOnlySysTables() const
+{
+    if (m_oAliasedTableRefs.empty())
+        return false;
+    return std::all_of(m_oAliasedTableRefs.begin(), m_oAliasedTableRefs.end(), [](const auto& l_oRef) {
+        return IsDtPropertiesName(l_oRef->TableObjectName()->ObjectNameAsWideString());
+    });
+}
+
+}  // namespace qv
