@@ -1,0 +1,224 @@
+// URL download against servers on the loopback address that the tests start themselves:
+// Python's http.server for whole files and a 404, and a bare socket server that breaks a
+// transfer off.
+#include "QVWebFetch.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "QVTestSupport.h"
+
+extern char** environ;
+
+namespace qv {
+namespace {
+
+// python3 -m http.server on 127.0.0.1 and a port the system picks, serving one folder.
+class TPythonServer {
+public:
+    explicit TPythonServer(const std::string& p_sFolder) {
+        int aPipe[2];
+        if (::pipe(aPipe) != 0) return;
+        posix_spawn_file_actions_t oActions;
+        posix_spawn_file_actions_init(&oActions);
+        posix_spawn_file_actions_adddup2(&oActions, aPipe[1], 1);
+        posix_spawn_file_actions_addclose(&oActions, aPipe[0]);
+        std::vector<std::string> oArgs{"python3", "-u", "-m", "http.server", "0", "--bind",
+                                       "127.0.0.1", "--directory", p_sFolder};
+        std::vector<char*> oArgv;
+        for (std::string& s : oArgs) oArgv.push_back(s.data());
+        oArgv.push_back(nullptr);
+        if (posix_spawnp(&m_iPid, "python3", &oActions, nullptr, oArgv.data(), environ) != 0)
+            m_iPid = -1;
+        posix_spawn_file_actions_destroy(&oActions);
+        ::close(aPipe[1]);
+        // "Serving HTTP on 127.0.0.1 port 43210 (http://127.0.0.1:43210/) ..."
+        std::string sLine;
+        char c;
+        while (m_iPid > 0 && ::read(aPipe[0], &c, 1) == 1 && c != '\n') sLine += c;
+        ::close(aPipe[0]);
+        std::size_t iPos = sLine.find(" port ");
+        if (iPos != std::string::npos) m_iPort = std::atoi(sLine.c_str() + iPos + 6);
+    }
+    ~TPythonServer() {
+        if (m_iPid <= 0) return;
+        ::kill(m_iPid, SIGTERM);
+        ::waitpid(m_iPid, nullptr, 0);
+    }
+    bool Running() const { return m_iPort > 0; }
+    WideString Url(const std::string& p_sPath) const {
+        return Utf8ToWide("http://127.0.0.1:" + std::to_string(m_iPort) + "/" + p_sPath);
+    }
+
+private:
+    pid_t m_iPid = -1;
+    int m_iPort = 0;
+};
+
+// Answers one connection with a fixed response, then closes it.
+class TOneShotServer {
+public:
+    explicit TOneShotServer(std::string p_sResponse) : m_sResponse(std::move(p_sResponse)) {
+        m_iListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in oAddr{};
+        oAddr.sin_family = AF_INET;
+        oAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t iLen = sizeof oAddr;
+        if (::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddr), sizeof oAddr) != 0 ||
+            ::listen(m_iListen, 1) != 0 ||
+            ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddr), &iLen) != 0)
+            return;
+        m_iPort = ntohs(oAddr.sin_port);
+        m_oThread = std::thread([this] {
+            int iConn = ::accept(m_iListen, nullptr, nullptr);
+            if (iConn < 0) return;
+            char sBuf[4096];
+            ::recv(iConn, sBuf, sizeof sBuf, 0);  // the request; its content does not matter
+            ::send(iConn, m_sResponse.data(), m_sResponse.size(), MSG_NOSIGNAL);
+            ::close(iConn);
+        });
+    }
+    ~TOneShotServer() {
+        ::shutdown(m_iListen, SHUT_RDWR);
+        if (m_oThread.joinable()) m_oThread.join();
+        ::close(m_iListen);
+    }
+    WideString Url() const { return Utf8ToWide("http://127.0.0.1:" + std::to_string(m_iPort) + "/f"); }
+
+private:
+    std::string m_sResponse;
+    int m_iListen = -1;
+    int m_iPort = 0;
+    std::thread m_oThread;
+};
+
+class WebFetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(m_oServed.path());
+        m_pServer = std::make_unique<TPythonServer>(m_oServed.path().string());
+        if (!m_pServer->Running()) GTEST_SKIP() << "python3 -m http.server could not be started";
+    }
+
+    // Downloads and records the progress totals and message-hook calls.
+    void Fetch(const WideString& p_wsUrl, const std::string& p_sTarget) {
+        FetchURLToFile(
+            p_wsUrl, Utf8ToWide(p_sTarget), [this] { ++m_iPumps; },
+            [this](std::int32_t p_iTotal) { m_oTotals.push_back(p_iTotal); });
+    }
+
+    bool LeftoverPartFiles() const {
+        for (const auto& oEntry : std::filesystem::directory_iterator(m_oTarget.path()))
+            if (oEntry.path().string().find(".part-") != std::string::npos) return true;
+        return false;
+    }
+
+    test::TempDir m_oServed;
+    test::TempDir m_oTarget;
+    std::unique_ptr<TPythonServer> m_pServer;
+    std::vector<std::int32_t> m_oTotals;
+    int m_iPumps = 0;
+};
+
+TEST_F(WebFetchTest, WholeFileArrivesInBlocksOf64KB) {
+    std::string sData;
+    for (int i = 0; i < 150000; ++i) sData += static_cast<char>((i * 7 + i / 251) & 0xFF);
+    test::WriteBytes(m_oServed.file("release.bin"), sData);
+    const std::string sTarget = m_oTarget.file("release.bin");
+
+    Fetch(m_pServer->Url("release.bin"), sTarget);
+    EXPECT_EQ(test::ReadBytes(sTarget), sData);
+    // One report per block and one more after the final empty read.
+    EXPECT_EQ(m_oTotals, (std::vector<std::int32_t>{65536, 131072, 150000, 150000}));
+    EXPECT_EQ(m_iPumps, 4);
+    EXPECT_FALSE(LeftoverPartFiles());
+}
+
+TEST_F(WebFetchTest, EmptyResourceGivesOneReportAndAnEmptyFile) {
+    test::WriteBytes(m_oServed.file("empty.txt"), "");
+    const std::string sTarget = m_oTarget.file("empty.txt");
+    test::WriteBytes(sTarget, "older content");  // emptied by the download
+    Fetch(m_pServer->Url("empty.txt"), sTarget);
+    EXPECT_TRUE(std::filesystem::exists(sTarget));
+    EXPECT_EQ(test::ReadBytes(sTarget), "");
+    EXPECT_EQ(m_oTotals, (std::vector<std::int32_t>{0}));
+}
+
+TEST_F(WebFetchTest, NotFoundIsAFailureAndLeavesNoFile) {
+    const std::string sTarget = m_oTarget.file("missing.txt");
+    const WideString wsUrl = m_pServer->Url("missing.txt");
+    try {
+        Fetch(wsUrl, sTarget);
+        ADD_FAILURE() << "a 404 was taken for a download";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), u"Cannot open URL " + wsUrl + u" (HTTP status 404)");
+    }
+    EXPECT_FALSE(std::filesystem::exists(sTarget));
+    EXPECT_FALSE(LeftoverPartFiles());
+
+    // A file that was there before stays as it was.
+    test::WriteBytes(sTarget, "kept");
+    EXPECT_THROW(Fetch(wsUrl, sTarget), Exception);
+    EXPECT_EQ(test::ReadBytes(sTarget), "kept");
+}
+
+TEST_F(WebFetchTest, TargetThatCannotBeCreatedRaisesAnIOError) {
+    test::WriteBytes(m_oServed.file("a.txt"), "a");
+    EXPECT_THROW(Fetch(m_pServer->Url("a.txt"), m_oTarget.file("no/such/folder/a.txt")),
+                 EInOutError);
+}
+
+TEST(WebFetchFailureTest, TransferThatBreaksOffLeavesNoFile) {
+    TOneShotServer oServer("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n"
+                           "only ten b");
+    test::TempDir oDir;
+    const std::string sTarget = oDir.file("cut.bin");
+    try {
+        FetchURLToFile(oServer.Url(), Utf8ToWide(sTarget));
+        ADD_FAILURE() << "a cut-off transfer was taken for a download";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind(u"Download of URL " + oServer.Url() + u" broke off: ", 0), 0u)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(sTarget));
+    EXPECT_TRUE(std::filesystem::is_empty(oDir.path()));
+}
+
+TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
+    // A port nobody listens on: bind one, note it, close it.
+    int iSock = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in oAddr{};
+    oAddr.sin_family = AF_INET;
+    oAddr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t iLen = sizeof oAddr;
+    ASSERT_EQ(::bind(iSock, reinterpret_cast<sockaddr*>(&oAddr), sizeof oAddr), 0);
+    ::getsockname(iSock, reinterpret_cast<sockaddr*>(&oAddr), &iLen);
+    ::close(iSock);
+    test::TempDir oDir;
+    const WideString aUrls[] = {
+        Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"),
+        Utf8ToWide("file://" + oDir.file("local.txt")),  // only http and https are fetched
+    };
+    test::WriteBytes(oDir.file("local.txt"), "secret");
+    for (const WideString& wsUrl : aUrls) {
+        const std::string sTarget = oDir.file("out.txt");
+        try {
+            FetchURLToFile(wsUrl, Utf8ToWide(sTarget));
+            ADD_FAILURE() << "fetched " << WideToUtf8(wsUrl);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), u"Cannot open URL " + wsUrl);
+        }
+        EXPECT_FALSE(std::filesystem::exists(sTarget));
+    }
+}
+
+}  // namespace
+}  // namespace qv
