@@ -1,0 +1,310 @@
+// The text-file reader and writer.
+#include "QVTextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace qv {
+
+namespace {
+
+WideString SystemMessage(int p_iError) { return Utf8ToWide(std::strerror(p_iError)); }
+
+std::string LocalName(const WideString& p_sFileName) { return WideToUtf8(p_sFileName); }
+
+}  // namespace
+
+// ---- base ------------------------------------------------------------------------------------
+
+TQVCustomLineReaderWriter::TQVCustomLineReaderWriter() { ClearState(); }
+
+void TQVCustomLineReaderWriter::ClearState() {
+    m_bFileOpened = m_bReadable = m_bWriteable = m_bDataReadOrWritten = false;
+    m_iUnicodeCharsFound = m_iUnicodeCharsAtMark = 0;
+}
+
+void TQVCustomLineReaderWriter::Reset() {
+    ClearState();
+    m_bEOF = false;
+    m_bFileOpened = m_bReadable = true;
+    m_bWriteable = false;
+}
+
+void TQVCustomLineReaderWriter::Rewrite() {
+    ClearState();
+    m_bEOF = true;
+    m_bFileOpened = m_bWriteable = true;
+    m_bReadable = false;
+}
+
+void TQVCustomLineReaderWriter::Append() { TQVCustomLineReaderWriter::Rewrite(); }
+
+void TQVCustomLineReaderWriter::WriteLn(const std::string& p_sValue) {
+    Write(p_sValue);
+    WriteLineBreak();
+}
+
+void TQVCustomLineReaderWriter::WriteLn(const WideString& p_wsValue) {
+    Write(p_wsValue);
+    WriteLineBreak();
+}
+
+void TQVCustomLineReaderWriter::Close() { m_bFileOpened = m_bReadable = m_bWriteable = false; }
+
+// ---- file ------------------------------------------------------------------------------------
+
+TQVTextFile::TQVTextFile() = default;
+
+TQVTextFile::~TQVTextFile() = default;  // the filebuf closes the file
+
+void TQVTextFile::ClearState() {
+    TQVCustomLineReaderWriter::ClearState();
+    m_bFileIsUnicode = false;
+    m_bFileIsUtf8 = false;
+    m_bCharactersLost = false;
+    m_iLineNumber = 1;
+    m_cPendingLowSurrogate = 0;
+}
+
+TQVTextFile::Encoding TQVTextFile::FileEncoding() const {
+    if (m_bFileIsUnicode) return Encoding::Utf16LE;
+    return m_bFileIsUtf8 ? Encoding::Utf8 : Encoding::Ansi;
+}
+
+void TQVTextFile::SetUnicode(bool p_bValue) {
+    if (m_bDataReadOrWritten) {
+        if (p_bValue != m_bFileIsUnicode)
+            throw EInOutError(u"Unable to change unicode setting after data has been read/written");
+        return;
+    }
+    m_bFileIsUnicode = p_bValue;
+    if (p_bValue) m_bFileIsUtf8 = false;
+    m_bUnicodeSet = true;
+}
+
+bool TQVTextFile::IsUnicodeFile(const WideString& p_sFileName) {
+    TQVTextFile oFile;
+    oFile.AssignFile(p_sFileName);
+    oFile.Reset();
+    const bool bResult = oFile.Unicode();
+    oFile.Close();
+    return bResult;
+}
+
+void TQVTextFile::Reset() {
+    Close();
+    TQVCustomLineReaderWriter::Reset();
+    auto oBuf = std::make_unique<std::filebuf>();
+    errno = 0;
+    if (!oBuf->open(LocalName(m_sFileName), std::ios::in | std::ios::binary)) {
+        const int iError = errno;
+        TQVCustomLineReaderWriter::Close();
+        throw EInOutError(u"Cannot open file \"" + m_sFileName + u"\". " + SystemMessage(iError));
+    }
+    m_oText = std::move(oBuf);
+    // The mark alone decides the encoding; a Unicode value set before is ignored.
+    const int b1 = m_oText->sgetc();
+    if (b1 == 0xFF || b1 == 0xEF) {
+        char aMark[3] = {};
+        std::streamsize n = m_oText->sgetn(aMark, b1 == 0xFF ? 2 : 3);
+        const auto* u = reinterpret_cast<const unsigned char*>(aMark);
+        if (b1 == 0xFF && n == 2 && u[1] == 0xFE) {
+            m_bFileIsUnicode = true;
+        } else if (b1 == 0xEF && n == 3 && u[1] == 0xBB && u[2] == 0xBF) {
+            m_bFileIsUtf8 = true;
+        } else {
+            m_oText->pubseekpos(0, std::ios::in);
+        }
+    }
+}
+
+void TQVTextFile::OpenForWriting(std::ios::openmode p_kMode) {
+    auto oBuf = std::make_unique<std::filebuf>();
+    errno = 0;
+    if (!oBuf->open(LocalName(m_sFileName), p_kMode | std::ios::out | std::ios::binary)) {
+        const int iError = errno;
+        TQVCustomLineReaderWriter::Close();
+        throw EInOutError(u"Cannot create file \"" + m_sFileName + u"\". " + SystemMessage(iError));
+    }
+    m_oText = std::move(oBuf);
+}
+
+void TQVTextFile::Rewrite() {
+    Close();
+    TQVCustomLineReaderWriter::Rewrite();
+    OpenForWriting(std::ios::trunc);
+}
+
+void TQVTextFile::Append() {
+    Close();
+    TQVCustomLineReaderWriter::Append();
+    const std::string sName = LocalName(m_sFileName);
+    std::error_code oError;
+    const bool bExists = std::filesystem::exists(sName, oError);
+    bool bHasData = false;
+    if (bExists) {
+        // The existing encoding goes on; a UTF-8 file with its mark stays UTF-8 (appending
+        // 8-bit text to it would corrupt it).
+        TQVTextFile oProbe;
+        oProbe.AssignFile(m_sFileName);
+        oProbe.Reset();
+        const Encoding kEncoding = oProbe.FileEncoding();
+        oProbe.Close();
+        m_bFileIsUnicode = kEncoding == Encoding::Utf16LE;
+        m_bFileIsUtf8 = kEncoding == Encoding::Utf8;
+        bHasData = std::filesystem::file_size(sName, oError) > 0;
+    }
+    OpenForWriting(std::ios::app);
+    m_bDataReadOrWritten = bHasData;
+}
+
+void TQVTextFile::Close() {
+    TQVCustomLineReaderWriter::Close();
+    if (m_oText) {
+        m_oText->close();
+        m_oText.reset();
+    }
+}
+
+void TQVTextFile::CheckReadable() const {
+    if (!m_bFileOpened || !m_bReadable || !m_oText)
+        throw EInOutError(u"Unable to read from file - file not opened for read access");
+}
+
+void TQVTextFile::CheckWriteable() const {
+    if (!m_bFileOpened || !m_bWriteable || !m_oText)
+        throw EInOutError(u"Unable to write to file - file not opened for write access");
+}
+
+void TQVTextFile::PutBytes(const std::string& p_sBytes) {
+    if (p_sBytes.empty()) return;
+    if (m_oText->sputn(p_sBytes.data(), static_cast<std::streamsize>(p_sBytes.size())) !=
+        static_cast<std::streamsize>(p_sBytes.size()))
+        throw EInOutError(u"Unable to write to file \"" + m_sFileName + u"\"");
+}
+
+void TQVTextFile::WriteMarkIfFirst() {
+    if (!m_bDataReadOrWritten) {
+        if (m_bFileIsUnicode) PutBytes("\xFF\xFE");
+        else if (m_bFileIsUtf8) PutBytes("\xEF\xBB\xBF");
+    }
+    m_bDataReadOrWritten = true;
+}
+
+namespace {
+
+std::string Utf16LEBytes(const WideString& p_wsValue) {
+    std::string sBytes;
+    sBytes.reserve(p_wsValue.size() * 2);
+    for (char16_t c : p_wsValue) {
+        sBytes.push_back(static_cast<char>(c & 0xFF));
+        sBytes.push_back(static_cast<char>(c >> 8));
+    }
+    return sBytes;
+}
+
+}  // namespace
+
+void TQVTextFile::WriteWideText(const WideString& p_wsValue) {
+    CheckWriteable();
+    WriteMarkIfFirst();
+    if (p_wsValue.empty()) return;
+    if (m_bFileIsUnicode) {
+        PutBytes(Utf16LEBytes(p_wsValue));
+    } else if (m_bFileIsUtf8) {
+        PutBytes(WideToUtf8(p_wsValue));
+    } else {
+        bool bLost = false;
+        PutBytes(WideToAnsi(p_wsValue, '?', &bLost));
+        m_bCharactersLost = m_bCharactersLost || bLost;
+    }
+}
+
+void TQVTextFile::WriteAnsiText(const std::string& p_sValue) {
+    CheckWriteable();
+    WriteMarkIfFirst();
+    if (p_sValue.empty()) return;
+    if (m_bFileIsUnicode)
+        PutBytes(Utf16LEBytes(AnsiToWide(p_sValue)));
+    else if (m_bFileIsUtf8)
+        PutBytes(WideToUtf8(AnsiToWide(p_sValue)));
+    else
+        PutBytes(p_sValue);
+}
+
+bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
+    if (m_bFileIsUnicode) {
+        const int lo = NextByte();
+        if (lo == std::char_traits<char>::eof()) return false;
+        const int hi = NextByte();
+        // An odd last byte stands alone as a unit with high byte 0.
+        p_cUnit = static_cast<char16_t>(lo | (hi == std::char_traits<char>::eof() ? 0 : hi << 8));
+        return true;
+    }
+    if (!m_bFileIsUtf8) {
+        const int b = NextByte();
+        if (b == std::char_traits<char>::eof()) return false;
+        char c = static_cast<char>(b);
+        p_cUnit = AnsiToWide(std::string_view(&c, 1))[0];
+        return true;
+    }
+    if (m_cPendingLowSurrogate != 0) {
+        p_cUnit = m_cPendingLowSurrogate;
+        m_cPendingLowSurrogate = 0;
+        return true;
+    }
+    const int b = NextByte();
+    if (b == std::char_traits<char>::eof()) return false;
+    int iFollow = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (iFollow <= 0) {
+        p_cUnit = iFollow == 0 ? static_cast<char16_t>(b) : u'\uFFFD';
+        return true;
+    }
+    std::string sSequence(1, static_cast<char>(b));
+    for (int i = 0; i < iFollow; ++i) {
+        const int c = m_oText->sgetc();
+        if (c == std::char_traits<char>::eof() || (c & 0xC0) != 0x80) break;  // keep the byte for the next unit
+        sSequence.push_back(static_cast<char>(NextByte()));
+    }
+    const WideString wsUnits = Utf8ToWide(sSequence);
+    p_cUnit = wsUnits.empty() ? u'\uFFFD' : wsUnits[0];
+    if (wsUnits.size() > 1) m_cPendingLowSurrogate = wsUnits[1];
+    return true;
+}
+
+void TQVTextFile::ReadLn(WideString& p_wsValue) {
+    CheckReadable();
+    p_wsValue.clear();
+    m_bDataReadOrWritten = true;
+    char16_t cPrevious = 0;
+    char16_t cUnit = 0;
+    while (ReadUnit(cUnit)) {
+        p_wsValue += cUnit;
+        if (cUnit > 255) {
+            ++m_iUnicodeCharsFound;
+            if (m_pOnUnicodeCharFound) m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
+        }
+        if (cUnit == u'\n' && cPrevious == u'\r') {
+            p_wsValue.resize(p_wsValue.size() - 2);
+            ++m_iLineNumber;
+            return;
+        }
+        if (cUnit == u'\n' && m_bCountLfWithoutCrAsNewLine) {
+            p_wsValue.pop_back();
+            ++m_iLineNumber;
+            return;
+        }
+        cPrevious = cUnit;
+    }
+    m_bEOF = true;
+}
+
+void TQVTextFile::ReadLn(std::string& p_sValue) {
+    WideString wsLine;
+    ReadLn(wsLine);
+    // Windows-1252 bytes round-trip exactly; other characters become "?".
+    p_sValue = WideToAnsi(wsLine);
+}
+
+}  // namespace qv

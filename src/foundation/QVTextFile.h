@@ -1,0 +1,138 @@
+// Line reader and writer of text files. A file that starts with FF FE is UTF-16
+// little-endian, one that starts with EF BB BF is UTF-8, any other is 8-bit Windows-1252.
+// TQVCustomLineReaderWriter holds the open/close state, the end-of-file flag and the count of
+// characters above 255; TQVTextFile implements it on a file.
+//
+// Lines end with CR LF; a lone LF ends a line too unless CountLfWithoutCrAsNewLine is
+// switched off (scripts written on this platform end their lines with LF alone). A CR not
+// followed by LF stays in the line.
+#pragma once
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "QVCommonExceptions.h"
+#include "QVText.h"
+
+namespace qv {
+
+// Called for each character above 255 that is read: the line so far including the
+// character, the number of the line being read (1 for the first after Reset) and the
+// character's 1-based index in the line. An empty handler is not called.
+using TQVUnicodeCharFoundEvent =
+    std::function<void(const WideString& p_wsLine, int p_iLineNumber, int p_iCharIndex)>;
+
+// State: closed -> open for reading (Reset) or writing (Rewrite, Append) -> closed (Close).
+class TQVCustomLineReaderWriter {
+public:
+    TQVCustomLineReaderWriter();
+    virtual ~TQVCustomLineReaderWriter() = default;
+    TQVCustomLineReaderWriter(const TQVCustomLineReaderWriter&) = delete;
+    TQVCustomLineReaderWriter& operator=(const TQVCustomLineReaderWriter&) = delete;
+
+    bool CountLfWithoutCrAsNewLine() const { return m_bCountLfWithoutCrAsNewLine; }
+    void SetCountLfWithoutCrAsNewLine(bool p_bValue) { m_bCountLfWithoutCrAsNewLine = p_bValue; }
+    const TQVUnicodeCharFoundEvent& OnUnicodeCharFound() const { return m_pOnUnicodeCharFound; }
+    void SetOnUnicodeCharFound(TQVUnicodeCharFoundEvent p_pHandler) { m_pOnUnicodeCharFound = std::move(p_pHandler); }
+
+    virtual void Reset();
+    virtual void Rewrite();
+    virtual void Append();
+    virtual void Write(const std::string& p_sValue) = 0;
+    virtual void Write(const WideString& p_wsValue) = 0;
+    void Write(const char16_t* p_wsValue) { Write(WideString(p_wsValue)); }
+    virtual void WriteLn() { WriteLineBreak(); }
+    virtual void WriteLn(const std::string& p_sValue);
+    virtual void WriteLn(const WideString& p_wsValue);
+    void WriteLn(const char16_t* p_wsValue) { WriteLn(WideString(p_wsValue)); }
+    // The next line without its line break; at the end of the data Eof() becomes true and
+    // the line read so far is returned.
+    virtual void ReadLn(std::string& p_sValue) = 0;
+    virtual void ReadLn(WideString& p_wsValue) = 0;
+    virtual void Close();
+    // True once a read found no more data (and while writing).
+    virtual bool Eof() const { return m_bEOF; }
+    virtual bool ContainsUnicodeChars() const { return m_iUnicodeCharsFound > 0; }
+    virtual void MarkRegionStart() { m_iUnicodeCharsAtMark = m_iUnicodeCharsFound; }
+    // A character above 255 was read since the last MarkRegionStart.
+    virtual bool IsUnicodeInRegion() const { return m_iUnicodeCharsAtMark != m_iUnicodeCharsFound; }
+
+protected:
+    virtual void ClearState();
+    virtual void WriteWideText(const WideString& p_wsValue) = 0;
+    virtual void WriteAnsiText(const std::string& p_sValue) = 0;
+    virtual void WriteLineBreak() = 0;
+
+    bool m_bEOF = false;
+    bool m_bCountLfWithoutCrAsNewLine = true;
+    bool m_bDataReadOrWritten = false;
+    bool m_bFileOpened = false;
+    bool m_bReadable = false;
+    bool m_bWriteable = false;
+    int m_iUnicodeCharsFound = 0;
+    int m_iUnicodeCharsAtMark = 0;
+    TQVUnicodeCharFoundEvent m_pOnUnicodeCharFound;
+};
+
+class TQVTextFile : public TQVCustomLineReaderWriter {
+public:
+    enum class Encoding { Ansi, Utf16LE, Utf8 };
+
+    TQVTextFile();
+    ~TQVTextFile() override;
+
+    // The file name for the next Reset, Rewrite or Append (UTF-16; UTF-8 on disk).
+    void AssignFile(const WideString& p_sFileName) { m_sFileName = p_sFileName; }
+    const WideString& FileName() const { return m_sFileName; }
+
+    // True for a UTF-16 file. Settable before anything was read or written; afterwards a
+    // different value raises EInOutError.
+    bool Unicode() const { return m_bFileIsUnicode; }
+    void SetUnicode(bool p_bValue);
+    Encoding FileEncoding() const;
+    // A wide text written to an 8-bit file held characters Windows-1252 cannot hold; they
+    // were written as "?". Cleared by every opening.
+    bool CharactersLost() const { return m_bCharactersLost; }
+
+    // True when the named file begins with FF FE; opening errors pass to the caller.
+    static bool IsUnicodeFile(const WideString& p_sFileName);
+
+    void Reset() override;
+    void Rewrite() override;
+    void Append() override;
+    using TQVCustomLineReaderWriter::Write;
+    using TQVCustomLineReaderWriter::WriteLn;
+    void Write(const std::string& p_sValue) override { WriteAnsiText(p_sValue); }
+    void Write(const WideString& p_wsValue) override { WriteWideText(p_wsValue); }
+    void ReadLn(std::string& p_sValue) override;
+    void ReadLn(WideString& p_wsValue) override;
+    void Close() override;
+
+protected:
+    void ClearState() override;
+    void WriteWideText(const WideString& p_wsValue) override;
+    void WriteAnsiText(const std::string& p_sValue) override;
+    void WriteLineBreak() override { WriteAnsiText("\r\n"); }
+
+private:
+    void CheckReadable() const;
+    void CheckWriteable() const;
+    void OpenForWriting(std::ios::openmode p_kMode);
+    void WriteMarkIfFirst();
+    void PutBytes(const std::string& p_sBytes);
+    // The next UTF-16 unit of the file; false at the end of the data.
+    bool ReadUnit(char16_t& p_cUnit);
+    int NextByte() { return m_oText->sbumpc(); }
+
+    std::unique_ptr<std::filebuf> m_oText;
+    WideString m_sFileName;
+    bool m_bFileIsUnicode = false;
+    bool m_bUnicodeSet = false;
+    bool m_bFileIsUtf8 = false;
+    bool m_bCharactersLost = false;
+    int m_iLineNumber = 1;
+    char16_t m_cPendingLowSurrogate = 0;  // second unit of a 4-byte UTF-8 sequence
+};
+
+}  // namespace qv

@@ -1,0 +1,249 @@
+// The text-file reader and writer: encodings, line ends, marks, appending and misuse.
+#include "QVTextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "QVTestSupport.h"
+
+namespace qv {
+namespace {
+
+struct ReadResult {
+    std::vector<WideString> lines;
+    bool unicode = false;
+    TQVTextFile::Encoding encoding = TQVTextFile::Encoding::Ansi;
+};
+
+// Reads every line the way callers do: ReadLn until Eof.
+ReadResult ReadAll(const std::string& path, bool lfAlone = true) {
+    TQVTextFile f;
+    f.SetCountLfWithoutCrAsNewLine(lfAlone);
+    f.AssignFile(Utf8ToWide(path));
+    f.Reset();
+    ReadResult r;
+    r.unicode = f.Unicode();
+    r.encoding = f.FileEncoding();
+    while (!f.Eof()) {
+        WideString line;
+        f.ReadLn(line);
+        r.lines.push_back(line);
+    }
+    f.Close();
+    return r;
+}
+
+std::string Utf16(const WideString& w) {
+    std::string s;
+    for (char16_t c : w) {
+        s.push_back(static_cast<char>(c & 0xFF));
+        s.push_back(static_cast<char>(c >> 8));
+    }
+    return s;
+}
+
+TEST(TextFile, ThreeEncodingsReadIntoTheSameText) {
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+    const std::string ansi = "SELECT 1\r\n" + high + "\r\nlast";
+    const WideString text = AnsiToWide(ansi);
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::string bytes;
+        TQVTextFile::Encoding encoding;
+    } files[] = {
+        {"utf16.sql", "\xFF\xFE" + Utf16(text), TQVTextFile::Encoding::Utf16LE},
+        {"ansi.sql", ansi, TQVTextFile::Encoding::Ansi},
+        {"utf8.sql", "\xEF\xBB\xBF" + WideToUtf8(text), TQVTextFile::Encoding::Utf8},
+    };
+    const std::vector<WideString> expected{u"SELECT 1", AnsiToWide(high), u"last"};
+    for (const auto& file : files) {
+        const std::string path = dir.file(file.name);
+        test::WriteBytes(path, file.bytes);
+        ReadResult r = ReadAll(path);
+        EXPECT_EQ(r.lines, expected) << file.name;
+        EXPECT_EQ(r.encoding, file.encoding) << file.name;
+        EXPECT_EQ(r.unicode, file.encoding == TQVTextFile::Encoding::Utf16LE) << file.name;
+        if (file.encoding == TQVTextFile::Encoding::Utf8) continue;
+
+        // Written back line by line, the UTF-16 and the 8-bit file come out byte-identical.
+        const std::string copy = dir.file(std::string("copy-") + file.name);
+        TQVTextFile w;
+        w.AssignFile(Utf8ToWide(copy));
+        w.Rewrite();
+        w.SetUnicode(r.unicode);
+        w.WriteLn(r.lines[0]);
+        w.WriteLn(r.lines[1]);
+        w.Write(r.lines[2]);
+        w.Close();
+        EXPECT_FALSE(w.CharactersLost());
+        EXPECT_EQ(test::ReadBytes(copy), file.bytes) << file.name;
+    }
+}
+
+TEST(TextFile, LineEnds) {
+    const struct {
+        std::string bytes;
+        bool lfAlone;
+        std::vector<WideString> lines;
+        const char* why;
+    } cases[] = {
+        {"", true, {u""}, "empty file: one empty line, then Eof"},
+        {"\xFF\xFE", true, {u""}, "only the mark: UTF-16, one empty line"},
+        {"a\r\nb", true, {u"a", u"b"}, "no break after the last line"},
+        {"a\r\nb\r\n", true, {u"a", u"b", u""}, "a final CR LF gives one more empty line"},
+        {"a\nb", false, {u"a\nb"}, "a lone LF is kept when switched off"},
+        {"a\nb", true, {u"a", u"b"}, "a lone LF ends the line by default"},
+        {"a\rb\r\n", true, {u"a\rb", u""}, "a lone CR stays in the line"},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.file("f.txt");
+        test::WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << c.why;
+    }
+}
+
+TEST(TextFile, WritingMarksAndLineBreaks) {
+    test::TempDir dir;
+    const std::string u16 = dir.file("u16.txt"), ansi = dir.file("ansi.txt");
+    for (bool unicode : {true, false}) {
+        TQVTextFile f;
+        f.AssignFile(Utf8ToWide(unicode ? u16 : ansi));
+        f.Rewrite();
+        f.SetUnicode(unicode);
+        f.Write(u"x");
+        f.WriteLn();
+        f.Close();
+    }
+    EXPECT_EQ(test::ReadBytes(u16), std::string("\xFF\xFE\x78\x00\x0D\x00\x0A\x00", 8));
+    EXPECT_EQ(test::ReadBytes(ansi), "x\r\n");
+
+    // Appending to a UTF-16 file writes no second mark and keeps UTF-16.
+    TQVTextFile a;
+    a.AssignFile(Utf8ToWide(u16));
+    a.Append();
+    EXPECT_TRUE(a.Unicode());
+    a.WriteLn(std::string("y"));
+    try {
+        a.SetUnicode(false);
+        ADD_FAILURE();
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Unable to change unicode setting after data has been read/written");
+    }
+    a.SetUnicode(true);  // the same value is accepted
+    a.Close();
+    EXPECT_EQ(test::ReadBytes(u16), std::string("\xFF\xFE\x78\x00\x0D\x00\x0A\x00y\x00\x0D\x00\x0A\x00", 14));
+
+    // Appending to a missing file creates it; nothing counts as written, so the encoding
+    // may still be chosen and the mark comes first.
+    const std::string fresh = dir.file("fresh.txt");
+    a.AssignFile(Utf8ToWide(fresh));
+    a.Append();
+    a.SetUnicode(true);
+    a.Write(u"z");
+    a.Close();
+    EXPECT_EQ(test::ReadBytes(fresh), std::string("\xFF\xFEz\x00", 4));
+
+    // Appending to a UTF-8 file with its mark continues in UTF-8.
+    const std::string u8 = dir.file("u8.txt");
+    test::WriteBytes(u8, "\xEF\xBB\xBF" "a\r\n");
+    a.AssignFile(Utf8ToWide(u8));
+    a.Append();
+    a.Write(u"\u00E9\u4E2D");
+    a.Close();
+    EXPECT_EQ(test::ReadBytes(u8), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE4\xB8\xAD");
+}
+
+TEST(TextFile, EightBitWritingRecordsLoss) {
+    test::TempDir dir;
+    TQVTextFile f;
+    f.AssignFile(Utf8ToWide(dir.file("lossy.txt")));
+    f.Rewrite();
+    f.Write(u"caf\u00E9 \u20AC");
+    EXPECT_FALSE(f.CharactersLost());
+    f.Write(u"\u4E2D");
+    EXPECT_TRUE(f.CharactersLost());
+    f.Close();
+    EXPECT_EQ(test::ReadBytes(dir.file("lossy.txt")), "caf\xE9 \x80?");
+    f.Rewrite();  // every opening clears the record
+    EXPECT_FALSE(f.CharactersLost());
+    f.Close();
+}
+
+TEST(TextFile, MisuseRaises) {
+    test::TempDir dir;
+    const std::string path = dir.file("m.txt");
+    test::WriteBytes(path, "a");
+    TQVTextFile f;
+    f.AssignFile(Utf8ToWide(path));
+    WideString line;
+    try {
+        f.ReadLn(line);
+        ADD_FAILURE();
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Unable to read from file - file not opened for read access");
+    }
+    f.Reset();
+    try {
+        f.Write(u"x");
+        ADD_FAILURE();
+    } catch (const EInOutError& e) {
+        EXPECT_STREQ(e.what(), "Unable to write to file - file not opened for write access");
+    }
+    f.Close();
+    EXPECT_EQ(test::ReadBytes(path), "a");
+    f.AssignFile(Utf8ToWide(dir.file("missing.txt")));
+    EXPECT_THROW(f.Reset(), EInOutError);
+    EXPECT_THROW(TQVTextFile::IsUnicodeFile(Utf8ToWide(dir.file("missing.txt"))), EInOutError);
+}
+
+TEST(TextFile, UnicodeCharactersAreCountedAndReported) {
+    test::TempDir dir;
+    const std::string path = dir.file("u.txt");
+    test::WriteBytes(path, "\xFF\xFE" + Utf16(u"a\r\nb\r\nx\u4E2Dy\r\nz"));
+    EXPECT_TRUE(TQVTextFile::IsUnicodeFile(Utf8ToWide(path)));
+    struct Call {
+        WideString line;
+        int lineNumber, charIndex;
+    };
+    std::vector<Call> calls;
+    TQVTextFile f;
+    f.AssignFile(Utf8ToWide(path));
+    f.SetOnUnicodeCharFound([&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); });
+    f.Reset();
+    WideString line;
+    f.ReadLn(line);
+    f.MarkRegionStart();
+    f.ReadLn(line);
+    EXPECT_FALSE(f.IsUnicodeInRegion());
+    EXPECT_FALSE(f.ContainsUnicodeChars());
+    f.ReadLn(line);
+    EXPECT_TRUE(f.IsUnicodeInRegion());
+    EXPECT_TRUE(f.ContainsUnicodeChars());
+    f.MarkRegionStart();
+    f.ReadLn(line);
+    EXPECT_FALSE(f.IsUnicodeInRegion());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].line, u"x\u4E2D");
+    EXPECT_EQ(calls[0].lineNumber, 3);
+    EXPECT_EQ(calls[0].charIndex, 2);
+
+    // The 8-bit form of a UTF-16 line converts each unit to Windows-1252.
+    f.Reset();
+    std::string ansi;
+    f.ReadLn(ansi);
+    f.ReadLn(ansi);
+    f.ReadLn(ansi);
+    EXPECT_EQ(ansi, "x?y");
+    f.Close();
+
+    // UTF-8 characters outside the 16-bit range arrive as two units.
+    test::WriteBytes(path, "\xEF\xBB\xBF" "\xF0\x9F\x98\x80!");
+    EXPECT_EQ(ReadAll(path).lines, (std::vector<WideString>{u"\U0001F600!"}));
+}
+
+}  // namespace
+}  // namespace qv
