@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "QVCommonExceptions.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -91,10 +92,8 @@ void TQVSQLSimpleStatements::AppendToLast(WideStringView p_wsSQL) {
 }
 
 bool TQVSQLSimpleStatements::ContainsWideChars() const {
-    return std::any_of(m_oLines.begin(), m_oLines.end(), [](const TLine& line) {
-        return std::any_of(line.m_wsText.begin(), line.m_wsText.end(),
-                           [](char16_t c) { return c > 255; });
-    });
+    return std::any_of(m_oLines.begin(), m_oLines.end(),
+                       [](const TLine& line) { return qv::ContainsWideChars(line.m_wsText); });
 }
 
 void TQVSQLSimpleStatements::Clear() { m_oLines.clear(); }

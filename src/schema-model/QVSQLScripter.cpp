@@ -2,6 +2,7 @@
 #include "QVSQLScripter.h"
 
 #include "QVSQLUtil_Common.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -39,12 +40,6 @@ WideString DoubledBetween(WideStringView p_wsText, char16_t p_cOpen, char16_t p_
     }
     result += p_cClose;
     return result;
-}
-
-bool HasCharAbove255(WideStringView p_wsText) {
-    for (char16_t c : p_wsText)
-        if (c > 255) return true;
-    return false;
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ WideString TSQLScripterBase::GetFieldTypeConvertSQLWide(WideStringView p_wsField
 }
 
 WideString TSQLScripterBase::QuotedTextWide(WideStringView p_wsText, bool p_bEscapeQuotes) const {
-    WideString literal = HasCharAbove255(p_wsText) ? u"N'" : u"'";
+    WideString literal = ContainsWideChars(p_wsText) ? u"N'" : u"'";
     literal += p_bEscapeQuotes ? EscapeSQLQuotes(p_wsText) : WideString(p_wsText);
     literal += u'\'';
     return literal;

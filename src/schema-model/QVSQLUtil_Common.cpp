@@ -1,7 +1,7 @@
 // SQL utility vocabulary and literal quoting: see QVSQLUtil_Common.h.
 #include "QVSQLUtil_Common.h"
 
-#include <algorithm>
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -15,10 +15,6 @@ constexpr const char16_t* c_awsScriptGenObjectNames[] = {
 constexpr const char16_t* c_awsVersionDisplayNames[] = {
     u"Unknown", u"Undetermined", u"Version 6.5", u"Version 7.0", u"Version 2000", u"Version 2005",
 };
-
-bool HasCharAbove255(WideStringView p_wsText) {
-    return std::any_of(p_wsText.begin(), p_wsText.end(), [](char16_t c) { return c > 255; });
-}
 
 }  // namespace
 
@@ -99,7 +95,7 @@ WideString UnquoteSQLText(WideStringView p_wsText) {
 
 WideString QuoteSQLText(WideStringView p_wsText) {
     WideString result;
-    if (HasCharAbove255(p_wsText)) result += u'N';
+    if (ContainsWideChars(p_wsText)) result += u'N';
     result += u'\'';
     result += p_wsText;
     result += u'\'';

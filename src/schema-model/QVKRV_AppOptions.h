@@ -1,0 +1,353 @@
+// The program's settings: TAppOptions (every user option, kept in the current user's key
+// store), TProjectOptions and TKVProject (what one comparison project covers), and the
+// process-wide settings objects (the options, the current project and its two copies, the
+// excluded-objects list, the upgrade warnings, the program folder) in one context that
+// tests can reset. The copy of an older release's options and the removal of option keys
+// are in QVKRV_RegistryUpgrade.h.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "QVSQLUtil_Common.h"
+#include "QVText.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+class TKeyStore;
+
+// ---- registry layout -------------------------------------------------------------------
+// Key paths below the current user's root.
+inline constexpr const char16_t* c_wsCommonOptionsKey = u"Software\\Quorvane\\Common\\Kestrova\\";
+inline constexpr const char16_t* c_wsAppOptionsKey = u"Software\\Quorvane\\Kestrova-2.3";
+// The product's own version text, as "MaxRunVersion" holds it.
+inline constexpr const char16_t* c_wsProductVersionText = u"Kestrova 2.3";
+
+// ---- enumerations (stored as their ordinal) --------------------------------------------
+enum TChangeScriptDestination : std::uint8_t {
+    csdNoScript,
+    csdInputFolder,
+    csdSubfolder,
+    csdSpecificFolder,
+};
+enum TStatusIconSet : std::uint8_t {
+    sisMissingAndExtra,
+    sisSourceAndTargetDim,
+    sisSourceAndTarget,
+};
+// Stored as one letter: "M", "A", "S".
+enum TROVerIredevMethod : std::uint8_t {
+    wumManual,
+    wumEveryLaunch,
+    wumScheduled,
+};
+// The toolbar style of the look-and-feel option.
+enum TdxBarManagerStyle : std::uint8_t {
+    bmsStandard,
+    bmsEnhanced,
+    bmsFlat,
+    bmsXP,
+    bmsOffice11,
+    bmsUseLookAndFeel,
+};
+
+// ---- projects --------------------------------------------------------------------------
+
+// Which object kinds a comparison covers and which names its wildcard patterns let in.
+class TProjectOptions {
+public:
+    // Every kind but sgoNone chosen, no patterns, data preserved.
+    TProjectOptions();
+    virtual ~TProjectOptions() = default;
+    TProjectOptions(const TProjectOptions&) = delete;
+    TProjectOptions& operator=(const TProjectOptions&) = delete;
+
+    // Both flags, the set and the pattern lists by content.
+    void Assign(const TProjectOptions& p_oProjectOptions);
+    // Flags and sets equal (sgoNone included), both pattern lists equal item by item
+    // (exact, in order).
+    bool Equals(const TProjectOptions& p_oProjectOptions) const;
+
+    bool ScriptGenAllObjects() const { return m_bScriptGenAllObjects; }
+    void SetScriptGenAllObjects(bool p_bValue) { m_bScriptGenAllObjects = p_bValue; }
+    const TScriptGenObjectSet& ScriptGenObjects() const { return m_kScriptGenObjects; }
+    void SetScriptGenObjects(const TScriptGenObjectSet& p_kValue) { m_kScriptGenObjects = p_kValue; }
+    TQVStringList& IncludeObjects() { return m_oIncludeObjects; }
+    const TQVStringList& IncludeObjects() const { return m_oIncludeObjects; }
+    TQVStringList& ExcludeObjects() { return m_oExcludeObjects; }
+    const TQVStringList& ExcludeObjects() const { return m_oExcludeObjects; }
+    bool DoNotPreserveDataOnTransform() const { return m_bDoNotPreserveDataOnTransform; }
+    void SetDoNotPreserveDataOnTransform(bool p_bValue) { m_bDoNotPreserveDataOnTransform = p_bValue; }
+
+    // Every kind (sgoDefaults .. sgoExtendedProps) when ScriptGenAllObjects, else the
+    // chosen set.
+    TScriptGenObjectSet EffectiveScriptGenObjects() const;
+    // False when an include pattern does not match, or an exclude pattern matches (wildcards
+    // "*" and "?", letters ignoring case). Every include pattern must match.
+    bool IsObjectIncluded(WideStringView p_wsText) const;
+    // The chosen set, not the effective one.
+    bool IsObjectTypeScripted(TScriptGenObject p_kScriptGenObject) const;
+    // The effective set lacks one of defaults, procedures, rules, tables, triggers, user
+    // types or views (functions and extended properties do not count).
+    bool IsPartialComparison() const;
+
+private:
+    bool m_bScriptGenAllObjects = false;
+    TScriptGenObjectSet m_kScriptGenObjects;
+    TQVStringList m_oIncludeObjects;
+    TQVStringList m_oExcludeObjects;
+    bool m_bDoNotPreserveDataOnTransform = false;
+};
+
+// A comparison project: the two sides (script references) and the options.
+class TKVProject {
+public:
+    TKVProject() = default;
+    virtual ~TKVProject() = default;
+    TKVProject(const TKVProject&) = delete;
+    TKVProject& operator=(const TKVProject&) = delete;
+
+    void Assign(const TKVProject& p_oProject);
+    // Both references equal (exact) and the options Equals.
+    bool Equals(const TKVProject& p_oProject) const;
+
+    const WideString& SourceDBRef() const { return m_sSourceDBRef; }
+    void SetSourceDBRef(const WideString& p_wsValue) { m_sSourceDBRef = p_wsValue; }
+    const WideString& TargetDBRef() const { return m_sTargetDBRef; }
+    void SetTargetDBRef(const WideString& p_wsValue) { m_sTargetDBRef = p_wsValue; }
+    TProjectOptions& Options() { return m_oOptions; }
+    const TProjectOptions& Options() const { return m_oOptions; }
+
+private:
+    WideString m_sSourceDBRef;
+    WideString m_sTargetDBRef;
+    TProjectOptions m_oOptions;
+};
+
+// ---- application options ---------------------------------------------------------------
+
+// One option: the field m_<letter><Name> with the getter Name() and the setter SetName().
+#define QV_APP_OPTION(Type, Field, Name)                  \
+public:                                                   \
+    Type Name() const { return Field; }                   \
+    void Set##Name(Type p_Value) { Field = p_Value; }     \
+                                                          \
+private:                                                  \
+    Type Field {}
+#define QV_APP_TEXT_OPTION(Field, Name)                              \
+public:                                                              \
+    const WideString& Name() const { return Field; }                 \
+    void Set##Name(const WideString& p_wsValue) { Field = p_wsValue; } \
+                                                                     \
+private:                                                             \
+    WideString Field
+
+// Every user setting. Loading never fails on a stored value: a value that is missing, of
+// another kind or unreadable takes its default and loading goes on.
+class TAppOptions {
+public:
+    // The values before any load: IdentifyUnnamedDefaultNames, DisabledConstraintsWarnings
+    // and ReopenLastProject true, LookAndFeel bmsOffice11, everything else zero, false or
+    // empty; default project options as a new TProjectOptions.
+    TAppOptions();
+    ~TAppOptions() = default;
+    TAppOptions(const TAppOptions&) = delete;
+    TAppOptions& operator=(const TAppOptions&) = delete;
+
+    // Every field; the default project options by content.
+    void Assign(const TAppOptions& p_oAppOptions);
+
+    // Reads every option from the key store. With p_bFirstCallInSession it first compares
+    // "MaxRunVersion" with this version and raises it (never lowers it); the first-run flags
+    // and the old-version numbers come from that step.
+    void LoadFromRegistry(bool p_bFirstCallInSession);
+    void SaveToRegistry() const;
+    // Copies an older release's options into this version's key after an upgrade; warning
+    // texts for the user go to p_oWarnings. Defined in QVKRV_RegistryUpgrade.cpp.
+    void CopyOldRegistryEntries(std::vector<WideString>& p_oWarnings);
+
+    bool IsFirstTimeRun() const { return m_bFirstTimeRun; }
+    bool IsFirstTimeRunNewVersion() const { return m_bFirstTimeNewVersion; }
+    const WideString& MaxRunVersion() const { return m_sMaxRunVersion; }
+
+    // bmsXP and bmsOffice11 fall back to bmsStandard on a display below 16 bits per pixel
+    // (colour-depth class below 3); every other style is returned unchanged.
+    static TdxBarManagerStyle GetEffectiveLookAndFeel(TdxBarManagerStyle p_kStyle,
+                                                      int p_iColorsSupported);
+
+    TProjectOptions& DefaultProjectOptions() { return *m_oDefaultProjectOptions; }
+    const TProjectOptions& DefaultProjectOptions() const { return *m_oDefaultProjectOptions; }
+
+    QV_APP_OPTION(TChangeScriptDestination, m_kChangeScriptDestination, ChangeScriptDestination);
+    QV_APP_TEXT_OPTION(m_sChangeScriptSpecificFolder, ChangeScriptSpecificFolder);
+    QV_APP_TEXT_OPTION(m_sChangeScriptSubfolder, ChangeScriptSubfolder);
+    QV_APP_TEXT_OPTION(m_sCompareUtilFileName, CompareUtilFileName);
+    QV_APP_TEXT_OPTION(m_sCompareUtilCommandLine, CompareUtilCommandLine);
+    QV_APP_OPTION(bool, m_bCompareUtilEnabled, CompareUtilEnabled);
+    QV_APP_OPTION(bool, m_bCompareUtilIgnoreTrailingWhitespace, CompareUtilIgnoreTrailingWhitespace);
+    QV_APP_TEXT_OPTION(m_sExternalEditorFileName, ExternalEditorFileName);
+    QV_APP_TEXT_OPTION(m_sEditorCommandLine, EditorCommandLine);
+    QV_APP_OPTION(bool, m_bDBRefAutoCompletion, DBRefAutoCompletion);
+    QV_APP_OPTION(bool, m_bShowObjectOwnerInTreeView, ShowObjectOwnerInTreeView);
+    bool m_bFirstTimeRun = false;
+    bool m_bFirstTimeNewVersion = false;
+
+    QV_APP_OPTION(bool, m_bWebUpdateUseProxy, WebUpdateUseProxy);
+    QV_APP_OPTION(bool, m_bWebUpdateDialup, WebUpdateUseDialup);
+    QV_APP_OPTION(bool, m_bSelectButton1IsDatabase, SelectButton1IsDatabase);
+    QV_APP_OPTION(bool, m_bSelectButton2IsDatabase, SelectButton2IsDatabase);
+    QV_APP_TEXT_OPTION(m_sFeedbackUserName, FeedbackUserName);
+    QV_APP_TEXT_OPTION(m_sFeedbackEmailAddress, FeedbackEmailAddress);
+    QV_APP_OPTION(bool, m_bChangeScriptOutputToOneFile, ChangeScriptOutputToOneFile);
+    QV_APP_OPTION(bool, m_bChangeScriptUpdateDatabase, ChangeScriptUpdateDatabase);
+    QV_APP_OPTION(bool, m_bDBExplorerIncludeSystemTables, DBExplorerIncludeSystemTables);
+    QV_APP_OPTION(bool, m_bMiscExcludeSystemTables, MiscExcludeSystemTables);
+    QV_APP_OPTION(bool, m_bMiscParseCheckConstraints, MiscParseCheckConstraints);
+    QV_APP_OPTION(bool, m_bIgnoreDupExtPropsInScript, IgnoreDupExtPropsInScript);
+    QV_APP_OPTION(bool, m_bIgnoreComputedTextParenDiffs, IgnoreComputedTextParenDiffs);
+    QV_APP_OPTION(bool, m_bMiscTreatCCAsEqual, MiscTreatCCAsEqual);
+    QV_APP_OPTION(bool, m_bExternalEditorEnabled, ExternalEditorEnabled);
+    QV_APP_OPTION(bool, m_bUseDefaultEditor, UseDefaultEditor);
+    QV_APP_OPTION(bool, m_bCompareIncludeSupplSQLText, CompareIncludeSupplSQLText);
+    QV_APP_OPTION(bool, m_bUseWindowsTempFolder, UseWindowsTempFolder);
+    QV_APP_OPTION(TStatusIconSet, m_kLookAndFeelStatusIconSet, LookAndFeelStatusIconSet);
+    QV_APP_OPTION(TROVerIredevMethod, m_kWebUpdateMethod, WebUpdateMethod);
+    QV_APP_OPTION(TdxBarManagerStyle, m_kLookAndFeel, LookAndFeel);
+    QV_APP_OPTION(bool, m_bUseLineLengthLimit, UseLineLengthLimit);
+    QV_APP_OPTION(std::int32_t, m_iSQLScriptLineLengthLimit, SQLScriptLineLengthLimit);
+    QV_APP_OPTION(std::int32_t, m_iADOCommandTimeout, ADOCommandTimeout);
+    QV_APP_OPTION(std::int32_t, m_iWebUpdateScheduleDays, WebUpdateScheduleDays);
+    // Days since 30 December 1899; the fraction is the time of day.
+    QV_APP_OPTION(double, m_dtWebUpdateLastCheck, WebUpdateLastCheck);
+    QV_APP_OPTION(bool, m_bDebugLogging, DebugLogging);
+    QV_APP_TEXT_OPTION(m_sDebugLogFile, DebugLogFile);
+    QV_APP_TEXT_OPTION(m_sReportTemplateFolder, ReportTemplateFolder);
+    QV_APP_TEXT_OPTION(m_sSpecifiedTempFolder, SpecifiedTempFolder);
+    QV_APP_TEXT_OPTION(m_sWebUpdateProxyServer, WebUpdateProxyServer);
+    WideString m_sMaxRunVersion;
+
+    QV_APP_TEXT_OPTION(m_sWebUpdateSiteURL, WebUpdateSiteURL);
+    QV_APP_TEXT_OPTION(m_sFeedbackSiteURL, FeedbackSiteURL);
+    QV_APP_TEXT_OPTION(m_sFeedbackSiteURLExt, FeedbackSiteURLExt);
+    QV_APP_OPTION(bool, m_bIncludeFileGroupsInTransform, IncludeFileGroupsInTransform);
+    QV_APP_OPTION(bool, m_bIncludeFileGroupsInCompare, IncludeFileGroupsInCompare);
+    QV_APP_OPTION(bool, m_bUnicodeParsingErrorWarnings, UnicodeParsingErrorWarnings);
+    QV_APP_OPTION(bool, m_bUnicodeWarningDialog, UnicodeWarningDialog);
+    QV_APP_OPTION(bool, m_bDisabledConstraintsWarnings, DisabledConstraintsWarnings);
+    QV_APP_OPTION(bool, m_bReopenLastProject, ReopenLastProject);
+    QV_APP_OPTION(std::int32_t, m_iOldMajorVer, OldMajorVer);
+    QV_APP_OPTION(std::int32_t, m_iOldMinorVer, OldMinorVer);
+    QV_APP_OPTION(std::int32_t, m_iOldReleaseVer, OldReleaseVer);
+    QV_APP_OPTION(std::int32_t, m_iOldBuildVer, OldBuildVer);
+    std::unique_ptr<TProjectOptions> m_oDefaultProjectOptions;
+
+    QV_APP_OPTION(bool, m_bLastProjectWasUnnamed, LastProjectWasUnnamed);
+    QV_APP_OPTION(bool, m_bIgnoreSimpleConstraintDiffs, IgnoreSimpleConstraintDiffs);
+    QV_APP_OPTION(bool, m_bEnableFrameworkLogging, EnableFrameworkLogging);
+    QV_APP_OPTION(bool, m_bIdentifyUnnamedDefaultNames, IdentifyUnnamedDefaultNames);
+
+private:
+    void LoadMaxRunVersion(TKeyStore& p_oRegistry);
+    void LoadOptions(TKeyStore& p_oRegistry);
+    void LoadDefaultProjectOptions(TKeyStore& p_oRegistry);
+    void SaveDefaultProjectOptions(TKeyStore& p_oRegistry) const;
+};
+
+#undef QV_APP_OPTION
+#undef QV_APP_TEXT_OPTION
+
+// "M", "A", "S" (exact upper case). Anything else raises EQVInternalError with
+// "StringToWebUpdateMethod expected a string value of length 1, but instead it received
+// "%s"." or "... expected either M, A or S, but instead it received "%s".".
+TROVerIredevMethod StringToWebUpdateMethod(WideStringView p_wsValue);
+// A value outside the enumeration raises EQVInternalError.
+WideString WebUpdateMethodToString(TROVerIredevMethod p_kMethod);
+
+// The stored value when the open key holds it with the expected kind, else the default.
+std::int32_t ReadRegIntegerDefault(const TKeyStore& p_oRegistry, WideStringView p_wsName,
+                                   std::int32_t p_iDefault);
+WideString ReadRegStringDefault(const TKeyStore& p_oRegistry, WideStringView p_wsName,
+                                WideStringView p_wsDefault);
+bool ReadRegBoolDefault(const TKeyStore& p_oRegistry, WideStringView p_wsName, bool p_bDefault);
+
+// ---- version texts ("Kestrova 2.3") -----------------------------------------------------
+// True when the text starts with "Kestrova " (exact case); the rest is cut at "." into up to
+// four parts, parts beyond the text empty.
+bool ParseVersionText(WideStringView p_wsText, WideString& p_wsMajor, WideString& p_wsMinor,
+                      WideString& p_wsThird, WideString& p_wsFourth);
+// Four parts zero-filled to 5 characters joined by "."; empty when the text does not parse.
+WideString NormalizeVersionText(WideStringView p_wsText);
+// True when the current version is newer than the stored one, or the stored text is absent
+// or not ours. An unusable current text raises EQVInternalError.
+bool IsVersionTextNewer(WideStringView p_wsStored, WideStringView p_wsCurrent);
+
+// ---- logging configuration ----------------------------------------------------------------
+enum TSpecialFolder : std::uint8_t {
+    sfLocalAppData,  // per-user application data: $XDG_DATA_HOME, else ~/.local/share
+};
+// The folder's path, empty when it cannot be determined.
+WideString GetSpecialFolderPath(TSpecialFolder p_kFolder);
+// The per-user configuration file ".../Quorvane/Kestrova/QVKSVA.l4d"; missing folders of
+// the path are created.
+WideString GetLogConfigFileName();
+// "QVKSVA.l4d" in the folder of the running program.
+WideString GetDefaultLogConfigFileName();
+// Copies the program's configuration file to the per-user place when that file is missing;
+// an existing file is never touched, and any failure is ignored.
+void EnsureLogConfigFile();
+
+// ---- the process-wide settings objects ---------------------------------------------------
+
+// Always holds: the options and the current project exist; the saved-state and the
+// comparison-run copies are absent until made.
+class TAppContext {
+public:
+    TAppContext();
+    TAppContext(const TAppContext&) = delete;
+    TAppContext& operator=(const TAppContext&) = delete;
+
+    TAppOptions& Options() { return *m_oOptions; }
+    TKVProject& CurrentProject() { return *m_oCurrentProject; }
+    TKVProject* SavedProjectState() { return m_oSavedProjectState.get(); }
+    TKVProject* CompareProjectState() { return m_oCompareProjectState.get(); }
+    // The folder of the running program; the shell sets it before the first options load.
+    const WideString& ProgramFolder() const { return m_wsProgramFolder; }
+    void SetProgramFolder(const WideString& p_wsFolder) { m_wsProgramFolder = p_wsFolder; }
+    // Texts CopyOldRegistryEntries adds for the shell to show.
+    std::vector<WideString>& UpgradeWarnings() { return m_oUpgradeWarnings; }
+    // Names of objects the parser left out because the current project excluded them.
+    TQVStringList& ExcludedObjects() { return m_oExcludedObjects; }
+
+    // Frees the current project and makes a new, empty one.
+    void NewCurrentProject();
+    // Copies the current project into the saved-state copy (made when absent).
+    void SaveProjectState();
+    // Copies the current project into the comparison-run copy (made when absent).
+    void SaveCompareProjectState();
+    void ClearCompareProjectState();
+    // True without a saved state, else when the current project differs from it.
+    bool IsProjectModified() const;
+
+private:
+    std::unique_ptr<TAppOptions> m_oOptions;
+    std::unique_ptr<TKVProject> m_oCurrentProject;
+    std::unique_ptr<TKVProject> m_oSavedProjectState;
+    std::unique_ptr<TKVProject> m_oCompareProjectState;
+    WideString m_wsProgramFolder;
+    std::vector<WideString> m_oUpgradeWarnings;
+    TQVStringList m_oExcludedObjects;
+};
+
+// The one context of the process. No locks: parsing, comparing and the shell share one
+// thread.
+TAppContext& AppContext();
+// Replaces the context by a fresh one (tests; references taken before are invalid).
+void ResetAppContext();
+
+// Shorthands for the objects most callers need.
+inline TAppOptions& AppOptions() { return AppContext().Options(); }
+inline TKVProject& CurrentProject() { return AppContext().CurrentProject(); }
+inline TQVStringList& ExcludedObjects() { return AppContext().ExcludedObjects(); }
+
+}  // namespace qv
