@@ -603,12 +603,15 @@ struct TFileStamp {
     ino_t m_iIno = 0;
     off_t m_iSize = 0;
     long long m_iMTimeNs = 0;
+    long long m_iCTimeNs = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 
 TFileStamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    auto fNs = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return {st.st_dev, st.st_ino, st.st_size, fNs(st.st_mtim), fNs(st.st_ctim)};
 }
 
 struct TCacheEntry {
@@ -619,9 +622,10 @@ struct TCacheEntry {
 std::mutex g_oCacheMutex;
 std::map<std::string, TCacheEntry> g_oCache;  // file name -> last parsed version
 
-// Reads and parses the file as it is now; an absent file is an empty hive.
+// Reads and parses the file as it is now; an absent file is an empty hive. A writer passes
+// p_bFresh, so that what it writes back never rests on a stamp that merely looked the same.
 std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile,
-                                                  WideStringView p_wsRootName) {
+                                                  WideStringView p_wsRootName, bool p_bFresh) {
     TFd oFd(::open(p_sFile.c_str(), O_RDONLY | O_CLOEXEC));
     if (oFd.Get() < 0) {
         if (errno == ENOENT) return std::make_shared<const TKeyStoreHive>();
@@ -633,7 +637,8 @@ std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile,
     {
         std::lock_guard<std::mutex> oLock(g_oCacheMutex);
         auto it = g_oCache.find(p_sFile);
-        if (it != g_oCache.end() && it->second.m_oStamp == oStamp) return it->second.m_pHive;
+        if (!p_bFresh && it != g_oCache.end() && it->second.m_oStamp == oStamp)
+            return it->second.m_pHive;
     }
     auto pHive = std::make_shared<const TKeyStoreHive>(
         ParseHiveText(ReadAll(oFd.Get(), p_sFile), p_wsRootName, p_sFile));
@@ -679,7 +684,7 @@ std::string KeyStoreHiveFileName(TKeyStoreRoot p_kRoot) {
 }
 
 std::shared_ptr<const TKeyStoreHive> LoadKeyStoreHive(TKeyStoreRoot p_kRoot) {
-    return ReadHiveFile(KeyStoreHiveFileName(p_kRoot), KeyStoreRootName(p_kRoot));
+    return ReadHiveFile(KeyStoreHiveFileName(p_kRoot), KeyStoreRootName(p_kRoot), false);
 }
 
 void ModifyKeyStoreHive(TKeyStoreRoot p_kRoot,
@@ -691,7 +696,7 @@ void ModifyKeyStoreHive(TKeyStoreRoot p_kRoot,
     MakeFolders(sFolder, IsPrivateRoot(p_kRoot) ? 0700 : 0755);
 
     THiveLock oLock(sFile, iFileMode);
-    TKeyStoreHive oHive = *ReadHiveFile(sFile, wsRoot);
+    TKeyStoreHive oHive = *ReadHiveFile(sFile, wsRoot, true);
     if (!p_fChange(oHive)) return;
     const std::string sText = FormatHiveText(oHive, wsRoot);
 
