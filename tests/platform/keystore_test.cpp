@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "QVKeyStoreFile.h"
 #include "QVTestSupport.h"
+
+extern char** environ;
 
 namespace qv {
 namespace {
@@ -25,28 +28,30 @@ protected:
 
     std::string UserFile() const { return m_oDir.file("HKEY_CURRENT_USER.reg"); }
 
-    // Runs p_fChild in a child process and returns its exit status.
-    template <typename F>
-    static int InChild(F p_fChild) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int iStatus = 1;
-            try {
-                iStatus = p_fChild();
-            } catch (...) {
-                iStatus = 2;
-            }
-            ::_exit(iStatus);
-        }
-        int iStatus = 0;
-        ::waitpid(pid, &iStatus, 0);
-        return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-
     test::TempDir m_oDir;
 };
 
+// Writes one value of every type; a second run of this test program, started by the first
+// with QV_KEYSTORE_READBACK naming the folder, reads them back and answers with a value.
 TEST_F(KeyStoreTest, TypedValuesSurviveARestart) {
+    if (const char* sReadBack = std::getenv("QV_KEYSTORE_READBACK")) {
+        ::setenv("QV_REGISTRY_DIR", sReadBack, 1);
+        TKeyStore oStore;
+        ASSERT_TRUE(oStore.OpenKey(u"SOFTWARE\\quorvane\\KESTROVA", false));
+        EXPECT_EQ(oStore.ReadString(u"name"), u"a \"quoted\" \\ text \u00e9\u4e2d");
+        EXPECT_EQ(oStore.ReadString(u"Lines"), u"first\r\nsecond");
+        EXPECT_EQ(oStore.ReadString(u"Path"), u"%HOME%/x");
+        EXPECT_EQ(oStore.GetDataType(u"Path"), 2u);
+        EXPECT_EQ(oStore.ReadInteger(u"Count"), -5);
+        EXPECT_TRUE(oStore.ReadBool(u"Flag"));
+        EXPECT_EQ(oStore.ReadFloat(u"Ratio"), 0.1);
+        EXPECT_EQ(oStore.ReadDateTime(u"When"), 45000.75);
+        EXPECT_EQ(oStore.ReadBinaryData(u"Blob"), std::string("\x00\x01\xff", 3));
+        EXPECT_EQ(oStore.ReadMultiString(u"List"), (std::vector<WideString>{u"one", u"two"}));
+        EXPECT_EQ(oStore.ReadString(u""), u"default");
+        if (!HasFailure()) oStore.WriteInteger(u"ReadBack", 1);
+        return;
+    }
     {
         TKeyStore oStore;
         ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova", true));
@@ -61,22 +66,23 @@ TEST_F(KeyStoreTest, TypedValuesSurviveARestart) {
         oStore.WriteMultiString(u"List", {u"one", u"two"});
         oStore.WriteString(u"", u"default");
     }
-    // A fresh process reads what the first one wrote.
-    int iStatus = InChild([] {
-        TKeyStore oStore;
-        if (!oStore.OpenKey(u"SOFTWARE\\quorvane\\KESTROVA", false)) return 10;
-        bool bOk = oStore.ReadString(u"name") == u"a \"quoted\" \\ text \u00e9\u4e2d" &&
-                   oStore.ReadString(u"Lines") == u"first\r\nsecond" &&
-                   oStore.ReadString(u"Path") == u"%HOME%/x" &&
-                   oStore.GetDataType(u"Path") == 2 && oStore.ReadInteger(u"Count") == -5 &&
-                   oStore.ReadBool(u"Flag") && oStore.ReadFloat(u"Ratio") == 0.1 &&
-                   oStore.ReadDateTime(u"When") == 45000.75 &&
-                   oStore.ReadBinaryData(u"Blob") == std::string("\x00\x01\xff", 3) &&
-                   oStore.ReadMultiString(u"List") == std::vector<WideString>{u"one", u"two"} &&
-                   oStore.ReadString(u"") == u"default";
-        return bOk ? 0 : 11;
-    });
-    EXPECT_EQ(iStatus, 0);
+    const std::string sEnv = "QV_KEYSTORE_READBACK=" + m_oDir.path().string();
+    std::vector<std::string> oEnv{sEnv};
+    for (char** p = environ; *p != nullptr; ++p) oEnv.emplace_back(*p);
+    std::vector<char*> oEnvp;
+    for (std::string& s : oEnv) oEnvp.push_back(s.data());
+    oEnvp.push_back(nullptr);
+    std::string sExe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string sFilter = "--gtest_filter=KeyStoreTest.TypedValuesSurviveARestart";
+    char* aArgv[] = {sExe.data(), sFilter.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, sExe.c_str(), nullptr, nullptr, aArgv, oEnvp.data()), 0);
+    int iStatus = 0;
+    ::waitpid(pid, &iStatus, 0);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    TKeyStore oStore;
+    oStore.OpenKey(u"Software\\Quorvane\\Kestrova", false);
+    EXPECT_TRUE(oStore.ValueExists(u"ReadBack")) << "the second program did not read the values";
 }
 
 TEST_F(KeyStoreTest, FileTextIsTheExportSyntax) {
