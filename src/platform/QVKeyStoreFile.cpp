@@ -669,18 +669,17 @@ bool IsPrivateRoot(TKeyStoreRoot p_kRoot) { return p_kRoot != TKeyStoreRoot::ksr
 }  // namespace
 
 std::string KeyStoreHiveFileName(TKeyStoreRoot p_kRoot) {
+    if (p_kRoot != TKeyStoreRoot::ksrCurrentUser && p_kRoot != TKeyStoreRoot::ksrLocalMachine)
+        Fail("The registry root " + WideToUtf8(KeyStoreRootName(p_kRoot)) +
+             " is not available here");
     const std::string sName = WideToUtf8(KeyStoreRootName(p_kRoot)) + ".reg";
     std::string sDir = EnvText("QV_REGISTRY_DIR");
     if (!sDir.empty()) return sDir + "/" + sName;
-    if (p_kRoot == TKeyStoreRoot::ksrCurrentUser) {
-        std::string sConfig = EnvText("XDG_CONFIG_HOME");
-        // Relative values are to be ignored, as the base-directory rules say.
-        if (sConfig.empty() || sConfig[0] != '/') sConfig = HomeFolder() + "/.config";
-        return sConfig + "/quorvane/" + sName;
-    }
     if (p_kRoot == TKeyStoreRoot::ksrLocalMachine) return "/etc/quorvane/" + sName;
-    Fail("The registry root " + WideToUtf8(KeyStoreRootName(p_kRoot)) +
-         " is not available here");
+    std::string sConfig = EnvText("XDG_CONFIG_HOME");
+    // Relative values are to be ignored, as the base-directory rules say.
+    if (sConfig.empty() || sConfig[0] != '/') sConfig = HomeFolder() + "/.config";
+    return sConfig + "/quorvane/" + sName;
 }
 
 std::shared_ptr<const TKeyStoreHive> LoadKeyStoreHive(TKeyStoreRoot p_kRoot) {

@@ -71,8 +71,8 @@ std::string FormatHiveText(const TKeyStoreHive& p_oHive, WideStringView p_wsRoot
 
 // The file of a root: QV_REGISTRY_DIR/<root>.reg when that variable is set; otherwise
 // $XDG_CONFIG_HOME (default ~/.config)/quorvane/HKEY_CURRENT_USER.reg and
-// /etc/quorvane/HKEY_LOCAL_MACHINE.reg. The other roots have no file here and raise
-// EKeyStoreError.
+// /etc/quorvane/HKEY_LOCAL_MACHINE.reg. Only these two roots exist here; the others raise
+// EKeyStoreError "The registry root <root> is not available here".
 std::string KeyStoreHiveFileName(TKeyStoreRoot p_kRoot);
 
 // The hive as its file holds it now (an empty hive when there is no file). Repeated loads

@@ -89,6 +89,14 @@ TEST_F(RegistryTest, HivesAndTheirRoots) {
     m_oReg.WriteInteger(u"M", 1);
     EXPECT_TRUE(std::filesystem::exists(m_oDir.file("HKEY_LOCAL_MACHINE.reg")));
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("HKEY_CURRENT_USER.reg")));
+    // Only the current user and the local machine have hives here.
+    m_oReg.SetRegistryHive(qvrhUsers);
+    try {
+        m_oReg.ReadRegDefault(u"M", 0);
+        ADD_FAILURE() << "read from a hive that does not exist here";
+    } catch (const EKeyStoreError& e) {
+        EXPECT_STREQ(e.what(), "The registry root HKEY_USERS is not available here");
+    }
 }
 
 }  // namespace

@@ -326,6 +326,7 @@ TEST(KeyStoreFileTest, HivesLiveWhereTheUserAndSystemKeepSettings) {
     ::setenv("QV_REGISTRY_DIR", "/reg", 1);
     EXPECT_EQ(KeyStoreHiveFileName(TKeyStoreRoot::ksrLocalMachine),
               "/reg/HKEY_LOCAL_MACHINE.reg");
+    EXPECT_THROW(KeyStoreHiveFileName(TKeyStoreRoot::ksrClassesRoot), EKeyStoreError);
     ::unsetenv("QV_REGISTRY_DIR");
     ::unsetenv("XDG_CONFIG_HOME");
     ::setenv("HOME", sOldHome.c_str(), 1);
