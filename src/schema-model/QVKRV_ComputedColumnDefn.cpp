@@ -1,0 +1,186 @@
+// Simplification of computed-column definitions: cut into tokens, drop redundant
+// parentheses, join again without separators; record the functions called on the way.
+#include "QVKRV_ComputedColumnDefn.h"
+
+#include <vector>
+
+#include "QVKR_Utilities.h"
+
+namespace qv {
+
+namespace {
+
+// Cuts a definition into tokens. String literals (quotes included) are single tokens,
+// brackets around names and all whitespace outside strings disappear, "(" and ")" are
+// tokens of their own, and a whole number followed by one of * + - / is split from it:
+//   [Price] * [Qty]  ->  Price  *  Qty
+//   12+3             ->  12  +  3
+//   1.5+2            ->  1.5+2       (a decimal number keeps what follows)
+//   Price*Qty        ->  Price*Qty   (so does a word)
+class TDefnTokenizer {
+public:
+    std::vector<WideString> Run(const WideString& p_wsText)
+    {
+        bool l_bAfterClosingBracket = false;
+        char16_t l_cPrevious = 0;
+        for (char16_t l_c : p_wsText) {
+            const bool l_bWasAfterClosingBracket = l_bAfterClosingBracket;
+            l_bAfterClosingBracket = false;
+            if (l_c == u'\'' && !m_bInBrackets) {
+                if (m_bInString) {
+                    m_wsBuffer += l_c;
+                    Flush();
+                } else {
+                    Flush();
+                    m_wsBuffer += l_c;
+                }
+                m_bInString = !m_bInString;
+            } else if (m_bInString) {
+                m_wsBuffer += l_c;
+            } else if (m_bInBrackets) {
+                if (l_c == u']') {
+                    Flush();
+                    m_bInBrackets = false;
+                    l_bAfterClosingBracket = true;
+                } else {
+                    AddChar(l_c);
+                }
+            } else if (l_c == u']' && l_bWasAfterClosingBracket) {
+                // "]]" inside a bracketed name: the name goes on with one "]".
+                m_bInBrackets = true;
+                AddChar(l_c);
+            } else {
+                if (l_cPrevious == u']')
+                    Flush();
+                if (l_c == u'[') {
+                    Flush();
+                    m_bInBrackets = true;
+                } else if (l_c == u'(' || l_c == u')') {
+                    Flush();
+                    m_wsBuffer += l_c;
+                    Flush();
+                } else {
+                    AddChar(l_c);
+                }
+            }
+            l_cPrevious = l_c;
+        }
+        Flush();
+        return std::move(m_oTokens);
+    }
+
+private:
+    enum TNumberState { nsNeutral, nsWholeNumber, nsDecimalNumber, nsWord };
+
+    void Flush()
+    {
+        if (!m_wsBuffer.empty()) {
+            m_oTokens.push_back(m_wsBuffer);
+            m_wsBuffer.clear();
+        }
+        m_kNumberState = nsNeutral;
+    }
+
+    static bool IsOperator(char16_t p_c) { return p_c == u'*' || p_c == u'+' || p_c == u'-' || p_c == u'/'; }
+
+    void AddChar(char16_t p_c)
+    {
+        if (p_c == u'\t' || p_c == u'\n' || p_c == u'\r' || p_c == u' ') {
+            Flush();
+            return;
+        }
+        if (m_wsBuffer.empty()) {
+            if (p_c == u'.') {
+                m_wsBuffer += p_c;
+                Flush();
+                return;
+            }
+            m_kNumberState = (p_c >= u'0' && p_c <= u'9') ? nsWholeNumber : nsWord;
+            m_wsBuffer += p_c;
+            return;
+        }
+        if (m_kNumberState == nsWholeNumber) {
+            if (p_c == u'.') {
+                m_kNumberState = nsDecimalNumber;
+            } else if (IsOperator(p_c)) {
+                Flush();
+                m_wsBuffer += p_c;
+                Flush();
+                return;
+            } else if (p_c < u'0' || p_c > u'9') {
+                m_kNumberState = nsWord;
+            }
+        }
+        m_wsBuffer += p_c;
+    }
+
+    std::vector<WideString> m_oTokens;
+    WideString m_wsBuffer;
+    bool m_bInString = false;
+    bool m_bInBrackets = false;
+    TNumberState m_kNumberState = nsNeutral;
+};
+
+bool IsFunctionNameToken(const WideString& p_wsToken)
+{
+    return p_wsToken != u"," && ContainsOnlyIdentifierChars(p_wsToken);
+}
+
+}  // namespace
+
+void TQVComputedColumnDefn::Assign(const TQVComputedColumnDefn* p_oComputedColumnDefn)
+{
+    if (p_oComputedColumnDefn == nullptr || p_oComputedColumnDefn == this)
+        return;
+    m_wsColumnDefText = p_oComputedColumnDefn->m_wsColumnDefText;
+    m_wsSimpleColumnDefText = p_oComputedColumnDefn->m_wsSimpleColumnDefText;
+    m_oFunctionCallsLower.Clear();
+    m_oFunctionCallsLower.AddStrings(p_oComputedColumnDefn->m_oFunctionCallsLower);
+    m_oFunctionCalls.Clear();
+    m_oFunctionCalls.AddStrings(p_oComputedColumnDefn->m_oFunctionCalls);
+}
+
+void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText)
+{
+    m_wsColumnDefText = p_wsColumnDefText;
+    m_oFunctionCallsLower.Clear();
+    m_oFunctionCalls.Clear();
+
+    std::vector<WideString> l_oTokens = TDefnTokenizer().Run(p_wsColumnDefText);
+
+    // A "(" right after a function name opens a call and stays; any other "(" whose group
+    // holds a single token goes with its ")". After a removal the scan steps back one
+    // token, so ((Qty)) collapses from the inside out.
+    size_t l_i = 0;
+    while (l_i < l_oTokens.size()) {
+        if (l_oTokens[l_i] != u"(") {
+            ++l_i;
+            continue;
+        }
+        if (l_i > 0 && IsFunctionNameToken(l_oTokens[l_i - 1])) {
+            const WideString& l_wsName = l_oTokens[l_i - 1];
+            const WideString l_wsLower = LowerCase(l_wsName);
+            if (m_oFunctionCallsLower.IndexOf(l_wsLower) < 0) {
+                m_oFunctionCallsLower.Add(l_wsLower);
+                m_oFunctionCalls.Add(l_wsName);
+            }
+            ++l_i;
+            continue;
+        }
+        if (l_i + 2 < l_oTokens.size() && l_oTokens[l_i + 2] == u")" && l_oTokens[l_i + 1] != u"(" &&
+            l_oTokens[l_i + 1] != u")") {
+            l_oTokens.erase(l_oTokens.begin() + static_cast<std::ptrdiff_t>(l_i) + 2);
+            l_oTokens.erase(l_oTokens.begin() + static_cast<std::ptrdiff_t>(l_i));
+            if (l_i > 0)
+                --l_i;
+            continue;
+        }
+        ++l_i;
+    }
+
+    m_wsSimpleColumnDefText.clear();
+    for (const WideString& l_wsToken : l_oTokens)
+        m_wsSimpleColumnDefText += l_wsToken;
+}
+
+}  // namespace qv
