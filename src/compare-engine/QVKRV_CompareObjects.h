@@ -1,0 +1,48 @@
+// The entry of every object comparison: picks the comparer for the object's class and turns
+// its status and difference lines into the status and text of the object's result node
+// (TScriptOperation::CompareWide, declared with the operation). Also the pieces every
+// comparer shares: difference-text lines, the closing extended-property check and result
+// nodes for sub-items.
+#pragma once
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_DBObjects_Names.h"
+
+namespace qv {
+
+// Appends a line to a CR LF separated text; an empty line is not added.
+void AddCompareTextLine(WideString& p_wsText, const WideString& p_wsLine);
+
+// When the two property lists differ: the line "Extended property list differs", and an
+// equal status becomes iesOnlyExtPropDiffer. A null p_oObj2 counts as different.
+void CompareExtendedProperties(const TQVSQLObjectWithProperties* p_oObj1, const TQVSQLObjectWithProperties* p_oObj2,
+                               WideString& p_wsText, TItemEqualStatus& p_kStatus);
+
+// Appends a leaf result node (NodeLevel nlLeaf) and returns it. Item1/Item2 refer to the
+// compared sub-objects of the two sides (null for the side that lacks the item).
+TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
+                                          std::int32_t p_iTag, const WideString& p_wsName,
+                                          TItemEqualStatus p_kStatus, const WideString& p_wsText = WideString(),
+                                          void* p_pItem1 = nullptr, void* p_pItem2 = nullptr);
+
+// Status of a sub-item only for the side it exists on: object-1-only items are extra unless
+// the roles are swapped (treat-as-missing), object-2-only items the reverse.
+inline TItemEqualStatus OnlyInObject1Status(bool p_bTreatAsMissingInDB1) {
+    return p_bTreatAsMissingInDB1 ? iesMissing : iesExtra;
+}
+inline TItemEqualStatus OnlyInObject2Status(bool p_bTreatAsMissingInDB1) {
+    return p_bTreatAsMissingInDB1 ? iesExtra : iesMissing;
+}
+
+// Picks the comparer by the class of object 1 (object 2 is of the same class or null) and
+// returns its status. Sets p_bError/p_wsErrorMessage (tables and views only); the compare
+// text is appended to, never cleared. An object class without a comparer raises
+// EQVInternalError "CompareDBObjects doesn't handle "<class>" class.".
+TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLBaseObject* p_oObj2,
+                                  bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
+                                  WideString& p_wsCompareText, const TSourceTargetName* p_oNames, bool& p_bError,
+                                  WideString& p_wsErrorMessage);
+
+// The class name of a schema object as error messages print it ("TQVSQLTable").
+WideString SchemaClassName(const TQVSQLObjectWithProperties* p_oObj);
+
+}  // namespace qv

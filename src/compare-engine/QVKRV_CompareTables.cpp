@@ -1,0 +1,366 @@
+#include "QVKRV_CompareTables.h"
+
+#include "QVFormat.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_CompareObjects.h"
+#include "QVKRV_ConstraintComparer.h"
+#include "QVKR_Utilities.h"
+#include "QVWideStd.h"
+
+namespace qv {
+
+namespace {
+
+const WideString& Src() {
+    static const WideString ws = TSourceTargetName::SourceScriptName();
+    return ws;
+}
+const WideString& Tgt() {
+    static const WideString ws = TSourceTargetName::TargetScriptName();
+    return ws;
+}
+
+// Statuses that still let a set of sub-items count as equivalent.
+bool IsEquivalentSubStatus(TItemEqualStatus p_kStatus) {
+    switch (p_kStatus) {
+    case iesEquivalent:
+    case iesTypeEquivalent:
+    case iesCaseDiffers:
+    case iesEqualNotNull:
+    case iesEqualButNull:
+    case iesOnlyExtPropDiffer:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A column's difference: the column's status becomes the worse of the two, and the line is
+// added. Every difference counts, whatever order the checks find them in.
+void FieldDiff(WideString& p_wsText, TItemEqualStatus& p_kStatus, TItemEqualStatus p_kNew, const WideString& p_wsLine) {
+    KeepWorseStatus(p_kStatus, p_kNew);
+    AddCompareTextLine(p_wsText, p_wsLine);
+}
+
+bool SizesDiffer(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2) {
+    return p_oField1->Size() != p_oField2->Size() || p_oField1->Scale() != p_oField2->Scale() ||
+           p_oField1->Precision() != p_oField2->Precision() || p_oField1->MaxSize() != p_oField2->MaxSize();
+}
+
+// IDENTITY without (seed, increment) means (1, 1).
+WideString IdentityText(const TQVSQLField* p_oField) {
+    WideString wsSeed = TrimWide(p_oField->IdentitySeed());
+    WideString wsIncrement = TrimWide(p_oField->IdentityIncrement());
+    return (wsSeed.empty() ? WideString(u"1") : wsSeed) + u", " + (wsIncrement.empty() ? WideString(u"1") : wsIncrement);
+}
+
+void CompareDefaultNames(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
+                         TItemEqualStatus& p_kStatus) {
+    const WideString& wsName1 = p_oField1->DefaultNameAsWideString();
+    const WideString& wsName2 = p_oField2->DefaultNameAsWideString();
+    WideString wsEffective1 = wsName1;
+    WideString wsEffective2 = wsName2;
+    if (AppOptions().IdentifyUnnamedDefaultNames()) {
+        if (IsSystemDefaultName(wsEffective1)) wsEffective1.clear();
+        if (IsSystemDefaultName(wsEffective2)) wsEffective2.clear();
+    }
+    if (wsEffective1 == wsEffective2) return;
+    WideString wsLine;
+    if (!wsName1.empty() && wsName2.empty())
+        wsLine = FormatWide(u"Default values are the same but %s is defined as a default constraint \"%s\"",
+                            {Src(), wsName1});
+    else if (!wsName1.empty())
+        wsLine = FormatWide(
+            u"Default values are defined as constraints but are named differently (\"%s\" in script1, \"%s\" in script2)",
+            {wsName1, wsName2});
+    else
+        wsLine = FormatWide(u"Default values are the same but %s is defined as a default constraint \"%s\"",
+                            {Tgt(), wsName2});
+    FieldDiff(p_wsText, p_kStatus, iesEquivalent, wsLine);
+}
+
+void CompareFieldTypes(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p_wsText, TItemEqualStatus& p_kStatus) {
+    if (f1->FieldType() != f2->FieldType()) {
+        if (TQVSQLType::IsUnicodeTypeEquivalent(f1->FieldType(), f2->FieldType())) {
+            KeepWorseStatus(p_kStatus, iesUnicodeDiffers);
+            p_wsText = FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\".",
+                                  {Src(), SQLVarTypeToDisplayString(f1->FieldType()), Tgt(),
+                                   SQLVarTypeToDisplayString(f2->FieldType())});
+        } else {
+            FieldDiff(p_wsText, p_kStatus, iesTypeDiffers,
+                      FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\"",
+                                 {Src(), SQLVarTypeToDisplayString(f1->FieldType()), Tgt(),
+                                  SQLVarTypeToDisplayString(f2->FieldType())}));
+        }
+        return;
+    }
+    if (f1->FieldType() == dbftUnknownOrUDDT) {
+        if (f1->FieldTypeWideString() != f2->FieldTypeWideString())
+            FieldDiff(p_wsText, p_kStatus, iesTypeDiffers,
+                      FormatWide(u"Fields are both UDTs but field type in %s is \"%s\" and field type in %s is \"%s\"",
+                                 {Src(), f1->FieldTypeWideString(), Tgt(), f2->FieldTypeWideString()}));
+        return;
+    }
+    if (f1->FieldTypeWideString() != f2->FieldTypeWideString() && p_kStatus == iesEqual)
+        FieldDiff(p_wsText, p_kStatus, iesTypeEquivalent,
+                  FormatWide(u"Both field types evaluate to %s, field type in %s is \"%s\", field type in %s is \"%s\"",
+                             {UpperCase(SQLVarTypeToDisplayString(f1->FieldType())), Src(),
+                              UpperCase(f1->GetTypeDescripAsWideString()), Tgt(),
+                              UpperCase(f2->GetTypeDescripAsWideString())}));
+    if (f1->FieldType() == dbftXml && p_kStatus == iesEqual &&
+        (f1->XmlType() != f2->XmlType() || f1->XmlSchemaCollection() != f2->XmlSchemaCollection()))
+        FieldDiff(p_wsText, p_kStatus, iesTypeDiffers,
+                  u"Both field types are XML types, either xml types differ or xml schema collections differ");
+}
+
+void CompareComputed(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p_wsText, TItemEqualStatus& p_kStatus) {
+    if (f1->Computed() != f2->Computed()) {
+        FieldDiff(p_wsText, p_kStatus, iesTypeDiffers, u"One column is computed the other not");
+        return;
+    }
+    if (!f1->Computed()) return;
+    const bool bTextsDiffer = AppOptions().IgnoreComputedTextParenDiffs()
+                                  ? LowerCase(f1->ComputedSimpleTextAsWideString()) !=
+                                        LowerCase(f2->ComputedSimpleTextAsWideString())
+                                  : f1->ComputedTextAsWideString() != f2->ComputedTextAsWideString();
+    if (bTextsDiffer)
+        FieldDiff(p_wsText, p_kStatus, iesTypeDiffers, u"Computed column text differs");
+    else if (f1->ComputedValuePersisted() != f2->ComputedValuePersisted())
+        FieldDiff(p_wsText, p_kStatus, iesTypeDiffers, u"Computed persisted status differs");
+}
+
+// Text as the view comparison compares it: line breaks and blanks trimmed at both ends.
+WideString TrimViewText(const WideString& p_wsText) { return TrimWide(p_wsText); }
+
+}  // namespace
+
+bool IsSystemDefaultName(const WideString& p_wsName) {
+    const WideStringView wsPrefix = u"DF__";
+    if (p_wsName.size() < wsPrefix.size() || WideStringView(p_wsName).substr(0, wsPrefix.size()) != wsPrefix)
+        return false;
+    WideStringView wsRest = WideStringView(p_wsName).substr(wsPrefix.size());
+    for (int iPart = 0; iPart < 2; ++iPart) {
+        std::size_t iPos = wsRest.find(u"__");
+        if (iPos == WideStringView::npos || iPos == 0) return false;
+        wsRest = wsRest.substr(iPos + 2);
+    }
+    return wsRest.size() == 8;
+}
+
+TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
+                              const TSourceTargetName* /*p_oNames*/) {
+    const TQVSQLField* f1 = p_oField1;
+    const TQVSQLField* f2 = p_oField2;
+    p_wsText.clear();
+    TItemEqualStatus kStatus = iesEqual;
+
+    if (!VariantsEqual(f1->DefaultValue(), f2->DefaultValue()))
+        FieldDiff(p_wsText, kStatus, iesEquivalent,
+                  FormatWide(u"Default value is \"%s\" in %s and \"%s\" in %s",
+                             {VariantToQuotedText(f1->DefaultValue()), Src(), VariantToQuotedText(f2->DefaultValue()),
+                              Tgt()}));
+    else
+        CompareDefaultNames(f1, f2, p_wsText, kStatus);
+
+    if (f1->NameAsWideString() != f2->NameAsWideString())
+        FieldDiff(p_wsText, kStatus, iesCaseDiffers,
+                  FormatWide(u"Field name is \"%s\" in %s and \"%s\" in %s",
+                             {f1->NameAsWideString(), Src(), f2->NameAsWideString(), Tgt()}));
+    if (f1->Key() != f2->Key()) {
+        if (f1->Key())
+            FieldDiff(p_wsText, kStatus, iesEqualButKey, FormatWide(u"Field is key in %s but not key in %s", {Src(), Tgt()}));
+        else
+            FieldDiff(p_wsText, kStatus, iesEqualNotKey,
+                      FormatWide(u"Field is not key in %s but is key in %s", {Src(), Tgt()}));
+    }
+    if (f1->Identity() != f2->Identity()) {
+        if (f1->Identity())
+            FieldDiff(p_wsText, kStatus, iesEqualButIdentity,
+                      FormatWide(u"Field is identity in %s but is not identity in %s", {Src(), Tgt()}));
+        else
+            FieldDiff(p_wsText, kStatus, iesEqualNotIdentity,
+                      FormatWide(u"Field is not identity in %s but is identity in %s", {Src(), Tgt()}));
+    } else {
+        if (f1->Identity() && IdentityText(f1) != IdentityText(f2))
+            FieldDiff(p_wsText, kStatus, iesDifferent,
+                      FormatWide(u"Field identity (seed, increment) is \"%s\" in %s and \"%s\" in %s",
+                                 {IdentityText(f1), Src(), IdentityText(f2), Tgt()}));
+        if (f1->RowGuidCol() != f2->RowGuidCol()) {
+            if (f1->RowGuidCol())
+                FieldDiff(p_wsText, kStatus, iesEqualButIdentity,
+                          FormatWide(u"Field is RowGuidCol in %s but is not RowGuidCol in %s", {Src(), Tgt()}));
+            else
+                FieldDiff(p_wsText, kStatus, iesEqualNotIdentity,
+                          FormatWide(u"Field is not RowGuidCol in %s but is RowGuidCol in %s", {Src(), Tgt()}));
+        }
+    }
+    if (f1->NullType() != f2->NullType()) {
+        if (f1->NullType() != dbntNull)
+            FieldDiff(p_wsText, kStatus, iesEqualNotNull,
+                      FormatWide(u"Field is not defined to accept nulls in %s but accepts nulls in %s", {Src(), Tgt()}));
+        else
+            FieldDiff(p_wsText, kStatus, iesEqualButNull,
+                      FormatWide(u"Field is defined to accept nulls in %s but not in %s", {Src(), Tgt()}));
+    }
+    if (f1->Index() != f2->Index())
+        FieldDiff(p_wsText, kStatus, iesIndexDiffers,
+                  FormatWide(u"Field index is %d in %s and %d in %s", {f1->Index(), Src(), f2->Index(), Tgt()}));
+    if (SizesDiffer(f1, f2))
+        FieldDiff(p_wsText, kStatus, iesSizeDiffers,
+                  FormatWide(u"Field size in %s is \"%s\" and \"%s\" in %s.",
+                             {Src(), f1->GetSizeDescrip(), f2->GetSizeDescrip(), Tgt()}));
+    CompareFieldTypes(f1, f2, p_wsText, kStatus);
+    // Collation names ignore case (SQL_Latin1_General_CP1_CI_AS).
+    if (!SameText(f1->CollateTypeAsWideString(), f2->CollateTypeAsWideString()))
+        FieldDiff(p_wsText, kStatus, iesDifferent,
+                  FormatWide(u"Field collation is \"%s\" in %s and \"%s\" in %s",
+                             {f1->CollateTypeAsWideString(), Src(), f2->CollateTypeAsWideString(), Tgt()}));
+    CompareComputed(f1, f2, p_wsText, kStatus);
+    if (f1->NotForReplication() != f2->NotForReplication() && kStatus == iesEqual)
+        FieldDiff(p_wsText, kStatus, iesEquivalent, u"Replication options differ");
+    CompareExtendedProperties(f1, f2, p_wsText, kStatus);
+    return kStatus;
+}
+
+TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
+                                   bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
+                                   WideString& /*p_wsCompareText*/, const TSourceTargetName* p_oNames) {
+    std::vector<const TQVSQLField*> oFields2;  // the columns of table 2 not yet paired
+    if (p_oTable2 != nullptr)
+        for (const auto& oField : p_oTable2->Fields()) oFields2.push_back(oField.get());
+    bool bAllEqual = true;
+    bool bAllEquivalent = true;
+    bool bAllUnicodeEquivalent = true;
+    std::vector<const TQVSQLField*> oUnmatched;
+
+    for (const auto& oField : p_oTable1->Fields()) {
+        const TQVSQLField* f1 = oField.get();
+        auto it = oFields2.begin();
+        while (it != oFields2.end() && !SameText((*it)->NameAsWideString(), f1->NameAsWideString())) ++it;
+        if (it == oFields2.end()) {
+            oUnmatched.push_back(f1);
+            continue;
+        }
+        const TQVSQLField* f2 = *it;
+        WideString wsText;
+        TItemEqualStatus kStatus = CompareField(f1, f2, wsText, p_oNames);
+        AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), kStatus, wsText,
+                      const_cast<TQVSQLField*>(f1), const_cast<TQVSQLField*>(f2));
+        if (kStatus != iesEqual) {
+            bAllEqual = false;
+            if (!IsEquivalentSubStatus(kStatus)) {
+                bAllEquivalent = false;
+                if (kStatus != iesUnicodeDiffers) bAllUnicodeEquivalent = false;
+            }
+        }
+        oFields2.erase(it);
+    }
+    for (const TQVSQLField* f2 : oFields2)
+        AddLeafResult(p_oCompareResults, ntField, 0, f2->NameAsWideString(), OnlyInObject2Status(p_bTreatAsMissingInDB1),
+                      WideString(), nullptr, const_cast<TQVSQLField*>(f2));
+    if (!oFields2.empty() || !oUnmatched.empty()) {
+        bAllEqual = false;
+        bAllEquivalent = false;
+        bAllUnicodeEquivalent = false;
+    }
+    for (const TQVSQLField* f1 : oUnmatched)
+        AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), OnlyInObject1Status(p_bTreatAsMissingInDB1),
+                      WideString(), const_cast<TQVSQLField*>(f1), nullptr);
+
+    if (bAllEqual) return iesEqual;
+    if (bAllEquivalent) return iesSubItemsEquivalent;
+    if (bAllUnicodeEquivalent) return iesSubItemsUnicodeEquiv;
+    return iesSomeSubItemsDiffer;
+}
+
+TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2, bool p_bTreatAsMissingInDB1,
+                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
+                              const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage) {
+    p_bError = false;
+    p_wsErrorMessage.clear();
+    TItemEqualStatus f =
+        CompareFieldLists(p_oTable1, p_oTable2, p_bTreatAsMissingInDB1, p_oCompareResults, p_wsCompareText, p_oNames);
+    bool bError = false;
+    WideString wsError;
+    TItemEqualStatus c = CompareTableViewConstraints(p_oTable1, p_oTable2, p_bTreatAsMissingInDB1, p_oCompareResults,
+                                                     p_wsCompareText, p_oNames, p_bParseCheckConstraints,
+                                                     p_bTreatCheckConstraintsAsEqual, bError, wsError);
+    if (bError) {
+        p_bError = true;
+        p_wsErrorMessage = wsError;
+    }
+    TItemEqualStatus i =
+        CompareTableIndexes(p_oTable1, p_oTable2, p_bTreatAsMissingInDB1, p_oCompareResults, p_wsCompareText, p_oNames);
+
+    TItemEqualStatus kResult = iesSomeSubItemsDiffer;
+    switch (f) {
+    case iesEqual:
+        if (c == iesEqual)
+            kResult = iesEqual;
+        else if (c == iesSubItemsEquivalent)
+            kResult = iesSubItemsEquivalent;
+        if (kResult == iesEqual && p_oTable2 != nullptr && AppOptions().IncludeFileGroupsInCompare() &&
+            (p_oTable1->DeviceAsWideString() != p_oTable2->DeviceAsWideString() ||
+             p_oTable1->TextImageDeviceAsWideString() != p_oTable2->TextImageDeviceAsWideString()))
+            kResult = iesEquivalent;
+        if (kResult == iesEqual && p_oTable2 != nullptr && p_oTable1->NameEquivNotEqual(p_oTable2))
+            kResult = iesEquivalent;
+        break;
+    case iesSubItemsEquivalent:
+        if (c == iesEqual || c == iesSubItemsEquivalent) kResult = iesSubItemsEquivalent;
+        break;
+    case iesSubItemsUnicodeEquiv:
+        if (c == iesEqual || c == iesSubItemsEquivalent || c == iesSubItemsUnicodeEquiv)
+            kResult = iesSubItemsUnicodeEquiv;
+        break;
+    default:
+        break;
+    }
+    KeepWorseStatus(kResult, i);
+    return kResult;
+}
+
+TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oView2, bool p_bTreatAsMissingInDB1,
+                             TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
+                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                             bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage) {
+    p_bError = false;
+    p_wsErrorMessage.clear();
+    bool bError = false;
+    WideString wsError;
+    TItemEqualStatus c = CompareTableViewConstraints(p_oView1, p_oView2, p_bTreatAsMissingInDB1, p_oCompareResults,
+                                                     p_wsCompareText, p_oNames, p_bParseCheckConstraints,
+                                                     p_bTreatCheckConstraintsAsEqual, bError, wsError);
+    if (bError) {
+        p_bError = true;
+        p_wsErrorMessage = wsError;
+    }
+    TItemEqualStatus kStatus = iesMissing;
+    if (p_oView2 != nullptr) {
+        if (TrimViewText(p_oView1->VerbatimTextAsWideString()) == TrimViewText(p_oView2->VerbatimTextAsWideString())) {
+            kStatus = iesEqual;
+        } else {
+            WideString t1 = TrimLineEndBlanksWide(TrimViewText(p_oView1->TokenTextAsWideString()));
+            WideString t2 = TrimLineEndBlanksWide(TrimViewText(p_oView2->TokenTextAsWideString()));
+            if (t1 == t2)
+                kStatus = iesEqual;
+            else if (SameText(t1, t2))
+                kStatus = iesTextCaseDiffers;
+            else
+                kStatus = UpperCase(CollapseWhitespace(t1)) == UpperCase(CollapseWhitespace(t2)) ? iesEquivalent
+                                                                                                 : iesDifferent;
+        }
+        if (kStatus == iesEqual && p_oView1->Encrypted() != p_oView2->Encrypted()) kStatus = iesEquivalent;
+        CompareExtendedProperties(p_oView1, p_oView2, p_wsCompareText, kStatus);
+        if (kStatus == iesEqual &&
+            (!SameText(p_oView1->HintTypeAsWideString(), p_oView2->HintTypeAsWideString()) ||
+             p_oView1->NameEquivNotEqual(p_oView2) || p_oView1->WithOptions() != p_oView2->WithOptions() ||
+             p_oView1->WithCheckOption() != p_oView2->WithCheckOption()))
+            kStatus = iesEquivalent;
+    }
+    KeepWorseStatus(kStatus, c);
+    return kStatus;
+}
+
+}  // namespace qv

@@ -1,0 +1,35 @@
+// Compares tables column by column (each pair property by property), with their constraints
+// and indexes as sets, and views by their text, options, constraints and indexes. Both add
+// one result node per column, constraint and index and may report a constraint-comparison
+// error. The options the column comparison depends on are read at the time of the call.
+#pragma once
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_DBObjects_Tables.h"
+
+namespace qv {
+
+TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2, bool p_bTreatAsMissingInDB1,
+                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
+                              const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage);
+
+TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oView2, bool p_bTreatAsMissingInDB1,
+                             TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
+                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                             bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage);
+
+// Pairs the columns by name (ignoring case); one ntField node per column of either side.
+TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
+                                   bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
+                                   WideString& p_wsCompareText, const TSourceTargetName* p_oNames);
+
+// Two columns of the same name: the worst of their differences, one line per difference
+// (p_wsText is cleared first).
+TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
+                              const TSourceTargetName* p_oNames);
+
+// True for names of the shape SQL Server gives the defaults it names itself:
+// DF__<table>__<column>__<8 characters>.
+bool IsSystemDefaultName(const WideString& p_wsName);
+
+}  // namespace qv

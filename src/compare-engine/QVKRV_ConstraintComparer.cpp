@@ -1,0 +1,474 @@
+#include "QVKRV_ConstraintComparer.h"
+
+#include "QVFormat.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_CheckConstraintCompare.h"
+#include "QVKRV_CompareObjects.h"
+#include "QVKR_Utilities.h"
+#include "QVKestrovaGeneral.h"
+
+namespace qv {
+
+namespace {
+
+const WideString& Src() {
+    static const WideString ws = TSourceTargetName::SourceScriptName();
+    return ws;
+}
+const WideString& Tgt() {
+    static const WideString ws = TSourceTargetName::TargetScriptName();
+    return ws;
+}
+
+bool IsUnnamedCheck(const TQVSQLConstraint* p_oConstraint) {
+    return p_oConstraint->Unnamed() && p_oConstraint->ConstraintType() == dbctCheck;
+}
+
+WideString UnnamedSummaryText(const TQVSQLSimpleNamedObject* p_oItem) {
+    if (auto* pConstraint = dynamic_cast<const TQVSQLConstraint*>(p_oItem)) return pConstraint->GetUnnamedSummaryTextWide();
+    if (auto* pIndex = dynamic_cast<const TQVSQLIndex*>(p_oItem)) return pIndex->GetUnnamedSummaryTextWide();
+    return p_oItem->GetUnnamedName();
+}
+
+// Removes and returns the one full-text index of the list; a second one ends the run.
+TQVSQLFullTextIndex* TakeFullTextIndex(TQVUnnamedItemList& p_oList, const char16_t* p_wsMessage) {
+    TQVSQLFullTextIndex* pFound = nullptr;
+    for (TQVSQLSimpleNamedObject* pItem : p_oList) {
+        auto* pIndex = dynamic_cast<TQVSQLFullTextIndex*>(pItem);
+        if (pIndex == nullptr) continue;
+        if (pFound != nullptr) throw EQVKestrovaGeneral(p_wsMessage);
+        pFound = pIndex;
+    }
+    return pFound;
+}
+
+void RemoveItem(TQVUnnamedItemList& p_oList, const TQVSQLSimpleNamedObject* p_oItem) {
+    for (auto it = p_oList.begin(); it != p_oList.end(); ++it)
+        if (*it == p_oItem) {
+            p_oList.erase(it);
+            return;
+        }
+}
+
+// The text with every character outside string literals upper-cased and "[", "]" and '"'
+// outside literals removed; literals ('...', with '' inside) stay as written, so
+// LIKE '[0-9]%' and LIKE '0-9%' remain different.
+WideString PlainCheckText(const WideString& p_wsText) {
+    WideString ws;
+    bool bInLiteral = false;
+    for (char16_t c : TrimWide(p_wsText)) {
+        if (c == u'\'') {
+            bInLiteral = !bInLiteral;
+            ws += c;
+            continue;
+        }
+        if (bInLiteral) {
+            ws += c;
+            continue;
+        }
+        if (c == u'[' || c == u']' || c == u'"') continue;
+        ws += UpperCaseChar(c);
+    }
+    return TrimWide(ws);
+}
+
+}  // namespace
+
+// ---- TQVNamedItemList ---------------------------------------------------------------------
+
+TQVSQLSimpleNamedObject* TQVNamedItemList::Find(const WideString& p_wsName) const {
+    for (const Entry& e : m_oItems)
+        if (SameText(e.m_wsName, p_wsName)) return e.m_oItem;
+    return nullptr;
+}
+
+void TQVNamedItemList::Remove(const WideString& p_wsName) {
+    for (auto it = m_oItems.begin(); it != m_oItems.end(); ++it)
+        if (SameText(it->m_wsName, p_wsName)) {
+            m_oItems.erase(it);
+            return;
+        }
+}
+
+// ---- the set pairing ----------------------------------------------------------------------
+
+void TQVConstraintComparer::UpdateSetFlags(TItemEqualStatus p_kStatus, bool& p_bAllEqual, bool& p_bAllEquivalent) {
+    if (p_kStatus == iesEqual) return;
+    p_bAllEqual = false;
+    switch (p_kStatus) {
+    case iesEquivalent:
+    case iesTypeEquivalent:
+    case iesCaseDiffers:
+    case iesEqualNotNull:
+    case iesEqualButNull:
+    case iesOnlyExtPropDiffer:
+        return;
+    default:
+        p_bAllEquivalent = false;
+    }
+}
+
+TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableViewBase* p_oTableOrView1,
+                                                           const TQVSQLTableViewBase* p_oTableOrView2,
+                                                           bool p_bTreatAsMissingInDB1,
+                                                           TCompareResultList& p_oCompareResults,
+                                                           WideString& /*p_wsCompareText*/,
+                                                           const TSourceTargetName* p_oNames) {
+    TQVNamedItemList oNamed;               // N: named items of object 2 not yet paired
+    TQVUnnamedItemList oTargetUnnamed;     // A
+    TQVUnnamedItemList oSourceUnnamed;     // B
+    TQVUnnamedItemList oSourceNamed;       // C
+    WideString wsSummary;
+    bool bAllEqual = true;
+    bool bAllEquivalent = true;
+    bool bHasUnnamed = false;
+
+    if (p_oTableOrView2 != nullptr) Collect(p_oTableOrView2, oTargetUnnamed, oNamed, bHasUnnamed);
+    Match(p_oTableOrView1, p_oCompareResults, p_oNames, oSourceUnnamed, oTargetUnnamed, oNamed, oSourceNamed,
+          bAllEqual, bAllEquivalent, wsSummary);
+    if (!oSourceUnnamed.empty()) bHasUnnamed = true;
+
+    for (const auto& e : oNamed.Items())
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, e.m_wsName, OnlyInObject2Status(p_bTreatAsMissingInDB1),
+                      WideString(), nullptr, e.m_oItem);
+    const bool bUnmatchedNamed = !oSourceNamed.empty() || !oNamed.Empty();
+    if (bUnmatchedNamed) {
+        bAllEqual = false;
+        bAllEquivalent = false;
+    }
+    for (TQVSQLSimpleNamedObject* pItem : oSourceNamed)
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, pItem->NameAsWideString(),
+                      OnlyInObject1Status(p_bTreatAsMissingInDB1), WideString(), pItem, nullptr);
+
+    if (bHasUnnamed)
+        CompareUnnamed(oSourceUnnamed, oTargetUnnamed, p_oCompareResults, bAllEqual, bAllEquivalent, wsSummary);
+
+    if (bAllEqual) return bUnmatchedNamed ? iesSomeSubItemsDiffer : iesEqual;
+    return bAllEquivalent ? iesSubItemsEquivalent : iesSomeSubItemsDiffer;
+}
+
+void TQVConstraintComparer::CompareUnnamed(TQVUnnamedItemList& p_oSourceUnmatched,
+                                           TQVUnnamedItemList& p_oTargetUnnamed,
+                                           TCompareResultList& p_oCompareResults, bool& p_bAllEqual,
+                                           bool& p_bAllEquivalent, WideString& p_wsSummaryText) {
+    TTreeViewCompareResultData* pNode =
+        AddLeafResult(p_oCompareResults, ntUnnamedConstraints, 1, u"<< unnamed >>", iesEqual);
+    if (!p_oSourceUnmatched.empty() || !p_oTargetUnnamed.empty()) {
+        TQVSQLFullTextIndex* pSource =
+            TakeFullTextIndex(p_oSourceUnmatched, u"Multiple full-text indexes on a single table (source script/database)!");
+        TQVSQLFullTextIndex* pTarget =
+            TakeFullTextIndex(p_oTargetUnnamed, u"Multiple full-text indexes on a single table (target script/database)!");
+        if (pSource != nullptr && pTarget != nullptr) {
+            RemoveItem(p_oSourceUnmatched, pSource);
+            RemoveItem(p_oTargetUnnamed, pTarget);
+            pNode->SetItemNameAsWideString(pSource->GetUnnamedName());
+            pNode->SetItem1(static_cast<void*>(pSource));
+            pNode->SetItem2(static_cast<void*>(pTarget));
+            if (!pSource->Equals(pTarget)) {
+                pNode->SetCompareStatus(iesDifferent);
+                p_bAllEqual = false;
+                p_bAllEquivalent = false;
+            }
+        } else {
+            if (pSource != nullptr) {
+                pNode->SetItemNameAsWideString(pSource->GetUnnamedName());
+                pNode->SetCompareStatus(iesExtra);
+            } else if (pTarget != nullptr) {
+                pNode->SetItemNameAsWideString(pTarget->GetUnnamedName());
+                pNode->SetCompareStatus(iesMissing);
+            } else {
+                pNode->SetCompareStatus(iesDifferent);
+            }
+            p_bAllEqual = false;
+            p_bAllEquivalent = false;
+        }
+    }
+    for (TQVSQLSimpleNamedObject* pItem : p_oTargetUnnamed)
+        p_wsSummaryText += FormatWide(u"Not in source: %s", {UnnamedSummaryText(pItem)}) + u"\r\n";
+    pNode->SetCompareResultTextAsWideString(p_wsSummaryText);
+}
+
+// ---- table indexes ------------------------------------------------------------------------
+
+void TQVTableIndexComparer::Collect(const TQVSQLTableViewBase* p_oTableOrView, TQVUnnamedItemList& p_oUnnamed,
+                                    TQVNamedItemList& p_oNamed, bool& p_bHasUnnamed) {
+    auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
+    if (pTable == nullptr) return;
+    for (int i = 0; i < pTable->GetIndexCount(); ++i) {
+        TQVSQLIndex* pIndex = pTable->GetIndex(i);
+        if (pIndex == nullptr) continue;
+        if (pIndex->Unnamed()) {
+            p_oUnnamed.push_back(pIndex);
+            p_bHasUnnamed = true;
+        } else {
+            p_oNamed.Add(pIndex->NameAsWideString(), pIndex);
+        }
+    }
+}
+
+void TQVTableIndexComparer::Match(const TQVSQLTableViewBase* p_oTableOrView, TCompareResultList& p_oCompareResults,
+                                  const TSourceTargetName* /*p_oNames*/, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+                                  TQVUnnamedItemList& /*p_oTargetUnnamed*/, TQVNamedItemList& p_oTargetNamed,
+                                  TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual,
+                                  bool& p_bAllEquivalent, WideString& /*p_wsSummaryText*/) {
+    m_bError = false;
+    auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
+    if (pTable == nullptr) return;
+    for (int i = 0; i < pTable->GetIndexCount(); ++i) {
+        TQVSQLIndex* pIndex = pTable->GetIndex(i);
+        if (pIndex == nullptr) continue;
+        if (pIndex->Unnamed()) {
+            p_oSourceUnnamedUnmatched.push_back(pIndex);
+            continue;
+        }
+        auto* pIndex2 = static_cast<TQVSQLIndex*>(p_oTargetNamed.Find(pIndex->NameAsWideString()));
+        if (pIndex2 == nullptr) {
+            p_oSourceNamedUnmatched.push_back(pIndex);
+            p_bAllEqual = false;
+            p_bAllEquivalent = false;
+            continue;
+        }
+        TItemEqualStatus kStatus = CompareIndexes(pIndex, pIndex2);
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, pIndex->NameAsWideString(), kStatus, WideString(), pIndex,
+                      pIndex2);
+        UpdateSetFlags(kStatus, p_bAllEqual, p_bAllEquivalent);
+        p_oTargetNamed.Remove(pIndex->NameAsWideString());
+    }
+}
+
+// ---- table and view constraints -----------------------------------------------------------
+
+void TQVViewConstraintComparer::Collect(const TQVSQLTableViewBase* p_oTableOrView, TQVUnnamedItemList& p_oUnnamed,
+                                        TQVNamedItemList& p_oNamed, bool& p_bHasUnnamed) {
+    for (int i = 0; i < p_oTableOrView->GetConstraintCount(); ++i) {
+        TQVSQLConstraint* pConstraint = p_oTableOrView->GetConstraint(i);
+        if (IsUnnamedCheck(pConstraint)) {
+            p_oUnnamed.push_back(pConstraint);
+            p_bHasUnnamed = true;
+        } else {
+            p_oNamed.Add(pConstraint->NameAsWideString(), pConstraint);
+        }
+    }
+}
+
+void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
+                                      TCompareResultList& p_oCompareResults, const TSourceTargetName* p_oNames,
+                                      TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+                                      TQVUnnamedItemList& p_oTargetUnnamed, TQVNamedItemList& p_oTargetNamed,
+                                      TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual,
+                                      bool& p_bAllEquivalent, WideString& p_wsSummaryText) {
+    m_bError = false;
+    for (int i = 0; i < p_oTableOrView->GetConstraintCount(); ++i) {
+        TQVSQLConstraint* pConstraint = p_oTableOrView->GetConstraint(i);
+        if (IsUnnamedCheck(pConstraint)) {
+            auto it = p_oTargetUnnamed.begin();
+            for (; it != p_oTargetUnnamed.end(); ++it)
+                if (pConstraint->Equals(static_cast<const TQVSQLConstraint*>(*it))) break;
+            if (it != p_oTargetUnnamed.end()) {
+                p_oTargetUnnamed.erase(it);
+            } else {
+                p_oSourceUnnamedUnmatched.push_back(pConstraint);
+                p_bAllEqual = false;
+                p_wsSummaryText +=
+                    FormatWide(u"Not in target: %s", {pConstraint->GetUnnamedSummaryTextWide()}) + u"\r\n";
+            }
+            continue;
+        }
+        auto* pConstraint2 = static_cast<TQVSQLConstraint*>(p_oTargetNamed.Find(pConstraint->NameAsWideString()));
+        if (pConstraint2 == nullptr) {
+            p_oSourceNamedUnmatched.push_back(pConstraint);
+            p_bAllEqual = false;
+            p_bAllEquivalent = false;
+            continue;
+        }
+        WideString wsText;
+        bool bError = false;
+        WideString wsError;
+        TItemEqualStatus kStatus = CompareConstraint(pConstraint, pConstraint2, wsText, p_oNames, m_bIgnoreCCParens,
+                                                     m_bParseCompare, bError, wsError);
+        AddLeafResult(p_oCompareResults, ntConstraint, 1, pConstraint->NameAsWideString(), kStatus, wsText,
+                      pConstraint, pConstraint2);
+        if (bError) {
+            m_bError = true;
+            m_wsErrorMessage = FormatWide(u"Unable to compare constraints: %s", {wsError});
+        }
+        UpdateSetFlags(kStatus, p_bAllEqual, p_bAllEquivalent);
+        p_oTargetNamed.Remove(pConstraint->NameAsWideString());
+    }
+}
+
+// ---- entries ------------------------------------------------------------------------------
+
+TItemEqualStatus CompareTableIndexes(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
+                                     bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
+                                     WideString& p_wsCompareText, const TSourceTargetName* p_oNames) {
+    TQVTableIndexComparer oComparer;
+    return oComparer.CompareConstraints(p_oTable1, p_oTable2, p_bTreatAsMissingInDB1, p_oCompareResults,
+                                        p_wsCompareText, p_oNames);
+}
+
+TItemEqualStatus CompareTableViewConstraints(const TQVSQLTableViewBase* p_oTableOrView1,
+                                             const TQVSQLTableViewBase* p_oTableOrView2, bool p_bTreatAsMissingInDB1,
+                                             TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
+                                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                                             bool p_bTreatCheckConstraintsAsEqual, bool& p_bError,
+                                             WideString& p_wsErrorMessage) {
+    p_wsErrorMessage.clear();
+    TQVViewConstraintComparer oComparer;
+    oComparer.SetParseCompare(p_bParseCheckConstraints);
+    oComparer.SetIgnoreCCParens(p_bTreatCheckConstraintsAsEqual);
+    TItemEqualStatus kStatus = oComparer.CompareConstraints(p_oTableOrView1, p_oTableOrView2, p_bTreatAsMissingInDB1,
+                                                            p_oCompareResults, p_wsCompareText, p_oNames);
+    p_bError = oComparer.Error();
+    p_wsErrorMessage = oComparer.ErrorMessage();
+    return kStatus;
+}
+
+TItemEqualStatus CompareIndexes(const TQVSQLIndex* p_oIndex1, const TQVSQLIndex* p_oIndex2) {
+    return p_oIndex1->Equals(p_oIndex2) ? iesEqual : iesDifferent;
+}
+
+int IndexOfEqualConstraint(const std::vector<TQVSQLConstraint*>& p_oList, const TQVSQLConstraint* p_oConstraint) {
+    for (std::size_t i = 0; i < p_oList.size(); ++i)
+        if (p_oList[i]->Equals(p_oConstraint)) return static_cast<int>(i);
+    return -1;
+}
+
+int IndexOfEqualConstraint(const TQVSQLConstraintList& p_oList, const TQVSQLConstraint* p_oConstraint) {
+    for (std::size_t i = 0; i < p_oList.size(); ++i)
+        if (p_oList[i]->Equals(p_oConstraint)) return static_cast<int>(i);
+    return -1;
+}
+
+bool CheckTextsEqualPlain(const WideString& p_wsText1, const WideString& p_wsText2) {
+    return PlainCheckText(p_wsText1) == PlainCheckText(p_wsText2);
+}
+
+namespace {
+
+void CompareCheckDefinitions(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2, WideString& p_wsText,
+                             TItemEqualStatus& p_kStatus, bool p_bIgnoreCCParens, bool p_bParseCompare,
+                             bool& p_bError, WideString& p_wsErrorMessage) {
+    const WideString& d1 = p_oC1->DefTextAsWideString();
+    const WideString& d2 = p_oC2->DefTextAsWideString();
+    if (CheckTextsEqualPlain(d1, d2)) {
+        KeepWorseStatus(p_kStatus, iesEquivalent);
+    } else if (!p_bParseCompare) {
+        KeepWorseStatus(p_kStatus, iesDifferent);
+    } else {
+        std::uint8_t r = CompareCheckConstraintTexts(d1, d2, p_bError, p_wsErrorMessage);
+        if (p_bError)
+            KeepWorseStatus(p_kStatus, iesDifferent);
+        else if (r == 3) {
+            if (!p_bIgnoreCCParens) KeepWorseStatus(p_kStatus, iesEquivalent);
+        } else if (r != 4)
+            KeepWorseStatus(p_kStatus, iesDifferent);
+    }
+    AddCompareTextLine(p_wsText, FormatWide(u"Check constraint definition in %s is \"%s\", and \"%s\" in %s",
+                                            {Src(), AbbreviateTextForMessage(d1), AbbreviateTextForMessage(d2), Tgt()}));
+}
+
+void CompareConstraintFields(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2, WideString& p_wsText,
+                             TItemEqualStatus& p_kStatus) {
+    WideString p1 = p_oC1->PrimaryFieldsToWideString(true, true);
+    WideString p2 = p_oC2->PrimaryFieldsToWideString(true, true);
+    if (p1 != p2) {
+        KeepWorseStatus(p_kStatus, SameText(p1, p2) ? iesCaseDiffers : iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Constraint primary fields in %s are \"%s\", and \"%s\" in %s",
+                                                {Src(), p1, p2, Tgt()}));
+        return;
+    }
+    WideString f1 = JoinWithCommas(p_oC1->ForeignFieldNames());
+    WideString f2 = JoinWithCommas(p_oC2->ForeignFieldNames());
+    if (f1 != f2) {
+        KeepWorseStatus(p_kStatus, SameText(f1, f2) ? iesCaseDiffers : iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Constraint secondary fields in %s are \"%s\", and \"%s\" in %s",
+                                                {Src(), f1, f2, Tgt()}));
+        return;
+    }
+    const WideString& dev1 = p_oC1->OnDeviceAsWideString();
+    const WideString& dev2 = p_oC2->OnDeviceAsWideString();
+    if (!AppOptions().IncludeFileGroupsInCompare() || dev1 == dev2) return;
+    if (!SameText(dev1, dev2)) {
+        KeepWorseStatus(p_kStatus, iesEquivalent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Device in %s is \"%s\" and \"%s\" in %s", {Src(), dev1, dev2, Tgt()}));
+    } else {
+        KeepWorseStatus(p_kStatus, iesCaseDiffers);
+    }
+}
+
+}  // namespace
+
+TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
+                                   WideString& p_wsText, const TSourceTargetName* /*p_oNames*/, bool p_bIgnoreCCParens,
+                                   bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage) {
+    const TQVSQLConstraint* c1 = p_oConstraint1;
+    const TQVSQLConstraint* c2 = p_oConstraint2;
+    p_wsText.clear();
+    p_bError = false;
+    TItemEqualStatus kStatus = iesEqual;
+
+    if (!AppOptions().IgnoreSimpleConstraintDiffs()) {
+        if (c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {
+            KeepWorseStatus(kStatus, iesEquivalent);
+            AddCompareTextLine(p_wsText, FormatWide(u"Options are \"%s\" in %s and \"%s\" in %s",
+                                                    {c1->WithOptionsForDisplay(), Src(), c2->WithOptionsForDisplay(), Tgt()}));
+        } else if (c1->HasFillFactor() != c2->HasFillFactor() ||
+                   (c1->HasFillFactor() && c1->FillFactor() != c2->FillFactor())) {
+            KeepWorseStatus(kStatus, iesEquivalent);
+        }
+    }
+    if (c1->ForReplication() != c2->ForReplication()) {
+        KeepWorseStatus(kStatus, iesEquivalent);
+        AddCompareTextLine(p_wsText,
+                           FormatWide(u"Replication option is \"%s\" in %s and \"%s\" in %s",
+                                      {c1->ReplicationOptionForDisplay(), Src(), c2->ReplicationOptionForDisplay(), Tgt()}));
+    }
+    if (c1->NameAsWideString() != c2->NameAsWideString()) {
+        KeepWorseStatus(kStatus, iesCaseDiffers);
+        AddCompareTextLine(p_wsText, FormatWide(u"Constraint name is \"%s\" in %s and \"%s\" in %s",
+                                                {c1->NameAsWideString(), Src(), c2->NameAsWideString(), Tgt()}));
+    }
+    if (c1->Clustered() != c2->Clustered()) {
+        KeepWorseStatus(kStatus, iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(c1->Clustered() ? u"Constraint is clustered in %s and not clustered in %s"
+                                                                : u"Constraint is not clustered in %s and clustered in %s",
+                                                {Src(), Tgt()}));
+    }
+    if (c1->Unique() != c2->Unique()) {
+        KeepWorseStatus(kStatus, iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(c1->Unique() ? u"Constraint is unique in %s and not unique in %s"
+                                                             : u"Constraint is not unique in %s and unique in %s",
+                                                {Src(), Tgt()}));
+    }
+    if (c1->ConstraintType() == c2->ConstraintType()) {
+        if (c1->ConstraintType() == dbctCheck && c1->DefTextAsWideString() != c2->DefTextAsWideString())
+            CompareCheckDefinitions(c1, c2, p_wsText, kStatus, p_bIgnoreCCParens, p_bParseCompare, p_bError,
+                                    p_wsErrorMessage);
+        if (c1->Unique() != c2->Unique()) {
+            KeepWorseStatus(kStatus, iesDifferent);
+            AddCompareTextLine(p_wsText,
+                               FormatWide(c1->Unique() ? u"Constraint \"%s\" is unique in %s and not unique in %s"
+                                                       : u"Constraint \"%s\" is not unique in %s, but it is unique in %s",
+                                          {c1->NameAsWideString(), Src(), Tgt()}));
+        } else {
+            CompareConstraintFields(c1, c2, p_wsText, kStatus);
+        }
+        if (c1->ConstraintType() == dbctForeignKey &&
+            (c1->OnDeleteCascadeAction() != c2->OnDeleteCascadeAction() ||
+             c1->OnUpdateCascadeAction() != c2->OnUpdateCascadeAction())) {
+            KeepWorseStatus(kStatus, iesDifferent);
+            AddCompareTextLine(p_wsText, FormatWide(u"FK cascade options in %s are \"%s\", and \"%s\" in %s",
+                                                    {Src(), c1->CascadeOptionsForDisplay(), c2->CascadeOptionsForDisplay(), Tgt()}));
+        }
+    } else {
+        KeepWorseStatus(kStatus, iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Constraint type in %s is \"%s\", and is \"%s\" in %s",
+                                                {Src(), ConstraintTypeToString(c1->ConstraintType()),
+                                                 ConstraintTypeToString(c2->ConstraintType()), Tgt()}));
+    }
+    CompareExtendedProperties(c1, c2, p_wsText, kStatus);
+    return kStatus;
+}
+
+}  // namespace qv
