@@ -1,0 +1,470 @@
+// One compared side: operations, pending extended properties, verbatim statements, full-text
+// parts, copying, and the comparison of the database-level parts. Loading is in
+// QVKRV_LoadSQL.cpp.
+#include "QVKRV_Classes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "QVCommonExceptions.h"
+#include "QVKRV_DBUtils.h"
+#include "QVWideStd.h"
+
+namespace qv {
+
+namespace {
+
+template <class TList>
+void CheckListIndex(const TList& p_oList, int p_iIndex)
+{
+    if (p_iIndex < 0 || static_cast<std::size_t>(p_iIndex) >= p_oList.size())
+        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
+}
+
+template <class T>
+std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& p_oSource)
+{
+    std::vector<std::unique_ptr<T>> oResult;
+    oResult.reserve(p_oSource.size());
+    for (const auto& oItem : p_oSource)
+        oResult.push_back(oItem ? oItem->CopyCreate() : nullptr);
+    return oResult;
+}
+
+// The object part of an operation's name equals the object's, ignoring case.
+bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObjectName& p_oName)
+{
+    const TQVSQLObjectName* oOpName = p_oOperation.SQLObjectName();
+    return oOpName != nullptr && SameText(oOpName->ObjectNameAsWideString(), p_oName.ObjectNameAsWideString());
+}
+
+bool NamesSameObject(TNameCompareResult p_kResult)
+{
+    return p_kResult == ncrEquivalent || p_kResult == ncrCaseDiffers || p_kResult == ncrExact;
+}
+
+// A level whose unquoted type is p_wsType (ignoring case) is present.
+bool HasLevelType(const TQVSQLExtendedProperty& p_oProp, const WideString& p_wsType)
+{
+    return SameText(p_oProp.Level0TypeAsString(), p_wsType) || SameText(p_oProp.Level1TypeAsString(), p_wsType) ||
+           SameText(p_oProp.Level2TypeAsString(), p_wsType);
+}
+
+WideString CatalogKey(const TQVSQLFullTextCatalog& p_oCatalog)
+{
+    return p_oCatalog.Name() != nullptr ? p_oCatalog.Name()->AsFullObjectNameWide() : WideString();
+}
+
+// Pairs each object of a source list with its copy at the same position.
+template <class T>
+void MapCopies(const std::vector<std::unique_ptr<T>>& p_oSource, const std::vector<std::unique_ptr<T>>& p_oCopy,
+               std::unordered_map<const void*, TQVSQLBaseObject*>& p_oMap)
+{
+    for (std::size_t i = 0; i < p_oSource.size() && i < p_oCopy.size(); ++i)
+        p_oMap[p_oSource[i].get()] = p_oCopy[i].get();
+}
+
+}  // namespace
+
+// ---- verbatim statements ----------------------------------------------------------------
+
+WideString TDBUnknownObject::GetMadeUpNameWide() const
+{
+    return TruncateWithEllipsis(TrimLineBreaksWide(m_wsVerbatimText), 30);
+}
+
+// ---- life -----------------------------------------------------------------------------
+
+TDBStructure::TDBStructure() = default;
+
+TDBStructure::~TDBStructure() = default;
+
+TDBStructure::TDBStructure(const TDBStructure& p_oSource)
+    : TQVSQLDatabase(p_oSource),
+      m_oPropertyList(CopyList(p_oSource.m_oPropertyList)),
+      m_bUnicode(p_oSource.m_bUnicode),
+      m_oOperations(CopyList(p_oSource.m_oOperations)),
+      m_oFullTextCatalogs(CopyList(p_oSource.m_oFullTextCatalogs)),
+      m_oExtendedProps(CopyList(p_oSource.m_oExtendedProps)),
+      m_oUnknownObjects(CopyList(p_oSource.m_oUnknownObjects)),
+      m_oUnsupportedObjects(CopyList(p_oSource.m_oUnsupportedObjects)),
+      m_bOperationAdded(p_oSource.m_bOperationAdded),
+      m_oSQLScripter(p_oSource.m_oSQLScripter),
+      m_bContainsUnicodeChars(p_oSource.m_bContainsUnicodeChars),
+      m_bDisabledConstraintsFound(p_oSource.m_bDisabledConstraintsFound),
+      m_kFullTextDatabase(p_oSource.m_kFullTextDatabase)
+{
+    m_oExtendedPropsIndex.AddStrings(p_oSource.m_oExtendedPropsIndex);
+    RepointCopiedOperations(p_oSource);
+}
+
+std::unique_ptr<TQVSQLDatabase> TDBStructure::CopyCreateVirtual() const
+{
+    return std::unique_ptr<TQVSQLDatabase>(new TDBStructure(*this));
+}
+
+// A copied operation would still point at the source's schema object; it is pointed at the
+// copy's counterpart instead (same list, same position), so freeing the source leaves the
+// copy intact. An object this structure does not hold is not referred to by the copy.
+void TDBStructure::RepointCopiedOperations(const TDBStructure& p_oSource)
+{
+    std::unordered_map<const void*, TQVSQLBaseObject*> oMap;
+    MapCopies(p_oSource.m_oTables, m_oTables, oMap);
+    MapCopies(p_oSource.m_oStoredProcs, m_oStoredProcs, oMap);
+    MapCopies(p_oSource.m_oFunctions, m_oFunctions, oMap);
+    MapCopies(p_oSource.m_oViews, m_oViews, oMap);
+    MapCopies(p_oSource.m_oDefaults, m_oDefaults, oMap);
+    MapCopies(p_oSource.m_oRules, m_oRules, oMap);
+    MapCopies(p_oSource.m_oTriggers, m_oTriggers, oMap);
+    MapCopies(p_oSource.m_oUDDTs, m_oUDDTs, oMap);
+    MapCopies(p_oSource.m_oSchemas, m_oSchemas, oMap);
+    MapCopies(p_oSource.m_oRoles, m_oRoles, oMap);
+    MapCopies(p_oSource.m_oXmlSchemaCollections, m_oXmlSchemaCollections, oMap);
+    MapCopies(p_oSource.m_oFullTextCatalogs, m_oFullTextCatalogs, oMap);
+    MapCopies(p_oSource.m_oUnknownObjects, m_oUnknownObjects, oMap);
+    MapCopies(p_oSource.m_oUnsupportedObjects, m_oUnsupportedObjects, oMap);
+    for (auto& oOperation : m_oOperations) {
+        const TQVSQLBaseObject* oOld = oOperation->ScriptedObjectRef();
+        if (oOld == nullptr)
+            continue;
+        auto it = oMap.find(oOld);
+        oOperation->SetScriptedObjectRef(it != oMap.end() ? it->second : nullptr);
+    }
+}
+
+WideString TDBStructure::FullTextDatabaseAsString() const
+{
+    switch (m_kFullTextDatabase) {
+    case ftoNone: return u"None";
+    case ftoEnabled: return u"Enabled";
+    case ftoDisabled: return u"Disabled";
+    case ftoUnknown: return u"(unknown)";
+    }
+    return u"(unknown)";
+}
+
+// ---- operations -------------------------------------------------------------------------
+
+TScriptOperation* TDBStructure::AddOperation(std::unique_ptr<TScriptOperation> p_oOperation)
+{
+    m_oOperations.push_back(std::move(p_oOperation));
+    m_bOperationAdded = true;
+    return m_oOperations.back().get();
+}
+
+TScriptOperation* TDBStructure::GetOperation(int p_iIndex) const
+{
+    CheckListIndex(m_oOperations, p_iIndex);
+    return m_oOperations[static_cast<std::size_t>(p_iIndex)].get();
+}
+
+TScriptOperation* TDBStructure::GetLastOperation() const
+{
+    if (m_oOperations.empty())
+        throw EQVInvalidForEmptyList(u"GetLastOperation: the operation list is empty");
+    return m_oOperations.back().get();
+}
+
+void TDBStructure::RemoveLastOperation()
+{
+    if (m_oOperations.empty())
+        throw EQVInvalidForEmptyList(u"RemoveLastOperation: the operation list is empty");
+    m_oOperations.pop_back();
+}
+
+TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_oScriptObject,
+                                                      TScriptOperationType p_kOpType, bool p_bSearchForward) const
+{
+    if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)
+        return nullptr;
+    const TQVSQLObjectName& oName = *p_oScriptObject->Name();
+    auto bMatches = [&](const std::unique_ptr<TScriptOperation>& p_oOperation) {
+        return p_oOperation->OperationType() == p_kOpType && OperationNamesObject(*p_oOperation, oName);
+    };
+    if (p_bSearchForward) {
+        auto it = std::find_if(m_oOperations.begin(), m_oOperations.end(), bMatches);
+        return it != m_oOperations.end() ? it->get() : nullptr;
+    }
+    auto it = std::find_if(m_oOperations.rbegin(), m_oOperations.rend(), bMatches);
+    return it != m_oOperations.rend() ? it->get() : nullptr;
+}
+
+void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
+{
+    if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)
+        return;
+    const TQVSQLObjectName& oName = *p_oScriptObject->Name();
+    auto it = std::find_if(m_oOperations.begin(), m_oOperations.end(), [&](const auto& p_oOperation) {
+        return p_oOperation->OperationType() == soDrop && OperationNamesObject(*p_oOperation, oName);
+    });
+    if (it != m_oOperations.end())
+        m_oOperations.erase(it);
+}
+
+// A DROP pairs only with a CREATE of the same object kind: "DROP VIEW X" followed by
+// "CREATE PROCEDURE X" keeps both, since the procedure does not replace the view.
+void TDBStructure::AssociateDropsAndCreates()
+{
+    std::vector<std::size_t> aiPendingDrops;
+    std::vector<std::size_t> aiPairedDrops;
+    for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
+        TScriptOperation& oOperation = *m_oOperations[i];
+        if (oOperation.OperationType() == soDrop) {
+            aiPendingDrops.push_back(i);
+            continue;
+        }
+        if (oOperation.OperationType() != soCreate)
+            continue;
+        auto it = std::find_if(aiPendingDrops.begin(), aiPendingDrops.end(), [&](std::size_t p_iDrop) {
+            const TScriptOperation& oDrop = *m_oOperations[p_iDrop];
+            return oDrop.OperationTargetType() == oOperation.OperationTargetType() &&
+                   NamesSameObject(CompareObjectNames(oDrop.SQLObjectName(), oOperation.SQLObjectName()));
+        });
+        if (it == aiPendingDrops.end()) {
+            oOperation.SetDroppedStatus(dstNotDropped);
+            continue;
+        }
+        oOperation.SetDroppedStatus(dstDropped);
+        aiPairedDrops.push_back(*it);
+        aiPendingDrops.erase(it);
+    }
+    std::sort(aiPairedDrops.rbegin(), aiPairedDrops.rend());
+    for (std::size_t iDrop : aiPairedDrops)
+        m_oOperations.erase(m_oOperations.begin() + static_cast<std::ptrdiff_t>(iDrop));
+}
+
+void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const
+{
+    p_oScriptObjectList.SetSorted(true);
+    for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
+        const TScriptOperation& oOperation = *m_oOperations[i];
+        const TQVSQLObjectName* oName = oOperation.SQLObjectName();
+        WideString wsOwner = oName != nullptr ? oName->OwnerNameAsWideString() : WideString();
+        if (wsOwner.empty())
+            wsOwner = u"dbo";
+        const WideString wsObject = oName != nullptr ? TrimWide(oName->ObjectNameAsWideString()) : WideString();
+        const WideString wsKey =
+            UpperCase(ModelClassName(oOperation.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
+        p_oScriptObjectList.AddObject(wsKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+    }
+}
+
+// ---- extended properties --------------------------------------------------------------
+
+bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProp)
+{
+    if (!p_oProp)
+        return false;
+    const WideString wsKey = p_oProp->ToKeyString();
+    if (m_oExtendedPropsIndex.IndexOf(wsKey) >= 0)
+        return false;
+    m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(m_oExtendedProps.size())));
+    m_oExtendedProps.push_back(std::move(p_oProp));
+    return true;
+}
+
+TQVSQLExtendedProperty* TDBStructure::GetExtendedProperty(int p_iIdx) const
+{
+    CheckListIndex(m_oExtendedProps, p_iIdx);
+    return m_oExtendedProps[static_cast<std::size_t>(p_iIdx)].get();
+}
+
+std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::SetExtendedProperty(
+    int p_iIdx, std::unique_ptr<TQVSQLExtendedProperty> p_oValue)
+{
+    CheckListIndex(m_oExtendedProps, p_iIdx);
+    std::swap(m_oExtendedProps[static_cast<std::size_t>(p_iIdx)], p_oValue);
+    return p_oValue;
+}
+
+std::unique_ptr<TQVSQLExtendedProperty> TDBStructure::RemoveExtendedPropertyByIndex(int p_iIndex)
+{
+    CheckListIndex(m_oExtendedProps, p_iIndex);
+    auto it = m_oExtendedProps.begin() + p_iIndex;
+    std::unique_ptr<TQVSQLExtendedProperty> oRemoved = std::move(*it);
+    m_oExtendedProps.erase(it);
+    return oRemoved;
+}
+
+bool TDBStructure::IsDatabaseProperty(const TQVSQLExtendedProperty& p_oProp)
+{
+    return p_oProp.Level0TypeAsString().empty() && p_oProp.Level0NameAsString().empty() &&
+           p_oProp.Level1TypeAsString().empty() && p_oProp.Level1NameAsString().empty() &&
+           p_oProp.Level2TypeAsString().empty() && p_oProp.Level2NameAsString().empty();
+}
+
+namespace {
+
+enum TTargetOwner { toUserOrSchema, toSchemaLevel, toNone };
+
+// One kind of property target, in the order the kinds are tried: the first level type that
+// is present decides. A sub-level (a table's column, a procedure's parameter) narrows the
+// target; a missing sub-object gives none without a message.
+struct TPropertyTargetKind {
+    const char16_t* m_wsType;
+    TTargetOwner m_kOwner;
+    TQVSQLBaseObject* (*m_pFind)(const TDBStructure&, const TQVSQLObjectName*);
+    const char16_t* m_wsSubType;
+    TQVSQLObjectWithProperties* (*m_pFindSub)(TQVSQLBaseObject*, const WideString&);
+};
+
+const TPropertyTargetKind c_aPropertyTargetKinds[] = {
+    {u"trigger", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetTriggerByName(n); }, nullptr, nullptr},
+    {u"table", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetTableByName(n); },
+     u"column", [](TQVSQLBaseObject* o, const WideString& ws) -> TQVSQLObjectWithProperties* { return static_cast<TQVSQLTable*>(o)->GetFieldByNameWide(ws); }},
+    {u"rule", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetRuleByName(n); }, nullptr, nullptr},
+    {u"default", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetDefaultByName(n); }, nullptr, nullptr},
+    {u"view", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetViewByName(n); }, nullptr, nullptr},
+    {u"procedure", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetStoredProcByName(n); },
+     u"parameter", [](TQVSQLBaseObject* o, const WideString& ws) -> TQVSQLObjectWithProperties* { return static_cast<TQVSQLStoredProc*>(o)->GetParamByNameWide(ws); }},
+    // A function's parameter level is not looked at: the function is the target.
+    {u"function", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetFunctionByName(n); }, nullptr, nullptr},
+    {u"xml schema collection", toSchemaLevel, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetXmlSchemaCollectionByName(n); }, nullptr, nullptr},
+    {u"schema", toNone, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetSchemaByName(n); }, nullptr, nullptr},
+};
+
+}  // namespace
+
+TQVSQLObjectWithProperties* TDBStructure::FetchPropertyTarget(const TQVSQLExtendedProperty& p_oProp,
+                                                              TQVStringList& p_oErrors) const
+{
+    if (HasLevelType(p_oProp, u"type"))
+        return GetUDDTByNameWide(p_oProp.GetNameForType(u"type"));
+
+    WideString wsOwner = p_oProp.GetNameForType(u"user");
+    if (wsOwner.empty())
+        wsOwner = p_oProp.GetNameForType(u"schema");
+    for (const TPropertyTargetKind& k : c_aPropertyTargetKinds) {
+        if (!HasLevelType(p_oProp, k.m_wsType))
+            continue;
+        TQVSQLObjectName oName(p_oProp.GetNameForType(k.m_wsType));
+        switch (k.m_kOwner) {
+        case toUserOrSchema: oName.SetOwnerNameAsWideString(wsOwner); break;
+        case toSchemaLevel: oName.SetOwnerNameAsWideString(p_oProp.GetNameForType(u"schema")); break;
+        case toNone: break;
+        }
+        TQVSQLBaseObject* oTarget = k.m_pFind(*this, &oName);
+        if (oTarget == nullptr) {
+            p_oErrors.Add(WideString(u"Unable to match up extended property to target ") + k.m_wsType + u": " +
+                          p_oProp.ToDisplayString());
+            return nullptr;
+        }
+        if (k.m_wsSubType != nullptr && HasLevelType(p_oProp, k.m_wsSubType))
+            return k.m_pFindSub(oTarget, p_oProp.GetNameForType(k.m_wsSubType));
+        return oTarget;
+    }
+    p_oErrors.Add(u"Unable to match up extended property to target: " + p_oProp.ToDisplayString());
+    return nullptr;
+}
+
+// ---- verbatim statements and full text ----------------------------------------------------
+
+TDBUnknownObject* TDBStructure::AddUnknown(std::unique_ptr<TDBUnknownObject> p_oObject)
+{
+    m_oUnknownObjects.push_back(std::move(p_oObject));
+    return m_oUnknownObjects.back().get();
+}
+
+TDBUnsupportedObject* TDBStructure::AddUnsupported(std::unique_ptr<TDBUnsupportedObject> p_oObject)
+{
+    m_oUnsupportedObjects.push_back(std::move(p_oObject));
+    return m_oUnsupportedObjects.back().get();
+}
+
+TQVSQLFullTextCatalog* TDBStructure::AddFullTextCatalog(std::unique_ptr<TQVSQLFullTextCatalog> p_oFullTextCatalog)
+{
+    m_oFullTextCatalogs.push_back(std::move(p_oFullTextCatalog));
+    return m_oFullTextCatalogs.back().get();
+}
+
+TDBUnknownObject* TDBStructure::GetUnknown(int p_iIndex) const
+{
+    CheckListIndex(m_oUnknownObjects, p_iIndex);
+    return m_oUnknownObjects[static_cast<std::size_t>(p_iIndex)].get();
+}
+
+TDBUnsupportedObject* TDBStructure::GetUnsupported(int p_iIndex) const
+{
+    CheckListIndex(m_oUnsupportedObjects, p_iIndex);
+    return m_oUnsupportedObjects[static_cast<std::size_t>(p_iIndex)].get();
+}
+
+// ---- dependencies ---------------------------------------------------------------------------
+
+void TDBStructure::GetTriggersThatRefTable(const TQVSQLTable* p_oTable,
+                                           std::vector<TQVSQLTrigger*>& p_oTriggerRefList) const
+{
+    p_oTriggerRefList.clear();
+    if (p_oTable == nullptr)
+        return;
+    for (const auto& oTrigger : m_oTriggers)
+        if (oTrigger->TableName() != nullptr && oTrigger->TableName()->Equals(p_oTable->Name()))
+            p_oTriggerRefList.push_back(oTrigger.get());
+}
+
+void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                                      std::vector<TQVSQLConstraint*>& p_oConstraintList) const
+{
+    if (p_oTable == nullptr)
+        return;
+    std::vector<TQVSQLTable*> oDependents;
+    GetDependentTables(p_oTable, oDependents);
+    for (TQVSQLTable* oTable : oDependents) {
+        for (const auto& oConstraint : oTable->Constraints()) {
+            if (oConstraint->ConstraintType() != dbctForeignKey)
+                continue;
+            if (CompareObjectNames(oConstraint->GetReferenceObjectName(), p_oTable->Name()) == ncrNotEqual)
+                continue;
+            p_oTableList.push_back(oTable);
+            p_oConstraintList.push_back(oConstraint.get());
+        }
+    }
+}
+
+// ---- comparison of the database-level parts ---------------------------------------------------
+
+void TDBStructureCompare::CompareStructures(const TDBStructure* p_oSrcDBStructure,
+                                            const TDBStructure* p_oDestDBStructure, TQVStringList& p_oMissingList,
+                                            TQVStringList& p_oExtraList, TQVStringList& p_oModifiedList,
+                                            TQVStringList& p_oModifiedTargetList,
+                                            TTreeViewCompareResultData& p_oRootNodeResultData) const
+{
+    p_oRootNodeResultData.SetCompareStatus(iesEqual);
+    if (p_oSrcDBStructure == nullptr || p_oDestDBStructure == nullptr)
+        return;
+    if (p_oSrcDBStructure->FullTextDatabase() != p_oDestDBStructure->FullTextDatabase()) {
+        p_oRootNodeResultData.SetItemNameAsWideString(u"");
+        p_oRootNodeResultData.SetItem1(const_cast<TDBStructure*>(p_oSrcDBStructure));
+        p_oRootNodeResultData.SetItem2(const_cast<TDBStructure*>(p_oDestDBStructure));
+        p_oRootNodeResultData.SetOperationType(soUnknown);
+        p_oRootNodeResultData.SetCompareStatus(iesDifferent);
+        p_oRootNodeResultData.SetCompareResultTextAsWideString(
+            u"Full-Text Indexing property value is \"" + p_oSrcDBStructure->FullTextDatabaseAsString() +
+            u"\" in source and \"" + p_oDestDBStructure->FullTextDatabaseAsString() + u"\" in target");
+    }
+
+    TQVStringList oSourceIndex;
+    for (const auto& oCatalog : p_oSrcDBStructure->FullTextCatalogs())
+        oSourceIndex.AddObject(CatalogKey(*oCatalog), oCatalog.get());
+    TQVStringList oTargetKeys;
+    for (const auto& oTarget : p_oDestDBStructure->FullTextCatalogs()) {
+        const WideString wsKey = CatalogKey(*oTarget);
+        oTargetKeys.Add(wsKey);
+        const int iSource = oSourceIndex.IndexOf(wsKey);
+        if (iSource < 0) {
+            p_oMissingList.AddObject(wsKey, oTarget.get());
+            continue;
+        }
+        auto* oSource = static_cast<TQVSQLFullTextCatalog*>(oSourceIndex.Objects(iSource));
+        if (!oTarget->Equals(oSource)) {
+            p_oModifiedList.AddObject(wsKey, oSource);
+            p_oModifiedTargetList.AddObject(wsKey, oTarget.get());
+        }
+    }
+    for (int i = 0; i < oSourceIndex.Count(); ++i)
+        if (oTargetKeys.IndexOf(oSourceIndex.WideStrings(i)) < 0)
+            p_oExtraList.AddObject(oSourceIndex.WideStrings(i), oSourceIndex.Objects(i));
+}
+
+}  // namespace qv

@@ -1,0 +1,215 @@
+// Constraint statements: ADD CONSTRAINT, CREATE INDEX, DROP and made-up names.
+#include "QVKRV_DBConstraint.h"
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_Classes2.h"
+#include "QVKRV_DBObjects_Tables.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_SQLScripter.h"
+#include "QVKR_Utilities.h"
+
+namespace qv {
+
+namespace {
+
+// The owner-qualified quoted name of a table or view; an unnamed one quotes an empty name.
+WideString QuotedTableName(const TQVSQLBaseObject* p_oTableOrView, TSQLScripter* p_oSQLScripter)
+{
+    const TQVSQLObjectName oNoName;
+    const TQVSQLObjectName* oName = p_oTableOrView != nullptr ? p_oTableOrView->Name() : nullptr;
+    return ObjectNameToQuotedText(oName != nullptr ? *oName : oNoName, p_oSQLScripter);
+}
+
+WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter* p_oSQLScripter)
+{
+    WideString wsResult;
+    for (const auto& oField : p_oFields) {
+        if (!wsResult.empty())
+            wsResult += u",";
+        wsResult += oField->ToSQLDefn(p_oSQLScripter);
+    }
+    return wsResult;
+}
+
+bool IsIndexKind(TQVSQLConstraintType p_kType) { return p_kType == dbctIndex || p_kType == dbctXmlIndex; }
+
+// The ON file group is written only when file groups are both compared and transformed.
+bool FileGroupsInStatements()
+{
+    const TAppOptions& oOptions = AppOptions();
+    return oOptions.IncludeFileGroupsInTransform() && oOptions.IncludeFileGroupsInCompare();
+}
+
+}  // namespace
+
+void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase* p_oTableOrView,
+                                                       TSQLScripter* p_oSQLScripter,
+                                                       TQVSQLSimpleStatements& p_oSQL) const
+{
+    WideString wsSQL;
+    if (IsIndexKind(m_kConstraintType)) {
+        wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView);
+    } else {
+        const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
+        wsSQL = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter) +
+                u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter);
+    }
+    p_oSQL.AddStatement(wsSQL, sstAddConstraints);
+}
+
+void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                                               TQVSQLSimpleStatements& p_oSQL) const
+{
+    const WideString wsTable = QuotedTableName(p_oTable, p_oSQLScripter);
+    const WideString wsName = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
+    WideString wsSQL;
+    switch (m_kConstraintType) {
+    case dbctIndex:
+        wsSQL = u"DROP INDEX " + wsTable + u"." + wsName;
+        break;
+    case dbctXmlIndex:
+        // An XML index is no constraint: ALTER TABLE ... DROP CONSTRAINT does not remove it.
+        wsSQL = u"DROP INDEX " + wsName + u" ON " + wsTable;
+        break;
+    case dbctNone:
+    case dbctPrimaryKey:
+    case dbctForeignKey:
+    case dbctUnique:
+    case dbctCheck:
+    case dbctDefault:
+        wsSQL = u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " + wsName;
+        break;
+    }
+    p_oSQL.AddStatement(wsSQL, sstDropConstraints);
+}
+
+WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter) const
+{
+    WideString wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
+    const WideString wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
+    switch (m_kConstraintType) {
+    case dbctPrimaryKey:
+    case dbctUnique:
+    case dbctXmlIndex:
+        wsResult += u" " + TypeKeywords() + u" " + ColumnPart(p_oSQLScripter);
+        break;
+    case dbctForeignKey: {
+        const TQVSQLObjectName oNoName;
+        const TQVSQLObjectName* oRef = m_oReferenceObjectName ? m_oReferenceObjectName.get() : &oNoName;
+        WideString wsForeign;
+        for (int i = 0; i < m_oForeignFieldNamesWide.Count(); ++i) {
+            if (i > 0)
+                wsForeign += u",";
+            wsForeign += p_oSQLScripter->QuotedObjectNameWide(m_oForeignFieldNamesWide.WideStrings(i));
+        }
+        wsResult += u" FOREIGN KEY (" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u") REFERENCES " +
+                    ObjectNameToQuotedText(*oRef, p_oSQLScripter) + u" (" + wsForeign + u")";
+        const WideString wsCascade = CascadeOptionsDefinitionAsWideString();
+        if (!wsCascade.empty())
+            wsResult += u" " + wsCascade;
+        wsResult += wsNotForReplication;
+        break;
+    }
+    case dbctCheck:
+        wsResult += u" CHECK" + wsNotForReplication + u" (" + m_wsDefText + u")";
+        break;
+    case dbctDefault:
+        // The closing delimiter of the quoted name separates it from DEFAULT.
+        wsResult += u"DEFAULT (" + m_wsDefaultFieldValue + u") FOR " +
+                    p_oSQLScripter->QuotedObjectNameWide(m_wsDefaultFieldName);
+        break;
+    case dbctNone:
+    case dbctIndex:
+        break;
+    }
+    return wsResult;
+}
+
+WideString TDBConstraint::GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
+                                                       const TQVSQLTableViewBase* p_oTableOrView) const
+{
+    if (!IsIndexKind(m_kConstraintType))
+        return u"";
+    return TypeKeywords() + u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ON " +
+           QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" " + ColumnPart(p_oSQLScripter);
+}
+
+WideString TDBConstraint::TypeKeywords() const
+{
+    WideString wsResult;
+    if (m_kConstraintType == dbctUnique || m_bUnique)
+        wsResult = u"UNIQUE ";
+    else if (m_kConstraintType == dbctPrimaryKey)
+        wsResult = u"PRIMARY KEY ";
+    else if (m_kConstraintType == dbctXmlIndex && m_bPrimaryXmlIndex)
+        wsResult = u"PRIMARY ";
+    if (m_kConstraintType == dbctXmlIndex)
+        wsResult += u"XML ";
+    else
+        wsResult += m_bClustered ? u"CLUSTERED " : u"NONCLUSTERED ";
+    return wsResult;
+}
+
+WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
+{
+    WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
+    if (m_oXmlUsingIndexName) {
+        wsResult += u" USING XML INDEX " + m_oXmlUsingIndexName->AsFullObjectNameWide(p_oSQLScripter, false, false);
+        if (!m_wsXmlForOption.empty())
+            wsResult += u" FOR " + m_wsXmlForOption;
+    }
+    const WideString wsWith = WithOptionsDefinitionAsWideString();
+    if (!wsWith.empty())
+        wsResult += u" WITH " + wsWith;
+    if (!m_oIncludeFieldList.empty())
+        wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
+    if (!m_wsOnDevice.empty() && FileGroupsInStatements())
+        wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(m_wsOnDevice);
+    return wsResult;
+}
+
+WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName) const
+{
+    std::int32_t iSum = 0;
+    for (const auto& oField : m_oPrimaryFieldList)
+        iSum += CharCodeSum(oField->Name());
+    for (int i = 0; i < m_oForeignFieldNamesWide.Count(); ++i)
+        iSum += CharCodeSum(m_oForeignFieldNamesWide.WideStrings(i));
+    iSum %= 256;
+
+    const WideString wsPrimaryField = m_oPrimaryFieldList.size() == 1 ? m_oPrimaryFieldList[0]->Name() : u"";
+    const WideString wsRefTable =
+        m_oReferenceObjectName ? m_oReferenceObjectName->ObjectNameAsWideString() : WideString(u"NO_TABLE");
+    const WideString wsTablePart = p_wsTableName + u"_" + wsPrimaryField;
+    switch (m_kConstraintType) {
+    case dbctPrimaryKey: return u"PK_U_" + wsTablePart;
+    case dbctUnique: return u"UC_U_" + wsTablePart;
+    case dbctIndex: return u"IX_U_" + wsTablePart;
+    case dbctDefault: return u"DF_U_" + wsTablePart;
+    case dbctCheck: return u"CK_U_" + wsTablePart;
+    case dbctForeignKey: return u"FK_U_" + p_wsTableName + u"_" + wsRefTable + u"_" + wsPrimaryField;
+    case dbctNone:
+    case dbctXmlIndex: break;
+    }
+    return u"ZZ_U_" + IntToWide(iSum);
+}
+
+WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName,
+                                                const TQVSQLTableViewBase* p_oTableOrView) const
+{
+    const WideString wsBase = GetNameForUnnamedWide(p_wsTableName);
+    if (p_oTableOrView == nullptr)
+        return wsBase;
+    auto bTaken = [&](const WideString& p_wsName) {
+        for (const auto& oConstraint : p_oTableOrView->Constraints())
+            if (oConstraint.get() != this && SameText(oConstraint->NameAsWideString(), p_wsName))
+                return true;
+        return false;
+    };
+    WideString wsName = wsBase;
+    for (long long i = 2; bTaken(wsName); ++i)
+        wsName = wsBase + u"_" + IntToWide(i);
+    return wsName;
+}
+
+}  // namespace qv

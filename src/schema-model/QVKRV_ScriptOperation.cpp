@@ -1,0 +1,127 @@
+// Script operations and their texts.
+#include "QVKRV_ScriptOperation.h"
+
+#include "QVKRV_DBObjects_Names.h"
+
+namespace qv {
+
+void TSQLText::AddLineWide(const WideString& p_wsLine)
+{
+    m_wsText += u"\r\n";
+    m_wsText += p_wsLine;
+}
+
+std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const
+{
+    auto oCopy = std::make_unique<TSQLSetOptions>();
+    oCopy->m_bQuotedIdentifiers = m_bQuotedIdentifiers;
+    return oCopy;
+}
+
+TScriptOperation::TScriptOperation()
+    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>()),
+      m_oSQLText(std::make_unique<TSQLText>()),
+      m_oSupplText(std::make_unique<TSQLText>()),
+      m_oSetOptions(std::make_unique<TSQLSetOptions>())
+{
+}
+
+TScriptOperation::~TScriptOperation() = default;
+
+std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const
+{
+    auto oCopy = std::make_unique<TScriptOperation>();
+    oCopy->m_iID = m_iID;
+    oCopy->m_iStartLine = m_iStartLine;
+    oCopy->m_iEndLine = m_iEndLine;
+    oCopy->m_bContainsUnicodeChars = m_bContainsUnicodeChars;
+    oCopy->m_kOperationType = m_kOperationType;
+    oCopy->m_kOperationTargetType = m_kOperationTargetType;
+    oCopy->m_kDroppedStatus = m_kDroppedStatus;
+    oCopy->m_bSystemObject = m_bSystemObject;
+    oCopy->m_oSQLText = m_oSQLText->CopyCreate();
+    oCopy->m_oSupplText = m_oSupplText->CopyCreate();
+    oCopy->m_oSetOptions = m_oSetOptions->CopyCreate();
+    oCopy->m_oSQLObjectName = m_oSQLObjectName ? m_oSQLObjectName->CopyCreate() : nullptr;
+    oCopy->m_pScriptedObject = m_pScriptedObject;
+    return oCopy;
+}
+
+void TScriptOperation::SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName)
+{
+    m_oSQLObjectName = std::move(p_oSQLObjectName);
+}
+
+void TScriptOperation::SetSQLText(std::unique_ptr<TSQLText> p_oSQLText)
+{
+    m_oSQLText = p_oSQLText ? std::move(p_oSQLText) : std::make_unique<TSQLText>();
+}
+
+void TScriptOperation::SetSupplText(std::unique_ptr<TSQLText> p_oValue)
+{
+    m_oSupplText = p_oValue ? std::move(p_oValue) : std::make_unique<TSQLText>();
+}
+
+WideString ScriptOperationTypeToString(TScriptOperationType p_kValue)
+{
+    switch (p_kValue) {
+    case soDrop: return u"Drop";
+    case soCreate: return u"Create";
+    case soDropAndCreate:
+    case soUnknown: break;
+    }
+    return u"?";
+}
+
+WideString ScriptOperationTypeToWideString(TScriptOperationType p_kValue)
+{
+    switch (p_kValue) {
+    case soDrop: return u"Drop";
+    case soCreate: return u"Create";
+    case soUnknown: return u"Unknown";
+    case soDropAndCreate: break;
+    }
+    return u"?";
+}
+
+WideString ScriptOperationTargetTypeToString(TScriptOperationTargetType p_kValue)
+{
+    switch (p_kValue) {
+    case sotProcedure: return u"Procedure";
+    case sotView: return u"View";
+    case sotTable: return u"Table";
+    case sotTrigger: return u"Trigger";
+    case sotRule: return u"Rule";
+    case sotDefault: return u"Default";
+    case sotUDT: return u"UDT";
+    case sotFunction: return u"Function";
+    case sotSchema: return u"Schema";
+    case sotXmlSchemaCollection: return u"XML Schema Collection";
+    case sotRole: return u"Role";
+    case sotXmlIndex: return u"XML Index";
+    case sotUser: return u"User";
+    case sotFullTextIndex: return u"Fulltext Index";
+    case sotUnknown: return u"Unknown";
+    case sotIndex:
+    case sotAssembly:
+    case sotMessageType:
+    case sotQueue:
+    case sotContract:
+    case sotService: break;
+    }
+    return u"?";
+}
+
+WideString TGridColumnInfo::ColumnTypeToString(TGridColumnType p_kColumnType)
+{
+    switch (p_kColumnType) {
+    case gctIndex: return u"";
+    case gctOperation: return u"OPERATION";
+    case gctTarget: return u"OBJECT TYPE";
+    case gctOwner: return u"OWNER";
+    case gctObject: return u"OBJECT NAME";
+    }
+    return u"<unknown>";
+}
+
+}  // namespace qv
