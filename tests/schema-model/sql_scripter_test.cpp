@@ -120,7 +120,7 @@ TEST(SQLScripter, UnusableVersionsRaise) {
             EXPECT_EQ(Text(e.Message()), "QuotedIdentifierWide" + expected);
         }
         try {
-            s.QuotedObjectNameWide(u"x", true);
+            s.QuotedObjectNameWide(u"a b", true);
             FAIL();
         } catch (const ESQLUtilError& e) {
             EXPECT_EQ(Text(e.Message()), "QuotedObjectName" + expected);

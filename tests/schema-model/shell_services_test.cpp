@@ -1,0 +1,70 @@
+// The recording stand-ins of the shell's progress bar, message window and working-defaults
+// dialog, and the process-wide switch.
+#include <gtest/gtest.h>
+
+#include "QVException.h"
+#include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ShellServices.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+namespace {
+
+TEST(ShellServices, ProgressRefusesNegativeValues) {
+    TRecordingProgress progress;
+    TSetIntProc setMax = progress.SetMaxProc();
+    TSetIntProc setPos = progress.SetPosProc();
+    setMax(120);
+    setPos(0);
+    setPos(120);
+    EXPECT_THROW(setPos(-1), ERangeError);
+    EXPECT_THROW(setMax(-5), ERangeError);
+    EXPECT_EQ(progress.Max(), 120);
+    EXPECT_EQ(progress.Position(), 120);
+    EXPECT_EQ(progress.Calls(), (std::vector<std::string>{"max 120", "pos 0", "pos 120"}));
+}
+
+// The parser frees its list right after the handler returns, so the handler keeps copies.
+TEST(ShellServices, ErrorsHandlerKeepsCopies) {
+    TRecordingErrorsHandler handler;
+    THandleErrorsProc handle = handler.Handler();
+    {
+        TQVStringList empty;
+        handle(empty, u"a.sql");
+        EXPECT_EQ(handler.ShownCount(), 0) << "an empty list does nothing";
+    }
+    {
+        TQVStringList errors;
+        auto info1 = std::make_unique<TQVMessageLogInfo>(12);
+        auto info2 = std::make_unique<TQVMessageLogInfo>(40);
+        errors.AddObject(u"Parse Error: \"x\" (line: 12)", info1.get());
+        errors.AddObject(u"Parse Warning: \"y\" (line: 40)", info2.get());
+        handle(errors, u"b.sql");
+    }
+    ASSERT_EQ(handler.Entries().size(), 2u);
+    EXPECT_EQ(WideToUtf8(handler.Entries()[1].m_wsText), "Parse Warning: \"y\" (line: 40)");
+    EXPECT_EQ(handler.Entries()[0].m_iLineNumber, 12);
+    EXPECT_EQ(handler.Entries()[1].m_iLineNumber, 40);
+    EXPECT_EQ(WideToUtf8(handler.FileName()), "b.sql");
+    EXPECT_EQ(handler.ShownCount(), 1);
+}
+
+TEST(ShellServices, WorkingDefaultsSeam) {
+    TScriptedWorkingDefaults dialog(mrCancel);
+    ShellServices().m_pWorkingDefaults = &dialog;
+    ShellServices().m_bAutoDefaults = true;
+    IWorkingDefaultsProvider* seen = ShellServices().m_pWorkingDefaults;
+    seen->ClearGrid();
+    seen->AddField(nullptr, nullptr, nullptr);
+    EXPECT_EQ(seen->ShowModal(), mrCancel);
+    seen->SupplyAutoDefaults();
+    EXPECT_EQ(dialog.Rows().size(), 1u);
+    EXPECT_EQ(dialog.ShowModalCalls(), 1);
+    EXPECT_EQ(dialog.AutoDefaultsCalls(), 1);
+    ResetShellServices();
+    EXPECT_EQ(ShellServices().m_pWorkingDefaults, nullptr);
+    EXPECT_FALSE(ShellServices().m_bAutoDefaults);
+}
+
+}  // namespace
+}  // namespace qv
