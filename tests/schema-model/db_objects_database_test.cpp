@@ -1,0 +1,184 @@
+// Schemas, roles, catalogs and the database container.
+#include <gtest/gtest.h>
+
+#include "QVKRV_DBObjects.h"
+
+namespace qv {
+namespace {
+
+std::unique_ptr<TQVSQLObjectName> Name(const WideString& p_wsOwner, const WideString& p_wsObject)
+{
+    auto l_oName = TQVSQLObjectName::CreateObjectName(p_wsObject);
+    l_oName->SetOwnerNameAsWideString(p_wsOwner);
+    return l_oName;
+}
+
+template <class T>
+std::unique_ptr<T> Named(const WideString& p_wsOwner, const WideString& p_wsObject)
+{
+    auto l_oObject = std::make_unique<T>();
+    l_oObject->SetName(Name(p_wsOwner, p_wsObject));
+    return l_oObject;
+}
+
+std::unique_ptr<TQVSQLTable> TableReferencing(const WideString& p_wsName, std::initializer_list<WideString> p_aTargets)
+{
+    auto l_oTable = Named<TQVSQLTable>(u"dbo", p_wsName);
+    int l_iNumber = 0;
+    for (const WideString& l_wsTarget : p_aTargets) {
+        auto l_oFK = std::make_unique<TQVSQLConstraint>();
+        l_oFK->SetNameAsWideString(u"FK_" + p_wsName + IntToWide(++l_iNumber));
+        l_oFK->SetConstraintType(dbctForeignKey);
+        l_oFK->SetReferenceObjectName(Name(u"", l_wsTarget));
+        l_oTable->AddConstraint(std::move(l_oFK));
+    }
+    return l_oTable;
+}
+
+TEST(RoleTest, CreateRoleNameAndCopy)
+{
+    auto l_oRole = TQVSQLRole::CreateRoleName(u"db_owner", true);
+    EXPECT_EQ(l_oRole->Name()->ObjectNameAsWideString(), u"db_owner");
+    EXPECT_EQ(l_oRole->Name()->OwnerNameAsWideString(), u"");
+    EXPECT_TRUE(l_oRole->StandardSystemRole());
+    EXPECT_EQ(l_oRole->MemberCount(), 0);
+    l_oRole->AddMember(u"alice");
+    l_oRole->AddMember(u"bob");
+    l_oRole->SetAuthorization(u"dbo");
+    auto l_oCopy = l_oRole->CopyCreate();
+    l_oRole.reset();
+    ASSERT_EQ(l_oCopy->MemberCount(), 2);
+    EXPECT_EQ(l_oCopy->GetMember(1), u"bob");
+    EXPECT_EQ(l_oCopy->Authorization(), u"dbo");
+    EXPECT_TRUE(l_oCopy->StandardSystemRole());
+}
+
+TEST(FullTextCatalogTest, EqualityAndCopy)
+{
+    auto l_oA = Named<TQVSQLFullTextCatalog>(u"", u"Cat");
+    l_oA->SetPath(u"C:\\FT");
+    l_oA->SetIsDefault(true);
+    l_oA->SetAuthorization(u"dbo");
+    auto l_oB = Named<TQVSQLFullTextCatalog>(u"", u"CAT");
+    l_oB->SetPath(u"c:\\ft");
+    l_oB->SetIsDefault(true);
+    l_oB->SetAuthorization(u"DBO");
+    EXPECT_TRUE(l_oA->Equals(l_oB.get())) << "texts and names ignore case";
+    l_oB->SetIsDefault(false);
+    EXPECT_FALSE(l_oA->Equals(l_oB.get()));
+    auto l_oCopy = l_oA->CopyCreate();
+    l_oA.reset();
+    EXPECT_TRUE(l_oCopy->IsDefault());
+    EXPECT_EQ(l_oCopy->Authorization(), u"dbo");
+}
+
+TEST(DatabaseTest, NewDatabaseHoldsTheNineFixedRoles)
+{
+    TQVSQLDatabase l_oDatabase;
+    const char16_t* const l_aExpected[] = {
+        u"db_accessadmin", u"db_backupoperator", u"db_datareader",     u"db_datawriter",   u"db_ddladmin",
+        u"db_denydatareader", u"db_denydatawriter", u"db_owner", u"db_securityadmin"};
+    ASSERT_EQ(l_oDatabase.Roles().size(), 9u);
+    for (size_t l_i = 0; l_i < 9; ++l_i) {
+        EXPECT_EQ(l_oDatabase.Roles()[l_i]->Name()->ObjectNameAsWideString(), l_aExpected[l_i]);
+        EXPECT_TRUE(l_oDatabase.Roles()[l_i]->StandardSystemRole());
+    }
+    EXPECT_EQ(l_oDatabase.GetTableCount(), 0);
+    EXPECT_TRUE(l_oDatabase.Views().empty());
+    EXPECT_TRUE(l_oDatabase.Schemas().empty());
+    EXPECT_NE(l_oDatabase.GetRoleByName(Name(u"dbo", u"DB_OWNER").get()), nullptr);
+}
+
+TEST(DatabaseTest, LookupsByName)
+{
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oOrders = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"Orders"));
+    TQVSQLView* l_oView = l_oDatabase.AddView(Named<TQVSQLView>(u"", u"Orders"));
+    l_oDatabase.AddView(Named<TQVSQLView>(u"", u"OnlyView"));
+    TQVSQLRule* l_oRule = l_oDatabase.AddRule(Named<TQVSQLRule>(u"sales", u"Positive"));
+    l_oDatabase.AddUDDT(Named<TQVSQLUDDT>(u"dbo", u"Phone"));
+
+    EXPECT_EQ(l_oDatabase.GetTableByName(Name(u"", u"orders").get()), l_oOrders);
+    EXPECT_EQ(l_oDatabase.GetTableByName(Name(u"sales", u"Orders").get()), nullptr);
+    EXPECT_EQ(l_oDatabase.GetTableOrViewByName(Name(u"", u"Orders").get()), l_oOrders) << "tables first";
+    EXPECT_EQ(l_oDatabase.GetViewByName(Name(u"dbo", u"ORDERS").get()), l_oView);
+    EXPECT_NE(l_oDatabase.GetTableOrViewByName(Name(u"", u"OnlyView").get()), nullptr);
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"ORDERS"), l_oOrders);
+    EXPECT_EQ(l_oDatabase.GetRuleByNameWide(u"positive"), l_oRule) << "owners are ignored";
+    EXPECT_EQ(l_oDatabase.GetRuleByName(Name(u"", u"Positive").get()), nullptr);
+    EXPECT_NE(l_oDatabase.GetUDDTByNameWide(u"phone"), nullptr);
+    EXPECT_EQ(l_oDatabase.GetProcByName(Name(u"", u"Orders").get()), nullptr);
+    EXPECT_THROW(l_oDatabase.GetTable(1), EQVIndexOutOfBounds);
+}
+
+TEST(DatabaseTest, DependentTablesListEachReferringTableOnce)
+{
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oCustomers = l_oDatabase.AddTable(TableReferencing(u"Customers", {}));
+    TQVSQLTable* l_oOrders = l_oDatabase.AddTable(TableReferencing(u"Orders", {u"customers", u"Customers"}));
+    l_oDatabase.AddTable(TableReferencing(u"Notes", {u"Orders"}));
+    TQVSQLTable* l_oInvoices = l_oDatabase.AddTable(TableReferencing(u"Invoices", {u"CUSTOMERS"}));
+
+    std::vector<TQVSQLTable*> l_oDependents;
+    l_oDatabase.GetDependentTables(l_oCustomers, l_oDependents);
+    ASSERT_EQ(l_oDependents.size(), 2u);
+    EXPECT_EQ(l_oDependents[0], l_oOrders) << "two foreign keys, one entry";
+    EXPECT_EQ(l_oDependents[1], l_oInvoices);
+
+    l_oDatabase.GetDependentTables(l_oCustomers, l_oDependents);
+    EXPECT_EQ(l_oDependents.size(), 2u) << "tables already listed count";
+}
+
+TEST(DatabaseTest, DependentViewsOncePerReference)
+{
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLView* l_oBase = l_oDatabase.AddView(Named<TQVSQLView>(u"dbo", u"Base"));
+    auto l_oUser = Named<TQVSQLView>(u"", u"User");
+    for (int l_i = 0; l_i < 2; ++l_i) {
+        auto l_oRef = std::make_unique<TQVSQLAliasedTableRef>();
+        l_oRef->TableObjectName()->SetObjectNameAsWideString(u"base");
+        l_oUser->AddAliasedTableRef(std::move(l_oRef));
+    }
+    TQVSQLView* l_oUserView = l_oDatabase.AddView(std::move(l_oUser));
+    std::vector<TQVSQLView*> l_oDependents;
+    l_oDatabase.GetDependentViews(l_oBase, l_oDependents);
+    ASSERT_EQ(l_oDependents.size(), 2u);
+    EXPECT_EQ(l_oDependents[0], l_oUserView);
+}
+
+TEST(DatabaseTest, CopyPutsEveryObjectInItsOwnList)
+{
+    auto l_oDatabase = std::make_unique<TQVSQLDatabase>();
+    l_oDatabase->AddTable(TableReferencing(u"T", {}));
+    l_oDatabase->AddView(Named<TQVSQLView>(u"", u"V"));
+    l_oDatabase->AddView(Named<TQVSQLView>(u"", u"W"));
+    l_oDatabase->AddTrigger(Named<TQVSQLTrigger>(u"", u"Tr"));
+    l_oDatabase->AddStoredProc(Named<TQVSQLStoredProc>(u"", u"P"));
+    l_oDatabase->AddFunction(Named<TQVSQLFunction>(u"", u"F"));
+    l_oDatabase->AddDefault(Named<TQVSQLDefault>(u"", u"D"));
+    l_oDatabase->AddRule(Named<TQVSQLRule>(u"", u"R"));
+    l_oDatabase->AddUDDT(Named<TQVSQLUDDT>(u"", u"U"));
+    l_oDatabase->AddSchema(Named<TQVSQLSchema>(u"", u"S"));
+    l_oDatabase->AddXmlSchemaCollection(Named<TQVSQLXmlSchemaCollection>(u"", u"X"));
+    l_oDatabase->AddRole(TQVSQLRole::CreateRoleName(u"app", false));
+
+    auto l_oCopy = l_oDatabase->CopyCreate();
+    l_oDatabase.reset();
+    EXPECT_EQ(l_oCopy->GetTriggerCount(), 1);
+    EXPECT_EQ(l_oCopy->GetTrigger(0)->Name()->ObjectNameAsWideString(), u"Tr");
+    EXPECT_EQ(l_oCopy->Views().size(), 2u);
+    EXPECT_EQ(l_oCopy->GetTableCount(), 1);
+    EXPECT_EQ(l_oCopy->GetStoredProcCount(), 1);
+    EXPECT_EQ(l_oCopy->GetFunctionCount(), 1);
+    EXPECT_EQ(l_oCopy->Defaults().size(), 1u);
+    EXPECT_EQ(l_oCopy->Rules().size(), 1u);
+    EXPECT_EQ(l_oCopy->UDDTs().size(), 1u);
+    EXPECT_EQ(l_oCopy->Schemas().size(), 1u);
+    EXPECT_EQ(l_oCopy->XmlSchemaCollections().size(), 1u);
+    ASSERT_EQ(l_oCopy->Roles().size(), 10u);
+    EXPECT_FALSE(l_oCopy->Roles()[9]->StandardSystemRole());
+    EXPECT_NE(l_oCopy->GetXmlSchemaCollectionByName(Name(u"dbo", u"x").get()), nullptr);
+}
+
+}  // namespace
+}  // namespace qv
