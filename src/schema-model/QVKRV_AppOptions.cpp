@@ -8,6 +8,7 @@
 #include "QVKeyStore.h"
 #include "QVStd.h"
 #include "QVWideStd.h"
+#include "QVWinStd.h"
 
 #ifndef QV_MAKER_SITE_URL
 // The maker's web address is a setting of the build; without one the web-update and
@@ -238,6 +239,10 @@ void TAppOptions::Assign(const TAppOptions& p_oAppOptions) {
     m_bEnableFrameworkLogging = src.m_bEnableFrameworkLogging;
     m_bIdentifyUnnamedDefaultNames = src.m_bIdentifyUnnamedDefaultNames;
     m_oDefaultProjectOptions->Assign(*src.m_oDefaultProjectOptions);
+}
+
+TdxBarManagerStyle TAppOptions::GetEffectiveLookAndFeel(TdxBarManagerStyle p_kStyle) {
+    return GetEffectiveLookAndFeel(p_kStyle, GetColorsSupported());
 }
 
 TdxBarManagerStyle TAppOptions::GetEffectiveLookAndFeel(TdxBarManagerStyle p_kStyle,

@@ -172,7 +172,9 @@ public:
     const WideString& MaxRunVersion() const { return m_sMaxRunVersion; }
 
     // bmsXP and bmsOffice11 fall back to bmsStandard on a display below 16 bits per pixel
-    // (colour-depth class below 3); every other style is returned unchanged.
+    // (colour-depth class below 3, GetColorsSupported); every other style is returned
+    // unchanged. The second form takes the colour-depth class as given.
+    static TdxBarManagerStyle GetEffectiveLookAndFeel(TdxBarManagerStyle p_kStyle);
     static TdxBarManagerStyle GetEffectiveLookAndFeel(TdxBarManagerStyle p_kStyle,
                                                       int p_iColorsSupported);
 
