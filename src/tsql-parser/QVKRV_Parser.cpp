@@ -1,0 +1,534 @@
+// Tokenizer: the character layer over the buffered lines, comments, tokens, constants,
+// saved positions, token capture and the accumulated statement text.
+#include "QVKRV_Parser.h"
+
+#include <array>
+#include <limits>
+
+#include "QVKR_Utilities.h"
+#include "QVTextFile.h"
+
+namespace qv {
+
+namespace {
+
+// The identifier-character test for characters after the first, as a table over the code
+// units the rule distinguishes (every unit from 256 up passes). Built once from the shared
+// routine so both always agree.
+const std::array<bool, 256>& IdentifierCharTable() {
+    static const std::array<bool, 256> s_oTable = [] {
+        std::array<bool, 256> oTable{};
+        for (int i = 0; i < 256; ++i)
+            oTable[static_cast<size_t>(i)] = IsIdentifierChar(WideString(1, static_cast<char16_t>(i)), false);
+        return oTable;
+    }();
+    return s_oTable;
+}
+
+// "-", ".", digits, letters and "_": the characters a constant may hold besides identifier
+// characters.
+bool IsConstantCode(int p_iCode) {
+    return p_iCode == u'-' || p_iCode == u'.' || (p_iCode >= u'0' && p_iCode <= u'9') ||
+           (p_iCode >= u'A' && p_iCode <= u'Z') || p_iCode == u'_' || (p_iCode >= u'a' && p_iCode <= u'z');
+}
+
+bool HoldsBlankOrLineBreak(const WideString& p_wsWhite) {
+    return p_wsWhite.find(u' ') != WideString::npos || p_wsWhite.find(u"\r\n") != WideString::npos;
+}
+
+}  // namespace
+
+// A code of the character layer that is one identifier character (never CR LF or empty).
+static bool IsIdentifierCode(int p_iCode) {
+    if (p_iCode < 0 || p_iCode > 0xFFFF)
+        return false;
+    if (p_iCode >= 256)
+        return true;
+    return IdentifierCharTable()[static_cast<size_t>(p_iCode)];
+}
+
+TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
+    InitBuffers();
+    m_oText = std::make_unique<TQVTokenTextStringBuilder>();
+    if (p_oTextFile != nullptr) {
+        m_oFile = p_oTextFile;
+        m_bCallerProvidedFile = true;
+    } else {
+        auto oFile = std::make_unique<TQVTextFile>();
+        oFile->SetCountLfWithoutCrAsNewLine(true);
+        m_oFile = oFile.get();
+        m_oOwnedFile = std::move(oFile);
+    }
+}
+
+TQVParser::~TQVParser() = default;
+
+void TQVParser::DoUnicodeCharFound(const WideString&, int32_t, int32_t) {}
+
+void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
+                           const TSetIntProc&, bool& p_bUnicode) {
+    m_bContainsUnicodeChars = false;
+    m_bBlockContainsUnicode = false;
+    m_sFileName = p_sFileName;
+    if (p_pSetPos)
+        p_pSetPos(0);
+    auto* oTextFile = dynamic_cast<TQVTextFile*>(m_oFile);
+    if (!m_bCallerProvidedFile && oTextFile != nullptr)
+        oTextFile->AssignFile(p_sFileName);
+    m_oFile->Reset();
+    if (oTextFile != nullptr) {
+        oTextFile->SetOnUnicodeCharFound(
+            [this](const WideString& p_wsLine, int32_t p_iLineNumber, int32_t p_iCharIndex) {
+                DoUnicodeCharFound(p_wsLine, p_iLineNumber, p_iCharIndex);
+            });
+        p_bUnicode = oTextFile->Unicode();
+    } else {
+        p_bUnicode = false;
+    }
+    m_iLineCount = 0;
+}
+
+void TQVParser::EndParse() {
+    m_oFile->Close();
+    m_bContainsUnicodeChars = m_oFile->ContainsUnicodeChars();
+}
+
+// ---- buffered lines ----------------------------------------------------------------------
+
+void TQVParser::InitBuffers() {
+    m_iLastCharSize = 1;
+    m_iEmbeddedStringLevel = 0;
+    m_oBuffers.clear();
+    m_oBuffers.push_back(TQVBufferRow{});
+    m_iIdx = 1;
+    m_iRowIdx = 0;
+    m_oMarkedIndexes.clear();
+}
+
+void TQVParser::FlushBuffer() { InitBuffers(); }
+
+bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
+
+void TQVParser::TrimBuffers() {
+    if (!m_oMarkedIndexes.empty() || m_iRowIdx < 1)
+        return;
+    m_oBuffers.erase(m_oBuffers.begin(), m_oBuffers.begin() + m_iRowIdx);
+    m_iRowIdx = 0;
+}
+
+void TQVParser::ReadNextLine() {
+    if (static_cast<size_t>(m_iRowIdx) + 1 < m_oBuffers.size()) {
+        // Lines read before a return to a saved position are read again from the buffer.
+        m_iIdx = 1;
+        ++m_iRowIdx;
+        if (m_oMarkedIndexes.empty())
+            TrimBuffers();
+    } else {
+        if (ReaderAtEnd())
+            return;
+        ++m_iLineCount;
+        m_iIdx = 1;
+        m_oFile->MarkRegionStart();
+        TQVBufferRow oRow;
+        m_oFile->ReadLn(oRow.m_wsText);
+        oRow.m_wsText += u"\r\n";
+        oRow.m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
+        if (!m_oMarkedIndexes.empty()) {
+            m_oBuffers.push_back(std::move(oRow));
+            ++m_iRowIdx;
+        } else {
+            TrimBuffers();
+            m_oBuffers[0] = std::move(oRow);
+        }
+    }
+    if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)
+        m_bBlockContainsUnicode = true;
+}
+
+// ---- character layer ---------------------------------------------------------------------
+
+int TQVParser::PeekCode() {
+    m_iLastCharSize = 1;
+    if (IndexBeyondLine()) {
+        ReadNextLine();
+        if (IndexBeyondLine())
+            return kCharEmpty;
+    }
+    const WideString& wsLine = CurrentRow().m_wsText;
+    const size_t iPos = static_cast<size_t>(m_iIdx - 1);
+    const char16_t c = wsLine[iPos];
+    if (c == u'\r' && iPos + 1 < wsLine.size() && wsLine[iPos + 1] == u'\n')
+        return kCharCrLf;
+    if (c != u'\'' || m_iEmbeddedStringLevel <= 0)
+        return c;
+    // Inside text nested at level L one quote is written as 2^L quotes; fewer end the text.
+    const long long iRun = m_iEmbeddedStringLevel >= 62 ? std::numeric_limits<long long>::max()
+                                                        : (1LL << m_iEmbeddedStringLevel);
+    long long iSeen = 0;
+    for (size_t i = iPos; i < wsLine.size() && wsLine[i] == u'\'' && iSeen < iRun; ++i)
+        ++iSeen;
+    if (iSeen < iRun) {
+        m_iLastCharSize = 0;
+        return kCharEmpty;
+    }
+    m_iLastCharSize = static_cast<int32_t>(iRun);
+    return u'\'';
+}
+
+void TQVParser::SkipCode() {
+    if (m_iLastCharSize < 1)
+        return;
+    for (int32_t k = 0; k < m_iLastCharSize; ++k) {
+        const WideString& wsLine = CurrentRow().m_wsText;
+        const size_t iPos = static_cast<size_t>(m_iIdx - 1);
+        if (iPos + 1 < wsLine.size() && wsLine[iPos] == u'\r' && wsLine[iPos + 1] == u'\n')
+            ++m_iIdx;
+        ++m_iIdx;
+        if (k + 1 < m_iLastCharSize && IndexBeyondLine())
+            ReadNextLine();
+    }
+    m_iLastCharSize = 1;
+}
+
+void TQVParser::AppendCode(WideString& p_wsText, int p_iCode) {
+    if (p_iCode == kCharCrLf)
+        p_wsText += u"\r\n";
+    else if (p_iCode != kCharEmpty)
+        p_wsText += static_cast<char16_t>(p_iCode);
+}
+
+WideString TQVParser::CodeToText(int p_iCode) {
+    WideString ws;
+    AppendCode(ws, p_iCode);
+    return ws;
+}
+
+WideString TQVParser::PeekChar() { return CodeToText(PeekCode()); }
+
+WideString TQVParser::GetChar() {
+    WideString ws = CodeToText(PeekCode());
+    SkipCode();
+    return ws;
+}
+
+void TQVParser::SkipChar() { SkipCode(); }
+
+bool TQVParser::AtEndOfLastLine() {
+    return IndexBeyondLine() && static_cast<size_t>(m_iRowIdx) + 1 == m_oBuffers.size();
+}
+
+bool TQVParser::EndOfLine() { return PeekCode() == kCharCrLf; }
+
+// Also requires that no buffered line follows: after a return to a saved position the reader
+// may be at its end while lines read before are still to be read again.
+bool TQVParser::EndOfFile() { return ReaderAtEnd() && AtEndOfLastLine(); }
+
+bool TQVParser::InWhiteSpace() { return IsWhiteCode(PeekCode()); }
+
+// ---- saved positions ---------------------------------------------------------------------
+
+void TQVParser::MarkIndex() {
+    TrimBuffers();
+    m_oMarkedIndexes.push_back(TQVMarkedIndexInfo{m_iRowIdx, m_iIdx});
+}
+
+void TQVParser::RecallIndex() {
+    if (m_oMarkedIndexes.empty())
+        throw EQVParseError(u"Expected marker to be set - RecallIndex failed");
+    const TQVMarkedIndexInfo oMark = m_oMarkedIndexes.back();
+    m_oMarkedIndexes.pop_back();
+    m_iRowIdx = oMark.m_iRow;
+    m_iIdx = oMark.m_iIdx;
+}
+
+void TQVParser::ForgetIndex() {
+    if (m_oMarkedIndexes.empty())
+        throw EQVParseError(u"Expected marker to be set - ForgetIndex failed");
+    m_oMarkedIndexes.pop_back();
+}
+
+// ---- whitespace and comments -------------------------------------------------------------
+
+void TQVParser::AccumulateWide(const WideString& p_wsText) {
+    if (m_bAccumulateText && !p_wsText.empty())
+        m_oText->Append(p_wsText);
+}
+
+void TQVParser::ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead) {
+    p_wsWhite.clear();
+    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+        AppendCode(p_wsWhite, c);
+        SkipCode();
+    }
+    if (p_iTokensRead == 0 && !p_wsWhite.empty()) {
+        m_bWhitespaceBeforeToken = true;
+        AccumulateWide(p_wsWhite);
+    }
+}
+
+void TQVParser::ReadCommentTrailingWhitespace(WideString& p_wsComment) {
+    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+        AppendCode(p_wsComment, c);
+        SkipCode();
+    }
+}
+
+// We are at "-". A second "-" makes a line comment, which runs to the line break (not
+// included) or the end of the input; otherwise nothing is consumed.
+bool TQVParser::SkipLineComment(WideString& p_wsComment) {
+    if (PeekCode() != u'-')
+        return false;
+    MarkIndex();
+    SkipCode();
+    if (PeekCode() != u'-') {
+        RecallIndex();
+        return false;
+    }
+    SkipCode();
+    // The check's position is no longer needed; keeping it would buffer every line of the
+    // comment.
+    ForgetIndex();
+    p_wsComment = u"--";
+    for (int c = PeekCode(); c != kCharEmpty && c != kCharCrLf; c = PeekCode()) {
+        AppendCode(p_wsComment, c);
+        SkipCode();
+    }
+    ReadCommentTrailingWhitespace(p_wsComment);
+    return true;
+}
+
+// We are at "/". A following "*" opens a block comment, which ends with the first "*/"
+// after the opening pair (comments do not nest) or at the end of the input.
+bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
+    if (PeekCode() != u'/')
+        return false;
+    MarkIndex();
+    SkipCode();
+    if (PeekCode() != u'*') {
+        RecallIndex();
+        return false;
+    }
+    SkipCode();
+    ForgetIndex();
+    p_wsComment = u"/*";
+    for (int c = PeekCode(); c != kCharEmpty; c = PeekCode()) {
+        AppendCode(p_wsComment, c);
+        SkipCode();
+        if (c == u'*' && PeekCode() == u'/') {
+            p_wsComment += u'/';
+            SkipCode();
+            break;
+        }
+    }
+    ReadCommentTrailingWhitespace(p_wsComment);
+    return true;
+}
+
+void TQVParser::SkipComments() {
+    WideString wsComment;
+    while (SkipBlockComment(wsComment) || SkipLineComment(wsComment)) {
+        // While an outer position is saved the text will be read again; it is accumulated
+        // only once, when no position is saved.
+        if (m_oMarkedIndexes.empty())
+            AccumulateWide(wsComment);
+        wsComment.clear();
+    }
+}
+
+// ---- tokens ------------------------------------------------------------------------------
+
+// A run of identifier characters, or one other character; nothing at whitespace or the end.
+void TQVParser::ReadTokenChars(WideString& p_wsToken) {
+    int c = PeekCode();
+    if (c == kCharEmpty || IsWhiteCode(c))
+        return;
+    AppendCode(p_wsToken, c);
+    SkipCode();
+    if (!IsIdentifierCode(c))
+        return;
+    for (c = PeekCode(); IsIdentifierCode(c) && !IsWhiteCode(c); c = PeekCode()) {
+        p_wsToken += static_cast<char16_t>(c);
+        SkipCode();
+    }
+}
+
+void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
+                          bool p_bPeek) {
+    ReadWhiteSpace(p_wsWhite, p_iTokensRead);
+    SkipComments();
+    if (p_iTokensRead == 0) {
+        m_oWhitespaceText = p_wsWhite;
+        // Whitespace and comments before the first token stay consumed, even by a peek.
+        if (p_bPeek)
+            MarkIndex();
+    }
+    const bool bCapture = m_bTokenCapture && !p_bPeek;
+    if (bCapture) {
+        if (m_bTokenCaptureIgnoreWhitespace)
+            m_bTokenCaptureIgnoreWhitespace = false;
+        else if (!m_bPauseCapture)
+            m_wsTokenCaptureText += m_oWhitespaceText;
+    }
+    WideString wsToken;
+    ReadTokenChars(wsToken);
+    if (bCapture && !m_bPauseCapture)
+        m_wsTokenCaptureText += wsToken;
+    ++p_iTokensRead;
+    if (p_iTokensRead > 1 && !wsToken.empty() && HoldsBlankOrLineBreak(p_wsWhite))
+        p_wsResult += u' ';
+    p_wsResult += wsToken;
+}
+
+WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
+    m_bWhitespaceBeforeToken = false;
+    m_oWhitespaceText.clear();
+    WideString wsResult;
+    if (p_iTokens <= 0)
+        return wsResult;
+    int32_t iTokensRead = 0;
+    for (int32_t i = 0; i < p_iTokens; ++i)
+        ReadToken(m_wsScratchWhite, iTokensRead, wsResult, p_bPeek);
+    if (p_bPeek)
+        RecallIndex();
+    else
+        AccumulateWide(wsResult);
+    return wsResult;
+}
+
+WideString TQVParser::GetWideToken() { return ReadTokens(1, false); }
+WideString TQVParser::PeekWideToken() { return ReadTokens(1, true); }
+WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) { return ReadTokens(p_iTokens, true); }
+
+WideString TQVParser::ReadRawToken(bool p_bPeek) {
+    m_oWhitespaceText.clear();
+    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+        AppendCode(m_oWhitespaceText, c);
+        SkipCode();
+    }
+    AccumulateWide(m_oWhitespaceText);
+    if (p_bPeek)
+        MarkIndex();
+    WideString wsToken;
+    ReadTokenChars(wsToken);
+    if (p_bPeek)
+        RecallIndex();
+    else
+        AccumulateWide(wsToken);
+    return wsToken;
+}
+
+WideString TQVParser::GetRawWideToken() { return ReadRawToken(false); }
+WideString TQVParser::PeekRawWideToken() { return ReadRawToken(true); }
+
+// ---- constants ---------------------------------------------------------------------------
+
+WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes) {
+    return GetWideConstant(p_bProcessEmbeddedQuotes, true);
+}
+
+// A number (-12.5), a string ('it''s') or a Unicode string (N'it''s'); a single character
+// that can start neither, such as "(", is a constant of its own. Comments are not skipped.
+WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes) {
+    WideString wsWhite;
+    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+        AppendCode(wsWhite, c);
+        SkipCode();
+    }
+    AccumulateWide(wsWhite);
+
+    WideString wsValue;
+    WideString wsRaw;
+    bool bFirst = true;
+    bool bInQuote = false;
+    bool bAfterN = false;
+    while (!EndOfFile()) {
+        const int c = PeekCode();
+        if (c == kCharEmpty)
+            break;
+        if (!bInQuote && !bAfterN) {
+            if (IsWhiteCode(c))
+                break;
+            if (!bFirst && !IsIdentifierCode(c) && !IsConstantCode(c))
+                break;
+        }
+        bAfterN = false;
+        if (bFirst && c == u'N')
+            bAfterN = true;  // N'...' is one constant: the next character is taken whatever it is
+        if (c == u'-' && !bFirst && !bInQuote)
+            break;  // a minus after the first character ends the constant before it
+        bFirst = false;
+        if (c == u'\'')
+            bInQuote = !bInQuote;
+        AppendCode(wsValue, c);
+        AppendCode(wsRaw, c);
+        SkipCode();
+        if (!bInQuote && c == u'\'' && PeekCode() == u'\'') {
+            // A doubled quote inside the string.
+            bInQuote = true;
+            SkipCode();
+            wsRaw += u'\'';
+            if (!p_bProcessEmbeddedQuotes)
+                wsValue += u'\'';
+        }
+        if (!bInQuote && !IsIdentifierCode(c) && !IsConstantCode(c))
+            break;
+    }
+    AccumulateWide(wsRaw);
+
+    if (p_bPreserveOutsideQuotes)
+        return wsValue;
+    const size_t n = wsValue.size();
+    if (n >= 3 && wsValue[0] == u'N' && wsValue[1] == u'\'' && wsValue[n - 1] == u'\'')
+        return wsValue.substr(2, n - 3);
+    if (n >= 2 && wsValue[0] == u'\'' && wsValue[n - 1] == u'\'')
+        return wsValue.substr(1, n - 2);
+    return wsValue;
+}
+
+// ---- token capture and nesting -----------------------------------------------------------
+
+void TQVParser::StartTokenCapture(TTokenCaptureOption p_kTokenCaptureOption) {
+    m_bTokenCapture = true;
+    m_bPauseCapture = false;
+    m_bTokenCaptureIgnoreWhitespace = p_kTokenCaptureOption == tcoExcludePrecedingWhitespace;
+    if (p_kTokenCaptureOption == tcoIncludePrecedingWhitespace)
+        m_wsTokenCaptureText = m_oWhitespaceText;
+    else
+        m_wsTokenCaptureText.clear();
+}
+
+void TQVParser::AppendToTokenCapture(const WideString& p_wsText) { m_wsTokenCaptureText += p_wsText; }
+
+void TQVParser::StartEmbeddedString() {
+    ++m_iEmbeddedStringLevel;
+    m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
+}
+
+void TQVParser::EndEmbeddedString() {
+    --m_iEmbeddedStringLevel;
+    m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
+    if (m_iEmbeddedStringLevel < 0)
+        throw EQVParseError(u"Embedded string level below zero: " + IntToWide(m_iEmbeddedStringLevel));
+}
+
+// ---- line text ---------------------------------------------------------------------------
+
+WideString TQVParser::ParsedLineText() const {
+    const WideString& wsLine = CurrentRow().m_wsText;
+    const size_t n = std::min(wsLine.size(), static_cast<size_t>(m_iIdx > 0 ? m_iIdx - 1 : 0));
+    return wsLine.substr(0, n);
+}
+
+WideString TQVParser::GetParsedLineTextExcept(int32_t p_iNChars) {
+    WideString ws = ParsedLineText();
+    if (p_iNChars <= 0)
+        return ws;
+    if (static_cast<size_t>(p_iNChars) >= ws.size())
+        return WideString();
+    ws.resize(ws.size() - static_cast<size_t>(p_iNChars));
+    return ws;
+}
+
+void TQVParser::SetWhiteSpaceTextAsWideString(const WideString& p_wsText) { m_oWhitespaceText = p_wsText; }
+
+}  // namespace qv

@@ -1,0 +1,374 @@
+// The statement parser's driver: batches, dispatch, skipping, SET, messages and their line
+// numbers, CREATE kinds the model does not hold, excluded objects, extended properties,
+// warnings about characters beyond the ANSI range, file encodings and loading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBParser.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_ErrorLogging.h"
+#include "QVTestSupport.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+namespace {
+
+// Whether the name reader is part of the build; CREATE statements need it.
+template <class P>
+constexpr bool c_bHaveNameReader = requires(P& p, TQVSQLObjectName* n) { p.ParseObjectName(n); };
+template <class P>
+constexpr bool c_bHaveTableReader =
+    requires(P& p, TQVSQLObjectName* n, TScriptOperation* o) { p.ParseCreateTable(n, o, false); };
+
+#define REQUIRE_NAME_READER()                                                  \
+    if constexpr (!c_bHaveNameReader<TDBSQLParser>)                            \
+    GTEST_SKIP() << "the object-name reader is not part of the build yet"
+
+std::vector<std::string> Lines(const TQVStringList& p_oList) {
+    std::vector<std::string> oLines;
+    for (int i = 0; i < p_oList.Count(); ++i)
+        oLines.push_back(WideToUtf8(p_oList.WideStrings(i)));
+    return oLines;
+}
+
+// Exposes the accumulated text for the skipping tests.
+class TTestDBParser : public TDBSQLParser {
+public:
+    using TDBSQLParser::SetAccumulateText;
+    WideString AccumulatedText() { return Text().ToWideString(); }
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppContext(); }
+    void TearDown() override { ResetAppContext(); }
+
+    // Opens a parser over a file holding the bytes, with a fresh structure set.
+    TTestDBParser& Open(const std::string& p_sBytes) {
+        m_sFile = m_oDir.file("script" + std::to_string(++m_iFiles) + ".sql");
+        test::WriteBytes(m_sFile, p_sBytes);
+        m_oStructure = std::make_unique<TDBStructure>();
+        m_oParser = std::make_unique<TTestDBParser>();
+        bool bUnicode = false;
+        m_oParser->BeginParse(Utf8ToWide(m_sFile), {}, {}, bUnicode);
+        m_oParser->SetDBStructure(m_oStructure.get());
+        return *m_oParser;
+    }
+    TTestDBParser& Parse(const std::string& p_sBytes) {
+        TTestDBParser& p = Open(p_sBytes);
+        p.ParseWholeScript({}, {}, false);
+        p.EndParse();
+        return p;
+    }
+    std::vector<std::string> Messages() const { return Lines(m_oParser->Errors()); }
+
+    test::TempDir m_oDir;
+    int m_iFiles = 0;
+    std::string m_sFile;
+    std::unique_ptr<TDBStructure> m_oStructure;
+    std::unique_ptr<TTestDBParser> m_oParser;
+};
+
+TEST_F(DriverTest, MessageLinesCarryKindTextAndTheLinesReadSoFar) {
+    TTestDBParser& p = Open("a\r\nb\r\nc");
+    p.GetWideToken();
+    p.PeekWideToken();  // looks ahead into line 2
+    p.LogParseErrorWide(u"CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD");
+    p.LogParseWarningWideFmt(u"%s at %d, 100%% of \"%s\" %x", u"%d%s", 7, u"q");
+    ASSERT_EQ(p.ErrorCount(), 2);
+    EXPECT_EQ(WideToUtf8(p.GetErrorText(0)),
+              "Parse Error: \"CREATE XML \"SCHEMA\" EXPECTED, \"x\" FOUND INSTEAD\" (line: 2)");
+    EXPECT_EQ(WideToUtf8(p.GetErrorText(1)), "Parse Warning: \"%d%s at 7, 100% of \"q\" %x\" (line: 2)")
+        << "an argument is never read as a format; an unknown directive stays";
+    const auto* oInfo = static_cast<const TQVMessageLogInfo*>(p.Errors().Objects(0));
+    ASSERT_NE(oInfo, nullptr);
+    EXPECT_EQ(oInfo->LineNumber(), 2);
+}
+
+TEST_F(DriverTest, ScriptsWithoutReadableStatementsGiveNothing) {
+    struct {
+        std::string sScript;
+        const char* sWhy;
+    } aCases[] = {
+        {"", "an empty file"},
+        {"  \r\n-- only a comment\r\n/* and another */\r\n", "comments only"},
+        {"GO\r\ngo\r\nGo\r\ngO", "GO in any case, several in a row"},
+        {"PRINT 'x'\r\nGO\r\nselect 1 from t\r\nGO\r\nINSERT INTO t VALUES (1)", "statements that are not read"},
+    };
+    for (const auto& c : aCases) {
+        Parse(c.sScript);
+        EXPECT_EQ(m_oStructure->OperationCount(), 0) << c.sWhy;
+        EXPECT_EQ(m_oStructure->GetUnknownCount(), 0) << c.sWhy;
+        EXPECT_TRUE(Messages().empty()) << c.sWhy;
+        EXPECT_TRUE(m_oParser->EndOfFile()) << c.sWhy;
+    }
+}
+
+TEST_F(DriverTest, CommentsWrittenAsSeparateTokens) {
+    Parse("/ x\r\nGO\r\n- x");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Parse Error: \"EXPECTED \"/*\", ENCOUNTERED \"/x\" INSTEAD\" (line: 1)",
+                              "Parse Error: \"\"-\" encountered, expected \"--\" but not found\" (line: 3)",
+                          }));
+}
+
+TEST_F(DriverTest, OnlySetQuotedIdentifierChangesTheQuotedIdentifierState) {
+    struct {
+        std::string sScript;
+        bool bQuotedIdentifiers;
+        const char* sWhy;
+    } aCases[] = {
+        {"SET QUOTED_IDENTIFIER ON", true, "on"},
+        {"SET QUOTED_IDENTIFIER OFF", false, "off"},
+        {"SET QUOTED_IDENTIFIER\r\nGO", true, "no value reads as on"},
+        {"set quoted_identifier on\r\nGO\r\nSET NOCOUNT ON\r\nGO\r\nSET ANSI_NULLS OFF", true,
+         "other options leave the state"},
+        {"SET QUOTED_IDENTIFIER ON\r\nSET QUOTED_IDENTIFIER OFF", false,
+         "the second SET of a batch is read, not skipped"},
+        {"SET QUOTED_IDENTIFIER OFF; SET @s = 'SET QUOTED_IDENTIFIER ON'", false,
+         "a keyword inside a string does not begin a statement"},
+    };
+    for (const auto& c : aCases) {
+        TTestDBParser& p = Parse(c.sScript);
+        EXPECT_EQ(p.SQLSetOptions()->QuotedIdentifiers(), c.bQuotedIdentifiers) << c.sWhy;
+        EXPECT_TRUE(Messages().empty()) << c.sWhy;
+    }
+}
+
+TEST_F(DriverTest, IgnoreParseSQLCommandStopsBeforeGoOrAtTheEnd) {
+    TTestDBParser& p = Open("SELECT a,\r\n  b FROM t\r\n  gO\r\nx");
+    p.IgnoreParseSQLCommand();
+    EXPECT_EQ(p.GetWideToken(), u"gO");
+    p.IgnoreParseSQLCommand();
+    EXPECT_TRUE(p.EndOfFile());
+}
+
+TEST_F(DriverTest, IgnoreParseUnknownSQLCommandKeepsTheStatementText) {
+    TTestDBParser& p = Open("-- lead\r\nWEIRD thing\r\nGO");
+    p.SetAccumulateText(true);
+    p.IgnoreParseUnknownSQLCommand();
+    ASSERT_EQ(m_oStructure->GetUnknownCount(), 1);
+    EXPECT_EQ(m_oStructure->GetUnknown(0)->VerbatimTextAsWideString(), u"-- lead\r\nWEIRD thing\r\n");
+}
+
+TEST_F(DriverTest, CreateOfAnUnknownKindIsReportedAndStillTakesPart) {
+    REQUIRE_NAME_READER();
+    Parse("GO\r\nCREATE\r\nWIDGET\r\n  dbo.W1 (a int)\r\nGO\r\n");
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Parse Error: \"CREATE \"WIDGET\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/"
+                                        "RULE/DEFAULT/UNIQUE/CLUSTERED/NONCLUSTERED/FUNCTION/TYPE/SCHEMA/XML/PRIMARY/"
+                                        "ROLE/USER/ASSEMBLY EXPECTED\" (line: 4)"}))
+        << "the line is the one read last, after the name";
+    ASSERT_EQ(m_oStructure->OperationCount(), 1);
+    const TScriptOperation* oOperation = m_oStructure->GetOperation(0);
+    EXPECT_EQ(oOperation->OperationType(), soCreate);
+    EXPECT_EQ(oOperation->OperationTargetType(), sotUnknown);
+    EXPECT_EQ(oOperation->GetObjectName()->ObjectNameAsWideString(), u"W1");
+    EXPECT_EQ(oOperation->StartLine(), 2);
+    EXPECT_EQ(oOperation->EndLine(), 5);
+    EXPECT_EQ(oOperation->GetSQLText()->GetTextWide(), u"CREATE\r\nWIDGET\r\n  dbo.W1 (a int)");
+}
+
+TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
+    REQUIRE_NAME_READER();
+    Parse("CREATE SERVICE [svc] ON QUEUE q\r\nGO\r\nCREATE QUEUE dbo.q WITH STATUS = ON\r\nGO\r\n"
+          "CREATE MESSAGE TYPE mt\r\nGO\r\nCREATE CONTRACT c\r\nGO\r\nCREATE ASSEMBLY a FROM 'x'\r\nGO");
+    std::vector<std::string> oNames;
+    for (int i = 0; i < m_oStructure->GetUnsupportedCount(); ++i)
+        oNames.push_back(WideToUtf8(m_oStructure->GetUnsupported(i)->NameAsWideString()));
+    EXPECT_EQ(oNames, (std::vector<std::string>{"Unknown: dbo.svc", "Create Queue: dbo.q", "Create Message Type: dbo.mt",
+                                                "Create Contract: dbo.c", "Create Assembly: dbo.a"}));
+    EXPECT_EQ(m_oStructure->OperationCount(), 0);
+}
+
+TEST_F(DriverTest, CreateSubKeywordErrors) {
+    REQUIRE_NAME_READER();
+    struct {
+        std::string sScript;
+        std::string sMessage;
+    } aCases[] = {
+        {"CREATE PRIMARY xml INDEX i ON t (x)", "CREATE [PRIMARY] \"XML\" EXPECTED, \"xml\" FOUND INSTEAD"},
+        {"CREATE PRIMARY XML KEY i ON t (x)", "CREATE [PRIMARY] XML \"INDEX\" EXPECTED, \"KEY\" FOUND INSTEAD"},
+        {"CREATE XML SCHEMA x AS N'<a/>'", "CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"x\" FOUND INSTEAD"},
+        {"CREATE XML THING x", "CREATE XML \"SCHEMA\" EXPECTED, \"THING\" FOUND INSTEAD"},
+        {"CREATE FULLTEXT CATALOG c", "CREATE FULLTEXT \"INDEX\" EXPECTED, \"CATALOG\" FOUND INSTEAD"},
+        {"CREATE MESSAGE KIND m", "CREATE MESSAGE \"TYPE\" EXPECTED, \"KIND\" FOUND INSTEAD"},
+    };
+    for (const auto& c : aCases) {
+        Parse(c.sScript);
+        ASSERT_FALSE(Messages().empty()) << c.sScript;
+        EXPECT_EQ(Messages()[0], "Parse Error: \"" + c.sMessage + "\" (line: 1)") << c.sScript;
+    }
+}
+
+TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
+    REQUIRE_NAME_READER();
+    CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
+    Parse("CREATE WIDGET dbo.Secret\r\nGO\r\nCREATE WIDGET [SECRET]\r\nGO\r\nCREATE WIDGET Other\r\nGO");
+    ASSERT_EQ(m_oStructure->OperationCount(), 1);
+    EXPECT_EQ(m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString(), u"Other");
+    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.Secret"}));
+
+    Parse("GO");
+    EXPECT_EQ(ExcludedObjects().Count(), 0) << "each script starts with an empty list";
+}
+
+TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines) {
+    if constexpr (!c_bHaveTableReader<TDBSQLParser> || !c_bHaveNameReader<TDBSQLParser>)
+        GTEST_SKIP() << "the CREATE TABLE reader is not part of the build yet";
+    // Regression: the second CREATE TABLE of a batch was skipped with the rest of the first.
+    Parse("CREATE TABLE a (x int)\r\nCREATE TABLE b (y int)\r\n;\r\nSET NOCOUNT ON\r\nCREATE TABLE c (z int)\r\nGO");
+    ASSERT_EQ(m_oStructure->OperationCount(), 3);
+    const char16_t* aTexts[] = {u"CREATE TABLE a (x int)", u"CREATE TABLE b (y int)\r\n;", u"CREATE TABLE c (z int)"};
+    const int aStartLines[] = {1, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        const TScriptOperation* oOperation = m_oStructure->GetOperation(i);
+        EXPECT_EQ(oOperation->GetSQLText()->GetTextWide(), aTexts[i]);
+        EXPECT_EQ(oOperation->StartLine(), aStartLines[i]);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(DriverTest, ExtendedPropertiesAreAttachedAfterTheLastStatement) {
+    auto oDatabaseProperty = std::make_unique<TQVSQLExtendedProperty>();
+    oDatabaseProperty->SetNameAsEscaped(u"N'Version'");
+    oDatabaseProperty->SetValueAsEscaped(u"N'1'");
+    auto oTableProperty = std::make_unique<TQVSQLExtendedProperty>();
+    oTableProperty->SetNameAsEscaped(u"N'Note'");
+    oTableProperty->SetValueAsEscaped(u"N'x'");
+    oTableProperty->SetLevel0TypeAsEscaped(u"N'SCHEMA'");
+    oTableProperty->SetLevel0NameAsEscaped(u"N'dbo'");
+    oTableProperty->SetLevel1TypeAsEscaped(u"N'TABLE'");
+    oTableProperty->SetLevel1NameAsEscaped(u"N'Missing'");
+    const WideString wsDisplay = oTableProperty->ToDisplayString();
+
+    TTestDBParser& p = Open("GO");
+    ASSERT_TRUE(m_oStructure->AddExtendedProperty(std::move(oDatabaseProperty)));
+    ASSERT_TRUE(m_oStructure->AddExtendedProperty(std::move(oTableProperty)));
+    p.ParseWholeScript({}, {}, false);
+
+    EXPECT_EQ(m_oStructure->PropertyList().size(), 1u) << "a database-level property goes to the structure";
+    ASSERT_EQ(m_oStructure->ExtendedPropertyCount(), 1) << "a property without a target stays";
+    EXPECT_EQ(m_oStructure->GetExtendedProperty(0)->ToDisplayString(), wsDisplay);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(),
+              "Parse Error: \"Unable to find target object for extended property (" + WideToUtf8(wsDisplay) +
+                  ")\" (line: 1)");
+}
+
+// ---- characters beyond the ANSI range ------------------------------------------------------
+
+std::string Utf16LeFile(const std::u16string& p_wsText) {
+    std::string sBytes = "\xFF\xFE";
+    for (char16_t c : p_wsText) {
+        sBytes += static_cast<char>(c & 0xFF);
+        sBytes += static_cast<char>(c >> 8);
+    }
+    return sBytes;
+}
+
+TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
+    AppOptions().SetUnicodeParsingErrorWarnings(true);
+    std::u16string wsScript;
+    for (int i = 1; i <= 60; ++i)
+        wsScript += u"PRINT N'\u0100\u0101\u0102'\r\n";
+    Parse(Utf16LeFile(wsScript));
+    const std::vector<std::string> oMessages = Messages();
+    ASSERT_EQ(oMessages.size(), 51u) << "one per line, only the first character of a line";
+    EXPECT_EQ(oMessages[0], "Parse Warning: \"Unicode character encountered on line #1 at column #9, line text: "
+                            "\"PRINT N'?(\xC4\x80=#256)\" \" (line: 1)")
+        << "the line as read so far, up to the character";
+    EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
+    EXPECT_EQ(oMessages[50], "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
+                             "messages will be logged.\" (line: 51)");
+    EXPECT_TRUE(m_oParser->ContainsUnicodeChars());
+}
+
+TEST_F(DriverTest, UnicodeWarningShortensLongLineParts) {
+    AppOptions().SetUnicodeParsingErrorWarnings(true);
+    TTestDBParser& p = Open("GO");
+    const std::u16string wsLine = u"abcdefghijklmnopqrstuvwxyz0123456789ABC\u0416";  // the character at column 40
+    p.DoUnicodeCharFound(wsLine, 1, 40);
+    p.DoUnicodeCharFound(wsLine, 1, 40);
+    ASSERT_EQ(p.ErrorCount(), 1) << "a line is reported once";
+    EXPECT_EQ(p.GetErrorText(0), u"Parse Warning: \"Unicode character encountered on line #1 at column #40, line "
+                                 u"text: \"abcdefghijk...23456789ABC?(\u0416=#1046)\" \" (line: 0)");
+}
+
+TEST_F(DriverTest, UnicodeWarningsNeedTheOption) {
+    Parse(Utf16LeFile(u"PRINT N'\u0100'\r\nGO\r\n"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(m_oParser->ContainsUnicodeChars());
+}
+
+// ---- encodings and loading -------------------------------------------------------------------
+
+struct TParseSummary {
+    std::vector<std::string> oMessages;
+    std::vector<std::string> oOperations;
+    bool operator==(const TParseSummary&) const = default;
+};
+
+TEST_F(DriverTest, EncodingsGiveIdenticalOperationsAndMessages) {
+    const std::string sScript =
+        "SET QUOTED_IDENTIFIER ON\r\nGO\r\n/ oops\r\nGO\r\n-- note\r\nCREATE WIDGET dbo.[W 1] (a int)\r\n"
+        "GO\r\nCREATE PRIMARY xml INDEX i\r\nGO\r\n";
+    std::string sLf;
+    for (char c : sScript)
+        if (c != '\r')
+            sLf += c;
+    const std::string aFiles[] = {sScript, sLf, Utf16LeFile(Utf8ToWide(sScript)), "\xEF\xBB\xBF" + sScript};
+    std::vector<TParseSummary> oSummaries;
+    for (const std::string& sBytes : aFiles) {
+        Parse(sBytes);
+        TParseSummary oSummary{Messages(), {}};
+        for (int i = 0; i < m_oStructure->OperationCount(); ++i) {
+            const TScriptOperation* o = m_oStructure->GetOperation(i);
+            oSummary.oOperations.push_back(std::to_string(o->OperationTargetType()) + " " +
+                                           WideToUtf8(o->GetObjectName()->AsFullObjectNameWide()) + " " +
+                                           std::to_string(o->StartLine()) + "-" + std::to_string(o->EndLine()) +
+                                           " " + WideToUtf8(o->GetSQLText()->GetTextWide()));
+        }
+        oSummaries.push_back(oSummary);
+    }
+    EXPECT_FALSE(oSummaries[0].oMessages.empty());
+    for (size_t i = 1; i < oSummaries.size(); ++i) {
+        EXPECT_EQ(oSummaries[i].oMessages, oSummaries[0].oMessages) << "encoding " << i;
+        EXPECT_EQ(oSummaries[i].oOperations, oSummaries[0].oOperations) << "encoding " << i;
+    }
+}
+
+TEST_F(DriverTest, LoadSQLRunsTheInstalledParser) {
+    InstallDBSQLParserFactory();
+    const std::string sFile = m_oDir.file("load.sql");
+    test::WriteBytes(sFile, "SET NOCOUNT ON\r\nGO\r\n/ x\r\nGO\r\n");
+    TDBStructure oStructure;
+    std::vector<int> oPositions;
+    std::vector<std::string> oHandled;
+    int iHandlerCalls = 0;
+    oStructure.LoadSQL(
+        Utf8ToWide(sFile), [&](int32_t i) { oPositions.push_back(i); }, [](int32_t) {},
+        [&](const TQVStringList& p_oErrors, const WideString&) {
+            ++iHandlerCalls;
+            oHandled = Lines(p_oErrors);
+        },
+        false);
+    EXPECT_EQ(iHandlerCalls, 1);
+    EXPECT_EQ(oHandled, (std::vector<std::string>{"Parse Error: \"EXPECTED \"/*\", ENCOUNTERED \"/x\" INSTEAD\" (line: 3)"}));
+    ASSERT_FALSE(oPositions.empty());
+    EXPECT_EQ(oPositions.front(), 0);
+    SetScriptParserFactory({});
+}
+
+TEST_F(DriverTest, AMissingFileRaisesFromBeginParse) {
+    TDBSQLParser oParser;
+    bool bUnicode = false;
+    EXPECT_ANY_THROW(oParser.BeginParse(Utf8ToWide(m_oDir.file("absent.sql")), {}, {}, bUnicode));
+}
+
+}  // namespace
+}  // namespace qv

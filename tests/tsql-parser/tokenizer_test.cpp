@@ -1,0 +1,283 @@
+// The tokenizer and the token text builder: tokens, separators, comments, constants,
+// embedded strings, saved positions, capture and the accumulated text.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "QVKRV_Parser.h"
+#include "QVKRV_StringBuilder.h"
+#include "QVTestSupport.h"
+
+namespace qv {
+namespace {
+
+// Exposes the character layer and the accumulated text to the tests.
+class TTestParser : public TQVParser {
+public:
+    using TQVParser::GetChar;
+    using TQVParser::PeekChar;
+    using TQVParser::SetAccumulateText;
+    WideString AccumulatedText() { return Text().ToWideString(); }
+};
+
+// A parser reading a script file written with the given bytes.
+class TokenizerTest : public ::testing::Test {
+protected:
+    TTestParser& Open(const std::string& p_sBytes) {
+        m_sFile = m_oDir.file("script.sql");
+        test::WriteBytes(m_sFile, p_sBytes);
+        m_oParser = std::make_unique<TTestParser>();
+        bool bUnicode = false;
+        m_oParser->BeginParse(Utf8ToWide(m_sFile), {}, {}, bUnicode);
+        return *m_oParser;
+    }
+    std::vector<std::string> AllTokens(const std::string& p_sBytes) {
+        TTestParser& p = Open(p_sBytes);
+        std::vector<std::string> oTokens;
+        for (WideString ws = p.GetWideToken(); !ws.empty(); ws = p.GetWideToken())
+            oTokens.push_back(WideToUtf8(ws));
+        return oTokens;
+    }
+
+    test::TempDir m_oDir;
+    std::string m_sFile;
+    std::unique_ptr<TTestParser> m_oParser;
+};
+
+using Tokens = std::vector<std::string>;
+
+TEST_F(TokenizerTest, SplitsTextIntoWordsAndSingleCharacters) {
+    struct {
+        std::string sText;
+        Tokens oExpected;
+        const char* sWhy;
+    } aCases[] = {
+        {"a,b", {"a", ",", "b"}, "punctuation is a token of its own"},
+        {"@var12 #tmp", {"@var12", "#tmp"}, "variables and temporary tables are single tokens"},
+        {"x<=1", {"x", "<", "=", "1"}, "a two-character operator arrives as two tokens"},
+        {"[dbo].[T 1]", {"[", "dbo", "]", ".", "[", "T", "1", "]"}, "brackets are tokens; the blank separates"},
+        {"a -- note\r\nb", {"a", "b"}, "line comment"},
+        {"a /* x /* y */ b", {"a", "b"}, "block comments do not nest"},
+        {"a/*/ b */c", {"a", "c"}, "the opening asterisk does not close the comment"},
+        {"a\n-- last line", {"a"}, "a line comment at the end of a file without a line break"},
+        {"a /* never closed\r\nb c", {"a"}, "an unterminated comment runs to the end"},
+        {"a - b", {"a", "-", "b"}, "a lone minus is a token"},
+        {"a / b", {"a", "/", "b"}, "a lone slash is a token"},
+        {"", {}, "an empty file has no tokens"},
+        {"   \r\n\t\r\n", {}, "whitespace only"},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(AllTokens(c.sText), c.oExpected) << c.sWhy;
+}
+
+TEST_F(TokenizerTest, MultiTokenPeekJoinsWithOneBlankWhereWhitespaceStood) {
+    struct {
+        std::string sText;
+        int iTokens;
+        std::string sExpected;
+        const char* sWhy;
+    } aCases[] = {
+        {"PRIMARY   KEY", 2, "PRIMARY KEY", "several blanks give one"},
+        {"PRIMARY\r\n  KEY", 2, "PRIMARY KEY", "a line break gives one blank"},
+        {"abc(", 2, "abc(", "touching tokens give none"},
+        {"a\tb", 2, "ab", "a tab alone gives none"},
+        {"a/*c*/b", 2, "ab", "a comment alone gives none"},
+        {"a /*c*/b", 2, "a b", "a blank before the comment gives one"},
+        {"a b", 5, "a b", "tokens past the end are empty"},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        EXPECT_EQ(WideToUtf8(p.PeekNTokensWide(c.iTokens)), c.sExpected) << c.sWhy;
+        EXPECT_EQ(WideToUtf8(p.GetWideToken()), c.sText.substr(0, c.sText.find_first_of(" \t\r/(")))
+            << "the peek consumed nothing: " << c.sWhy;
+    }
+}
+
+TEST_F(TokenizerTest, PeekConsumesTheWhitespaceBeforeTheToken) {
+    TTestParser& p = Open("   GO");
+    EXPECT_EQ(p.PeekWideToken(), u"GO");
+    EXPECT_TRUE(p.WhiteSpaceBeforeToken());
+    EXPECT_EQ(p.GetWideToken(), u"GO");
+    EXPECT_FALSE(p.WhiteSpaceBeforeToken());
+    EXPECT_EQ(p.PeekWideToken(), u"");
+    EXPECT_TRUE(p.EndOfFile());
+}
+
+TEST_F(TokenizerTest, AccumulatedTextKeepsCommentsAndGivesCrLfForLfOnlyFiles) {
+    TTestParser& p = Open("-- head\nSELECT  a,\n/* c */ b\n");
+    p.SetAccumulateText(true);
+    while (!p.GetWideToken().empty()) {
+    }
+    EXPECT_EQ(p.AccumulatedText(), u"-- head\r\nSELECT  a,\r\n/* c */ b\r\n\r\n")
+        << "comments with their trailing whitespace and the whitespace before each token are kept";
+    EXPECT_EQ(p.LineCount(), 4) << "the reader's final empty line counts";
+}
+
+TEST_F(TokenizerTest, ReadsConstants) {
+    struct {
+        std::string sText;
+        bool bProcessEmbeddedQuotes;
+        bool bPreserveOutsideQuotes;
+        std::string sExpected;
+        std::string sNextToken;
+    } aCases[] = {
+        {"N'it''s' x", true, false, "it's", "x"},
+        {"N'it''s' x", false, false, "it''s", "x"},
+        {"N'it''s' x", true, true, "N'it's'", "x"},
+        {"'a b' x", true, false, "a b", "x"},
+        {"-12.5,", true, true, "-12.5", ","},
+        {"12-3", true, true, "12", "-"},
+        {"(1)", true, true, "(", "1"},
+        {"0x1F)", true, true, "0x1F", ")"},
+        {"'open\r\nstring", true, true, "'open\r\nstring\r\n", ""},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        EXPECT_EQ(WideToUtf8(p.GetWideConstant(c.bProcessEmbeddedQuotes, c.bPreserveOutsideQuotes)), c.sExpected)
+            << c.sText;
+        EXPECT_EQ(WideToUtf8(p.GetWideToken()), c.sNextToken) << c.sText;
+    }
+}
+
+TEST_F(TokenizerTest, EmbeddedStringReadsQuoteRunsAsOneQuoteAndEndsAtALoneQuote) {
+    TTestParser& p = Open("''x'' y' z");
+    p.SetAccumulateText(true);
+    p.StartEmbeddedString();
+    EXPECT_EQ(p.GetWideToken(), u"'");
+    EXPECT_EQ(p.GetWideToken(), u"x");
+    EXPECT_EQ(p.GetWideToken(), u"'");
+    EXPECT_EQ(p.GetWideToken(), u"y");
+    EXPECT_EQ(p.PeekChar(), u"") << "a lone quote ends the nested text";
+    EXPECT_EQ(p.GetWideToken(), u"");
+    EXPECT_EQ(p.AccumulatedText(), u"''x'' y") << "the quote runs are written back";
+    p.EndEmbeddedString();
+    EXPECT_EQ(p.GetWideToken(), u"'");
+    EXPECT_EQ(p.GetWideToken(), u"z");
+}
+
+TEST_F(TokenizerTest, EveryReadEndsInsideAnUnterminatedEmbeddedString) {
+    // Regression: loops over comments, constants and tokens must stop at the end of the
+    // nested text and at the end of the file, whatever they are reading.
+    for (const std::string sText : {"/* ' */ x", "-- ' \r\n x", "'a''", "''''", "N''"}) {
+        TTestParser& p = Open(sText);
+        p.StartEmbeddedString();
+        p.StartEmbeddedString();
+        int iReads = 0;
+        while (!p.GetWideConstant(true).empty() && ++iReads < 100) {
+        }
+        while (!p.GetWideToken().empty() && ++iReads < 100) {
+        }
+        EXPECT_LT(iReads, 100) << sText;
+    }
+}
+
+TEST_F(TokenizerTest, SavedPositionsReturnAndKeepTheLineCount) {
+    TTestParser& p = Open("a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(p.GetWideToken(), u"a");
+    p.MarkIndex();
+    EXPECT_EQ(p.GetWideToken(), u"b");
+    EXPECT_EQ(p.GetWideToken(), u"c");
+    EXPECT_EQ(p.GetWideToken(), u"d");
+    EXPECT_EQ(p.LineCount(), 4);
+    p.RecallIndex();
+    EXPECT_EQ(p.LineCount(), 4) << "the line count tells how far the file was read";
+    EXPECT_FALSE(p.IndexesRemaining());
+    EXPECT_EQ(p.GetWideToken(), u"b") << "buffered lines are read again";
+    EXPECT_EQ(p.GetWideToken(), u"c");
+    EXPECT_EQ(p.GetWideToken(), u"d");
+    EXPECT_EQ(p.GetWideToken(), u"");
+    EXPECT_TRUE(p.EndOfFile());
+}
+
+TEST_F(TokenizerTest, EndOfFileIsFalseWhileBufferedLinesRemain) {
+    // Regression: after a return to a saved position the reader is at its end, but the
+    // lines read ahead are still to be read.
+    TTestParser& p = Open("a\r\nb");
+    p.MarkIndex();
+    EXPECT_EQ(p.GetWideToken(), u"a");
+    EXPECT_EQ(p.GetWideToken(), u"b");
+    p.RecallIndex();
+    EXPECT_EQ(p.GetChar(), u"a");
+    EXPECT_EQ(p.GetChar(), u"\r\n");
+    EXPECT_FALSE(p.EndOfFile());
+    EXPECT_EQ(p.GetWideToken(), u"b");
+    EXPECT_EQ(p.GetWideToken(), u"");
+    EXPECT_TRUE(p.EndOfFile());
+}
+
+TEST_F(TokenizerTest, MisuseOfThePositionStackAndNestingRaises) {
+    TTestParser& p = Open("x");
+    struct {
+        std::function<void()> oCall;
+        const char16_t* wsMessage;
+    } aCases[] = {
+        {[&] { p.RecallIndex(); }, u"Expected marker to be set - RecallIndex failed"},
+        {[&] { p.ForgetIndex(); }, u"Expected marker to be set - ForgetIndex failed"},
+        {[&] { p.EndEmbeddedString(); }, u"Embedded string level below zero: -1"},
+    };
+    for (const auto& c : aCases) {
+        try {
+            c.oCall();
+            ADD_FAILURE() << "no error for " << WideToUtf8(c.wsMessage);
+        } catch (const EQVParseError& e) {
+            EXPECT_EQ(e.Message(), c.wsMessage);
+        }
+    }
+    EXPECT_EQ(p.EmbeddedStringLevel(), -1) << "the level is stored before the error";
+}
+
+TEST_F(TokenizerTest, TokenCaptureWithAndWithoutPrecedingWhitespace) {
+    TTestParser& p = Open("a  b /* not captured */ c  d");
+    p.GetWideToken();
+    p.GetWideToken();
+    p.StartTokenCapture(tcoIncludePrecedingWhitespace);
+    p.GetWideToken();
+    EXPECT_EQ(p.TokenCaptureTextAsWideString(), u"   c")
+        << "the whitespace before the last token read, then the next token with its whitespace";
+    p.PauseTokenCapture();
+    p.PeekWideToken();
+    p.ResumeTokenCapture();
+    p.StartTokenCapture(tcoExcludePrecedingWhitespace);
+    p.GetWideToken();
+    EXPECT_EQ(p.TokenCaptureTextAsWideString(), u"d");
+}
+
+TEST_F(TokenizerTest, ParsedLineText) {
+    TTestParser& p = Open("ab cd\r\n");
+    p.GetWideToken();
+    p.GetWideToken();
+    EXPECT_EQ(p.ParsedLineText(), u"ab cd");
+    EXPECT_EQ(p.GetParsedLineTextExcept(2), u"ab ");
+    EXPECT_EQ(p.GetParsedLineTextExcept(9), u"");
+    EXPECT_EQ(p.CurrentLineText(), u"ab cd\r\n");
+}
+
+TEST(TokenTextStringBuilderTest, WidensQuotesByLevel) {
+    struct {
+        int iLevel;
+        std::u16string wsAppended;
+        std::u16string wsStored;
+    } aCases[] = {
+        {0, u"'a'", u"'a'"},
+        {1, u"'a'", u"''a''"},
+        {2, u"'", u"''''"},
+        {3, u"plain", u"plain"},
+    };
+    for (const auto& c : aCases) {
+        TQVTokenTextStringBuilder oBuilder;
+        oBuilder.SetEmbeddedQuoteLevel(c.iLevel);
+        oBuilder.Append(c.wsAppended);
+        EXPECT_EQ(oBuilder.ToWideString(), c.wsStored) << "level " << c.iLevel;
+    }
+    TQVTokenTextStringBuilder oBuilder;
+    oBuilder.SetEmbeddedQuoteLevel(1);
+    oBuilder.Append(u"'");
+    oBuilder.SetEmbeddedQuoteLevel(0);
+    oBuilder.Append(u"'");
+    EXPECT_EQ(oBuilder.ToWideString(), u"'''") << "a new level affects only later appends";
+}
+
+}  // namespace
+}  // namespace qv
