@@ -82,10 +82,11 @@ void CompareDefaultNames(const TQVSQLField* p_oField1, const TQVSQLField* p_oFie
 void CompareFieldTypes(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p_wsText, TItemEqualStatus& p_kStatus) {
     if (f1->FieldType() != f2->FieldType()) {
         if (TQVSQLType::IsUnicodeTypeEquivalent(f1->FieldType(), f2->FieldType())) {
-            KeepWorseStatus(p_kStatus, iesUnicodeDiffers);
-            p_wsText = FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\".",
+            // Appended, not replacing the lines before it: a size difference found
+            // earlier stays visible, as it stays in the status.
+            FieldDiff(p_wsText, p_kStatus, iesUnicodeDiffers, FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\".",
                                   {Src(), SQLVarTypeToDisplayString(f1->FieldType()), Tgt(),
-                                   SQLVarTypeToDisplayString(f2->FieldType())});
+                                   SQLVarTypeToDisplayString(f2->FieldType())}));
         } else {
             FieldDiff(p_wsText, p_kStatus, iesTypeDiffers,
                       FormatWide(u"Field type in %s is \"%s\", field type in %s is \"%s\"",
