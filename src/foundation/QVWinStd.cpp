@@ -1,6 +1,7 @@
 // The system routines.
 #include "QVWinStd.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "QVFileTypes.h"
 #include "QVProcess.h"
 #include "QVShell.h"
 #include "QVTempFolder.h"
@@ -214,6 +216,63 @@ void TQVOSDetectUtil::Detect(int p_iPlatformId, int p_iMajor, int p_iMinor, int 
 
 bool TQVOSDetectUtil::HasAlphaChannelSupport() const {
     return (m_iMajor == 5 && m_iMinor >= 1) || m_iMajor >= 6;
+}
+
+// ---- file types ----------------------------------------------------------------------------
+
+namespace {
+
+// The extension becomes part of file names and a MIME type, so only plain characters pass.
+bool IsPlainExtension(const WideString& p_wsExtension) {
+    if (p_wsExtension.empty() || p_wsExtension.size() > 64 || p_wsExtension[0] == u'.') return false;
+    if (p_wsExtension.find(u"..") != WideString::npos) return false;
+    for (char16_t c : p_wsExtension) {
+        const bool bPlain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                            c == u'_' || c == u'-' || c == u'+' || c == u'.';
+        if (!bPlain) return false;
+    }
+    return true;
+}
+
+// Deletes the probe file on every way out, when it was created here.
+struct ProbeFile {
+    std::string m_sPath;
+    bool m_bCreated = false;
+    ~ProbeFile() {
+        if (m_bCreated) ::unlink(m_sPath.c_str());
+    }
+};
+
+}  // namespace
+
+bool GetAssociatedApp(const WideString& p_wsExtension, WideString& p_wsProgram) {
+    p_wsProgram.clear();
+    if (!IsPlainExtension(p_wsExtension)) return false;
+    ProbeFile oProbe;
+    oProbe.m_sPath = PrivateTempFolder() + "qv__x__x." + WideToUtf8(p_wsExtension);
+    const int fd = ::open(oProbe.m_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        oProbe.m_bCreated = true;
+        ::close(fd);
+    }
+    const std::string sEntry = QueryDefaultDesktopEntry(QueryFileMimeType(oProbe.m_sPath));
+    if (sEntry.empty()) return false;
+    p_wsProgram = Utf8ToWide(sEntry);
+    return true;
+}
+
+void RegisterFileAssociation(const WideString& p_wsExtension, const WideString& p_wsProgram,
+                             const WideString& p_wsDescription) {
+    if (!IsPlainExtension(p_wsExtension))
+        throw EQVInvalidParameterValue(u"Invalid file extension \"" + p_wsExtension + u"\"");
+    const std::string sExtension = WideToUtf8(p_wsExtension);
+    const std::string sMimeType = "application/x-qvx-" + WideToUtf8(LowerCase(p_wsExtension));
+    try {
+        RegisterDesktopFileType(sExtension, sMimeType, "QVX_" + sExtension + "_File", WideToUtf8(p_wsProgram),
+                                WideToUtf8(p_wsDescription));
+    } catch (const EInOutError& e) {
+        throw EQVRegistryException(e.Message());
+    }
 }
 
 // ---- debugger output ---------------------------------------------------------------------

@@ -135,6 +135,21 @@ private:
     int m_iMinor = 0;
 };
 
+// ---- file types ----------------------------------------------------------------------------
+// The desktop's default program for files with the extension (without its dot): a probe file
+// "qv__x__x.<extension>" in the temporary folder is created when missing (and then deleted
+// again), and xdg-mime names the desktop entry that opens it. True with p_wsProgram the full
+// path of that entry's ".desktop" file; false when there is none, when xdg-mime is missing,
+// or for an extension with characters other than letters, digits, "_", "-", "+" and ".".
+bool GetAssociatedApp(const WideString& p_wsExtension, WideString& p_wsProgram);
+// Makes the program the user's default for the extension: MIME type
+// "application/x-qvx-<extension>" with the description, desktop entry
+// "QVX_<extension>_File.desktop" starting the program with the file, both in the user's data
+// folder. An unusable extension raises EQVInvalidParameterValue; a step the desktop refuses
+// raises EQVRegistryException, the earlier steps stay done.
+void RegisterFileAssociation(const WideString& p_wsExtension, const WideString& p_wsProgram,
+                             const WideString& p_wsDescription);
+
 // ---- debugger output ---------------------------------------------------------------------
 // Written to standard error while a debugger is attached to the process, else dropped.
 void DebugOut(const WideString& p_wsText);
