@@ -3,21 +3,18 @@
 
 #include <algorithm>
 
+#include "QVKRV_DBObjects_Lists.h"
 #include "QVSQLScripter.h"
 
 namespace qv {
+
+using dbobjects_lists::CheckListIndex;
 
 namespace {
 
 WideString FormatInt(const char16_t* p_wsPrefix, long long p_iValue)
 {
     return WideString(p_wsPrefix) + IntToWide(p_iValue);
-}
-
-void CheckListIndex(int p_iIndex, size_t p_iCount)
-{
-    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= p_iCount)
-        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_iCount) - 1));
 }
 
 bool FieldListsEqual(const TQVSQLConstraintFieldList& p_oA, const TQVSQLConstraintFieldList& p_oB)

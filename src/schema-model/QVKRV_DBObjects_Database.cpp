@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+#include "QVKRV_DBObjects_Lists.h"
+
 namespace qv {
+
+using dbobjects_lists::ItemAt;
 
 namespace {
 
@@ -19,14 +23,6 @@ T* Append(std::vector<std::unique_ptr<T>>& p_oList, std::unique_ptr<T> p_oObject
         return nullptr;
     p_oList.push_back(std::move(p_oObject));
     return p_oList.back().get();
-}
-
-template <class T>
-T* ItemAt(const std::vector<std::unique_ptr<T>>& p_oList, int p_iIndex)
-{
-    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= p_oList.size())
-        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
-    return p_oList[static_cast<size_t>(p_iIndex)].get();
 }
 
 template <class T>

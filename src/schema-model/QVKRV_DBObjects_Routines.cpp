@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "QVKRV_DBObjects_Lists.h"
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Common.h"
 
@@ -89,9 +90,7 @@ TQVSQLParam* TQVSQLProcBase::AddParam(std::unique_ptr<TQVSQLParam> p_oParam)
 
 TQVSQLParam* TQVSQLProcBase::GetParam(int p_iIndex) const
 {
-    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= m_oParams.size())
-        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(m_oParams.size()) - 1));
-    return m_oParams[static_cast<size_t>(p_iIndex)].get();
+    return dbobjects_lists::ItemAt(m_oParams, p_iIndex);
 }
 
 TQVSQLParam* TQVSQLProcBase::GetParamByNameWide(const WideString& p_wsParamName) const

@@ -3,21 +3,16 @@
 
 #include <algorithm>
 
+#include "QVKRV_DBObjects_Lists.h"
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Names.h"
 #include "QVStd.h"
 
 namespace qv {
 
-namespace {
+using dbobjects_lists::ItemAt;
 
-template <class T>
-T* ItemAt(const std::vector<std::unique_ptr<T>>& p_oList, int p_iIndex)
-{
-    if (p_iIndex < 0 || static_cast<size_t>(p_iIndex) >= p_oList.size())
-        throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIndex, static_cast<long long>(p_oList.size()) - 1));
-    return p_oList[static_cast<size_t>(p_iIndex)].get();
-}
+namespace {
 
 struct TVarTypeKeyword {
     const char16_t* m_wsKeyword;
