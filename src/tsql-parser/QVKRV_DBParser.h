@@ -135,12 +135,153 @@ public:
                             int32_t p_iCharIndex) override;
 
     // ---- names and constants
+    // Constants: the tokenizer's constant with its outer quotes kept, or with both flags.
+    WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes);
+    WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes);
+    // Skips a run of double-quote tokens and returns the token after it; the count is 1 for
+    // one opening quote and one more for every further pair.
+    WideString ParseWideQuote(int32_t& p_iQuoteCount);
+    // One name part read token by token; p_wsDelimiter becomes "[]", a double quote or empty.
+    void ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart);
+    WideString ReadNamePartText();
+    // A string constant's content when a single quote follows, else a name part.
+    WideString ParseNameOrString();
+    // Up to four dotted parts, assigned from the right; the server part only with four.
+    void ParseObjectName(class TQVSQLObjectName* p_oObjectName);
+    // The same from the content of a string constant, as in OBJECT_ID(N'[dbo].[x]').
+    void ParseObjectNameFromConstant(class TQVSQLObjectName* p_oObjectName);
+    // Owner and object from a quoted constant 'owner.name'; any other constant changes nothing
+    // and gives false. p_bUnicode tells whether the constant had the N prefix.
+    bool ParseObjectNameInSelect(class TQVSQLObjectName* p_oSQLObjectName, bool& p_bUnicode);
+    // One name part exactly as written, its brackets or double quotes removed. Afterwards the
+    // tokenizer reports the whitespace that stood before the name, not before its end.
+    WideString ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted);
+    WideString ParseWideBracketsText();
+    // ON / TEXTIMAGE_ON / FILESTREAM_ON clauses in any order; true when one was read. The
+    // first two outputs are emptied first, the third only set.
+    bool ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTextImageDevice,
+                           WideString& p_wsFileStreamDevice);
+
+protected:
+    WideString ReadBracketedNamePart();
+    WideString ReadQuotedNamePart();
+    WideString ReadQuotedNameTokens();
+
+public:
 
     // ---- data types, procedures, functions
+    // The data type at the current position into p_oType (a type, column or parameter). With
+    // p_bComputed nothing is read and the type is "<Computed>".
+    void ParseDataType(bool p_bComputed, class TQVSQLType* p_oType);
+    // After CREATE FUNCTION and the name; the function is added to the database in every case.
+    void ParseCreateFunction(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    // After CREATE PROC[EDURE] and the name; the procedure is added in every case. A numbered
+    // procedure (p;2) gives p_oObjectName the numbered object name as well.
+    void ParseCreateProcedure(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    // After ALTER PROCEDURE and the name: the procedure created earlier takes the parsed
+    // definition; nothing is added.
+    void ParseAlterProcedure(class TQVSQLObjectName* p_oObjectName);
+    void ParseProcedureDefinition(bool p_bCreate, class TQVSQLObjectName* p_oObjectName,
+                                  class TScriptOperation* p_oOperation);
+    // RETURNS NULL ON NULL INPUT of a function, after the word RETURNS.
+    void ParseReturnsNullOnNullInput(class TQVSQLFunction* p_oFunction);
+    // The tokens from the next one up to GO (not taken) or the end, joined by one blank where
+    // whitespace stood: the body text that routines are compared by.
+    WideString ReadBodyTokenText();
+
+protected:
+    WideString FoldTypeSynonym(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool& p_bFolded);
+    void ParseTypeSize(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool p_bAllowMax);
+    void ParseTypePrecisionScale(const WideString& p_wsKeyword, class TQVSQLType* p_oType);
+    void ParseXmlTypeArguments(class TQVSQLType* p_oType);
+    void ParseOtherTypeArguments(class TQVSQLType* p_oType);
+    void ReadFunctionDefinition(class TQVSQLFunction* p_oFunction);
+    std::unique_ptr<class TQVSQLType> ParseFunctionResult(bool& p_bInline);
+    void ParseFunctionOptions(class TQVSQLFunction* p_oFunction);
+    void ParseProcedureParams(class TQVSQLStoredProc* p_oProc);
+    WideString ParseProcedureOptions(class TQVSQLStoredProc* p_oProc);
+
+public:
 
     // ---- columns and constraints
+    // A column definition: the column, then its default or constraint clause. The first
+    // constraint clause fills p_oConstraint and sets p_bConstraintReturned (which the caller
+    // initialises). With p_pFurtherConstraints every further clause of the column is read as
+    // well (a CHECK and a PRIMARY KEY, a DEFAULT and a REFERENCES, NOT NULL between them) and
+    // the further constraints are appended there; without it one clause is read.
+    bool ParseWideField(const WideString& p_wsTableName, class TQVSQLField* p_oField,
+                        class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
+                        std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
+    // One column (a TQVSQLField) or parameter (a TQVSQLParam): name, [AS] type and the rest.
+    void ParseDBVar(class TQVSQLType* p_oVar);
+    // '...' or N'...'; only a capital N is the prefix (p_bUnicode), and it is not returned.
+    WideString ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes);
+    WideString ParseWideUnicodeConstantAsIs(bool& p_bUnicode);
+    // name [ASC|DESC] [, ...] into the list; the closing parenthesis is left to the caller.
+    void ParseIndexColumnList(std::vector<std::unique_ptr<class TQVSQLConstraintField>>& p_oList);
+    // One constraint clause; always true. Named (p_bUnnamed false): CONSTRAINT and the name
+    // come first; unnamed: the keyword itself, and the constraint gets a made-up name.
+    // p_bHandleDefaultContraints allows DEFAULT ... FOR (ALTER TABLE); p_bInFieldDefintion
+    // marks a column's constraint (a bare REFERENCES, a single unparenthesised WITH option).
+    bool ParseWideConstraint(const WideString& p_wsTableName, class TQVSQLConstraint* p_oConstraint,
+                             bool p_bHandleDefaultContraints, bool p_bUnnamed, bool p_bInFieldDefintion);
+    // The WITH options of a constraint or index; WITH is the next token.
+    void ParseIndexWithOptions(class TQVSQLConstraint* p_oConstraint, bool p_bMultiple);
+    // The value expression of a DEFAULT, enclosing parentheses removed.
+    void ParseDefaultWideValue(WideString& p_wsDefaultValue);
+    void ParseCascadeActions(class TQVSQLConstraint* p_oConstraint);
+    void ParseNotForReplication(class TQVSQLConstraint* p_oConstraint);
+    // Consumes ";" tokens while they follow; true when any was consumed.
+    bool SkipSemicolons();
+
+protected:
+    // What an IDENTITY or ROWGUIDCOL clause said; the seed and increment as written.
+    struct TQVIdentityClause {
+        bool m_bIdentity = false;
+        bool m_bRowGuid = false;
+        bool m_bNotForReplication = false;
+        bool m_bNotNull = false;
+        WideString m_wsSeed;
+        WideString m_wsIncrement;
+    };
+    WideString ParseComputedExpression(class TQVSQLField* p_oField);
+    WideString ParseCollateClause();
+    void ParseIdentityClause(TQVIdentityClause& p_oClause);
+    void ApplyIdentityClause(class TQVSQLField* p_oField, const TQVIdentityClause& p_oClause);
+    void ParseColumnNullability(class TQVSQLField* p_oField, bool p_bReadDefault);
+    void ParseFieldClause(const WideString& p_wsTableName, class TQVSQLField* p_oField,
+                          class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned);
+    void ParseConstraintColumns(class TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
+                                const char16_t* p_wsMessage);
+    void ParseKeyConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
+    void ParseForeignKey(class TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition);
+    void ParseForeignKeyReference(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
+    void ParseCheckConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
+    void ParseDefaultConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints);
+
+public:
 
     // ---- CREATE TABLE
+    // After CREATE TABLE and the name. p_bExpectBlockEnd: the statement stands inside
+    // BEGIN ... END, so END may follow it.
+    void ParseCreateTable(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation,
+                          bool p_bExpectBlockEnd);
+    // "(" item, item ... ")" into the table; nothing when the next token is not "(".
+    void ParseTableItems(class TQVSQLTable* p_oTable);
+    // One table item and, with p_bExpectSeparator, the "," or ")" after it (")" or anything
+    // else sets p_bEnded; a GO is left unread). A column comes back in p_oField, a table
+    // constraint or a column's first constraint in p_oConstraint; with p_pFurtherConstraints
+    // a column's further constraints are appended there.
+    void ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
+                        std::unique_ptr<class TDBConstraint>& p_oConstraint,
+                        std::unique_ptr<class TQVSQLField>& p_oField, bool& p_bEnded,
+                        class TQVSQLTable* p_oTable,
+                        std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
+
+protected:
+    void AddTableConstraint(class TQVSQLTable* p_oTable, std::unique_ptr<class TDBConstraint> p_oConstraint);
+
+public:
 
     // ---- CREATE INDEX
 

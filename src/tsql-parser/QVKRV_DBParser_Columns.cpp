@@ -1,0 +1,905 @@
+// Column definitions, parameter declarations, Unicode string constants, index column lists,
+// and the constraint clauses that CREATE TABLE, column definitions and ALTER TABLE share,
+// with their WITH options and the reader of default values. Every problem is a logged parse
+// error after which reading goes on.
+#include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
+
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKR_Utilities.h"
+#include "QVWideStd.h"
+
+namespace qv {
+
+namespace {
+
+// The words that may start a further clause of a column definition, after its type.
+bool StartsColumnClause(const WideString& p_wsToken)
+{
+    static const char16_t* const c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
+                                               u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
+                                               u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
+    for (const char16_t* wsWord : c_aWords)
+        if (SameText(p_wsToken, wsWord))
+            return true;
+    return false;
+}
+
+bool StartsNullOrIdentity(const WideString& p_wsToken)
+{
+    return SameText(p_wsToken, u"NOT") || SameText(p_wsToken, u"NULL") ||
+           SameText(p_wsToken, u"IDENTITY") || SameText(p_wsToken, u"ROWGUIDCOL");
+}
+
+// The types whose COLLATE clause is read: user types and the character types.
+bool TakesCollation(TQVSQLVarType p_kType)
+{
+    switch (p_kType) {
+    case dbftUnknownOrUDDT:
+    case dbftVarchar:
+    case dbftChar:
+    case dbftText:
+    case dbftUnicodeVarChar:
+    case dbftUnicodeChar:
+    case dbftUnicodeText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
+{
+    struct TEntry {
+        const char16_t* m_wsWord;
+        TQVSQLConstraintWithOption m_kOption;
+    };
+    static const TEntry c_aEntries[] = {
+        {u"PAD_INDEX", dbwoPadIndex},
+        {u"IGNORE_DUP_KEY", dbwoIgnoreDupKey},
+        {u"DROP_EXISTING", dbwoDropExisting},
+        {u"STATISTICS_NORECOMPUTE", dbwoStatisticsNoRecompute},
+        {u"SORT_IN_TEMPDB", dbwoSortInTempDB},
+        {u"SORT_IN_TEMP_DB", dbwoSortInTempDB},
+        {u"FILLFACTOR", dbwoFillFactor},
+        {u"ALLOW_ROW_LOCKS", dbwoAllowRowLocks},
+        {u"ALLOW_PAGE_LOCKS", dbwoAllowPageLocks},
+        {u"MAXDOP", dbwoMaxDOP},
+        {u"ONLINE", dbwoOnline},
+    };
+    for (const TEntry& oEntry : c_aEntries)
+        if (SameText(p_wsWord, oEntry.m_wsWord))
+            return oEntry.m_kOption;
+    return dbwoUnknown;
+}
+
+WideString ReplaceAll(const WideString& p_wsText, const WideString& p_wsFrom, const WideString& p_wsTo)
+{
+    WideString wsResult;
+    size_t iPos = 0;
+    for (;;) {
+        size_t iFound = p_wsText.find(p_wsFrom, iPos);
+        if (iFound == WideString::npos)
+            break;
+        wsResult.append(p_wsText, iPos, iFound - iPos);
+        wsResult += p_wsTo;
+        iPos = iFound + p_wsFrom.size();
+    }
+    wsResult.append(p_wsText, iPos, WideString::npos);
+    return wsResult;
+}
+
+// After the clause of a constraint inside a column definition another clause of the same
+// column may follow; only the table reader decides what may come after the column.
+bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition)
+{
+    if (p_wsToken == u")" || p_wsToken == u"," || SameText(p_wsToken, u"GO"))
+        return true;
+    return p_bInFieldDefinition && StartsColumnClause(p_wsToken);
+}
+
+}  // namespace
+
+// ---- constants
+
+// '...' or N'...'; only a capital N counts as the Unicode prefix.
+WideString TDBSQLParser::ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes)
+{
+    p_bUnicode = PeekWideToken() == u"N";
+    if (p_bUnicode)
+        GetWideToken();
+    return GetWideConstant(p_bProcessEmbeddedQuotes);
+}
+
+WideString TDBSQLParser::ParseWideUnicodeConstantAsIs(bool& p_bUnicode)
+{
+    return ParseWideUnicodeConstant(p_bUnicode, true);
+}
+
+// ---- index column lists
+
+// name [ASC|DESC] [, ...]; the closing parenthesis is left to the caller.
+void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
+{
+    for (;;) {
+        auto oField = std::make_unique<TQVSQLConstraintField>();
+        oField->SetName(ParseWideBracketsText());
+        WideString wsNext = PeekWideToken();
+        if (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC")) {
+            GetWideToken();
+            oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
+        }
+        p_oList.push_back(std::move(oField));
+        if (PeekWideToken() != u",")
+            return;
+        GetWideToken();
+    }
+}
+
+// ---- parts of a column definition
+
+// Expects the word AS consumed. "(expression)" is read to its closing parenthesis; an
+// unparenthesised expression ends before a "," or an unmatched ")" outside a string. Each
+// token keeps the whitespace that stood before it; bracketed and quoted names keep their
+// delimiters. Then PERSISTED or NOT PERSISTED.
+WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
+{
+    WideString wsText;
+    WideString wsNext = PeekWideToken();
+    WideString wsWhite = WhiteSpaceTextAsWideString();
+    if (wsNext == u"(") {
+        int iDepth = 0;
+        bool bFirst = true;
+        for (;;) {
+            WideString wsToken = GetWideToken();
+            if (wsToken.empty())
+                break;
+            wsText += bFirst ? wsWhite : WhiteSpaceTextAsWideString();
+            wsText += wsToken;
+            bFirst = false;
+            if (wsToken == u"(")
+                ++iDepth;
+            else if (wsToken == u")" && --iDepth == 0)
+                break;
+        }
+    } else if (!wsNext.empty()) {
+        bool bInString = false;
+        int iDepth = 0;
+        for (;;) {
+            bool bBracketed = false;
+            bool bQuoted = false;
+            WideString wsPart = ParseWideBrackets(bBracketed, bQuoted);
+            wsText += wsWhite;
+            if (bBracketed)
+                wsText += u"[" + ReplaceAll(wsPart, u"]", u"]]") + u"]";
+            else if (bQuoted)
+                wsText += u"\"" + ReplaceAll(wsPart, u"\"", u"\"\"") + u"\"";
+            else
+                wsText += wsPart;
+            wsNext = PeekWideToken();
+            wsWhite = WhiteSpaceTextAsWideString();
+            if (wsNext.empty())
+                break;
+            if (wsNext == u"'") {
+                bInString = !bInString;
+            } else if (!bInString) {
+                if (wsNext == u"(") {
+                    ++iDepth;
+                } else if (wsNext == u")") {
+                    if (iDepth == 0)
+                        break;
+                    --iDepth;
+                } else if (iDepth == 0 && (wsNext == u"," || SameText(wsNext, u"PERSISTED") ||
+                                           (SameText(wsNext, u"NOT") &&
+                                            SameText(PeekNTokensWide(2), u"NOT PERSISTED")))) {
+                    break;
+                }
+            }
+        }
+    }
+    TQVFieldPersistType kPersisted = fptNone;
+    if (SameText(PeekWideToken(), u"PERSISTED")) {
+        GetWideToken();
+        kPersisted = fptPersisted;
+    } else if (SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
+        GetWideToken();
+        GetWideToken();
+        kPersisted = fptNotPersisted;
+    }
+    p_oField->SetComputedValuePersisted(kPersisted);
+    return wsText;
+}
+
+WideString TDBSQLParser::ParseCollateClause()
+{
+    if (!SameText(PeekWideToken(), u"COLLATE"))
+        return WideString();
+    GetWideToken();
+    return GetWideToken();
+}
+
+// IDENTITY [(seed, increment)] or ROWGUIDCOL, then NOT NULL or NOT FOR REPLICATION. A sign
+// before the seed or the increment belongs to the number.
+void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
+{
+    p_oClause = TQVIdentityClause();
+    WideString wsWord = PeekWideToken();
+    if (SameText(wsWord, u"ROWGUIDCOL"))
+        p_oClause.m_bRowGuid = true;
+    else if (SameText(wsWord, u"IDENTITY"))
+        p_oClause.m_bIdentity = true;
+    else
+        return;
+    GetWideToken();
+    auto ReadNumber = [this]() {
+        WideString wsNumber = GetWideToken();
+        if (wsNumber == u"-" || wsNumber == u"+")
+            wsNumber += GetWideToken();
+        return wsNumber;
+    };
+    if (PeekWideToken() == u"(") {
+        GetWideToken();
+        WideString wsSeed = ReadNumber();
+        long long iValue = 0;
+        if (TryWideToInt(wsSeed, iValue))
+            p_oClause.m_wsSeed = wsSeed;
+        else
+            LogParseErrorWideFmt(u"IDENTITY <seed> EXPECTED, \"%s\" FOUND INSTEAD", wsSeed);
+        GetWideToken();  // ","
+        WideString wsIncrement = ReadNumber();
+        if (TryWideToInt(wsIncrement, iValue))
+            p_oClause.m_wsIncrement = wsIncrement;
+        else
+            LogParseErrorWideFmt(u"IDENTITY <seed>,<increment> EXPECTED, \"%s\" FOUND INSTEAD", wsIncrement);
+        if (GetWideToken() != u")")
+            LogParseErrorWide(u"IDENTITY (<seed>,<increment> \")\" not found");
+    }
+    p_oClause.m_bNotNull = true;
+    if (!SameText(PeekWideToken(), u"NOT"))
+        return;
+    GetWideToken();
+    WideString wsAfterNot = GetWideToken();
+    if (SameText(wsAfterNot, u"FOR")) {
+        WideString wsReplication = GetWideToken();
+        if (SameText(wsReplication, u"REPLICATION"))
+            p_oClause.m_bNotForReplication = true;
+        else
+            LogParseErrorWideFmt(u"IDENTITY NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                 wsReplication);
+    } else if (SameText(wsAfterNot, u"NULL")) {
+        p_oClause.m_bNotNull = true;
+    } else {
+        LogParseErrorWideFmt(
+            u"IDENTITY \"NOT NULL\" or \"NOT FOR REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfterNot);
+    }
+}
+
+// Sets what an identity clause found; nothing is cleared.
+void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityClause& p_oClause)
+{
+    if (p_oClause.m_bNotForReplication)
+        p_oField->SetNotForReplication(true);
+    if (p_oClause.m_bIdentity) {
+        p_oField->SetIdentity(true);
+        p_oField->SetIdentitySeed(p_oClause.m_wsSeed);
+        p_oField->SetIdentityIncrement(p_oClause.m_wsIncrement);
+    }
+    if (p_oClause.m_bRowGuid)
+        p_oField->SetRowGuidCol(true);
+    if ((p_oClause.m_bIdentity || p_oClause.m_bRowGuid) && p_oClause.m_bNotNull)
+        p_oField->SetNullType(dbntNotNull);
+}
+
+// [IDENTITY ...] [DEFAULT value] [NOT NULL | NULL] [IDENTITY ...] of a column.
+void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDefault)
+{
+    TQVIdentityClause oClause;
+    ParseIdentityClause(oClause);
+    ApplyIdentityClause(p_oField, oClause);
+
+    if (p_bReadDefault && SameText(PeekWideToken(), u"DEFAULT")) {
+        GetWideToken();
+        WideString wsValue;
+        ParseDefaultWideValue(wsValue);
+        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultNameAsWideString(WideString());
+        p_oField->SetUnnamedDefault(true);
+    }
+
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"NOT")) {
+        GetWideToken();
+        if (SameText(GetWideToken(), u"NULL"))
+            p_oField->SetNullType(dbntNotNull);
+        else
+            LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
+    } else if (SameText(wsNext, u"NULL")) {
+        GetWideToken();
+        p_oField->SetNullType(dbntNull);
+    }
+
+    ParseIdentityClause(oClause);
+    ApplyIdentityClause(p_oField, oClause);
+}
+
+// One column or parameter: name, [AS] type, then the column's options or the parameter's
+// default and OUTPUT.
+void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
+{
+    auto* pField = dynamic_cast<TQVSQLField*>(p_oVar);
+    auto* pParam = dynamic_cast<TQVSQLParam*>(p_oVar);
+
+    WideString wsName = ParseWideBracketsText();
+    if (pParam != nullptr) {
+        WideString wsLast = wsName;
+        while (wsLast == u"@") {
+            wsLast = GetWideToken();
+            if (wsLast.empty())
+                break;
+            wsName += wsLast;
+        }
+    }
+    p_oVar->SetNameAsWideString(wsName);
+
+    bool bComputed = false;
+    if (SameText(PeekWideToken(), u"AS")) {
+        GetWideToken();
+        if (pField != nullptr) {
+            bComputed = true;
+            pField->SetComputed(true);
+            pField->SetComputedTextAsWideString(ParseComputedExpression(pField));
+        }
+    }
+    ParseDataType(bComputed, p_oVar);
+
+    if (pField != nullptr) {
+        pField->SetIdentity(false);
+        pField->SetNullType(dbntNone);
+        pField->SetCollateTypeAsWideString(WideString());
+        bool bFileStream = SameText(PeekWideToken(), u"FILESTREAM");
+        if (bFileStream)
+            GetWideToken();
+        pField->SetFileStream(bFileStream);
+        if (TakesCollation(pField->FieldType()))
+            pField->SetCollateTypeAsWideString(ParseCollateClause());
+        if (SameText(PeekNTokensWide(2), u"PRIMARY KEY")) {
+            GetWideToken();
+            GetWideToken();
+            pField->SetPrimaryKey(true);
+            // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
+            // but it must not be left for the table reader, which would end the table there.
+            WideString wsKind = PeekWideToken();
+            if (SameText(wsKind, u"CLUSTERED") || SameText(wsKind, u"NONCLUSTERED"))
+                GetWideToken();
+        }
+        ParseColumnNullability(pField, true);
+        return;
+    }
+    if (pParam != nullptr) {
+        pParam->SetParamAccessType(dbpatInput);
+        pParam->SetDefaultValue(Variant::OfKind(varNull));
+        if (PeekWideToken() == u"=") {
+            GetWideToken();
+            pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
+        }
+        WideString wsNext = PeekWideToken();
+        if (SameText(wsNext, u"OUT") || SameText(wsNext, u"OUTPUT")) {
+            GetWideToken();
+            pParam->SetParamAccessType(dbpatOutput);
+        }
+    }
+}
+
+// One default or constraint clause of a column definition: DEFAULT value, or
+// [CONSTRAINT name] DEFAULT value | PRIMARY KEY ... | UNIQUE ... | [FOREIGN KEY] REFERENCES
+// ... | CHECK (...). A constraint clause fills p_oConstraint, with the column as its key.
+void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
+                                    TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
+{
+    if (SameText(PeekWideToken(), u"DEFAULT")) {
+        GetWideToken();
+        WideString wsValue;
+        ParseDefaultWideValue(wsValue);
+        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultNameAsWideString(WideString());
+        p_oField->SetUnnamedDefault(true);
+        return;
+    }
+    WideString wsConstraintName;
+    bool bNamed = false;
+    if (SameText(PeekWideToken(), u"CONSTRAINT")) {
+        GetWideToken();
+        wsConstraintName = ParseWideBracketsText();
+        bNamed = true;
+    }
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"DEFAULT")) {
+        GetWideToken();
+        WideString wsValue;
+        ParseDefaultWideValue(wsValue);
+        p_oField->SetDefaultValue(Variant::Wide(wsValue));
+        p_oField->SetDefaultNameAsWideString(bNamed ? wsConstraintName : WideString());
+        p_oField->SetUnnamedDefault(!bNamed);
+        return;
+    }
+    TQVSQLConstraintType kType = ConstraintKeywordType(wsNext);
+    if (kType == dbctNone || kType == dbctDefault)
+        return;
+    p_oConstraint->AddPrimaryField(
+        std::make_unique<TQVSQLConstraintField>(p_oField->NameAsWideString(), dbsoNone));
+    p_bConstraintReturned = ParseWideConstraint(p_wsTableName, p_oConstraint, false, true, true);
+    if (p_bConstraintReturned && p_oConstraint->Unnamed() && bNamed) {
+        p_oConstraint->SetNameAsWideString(wsConstraintName);
+        p_oConstraint->SetUnnamed(false);
+    }
+}
+
+// A column definition: the column, then its default or constraint clauses. With
+// p_pFurtherConstraints, every further clause is read too (a column may carry a CHECK and a
+// PRIMARY KEY, a DEFAULT and a REFERENCES, and NULL or NOT NULL between them); the first
+// constraint goes to p_oConstraint, the others to the list. Without it one clause is read.
+bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* p_oField,
+                                  TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
+                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
+{
+    ParseDBVar(p_oField);
+    ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
+    if (p_pFurtherConstraints == nullptr)
+        return true;
+    for (;;) {
+        WideString wsNext = PeekWideToken();
+        if (wsNext.empty() || !StartsColumnClause(wsNext))
+            break;
+        if (StartsNullOrIdentity(wsNext)) {
+            ParseColumnNullability(p_oField, false);
+            continue;
+        }
+        if (!p_bConstraintReturned) {
+            ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
+            continue;
+        }
+        auto oFurther = std::make_unique<TDBConstraint>();
+        bool bReturned = false;
+        ParseFieldClause(p_wsTableName, p_oField, oFurther.get(), bReturned);
+        if (bReturned)
+            p_pFurtherConstraints->push_back(std::move(oFurther));
+    }
+    return true;
+}
+
+// ---- constraint clauses
+
+TQVSQLConstraintType ConstraintKeywordType(const WideString& p_wsWord)
+{
+    if (SameText(p_wsWord, u"PRIMARY"))
+        return dbctPrimaryKey;
+    if (SameText(p_wsWord, u"FOREIGN") || SameText(p_wsWord, u"REFERENCES"))
+        return dbctForeignKey;
+    if (SameText(p_wsWord, u"UNIQUE"))
+        return dbctUnique;
+    if (SameText(p_wsWord, u"CHECK"))
+        return dbctCheck;
+    if (SameText(p_wsWord, u"DEFAULT"))
+        return dbctDefault;
+    return dbctNone;
+}
+
+bool TDBSQLParser::SkipSemicolons()
+{
+    bool bAny = false;
+    while (PeekWideToken() == u";") {
+        GetWideToken();
+        bAny = true;
+    }
+    return bAny;
+}
+
+// ( name [ASC|DESC], ... ) of a key; with p_bSortOrder false no ASC or DESC is read.
+void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
+                                          const char16_t* p_wsMessage)
+{
+    GetWideToken();  // "("
+    while (!EndOfFile()) {
+        WideString wsName = ParseWideBracketsText();
+        if (wsName.empty())
+            break;
+        TQVSQLSortOrder kOrder = dbsoNone;
+        WideString wsNext = PeekWideToken();
+        if (p_bSortOrder && (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC"))) {
+            GetWideToken();
+            kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
+        }
+        p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
+        WideString wsSeparator = GetWideToken();
+        if (wsSeparator == u",")
+            continue;
+        if (wsSeparator != u")")
+            LogParseErrorWideFmt(p_wsMessage, wsSeparator);
+        break;
+    }
+}
+
+// [CLUSTERED | NONCLUSTERED] [(columns)] [WITH options] of a PRIMARY KEY or UNIQUE. A
+// primary key is clustered unless NONCLUSTERED is written, a unique constraint nonclustered
+// unless CLUSTERED is written, as the server makes them.
+void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
+{
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"CLUSTERED")) {
+        GetWideToken();
+        p_oConstraint->SetClustered(true);
+    } else if (SameText(wsNext, u"NONCLUSTERED")) {
+        GetWideToken();
+        p_oConstraint->SetClustered(false);
+    } else {
+        p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
+    }
+    if (PeekWideToken() == u"(")
+        ParseConstraintColumns(p_oConstraint, true,
+                               u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+    p_oConstraint->ClearWithOption(dbwoFillFactor);
+    if (SameText(PeekWideToken(), u"WITH"))
+        ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
+}
+
+// The part of a foreign key after FOREIGN KEY (columns): REFERENCES table (columns)
+// [ON DELETE ...] [ON UPDATE ...] [NOT FOR REPLICATION].
+void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
+{
+    auto oReference = std::make_unique<TQVSQLObjectName>();
+    ParseObjectName(oReference.get());
+    p_oConstraint->SetReferenceObjectName(std::move(oReference));
+
+    WideString wsParen = PeekWideToken();
+    if (wsParen != u"(") {
+        LogParseErrorWide(u"FOREIGN KEY ... REFERENCES <name> \"(\" EXPECTED ");
+        return;
+    }
+    GetWideToken();
+    while (!EndOfFile()) {
+        WideString wsName = ParseWideBracketsText();
+        if (wsName.empty())
+            break;
+        p_oConstraint->AddForeignFieldNameWide(wsName);
+        WideString wsSeparator = GetWideToken();
+        if (wsSeparator == u",")
+            continue;
+        if (wsSeparator != u")")
+            LogParseErrorWideFmt(
+                u"FOREIGN KEY ... REFERENCES <name> (<field>... \",\" or \")\" EXPECTED, \"%s\" FOUND",
+                wsSeparator);
+        break;
+    }
+    ParseCascadeActions(p_oConstraint);
+    ParseNotForReplication(p_oConstraint);
+    SkipSemicolons();
+    WideString wsNext = PeekWideToken();
+    if (!wsNext.empty() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
+        LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) \",\" OR \")\" "
+                             u"EXPECTED, \"%s\" FOUND INSTEAD",
+                             wsNext);
+}
+
+// CHECK [NOT FOR REPLICATION] ( expression ): the expression with every run of whitespace
+// reduced to one blank and comments removed.
+void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
+{
+    WideString wsToken = GetWideToken();
+    if (SameText(wsToken, u"NOT")) {
+        WideString wsFor = PeekWideToken();
+        bool bFor = SameText(wsFor, u"FOR");
+        if (bFor)
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"CONSTRAINT ... CHECK NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD", wsFor);
+        WideString wsReplication = PeekWideToken();
+        bool bReplication = SameText(wsReplication, u"REPLICATION");
+        if (bReplication)
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(
+                u"CONSTRAINT ... CHECK NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD", wsReplication);
+        if (bFor && bReplication) {
+            p_oConstraint->SetForReplication(false);
+            wsToken = GetWideToken();
+        }
+    }
+    if (wsToken != u"(") {
+        LogParseErrorWideFmt(u"CONSTRAINT ... CHECK \"(\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+        return;
+    }
+    WideString wsText;
+    int iDepth = 1;
+    while (!EndOfFile()) {
+        WideString wsNext = GetWideToken();
+        if (wsNext.empty() || SameText(wsNext, u"GO"))
+            break;
+        if (wsNext == u"(")
+            ++iDepth;
+        else if (wsNext == u")" && --iDepth == 0)
+            break;
+        if (!wsText.empty() && WhiteSpaceBeforeToken())
+            wsText += u' ';
+        wsText += wsNext;
+    }
+    p_oConstraint->SetDefTextAsWideString(wsText);
+    WideString wsNext = PeekWideToken();
+    if (!wsNext.empty() && !EndOfFile() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
+        LogParseErrorWideFmt(
+            u"CONSTRAINT <name> CHECK (...) \",\", \")\" OR \"GO\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+}
+
+// One constraint clause. With p_bUnnamed false the next tokens are CONSTRAINT and the name,
+// otherwise the constraint keyword itself; an unnamed constraint gets a made-up name.
+bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLConstraint* p_oConstraint,
+                                       bool p_bHandleDefaultContraints, bool p_bUnnamed,
+                                       bool p_bInFieldDefintion)
+{
+    if (p_bUnnamed) {
+        p_oConstraint->SetNameAsWideString(u"[--UNNAMED--]");
+        p_oConstraint->SetUnnamed(true);
+    } else {
+        GetWideToken();  // CONSTRAINT
+        p_oConstraint->SetNameAsWideString(ParseWideBracketsText());
+        p_oConstraint->SetUnnamed(false);
+    }
+
+    WideString wsKeyword = GetWideToken();
+    TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
+    bool bForeign = SameText(wsKeyword, u"FOREIGN");
+    if (SameText(wsKeyword, u"REFERENCES") && !p_bInFieldDefintion)
+        LogParseErrorWide(u"\"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS");
+    if (SameText(wsKeyword, u"PRIMARY") || bForeign) {
+        WideString wsKey = GetWideToken();
+        if (!SameText(wsKey, u"KEY"))
+            LogParseErrorWideFmt(
+                u"CONSTRAINT <name> PRIMARY/FOREIGN \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                EscapeWideChars(wsKey));
+    }
+    p_oConstraint->SetConstraintType(kType);
+    if (kType == dbctNone)
+        LogParseErrorWideFmt(u"CONSTRAINT <name> \"PRIMARY KEY/FOREIGN KEY/UNIQUE/CHECK\" EXPECTED, BUT "
+                             u"\"%s\" FOUND INSTEAD.",
+                             EscapeWideChars(wsKeyword));
+
+    switch (kType) {
+    case dbctPrimaryKey:
+    case dbctUnique:
+        ParseKeyConstraint(p_oConstraint, p_bInFieldDefintion);
+        break;
+    case dbctForeignKey:
+        ParseForeignKey(p_oConstraint, bForeign, p_bInFieldDefintion);
+        break;
+    case dbctCheck:
+        ParseCheckConstraint(p_oConstraint, p_bInFieldDefintion);
+        break;
+    case dbctDefault:
+        ParseDefaultConstraint(p_oConstraint, p_bHandleDefaultContraints);
+        break;
+    case dbctNone:
+    case dbctIndex:
+    case dbctXmlIndex:
+        break;
+    }
+
+    WideString wsDevice;
+    WideString wsTextImageDevice;
+    WideString wsFileStreamDevice;
+    ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice);
+    if (!wsDevice.empty())
+        p_oConstraint->SetOnDeviceAsWideString(wsDevice);
+    if (!wsFileStreamDevice.empty())
+        p_oConstraint->SetOnFileStreamDevice(wsFileStreamDevice);
+
+    if (p_bUnnamed) {
+        if (auto* pDBConstraint = dynamic_cast<TDBConstraint*>(p_oConstraint))
+            p_oConstraint->SetNameAsWideString(pDBConstraint->GetNameForUnnamedWide(p_wsTableName));
+        p_oConstraint->SetUnnamed(true);
+    }
+    return true;
+}
+
+// FOREIGN KEY (columns) REFERENCES ..., or the REFERENCES of a column. A tokenizer failure
+// inside the reference part ends the foreign key there.
+void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
+{
+    if (p_bForeign) {
+        if (PeekWideToken() == u"(")
+            ParseConstraintColumns(p_oConstraint, false,
+                                   u"CONSTRAINT FOREIGN KEY ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+        if (!SameText(PeekWideToken(), u"REFERENCES")) {
+            LogParseErrorWide(u"FOREIGN KEY ... \"REFERENCES\" EXPECTED ");
+            return;
+        }
+        GetWideToken();
+    }
+    try {
+        ParseForeignKeyReference(p_oConstraint, p_bInFieldDefinition);
+    } catch (const Exception&) {
+        // The rest of the foreign key is skipped; the storage clause is still read.
+    }
+}
+
+// DEFAULT value FOR column, as ALTER TABLE ... ADD CONSTRAINT writes it.
+void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints)
+{
+    if (!p_bHandleDefaultContraints) {
+        LogParseErrorWide(u"DEFAULT CONSTRAINTS NOT SUPPORTED HERE");
+        return;
+    }
+    WideString wsValue;
+    ParseDefaultWideValue(wsValue);
+    WideString wsFor = GetWideToken();
+    if (!SameText(wsFor, u"FOR")) {
+        LogParseErrorWideFmt(u"ALTER TABLE ... CONSTRAINT ... DEFAULT (...) \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
+                             wsFor);
+        return;
+    }
+    p_oConstraint->SetDefaultFieldNameAsWideString(ParseWideBracketsText());
+    p_oConstraint->SetDefaultFieldValueAsWideString(wsValue);
+}
+
+// ON DELETE | ON UPDATE with NO ACTION, CASCADE, SET NULL or SET DEFAULT, in either order.
+void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
+{
+    p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
+    p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
+    while (SameText(PeekWideToken(), u"ON")) {
+        GetWideToken();
+        WideString wsEvent = GetWideToken();
+        bool bDelete = SameText(wsEvent, u"DELETE");
+        bool bUpdate = SameText(wsEvent, u"UPDATE");
+        if (!bDelete && !bUpdate)
+            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON \"DELETE\" OR "
+                                 u"\"UPDATE\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
+                                 wsEvent);
+        WideString wsAction = GetWideToken();
+        bool bHaveAction = true;
+        TQVSQLCascadeAction kAction = dbcaNoAction;
+        if (SameText(wsAction, u"NO")) {
+            WideString wsWord = PeekWideToken();
+            if (SameText(wsWord, u"ACTION"))
+                GetWideToken();
+            else
+                LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON %s NO "
+                                     u"\"ACTION\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
+                                     wsEvent, wsWord);
+        } else if (SameText(wsAction, u"CASCADE")) {
+            kAction = dbcaCascade;
+        } else if (SameText(wsAction, u"SET")) {
+            WideString wsWhat = GetWideToken();
+            if (SameText(wsWhat, u"NULL"))
+                kAction = dbcaSetNull;
+            else if (SameText(wsWhat, u"DEFAULT"))
+                kAction = dbcaSetDefault;
+            else
+                LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... SET "
+                                     u"\"NULL\" OR \"DEFAULT\" EXPECTED, \"%s\" FOUND INSTEAD - TREATED LIKE NO "
+                                     u"CASCADE ACTION.",
+                                     wsWhat);
+        } else {
+            bHaveAction = false;
+            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... \"CASCADE\", "
+                                 u"\"NO ACTION\", \"SET NULL\" OR \"SET DEFAULT\" EXPECTED, \"%s\" FOUND INSTEAD "
+                                 u"- IGNORED.",
+                                 wsAction);
+        }
+        if (!bHaveAction)
+            continue;
+        if (bDelete)
+            p_oConstraint->SetOnDeleteCascadeAction(kAction);
+        else if (bUpdate)
+            p_oConstraint->SetOnUpdateCascadeAction(kAction);
+    }
+}
+
+void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
+{
+    if (!SameText(PeekWideToken(), u"NOT"))
+        return;
+    GetWideToken();
+    WideString wsFor = PeekWideToken();
+    bool bFor = SameText(wsFor, u"FOR");
+    if (bFor)
+        GetWideToken();
+    else
+        LogParseErrorWideFmt(u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
+                             wsFor);
+    WideString wsReplication = PeekWideToken();
+    bool bReplication = SameText(wsReplication, u"REPLICATION");
+    if (bReplication)
+        GetWideToken();
+    else
+        LogParseErrorWideFmt(
+            u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+            wsReplication);
+    if (bFor && bReplication)
+        p_oConstraint->SetForReplication(false);
+}
+
+// WITH [(] option [= value] [, ...] [)] of a constraint or index. Without p_bMultiple (a
+// column's constraint) only one option is read, since a "," there ends the column; inside
+// parentheses the whole list belongs to the clause and is read in either case.
+void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
+{
+    GetWideToken();  // WITH
+    bool bParenthesised = PeekWideToken() == u"(";
+    if (bParenthesised)
+        GetWideToken();
+    while (!EndOfFile()) {
+        WideString wsWord = GetWideToken();
+        if (wsWord.empty())
+            break;
+        TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
+        WideString wsValue;
+        if (PeekWideToken() == u"=") {
+            GetWideToken();
+            wsValue = ParseWideConstant(true);
+        }
+        p_oConstraint->SetWithOption(kOption, wsValue);
+        if (wsValue.empty() && kOption == dbwoFillFactor)
+            LogParseErrorWideFmt(u"WITH FILLFACTOR \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                 PeekWideToken());
+        else if (wsValue.empty() && kOption == dbwoMaxDOP)
+            LogParseErrorWideFmt(u"WITH MAXDOP \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                 PeekWideToken());
+        if (!p_bMultiple && !bParenthesised)
+            break;
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    if (bParenthesised && PeekWideToken() == u")")
+        GetWideToken();
+}
+
+// The value expression of a DEFAULT, ended by whitespace outside parentheses and strings, a
+// "," at depth 0, a ")" that closes an enclosing list, or the end of the input. Enclosing
+// parentheses are removed: DEFAULT ((0)) gives 0, DEFAULT (getdate()) gives getdate().
+void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
+{
+    WideString wsValue;
+    int iDepth = 0;
+    bool bInQuote = false;
+    bool bFirst = true;
+    bool bAfterClosingQuote = false;
+    for (;;) {
+        WideString wsToken = PeekWideToken();
+        if (wsToken.empty())
+            break;
+        WideString wsWhite = WhiteSpaceTextAsWideString();
+        bool bWhiteBefore = WhiteSpaceBeforeToken();
+        if (bWhiteBefore && iDepth == 0 && !bFirst && !bInQuote)
+            break;
+        bool bQuote = wsToken == u"'";
+        if (bInQuote) {
+            // inside a string, and its closing quote: whitespace exactly as written
+            wsValue += wsWhite;
+        } else {
+            if (!bQuote) {
+                if (wsToken == u"(") {
+                    ++iDepth;
+                } else if (wsToken == u")") {
+                    if (iDepth == 0)
+                        break;
+                    --iDepth;
+                } else if (wsToken == u"," && iDepth == 0) {
+                    break;
+                }
+            }
+            if (bWhiteBefore && !bFirst)
+                wsValue += bAfterClosingQuote ? wsWhite : WideString(u" ");
+        }
+        wsValue += wsToken;
+        GetWideToken();
+        bAfterClosingQuote = bQuote && bInQuote;
+        if (bQuote)
+            bInQuote = !bInQuote;
+        bFirst = false;
+    }
+    StripOuterParentheses(wsValue);
+    p_wsDefaultValue = wsValue;
+}
+
+}  // namespace qv

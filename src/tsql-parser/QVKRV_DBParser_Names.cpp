@@ -1,0 +1,424 @@
+// Names and literal values of statements: one name part (plain, in brackets or in double
+// quotes), dotted object names of up to four parts, object names written inside string
+// constants, column references of a view's select list, storage clauses and constants.
+// Two readers of a name part live side by side: the token-level ReadNamePart of the generic
+// object-name reader, and the character-exact ParseWideBrackets of the CREATE readers.
+#include "QVKRV_DBParser.h"
+
+#include "QVKRV_DBObjects_Names.h"
+#include "QVKR_Utilities.h"
+
+namespace qv {
+
+namespace {
+
+bool IsDoubleQuote(const WideString& p_wsToken) { return p_wsToken == u"\""; }
+
+// The front element of a name written inside a constant; removed from p_wsText.
+// "[a b].c" gives "a b" (no escape handling inside the brackets), "dbo.x" gives "dbo", a text
+// that starts with no identifier character gives that first character alone.
+WideString TakeNameElement(WideString& p_wsText)
+{
+    if (p_wsText.empty())
+        return WideString();
+    if (p_wsText[0] == u'[') {
+        size_t iClose = p_wsText.find(u']', 1);
+        if (iClose == WideString::npos) {
+            WideString wsElement = p_wsText.substr(1);
+            p_wsText.clear();
+            return wsElement;
+        }
+        WideString wsElement = p_wsText.substr(1, iClose - 1);
+        p_wsText.erase(0, iClose + 1);
+        return wsElement;
+    }
+    size_t iLen = 0;
+    while (iLen < p_wsText.size() && IsIdentifierChar(WideString(1, p_wsText[iLen]), iLen == 0))
+        ++iLen;
+    if (iLen == 0)
+        iLen = 1;
+    WideString wsElement = p_wsText.substr(0, iLen);
+    p_wsText.erase(0, iLen);
+    return wsElement;
+}
+
+char16_t PeekNameSeparator(const WideString& p_wsText)
+{
+    return p_wsText.empty() ? u'\0' : p_wsText[0];
+}
+
+char16_t TakeNameSeparator(WideString& p_wsText)
+{
+    char16_t c = PeekNameSeparator(p_wsText);
+    if (!p_wsText.empty())
+        p_wsText.erase(0, 1);
+    return c;
+}
+
+// The element after a "." separator: empty when another "." follows directly (db..x).
+WideString TakeElementAfterSeparator(WideString& p_wsText)
+{
+    if (PeekNameSeparator(p_wsText) == u'.')
+        return WideString();
+    return TakeNameElement(p_wsText);
+}
+
+// "[a]]b]" gives "a]b"; a text not wholly in brackets is returned unchanged.
+WideString UnbracketName(const WideString& p_wsName)
+{
+    if (p_wsName.size() < 2 || p_wsName.front() != u'[' || p_wsName.back() != u']')
+        return p_wsName;
+    WideString wsInner = p_wsName.substr(1, p_wsName.size() - 2);
+    WideString wsResult;
+    wsResult.reserve(wsInner.size());
+    for (size_t i = 0; i < wsInner.size(); ++i) {
+        wsResult += wsInner[i];
+        if (wsInner[i] == u']' && i + 1 < wsInner.size() && wsInner[i + 1] == u']')
+            ++i;
+    }
+    return wsResult;
+}
+
+}  // namespace
+
+// ---- constants
+
+WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes)
+{
+    return GetWideConstant(p_bProcessEmbeddedQuotes, true);
+}
+
+WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes,
+                                           bool p_bPreserveOutsideQuotes)
+{
+    return GetWideConstant(p_bProcessEmbeddedQuotes, p_bPreserveOutsideQuotes);
+}
+
+// Skips a run of double-quote tokens and returns the token after it. An opening quote gives
+// a count of 1; every further pair of quotes (a doubled quote) adds one.
+WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
+{
+    p_iQuoteCount = 0;
+    WideString wsToken = GetWideToken();
+    while (IsDoubleQuote(wsToken) && !EndOfFile()) {
+        ++p_iQuoteCount;
+        wsToken = GetWideToken();
+        if (IsDoubleQuote(wsToken))
+            wsToken = GetWideToken();
+    }
+    return wsToken;
+}
+
+// ---- token-level name parts
+
+// Expects the "[" as the next token. Tokens are joined with the whitespace read before each;
+// comments inside the brackets are dropped by the tokenizer.
+WideString TDBSQLParser::ReadBracketedNamePart()
+{
+    GetWideToken();  // "["
+    WideString wsPart;
+    for (;;) {
+        WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        if (wsToken == u"]") {
+            WideString wsNext = PeekWideToken();
+            if (wsNext == u"]" && !WhiteSpaceBeforeToken()) {
+                GetWideToken();
+                wsPart += u"]";
+                continue;
+            }
+            break;
+        }
+        wsPart += WhiteSpaceTextAsWideString();
+        wsPart += wsToken;
+    }
+    return wsPart;
+}
+
+// Expects the opening double quote as the next token. A doubled double quote inside the name
+// stands for one. A name opened by n quotes (n > 1) ends at the next run of quotes, of which
+// up to n are taken.
+WideString TDBSQLParser::ReadQuotedNamePart()
+{
+    int32_t iQuoteCount = 0;
+    WideString wsPart = ParseWideQuote(iQuoteCount);
+    if (IsDoubleQuote(wsPart) || wsPart.empty())
+        return WideString();
+    for (;;) {
+        WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        WideString wsWhite = WhiteSpaceTextAsWideString();
+        if (IsDoubleQuote(wsToken)) {
+            if (iQuoteCount > 1) {
+                for (int32_t i = 1; i < iQuoteCount; ++i) {
+                    if (!IsDoubleQuote(PeekWideToken()) || WhiteSpaceBeforeToken())
+                        break;
+                    GetWideToken();
+                }
+                break;
+            }
+            WideString wsNext = PeekWideToken();
+            if (IsDoubleQuote(wsNext) && !WhiteSpaceBeforeToken()) {
+                GetWideToken();
+                wsPart += wsWhite;
+                wsPart += u"\"";
+                continue;
+            }
+            break;
+        }
+        wsPart += wsWhite;
+        wsPart += wsToken;
+    }
+    return wsPart;
+}
+
+void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
+{
+    WideString wsNext = PeekWideToken();
+    if (wsNext == u"[") {
+        p_wsDelimiter = u"[]";
+        p_wsPart = ReadBracketedNamePart();
+        return;
+    }
+    if (IsDoubleQuote(wsNext)) {
+        p_wsDelimiter = u"\"";
+        p_wsPart = ReadQuotedNamePart();
+        return;
+    }
+    p_wsDelimiter.clear();
+    p_wsPart = GetWideToken();
+}
+
+WideString TDBSQLParser::ReadNamePartText()
+{
+    WideString wsDelimiter;
+    WideString wsPart;
+    ReadNamePart(wsDelimiter, wsPart);
+    return wsPart;
+}
+
+WideString TDBSQLParser::ParseNameOrString()
+{
+    if (PeekWideToken() == u"'")
+        return GetWideConstant(true, false);
+    return ReadNamePartText();
+}
+
+// ---- object names
+
+// a | o.a | d.o.a | s.d.o.a, assigned from the right; "db..x" leaves the owner empty.
+void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
+{
+    WideString ws1 = ReadNamePartText();
+    if (PeekWideToken() != u".") {
+        p_oObjectName->SetDBNameAsWideString(WideString());
+        p_oObjectName->SetOwnerNameAsWideString(WideString());
+        p_oObjectName->SetObjectNameAsWideString(ws1);
+        return;
+    }
+    GetWideToken();
+    WideString ws2 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
+    if (PeekWideToken() != u".") {
+        p_oObjectName->SetDBNameAsWideString(WideString());
+        p_oObjectName->SetOwnerNameAsWideString(ws1);
+        p_oObjectName->SetObjectNameAsWideString(ws2);
+        return;
+    }
+    GetWideToken();
+    WideString ws3 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
+    if (PeekWideToken() != u".") {
+        p_oObjectName->SetDBNameAsWideString(ws1);
+        p_oObjectName->SetOwnerNameAsWideString(ws2);
+        p_oObjectName->SetObjectNameAsWideString(ws3);
+        return;
+    }
+    GetWideToken();
+    p_oObjectName->SetServerNameAsWideString(ws1);
+    p_oObjectName->SetDBNameAsWideString(ws2);
+    p_oObjectName->SetOwnerNameAsWideString(ws3);
+    p_oObjectName->SetObjectNameAsWideString(ReadNamePartText());
+}
+
+// The name inside a constant, as in OBJECT_ID(N'[dbo].[name]').
+void TDBSQLParser::ParseObjectNameFromConstant(TQVSQLObjectName* p_oObjectName)
+{
+    WideString wsText = ParseWideConstant(true, false);
+    WideString ws1 = TakeNameElement(wsText);
+    if (PeekNameSeparator(wsText) != u'.') {
+        p_oObjectName->SetDBNameAsWideString(WideString());
+        p_oObjectName->SetOwnerNameAsWideString(WideString());
+        p_oObjectName->SetObjectNameAsWideString(ws1);
+        return;
+    }
+    TakeNameSeparator(wsText);
+    WideString ws2 = TakeElementAfterSeparator(wsText);
+    if (PeekNameSeparator(wsText) != u'.') {
+        p_oObjectName->SetDBNameAsWideString(WideString());
+        p_oObjectName->SetOwnerNameAsWideString(ws1);
+        p_oObjectName->SetObjectNameAsWideString(ws2);
+        return;
+    }
+    TakeNameSeparator(wsText);
+    WideString ws3 = TakeElementAfterSeparator(wsText);
+    if (PeekNameSeparator(wsText) != u'.') {
+        p_oObjectName->SetDBNameAsWideString(ws1);
+        p_oObjectName->SetOwnerNameAsWideString(ws2);
+        p_oObjectName->SetObjectNameAsWideString(ws3);
+        return;
+    }
+    TakeNameSeparator(wsText);
+    p_oObjectName->SetServerNameAsWideString(ws1);
+    p_oObjectName->SetDBNameAsWideString(ws2);
+    p_oObjectName->SetOwnerNameAsWideString(ws3);
+    p_oObjectName->SetObjectNameAsWideString(TakeNameElement(wsText));
+}
+
+// 'owner.name' or 'name' (each side possibly bracketed) from a quoted constant. Any other
+// constant changes nothing and gives false.
+bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, bool& p_bUnicode)
+{
+    WideString wsConstant = ParseWideUnicodeConstant(p_bUnicode, true);
+    if (wsConstant.size() < 2 || wsConstant.front() != u'\'' || wsConstant.back() != u'\'')
+        return false;
+    WideString wsContent = wsConstant.substr(1, wsConstant.size() - 2);
+    WideString wsOwner;
+    WideString wsName = wsContent;
+    size_t iDot = wsContent.find(u'.');
+    if (iDot != WideString::npos) {
+        wsOwner = wsContent.substr(0, iDot);
+        wsName = wsContent.substr(iDot + 1);
+    }
+    p_oSQLObjectName->SetOwnerNameAsWideString(UnbracketName(wsOwner));
+    p_oSQLObjectName->SetObjectNameAsWideString(UnbracketName(wsName));
+    return !p_oSQLObjectName->ObjectNameAsWideString().empty();
+}
+
+// ---- character-exact name part
+
+// One name part exactly as written: every character between brackets is kept ("]]" stands
+// for "]"), a double-quoted part is joined from its tokens. Afterwards the tokenizer reports
+// the whitespace that stood before the name, not before its closing delimiter.
+WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted)
+{
+    p_bBracketed = false;
+    p_bQuoted = false;
+    WideString wsToken = GetWideToken();
+    WideString wsSavedWhite = WhiteSpaceTextAsWideString();
+    bool bSavedWhiteBefore = WhiteSpaceBeforeToken();
+    WideString wsResult;
+    if (wsToken == u"[") {
+        p_bBracketed = true;
+        for (;;) {
+            WideString wsChar = GetChar();
+            if (wsChar.empty())
+                break;
+            if (AccumulateText())
+                Text().Append(wsChar);
+            if (wsChar == u"]") {
+                if (PeekChar() == u"]") {
+                    WideString wsSecond = GetChar();
+                    if (AccumulateText())
+                        Text().Append(wsSecond);
+                    wsResult += u"]";
+                    continue;
+                }
+                break;
+            }
+            wsResult += wsChar;
+        }
+    } else if (IsDoubleQuote(wsToken)) {
+        p_bQuoted = true;
+        wsResult = ReadQuotedNameTokens();
+    } else {
+        wsResult = wsToken;
+    }
+    SetWhiteSpaceTextAsWideString(wsSavedWhite);
+    SetWhiteSpaceBeforeToken(bSavedWhiteBefore);
+    return wsResult;
+}
+
+// After the opening double quote of ParseWideBrackets. A name opened by two double quotes
+// ("") must end with two as well.
+WideString TDBSQLParser::ReadQuotedNameTokens()
+{
+    bool bDoubleOpened = false;
+    if (IsDoubleQuote(PeekWideToken()) && !WhiteSpaceBeforeToken()) {
+        GetWideToken();
+        WideString wsAfter = PeekWideToken();
+        if (wsAfter.empty() || WhiteSpaceBeforeToken() || IsDoubleQuote(wsAfter))
+            return WideString();  // "" is an empty name
+        bDoubleOpened = true;
+    }
+    WideString wsName;
+    bool bFirst = true;
+    for (;;) {
+        WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        WideString wsWhite = WhiteSpaceTextAsWideString();
+        if (IsDoubleQuote(wsToken)) {
+            WideString wsNext = PeekWideToken();
+            bool bAdjacentQuote = IsDoubleQuote(wsNext) && !WhiteSpaceBeforeToken();
+            if (bDoubleOpened) {
+                if (bAdjacentQuote)
+                    GetWideToken();
+                else
+                    LogParseErrorWideFmt(
+                        u"\"\" PRECEDED OBJECT NAME, EXPECTED ENDING \"\", \"%s\" FOUND INSTEAD",
+                        wsNext);
+                break;
+            }
+            if (bAdjacentQuote) {
+                GetWideToken();
+                if (!bFirst)
+                    wsName += wsWhite;
+                wsName += u"\"";
+                bFirst = false;
+                continue;
+            }
+            break;
+        }
+        if (!bFirst)
+            wsName += wsWhite;
+        wsName += wsToken;
+        bFirst = false;
+    }
+    return wsName;
+}
+
+WideString TDBSQLParser::ParseWideBracketsText()
+{
+    bool bBracketed = false;
+    bool bQuoted = false;
+    return ParseWideBrackets(bBracketed, bQuoted);
+}
+
+// ---- storage clauses
+
+// ON <filegroup or partition scheme>, TEXTIMAGE_ON <fg>, FILESTREAM_ON <fg>, in any order.
+bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTextImageDevice,
+                                     WideString& p_wsFileStreamDevice)
+{
+    p_wsDevice.clear();
+    p_wsTextImageDevice.clear();
+    bool bAny = false;
+    for (;;) {
+        WideString wsNext = PeekWideToken();
+        WideString* pTarget = nullptr;
+        if (SameText(wsNext, u"ON"))
+            pTarget = &p_wsDevice;
+        else if (SameText(wsNext, u"TEXTIMAGE_ON"))
+            pTarget = &p_wsTextImageDevice;
+        else if (SameText(wsNext, u"FILESTREAM_ON"))
+            pTarget = &p_wsFileStreamDevice;
+        if (pTarget == nullptr)
+            return bAny;
+        GetWideToken();
+        *pTarget = ParseWideBracketsText();
+        bAny = true;
+    }
+}
+
+}  // namespace qv

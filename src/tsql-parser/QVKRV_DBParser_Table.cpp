@@ -1,0 +1,167 @@
+// CREATE TABLE: the list of table items (columns and table constraints) between the
+// parentheses and the storage clauses after it. The item readers also serve the result table
+// of a table-valued function and ALTER TABLE ... ADD.
+#include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVSQLUtil_Names.h"
+
+namespace qv {
+
+namespace {
+
+// The object part of a table's name, or its simple name (the result table of a function).
+WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
+{
+    const TQVSQLObjectName* pName = p_oTable->Name();
+    if (pName == nullptr)
+        return WideString();
+    if (!pName->SimpleNameAsWideString().empty())
+        return pName->SimpleNameAsWideString();
+    return pName->ObjectNameAsWideString();
+}
+
+// The first words of the statements the driver reads. A table followed by one of them in
+// the same batch is complete; the driver goes on with that statement, so nothing after the
+// table is ignored and no message is due.
+bool BeginsStatement(const WideString& p_wsToken)
+{
+    static const char16_t* const c_aWords[] = {u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
+    for (const char16_t* wsWord : c_aWords)
+        if (SameText(p_wsToken, wsWord))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Adds a constraint read for the table. A made-up name that another constraint of the table
+// already has is made unique first, so that two unnamed CHECKs of one table both stay.
+void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDBConstraint> p_oConstraint)
+{
+    if (p_oConstraint->Unnamed())
+        p_oConstraint->SetNameAsWideString(
+            p_oConstraint->GetNameForUnnamedWide(TableNameForConstraints(p_oTable), p_oTable));
+    p_oTable->AddConstraint(std::move(p_oConstraint));
+}
+
+// One table item: a table constraint (named or not) or a column with the constraints its
+// definition carries; with p_bExpectSeparator also the "," or ")" after it.
+void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
+                                  std::unique_ptr<TDBConstraint>& p_oConstraint,
+                                  std::unique_ptr<TQVSQLField>& p_oField, bool& p_bEnded,
+                                  TQVSQLTable* p_oTable,
+                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
+{
+    p_oConstraint.reset();
+    p_oField.reset();
+    WideString wsTableName = TableNameForConstraints(p_oTable);
+    WideString wsNext = PeekWideToken();
+    if (wsNext == u")") {
+        GetWideToken();
+        p_bEnded = true;
+        LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"");
+        return;
+    }
+    if (SameText(wsNext, u"CONSTRAINT")) {
+        p_oConstraint = std::make_unique<TDBConstraint>();
+        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, false, false);
+    } else if (ConstraintKeywordType(wsNext) != dbctNone) {
+        p_oConstraint = std::make_unique<TDBConstraint>();
+        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, true, false);
+    } else {
+        p_oField = std::make_unique<TQVSQLField>();
+        auto oFieldConstraint = std::make_unique<TDBConstraint>();
+        bool bConstraintReturned = false;
+        ParseWideField(wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
+                       p_pFurtherConstraints);
+        if (bConstraintReturned)
+            p_oConstraint = std::move(oFieldConstraint);
+    }
+    if (!p_bExpectSeparator)
+        return;
+    // A GO in place of the separator (the closing parenthesis is missing) stays for the driver,
+    // so that the next batch is not taken into this statement.
+    WideString wsSeparator = PeekWideToken();
+    if (!SameText(wsSeparator, u"GO"))
+        GetWideToken();
+    if (wsSeparator == u")") {
+        p_bEnded = true;
+    } else if (wsSeparator != u",") {
+        LogParseErrorWideFmt(
+            u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+            p_wsContext, wsSeparator);
+        p_bEnded = true;
+    }
+}
+
+// "(" item, item ... ")" into the table; nothing when the next token is not "(".
+void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
+{
+    if (PeekWideToken() != u"(")
+        return;
+    GetWideToken();
+    bool bEnded = false;
+    while (!bEnded && !EndOfFile()) {
+        std::unique_ptr<TDBConstraint> oConstraint;
+        std::unique_ptr<TQVSQLField> oField;
+        std::vector<std::unique_ptr<TDBConstraint>> oFurther;
+        ParseTableItem(u"CREATE TABLE", true, oConstraint, oField, bEnded, p_oTable, &oFurther);
+        if (oField)
+            p_oTable->AddField(std::move(oField));
+        if (oConstraint)
+            AddTableConstraint(p_oTable, std::move(oConstraint));
+        for (auto& oOther : oFurther)
+            AddTableConstraint(p_oTable, std::move(oOther));
+    }
+}
+
+// After CREATE TABLE and the name: ( items ) [ON fg] [TEXTIMAGE_ON fg] [FILESTREAM_ON fg].
+void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
+                                    bool p_bExpectBlockEnd)
+{
+    WideString wsNext = PeekWideToken();
+    if (wsNext.empty())
+        return;
+    if (wsNext != u"(") {
+        GetWideToken();
+        LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
+        return;
+    }
+    auto oTable = std::make_unique<TQVSQLTable>();
+    oTable->SetName(p_oObjectName->CopyCreate());
+    ParseTableItems(oTable.get());
+
+    WideString wsDevice;
+    WideString wsTextImageDevice;
+    WideString wsFileStreamDevice;
+    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice)) {
+        oTable->SetDeviceAsWideString(wsDevice);
+        oTable->SetTextImageDeviceAsWideString(wsTextImageDevice);
+        oTable->SetFileStreamDevice(wsFileStreamDevice);
+    }
+
+    if (!EndOfFile()) {
+        SkipSemicolons();
+        wsNext = PeekWideToken();
+        if (!wsNext.empty() && !SameText(wsNext, u"GO") && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
+            !BeginsStatement(wsNext))
+            LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
+    }
+
+    if (IsDtPropertiesName(oTable->Name()->ObjectNameAsWideString())) {
+        if (p_oOperation != nullptr)
+            p_oOperation->SetSystemObject(true);
+        if (FilterSystemObjects())
+            return;
+    }
+    TQVSQLTable* pTable = DBStructure()->AddTable(std::move(oTable));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(pTable);
+}
+
+}  // namespace qv

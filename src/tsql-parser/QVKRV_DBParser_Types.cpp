@@ -1,0 +1,699 @@
+// Data types of columns, parameters and function results, CREATE FUNCTION, and the stored
+// procedure reader behind CREATE PROCEDURE and ALTER PROCEDURE. Every deviation is logged and
+// reading goes on; a routine is added to the database with whatever was read.
+#include "QVKRV_DBParser.h"
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+
+namespace qv {
+
+namespace {
+
+bool IsAllDigits(const WideString& p_wsText)
+{
+    if (p_wsText.empty())
+        return false;
+    for (char16_t c : p_wsText)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+int DigitsToInt(const WideString& p_wsText)
+{
+    long long iValue = 0;
+    if (!TryWideToInt(p_wsText, iValue) || iValue > INT32_MAX)
+        return INT32_MAX;
+    return static_cast<int>(iValue);
+}
+
+}  // namespace
+
+// ---- data types
+
+// Reads "(" n ")" after a length, float, time or datetime2 type. A leading "-" is joined with
+// the number after it, so -1 is one value; MAX and -1 mean the largest size.
+void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oType,
+                                 bool p_bAllowMax)
+{
+    GetWideToken();  // "("
+    WideString wsSize = GetWideToken();
+    if (wsSize == u"-")
+        wsSize += GetWideToken();
+    if (p_bAllowMax && (SameText(wsSize, u"MAX") || wsSize == u"-1")) {
+        p_oType->SetSize(-1);
+        p_oType->SetMaxSize(true);
+    } else if (IsAllDigits(wsSize)) {
+        p_oType->SetMaxSize(false);
+        p_oType->SetSize(DigitsToInt(wsSize));
+    } else {
+        LogParseErrorWideFmt(u"FIELD TYPE (%s) REQUIRES SIZE, BUT \"%s\" NOT INTEGER!", p_wsKeyword,
+                             wsSize);
+    }
+    WideString wsClose = GetWideToken();
+    if (wsClose != u")")
+        LogParseErrorWideFmt(u"VARIABLE SIZE FIELD REQUIRES CLOSING \")\", \"%s\" FOUND INSTEAD",
+                             wsClose);
+}
+
+// "(" p [ "," s ] ")" of numeric and decimal.
+void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType)
+{
+    GetWideToken();  // "("
+    WideString wsPrecision = GetWideToken();
+    if (!IsAllDigits(wsPrecision)) {
+        LogParseErrorWideFmt(
+            u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (\"%s\" NOT INTEGER!", p_wsKeyword,
+            wsPrecision);
+        return;
+    }
+    p_oType->SetPrecision(DigitsToInt(wsPrecision));
+    p_oType->SetScale(0);
+    WideString wsNext = GetWideToken();
+    if (wsNext == u")")
+        return;
+    if (wsNext != u",") {
+        LogParseErrorWideFmt(u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (<n>\",\" NOT FOUND!",
+                             p_wsKeyword);
+        return;
+    }
+    WideString wsScale = GetWideToken();
+    if (!IsAllDigits(wsScale)) {
+        LogParseErrorWideFmt(
+            u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (<n>,\"%s\" NOT INTEGER!", p_wsKeyword,
+            wsScale);
+        return;
+    }
+    p_oType->SetScale(DigitsToInt(wsScale));
+    if (GetWideToken() != u")")
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+}
+
+// xml ( [CONTENT | DOCUMENT] collection ): the collection name is kept with the brackets of
+// each bracketed part.
+void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
+{
+    GetWideToken();  // "("
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"CONTENT")) {
+        GetWideToken();
+        p_oType->SetXmlType(xtContent);
+    } else if (SameText(wsNext, u"DOCUMENT")) {
+        GetWideToken();
+        p_oType->SetXmlType(xtDocument);
+    } else {
+        p_oType->SetXmlType(xtNone);
+    }
+    auto ReadPart = [this]() {
+        bool bBracketed = false;
+        bool bQuoted = false;
+        WideString wsPart = ParseWideBrackets(bBracketed, bQuoted);
+        return bBracketed ? u"[" + wsPart + u"]" : wsPart;
+    };
+    WideString wsCollection = ReadPart();
+    while (PeekWideToken() == u".") {
+        GetWideToken();
+        wsCollection += u"." + ReadPart();
+    }
+    p_oType->SetXmlSchemaCollection(wsCollection);
+    if (GetWideToken() != u")")
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+}
+
+// Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
+// ...) onto the keyword the type table knows, recording the written form as the type text.
+// Returns the canonical keyword; the keyword itself when it is no synonym.
+WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLType* p_oType,
+                                         bool& p_bFolded)
+{
+    p_bFolded = true;
+    auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekWideToken(), p_wsWord); };
+    if (SameText(p_wsKeyword, u"DOUBLE")) {
+        if (!NextIs(u"PRECISION")) {
+            p_bFolded = false;
+            return p_wsKeyword;
+        }
+        GetWideToken();
+        p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
+        return u"FLOAT";
+    }
+    if (SameText(p_wsKeyword, u"NATIONAL")) {
+        if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
+            WideString wsSecond = GetWideToken();
+            if (NextIs(u"VARYING")) {
+                GetWideToken();
+                p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
+                return u"NVARCHAR";
+            }
+            p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL CHAR");
+            return u"NCHAR";
+        }
+        if (NextIs(u"TEXT")) {
+            GetWideToken();
+            p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
+            return u"NTEXT";
+        }
+        p_bFolded = false;
+        return p_wsKeyword;
+    }
+    if (SameText(p_wsKeyword, u"BINARY")) {
+        if (!NextIs(u"VARYING")) {
+            p_bFolded = false;
+            return p_wsKeyword;
+        }
+        GetWideToken();
+        p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
+        return u"VARBINARY";
+    }
+    if (SameText(p_wsKeyword, u"CHAR") || SameText(p_wsKeyword, u"CHARACTER")) {
+        WideString wsUpper = UpperCase(p_wsKeyword);
+        if (NextIs(u"VARYING")) {
+            GetWideToken();
+            p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
+            return u"VARCHAR";
+        }
+        p_oType->SetFieldTypeWideString(WideString(), wsUpper);
+        return u"CHAR";
+    }
+    if (SameText(p_wsKeyword, u"DEC")) {
+        p_oType->SetFieldTypeWideString(WideString(), u"DEC");
+        return u"DECIMAL";
+    }
+    if (SameText(p_wsKeyword, u"CURSOR")) {
+        if (!NextIs(u"VARYING")) {
+            p_bFolded = false;
+            return p_wsKeyword;
+        }
+        GetWideToken();
+        return u"CURSOR VARYING";
+    }
+    p_bFolded = false;
+    return p_wsKeyword;
+}
+
+// A type's arguments that the type table does not define, as in datetimeoffset(7) or a type
+// of a later server version: one number (or MAX) becomes the size, two numbers the precision
+// and scale. Whatever they hold, the parenthesised text is consumed so that the columns after
+// the type are still read.
+void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
+{
+    GetWideToken();  // "("
+    std::vector<WideString> oArgs(1);
+    int iDepth = 1;
+    for (;;) {
+        WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        if (wsToken == u"(")
+            ++iDepth;
+        else if (wsToken == u")" && --iDepth == 0)
+            break;
+        if (iDepth == 1 && wsToken == u",")
+            oArgs.emplace_back();
+        else
+            oArgs.back() += wsToken;
+    }
+    if (oArgs.size() == 1) {
+        if (SameText(oArgs[0], u"MAX") || oArgs[0] == u"-1") {
+            p_oType->SetSize(-1);
+            p_oType->SetMaxSize(true);
+        } else if (IsAllDigits(oArgs[0])) {
+            p_oType->SetSize(DigitsToInt(oArgs[0]));
+        }
+    } else if (oArgs.size() == 2 && IsAllDigits(oArgs[0]) && IsAllDigits(oArgs[1])) {
+        p_oType->SetPrecision(DigitsToInt(oArgs[0]));
+        p_oType->SetScale(DigitsToInt(oArgs[1]));
+    }
+}
+
+void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
+{
+    if (p_bComputed) {
+        p_oType->SetFieldTypeWideString(WideString(), u"<Computed>");
+        p_oType->SetFieldType(dbftUnknownOrUDDT);
+        return;
+    }
+    WideString wsOwner;
+    WideString wsKeyword = ParseWideBracketsText();
+    WideString wsMessageKeyword = wsKeyword;
+    if (PeekWideToken() == u".") {
+        GetWideToken();
+        wsOwner = wsKeyword;
+        wsKeyword = ParseWideBracketsText();
+        wsMessageKeyword = wsKeyword;
+    } else {
+        bool bFolded = false;
+        wsKeyword = FoldTypeSynonym(wsKeyword, p_oType, bFolded);
+        if (bFolded)
+            wsMessageKeyword = wsKeyword;
+    }
+
+    TQVSQLVarType kType = StringToSQLVarType(wsOwner, wsKeyword);
+    p_oType->SetFieldType(kType);
+    if (kType == dbftUnknownOrUDDT)
+        p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
+
+    bool bParen = PeekWideToken() == u"(";
+    switch (kType) {
+    case dbftVarchar:
+    case dbftChar:
+    case dbftUnicodeVarChar:
+    case dbftUnicodeChar:
+    case dbftBinary:
+    case dbftVarBinary:
+        if (bParen)
+            ParseTypeSize(wsMessageKeyword, p_oType, true);
+        else
+            p_oType->SetSize(1);
+        break;
+    case dbftFloat:
+        if (bParen) {
+            ParseTypeSize(wsMessageKeyword, p_oType, false);
+        } else {
+            p_oType->SetSize(8);
+            p_oType->SetPrecision(53);
+        }
+        break;
+    case dbftTime:
+        if (bParen)
+            ParseTypeSize(wsMessageKeyword, p_oType, false);
+        else
+            p_oType->SetSize(0);
+        break;
+    case dbftDateTime2:
+        // datetime2(n): the fractional-second digits are kept like those of time(n).
+        if (bParen)
+            ParseTypeSize(wsMessageKeyword, p_oType, false);
+        break;
+    case dbftNumeric:
+    case dbftDecimal:
+        if (bParen) {
+            ParseTypePrecisionScale(wsMessageKeyword, p_oType);
+        } else {
+            p_oType->SetPrecision(18);
+            p_oType->SetScale(0);
+        }
+        break;
+    case dbftXml:
+        if (bParen) {
+            ParseXmlTypeArguments(p_oType);
+        } else {
+            p_oType->SetXmlType(xtNone);
+            p_oType->SetXmlSchemaCollection(WideString());
+        }
+        break;
+    case dbftUnknownOrUDDT:
+        // datetimeoffset(n) and other types the table does not know; a user type never
+        // takes arguments, so a "(" after one belongs to the type as well.
+        if (bParen)
+            ParseOtherTypeArguments(p_oType);
+        break;
+    case dbftText:
+    case dbftUnicodeText:
+    case dbftSmallMoney:
+    case dbftMoney:
+    case dbftReal:
+    case dbftBit:
+    case dbftTinyInt:
+    case dbftSmallInt:
+    case dbftInteger:
+    case dbftBigInt:
+    case dbftDateTime:
+    case dbftSmallDateTime:
+    case dbftImage:
+    case dbftCursorVarying:
+    case dbftUniqueIdentifier:
+    case dbftTimeStamp:
+    case dbftTable:
+    case dbftInlineTable:
+        break;
+    }
+}
+
+// ---- routine bodies
+
+// The body from the next token to GO (not taken) or the end: its tokens joined by single
+// blanks where whitespace stood; comments and line layout are gone.
+WideString TDBSQLParser::ReadBodyTokenText()
+{
+    WideString wsText;
+    WideString wsToken = PeekWideToken();
+    while (!wsToken.empty() && !SameText(wsToken, u"GO")) {
+        if (WhiteSpaceBeforeToken() && !wsText.empty() && !EndOfLine())
+            wsText += u' ';
+        wsText += wsToken;
+        GetWideToken();
+        wsToken = PeekWideToken();
+    }
+    return wsText;
+}
+
+// ---- CREATE FUNCTION
+
+// RETURNS NULL ON NULL INPUT, after the word RETURNS.
+void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
+{
+    struct TStep {
+        const char16_t* m_wsWord;
+        const char16_t* m_wsMessage;
+    };
+    static const TStep c_oSteps[] = {
+        {u"NULL", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
+        {u"ON", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL \"ON\" EXPECTED, \"%s\" ENCOUNTERED."},
+        {u"NULL",
+         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
+        {u"INPUT",
+         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON NULL \"INPUT\" EXPECTED, \"%s\" "
+         u"ENCOUNTERED."},
+    };
+    for (const TStep& oStep : c_oSteps) {
+        WideString wsWord = GetWideToken();
+        if (!SameText(wsWord, oStep.m_wsWord)) {
+            LogParseErrorWideFmt(oStep.m_wsMessage, wsWord);
+            return;
+        }
+    }
+    p_oFunction->SetReturnsNullOnNullInput(true);
+}
+
+// WITH option [, option ...] of a function.
+void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
+{
+    GetWideToken();  // WITH
+    for (;;) {
+        WideString wsOption = GetWideToken();
+        if (wsOption.empty())
+            return;
+        if (SameText(wsOption, u"ENCRYPTION")) {
+            p_oFunction->SetEncrypted(true);
+        } else if (SameText(wsOption, u"SCHEMABINDING")) {
+            p_oFunction->SetSchemaBinding(true);
+        } else if (SameText(wsOption, u"RETURNS")) {
+            ParseReturnsNullOnNullInput(p_oFunction);
+        } else if (SameText(wsOption, u"EXECUTE")) {
+            WideString wsAs = GetWideToken();
+            if (!SameText(wsAs, u"AS")) {
+                LogParseErrorWideFmt(
+                    u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                    wsAs);
+            } else {
+                WideString wsCaller = GetWideToken();
+                if (SameText(wsCaller, u"CALLER"))
+                    p_oFunction->SetExecuteAsCaller(true);
+                else
+                    LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"CALLER\" "
+                                         u"EXPECTED, \"%s\" FOUND INSTEAD.",
+                                         wsCaller);
+            }
+        } else {
+            LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... OPTION \"%s\" - IGNORED.",
+                                 wsOption);
+        }
+        if (PeekWideToken() != u",")
+            return;
+        GetWideToken();
+    }
+}
+
+// The result after RETURNS: a table variable with its definition, TABLE of an inline
+// function, or a scalar type. Returns null when the table-variable form is malformed.
+std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
+{
+    p_bInline = false;
+    WideString wsNext = PeekWideToken();
+    if (!wsNext.empty() && wsNext[0] == u'@') {
+        WideString wsVariable = GetWideToken().substr(1);
+        WideString wsTable = PeekWideToken();
+        if (!SameText(wsTable, u"TABLE")) {
+            LogParseErrorWideFmt(
+                u"CREATE FUNCTION ... RETURNS @... \"TABLE\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsTable);
+            return nullptr;
+        }
+        GetWideToken();
+        WideString wsParen = PeekWideToken();
+        if (wsParen != u"(") {
+            LogParseErrorWideFmt(
+                u"CREATE FUNCTION ... RETURNS @... TABLE \"(\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsParen);
+            return nullptr;
+        }
+        auto oResult = std::make_unique<TQVSQLTableType>();
+        auto oTableName = std::make_unique<TQVSQLObjectName>();
+        oTableName->SetSimpleNameAsWideString(wsVariable);
+        oResult->Table()->SetName(std::move(oTableName));
+        ParseTableItems(oResult->Table());
+        return oResult;
+    }
+    if (SameText(wsNext, u"TABLE")) {
+        GetWideToken();
+        auto oResult = std::make_unique<TQVSQLType>();
+        oResult->SetFieldTypeWideString(WideString(), u"TABLE");
+        oResult->SetFieldType(dbftInlineTable);
+        p_bInline = true;
+        return oResult;
+    }
+    auto oResult = std::make_unique<TQVSQLType>();
+    ParseDataType(false, oResult.get());
+    return oResult;
+}
+
+// After CREATE FUNCTION and the name: ( parameters ) RETURNS result [WITH options] [AS]
+// BEGIN body | RETURN query. The function is added to the database in every case.
+void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
+{
+    auto oFunction = std::make_unique<TQVSQLFunction>();
+    oFunction->SetName(p_oObjectName->CopyCreate());
+    ReadFunctionDefinition(oFunction.get());
+    TQVSQLFunction* pFunction = DBStructure()->AddFunction(std::move(oFunction));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(pFunction);
+}
+
+void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
+{
+    WideString wsNext = PeekWideToken();
+    if (wsNext != u"(") {
+        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"(\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD", wsNext);
+        return;
+    }
+    GetWideToken();
+    int iIndex = 0;
+    while (!EndOfFile()) {
+        std::unique_ptr<TQVSQLParam> oParam;
+        wsNext = PeekWideToken();
+        if (wsNext.empty() || SameText(wsNext, u"GO"))
+            break;
+        if (wsNext != u")") {
+            oParam = std::make_unique<TQVSQLParam>();
+            ParseDBVar(oParam.get());
+        }
+        if (oParam) {
+            oParam->SetIndex(++iIndex);
+            p_oFunction->AddParam(std::move(oParam));
+        }
+        wsNext = PeekWideToken();
+        if (wsNext == u")") {
+            GetWideToken();
+            break;
+        }
+        if (wsNext == u",") {
+            GetWideToken();
+            continue;
+        }
+        LogParseErrorWideFmt(u"EITHER \",\" OR \")\" EXPECTED IN CREATE FUNCTION, \"%s\" FOUND INSTEAD",
+                             wsNext);
+        break;
+    }
+
+    wsNext = PeekWideToken();
+    if (!SameText(wsNext, u"RETURNS")) {
+        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"RETURNS\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD",
+                             wsNext);
+        return;
+    }
+    GetWideToken();
+    bool bInline = false;
+    p_oFunction->SetReturnType(ParseFunctionResult(bInline));
+
+    if (SameText(PeekWideToken(), u"WITH"))
+        ParseFunctionOptions(p_oFunction);
+    if (SameText(PeekWideToken(), u"AS"))
+        GetWideToken();
+
+    wsNext = PeekWideToken();
+    if (bInline) {
+        if (!SameText(wsNext, u"RETURN")) {
+            LogParseErrorWideFmt(
+                u"CREATE FUNCTION ... RETURN TABLE [AS] \"RETURN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+                wsNext);
+            return;
+        }
+    } else if (!SameText(wsNext, u"BEGIN")) {
+        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"BEGIN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsNext);
+        return;
+    }
+    GetWideToken();
+    p_oFunction->SetTokenTextAsWideString(ReadBodyTokenText());
+}
+
+// ---- CREATE and ALTER PROCEDURE
+
+void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
+{
+    ParseProcedureDefinition(true, p_oObjectName, p_oOperation);
+}
+
+void TDBSQLParser::ParseAlterProcedure(TQVSQLObjectName* p_oObjectName)
+{
+    ParseProcedureDefinition(false, p_oObjectName, nullptr);
+}
+
+// The parameters of a procedure, with or without parentheses.
+void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
+{
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"AS") || SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR"))
+        return;
+    bool bParenthesised = wsNext == u"(";
+    if (bParenthesised) {
+        GetWideToken();
+        wsNext = PeekWideToken();
+        if (wsNext == u")") {  // an empty list: ( )
+            GetWideToken();
+            return;
+        }
+    }
+    if (SameText(PeekWideToken(), u"AS"))
+        return;
+    int iIndex = 0;
+    while (!EndOfFile()) {
+        // A GO ends the statement, also when the parameter list is broken.
+        WideString wsFirst = PeekWideToken();
+        if (wsFirst.empty() || SameText(wsFirst, u"GO"))
+            break;
+        auto oParam = std::make_unique<TQVSQLParam>();
+        ParseDBVar(oParam.get());
+        oParam->SetIndex(++iIndex);
+        p_oProc->AddParam(std::move(oParam));
+
+        wsNext = PeekWideToken();
+        if (wsNext.empty() || SameText(wsNext, u"AS") || SameText(wsNext, u"GO"))
+            break;
+        if (wsNext == u")") {
+            if (!bParenthesised)
+                LogParseErrorWide(u"CREATE PROCEDURE ... \")\" NOT EXPECTED BECAUSE \"(\" WAS MISSING");
+            GetWideToken();
+            break;
+        }
+        if (!bParenthesised && (SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR")))
+            break;
+        WideString wsSeparator = GetWideToken();
+        if (wsSeparator != u",")
+            LogParseErrorWideFmt(
+                u"EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"%s\" FOUND INSTEAD", wsSeparator);
+    }
+}
+
+// WITH option [, option ...] of a procedure; returns the token read after the last option.
+WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
+{
+    for (;;) {
+        WideString wsOption = GetWideToken();
+        if (wsOption.empty())
+            return wsOption;
+        if (SameText(wsOption, u"ENCRYPTION")) {
+            p_oProc->SetEncrypted(true);
+        } else if (SameText(wsOption, u"RECOMPILE")) {
+            p_oProc->SetRecompile(true);
+        } else if (SameText(wsOption, u"EXECUTE")) {
+            WideString wsAs = PeekWideToken();
+            if (!SameText(wsAs, u"AS")) {
+                LogParseErrorWideFmt(
+                    u"UNRECOGNISED CREATE PROCEDURE WITH EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
+            } else {
+                GetWideToken();
+                p_oProc->SetExecuteAs(true);
+                WideString wsWho = PeekWideToken();
+                if (SameText(wsWho, u"CALLER")) {
+                    GetWideToken();
+                    p_oProc->SetExecuteAsOption(eaoCaller);
+                } else if (SameText(wsWho, u"SELF")) {
+                    GetWideToken();
+                    p_oProc->SetExecuteAsOption(eaoSelf);
+                } else if (SameText(wsWho, u"OWNER")) {
+                    GetWideToken();
+                    p_oProc->SetExecuteAsOption(eaoOwner);
+                } else {
+                    p_oProc->SetExecuteAsOption(eaoUser);
+                    bool bUnicode = false;
+                    p_oProc->SetExecuteAsUserValue(ParseWideUnicodeConstant(bUnicode, true));
+                }
+            }
+        } else {
+            LogParseErrorWideFmt(u"UNRECOGNISED CREATE PROCEDURE WITH OPTION \"%s\" IGNORED.", wsOption);
+        }
+        WideString wsAfter = GetWideToken();
+        if (wsAfter != u",")
+            return wsAfter;
+    }
+}
+
+// After CREATE|ALTER PROCEDURE and the name: [;number] [parameters] [WITH options]
+// [FOR REPLICATION] AS body.
+void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_oObjectName,
+                                            TScriptOperation* p_oOperation)
+{
+    auto oProc = std::make_unique<TQVSQLStoredProc>();
+    oProc->SetName(p_oObjectName->CopyCreate());
+
+    if (PeekWideToken() == u";") {
+        GetWideToken();
+        WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
+        oProc->Name()->SetObjectNameAsWideString(wsNumbered);
+        p_oObjectName->SetObjectNameAsWideString(wsNumbered);
+    }
+
+    ParseProcedureParams(oProc.get());
+
+    WideString wsCurrent = PeekWideToken();
+    if (!SameText(wsCurrent, u"GO"))
+        GetWideToken();
+    if (SameText(wsCurrent, u"WITH"))
+        wsCurrent = ParseProcedureOptions(oProc.get());
+    if (SameText(wsCurrent, u"FOR")) {
+        WideString wsReplication = GetWideToken();
+        if (SameText(wsReplication, u"REPLICATION"))
+            oProc->SetForReplication(true);
+        else
+            LogParseErrorWideFmt(u"CREATE PROCEDURE ... FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                 wsReplication);
+        wsCurrent = GetWideToken();
+    }
+    if (SameText(wsCurrent, u"AS"))
+        oProc->SetTokenTextAsWideString(ReadBodyTokenText());
+    else
+        LogParseErrorWideFmt(u"CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"%s\" FOUND INSTEAD", wsCurrent);
+
+    if (p_bCreate) {
+        TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
+        if (p_oOperation != nullptr)
+            p_oOperation->SetScriptedObjectRef(pProc);
+        return;
+    }
+    TQVSQLStoredProc* pExisting = DBStructure()->GetProcByName(p_oObjectName);
+    if (pExisting == nullptr) {
+        LogParseErrorWideFmt(
+            u"ALTER PROCEDURE \"%s\" - unable to find this stored proc- it must be created first!",
+            p_oObjectName->AsFullObjectNameWide());
+        return;
+    }
+    // The ALTER statement's own text is not known here; the procedure keeps the text it was
+    // created with rather than losing it to the empty text of the parsed copy.
+    WideString wsVerbatim = pExisting->VerbatimTextAsWideString();
+    pExisting->Assign(oProc.get());
+    if (pExisting->VerbatimTextAsWideString().empty())
+        pExisting->SetVerbatimTextAsWideString(wsVerbatim);
+}
+
+}  // namespace qv

@@ -1,0 +1,473 @@
+// CREATE TABLE with its columns, column and table constraints, WITH options, default values
+// and storage clauses.
+#include <gtest/gtest.h>
+
+#include "DBParserReaderSupport.h"
+
+namespace qv::test {
+namespace {
+
+// The scripting form of SQL Server for a table.
+const char* const c_sScriptedTable =
+    "CREATE TABLE [dbo].[T]([id] [int] IDENTITY(1,1) NOT NULL, [name] [nvarchar](50) COLLATE "
+    "Latin1_General_CI_AS NULL, [amt] [decimal](19, 4) NOT NULL, [at] [datetime2](7) NULL, CONSTRAINT "
+    "[PK_T] PRIMARY KEY CLUSTERED ([id] ASC) WITH (PAD_INDEX = OFF, FILLFACTOR = 90) ON [PRIMARY]) ON "
+    "[PRIMARY] TEXTIMAGE_ON [PRIMARY]\nGO\n";
+
+TEST(CreateTable, ScriptingFormOfATable)
+{
+    ParsedScript oScript = ParseScript(c_sScriptedTable);
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(Utf8(pTable->Name()->OwnerNameAsWideString()), "dbo");
+    ASSERT_EQ(pTable->GetFieldCount(), 4);
+
+    TQVSQLField* pId = pTable->GetField(0);
+    EXPECT_EQ(Utf8(pId->NameAsWideString()), "id");
+    EXPECT_EQ(pId->Index(), 1);
+    EXPECT_EQ(pId->FieldType(), dbftInteger);
+    EXPECT_TRUE(pId->Identity());
+    EXPECT_EQ(Utf8(pId->IdentitySeed()), "1");
+    EXPECT_EQ(Utf8(pId->IdentityIncrement()), "1");
+    EXPECT_EQ(pId->NullType(), dbntNotNull);
+
+    TQVSQLField* pName = pTable->GetField(1);
+    EXPECT_EQ(pName->FieldType(), dbftUnicodeVarChar);
+    EXPECT_EQ(pName->Size(), 50);
+    EXPECT_EQ(Utf8(pName->CollateTypeAsWideString()), "Latin1_General_CI_AS");
+    EXPECT_EQ(pName->NullType(), dbntNull);
+
+    TQVSQLField* pAmt = pTable->GetField(2);
+    EXPECT_EQ(pAmt->FieldType(), dbftDecimal);
+    EXPECT_EQ(pAmt->Precision(), 19);
+    EXPECT_EQ(pAmt->Scale(), 4);
+    EXPECT_EQ(pAmt->NullType(), dbntNotNull);
+
+    TQVSQLField* pAt = pTable->GetField(3);
+    EXPECT_EQ(pAt->FieldType(), dbftDateTime2);
+    EXPECT_EQ(pAt->Size(), 7);
+    EXPECT_EQ(pAt->NullType(), dbntNull);
+
+    ASSERT_EQ(pTable->GetConstraintCount(), 1);
+    TQVSQLConstraint* pKey = pTable->GetConstraint(0);
+    EXPECT_EQ(Utf8(pKey->NameAsWideString()), "PK_T");
+    EXPECT_FALSE(pKey->Unnamed());
+    EXPECT_EQ(pKey->ConstraintType(), dbctPrimaryKey);
+    EXPECT_TRUE(pKey->Clustered());
+    ASSERT_EQ(pKey->PrimaryFieldListCount(), 1);
+    EXPECT_EQ(Utf8(pKey->PrimaryFieldList()[0]->Name()), "id");
+    EXPECT_EQ(pKey->PrimaryFieldList()[0]->SortOrder(), dbsoAscending);
+    EXPECT_EQ(Utf8(pKey->OptionList().GetOptionValueAsWideString(dbwoPadIndex)), "OFF");
+    EXPECT_EQ(pKey->FillFactor(), 90);
+    EXPECT_EQ(Utf8(pKey->OnDeviceAsWideString()), "PRIMARY");
+
+    EXPECT_EQ(Utf8(pTable->DeviceAsWideString()), "PRIMARY");
+    EXPECT_EQ(Utf8(pTable->TextImageDeviceAsWideString()), "PRIMARY");
+    ASSERT_EQ(oScript.m_oStructure->GetOperationCount(), 1);
+    EXPECT_EQ(oScript.m_oStructure->GetOperation(0)->ScriptedObjectRef(), pTable);
+}
+
+TEST(CreateTable, TwoColumnsAndAConstraintWithFilegroups)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE [dbo].[T] ([a] int NOT NULL, [b] varchar(10) NULL,\n"
+        "  CONSTRAINT [PK_T] PRIMARY KEY ([a])) ON [PRIMARY] TEXTIMAGE_ON [TI] FILESTREAM_ON [FS];\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->GetFieldCount(), 2);
+    ASSERT_EQ(pTable->GetConstraintCount(), 1);
+    EXPECT_TRUE(pTable->GetConstraint(0)->Clustered()) << "a primary key is clustered by default";
+    EXPECT_EQ(pTable->GetConstraint(0)->PrimaryFieldList()[0]->SortOrder(), dbsoNone);
+    EXPECT_EQ(Utf8(pTable->TextImageDeviceAsWideString()), "TI");
+    EXPECT_EQ(Utf8(pTable->FileStreamDevice()), "FS");
+}
+
+// A column with several clauses, as the sample databases write them: each clause is kept
+// and the columns after it are still read.
+TEST(CreateTable, ColumnWithSeveralClauses)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE authors\n(\n"
+        "   au_id id\n      CHECK (au_id like '[0-9][0-9][0-9]-[0-9][0-9]')\n"
+        "      CONSTRAINT UPKCL_auidind PRIMARY KEY CLUSTERED,\n"
+        "   job_id smallint NOT NULL\n      DEFAULT 1\n      REFERENCES jobs(job_id),\n"
+        "   pub_id char(4) NOT NULL REFERENCES publishers(pub_id) CONSTRAINT UPKCL_pubinfo UNIQUE,\n"
+        "   flag bit CONSTRAINT DF_flag DEFAULT (0) NOT NULL,\n"
+        "   last int NULL\n)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("authors");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetFieldCount(), 5);
+    EXPECT_EQ(Utf8(pTable->GetField(0)->FieldTypeWideString()), "id");
+    EXPECT_EQ(VariantText(pTable->GetField(1)->DefaultValue()), "1");
+    EXPECT_EQ(pTable->GetField(1)->NullType(), dbntNotNull);
+    EXPECT_EQ(Utf8(pTable->GetField(3)->DefaultNameAsWideString()), "DF_flag");
+    EXPECT_FALSE(pTable->GetField(3)->UnnamedDefault());
+    EXPECT_EQ(pTable->GetField(3)->NullType(), dbntNotNull);
+    EXPECT_EQ(Utf8(pTable->GetField(4)->NameAsWideString()), "last");
+
+    struct {
+        const char* m_sName;
+        TQVSQLConstraintType m_kType;
+        const char* m_sKeyColumn;
+    } c_aExpected[] = {
+        {"CK_U_authors_au_id", dbctCheck, "au_id"},
+        {"UPKCL_auidind", dbctPrimaryKey, "au_id"},
+        {"FK_U_authors_jobs_job_id", dbctForeignKey, "job_id"},
+        {"FK_U_authors_publishers_pub_id", dbctForeignKey, "pub_id"},
+        {"UPKCL_pubinfo", dbctUnique, "pub_id"},
+    };
+    ASSERT_EQ(pTable->GetConstraintCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        TQVSQLConstraint* pConstraint = pTable->GetConstraint(i);
+        EXPECT_EQ(Utf8(pConstraint->NameAsWideString()), c_aExpected[i].m_sName);
+        EXPECT_EQ(pConstraint->ConstraintType(), c_aExpected[i].m_kType) << c_aExpected[i].m_sName;
+        ASSERT_EQ(pConstraint->PrimaryFieldListCount(), 1) << c_aExpected[i].m_sName;
+        EXPECT_EQ(Utf8(pConstraint->PrimaryFieldList()[0]->Name()), c_aExpected[i].m_sKeyColumn);
+    }
+    EXPECT_EQ(Utf8(pTable->GetConstraint(0)->DefTextAsWideString()),
+              "au_id like '[0-9][0-9][0-9]-[0-9][0-9]'");
+    EXPECT_TRUE(pTable->GetConstraint(0)->Unnamed());
+    EXPECT_FALSE(pTable->GetConstraint(1)->Unnamed());
+    EXPECT_EQ(Utf8(pTable->GetConstraint(2)->GetReferenceObjectName()->ObjectNameAsWideString()), "jobs");
+    EXPECT_EQ(Utf8(pTable->GetConstraint(2)->ForeignFieldNames().WideStrings(0)), "job_id");
+    EXPECT_FALSE(pTable->GetConstraint(4)->Clustered()) << "a unique constraint is nonclustered by default";
+}
+
+struct ColumnCase {
+    const char* m_sColumn;
+    bool m_bIdentity;
+    const char* m_sSeed;
+    const char* m_sIncrement;
+    TQVSQLNullType m_kNull;
+    bool m_bNotForReplication;
+    const char* m_sWhy;
+};
+
+class IdentityColumnTest : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(IdentityColumnTest, IdentityAndNullability)
+{
+    const ColumnCase& c = GetParam();
+    ParsedScript oScript = ParseScript(std::string("CREATE TABLE T (") + c.m_sColumn + ", z int)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << c.m_sWhy;
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetFieldCount(), 2) << c.m_sWhy;
+    TQVSQLField* pField = pTable->GetField(0);
+    EXPECT_EQ(pField->Identity(), c.m_bIdentity) << c.m_sWhy;
+    EXPECT_EQ(Utf8(pField->IdentitySeed()), c.m_sSeed) << c.m_sWhy;
+    EXPECT_EQ(Utf8(pField->IdentityIncrement()), c.m_sIncrement) << c.m_sWhy;
+    EXPECT_EQ(pField->NullType(), c.m_kNull) << c.m_sWhy;
+    EXPECT_EQ(pField->NotForReplication(), c.m_bNotForReplication) << c.m_sWhy;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, IdentityColumnTest,
+    ::testing::Values(
+        ColumnCase{"c int IDENTITY(1,1) NOT NULL", true, "1", "1", dbntNotNull, false, "identity first"},
+        ColumnCase{"c int NOT NULL IDENTITY (100, 10)", true, "100", "10", dbntNotNull, false,
+                   "identity after the nullability"},
+        ColumnCase{"c int IDENTITY", true, "", "", dbntNotNull, false, "identity alone is NOT NULL"},
+        ColumnCase{"c bigint IDENTITY(-5, -1)", true, "-5", "-1", dbntNotNull, false, "signed seed"},
+        ColumnCase{"c int IDENTITY(1,1) NOT FOR REPLICATION NOT NULL", true, "1", "1", dbntNotNull, true,
+                   "NOT FOR REPLICATION before the nullability"},
+        ColumnCase{"c int NULL IDENTITY(1,1) NOT FOR REPLICATION", true, "1", "1", dbntNotNull, true,
+                   "NOT FOR REPLICATION after the nullability"},
+        ColumnCase{"c uniqueidentifier ROWGUIDCOL NULL", false, "", "", dbntNull, false, "row GUID"},
+        ColumnCase{"c int", false, "", "", dbntNone, false, "nothing written"}));
+
+TEST(CreateTable, IdentityClauseErrors)
+{
+    struct {
+        const char* m_sColumn;
+        const char* m_sMessage;
+    } c_aCases[] = {
+        {"c int IDENTITY(x,1)", "IDENTITY <seed> EXPECTED, \"x\" FOUND INSTEAD"},
+        {"c int IDENTITY(1,y)", "IDENTITY <seed>,<increment> EXPECTED, \"y\" FOUND INSTEAD"},
+        {"c int IDENTITY(1,1 NOT NULL", "IDENTITY (<seed>,<increment> \")\" not found"},
+        {"c int IDENTITY(1,1) NOT FOR COPYING", "IDENTITY NOT FOR \"REPLICATION\" EXPECTED, \"COPYING\" FOUND INSTEAD"},
+        {"c int IDENTITY(1,1) NOT ALWAYS", "IDENTITY \"NOT NULL\" or \"NOT FOR REPLICATION\" EXPECTED, \"ALWAYS\" FOUND INSTEAD"},
+        {"c int NOT SO", "NOT \"NULL\" EXPECTED"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript oScript = ParseScript(std::string("CREATE TABLE T (") + c.m_sColumn + ")\nGO\n");
+        ASSERT_FALSE(oScript.m_oMessages.empty()) << c.m_sColumn;
+        EXPECT_EQ(oScript.m_oMessages[0], c.m_sMessage) << c.m_sColumn;
+        ASSERT_NE(oScript.Table("T"), nullptr) << c.m_sColumn;
+        EXPECT_EQ(oScript.Table("T")->GetFieldCount(), 1) << c.m_sColumn << ": the column is kept";
+    }
+}
+
+TEST(CreateTable, ComputedColumns)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (a int, b int,\n"
+        "  c AS (a + b) PERSISTED,\n"
+        "  d AS a + f(b, 2), e int,\n"
+        "  g AS [a] + 'x, y' NOT PERSISTED)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetFieldCount(), 6);
+    TQVSQLField* pC = pTable->GetField(2);
+    EXPECT_TRUE(pC->Computed());
+    EXPECT_EQ(Utf8(pC->ComputedTextAsWideString()), " (a + b)");
+    EXPECT_EQ(pC->ComputedValuePersisted(), fptPersisted);
+    EXPECT_EQ(Utf8(pC->FieldTypeWideString()), "<Computed>");
+    TQVSQLField* pD = pTable->GetField(3);
+    EXPECT_EQ(Utf8(pD->ComputedTextAsWideString()), " a + f(b, 2)");
+    EXPECT_EQ(pD->ComputedValuePersisted(), fptNone);
+    EXPECT_EQ(Utf8(pTable->GetField(4)->NameAsWideString()), "e");
+    TQVSQLField* pG = pTable->GetField(5);
+    EXPECT_EQ(Utf8(pG->ComputedTextAsWideString()), " [a] + 'x, y'");
+    EXPECT_EQ(pG->ComputedValuePersisted(), fptNotPersisted);
+}
+
+TEST(CreateTable, CollationOnlyAfterCharacterAndUserTypes)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (a varchar(5) COLLATE Latin1_General_BIN NOT NULL, b dbo.Phone COLLATE x_CI)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    ASSERT_NE(oScript.Table("T"), nullptr);
+    EXPECT_EQ(Utf8(oScript.Table("T")->GetField(0)->CollateTypeAsWideString()), "Latin1_General_BIN");
+    EXPECT_EQ(Utf8(oScript.Table("T")->GetField(1)->CollateTypeAsWideString()), "x_CI");
+
+    ParsedScript oInt = ParseScript("CREATE TABLE T (a int COLLATE Latin1_General_BIN)\nGO\n");
+    ASSERT_FALSE(oInt.m_oMessages.empty());
+    EXPECT_EQ(oInt.m_oMessages[0],
+              "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"COLLATE\" FOUND INSTEAD, ASSUMING END OF "
+              "TABLE DEFINITION");
+}
+
+TEST(CreateTable, PrimaryKeyShortFormAndConstraint)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (a int PRIMARY KEY, b int NOT NULL PRIMARY KEY NONCLUSTERED, c int UNIQUE CLUSTERED)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetFieldCount(), 3);
+    EXPECT_TRUE(pTable->GetField(0)->PrimaryKey()) << "the short form marks the column only";
+    EXPECT_FALSE(pTable->GetField(1)->PrimaryKey());
+    ASSERT_EQ(pTable->GetConstraintCount(), 2);
+    EXPECT_EQ(Utf8(pTable->GetConstraint(0)->NameAsWideString()), "PK_U_T_b");
+    EXPECT_FALSE(pTable->GetConstraint(0)->Clustered());
+    EXPECT_EQ(Utf8(pTable->GetConstraint(1)->NameAsWideString()), "UC_U_T_c");
+    EXPECT_TRUE(pTable->GetConstraint(1)->Clustered());
+}
+
+TEST(CreateTable, UnnamedTableConstraints)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (a int, b int, UNIQUE (a, b), CHECK (a > 0), CHECK (b > 0),\n"
+        "  FOREIGN KEY (a) REFERENCES dbo.U (x) ON DELETE CASCADE ON UPDATE SET NULL NOT FOR REPLICATION)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetConstraintCount(), 4) << "two unnamed CHECKs of one table both stay";
+    EXPECT_EQ(pTable->GetConstraint(0)->ConstraintType(), dbctUnique);
+    EXPECT_FALSE(pTable->GetConstraint(0)->Clustered());
+    EXPECT_EQ(pTable->GetConstraint(0)->PrimaryFieldListCount(), 2);
+    EXPECT_NE(pTable->GetConstraint(1)->NameAsWideString(), pTable->GetConstraint(2)->NameAsWideString());
+    EXPECT_EQ(Utf8(pTable->GetConstraint(2)->DefTextAsWideString()), "b > 0");
+    TQVSQLConstraint* pForeign = pTable->GetConstraint(3);
+    EXPECT_EQ(Utf8(pForeign->NameAsWideString()), "FK_U_T_U_a");
+    EXPECT_EQ(pForeign->OnDeleteCascadeAction(), dbcaCascade);
+    EXPECT_EQ(pForeign->OnUpdateCascadeAction(), dbcaSetNull);
+    EXPECT_FALSE(pForeign->ForReplication());
+    EXPECT_EQ(Utf8(pForeign->GetReferenceObjectName()->OwnerNameAsWideString()), "dbo");
+}
+
+TEST(CreateTable, CheckTextAndReplication)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (x int, CONSTRAINT CK1 CHECK ([x]   >   (0)), CONSTRAINT CK2 CHECK NOT FOR "
+        "REPLICATION (x /* c */ <\n 5))\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetConstraintCount(), 2);
+    EXPECT_EQ(Utf8(pTable->GetConstraint(0)->DefTextAsWideString()), "[x] > (0)");
+    EXPECT_TRUE(pTable->GetConstraint(0)->ForReplication());
+    EXPECT_EQ(Utf8(pTable->GetConstraint(1)->DefTextAsWideString()), "x < 5");
+    EXPECT_FALSE(pTable->GetConstraint(1)->ForReplication());
+}
+
+TEST(CreateTable, WithOptionsOfColumnAndTableConstraints)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE T (a int NOT NULL CONSTRAINT PK1 PRIMARY KEY WITH FILLFACTOR = 80, PAD_INDEX int,\n"
+        "  b int NOT NULL CONSTRAINT UQ1 UNIQUE WITH (PAD_INDEX = ON, FILLFACTOR = 70),\n"
+        "  CONSTRAINT UQ2 UNIQUE (b) WITH IGNORE_DUP_KEY, SORT_IN_TEMP_DB, MAXDOP = 2)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetFieldCount(), 3) << "without parentheses a column's WITH takes one option";
+    EXPECT_EQ(Utf8(pTable->GetField(1)->NameAsWideString()), "PAD_INDEX");
+    ASSERT_EQ(pTable->GetConstraintCount(), 3);
+    EXPECT_EQ(pTable->GetConstraint(0)->FillFactor(), 80);
+    EXPECT_EQ(pTable->GetConstraint(1)->FillFactor(), 70) << "inside parentheses the whole list is read";
+    EXPECT_EQ(Utf8(pTable->GetConstraint(1)->OptionList().GetOptionValueAsWideString(dbwoPadIndex)), "ON");
+    const TQVSQLWithOptionList& oOptions = pTable->GetConstraint(2)->OptionList();
+    EXPECT_TRUE(oOptions.Contains(dbwoIgnoreDupKey));
+    EXPECT_TRUE(oOptions.Contains(dbwoSortInTempDB));
+    EXPECT_EQ(pTable->GetConstraint(2)->MaxDOP(), 2);
+}
+
+TEST(CreateTable, DefaultValues)
+{
+    struct {
+        const char* m_sDefault;
+        const char* m_sValue;
+    } c_aCases[] = {
+        {"DEFAULT ((0))", "0"},
+        {"DEFAULT (getdate())", "getdate()"},
+        {"DEFAULT getdate()", "getdate()"},
+        {"DEFAULT 'a  b'", "'a  b'"},
+        {"DEFAULT 'it''s'", "'it''s'"},
+        {"DEFAULT N'x'", "N'x'"},
+        {"DEFAULT -1", "-1"},
+        {"DEFAULT (1) ", "1"},
+        {"DEFAULT ('New Position - title not formalized yet')", "'New Position - title not formalized yet'"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript oScript =
+            ParseScript(std::string("CREATE TABLE T (c varchar(50) NULL ") + c.m_sDefault + ", d int)\nGO\n");
+        EXPECT_TRUE(oScript.m_oMessages.empty()) << c.m_sDefault;
+        TQVSQLTable* pTable = oScript.Table("T");
+        ASSERT_NE(pTable, nullptr) << c.m_sDefault;
+        ASSERT_EQ(pTable->GetFieldCount(), 2) << c.m_sDefault;
+        EXPECT_EQ(VariantText(pTable->GetField(0)->DefaultValue()), c.m_sValue) << c.m_sDefault;
+        EXPECT_TRUE(pTable->GetField(0)->UnnamedDefault()) << c.m_sDefault;
+    }
+}
+
+// A default value at the very end of the input used to keep the reader waiting for a
+// closing parenthesis that never comes.
+TEST(DefaultValue, EndsAtTheEndOfTheInput)
+{
+    const char* c_aTexts[] = {"(1", "'open", "((a) + "};
+    for (const char* sText : c_aTexts) {
+        ScriptReader oReader(sText);
+        WideString wsValue;
+        oReader.Parser().ParseDefaultWideValue(wsValue);
+        EXPECT_TRUE(oReader.Parser().EndOfFile()) << sText;
+    }
+}
+
+TEST(CreateTable, TableItemErrors)
+{
+    struct {
+        const char* m_sScript;
+        const char* m_sMessage;
+        int m_iColumns;
+    } c_aCases[] = {
+        {"CREATE TABLE T (a int, b int, )\nGO\n", "UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"", 2},
+        {"CREATE TABLE T (a int, b int\nGO\n",
+         "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"GO\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", 2},
+        {"CREATE TABLE T (a int, DEFAULT 0 FOR a)\nGO\n", "DEFAULT CONSTRAINTS NOT SUPPORTED HERE", 1},
+        {"CREATE TABLE T (a int, REFERENCES U (x))\nGO\n",
+         "\"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X PRIMARY (a))\nGO\n",
+         "CONSTRAINT <name> PRIMARY/FOREIGN \"KEY\" EXPECTED, BUT \"(\" FOUND INSTEAD.", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X INDEX (a))\nGO\n",
+         "CONSTRAINT <name> \"PRIMARY KEY/FOREIGN KEY/UNIQUE/CHECK\" EXPECTED, BUT \"INDEX\" FOUND INSTEAD.", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X CHECK a > 0)\nGO\n",
+         "CONSTRAINT ... CHECK \"(\" EXPECTED, \"a\" FOUND INSTEAD", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X CHECK (a > 0) junk)\nGO\n",
+         "CONSTRAINT <name> CHECK (...) \",\", \")\" OR \"GO\" EXPECTED, \"junk\" FOUND INSTEAD", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X FOREIGN KEY (a) U (x))\nGO\n",
+         "FOREIGN KEY ... \"REFERENCES\" EXPECTED ", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X FOREIGN KEY (a) REFERENCES U x)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> \"(\" EXPECTED ", 1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) ON INSERT CASCADE)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON \"DELETE\" OR \"UPDATE\" EXPECTED, \"INSERT\" "
+         "FOUND INSTEAD - IGNORED.",
+         1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) ON DELETE SET MAYBE)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... SET \"NULL\" OR \"DEFAULT\" EXPECTED, "
+         "\"MAYBE\" FOUND INSTEAD - TREATED LIKE NO CASCADE ACTION.",
+         1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) ON DELETE NO WAY)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON DELETE NO \"ACTION\" EXPECTED, \"WAY\" FOUND "
+         "INSTEAD - IGNORED.",
+         1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) ON DELETE RESTRICT)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... \"CASCADE\", \"NO ACTION\", \"SET NULL\" OR "
+         "\"SET DEFAULT\" EXPECTED, \"RESTRICT\" FOUND INSTEAD - IGNORED.",
+         1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) NOT REPLICATION)\nGO\n",
+         "CONSTRAINT FOREIGN KEY (...) ... (...) NOT \"FOR\" EXPECTED, \"REPLICATION\" FOUND INSTEAD", 1},
+        {"CREATE TABLE T (a int, FOREIGN KEY (a) REFERENCES U (x) extra)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> (<field>...<field>) \",\" OR \")\" EXPECTED, \"extra\" FOUND INSTEAD", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X UNIQUE (a) WITH FILLFACTOR)\nGO\n",
+         "WITH FILLFACTOR \"= <value>\" EXPECTED, BUT \")\" FOUND INSTEAD.", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT X UNIQUE (a;))\nGO\n",
+         "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \";\" FOUND", 1},
+        {"CREATE TABLE T x (a int)\nGO\n", "CREATE ... <name> \"(\" expected, \"x\" encountered instead", -1},
+        {"CREATE TABLE T (a int) WITH (DATA_COMPRESSION = PAGE)\nGO\n",
+         "AFTER TABLE DEFINITION \"WITH\" FOUND, IGNORED.", 1},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript oScript = ParseScript(c.m_sScript);
+        ASSERT_FALSE(oScript.m_oMessages.empty()) << c.m_sScript;
+        EXPECT_EQ(oScript.m_oMessages[0], c.m_sMessage) << c.m_sScript;
+        TQVSQLTable* pTable = oScript.Table("T");
+        if (c.m_iColumns < 0) {
+            EXPECT_EQ(pTable, nullptr) << c.m_sScript;
+            continue;
+        }
+        ASSERT_NE(pTable, nullptr) << c.m_sScript;
+        EXPECT_EQ(pTable->GetFieldCount(), c.m_iColumns) << c.m_sScript;
+    }
+}
+
+TEST(CreateTable, SemicolonAndGoLogNothing)
+{
+    ParsedScript oScript = ParseScript("CREATE TABLE T (a int);\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty());
+    EXPECT_NE(oScript.Table("T"), nullptr);
+}
+
+// Two tables in one batch: the first table's reader must leave the second CREATE to the
+// driver without a complaint, or the second table is skipped.
+TEST(CreateTable, NextStatementOfTheBatchIsRead)
+{
+    ParsedScript oScript = ParseScript("CREATE TABLE A (a int)\nCREATE TABLE B (b int)\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    EXPECT_NE(oScript.Table("A"), nullptr);
+    EXPECT_NE(oScript.Table("B"), nullptr);
+}
+
+TEST(CreateTable, DtPropertiesIsASystemObject)
+{
+    const char* c_sScript = "CREATE TABLE dtproperties (id int NOT NULL)\nGO\n";
+    ParsedScript oKept = ParseScript(c_sScript, false);
+    ASSERT_EQ(oKept.m_oStructure->GetOperationCount(), 1);
+    EXPECT_TRUE(oKept.m_oStructure->GetOperation(0)->SystemObject());
+    EXPECT_NE(oKept.Table("dtproperties"), nullptr);
+
+    ParsedScript oFiltered = ParseScript(c_sScript, true);
+    EXPECT_EQ(oFiltered.m_oStructure->GetOperationCount(), 0);
+    EXPECT_EQ(oFiltered.m_oStructure->GetTableCount(), 0);
+}
+
+TEST(IndexColumnList, NamesWithSortOrders)
+{
+    ScriptReader oReader("a DESC, [b c], d asc)");
+    TQVSQLConstraintFieldList oList;
+    oReader.Parser().ParseIndexColumnList(oList);
+    ASSERT_EQ(oList.size(), 3u);
+    EXPECT_EQ(Utf8(oList[0]->Name()), "a");
+    EXPECT_EQ(oList[0]->SortOrder(), dbsoDescending);
+    EXPECT_EQ(Utf8(oList[1]->Name()), "b c");
+    EXPECT_EQ(oList[1]->SortOrder(), dbsoNone);
+    EXPECT_EQ(oList[2]->SortOrder(), dbsoAscending);
+    EXPECT_EQ(oReader.NextToken(), ")");
+}
+
+}  // namespace
+}  // namespace qv::test
