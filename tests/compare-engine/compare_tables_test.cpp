@@ -1,0 +1,335 @@
+// Tables column by column, views by text, and the object entry that turns a comparer's
+// status into the node's status and text.
+#include "QVKRV_CompareTables.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CompareTestObjects.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_CompareObjects.h"
+#include "QVKRV_DBObjects_Other.h"
+
+namespace qv {
+namespace {
+
+using test::Field;
+using test::FindNode;
+using test::Name;
+using test::Table;
+using test::Utf8;
+
+// ---- single columns -------------------------------------------------------------------
+
+struct FieldRow {
+    const char* m_sWhy;
+    std::function<void(TQVSQLField&)> m_fChange1;  // applied to column 1
+    std::function<void(TQVSQLField&)> m_fChange2;  // applied to column 2
+    TItemEqualStatus m_kExpected;
+    const char* m_sText;
+};
+
+const FieldRow kFieldRows[] = {
+    {"equal", nullptr, nullptr, iesEqual, ""},
+    {"name case", nullptr, [](TQVSQLField& f) { f.SetNameAsWideString(u"C"); }, iesCaseDiffers,
+     "Field name is \"c\" in source script and \"C\" in target script"},
+    {"size", nullptr, [](TQVSQLField& f) { f.SetSize(20); }, iesSizeDiffers,
+     "Field size in source script is \"10\" and \"20\" in target script."},
+    {"unicode counterpart only", nullptr, [](TQVSQLField& f) { f.SetFieldType(dbftUnicodeVarChar); },
+     iesUnicodeDiffers, "Field type in source script is \"VarChar\", field type in target script is \"NVarChar\"."},
+    {"the worst difference decides: size beats the later unicode difference", nullptr,
+     [](TQVSQLField& f) {
+         f.SetFieldType(dbftUnicodeVarChar);
+         f.SetSize(20);
+     },
+     iesSizeDiffers,
+     "Field size in source script is \"10\" and \"20\" in target script.\r\n"
+     "Field type in source script is \"VarChar\", field type in target script is \"NVarChar\"."},
+    {"the worst difference decides: default then nullability", nullptr,
+     [](TQVSQLField& f) {
+         f.SetDefaultValue(Variant::Wide(u"0"));
+         f.SetNullType(dbntNotNull);
+     },
+     iesEqualButNull, nullptr},
+    {"other type", nullptr, [](TQVSQLField& f) { f.SetFieldType(dbftInteger); }, iesTypeDiffers,
+     "Field type in source script is \"VarChar\", field type in target script is \"Integer\""},
+    {"nullability", [](TQVSQLField& f) { f.SetNullType(dbntNotNull); }, nullptr, iesEqualNotNull,
+     "Field is not defined to accept nulls in source script but accepts nulls in target script"},
+    {"identity seed", [](TQVSQLField& f) { f.SetIdentity(true); },
+     [](TQVSQLField& f) {
+         f.SetIdentity(true);
+         f.SetIdentitySeed(u"100");
+     },
+     iesDifferent, "Field identity (seed, increment) is \"1, 1\" in source script and \"100, 1\" in target script"},
+    {"identity written (1, 1) is the default", [](TQVSQLField& f) { f.SetIdentity(true); },
+     [](TQVSQLField& f) {
+         f.SetIdentity(true);
+         f.SetIdentitySeed(u"1");
+         f.SetIdentityIncrement(u"1");
+     },
+     iesEqual, ""},
+    {"collation", nullptr, [](TQVSQLField& f) { f.SetCollateTypeAsWideString(u"Latin1_General_CS_AS"); },
+     iesDifferent, "Field collation is \"\" in source script and \"Latin1_General_CS_AS\" in target script"},
+    {"collation names ignore case", [](TQVSQLField& f) { f.SetCollateTypeAsWideString(u"latin1_general_cs_as"); },
+     [](TQVSQLField& f) { f.SetCollateTypeAsWideString(u"Latin1_General_CS_AS"); }, iesEqual, ""},
+    {"system-named default against none: no difference with IdentifyUnnamedDefaultNames",
+     [](TQVSQLField& f) { f.SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D"); }, nullptr, iesEqual, ""},
+    {"own default name against none",
+     [](TQVSQLField& f) { f.SetDefaultNameAsWideString(u"DF_Orders_c"); }, nullptr, iesEquivalent,
+     "Default values are the same but source script is defined as a default constraint \"DF_Orders_c\""},
+    {"replication", [](TQVSQLField& f) { f.SetNotForReplication(true); }, nullptr, iesEquivalent,
+     "Replication options differ"},
+    {"computed against plain", [](TQVSQLField& f) { f.SetComputed(true); }, nullptr, iesTypeDiffers,
+     "One column is computed the other not"},
+};
+
+class FieldTest : public ::testing::TestWithParam<FieldRow> {
+protected:
+    void SetUp() override { ResetAppContext(); }
+};
+
+TEST_P(FieldTest, StatusAndLines) {
+    const FieldRow& r = GetParam();
+    auto f1 = Field(u"c", dbftVarchar, 10);
+    auto f2 = Field(u"c", dbftVarchar, 10);
+    if (r.m_fChange1) r.m_fChange1(*f1);
+    if (r.m_fChange2) r.m_fChange2(*f2);
+    WideString wsText = u"old";
+    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, nullptr), r.m_kExpected) << r.m_sWhy;
+    if (r.m_sText != nullptr) {
+        EXPECT_EQ(Utf8(wsText), r.m_sText) << r.m_sWhy;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FieldTest, ::testing::ValuesIn(kFieldRows));
+
+TEST(CompareField, SystemDefaultNameWithOptionOff) {
+    ResetAppContext();
+    AppOptions().SetIdentifyUnnamedDefaultNames(false);
+    auto f1 = Field(u"c", dbftInteger);
+    auto f2 = Field(u"c", dbftInteger);
+    f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
+    WideString wsText;
+    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, nullptr), iesEquivalent);
+    EXPECT_EQ(Utf8(wsText), "Default values are the same but source script is defined as a default constraint "
+                            "\"DF__Orders__c__1A2B3C4D\"");
+}
+
+TEST(IsSystemDefaultName, Shapes) {
+    struct {
+        const char16_t* m_wsName;
+        bool m_bExpected;
+    } const kRows[] = {
+        {u"DF__Orders__Qty__1A2B3C4D", true},
+        {u"DF__Orders__Qty__1A2B3C4", false},    // seven characters at the end
+        {u"DF____Qty__1A2B3C4D", false},         // empty table part
+        {u"df__Orders__Qty__1A2B3C4D", false},   // the prefix is case-sensitive
+        {u"DF_Orders_Qty", false},
+    };
+    for (const auto& r : kRows) EXPECT_EQ(IsSystemDefaultName(r.m_wsName), r.m_bExpected) << Utf8(r.m_wsName);
+}
+
+// ---- tables -------------------------------------------------------------------------------
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppContext(); }
+    TItemEqualStatus Compare(bool p_bTreatAsMissing = false) {
+        m_oResults.clear();
+        WideString wsText;
+        return CompareTable(m_oT1.get(), m_oT2.get(), p_bTreatAsMissing, m_oResults, wsText, nullptr, true, false,
+                            m_bError, m_wsError);
+    }
+    std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");
+    std::unique_ptr<TQVSQLTable> m_oT2 = Table(u"T");
+    TCompareResultList m_oResults;
+    bool m_bError = false;
+    WideString m_wsError;
+};
+
+TEST_F(TableTest, ColumnsInAnotherOrder) {
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT1->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    EXPECT_EQ(Compare(), iesSomeSubItemsDiffer);
+    ASSERT_EQ(m_oResults.size(), 2u);
+    EXPECT_EQ(m_oResults[0]->CompareStatus(), iesIndexDiffers);
+    EXPECT_EQ(Utf8(m_oResults[0]->CompareResultTextAsWideString()),
+              "Field index is 1 in source script and 2 in target script");
+    EXPECT_EQ(m_oResults[0]->NodeType(), ntField);
+    EXPECT_EQ(m_oResults[0]->Tag(), 0);
+}
+
+TEST_F(TableTest, UnicodeOnlyAndOneSidedColumns) {
+    m_oT1->AddField(Field(u"a", dbftVarchar, 10));
+    m_oT2->AddField(Field(u"a", dbftUnicodeVarChar, 10));
+    EXPECT_EQ(Compare(), iesSubItemsUnicodeEquiv);
+
+    m_oT2->AddField(Field(u"b", dbftInteger));
+    EXPECT_EQ(Compare(), iesSomeSubItemsDiffer);
+    const auto* pNode = FindNode(m_oResults, u"b");
+    ASSERT_NE(pNode, nullptr);
+    EXPECT_EQ(pNode->CompareStatus(), iesMissing);
+    EXPECT_EQ(Compare(true), iesSomeSubItemsDiffer);
+    EXPECT_EQ(FindNode(m_oResults, u"b")->CompareStatus(), iesExtra);
+}
+
+TEST_F(TableTest, NameCaseAndFileGroups) {
+    m_oT2 = Table(u"t");
+    EXPECT_EQ(Compare(), iesEquivalent);
+    m_oT2 = Table(u"T");
+    m_oT2->SetDeviceAsWideString(u"SECONDARY");
+    EXPECT_EQ(Compare(), iesEqual);
+    AppOptions().SetIncludeFileGroupsInCompare(true);
+    EXPECT_EQ(Compare(), iesEquivalent);
+}
+
+// ---- views --------------------------------------------------------------------------------
+
+TEST(CompareView, Texts) {
+    ResetAppContext();
+    struct {
+        const char16_t* m_wsVerbatim1;
+        const char16_t* m_wsTokens1;
+        const char16_t* m_wsVerbatim2;
+        const char16_t* m_wsTokens2;
+        TItemEqualStatus m_kExpected;
+        const char* m_sWhy;
+    } const kRows[] = {
+        {u"SELECT a FROM t", u"SELECT a FROM t", u" SELECT a FROM t\r\n", u"SELECT a FROM t", iesEqual,
+         "verbatim texts equal once trimmed"},
+        {u"SELECT a /* x */ FROM t", u"SELECT a FROM t", u"SELECT a FROM t", u"SELECT a FROM t", iesEqual,
+         "a comment: the token texts are equal"},
+        {u"SELECT a FROM t", u"SELECT a FROM t", u"select a from t", u"select a from t", iesTextCaseDiffers,
+         "case only"},
+        {u"x", u"SELECT a  FROM\r\nt", u"y", u"select a FROM t", iesEquivalent, "whitespace and case"},
+        {u"x", u"SELECT a FROM t", u"y", u"SELECT b FROM t", iesDifferent, "different"},
+    };
+    for (const auto& r : kRows) {
+        TQVSQLView v1, v2;
+        v1.SetName(Name(u"v"));
+        v2.SetName(Name(u"v"));
+        v1.SetVerbatimTextAsWideString(r.m_wsVerbatim1);
+        v1.SetTokenTextAsWideString(r.m_wsTokens1);
+        v2.SetVerbatimTextAsWideString(r.m_wsVerbatim2);
+        v2.SetTokenTextAsWideString(r.m_wsTokens2);
+        TCompareResultList oResults;
+        WideString wsText;
+        bool bError = false;
+        WideString wsError;
+        EXPECT_EQ(CompareView(&v1, &v2, false, oResults, wsText, nullptr, true, false, bError, wsError), r.m_kExpected)
+            << r.m_sWhy;
+    }
+}
+
+// ---- the object entry ---------------------------------------------------------------------
+
+class CompareWideTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppContext(); }
+
+    static std::unique_ptr<TScriptOperation> Operation(TQVSQLBaseObject* p_oObject, const WideString& p_wsName,
+                                                       const WideString& p_wsOwner = u"dbo",
+                                                       TScriptOperationType p_kType = soCreate) {
+        auto o = std::make_unique<TScriptOperation>();
+        o->SetObjectName(Name(p_wsName, p_wsOwner));
+        o->SetOperationType(p_kType);
+        o->SetOperationTargetType(sotTable);
+        o->SetScriptedObjectRef(p_oObject);
+        return o;
+    }
+
+    void Run(TScriptOperation& p_oOp1, TScriptOperation* p_oOp2, bool p_bTreatAsMissing = false) {
+        m_oResults.clear();
+        m_oItem = TTreeViewCompareResultData();
+        p_oOp1.CompareWide(p_oOp2, p_bTreatAsMissing, m_oResults, m_oItem, nullptr, m_bError, m_wsError);
+    }
+
+    std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");
+    std::unique_ptr<TQVSQLTable> m_oT2 = Table(u"T");
+    TCompareResultList m_oResults;
+    TTreeViewCompareResultData m_oItem;
+    bool m_bError = false;
+    WideString m_wsError;
+};
+
+TEST_F(CompareWideTest, EqualAndEquivalentOwners) {
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    auto o1 = Operation(m_oT1.get(), u"T", u"");
+    auto o2 = Operation(m_oT2.get(), u"T", u"dbo");
+    Run(*o1, o2.get());
+    EXPECT_EQ(m_oItem.CompareStatus(), iesEqual);
+    EXPECT_EQ(Utf8(m_oItem.CompareResultTextAsWideString()), "Exact match.\r\n");
+    EXPECT_EQ(m_oItem.NodeType(), ntTable);
+    EXPECT_EQ(Utf8(m_oItem.ItemNameAsWideString()), "T");
+    EXPECT_EQ(m_oResults.size(), 1u);
+    EXPECT_FALSE(m_bError);
+}
+
+TEST_F(CompareWideTest, NamesOrOperationsDiffer) {
+    auto o1 = Operation(m_oT1.get(), u"T");
+    auto oOther = Operation(m_oT2.get(), u"U");
+    Run(*o1, oOther.get());
+    EXPECT_EQ(m_oItem.CompareStatus(), iesDifferent);
+    EXPECT_TRUE(m_oItem.CompareResultTextAsWideString().empty());
+
+    auto oDrop = Operation(nullptr, u"T", u"dbo", soDrop);
+    Run(*oDrop, o1.get());
+    EXPECT_EQ(m_oItem.CompareStatus(), iesDifferent);
+    EXPECT_EQ(Utf8(m_oItem.CompareResultTextAsWideString()),
+              "Operation type different, in source script operation type is \"Drop\" and in target script "
+              "operation type is \"Create\"");
+}
+
+TEST_F(CompareWideTest, LoneObjects) {
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    auto o2 = Operation(m_oT2.get(), u"T");
+    Run(*o2, nullptr, true);
+    EXPECT_EQ(m_oItem.CompareStatus(), iesDifferent);
+    EXPECT_EQ(Utf8(m_oItem.CompareResultTextAsWideString()), "Object missing from source");
+    ASSERT_EQ(m_oResults.size(), 1u);
+    EXPECT_EQ(m_oResults[0]->CompareStatus(), iesMissing);
+
+    auto oEmpty = Operation(nullptr, u"T");
+    Run(*oEmpty, nullptr);
+    EXPECT_EQ(Utf8(m_oItem.CompareResultTextAsWideString()),
+              "No script object assigned to operation - unable to perform comparison.");
+}
+
+TEST_F(CompareWideTest, SubItemsEquivalentTable) {
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT2->AddField(Field(u"A", dbftInteger));
+    auto o1 = Operation(m_oT1.get(), u"T");
+    auto o2 = Operation(m_oT2.get(), u"T");
+    Run(*o1, o2.get());
+    EXPECT_EQ(m_oItem.CompareStatus(), iesEquivalent);
+    EXPECT_EQ(Utf8(m_oItem.CompareResultTextAsWideString()), "Sub-Items Equivalent\r\n");
+}
+
+TEST_F(CompareWideTest, ErrorsAndUnhandledClass) {
+    AppOptions().SetMiscParseCheckConstraints(true);
+    m_oT1->AddConstraint(test::Check(u"CK", u"x = 1)"));
+    m_oT2->AddConstraint(test::Check(u"CK", u"x = 2"));
+    auto o1 = Operation(m_oT1.get(), u"T");
+    auto o2 = Operation(m_oT2.get(), u"T");
+    Run(*o1, o2.get());
+    EXPECT_TRUE(m_bError);
+    EXPECT_EQ(Utf8(m_wsError), "Unable to compare constraints: Unmatched parenthesis");
+    EXPECT_EQ(m_oItem.CompareStatus(), iesDifferent);
+
+    TQVSQLFullTextCatalog oCatalog;
+    oCatalog.SetName(Name(u"cat"));
+    auto oCat = Operation(&oCatalog, u"cat");
+    try {
+        Run(*oCat, oCat.get());
+        FAIL() << "no error";
+    } catch (const EQVInternalError& e) {
+        EXPECT_STREQ(e.what(), "CompareDBObjects doesn't handle \"TQVSQLFullTextCatalog\" class.");
+    }
+}
+
+}  // namespace
+}  // namespace qv
