@@ -5,7 +5,11 @@
 // object-name reader, and the character-exact ParseWideBrackets of the CREATE readers.
 #include "QVKRV_DBParser.h"
 
+#include <vector>
+
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_DBObjects_Tables.h"
+#include "QVSQLUtil_Names.h"
 #include "QVKR_Utilities.h"
 
 namespace qv {
@@ -77,6 +81,85 @@ WideString UnbracketName(const WideString& p_wsName)
             ++i;
     }
     return wsResult;
+}
+
+// The peeked text of a FROM item cut at full stops outside brackets; a "]]" inside brackets
+// stays inside, full stops inside brackets are left out.
+std::vector<WideString> SplitOutsideBrackets(const WideString& p_wsText)
+{
+    std::vector<WideString> oPieces(1);
+    bool bInBrackets = false;
+    for (size_t i = 0; i < p_wsText.size(); ++i) {
+        char16_t c = p_wsText[i];
+        if (bInBrackets) {
+            if (c == u']') {
+                if (i + 1 < p_wsText.size() && p_wsText[i + 1] == u']') {
+                    oPieces.back() += u"]]";
+                    ++i;
+                    continue;
+                }
+                bInBrackets = false;
+            } else if (c == u'.') {
+                continue;
+            }
+            oPieces.back() += c;
+            continue;
+        }
+        if (c == u'[')
+            bInBrackets = true;
+        if (c == u'.') {
+            oPieces.emplace_back();
+            continue;
+        }
+        oPieces.back() += c;
+    }
+    return oPieces;
+}
+
+// Whitespace outside a bracketed or double-quoted whole; a one-character text counts only
+// when it is a blank.
+bool HasUnquotedWhitespace(const WideString& p_wsText)
+{
+    if (p_wsText.size() == 1)
+        return p_wsText[0] == u' ';
+    if (p_wsText.size() >= 2 && ((p_wsText.front() == u'[' && p_wsText.back() == u']') ||
+                                 (p_wsText.front() == u'"' && p_wsText.back() == u'"')))
+        return false;
+    for (char16_t c : p_wsText)
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            return true;
+    return false;
+}
+
+// Up to four parts, the first already read, assigned from the right with the column as the
+// last: column; object.column; owner.object.column; database.owner.object.column.
+template <class TReadPart>
+void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TDBSQLParser& p_oParser,
+                       TReadPart p_fReadPart)
+{
+    std::vector<WideString> oParts{std::move(p_wsFirst)};
+    while (oParts.size() < 4 && p_oParser.PeekWideToken() == u".") {
+        p_oParser.GetWideToken();
+        oParts.push_back(p_fReadPart());
+    }
+    while (oParts.size() < 4)
+        oParts.insert(oParts.begin(), WideString());
+    p_oColumnName->SetDBNameAsWideString(oParts[0]);
+    p_oColumnName->SetOwnerNameAsWideString(oParts[1]);
+    p_oColumnName->SetObjectNameAsWideString(oParts[2]);
+    p_oColumnName->SetColumnNameAsWideString(oParts[3]);
+}
+
+// The function-call reader of the view recogniser, when that family declares it.
+template <class P>
+bool CallReadFunctionCallText(P& p_oParser, WideString& p_wsFunction)
+{
+    if constexpr (requires { p_wsFunction = p_oParser.ReadFunctionCallText(); }) {
+        p_wsFunction = p_oParser.ReadFunctionCallText();
+        return true;
+    } else {
+        return false;
+    }
 }
 
 }  // namespace
@@ -393,6 +476,126 @@ WideString TDBSQLParser::ParseWideBracketsText()
     bool bBracketed = false;
     bool bQuoted = false;
     return ParseWideBrackets(bBracketed, bQuoted);
+}
+
+// ---- names in view queries
+
+// A FROM item: a table-valued function call when a "(" follows the name before any whitespace
+// (dbo.fn(1) AS x), else an object name (dbo.T t).
+void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName, WideString& p_wsFunction)
+{
+    p_wsFunction.clear();
+    bool bCall = false;
+    for (const WideString& wsPiece : SplitOutsideBrackets(PeekNTokensWide(8))) {
+        size_t iParen = wsPiece.find(u'(');
+        if (iParen != WideString::npos && !HasUnquotedWhitespace(wsPiece.substr(0, iParen)))
+            bCall = true;
+        if (HasUnquotedWhitespace(wsPiece))
+            break;
+    }
+    if (bCall && CallReadFunctionCallText(*this, p_wsFunction))
+        return;
+    ParseObjectName(p_oObjectName);
+}
+
+// One select-list item of a view: a column reference, possibly inside function calls
+// (ISNULL(t.c, 0) gives object t, column c and the function text ISNULL([-col-],0)), or a
+// subquery, whose sources are recorded against the view.
+void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideString& p_wsColFunction,
+                                          TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    p_wsColFunction.clear();
+    WideString wsDelimiter;
+    WideString wsPart;
+    ReadNamePart(wsDelimiter, wsPart);
+    if (wsDelimiter.empty() && wsPart == u"(") {
+        ScanSubquerySources(p_oView, p_bRefsSysTable);
+        return;
+    }
+    auto ReadPart = [this]() { return ReadNamePartText(); };
+    if (PeekWideToken() != u"(") {
+        AssignColumnParts(p_oColumnName, wsPart, *this, ReadPart);
+        return;
+    }
+    WideString wsFunction = wsPart + u"(";
+    int iDepth = 1;
+    WideString wsFirst;
+    while (PeekWideToken() == u"(" && !AtEndOfLastLine()) {
+        GetWideToken();
+        wsFirst = ReadNamePartText();
+        if (PeekWideToken() != u"(")
+            break;
+        ++iDepth;
+        wsFunction += wsFirst + u"(";
+    }
+    wsFunction += u"[-col-]";
+    AssignColumnParts(p_oColumnName, wsFirst, *this, ReadPart);
+    while (iDepth >= 1 && !AtEndOfLastLine()) {
+        WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        wsFunction += wsToken;
+        if (wsToken == u")")
+            --iDepth;
+    }
+    p_wsColFunction = wsFunction;
+}
+
+// The sources of a subquery, after its "(" up to the matching ")": every name that directly
+// follows FROM or JOIN in a query that begins with SELECT becomes a table reference of the
+// view. Bracketed or quoted parts are never keywords.
+void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    bool bFirst = true;
+    bool bSelect = false;
+    bool bAfterSourceWord = false;
+    bool bInString = false;
+    while (!EndOfFile()) {
+        WideString wsDelimiter;
+        WideString wsPart;
+        ReadNamePart(wsDelimiter, wsPart);
+        if (wsPart.empty() && wsDelimiter.empty())
+            break;
+        // Nothing inside a string literal is a keyword or a parenthesis: WHERE t = 'FROM x'.
+        if (wsDelimiter.empty() && wsPart == u"'")
+            bInString = !bInString;
+        if (bInString || wsPart == u"'") {
+            bAfterSourceWord = false;
+            continue;
+        }
+        bool bPlain = wsDelimiter.empty();
+        if (bPlain && wsPart == u")")
+            return;
+        if (bPlain && wsPart == u"(") {
+            ScanSubquerySources(p_oView, p_bRefsSysTable);
+            bFirst = false;
+            bAfterSourceWord = false;
+            continue;
+        }
+        if (bFirst)
+            bSelect = bPlain && SameText(wsPart, u"SELECT");
+        bFirst = false;
+        if (bAfterSourceWord && bSelect) {
+            // The whole dotted name, not only its first part: FROM dbo.T reads dbo.T.
+            auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
+            std::vector<WideString> oParts{wsPart};
+            while (oParts.size() < 4 && PeekWideToken() == u".") {
+                GetWideToken();
+                oParts.push_back(PeekWideToken() == u"." ? WideString() : ReadNamePartText());
+            }
+            while (oParts.size() < 4)
+                oParts.insert(oParts.begin(), WideString());
+            TQVSQLObjectName* pName = oRef->TableObjectName();
+            pName->SetServerNameAsWideString(oParts[0]);
+            pName->SetDBNameAsWideString(oParts[1]);
+            pName->SetOwnerNameAsWideString(oParts[2]);
+            pName->SetObjectNameAsWideString(oParts[3]);
+            if (IsDtPropertiesName(oParts[3]))
+                p_bRefsSysTable = true;
+            p_oView->AddAliasedTableRef(std::move(oRef));
+        }
+        bAfterSourceWord = bPlain && (SameText(wsPart, u"FROM") || SameText(wsPart, u"JOIN"));
+    }
 }
 
 // ---- storage clauses

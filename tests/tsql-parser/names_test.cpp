@@ -216,3 +216,75 @@ TEST(ParseWideQuote, CountsTheOpeningQuotes)
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+TEST(ParseWideColObjectName, ColumnReferencesAndFunctionCalls)
+{
+    struct {
+        const char* m_sText;
+        const char* m_sDatabase;
+        const char* m_sOwner;
+        const char* m_sObject;
+        const char* m_sColumn;
+        const char* m_sFunction;
+    } c_aCases[] = {
+        {"ISNULL(t.c, 0) AS x", "", "", "t", "c", "ISNULL([-col-],0)"},
+        {"UPPER(LOWER([my col])) AS x", "", "", "", "my col", "UPPER(LOWER([-col-]))"},
+        {"COUNT(*) AS x", "", "", "", "*", "COUNT([-col-])"},
+        {"db.o.t.c AS x", "db", "o", "t", "c", ""},
+        {"o.t.c AS x", "", "o", "t", "c", ""},
+        {"\"Order Details\".Quantity AS x", "", "", "Order Details", "Quantity", ""},
+    };
+    for (const auto& c : c_aCases) {
+        ScriptReader oReader(c.m_sText);
+        TQVSQLColumnName oColumn;
+        WideString wsFunction = u"old";
+        TQVSQLView oView;
+        bool bRefsSysTable = false;
+        oReader.Parser().ParseWideColObjectName(&oColumn, wsFunction, &oView, bRefsSysTable);
+        EXPECT_EQ(Utf8(oColumn.DBNameAsWideString()), c.m_sDatabase) << c.m_sText;
+        EXPECT_EQ(Utf8(oColumn.OwnerNameAsWideString()), c.m_sOwner) << c.m_sText;
+        EXPECT_EQ(Utf8(oColumn.ObjectNameAsWideString()), c.m_sObject) << c.m_sText;
+        EXPECT_EQ(Utf8(oColumn.ColumnNameAsWideString()), c.m_sColumn) << c.m_sText;
+        EXPECT_EQ(Utf8(wsFunction), c.m_sFunction) << c.m_sText;
+        EXPECT_EQ(oView.GetAliasedTableRefCount(), 0) << c.m_sText;
+        EXPECT_EQ(oReader.NextToken(), "AS") << c.m_sText;
+    }
+}
+
+TEST(ParseWideColObjectName, SubquerySourcesBecomeTableReferences)
+{
+    ScriptReader oReader(
+        "(SELECT max(x) FROM dbo.T JOIN [dtproperties] d ON 1 = 1 WHERE y IN (SELECT z FROM U)\n"
+        " AND [from] = 'FROM' ) AS m");
+    TQVSQLColumnName oColumn;
+    WideString wsFunction;
+    TQVSQLView oView;
+    bool bRefsSysTable = false;
+    oReader.Parser().ParseWideColObjectName(&oColumn, wsFunction, &oView, bRefsSysTable);
+    EXPECT_TRUE(wsFunction.empty());
+    ASSERT_EQ(oView.GetAliasedTableRefCount(), 3);
+    EXPECT_EQ(Utf8(oView.GetAliasedTableRef(0)->TableObjectName()->OwnerNameAsWideString()), "dbo");
+    EXPECT_EQ(Utf8(oView.GetAliasedTableRef(0)->TableObjectName()->ObjectNameAsWideString()), "T");
+    EXPECT_EQ(Utf8(oView.GetAliasedTableRef(1)->TableObjectName()->ObjectNameAsWideString()), "dtproperties");
+    EXPECT_EQ(Utf8(oView.GetAliasedTableRef(2)->TableObjectName()->ObjectNameAsWideString()), "U");
+    EXPECT_TRUE(bRefsSysTable);
+    EXPECT_EQ(oReader.NextToken(), "AS");
+}
+
+TEST(ParseObjectNameOrFunctionCall, PlainSourceIsAnObjectName)
+{
+    ScriptReader oReader("dbo.T t WHERE x = f(1)");
+    TQVSQLObjectName oName;
+    WideString wsFunction = u"old";
+    oReader.Parser().ParseObjectNameOrFunctionCall(&oName, wsFunction);
+    EXPECT_TRUE(wsFunction.empty());
+    EXPECT_EQ(Utf8(oName.OwnerNameAsWideString()), "dbo");
+    EXPECT_EQ(Utf8(oName.ObjectNameAsWideString()), "T");
+    EXPECT_EQ(oReader.NextToken(), "t");
+}
+
+}  // namespace
+}  // namespace qv::test
