@@ -1,0 +1,112 @@
+#include "QVKRV_App.h"
+
+#include <filesystem>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_CommandLine.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_Logging.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_RunState.h"
+
+namespace qv {
+
+namespace {
+
+std::string ForConsole(const WideString& p_wsText) {
+    std::string s = WideToUtf8(p_wsText);
+    std::string sOut;
+    sOut.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) sOut += s[i];
+    return sOut;
+}
+
+WideString ProgramFolder(const std::string& p_sArg0) {
+    std::error_code ec;
+    std::filesystem::path oPath = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) oPath = std::filesystem::absolute(p_sArg0, ec);
+    std::string s = oPath.parent_path().string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return Utf8ToWide(s);
+}
+
+void StartUp(const std::string& p_sArg0) {
+    TQVRunState& oState = RunState();
+    oState.g_sProgramFolder = ProgramFolder(p_sArg0);
+    AppContext().SetProgramFolder(oState.g_sProgramFolder);
+    try {
+        EnsureLogConfigFile();
+        ConfigureLogging(GetLogConfigFileName());
+    } catch (const std::exception&) {
+        // Logging is optional; the run goes on without it.
+    }
+    try {
+        AppOptions().LoadFromRegistry(true);
+    } catch (const std::exception&) {
+        // Unreadable settings: the defaults apply.
+    }
+    InstallDBSQLParserFactory();
+}
+
+// With -delete: only the files this run made itself are removed.
+void DeleteFilesMadeByProgram() {
+    TQVRunState& oState = RunState();
+    if (!oState.g_bDeleteFilesOnExit) return;
+    for (const WideString& wsFile : oState.m_oFilesMadeByProgram) DeleteFileIfExists(wsFile);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, std::ostream& p_oErr) {
+    StartUp(p_aArgs.empty() ? std::string() : p_aArgs.front());
+    std::vector<WideString> aArguments;
+    for (const std::string& s : p_aArgs) aArguments.push_back(Utf8ToWide(s));
+    if (aArguments.empty()) aArguments.emplace_back();
+
+    TQVRunState& oState = RunState();
+    WideString wsSource, wsTarget;
+    TQVCommandLineRoad kRoad = clrError;
+    try {
+        kRoad = ProcessCommandLine(aArguments, wsSource, wsTarget);
+    } catch (const std::exception& e) {
+        p_oErr << e.what() << '\n';
+        ShutdownLogging();
+        return c_iExitCommandLineError;
+    }
+
+    int iExit = c_iExitOk;
+    switch (kRoad) {
+        case clrError:
+            if (oState.g_iCommandLineErrorId == c_iHelpTextId) {
+                p_oOut << ForConsole(oState.g_sCommandLineErrorText) << '\n';
+            } else {
+                p_oErr << ForConsole(oState.g_sCommandLineErrorText) << '\n';
+                iExit = c_iExitCommandLineError;
+            }
+            break;
+        case clrReset:
+            break;
+        case clrBatch: {
+            TQVCompareDriver oDriver;
+            const TQVComparisonResult kResult =
+                oDriver.RunComparison(oState.g_sCmdSourceRef, oState.g_sCmdTargetRef, true, oState.g_sCmdOutputFile,
+                                      oState.g_sCmdErrorsFile, oState.g_sCmdOutputFormat, true);
+            iExit = kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+            break;
+        }
+        default:
+            p_oErr << "The Kestrova window is not available in this build; use -batch <source> <target> to "
+                      "compare without a window, or -help for the options.\n";
+            iExit = c_iExitNoWindow;
+            break;
+    }
+    DeleteFilesMadeByProgram();
+    p_oOut.flush();
+    p_oErr.flush();
+    ShutdownLogging();
+    return iExit;
+}
+
+}  // namespace qv

@@ -1,0 +1,275 @@
+#include "QVKRV_CommandLine.h"
+
+#include <filesystem>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_Projects.h"
+#include "QVKRV_RegistryUpgrade.h"
+#include "QVKRV_RunState.h"
+#include "QVKR_Utilities.h"
+#include "VistaHelper.h"
+
+namespace qv {
+
+const char16_t* const c_wsCommandLineHelpText =
+    u"Kestrova takes the following command-line parameters:\r\n"
+    u"  <param 1> = source item to compare\r\n"
+    u"  <param 2> = target item to compare\r\n"
+    u"  [<param 3>] = caption for source item (optional)\r\n"
+    u"  [<param 4>] = caption for target item (optional)\r\n"
+    u"\r\n"
+    u"Additional options can be specified:\r\n"
+    u"  -interactive or -i = interactive mode \r\n"
+    u"      (substitutes references but waits for user to initiate comparison\r\n"
+    u"       - <param 2> can be omitted)\r\n"
+    u"  -batch or -b = non-interactive mode (hides application)\r\n"
+    u"  -transform or -t \"<tree node path>\" = transform specified node\r\n"
+    u"  -disablewarnings = disable the display of transform error warnings\r\n"
+    u"      (this is not recommended because the warnings are usually\r\n"
+    u"       shown when transform failure is imminent and the transform\r\n"
+    u"       should be aborted by the user)\r\n"
+    u"  -altersql or -a \"<file name>\" = output a transform SQL file with the\r\n"
+    u"                                               specified name \r\n"
+    u"  -generatesql or -g \"<file name>\" = generate transform sql \r\n"
+    u"      (without transforming target database, works only with \r\n"
+    u"       \"-batch\" option)\r\n"
+    u"     (available in batch mode only and overrides GUI options)\r\n"
+    u"  -errors or -e \"<file name>\" = produce an output file for errors\r\n"
+    u"  -output or -o \"<file name>\" = produce an output report file\r\n"
+    u"  -outputformat or -f \"<format version>\" = output report format in older format\r\n"
+    u"  -delete or -d = delete source and target files on exit\r\n"
+    u"  -sql65 = force transform sql file to be written using SQL 6.5 syntax\r\n"
+    u"  -sql70 = force transform sql file to be written using SQL 7.0 syntax\r\n"
+    u"  -extendedprops or -x = include extended properties in comparison\r\n"
+    u"    [ NOTE: In release 2.1 the default is to not include extended\r\n"
+    u"                  properties when running in batch mode ]\r\n"
+    u"  -reset = clear out all old registry entries and start over\r\n"
+    u"           [ NOTE: this should only be used as a last resort if \r\n"
+    u"                    Kestrova won't start up ]\r\n"
+    u"  -help or -h = this information";
+
+namespace {
+
+struct TOptionDef {
+    const char16_t* m_wsText;
+    const char16_t* m_wsKey;
+    int m_iParams;
+};
+constexpr TOptionDef c_aOptions[] = {
+    {u"STARTUPPROMPT", u"_", 0}, {u"?", u"H", 0},          {u"H", u"H", 0},
+    {u"HELP", u"H", 0},          {u"RESET", u"R", 0},      {u"BATCH", u"B", 0},
+    {u"B", u"B", 0},             {u"INTERACTIVE", u"I", 0}, {u"I", u"I", 0},
+    {u"DELETE", u"D", 0},        {u"D", u"D", 0},          {u"OUTPUT", u"O", 1},
+    {u"O", u"O", 1},             {u"OUTPUTFORMAT", u"F", 1}, {u"F", u"F", 1},
+    {u"ERRORS", u"E", 1},        {u"E", u"E", 1},          {u"TESTUPDATE", u"TESTUPDATE", 1},
+    {u"TRANSFORM", u"T", 1},     {u"T", u"T", 1},          {u"SQL65", u"6", 0},
+    {u"SQL70", u"7", 0},         {u"AUTODEFAULTS", u"!", 0}, {u"ALTERSQL", u"A", 1},
+    {u"DISABLEWARNINGS", u"&", 0}, {u"A", u"A", 1},        {u"GENERATESQL", u"G", 1},
+    {u"G", u"G", 1},             {u"EXTENDEDPROPS", u"X", 0}, {u"X", u"X", 0},
+    {u"SPLASH", u"S", 0},        {u"S", u"S", 0},
+};
+
+WideString FullPath(const WideString& p_wsFile) {
+    std::error_code ec;
+    const std::filesystem::path oPath = std::filesystem::absolute(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
+    return ec ? p_wsFile : Utf8ToWide(oPath.lexically_normal().string());
+}
+
+WideString ExpandRef(const WideString& p_wsRef) {
+    WideString wsResult;
+    ExpandScriptRefFileName(p_wsRef, wsResult);
+    return wsResult;
+}
+
+WideString FirstParam(const TQVCommandLineOption* p_pOption) {
+    return p_pOption != nullptr && !p_pOption->ParamList().empty() ? p_pOption->ParamList().front() : WideString();
+}
+
+void Info(const WideString& p_wsText) { VistaMessageDlg(nullptr, p_wsText, mtInformation, {mbOK}, 0); }
+
+// A new current project. Outside batch mode it takes the default project options. In batch
+// mode it keeps every kind but extended properties, which -extendedprops adds back: batch
+// runs leave extended properties out unless asked for them.
+void NewProjectForRun(bool p_bBatch) {
+    TQVRunState& oState = RunState();
+    AppContext().NewCurrentProject();
+    TProjectOptions& oOptions = CurrentProject().Options();
+    if (!p_bBatch) oOptions.Assign(AppOptions().DefaultProjectOptions());
+    TScriptGenObjectSet kKinds = oOptions.ScriptGenObjects();
+    if (p_bBatch) {
+        oOptions.SetScriptGenAllObjects(false);
+        kKinds.Exclude(sgoExtendedProps);
+    }
+    if (oState.g_bIncludeExtendedProps) kKinds.Include(sgoExtendedProps);
+    oOptions.SetScriptGenObjects(kKinds);
+    AppContext().SaveProjectState();
+    AppContext().ClearCompareProjectState();
+}
+
+}  // namespace
+
+void RegisterCommandLineOptions(TQVCommandLineParser& p_oParser) {
+    for (const TOptionDef& oDef : c_aOptions) p_oParser.AddValidOption(oDef.m_wsText, oDef.m_wsKey, oDef.m_iParams, true);
+}
+
+void SetCommandLineError(const WideString& p_wsText, int p_iMessageId) {
+    TQVRunState& oState = RunState();
+    oState.g_iCommandLineErrorId = p_iMessageId;
+    oState.g_sCommandLineErrorText = p_wsText;
+    oState.g_bCommandLineError = true;
+}
+
+TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
+                                      WideString& p_wsTargetText) {
+    TQVRunState& oState = RunState();
+    TQVCommandLineParser oParser;
+    RegisterCommandLineOptions(oParser);
+    oParser.SetArguments(p_oArguments);
+    oParser.ParseCommandLine();
+
+    // The road decides the extended-properties rule (see NewProjectForRun).
+    const bool bBatchRoad = oParser.HasOption(u"B") && !oParser.HasOption(u"I");
+    oState.g_bIncludeExtendedProps = bBatchRoad ? oParser.HasOption(u"X") : true;
+    NewProjectForRun(bBatchRoad);
+
+    const WideString wsFullCommandLine = oParser.GetFullCommandLineText();
+    oState.g_bDeleteFilesOnExit = oParser.HasOption(u"D");
+    oState.g_bTestUpdate = oParser.HasOption(u"TESTUPDATE");
+    oState.g_sTestUpdateFolder = oState.g_bTestUpdate ? FirstParam(oParser.GetOption(u"TESTUPDATE")) : WideString();
+    oState.g_bAutoDefaults = oParser.HasOption(u"!");
+    oState.g_bDisableWarnings = oParser.HasOption(u"&");
+    if (oParser.HasOption(u"_")) Info(u"Startup delay requested - Press OK to continue");
+    if (p_oArguments.size() < 2) return clrNone;
+
+    const std::vector<WideString>& aParams = oParser.Params();
+    const int n = static_cast<int>(aParams.size());
+    if (oParser.InvalidOptionCount() > 0) {
+        SetCommandLineError(u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: " +
+                                wsFullCommandLine,
+                            c_iUnrecognisedOptionId);
+        return clrError;
+    }
+    if (oParser.Options().empty() && p_oArguments.size() == 2) {
+        WideString wsProblem;
+        if (!LoadProjectFile(p_oArguments[1], wsProblem)) {
+            SetCommandLineError(wsProblem, c_iProjectFileProblemId);
+            return clrError;
+        }
+        p_wsSourceText = CurrentProject().SourceDBRef();
+        p_wsTargetText = CurrentProject().TargetDBRef();
+        return clrProjectFile;
+    }
+    if (oParser.HasOption(u"S"))
+        VistaMessageDlgEx(nullptr, u"Wait", u"Click OK to continue", u"", mtInformation, {mbOK}, 0);
+    if (oParser.HasOption(u"R")) {
+        RemoveRegistryEntries(u"Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\MainForm");
+        Info(u"Kestrova registry entries have been removed, please re-run Kestrova to re-create default entries");
+        return clrReset;
+    }
+    if (oParser.HasOption(u"H")) {
+        SetCommandLineError(c_wsCommandLineHelpText, c_iHelpTextId);
+        return clrError;
+    }
+
+    if (const TQVCommandLineOption* pTransform = oParser.GetOption(u"T")) {
+        if (pTransform->ParamList().size() == 1)
+            oState.g_wsCmdTransformPath = pTransform->ParamList().front();
+        else
+            SetCommandLineError(
+                u"Invalid command-line parameters.  Transform option should have a single parameter.  For example, "
+                u"-t \"\\FULL SCRIPT\".",
+                c_iTransformParamId);
+    }
+    oState.g_bForceSQL70 = oParser.HasOption(u"7");
+    if (oParser.HasOption(u"6")) {
+        if (oState.g_bForceSQL70) {
+            SetCommandLineError(u"Invalid command-line parameters.  Either -SQL65 or -SQL70 can be used, not both.",
+                                c_iSQL65AndSQL70Id);
+            oState.g_bForceSQL65 = false;
+        } else {
+            oState.g_bForceSQL65 = true;
+        }
+    } else {
+        oState.g_bForceSQL65 = false;
+    }
+    if (oState.g_bCommandLineError) return clrError;
+
+    const bool bInteractive = oParser.HasOption(u"I");
+    const bool bBatch = oParser.HasOption(u"B") && !bInteractive;
+    if (bInteractive || bBatch) {
+        if (n >= 1) {
+            oState.g_sCmdSourceRef = ExpandRef(aParams[0]);
+            oState.g_sCmdTargetRef.clear();
+        } else if (bInteractive) {
+            SetCommandLineError(u"Invalid command-line parameters.  Interactive option should have at least 1 script / "
+                                u"database reference.",
+                                c_iInteractiveNeedsRefId);
+        }
+        if (!oState.g_bCommandLineError && n >= 2) {
+            oState.g_sCmdTargetRef = ExpandRef(aParams[1]);
+            if (n > 2)
+                SetCommandLineError(u"Invalid command-line parameters.  Interactive or batch options should have no "
+                                    u"more than 2 script / database references.",
+                                    c_iTooManyRefsId);
+        }
+        if (!oState.g_bCommandLineError && bBatch) {
+            if (n < 2) {
+                SetCommandLineError(u"Invalid command-line parameters.  Batch mode requires two parameters, and "
+                                    u"options can be specified.  Use -help parameter to find out more.  \r\n\r\nFull "
+                                    u"command line was: " +
+                                        wsFullCommandLine,
+                                    c_iBatchNeedsTwoRefsId);
+            } else {
+                const TQVCommandLineOption* pOutput = oParser.GetOption(u"O");
+                oState.g_sCmdOutputFile = FullPath(pOutput != nullptr ? FirstParam(pOutput) : WideString(u"output.txt"));
+                oState.g_sCmdOutputFormat = FirstParam(oParser.GetOption(u"F"));
+                const TQVCommandLineOption* pErrors = oParser.GetOption(u"E");
+                oState.g_sCmdErrorsFile = FullPath(pErrors != nullptr ? FirstParam(pErrors) : WideString(u"errors.txt"));
+                oState.g_sCmdAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
+                if (const TQVCommandLineOption* pGenerate = oParser.GetOption(u"G")) {
+                    if (oParser.HasOption(u"T"))
+                        oState.g_sCmdGenerateSQLFile = FullPath(FirstParam(pGenerate));
+                    else
+                        SetCommandLineError(u"Invalid command-line parameters.  -generatesql option requires the "
+                                            u"-transform option to be specified.",
+                                            c_iGenerateNeedsTransformId);
+                } else {
+                    oState.g_sCmdGenerateSQLFile.clear();
+                }
+            }
+        }
+        if (oState.g_bCommandLineError) return clrError;
+        if (bInteractive) {
+            oState.g_bBatchMode = false;
+            p_wsSourceText = oState.g_sCmdSourceRef;
+            p_wsTargetText = oState.g_sCmdTargetRef;
+            return clrInteractive;
+        }
+        oState.g_bBatchMode = true;
+        return clrBatch;
+    }
+
+    if (oParser.HasOption(u"E") || oParser.HasOption(u"O")) {
+        SetCommandLineError(u"Invalid command-line parameters.  These options only apply to batch mode operation.  Use "
+                            u"-help parameter to find out more.",
+                            c_iBatchOnlyOptionsId);
+        return clrError;
+    }
+    if (n > 4) {
+        SetCommandLineError(u"Unrecognised command-line syntax (too many parameters): try -help\r\n\r\nFull command "
+                            u"line was: " +
+                                wsFullCommandLine,
+                            c_iTooManyParamsId);
+        return clrError;
+    }
+    if (n >= 2) {
+        p_wsSourceText = aParams[0];
+        p_wsTargetText = aParams[1];
+        if (n >= 3) oState.g_sCmdSourceCaption = aParams[2];
+        if (n >= 4) oState.g_sCmdTargetCaption = aParams[3];
+        return clrImmediate;
+    }
+    return clrNone;
+}
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+// The road of one comparison from two references to the result tree: checks of the
+// references, loading both scripts into their structures through the T-SQL parser, parse
+// messages into the error file (batch) or a handler (interactive), the tree, and in batch
+// mode the text report. Database references need SQL Server access, which this build does
+// not have: such a side cannot be scripted and the run fails.
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_ResultTree.h"
+#include "QVKRV_TreeModel.h"
+#include "QVText.h"
+
+namespace qv {
+
+enum TQVComparisonResult {
+    crSuccess,
+    crSideNotRead,      // a side could not be scripted, read or compared
+    crTransformFailed,  // the comparison ran but the requested transform did not
+};
+
+class TQVCompareDriver {
+public:
+    TQVCompareDriver();
+
+    // Problem lines (CR LF separated) for references whose script file (or, for a database
+    // reference, its script folder) does not exist; true when there is none.
+    static bool ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
+                                   WideString& p_wsProblems);
+
+    // The driver. In batch mode the error file and the report are made new first, so that a
+    // failed run never leaves an earlier run's files looking current; the report is written
+    // from the work tree when both sides were read.
+    TQVComparisonResult RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef, bool p_bBatch,
+                                      const WideString& p_wsOutputFile, const WideString& p_wsErrorsFile,
+                                      const WideString& p_wsOutputFormat, bool p_bRunTransform);
+
+    // Interactive handlers; unset ones are not called.
+    std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
+    std::function<void(const std::vector<WideString>&, int)> m_pOnComparisonErrors;
+    // The moment the report and error file headers show (the present unless set; tests).
+    std::function<TQVDateTime()> m_pClock;
+
+    TQVTreeView& WorkTree() { return m_oWorkTree; }
+    TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
+    TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
+
+private:
+    // The script file of a side; empty when the side cannot be scripted.
+    WideString GenerateScriptForRef(const WideString& p_wsRef);
+    void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
+                                const TQVErrorFile& p_oErrorFile, const WideString& p_wsOutputFile,
+                                const WideString& p_wsOutputFormat);
+    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
+                  const TQVErrorFile& p_oErrorFile);
+    TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
+
+    std::unique_ptr<TDBStructure> m_oSourceDB;
+    std::unique_ptr<TDBStructure> m_oTargetDB;
+    TQVTreeView m_oWorkTree;
+    TSourceTargetName m_oNames;
+};
+
+}  // namespace qv

@@ -1,0 +1,222 @@
+#include "QVKRV_MainFormUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "QVFormat.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVKR_Utilities.h"
+
+namespace qv {
+
+WideString ShortenPath(const WideString& p_wsPath, int p_iMaxLength) {
+    if (static_cast<int>(p_wsPath.size()) <= p_iMaxLength) return p_wsPath;
+    const std::size_t iSep = p_wsPath.find_last_of(u"/\\");
+    const WideString wsFolder = iSep == WideString::npos ? WideString() : p_wsPath.substr(0, iSep + 1);
+    const WideString wsFile = iSep == WideString::npos ? p_wsPath : p_wsPath.substr(iSep + 1);
+    const int iKeep = std::max(0, p_iMaxLength - static_cast<int>(wsFile.size()) - 3);
+    return wsFolder.substr(0, std::min<std::size_t>(wsFolder.size(), static_cast<std::size_t>(iKeep))) + u"../" +
+           wsFile;
+}
+
+WideString ReplaceHintSeparator(const WideString& p_wsText) {
+    WideString ws = p_wsText;
+    std::replace(ws.begin(), ws.end(), u'|', u'>');
+    return ws;
+}
+
+bool IsDatabaseRef(const WideString& p_wsRef) {
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    return !wsServer.empty() && !wsDatabase.empty();
+}
+
+WideString GetScriptFileFromRef(const WideString& p_wsRef) {
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    return wsScript;
+}
+
+bool DeleteFileIfExists(const WideString& p_wsFileName) {
+    std::error_code ec;
+    const std::filesystem::path oPath(WideToUtf8(p_wsFileName));
+    if (!std::filesystem::exists(std::filesystem::symlink_status(oPath, ec))) return true;
+    return std::filesystem::remove(oPath, ec) && !ec;
+}
+
+WideString GetObjectDisplayName(const TQVSQLObjectName& p_oName) {
+    if (!AppOptions().ShowObjectOwnerInTreeView()) return p_oName.ObjectNameAsWideString();
+    WideString wsOwner = p_oName.OwnerNameAsWideString();
+    if (wsOwner.empty()) wsOwner = u"dbo";
+    return wsOwner + u"." + p_oName.ObjectNameAsWideString();
+}
+
+int StatusToStateIndex(TItemEqualStatus p_kStatus) {
+    switch (static_cast<TItemEqualStatus>(p_kStatus & 0x7F)) {
+        case iesEqual: return 1;
+        case iesDifferent: return 2;
+        case iesMissing: return 3;
+        case iesExtra: return 4;
+        case iesEquivalent:
+        case iesTypeEquivalent:
+        case iesCaseDiffers: return 5;
+        case iesUnicodeDiffers: return 9;
+        case iesOnlyExtPropDiffer: return 11;
+        default: return 2;
+    }
+}
+
+int LeafStatusToStateIndex(TItemEqualStatus p_kStatus) {
+    switch (p_kStatus) {
+        case iesDifferent:
+        case iesTypeDiffers:
+        case iesSizeDiffers: return 2;
+        case iesEquivalent:
+        case iesTypeEquivalent:
+        case iesCaseDiffers:
+        case iesEqualNotKey:
+        case iesEqualButKey:
+        case iesEqualNotIdentity:
+        case iesEqualButIdentity:
+        case iesEqualNotNull:
+        case iesEqualButNull: return 5;
+        case iesUnicodeDiffers: return 9;
+        case iesIndexDiffers: return 6;
+        case iesEqual:
+        case iesMadeEqual: return 1;
+        case iesExtra: return 4;
+        case iesMissing: return 3;
+        case iesOnlyExtPropDiffer: return 11;
+        default: return 0;
+    }
+}
+
+int StateIndexPriority(int p_iStateIndex) {
+    switch (p_iStateIndex) {
+        case 1: return 1;
+        case 2:
+        case 3:
+        case 4: return 4;
+        case 5:
+        case 6:
+        case 11: return 2;
+        case 9: return 3;
+        default:
+            throw ERangeError(u"Unhandled StateIndex of " + IntToWide(p_iStateIndex));
+    }
+}
+
+int CombinedStateIndex(const std::vector<int>& p_aStates) {
+    int iBest = 1;
+    int iBestPriority = 1;
+    for (int iState : p_aStates) {
+        const int iPriority = StateIndexPriority(iState);
+        if (iPriority > iBestPriority) {
+            iBest = iState;
+            iBestPriority = iPriority;
+        }
+    }
+    return (iBest == 1 || iBest == 5 || iBest == 9 || iBest == 11) ? iBest : 2;
+}
+
+int IndexOfUpperText(const TQVStringList& p_oList, const WideString& p_wsText) {
+    const WideString wsUpper = UpperCase(p_wsText);
+    for (int i = 0; i < p_oList.Count(); ++i)
+        if (p_oList.GetWideString(i) == wsUpper) return i;
+    return -1;
+}
+
+TQVTreeNode* FindChildNodeByText(const TQVTreeNode* p_pNode, const WideString& p_wsText) {
+    if (p_pNode == nullptr) return nullptr;
+    for (int i = 0; i < p_pNode->Count(); ++i)
+        if (p_pNode->Item(i)->Text() == p_wsText) return p_pNode->Item(i);
+    return nullptr;
+}
+
+TQVTreeNode* FindNodeByPath(TQVTreeView& p_oTree, const WideString& p_wsPath) {
+    const WideString wsSep = c_wsNodePathSeparator;
+    std::vector<WideString> aParts;
+    std::size_t iStart = 0;
+    for (;;) {
+        const std::size_t iPos = p_wsPath.find(wsSep, iStart);
+        aParts.push_back(p_wsPath.substr(iStart, iPos == WideString::npos ? WideString::npos : iPos - iStart));
+        if (iPos == WideString::npos) break;
+        iStart = iPos + wsSep.size();
+    }
+    TQVTreeNode* pCurrent = nullptr;
+    for (const WideString& wsPart : aParts) {
+        if (pCurrent == nullptr) {
+            for (int i = 0; i < p_oTree.RootCount(); ++i)
+                if (p_oTree.Root(i)->Text() == wsPart) {
+                    pCurrent = p_oTree.Root(i);
+                    break;
+                }
+        } else {
+            pCurrent = FindChildNodeByText(pCurrent, wsPart);
+        }
+    }
+    if (pCurrent != nullptr) p_oTree.SetSelected(pCurrent);
+    return pCurrent;
+}
+
+WideString GetNodePath(const TQVTreeNode* p_pNode) {
+    WideString wsPath;
+    for (const TQVTreeNode* p = p_pNode; p != nullptr; p = p->Parent())
+        wsPath = p == p_pNode ? p->Text() : p->Text() + c_wsNodePathSeparator + wsPath;
+    return wsPath;
+}
+
+void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
+                           const std::vector<TScriptOperation*>& p_oList2,
+                           std::vector<TScriptOperation*>& p_oResult) {
+    auto SortedNames = [](const std::vector<TScriptOperation*>& p_oList) {
+        std::vector<std::pair<WideString, TScriptOperation*>> a;
+        for (TScriptOperation* pOp : p_oList) {
+            const TQVSQLObjectName* pName = pOp->GetObjectName();
+            a.emplace_back(UpperCase(pName != nullptr ? pName->ObjectNameAsWideString() : WideString()), pOp);
+        }
+        std::stable_sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        return a;
+    };
+    const auto a1 = SortedNames(p_oList1);
+    const auto a2 = SortedNames(p_oList2);
+    std::size_t i = 0, j = 0;
+    while (i < a1.size() && j < a2.size()) {
+        if (a1[i].first == a2[j].first) {
+            p_oResult.push_back(a1[i].second);
+            ++i;
+            ++j;
+        } else if (a1[i].first < a2[j].first) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+}
+
+void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
+    std::size_t iBatchStart = 0;
+    std::size_t iSearch = 0;
+    for (;;) {
+        const std::size_t iPos = p_wsText.find(u"\r\n", iSearch);
+        if (iPos == WideString::npos) break;
+        const std::size_t iLineStart = iPos + 2;
+        std::size_t iLineEnd = p_wsText.find(u"\r\n", iLineStart);
+        if (iLineEnd == WideString::npos) iLineEnd = p_wsText.size();
+        const WideString wsLine = TrimWide(p_wsText.substr(iLineStart, iLineEnd - iLineStart));
+        if (SameText(wsLine, u"GO")) {
+            p_oList.push_back(p_wsText.substr(iBatchStart, iPos - iBatchStart));
+            iBatchStart = iLineEnd == p_wsText.size() ? iLineEnd : iLineEnd + 2;
+            iSearch = iBatchStart;
+            if (iLineEnd == p_wsText.size()) break;
+        } else {
+            iSearch = iLineStart;
+        }
+    }
+    p_oList.push_back(p_wsText.substr(std::min(iBatchStart, p_wsText.size())));
+}
+
+}  // namespace qv

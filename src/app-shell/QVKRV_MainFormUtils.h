@@ -1,0 +1,68 @@
+// Plain routines of the main window that need no window: shortening paths for display,
+// testing and splitting references, deleting files, the tree's state images and their
+// roll-up, finding tree nodes by path, matching operations by name and splitting a script
+// at its batch separators.
+#pragma once
+#include <vector>
+
+#include "QVException.h"
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_TreeModel.h"
+#include "QVText.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+class TQVSQLObjectName;
+class TScriptOperation;
+
+class EQVInvalidScriptRef : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Separator of node texts in a node path.
+inline constexpr const char16_t* c_wsNodePathSeparator = u":$KB$:";
+
+// The path itself when not longer than the maximum; otherwise the first (maximum - file
+// name length - 3, at least 0) characters of its folder part, "../" and the file name.
+WideString ShortenPath(const WideString& p_wsPath, int p_iMaxLength);
+WideString ReplaceHintSeparator(const WideString& p_wsText);
+// Server and database of the reference both non-empty.
+bool IsDatabaseRef(const WideString& p_wsRef);
+WideString GetScriptFileFromRef(const WideString& p_wsRef);
+// False only when the file exists and cannot be deleted.
+bool DeleteFileIfExists(const WideString& p_wsFileName);
+// "owner.object" (empty owner "dbo") with the option ShowObjectOwnerInTreeView, else the
+// object name alone.
+WideString GetObjectDisplayName(const TQVSQLObjectName& p_oName);
+
+// State images of object nodes.
+int StatusToStateIndex(TItemEqualStatus p_kStatus);
+// State images of leaf nodes.
+int LeafStatusToStateIndex(TItemEqualStatus p_kStatus);
+// Priority for the roll-up; a state outside 1 to 6, 9 and 11 raises ERangeError
+// "Unhandled StateIndex of %d".
+int StateIndexPriority(int p_iStateIndex);
+// The state of highest priority (first of equal ones wins, starting from state 1), used as
+// it is when 1, 5, 9 or 11, else 2. An empty list gives 1.
+int CombinedStateIndex(const std::vector<int>& p_aStates);
+
+int IndexOfUpperText(const TQVStringList& p_oList, const WideString& p_wsText);
+TQVTreeNode* FindChildNodeByText(const TQVTreeNode* p_pNode, const WideString& p_wsText);
+// Follows the path's node texts from the top level down; an element that is not found makes
+// the next one be looked for among the top-level nodes again. The node found for the last
+// element becomes the selection; null when none.
+TQVTreeNode* FindNodeByPath(TQVTreeView& p_oTree, const WideString& p_wsPath);
+WideString GetNodePath(const TQVTreeNode* p_pNode);
+
+// The first list's operations whose object names (name part, ignoring case) also occur in
+// the second list, in name order.
+void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
+                           const std::vector<TScriptOperation*>& p_oList2,
+                           std::vector<TScriptOperation*>& p_oResult);
+// Splits at every CR LF followed by a line that is the word GO alone (letters ignoring case,
+// trailing blanks allowed); lines such as GOTO stay in their batch.
+void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList);
+
+}  // namespace qv

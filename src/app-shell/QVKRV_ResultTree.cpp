@@ -1,0 +1,386 @@
+#include "QVKRV_ResultTree.h"
+
+#include <unordered_map>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBObjects_Constraints.h"
+#include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVTextFile.h"
+
+namespace qv {
+
+namespace {
+
+struct TCategoryDef {
+    const char16_t* m_wsCaption;
+    TQVKVNodeType m_kNodeType;
+    int m_iImage;
+};
+
+// Creation order of the categories; the indexes below refer to it.
+constexpr TCategoryDef c_aCategories[] = {
+    {u"STORED PROCS", ntStoredProcs, 14}, {u"FUNCTIONS", ntFunctions, 15},
+    {u"TABLES", ntTables, 12},           {u"VIEWS", ntViews, 13},
+    {u"TRIGGERS", ntTriggers, 16},       {u"DEFAULTS", ntDefaults, 17},
+    {u"RULES", ntRules, 18},             {u"UDTS", ntUDTs, 19},
+    {u"SCHEMAS", ntSchemas, 20},         {u"XML SCHEMA COLLS", ntXmlSchemaCollections, 21},
+    {u"ROLES", ntRoles, 22},             {u"UNSUPPORTED", ntUnsupportedItems, 24},
+    {u"UNKNOWN", ntUnknownItems, 23},
+};
+enum TCategoryIndex {
+    ciStoredProcs, ciFunctions, ciTables, ciViews, ciTriggers, ciDefaults, ciRules, ciUDTs,
+    ciSchemas, ciXmlSchemaColls, ciRoles, ciUnsupported, ciUnknown,
+};
+
+struct TClassification {
+    int m_iCategory;
+    int m_iImage;
+    TScriptOperationType m_kOpType;
+    bool m_bFiltered;
+};
+
+TClassification Classify(const TScriptOperation& p_oOp, const TScriptGenObjectSet& p_kKinds) {
+    int iCategory = ciUnknown;
+    int iBase = 0;  // 0: no image of its own
+    TScriptGenObject kKind = sgoNone;
+    switch (p_oOp.OperationTargetType()) {
+        case sotProcedure: iCategory = ciStoredProcs; iBase = 3; kKind = sgoProcs; break;
+        case sotFunction: iCategory = ciFunctions; iBase = 4; kKind = sgoFunctions; break;
+        case sotTable: iCategory = ciTables; iBase = 1; kKind = sgoTables; break;
+        case sotView: iCategory = ciViews; iBase = 2; kKind = sgoViews; break;
+        case sotTrigger: iCategory = ciTriggers; iBase = 5; kKind = sgoTriggers; break;
+        case sotDefault: iCategory = ciDefaults; iBase = 6; kKind = sgoDefaults; break;
+        case sotRule: iCategory = ciRules; iBase = 7; kKind = sgoRules; break;
+        case sotUDT: iCategory = ciUDTs; iBase = 8; kKind = sgoUDTs; break;
+        case sotSchema: iCategory = ciSchemas; iBase = 9; break;
+        case sotXmlSchemaCollection: iCategory = ciXmlSchemaColls; iBase = 10; break;
+        case sotRole: iCategory = ciRoles; iBase = 11; break;
+        default: break;
+    }
+    TScriptOperationType kOpType = soCreate;
+    if (p_oOp.OperationType() == soDrop)
+        kOpType = soDrop;
+    else if (p_oOp.DroppedStatus() == dstDropped)
+        kOpType = soDropAndCreate;
+    int iImage = 1;
+    if (iBase != 0) iImage = kOpType == soDrop ? iBase + 27 : kOpType == soCreate ? iBase + 38 : iBase;
+    const bool bFiltered = kKind != sgoNone && !p_kKinds.Contains(kKind);
+    return {iCategory, iImage, kOpType, bFiltered};
+}
+
+// Category roll-up: the category's state follows the worst state of its objects.
+void RollUpCategory(TQVTreeNode& p_oCategory, int p_iObjectState) {
+    const int c = p_oCategory.StateIndex();
+    const bool bDiff = p_iObjectState >= 2 && p_iObjectState <= 4;
+    const bool bEquiv = p_iObjectState == 5 || p_iObjectState == 6 || p_iObjectState == 11;
+    int iNew = c;
+    if (c == 1) {
+        if (bDiff) iNew = 2;
+        else if (bEquiv) iNew = 5;
+        else if (p_iObjectState == 9) iNew = 9;
+    } else if (c == 5 || c == 6 || c == 11) {
+        if (p_iObjectState == 9) iNew = 9;
+        else if (bDiff) iNew = 2;
+    } else if (c == 9) {
+        if (bDiff) iNew = 2;
+    }
+    if (iNew == c) return;
+    p_oCategory.SetStateIndex(iNew);
+    p_oCategory.Data()->SetCompareStatus(iNew == 2 ? iesDifferent : iNew == 5 ? iesEquivalent : iesUnicodeDiffers);
+}
+
+// The key under which the structure lists an operation (kind, owner, name).
+WideString OperationKey(const TScriptOperation& p_oOp) {
+    const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
+    WideString wsOwner = pName != nullptr ? pName->OwnerNameAsWideString() : WideString();
+    if (wsOwner.empty()) wsOwner = u"dbo";
+    const WideString wsObject = pName != nullptr ? TrimWide(pName->ObjectNameAsWideString()) : WideString();
+    return UpperCase(ModelClassName(p_oOp.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
+}
+
+int ListIndex(const TQVStringList& p_oList, int i) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(p_oList.GetObject(i)));
+}
+
+}  // namespace
+
+void TQVResultTreeBuilder::ReportRepeatedOperations(const TDBStructure& p_oDB, const TQVStringList& p_oSorted,
+                                                    const WideString& p_wsSide,
+                                                    const TQVComparisonErrorHandler& p_pErrorHandler) {
+    if (p_oSorted.Count() == p_oDB.GetOperationCount() || !p_pErrorHandler) return;
+    std::unordered_map<WideString, int> oFirst;
+    oFirst.reserve(static_cast<std::size_t>(p_oSorted.Count()));
+    for (int i = 0; i < p_oSorted.Count(); ++i) oFirst.emplace(p_oSorted.GetWideString(i), ListIndex(p_oSorted, i));
+    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
+        const TScriptOperation& oOp = *p_oDB.GetOperation(i);
+        const auto it = oFirst.find(OperationKey(oOp));
+        if (it == oFirst.end() || it->second == i) continue;
+        const TScriptOperation& oKept = *p_oDB.GetOperation(it->second);
+        const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
+        p_pErrorHandler({p_wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
+                         ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
+                         u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
+                         IntToWide(oKept.StartLine()) + u" and is not compared"},
+                        c_iComparisonErrorMessageId);
+    }
+}
+
+void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKinds,
+                                               const TQVComparisonErrorHandler& p_pErrorHandler,
+                                               TSourceTargetName* p_pNames) {
+    m_oTree.Clear();
+    m_aCategories.clear();
+    auto MakeGroupData = [&](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
+        auto oData = std::make_unique<TTreeViewCompareResultData>();
+        oData->SetNodeLevel(p_kLevel);
+        oData->SetNodeType(p_kType);
+        oData->SetCompareStatus(iesEqual);
+        return m_oTree.Own(std::move(oData));
+    };
+    TQVTreeNode* pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
+    pRoot->SetImageIndex(0);
+    pRoot->SetSelectedIndex(0);
+    pRoot->SetStateIndex(1);
+    pRoot->SetData(MakeGroupData(nlScript, ntFullScript));
+    for (const TCategoryDef& oDef : c_aCategories) {
+        TQVTreeNode* pCat = pRoot->AddChild(oDef.m_wsCaption);
+        pCat->SetImageIndex(oDef.m_iImage);
+        pCat->SetSelectedIndex(oDef.m_iImage);
+        pCat->SetStateIndex(1);
+        pCat->SetData(MakeGroupData(nlCategory, oDef.m_kNodeType));
+        m_aCategories.push_back(pCat);
+    }
+
+    m_oSourceDB.AssociateDropsAndCreates();
+    m_oTargetDB.AssociateDropsAndCreates();
+
+    TQVStringList oS, oT;
+    m_oSourceDB.GetSortedScriptObjectList(oS);
+    m_oTargetDB.GetSortedScriptObjectList(oT);
+    ReportRepeatedOperations(m_oSourceDB, oS, u"Source", p_pErrorHandler);
+    ReportRepeatedOperations(m_oTargetDB, oT, u"Target", p_pErrorHandler);
+
+    // Target entries by key; a matched entry is marked taken so that what is left is
+    // exactly the target-only set, in key order.
+    std::unordered_map<WideString, int> oTargetIndex;
+    oTargetIndex.reserve(static_cast<std::size_t>(oT.Count()));
+    for (int i = 0; i < oT.Count(); ++i) oTargetIndex.emplace(oT.GetWideString(i), i);
+    std::vector<bool> aTaken(static_cast<std::size_t>(oT.Count()), false);
+
+    for (int i = 0; i < oS.Count(); ++i) {
+        TScriptOperation* pSource = m_oSourceDB.GetOperation(ListIndex(oS, i));
+        const TClassification oClass = Classify(*pSource, p_kKinds);
+        const auto it = oTargetIndex.find(oS.GetWideString(i));
+        TScriptOperation* pTarget = nullptr;
+        if (it != oTargetIndex.end()) {
+            aTaken[static_cast<std::size_t>(it->second)] = true;
+            pTarget = m_oTargetDB.GetOperation(ListIndex(oT, it->second));
+        }
+        if (!oClass.m_bFiltered)
+            AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
+                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_pNames);
+    }
+    for (int i = 0; i < oT.Count(); ++i) {
+        if (aTaken[static_cast<std::size_t>(i)]) continue;
+        TScriptOperation* pTarget = m_oTargetDB.GetOperation(ListIndex(oT, i));
+        const TClassification oClass = Classify(*pTarget, p_kKinds);
+        if (!oClass.m_bFiltered)
+            AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], nullptr, pTarget,
+                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_pNames);
+    }
+
+    auto AddPlain = [](TQVTreeNode* p_pCategory, const WideString& p_wsText) {
+        TQVTreeNode* pNode = p_pCategory->AddChild(p_wsText);
+        pNode->SetImageIndex(27);
+        pNode->SetSelectedIndex(27);
+    };
+    for (int i = 0; i < m_oSourceDB.GetUnsupportedCount(); ++i)
+        AddPlain(m_aCategories[ciUnsupported], u"SOURCE: " + m_oSourceDB.GetUnsupported(i)->NameAsWideString());
+    for (int i = 0; i < m_oTargetDB.GetUnsupportedCount(); ++i)
+        AddPlain(m_aCategories[ciUnsupported], u"TARGET: " + m_oTargetDB.GetUnsupported(i)->NameAsWideString());
+    for (int i = 0; i < m_oSourceDB.GetUnknownCount(); ++i)
+        AddPlain(m_aCategories[ciUnknown], u"SOURCE: " + m_oSourceDB.GetUnknown(i)->GetMadeUpNameWide());
+    for (int i = 0; i < m_oTargetDB.GetUnknownCount(); ++i)
+        AddPlain(m_aCategories[ciUnknown], u"TARGET: " + m_oTargetDB.GetUnknown(i)->GetMadeUpNameWide());
+
+    m_aCategories[ciTables]->AlphaSort();
+    m_aCategories[ciStoredProcs]->AlphaSort();
+    m_aCategories[ciViews]->AlphaSort();
+    m_aCategories[ciTriggers]->AlphaSort();
+
+    // Database-level properties: full-text option and catalogs.
+    TQVStringList oMissing, oExtra, oModified, oModifiedTarget;
+    TDBStructureCompare().CompareStructures(&m_oSourceDB, &m_oTargetDB, oMissing, oExtra, oModified, oModifiedTarget,
+                                            *pRoot->Data());
+    int iDBState = 1;
+    if (pRoot->Data()->CompareStatus() != iesEqual)
+        iDBState = 2;
+    else if (oModified.Count() > 0 || oModifiedTarget.Count() > 0)
+        iDBState = 2;
+    else if (oExtra.Count() > 0 && oMissing.Count() == 0)
+        iDBState = 4;
+    else if (oExtra.Count() > 0)
+        iDBState = 2;
+    else if (oMissing.Count() > 0)
+        iDBState = 3;
+    std::vector<int> aStates = {iDBState};
+    for (int iCat : {ciStoredProcs, ciViews, ciTables, ciFunctions, ciTriggers, ciDefaults, ciRules, ciUDTs, ciSchemas,
+                     ciXmlSchemaColls, ciRoles})
+        aStates.push_back(m_aCategories[static_cast<std::size_t>(iCat)]->StateIndex());
+    pRoot->SetStateIndex(CombinedStateIndex(aStates));
+}
+
+TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource,
+                                                 TScriptOperation* p_pTarget, TScriptOperationType p_kOpType,
+                                                 int p_iImage, const TQVComparisonErrorHandler& p_pErrorHandler,
+                                                 TSourceTargetName* p_pNames) {
+    auto oOwned = std::make_unique<TTreeViewCompareResultData>();
+    TTreeViewCompareResultData* pData = m_oTree.Own(std::move(oOwned));
+    pData->SetItem1(p_pSource);
+    pData->SetItem2(p_pTarget);
+    pData->SetNodeLevel(nlObject);
+    pData->SetOperationType(p_kOpType);
+
+    TCompareResultList oChildren;
+    bool bError = false;
+    WideString wsError;
+    if (p_pSource != nullptr)
+        p_pSource->CompareWide(p_pTarget, false, oChildren, *pData, p_pNames, bError, wsError);
+    else if (p_pTarget != nullptr)
+        p_pTarget->CompareWide(nullptr, true, oChildren, *pData, p_pNames, bError, wsError);
+    else
+        pData->SetCompareStatus(iesDifferent);
+    // The comparer may have changed the node level; the tree's level is fixed here.
+    pData->SetNodeLevel(nlObject);
+    pData->SetOperationType(p_kOpType);
+    if (bError && p_pErrorHandler) p_pErrorHandler({wsError}, c_iComparisonErrorMessageId);
+    if (pData->CompareStatus() == iesDifferent) {
+        if (p_pTarget == nullptr) pData->SetCompareStatus(iesExtra);
+        else if (p_pSource == nullptr) pData->SetCompareStatus(iesMissing);
+    }
+
+    const TScriptOperation* pNamed = p_pSource != nullptr ? p_pSource : p_pTarget;
+    const WideString wsCaption =
+        pNamed != nullptr && pNamed->GetObjectName() != nullptr ? GetObjectDisplayName(*pNamed->GetObjectName()) : u"";
+    TQVTreeNode* pNode = p_pCategory->AddChild(wsCaption);
+    pNode->SetImageIndex(p_iImage);
+    pNode->SetSelectedIndex(p_iImage);
+    pNode->SetData(pData);
+    const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3 : StatusToStateIndex(pData->CompareStatus());
+    pNode->SetStateIndex(iState);
+
+    for (auto& oChild : oChildren) {
+        TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
+        WideString wsLeafCaption = pLeafData->ItemNameAsWideString();
+        if (wsLeafCaption.empty()) {
+            void* pItem = pLeafData->Item1() != nullptr ? pLeafData->Item1() : pLeafData->Item2();
+            // Leaf items that are not operations are schema objects.
+            const bool bIsOperation = pLeafData->Item1() != nullptr ? pLeafData->Item1Operation() != nullptr
+                                                                     : pLeafData->Item2Operation() != nullptr;
+            if (pItem != nullptr && !bIsOperation) {
+                auto* pIndex = dynamic_cast<TQVSQLIndex*>(static_cast<TQVSQLObjectWithProperties*>(pItem));
+                if (pIndex != nullptr) wsLeafCaption = pIndex->GetUnnamedSummaryTextWide();
+            }
+        }
+        TQVTreeNode* pLeaf = pNode->AddChild(wsLeafCaption);
+        const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
+        pLeaf->SetImageIndex(iLeafImage);
+        pLeaf->SetSelectedIndex(iLeafImage);
+        pLeaf->SetData(pLeafData);
+        pLeaf->SetStateIndex(LeafStatusToStateIndex(pLeafData->CompareStatus()));
+    }
+
+    RollUpCategory(*p_pCategory, iState);
+    return pNode;
+}
+
+void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
+                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow) {
+    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
+    std::vector<WideString> aLines;
+    aLines.push_back(u"Comparison Report - " + p_oNow.ToReportText());
+    aLines.emplace_back();
+    const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
+    aLines.push_back(u"Total Nodes = " + IntToWide(iTotal));
+    aLines.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
+    bool bWide = false;
+    auto Code = [](const TQVTreeNode* p_pNode) {
+        return p_pNode->Data() == nullptr ? WideString(u"  ") : ItemEqualStatusToCode(p_pNode->Data()->CompareStatus());
+    };
+    auto Note = [&bWide](const WideString& p_ws) {
+        for (char16_t c : p_ws)
+            if (c > 255) {
+                bWide = true;
+                break;
+            }
+    };
+    std::function<void(const TQVTreeNode*)> Walk = [&](const TQVTreeNode* p_pNode) {
+        const int iLevel = p_pNode->Level();
+        Note(p_pNode->Text());
+        if (iLevel == 1) {
+            const WideString& ws = p_pNode->Text();
+            const bool bHidden = ((ws == u"SCHEMAS" || ws == u"XML SCHEMA COLLS") && !p_pNode->HasChildren()) ||
+                                 (ws == u"ROLES" && p_wsFormatVersion == c_wsReportFormat221);
+            if (!bHidden) {
+                aLines.emplace_back();
+                aLines.push_back(ws);
+                aLines.emplace_back();
+            }
+        } else if (iLevel == 2) {
+            aLines.push_back(u"  " + Code(p_pNode) + u"  " + p_pNode->Text());
+        } else if (iLevel >= 3) {
+            aLines.push_back(u"    " + Code(p_pNode) + u"  " + p_pNode->Text());
+        }
+        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i));
+    };
+    if (pRoot != nullptr)
+        for (int i = 0; i < pRoot->Count(); ++i) Walk(pRoot->Item(i));
+
+    TQVTextFile oFile;
+    oFile.AssignFile(p_wsFileName);
+    oFile.Rewrite();
+    oFile.SetUnicode(bWide);
+    for (const WideString& wsLine : aLines) oFile.WriteLn(wsLine);
+    oFile.Close();
+}
+
+void TQVErrorFile::Create(const TQVDateTime& p_oNow) const {
+    if (m_wsFileName.empty()) return;
+    TQVTextFile oFile;
+    oFile.AssignFile(m_wsFileName);
+    oFile.Rewrite();
+    oFile.SetUnicode(false);
+    oFile.WriteLn(u"Error Output File - " + p_oNow.ToReportText());
+    oFile.WriteLn();
+    oFile.Close();
+}
+
+void TQVErrorFile::AppendLines(const std::vector<WideString>& p_aLines) const {
+    if (m_wsFileName.empty()) return;
+    TQVTextFile oFile;
+    oFile.AssignFile(m_wsFileName);
+    oFile.Append();
+    for (const WideString& wsLine : p_aLines) oFile.WriteLn(wsLine);
+    oFile.Close();
+}
+
+void TQVErrorFile::WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages,
+                                                 const WideString& /*p_wsScriptFile*/) const {
+    std::vector<WideString> aLines;
+    for (int i = 0; i < p_oMessages.Count(); ++i) aLines.push_back(p_oMessages.GetWideString(i));
+    aLines.emplace_back();
+    AppendLines(aLines);
+}
+
+void TQVErrorFile::WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines,
+                                               int /*p_iMessageId*/) const {
+    std::vector<WideString> aLines;
+    for (const WideString& wsLine : p_aLines) aLines.push_back(u"Error During Comparison: " + wsLine);
+    aLines.emplace_back();
+    AppendLines(aLines);
+}
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+// Building the comparison result tree from the two parsed sides, the batch text report
+// written from it, and the batch error file with its handlers for parse messages and
+// comparison errors.
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "QVKRV_ReportFunctions.h"
+#include "QVKRV_TreeModel.h"
+#include "QVSQLUtil_Common.h"
+#include "QVText.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+class TDBStructure;
+class TSourceTargetName;
+
+// Message id of a comparison error.
+inline constexpr int c_iComparisonErrorMessageId = 2017;
+
+// Receives the lines of one comparison error and its message id.
+using TQVComparisonErrorHandler = std::function<void(const std::vector<WideString>&, int)>;
+
+// Builds the tree on the work tree. The tree owns the records of the root, category and
+// object nodes and the leaf records the comparers hand back; the nodes refer to the
+// operations of the two structures, which must outlive the tree's contents.
+class TQVResultTreeBuilder {
+public:
+    TQVResultTreeBuilder(TQVTreeView& p_oWorkTree, TDBStructure& p_oSourceDB, TDBStructure& p_oTargetDB)
+        : m_oTree(p_oWorkTree), m_oSourceDB(p_oSourceDB), m_oTargetDB(p_oTargetDB) {}
+
+    // Clears the tree, then adds root, categories, object and leaf nodes for the kinds, the
+    // unsupported and unrecognised statements and the root's state. Comparison errors and
+    // operations that repeat an earlier one of their side (same kind and name; only the first
+    // is compared) go to the error handler; building always goes on.
+    void BuildComparisonTree(const TScriptGenObjectSet& p_kKinds, const TQVComparisonErrorHandler& p_pErrorHandler,
+                             TSourceTargetName* p_pNames);
+
+private:
+    TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
+                               TScriptOperationType p_kOpType, int p_iImage,
+                               const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);
+    void ReportRepeatedOperations(const TDBStructure& p_oDB, const TQVStringList& p_oSorted,
+                                  const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler);
+
+    TQVTreeView& m_oTree;
+    TDBStructure& m_oSourceDB;
+    TDBStructure& m_oTargetDB;
+    std::vector<TQVTreeNode*> m_aCategories;
+};
+
+// Writes the batch text report of the tree: a new file, UTF-16LE with FF FE when a caption
+// below the root has a character above 255, else ANSI; lines end with CR LF.
+void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
+                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow);
+
+// The batch error file (ANSI, CR LF). An empty file name writes nothing.
+class TQVErrorFile {
+public:
+    explicit TQVErrorFile(WideString p_wsFileName) : m_wsFileName(std::move(p_wsFileName)) {}
+    const WideString& FileName() const { return m_wsFileName; }
+
+    // Creates the file new with its header line and an empty line.
+    void Create(const TQVDateTime& p_oNow) const;
+    // Appends each line as it is.
+    void AppendLines(const std::vector<WideString>& p_aLines) const;
+    // Every message line, then an empty line.
+    void WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) const;
+    // Each line as "Error During Comparison: " and the line, then an empty line.
+    void WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int p_iMessageId) const;
+
+private:
+    WideString m_wsFileName;
+};
+
+}  // namespace qv
