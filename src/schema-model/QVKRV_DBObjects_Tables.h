@@ -249,8 +249,9 @@ protected:
 
 using TQVSQLConstraintList = std::vector<std::unique_ptr<TQVSQLConstraint>>;
 
-// Common base of tables and views: owns their constraints and indexes in the order added;
-// no two constraints have names equal ignoring case.
+// Common base of tables and views: owns their constraints and indexes in the order added.
+// AddConstraint never lets in a second constraint whose name equals one already there
+// ignoring case.
 class TQVSQLTableViewBase : public TQVSQLBaseObject {
 public:
     TQVSQLTableViewBase() = default;
