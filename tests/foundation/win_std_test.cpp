@@ -56,10 +56,10 @@ TEST(ExecuteCommandLine, FailuresAndTimeLimits) {
     EXPECT_EQ(error, 2);
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ExecuteCommandLine(u"sleep 10", true, error, 0.5f));  // keeps running
+    EXPECT_FALSE(ExecuteCommandLine(u"sleep 3", true, error, 0.5f));  // keeps running
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(500));
-    EXPECT_LT(waited, std::chrono::milliseconds(8000));  // returned at the limit, not at the end
+    EXPECT_LT(waited, std::chrono::milliseconds(2900));  // returned at the limit, not at the end
 
     EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", true, error, 0));  // no limit
     EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", false, error, 0));  // not waiting
