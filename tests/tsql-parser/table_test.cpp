@@ -66,6 +66,10 @@ TEST(CreateTable, ScriptingFormOfATable)
     EXPECT_EQ(Utf8(pTable->TextImageDeviceAsWideString()), "PRIMARY");
     ASSERT_EQ(oScript.m_oStructure->GetOperationCount(), 1);
     EXPECT_EQ(oScript.m_oStructure->GetOperation(0)->ScriptedObjectRef(), pTable);
+    // The bracketed names are read character by character; the statement text keeps them.
+    std::string sStatement(c_sScriptedTable);
+    EXPECT_EQ(Utf8(oScript.m_oStructure->GetOperation(0)->SQLText()->TextAsWideString()),
+              sStatement.substr(0, sStatement.find("\nGO")));
 }
 
 TEST(CreateTable, TwoColumnsAndAConstraintWithFilegroups)
