@@ -1,0 +1,35 @@
+// Shared set-up of the application-shell tests: a private key store and data folder, a
+// fresh run state and settings context, and message boxes written to a captured stream.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_RunState.h"
+#include "QVTestSupport.h"
+#include "VistaHelper.h"
+
+namespace qv::test {
+
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", m_oDir.file("data").c_str(), 1);
+        ResetRunState();
+        ResetAppContext();
+        SetMessageBoxSink(&m_oSink);
+    }
+    void TearDown() override {
+        SetMessageBoxSink(nullptr);
+        ::unsetenv("QV_REGISTRY_DIR");
+    }
+
+    TempDir m_oDir;
+    std::ostringstream m_oMessages;
+    TQVConsoleMessageBoxSink m_oSink{m_oMessages};
+};
+
+}  // namespace qv::test

@@ -1,0 +1,165 @@
+#include "QVKRV_CommandLine.h"
+
+#include <filesystem>
+
+#include "AppShellTestSupport.h"
+#include "QVKRV_Projects.h"
+
+namespace qv::test {
+namespace {
+
+class CommandLineTest : public AppShellTest {
+protected:
+    TQVCommandLineRoad Run(std::vector<std::string> p_aArgs) {
+        std::vector<WideString> a{u"/opt/qv/qvksva"};
+        for (const std::string& s : p_aArgs) a.push_back(Utf8ToWide(s));
+        m_wsSource.clear();
+        m_wsTarget.clear();
+        return ProcessCommandLine(a, m_wsSource, m_wsTarget);
+    }
+    WideString m_wsSource, m_wsTarget;
+};
+
+struct TErrorCase {
+    std::vector<std::string> m_aArgs;
+    int m_iId;
+    const char16_t* m_wsText;
+    const char* m_sWhy;
+};
+
+TEST_F(CommandLineTest, ErrorsKeepTheirIdAndExactText) {
+    const TErrorCase aCases[] = {
+        {{"-y"}, 2006, u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: /opt/qv/qvksva -y",
+         "unknown option"},
+        {{"-b", "a.sql"},
+         2008,
+         u"Invalid command-line parameters.  Batch mode requires two parameters, and options can be specified.  Use "
+         u"-help parameter to find out more.  \r\n\r\nFull command line was: /opt/qv/qvksva -b a.sql",
+         "batch with one reference"},
+        {{"a.sql", "b.sql", "-o", "r.txt"},
+         2009,
+         u"Invalid command-line parameters.  These options only apply to batch mode operation.  Use -help parameter "
+         u"to find out more.",
+         "-o without -batch"},
+        {{"-b", "a.sql", "b.sql", "-t"},
+         2013,
+         u"Invalid command-line parameters.  Transform option should have a single parameter.  For example, -t "
+         u"\"\\FULL SCRIPT\".",
+         "-t as the last argument"},
+        {{"-b", "a.sql", "b.sql", "c"},
+         2018,
+         u"Invalid command-line parameters.  Interactive or batch options should have no more than 2 script / database "
+         u"references.",
+         "three references"},
+        {{"-i"},
+         2019,
+         u"Invalid command-line parameters.  Interactive option should have at least 1 script / database reference.",
+         "interactive without a reference"},
+        {{"-sql65", "-sql70"},
+         2027,
+         u"Invalid command-line parameters.  Either -SQL65 or -SQL70 can be used, not both.",
+         "both syntax switches"},
+        {{"-b", "a.sql", "b.sql", "-g", "out.sql"},
+         2031,
+         u"Invalid command-line parameters.  -generatesql option requires the -transform option to be specified.",
+         "-g without -t"},
+        {{"a", "b", "c", "d", "e"},
+         2037,
+         u"Unrecognised command-line syntax (too many parameters): try -help\r\n\r\nFull command line was: "
+         u"/opt/qv/qvksva a b c d e",
+         "five positional parameters"},
+    };
+    for (const TErrorCase& oCase : aCases) {
+        ResetRunState();
+        EXPECT_EQ(Run(oCase.m_aArgs), clrError) << oCase.m_sWhy;
+        EXPECT_EQ(RunState().g_iCommandLineErrorId, oCase.m_iId) << oCase.m_sWhy;
+        EXPECT_EQ(WideToUtf8(RunState().g_sCommandLineErrorText), WideToUtf8(oCase.m_wsText)) << oCase.m_sWhy;
+    }
+}
+
+TEST_F(CommandLineTest, EveryHelpSpellingGivesTheHelpText) {
+    for (const char* s : {"/HELP", "-help", "-h", "-?", "/?"}) {
+        ResetRunState();
+        EXPECT_EQ(Run({s}), clrError) << s;
+        EXPECT_EQ(RunState().g_iCommandLineErrorId, 2005) << s;
+        EXPECT_EQ(RunState().g_sCommandLineErrorText, c_wsCommandLineHelpText) << s;
+    }
+}
+
+TEST_F(CommandLineTest, BatchDefaultsPutReportAndErrorsInTheCurrentFolder) {
+    ASSERT_EQ(Run({"-b", "a.sql", "b.sql"}), clrBatch);
+    const WideString wsCwd = Utf8ToWide(std::filesystem::current_path().string());
+    const TQVRunState& o = RunState();
+    EXPECT_TRUE(o.g_bBatchMode);
+    EXPECT_EQ(o.g_sCmdSourceRef, wsCwd + u"/a.sql");
+    EXPECT_EQ(o.g_sCmdTargetRef, wsCwd + u"/b.sql");
+    EXPECT_EQ(o.g_sCmdOutputFile, wsCwd + u"/output.txt");
+    EXPECT_EQ(o.g_sCmdErrorsFile, wsCwd + u"/errors.txt");
+    EXPECT_TRUE(o.g_sCmdOutputFormat.empty());
+}
+
+TEST_F(CommandLineTest, SlashPrefixedAbsolutePathsAreReferencesNotOptions) {
+    ASSERT_EQ(Run({"/BATCH", "/tmp/x/src.sql", "/tmp/x/tgt.sql", "/o", "/tmp/x/r.txt", "-F", "2.2.1", "-t",
+                   "FULL SCRIPT"}),
+              clrBatch);
+    const TQVRunState& o = RunState();
+    EXPECT_EQ(o.g_sCmdSourceRef, u"/tmp/x/src.sql");
+    EXPECT_EQ(o.g_sCmdTargetRef, u"/tmp/x/tgt.sql");
+    EXPECT_EQ(o.g_sCmdOutputFile, u"/tmp/x/r.txt");
+    EXPECT_EQ(o.g_sCmdOutputFormat, u"2.2.1");
+    EXPECT_EQ(o.g_wsCmdTransformPath, u"FULL SCRIPT");
+}
+
+TEST_F(CommandLineTest, OtherRoads) {
+    EXPECT_EQ(Run({"a.sql", "b.sql", "Old", "New"}), clrImmediate);
+    EXPECT_EQ(m_wsSource, u"a.sql");
+    EXPECT_EQ(m_wsTarget, u"b.sql");
+    EXPECT_EQ(RunState().g_sCmdSourceCaption, u"Old");
+    EXPECT_EQ(RunState().g_sCmdTargetCaption, u"New");
+
+    ResetRunState();
+    EXPECT_EQ(Run({"-i", "/tmp/a.sql"}), clrInteractive);
+    EXPECT_EQ(m_wsSource, u"/tmp/a.sql");
+    EXPECT_TRUE(m_wsTarget.empty());
+    EXPECT_FALSE(RunState().g_bBatchMode);
+
+    ResetRunState();
+    EXPECT_EQ(Run({"-b", "-i", "/tmp/a.sql"}), clrInteractive) << "interactive wins over batch";
+
+    ResetRunState();
+    EXPECT_EQ(Run({"project.kvx", "-d"}), clrNone) << "a project file followed by an option opens nothing";
+    EXPECT_FALSE(RunState().g_bCommandLineError);
+}
+
+TEST_F(CommandLineTest, BatchLeavesExtendedPropertiesOutUnlessAsked) {
+    ASSERT_EQ(Run({"-b", "a.sql", "b.sql"}), clrBatch);
+    EXPECT_FALSE(RunState().g_bIncludeExtendedProps);
+    EXPECT_FALSE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoExtendedProps));
+    EXPECT_TRUE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoTables));
+
+    ResetRunState();
+    ASSERT_EQ(Run({"-b", "a.sql", "b.sql", "-x"}), clrBatch);
+    EXPECT_TRUE(RunState().g_bIncludeExtendedProps);
+    EXPECT_TRUE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoExtendedProps));
+}
+
+TEST_F(CommandLineTest, ProjectFileArgumentLoadsOrReportsTheReadersProblem) {
+    const std::string sGood = m_oDir.file("good.kvx");
+    TKVProject oProject;
+    oProject.SetSourceDBRef(u"/data/src.sql");
+    oProject.SetTargetDBRef(u"/data/tgt.sql");
+    WriteProjectFile(Utf8ToWide(sGood), oProject);
+    ASSERT_EQ(Run({sGood}), clrProjectFile);
+    EXPECT_EQ(m_wsSource, u"/data/src.sql");
+    EXPECT_EQ(m_wsTarget, u"/data/tgt.sql");
+
+    const std::string sBad = m_oDir.file("bad.kvx");
+    WriteBytes(sBad, "<?xml version=\"1.0\"?>\r\n<Other></Other>\r\n");
+    ResetRunState();
+    ASSERT_EQ(Run({sBad}), clrError);
+    EXPECT_EQ(RunState().g_iCommandLineErrorId, 2028);
+    EXPECT_EQ(RunState().g_sCommandLineErrorText, u"File format appears to be invalid.  Invalid basic file structure.");
+}
+
+}  // namespace
+}  // namespace qv::test
