@@ -259,7 +259,8 @@ bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p
     const WideString wsKey = p_oProp->ToKeyString();
     if (m_oExtendedPropsIndex.IndexOf(wsKey) >= 0)
         return false;
-    m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(m_oExtendedProps.size())));
+    const auto iPosition = static_cast<std::intptr_t>(m_oExtendedProps.size());
+    m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(iPosition));
     m_oExtendedProps.push_back(std::move(p_oProp));
     return true;
 }
@@ -309,19 +310,33 @@ struct TPropertyTargetKind {
     TQVSQLObjectWithProperties* (*m_pFindSub)(TQVSQLBaseObject*, const WideString&);
 };
 
+// A lookup by name of the database, as a target finder.
+template <auto p_pLookup>
+TQVSQLBaseObject* Find(const TDBStructure& p_oDB, const TQVSQLObjectName* p_oName)
+{
+    return (p_oDB.*p_pLookup)(p_oName);
+}
+
+TQVSQLObjectWithProperties* FindColumn(TQVSQLBaseObject* p_oTable, const WideString& p_wsName)
+{
+    return static_cast<TQVSQLTable*>(p_oTable)->GetFieldByNameWide(p_wsName);
+}
+TQVSQLObjectWithProperties* FindParameter(TQVSQLBaseObject* p_oProc, const WideString& p_wsName)
+{
+    return static_cast<TQVSQLStoredProc*>(p_oProc)->GetParamByNameWide(p_wsName);
+}
+
 const TPropertyTargetKind c_aPropertyTargetKinds[] = {
-    {u"trigger", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetTriggerByName(n); }, nullptr, nullptr},
-    {u"table", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetTableByName(n); },
-     u"column", [](TQVSQLBaseObject* o, const WideString& ws) -> TQVSQLObjectWithProperties* { return static_cast<TQVSQLTable*>(o)->GetFieldByNameWide(ws); }},
-    {u"rule", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetRuleByName(n); }, nullptr, nullptr},
-    {u"default", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetDefaultByName(n); }, nullptr, nullptr},
-    {u"view", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetViewByName(n); }, nullptr, nullptr},
-    {u"procedure", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetStoredProcByName(n); },
-     u"parameter", [](TQVSQLBaseObject* o, const WideString& ws) -> TQVSQLObjectWithProperties* { return static_cast<TQVSQLStoredProc*>(o)->GetParamByNameWide(ws); }},
+    {u"trigger", toUserOrSchema, Find<&TQVSQLDatabase::GetTriggerByName>, nullptr, nullptr},
+    {u"table", toUserOrSchema, Find<&TQVSQLDatabase::GetTableByName>, u"column", FindColumn},
+    {u"rule", toUserOrSchema, Find<&TQVSQLDatabase::GetRuleByName>, nullptr, nullptr},
+    {u"default", toUserOrSchema, Find<&TQVSQLDatabase::GetDefaultByName>, nullptr, nullptr},
+    {u"view", toUserOrSchema, Find<&TQVSQLDatabase::GetViewByName>, nullptr, nullptr},
+    {u"procedure", toUserOrSchema, Find<&TQVSQLDatabase::GetStoredProcByName>, u"parameter", FindParameter},
     // A function's parameter level is not looked at: the function is the target.
-    {u"function", toUserOrSchema, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetFunctionByName(n); }, nullptr, nullptr},
-    {u"xml schema collection", toSchemaLevel, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetXmlSchemaCollectionByName(n); }, nullptr, nullptr},
-    {u"schema", toNone, [](const TDBStructure& db, const TQVSQLObjectName* n) -> TQVSQLBaseObject* { return db.GetSchemaByName(n); }, nullptr, nullptr},
+    {u"function", toUserOrSchema, Find<&TQVSQLDatabase::GetFunctionByName>, nullptr, nullptr},
+    {u"xml schema collection", toSchemaLevel, Find<&TQVSQLDatabase::GetXmlSchemaCollectionByName>, nullptr, nullptr},
+    {u"schema", toNone, Find<&TQVSQLDatabase::GetSchemaByName>, nullptr, nullptr},
 };
 
 }  // namespace

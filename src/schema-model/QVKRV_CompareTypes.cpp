@@ -103,8 +103,29 @@ TSimpleEqualStatus ItemEqualStatusToSimpleStatus(TItemEqualStatus p_kStatus)
     case iesOnlyExtPropDiffer: return sesExtPropsDiffer;
     case iesExtra: return sesSourceOnly;
     case iesMissing: return sesTargetOnly;
-    default: return sesNotEqual;  // every other status, and values out of range
+    case iesNone:
+    case iesDifferent:
+    case iesTypeDiffers:
+    case iesSizeDiffers:
+    case iesIndexDiffers:
+    case iesSubItemsEquivalent:
+    case iesAllSubItemsDiffer:
+    case iesSomeSubItemsDiffer:
+    case iesSubItemsUnicodeEquiv:
+    case iesEqualNotKey:
+    case iesEqualButKey:
+    case iesEqualNotIdentity:
+    case iesEqualButIdentity:
+    case iesEqualNotNull:
+    case iesEqualButNull:
+    case iesTextExact:
+    case iesTextEquivalent:
+    case iesTextDiffers:
+    case iesTextCaseDiffers:
+    case iesMadeEqual:
+    case iesMadeEqualOrFailed: break;
     }
+    return sesNotEqual;  // also for values out of range
 }
 
 int SimpleEqualStatusToValue(TSimpleEqualStatus p_kStatus)
