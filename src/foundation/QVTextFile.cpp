@@ -56,7 +56,13 @@ void TQVCustomLineReaderWriter::Close() { m_bFileOpened = m_bReadable = m_bWrite
 
 TQVTextFile::TQVTextFile() = default;
 
-TQVTextFile::~TQVTextFile() = default;  // the filebuf closes the file
+TQVTextFile::~TQVTextFile() {
+    try {
+        Close();
+    } catch (const EInOutError&) {
+        // a destructor cannot report it; callers that care call Close themselves
+    }
+}
 
 void TQVTextFile::ClearState() {
     TQVCustomLineReaderWriter::ClearState();
@@ -160,11 +166,13 @@ void TQVTextFile::Append() {
 }
 
 void TQVTextFile::Close() {
+    const bool bWasWriting = m_bWriteable;
     TQVCustomLineReaderWriter::Close();
-    if (m_oText) {
-        m_oText->close();
-        m_oText.reset();
-    }
+    if (!m_oText) return;
+    // Buffered data reaches the disk only here; a failure must not pass for a written file.
+    const bool bClosed = m_oText->close() != nullptr;
+    m_oText.reset();
+    if (bWasWriting && !bClosed) throw EInOutError(u"Unable to write to file \"" + m_sFileName + u"\"");
 }
 
 void TQVTextFile::CheckReadable() const {

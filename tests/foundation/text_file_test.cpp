@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "QVTestSupport.h"
@@ -195,6 +196,13 @@ TEST(TextFile, MisuseRaises) {
     }
     f.Close();
     EXPECT_EQ(test::ReadBytes(path), "a");
+    // A write the disk refuses is not reported as success when the file is closed.
+    if (std::filesystem::exists("/dev/full")) {
+        f.AssignFile(u"/dev/full");
+        f.Rewrite();
+        f.Write(u"data");
+        EXPECT_THROW(f.Close(), EInOutError);
+    }
     f.AssignFile(Utf8ToWide(dir.file("missing.txt")));
     EXPECT_THROW(f.Reset(), EInOutError);
     EXPECT_THROW(TQVTextFile::IsUnicodeFile(Utf8ToWide(dir.file("missing.txt"))), EInOutError);
