@@ -1,14 +1,10 @@
 #include "QVKRV_CompareObjects.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
-
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareRoutines.h"
 #include "QVKRV_CompareTables.h"
+#include "QVKRV_DBUtils.h"
 #include "QVKRV_ScriptOperation.h"
 
 namespace qv {
@@ -41,18 +37,6 @@ TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVN
     oNode->SetItem2(p_pItem2);
     p_oResults.push_back(std::move(oNode));
     return p_oResults.back().get();
-}
-
-WideString SchemaClassName(const TQVSQLObjectWithProperties* p_oObj) {
-    if (p_oObj == nullptr) return u"nil";
-    const char* sMangled = typeid(*p_oObj).name();
-    int iStatus = 0;
-    char* sDemangled = abi::__cxa_demangle(sMangled, nullptr, nullptr, &iStatus);
-    std::string sName = iStatus == 0 && sDemangled != nullptr ? sDemangled : sMangled;
-    std::free(sDemangled);
-    const std::size_t iPos = sName.rfind("::");
-    if (iPos != std::string::npos) sName = sName.substr(iPos + 2);
-    return Utf8ToWide(sName);
 }
 
 namespace {
@@ -94,7 +78,7 @@ TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLB
     if (auto* o = As<TQVSQLXmlSchemaCollection>(p_oObj1))
         return CompareXmlSchemaCollection(o, As<TQVSQLXmlSchemaCollection>(p_oObj2), r, t, n);
     if (auto* o = As<TQVSQLRole>(p_oObj1)) return CompareRole(o, As<TQVSQLRole>(p_oObj2), r, t, n);
-    throw EQVInternalError(FormatWide(u"CompareDBObjects doesn't handle \"%s\" class.", {SchemaClassName(p_oObj1)}));
+    throw EQVInternalError(FormatWide(u"CompareDBObjects doesn't handle \"%s\" class.", {ModelClassName(p_oObj1)}));
 }
 
 namespace {

@@ -42,7 +42,4 @@ TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLB
                                   WideString& p_wsCompareText, const TSourceTargetName* p_oNames, bool& p_bError,
                                   WideString& p_wsErrorMessage);
 
-// The class name of a schema object as error messages print it ("TQVSQLTable").
-WideString SchemaClassName(const TQVSQLObjectWithProperties* p_oObj);
-
 }  // namespace qv
