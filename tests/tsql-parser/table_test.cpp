@@ -429,6 +429,24 @@ TEST(CreateTable, TableItemErrors)
     }
 }
 
+// A statement that breaks off before its GO must leave the GO, or the next batch is taken
+// into the broken statement and lost.
+TEST(CreateTable, BrokenStatementLeavesTheNextBatch)
+{
+    const char* c_aScripts[] = {
+        "CREATE TABLE T (a int\nGO\nCREATE TABLE U (b int)\nGO\n",
+        "CREATE PROCEDURE p @a int\nGO\nCREATE TABLE U (b int)\nGO\n",
+        "CREATE PROCEDURE p @a int,\nGO\nCREATE TABLE U (b int)\nGO\n",
+        "CREATE FUNCTION f (@a int\nGO\nCREATE TABLE U (b int)\nGO\n",
+    };
+    for (const char* sScript : c_aScripts) {
+        ParsedScript oScript = ParseScript(sScript);
+        EXPECT_FALSE(oScript.m_oMessages.empty()) << sScript;
+        ASSERT_NE(oScript.Table("U"), nullptr) << sScript;
+        EXPECT_EQ(oScript.Table("U")->GetFieldCount(), 1) << sScript;
+    }
+}
+
 TEST(CreateTable, SemicolonAndGoLogNothing)
 {
     ParsedScript oScript = ParseScript("CREATE TABLE T (a int);\nGO\n");
