@@ -1,0 +1,438 @@
+#include "QVKRV_TransformObjects.h"
+
+#include "QVFormat.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ExtendedProperties.h"
+#include "QVKRV_TransformErrors.h"
+
+namespace qv {
+
+namespace {
+
+WideString N(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
+    return ObjectNameToQuotedText(*p_oObject->Name(), p_oSQLScripter);
+}
+
+// Schema and XML schema collection names: always quoted, never owner-qualified by dbo.
+WideString AlwaysQuotedName(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
+    return p_oObject->Name()->AsFullObjectNameWide(p_oSQLScripter, true, false);
+}
+
+void DropProperties(const TQVSQLObjectWithProperties* p_oObject, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    GetDropExtendedPropertiesSQL(p_oObject, p_oSQL, p_oSQLScripter, true);
+}
+void CreateProperties(const TQVSQLObjectWithProperties* p_oObject, TSQLScripter* p_oSQLScripter,
+                      TQVSQLStatements& p_oSQL) {
+    GetCreateExtendedPropertiesSQL(p_oObject, p_oSQL, p_oSQLScripter, true);
+}
+void PairProperties(const TQVSQLObjectWithProperties* p_oSource, const TQVSQLObjectWithProperties* p_oTarget,
+                    TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL, bool p_bDrop, bool p_bCreate,
+                    bool p_bAlter) {
+    GetExtendedPropertiesTransformSQL(p_oSource, p_oTarget, p_oSQL, p_oSQLScripter, p_bDrop, p_bCreate, p_bAlter);
+}
+
+// The input check of the procedure, function, view, trigger, schema and XML schema
+// collection workers. p_wsKind is the kind's name as the messages give it.
+template <class T>
+void CheckInput(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget, const char16_t* p_wsKind) {
+    if (p_oSource == nullptr && p_oTarget == nullptr)
+        throw EQVInternalError(FormatWide(
+            u"Unexpected condition: %s.GetTransformSQL called with SOURCE=NIL and TARGET=NIL - not possible!",
+            {p_wsKind}));
+    if (p_oSource != nullptr && dynamic_cast<const T*>(p_oSource) == nullptr)
+        throw EQVCopyOperation(FormatWide(u"GetTransformSQL expected %s parameter, but encountered %s instead.",
+                                          {p_wsKind, ModelClassName(p_oSource)}));
+}
+
+WideString VerbatimText(const TQVSQLBaseObject* p_oObject) {
+    if (auto* pProc = dynamic_cast<const TQVSQLProcBase*>(p_oObject)) return TrimWide(pProc->VerbatimTextAsWideString());
+    if (auto* pView = dynamic_cast<const TQVSQLView*>(p_oObject)) return TrimWide(pView->VerbatimTextAsWideString());
+    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oObject))
+        return TrimWide(pTrigger->VerbatimTextAsWideString());
+    return WideString();
+}
+
+// ---- the three cases of the simple kinds --------------------------------------------------
+// drop: the target's properties, then its DROP statement.
+void DropObject(const TQVSQLBaseObject* p_oTarget, const WideString& p_wsDropSQL, TSQLScripter* p_oSQLScripter,
+                TQVSQLStatements& p_oSQL, bool p_bWithProperties = true) {
+    if (p_bWithProperties) DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+    p_oSQL.AddStatementAsBatch(p_wsDropSQL, sstDrop);
+}
+
+void CreateFromText(const TQVSQLBaseObject* p_oSource, const WideString& p_wsCreateSQL, TSQLScripter* p_oSQLScripter,
+                    TQVSQLStatements& p_oSQL) {
+    p_oSQL.AddStatementAsBatch(p_wsCreateSQL, sstCreate);
+    CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
+}
+
+// The drop and create statements of the kinds with a drop and a create flag.
+struct TSimpleKind {
+    WideString (*m_fDropSQL)(const TQVSQLBaseObject*, TSQLScripter*);
+    WideString (*m_fCreateSQL)(const TQVSQLBaseObject*, TSQLScripter*);
+};
+
+void TransformDropCreateKind(const TSimpleKind& p_oKind, const TQVSQLBaseObject* p_oSource,
+                             const TQVSQLBaseObject* p_oTarget, TSQLScripter* p_oSQLScripter, bool p_bDrop,
+                             bool p_bCreate, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    p_oSQL.Clear();
+    if (p_oSource == nullptr) {
+        if (p_bDrop) DropObject(p_oTarget, p_oKind.m_fDropSQL(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+        return;
+    }
+    if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bDrop && p_bCreate);
+        return;
+    }
+    if (p_bDrop && p_oTarget != nullptr)
+        DropObject(p_oTarget, p_oKind.m_fDropSQL(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+    if (p_bCreate) CreateFromText(p_oSource, p_oKind.m_fCreateSQL(p_oSource, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+}
+
+const TSimpleKind c_oTriggerKind = {
+    [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP TRIGGER " + N(o, s); },
+    [](const TQVSQLBaseObject* o, TSQLScripter*) { return VerbatimText(o); },
+};
+
+const TSimpleKind c_oSchemaKind = {
+    [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP SCHEMA " + N(o, s); },
+    [](const TQVSQLBaseObject* o, TSQLScripter* s) {
+        // The owner is a name like any other: quoted, so that it cannot end the statement.
+        const auto* pSchema = static_cast<const TQVSQLSchema*>(o);
+        WideString wsCreate = u"CREATE SCHEMA " + AlwaysQuotedName(o, s);
+        if (!TrimWide(pSchema->Authorization()).empty())
+            wsCreate += u" AUTHORIZATION " + s->QuotedObjectNameWide(pSchema->Authorization());
+        return u"EXEC sys.sp_executesql " + s->QuotedUnicodeText(wsCreate, true);
+    },
+};
+
+const TSimpleKind c_oXmlSchemaCollKind = {
+    [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP XML SCHEMA COLLECTION " + N(o, s); },
+    [](const TQVSQLBaseObject* o, TSQLScripter* s) {
+        const auto* pColl = static_cast<const TQVSQLXmlSchemaCollection*>(o);
+        // The parser keeps the literal's content as written, its quotes still doubled.
+        return WrapLongQuotedText(s->QuotedTextWide(pColl->XmlText(), false),
+                                  u"CREATE XML SCHEMA COLLECTION " + AlwaysQuotedName(o, s) + u" AS ", WideString());
+    },
+};
+
+// ---- bindings -----------------------------------------------------------------------------
+
+WideString DefaultBindingObject(const TQVSQLTableColumnRef& p_oRef, TSQLScripter* p_oSQLScripter) {
+    return p_oSQLScripter->QuotedTextWide(p_oRef.AsQuotedFullNameText(p_oSQLScripter), true);
+}
+WideString DefaultBindingObject(const TQVSQLUDDTRef& p_oRef, TSQLScripter* p_oSQLScripter) {
+    return p_oSQLScripter->QuotedTextWide(p_oSQLScripter->QuotedObjectNameWide(p_oRef.NameAsWideString()), true);
+}
+
+WideString RuleBindingObject(const TQVSQLRuleBinding& p_oBinding, TSQLScripter* p_oSQLScripter) {
+    switch (p_oBinding.BindingType()) {
+    case rbtUDDT:
+        return ObjectNameToQuotedText(*p_oBinding.UDDTName(), p_oSQLScripter);
+    case rbtColumn:
+        return ObjectNameToQuotedText(*p_oBinding.TableName(), p_oSQLScripter) + u"." +
+               p_oSQLScripter->QuotedObjectNameWide(p_oBinding.ColumnNameAsWideString());
+    case rbtNone:
+        break;
+    }
+    throw EQVInternalError(
+        FormatWide(u"Unexpected rule binding type, ord %d", {static_cast<int>(p_oBinding.BindingType())}));
+}
+
+}  // namespace
+
+// ---- procedures, views, functions, triggers, schemas, XML schema collections --------------
+
+void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                               TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                               const TSourceTargetName* /*p_oNames*/, TQVSQLStatements& p_oSQL,
+                               TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLStoredProc>(p_oSource, p_oTarget, u"TStoredProc");
+    p_oSQL.Clear();
+    if (p_oSource != nullptr && p_kCompareStatus == iesOnlyExtPropDiffer) {
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
+        return;
+    }
+    if (p_oTarget != nullptr)
+        DropObject(p_oTarget, u"DROP PROCEDURE " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+    if (p_oSource != nullptr) CreateFromText(p_oSource, VerbatimText(p_oSource), p_oSQLScripter, p_oSQL);
+}
+
+void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                         TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                         const TSourceTargetName* /*p_oNames*/, TQVSQLStatements& p_oSQL,
+                         TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLView>(p_oSource, p_oTarget, u"TDBView");
+    p_oSQL.Clear();
+    if (p_oSource != nullptr && p_kCompareStatus == iesOnlyExtPropDiffer) {
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
+        return;
+    }
+    if (p_oTarget != nullptr)
+        DropObject(p_oTarget, u"DROP VIEW " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+    if (p_oSource == nullptr) return;
+    const auto* pView = static_cast<const TQVSQLView*>(p_oSource);
+    p_oSQL.AddStatementAsBatch(VerbatimText(pView), sstCreate);
+    std::vector<const TDBConstraint*> oIndexes;
+    for (const auto& oConstraint : pView->Constraints()) {
+        if (oConstraint->Unnamed() && oConstraint->ConstraintType() == dbctCheck) continue;
+        if (auto* pConstraint = dynamic_cast<const TDBConstraint*>(oConstraint.get())) oIndexes.push_back(pConstraint);
+    }
+    if (!oIndexes.empty()) {
+        // An indexed view is created under the SET options its index needs.
+        p_oSQL.AddStatementAsBatch(u"SET ARITHABORT ON", sstInstructions);
+        p_oSQL.AddStatementAsBatch(u"SET NUMERIC_ROUNDABORT OFF", sstInstructions);
+        for (const TDBConstraint* pIndex : oIndexes) {
+            TQVSQLSimpleStatements oCreate;
+            pIndex->GetFullCreateSQLForTableOrViewWide(pView, p_oSQLScripter, oCreate);
+            p_oSQL.NewBatch();
+            p_oSQL.AddStatements(oCreate);
+            p_oSQL.NewBatch();
+        }
+        p_oSQL.AddStatementAsBatch(u"SET ARITHABORT OFF", sstInstructions);
+    }
+    CreateProperties(pView, p_oSQLScripter, p_oSQL);
+}
+
+void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                             TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                             const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                             TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLFunction>(p_oSource, p_oTarget, u"TQVSQLFunction");
+    p_oSQL.Clear();
+    TQVSQLStatements oDrop, oCreate, oAlter;
+    if (p_oSource == nullptr) {
+        // Dropping a function drops its properties with it.
+        DropObject(p_oTarget, u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, oDrop, false);
+    } else if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        GetExtendedPropertyChanges(p_oSource, p_oTarget, oCreate, oAlter, oDrop, p_oSQLScripter);
+    } else {
+        if (p_oTarget != nullptr)
+            DropObject(p_oTarget, u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, oDrop);
+        CreateFromText(p_oSource, VerbatimText(p_oSource), p_oSQLScripter, oCreate);
+    }
+    if (p_bDrop) p_oSQL.AddStatements(oDrop);
+    if (p_bCreate) p_oSQL.AddStatements(oCreate);
+    if (p_bAlter) p_oSQL.AddStatements(oAlter);
+}
+
+void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                            TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                            const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                            TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLTrigger>(p_oSource, p_oTarget, u"TDBTrigger");
+    TransformDropCreateKind(c_oTriggerKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
+                            p_kCompareStatus);
+}
+
+void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                           TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                           const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                           TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLSchema>(p_oSource, p_oTarget, u"TDBSchema");
+    TransformDropCreateKind(c_oSchemaKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
+                            p_kCompareStatus);
+}
+
+void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                                  TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
+                                  const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                                  TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    CheckInput<TQVSQLXmlSchemaCollection>(p_oSource, p_oTarget, u"TDBXmlSchemaCollection");
+    TransformDropCreateKind(c_oXmlSchemaCollKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
+                            p_kCompareStatus);
+}
+
+// ---- defaults -----------------------------------------------------------------------------
+
+void GetDefaultDropBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* p_oSQLScripter,
+                               TQVSQLStatements& p_oSQL) {
+    for (const auto& oRef : p_oDefault->TableRefs())
+        p_oSQL.AddStatementAsBatch(u"EXEC SP_UNBINDEFAULT " + DefaultBindingObject(*oRef, p_oSQLScripter),
+                                   sstDropConstraints);
+    for (const auto& oRef : p_oDefault->UDDTRefs())
+        p_oSQL.AddStatementAsBatch(u"EXEC SP_UNBINDEFAULT " + DefaultBindingObject(*oRef, p_oSQLScripter),
+                                   sstDropConstraints);
+}
+
+void GetDefaultCreateBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* p_oSQLScripter,
+                                 TQVSQLStatements& p_oSQL) {
+    const WideString wsDefault = p_oSQLScripter->QuotedTextWide(N(p_oDefault, p_oSQLScripter), true);
+    for (const auto& oRef : p_oDefault->TableRefs())
+        p_oSQL.AddStatementAsBatch(
+            u"EXEC SP_BINDEFAULT " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
+    for (const auto& oRef : p_oDefault->UDDTRefs())
+        p_oSQL.AddStatementAsBatch(
+            u"EXEC SP_BINDEFAULT " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
+}
+
+void GetDefaultTransformSQL(const TQVSQLDefault* p_oSource, const TQVSQLDefault* p_oTarget,
+                            TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
+                            const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                            bool p_bBindings, bool p_bObject, TQVSQLStatements& p_oSQL,
+                            TItemEqualStatus p_kCompareStatus) {
+    p_oSQL.Clear();
+    p_bRequiresObjectDrop = false;
+    auto DropDefault = [&] { p_oSQL.AddStatementAsBatch(u"DROP DEFAULT " + N(p_oTarget, p_oSQLScripter), sstDropConstraints); };
+    if (p_oSource == nullptr) {
+        if (!p_bDrop) return;
+        if (p_bObject) DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+        if (p_bBindings) GetDefaultDropBindingsSQL(p_oTarget, p_oSQLScripter, p_oSQL);
+        if (p_bObject) DropDefault();
+        return;
+    }
+    if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        if (p_bObject) PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bAlter);
+        return;
+    }
+    if (p_bDrop && p_oTarget != nullptr) {
+        if (p_bBindings) GetDefaultDropBindingsSQL(p_oTarget, p_oSQLScripter, p_oSQL);
+        if (p_bObject) {
+            DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+            DropDefault();
+        }
+    }
+    if (!p_bCreate) return;
+    if (p_bObject) {
+        p_oSQL.AddStatementAsBatch(
+            u"CREATE DEFAULT " + N(p_oSource, p_oSQLScripter) + u" AS " + p_oSource->DefaultValueAsEscaped(),
+            sstAddConstraints);
+        CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
+    }
+    if (p_bBindings) GetDefaultCreateBindingsSQL(p_oSource, p_oSQLScripter, p_oSQL);
+}
+
+// ---- rules --------------------------------------------------------------------------------
+
+void GetRuleDropBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    p_oSQL.Clear();
+    for (const auto& oBinding : p_oRule->Bindings()) {
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(
+            u"EXEC SP_UNBINDRULE " + p_oSQLScripter->QuotedTextWide(RuleBindingObject(*oBinding, p_oSQLScripter), true),
+            sstDrop);
+        p_oSQL.NewBatch();
+    }
+}
+
+void GetRuleCreateBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    const WideString wsRule = p_oSQLScripter->QuotedTextWide(N(p_oRule, p_oSQLScripter), true);
+    for (const auto& oBinding : p_oRule->Bindings()) {
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(u"EXEC SP_BINDRULE " + wsRule + u", " +
+                                p_oSQLScripter->QuotedTextWide(RuleBindingObject(*oBinding, p_oSQLScripter), true),
+                            sstCreate);
+        p_oSQL.NewBatch();
+    }
+}
+
+void GetRuleTransformSQL(const TQVSQLRule* p_oSource, const TQVSQLRule* p_oTarget, TSQLScripter* p_oSQLScripter,
+                         bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool p_bDropBindings,
+                         bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL,
+                         TItemEqualStatus p_kCompareStatus) {
+    p_oSQL.Clear();
+    p_bRequiresObjectDrop = false;
+    auto Unbind = [&](const TQVSQLRule* p_oRule) {
+        TQVSQLStatements oUnbind;
+        GetRuleDropBindingsSQL(p_oRule, p_oSQLScripter, oUnbind);
+        p_oSQL.AddStatements(oUnbind);
+    };
+    auto DropRule = [&] {
+        DropObject(p_oTarget, u"DROP RULE " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+    };
+    if (p_oSource == nullptr) {
+        if (p_bDropBindings) Unbind(p_oTarget);
+        if (p_bDrop) DropRule();
+        return;
+    }
+    if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bAlter);
+        return;
+    }
+    if (p_bDropBindings && p_oTarget != nullptr) Unbind(p_oTarget);
+    // A definition that differs only in letter case keeps the rule; its bindings are still
+    // renewed.
+    if (p_oTarget == nullptr || !SameText(p_oSource->DefTextAsWideString(), p_oTarget->DefTextAsWideString())) {
+        if (p_bDrop && p_oTarget != nullptr) DropRule();
+        if (p_bCreate)
+            CreateFromText(p_oSource, u"CREATE RULE " + N(p_oSource, p_oSQLScripter) + u" AS " +
+                                          p_oSource->DefTextAsWideString(),
+                           p_oSQLScripter, p_oSQL);
+    }
+    if (p_bCreateBindings) GetRuleCreateBindingsSQL(p_oSource, p_oSQLScripter, p_oSQL);
+}
+
+// ---- user types ---------------------------------------------------------------------------
+
+void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget, TSQLScripter* p_oSQLScripter,
+                        bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool p_bDrop,
+                        bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
+    p_oSQL.Clear();
+    p_bRequiresObjectDrop = false;
+    auto NameLiteral = [&](const TQVSQLUDDT* p_oType) {
+        return p_oSQLScripter->QuotedTextWide(ObjectNameToDisplayTextOmitDbo(*p_oType->Name(), true), true);
+    };
+    auto DropType = [&] {
+        DropObject(p_oTarget, u"EXEC SP_DROPTYPE " + NameLiteral(p_oTarget), p_oSQLScripter, p_oSQL);
+    };
+    if (p_oSource == nullptr) {
+        if (p_bDrop) DropType();
+        return;
+    }
+    if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bAlter);
+        return;
+    }
+    if (p_bDrop && p_oTarget != nullptr) DropType();
+    if (p_bCreate)
+        // The parser stores the type and null texts unquoted: their quotes are doubled here,
+        // once.
+        CreateFromText(p_oSource,
+                       u"EXEC SP_ADDTYPE " + NameLiteral(p_oSource) + u", " +
+                           p_oSQLScripter->QuotedTextWide(p_oSource->TypeDef(), true) + u", " +
+                           p_oSQLScripter->QuotedTextWide(p_oSource->NullDef(), true),
+                       p_oSQLScripter, p_oSQL);
+}
+
+// ---- wrappers -----------------------------------------------------------------------------
+
+#define QV_WRAP(Name, Type, Worker, ...)                                                                 \
+    QV_TRANSFORM_WRAPPER(Name, Type) {                                                                   \
+        Worker(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, p_oNames, __VA_ARGS__, p_oSQL, \
+               p_kCompareStatus);                                                                        \
+    }
+
+QV_WRAP(GetFunctionFullTransformSQL, TQVSQLBaseObject, GetFunctionTransformSQL, true, true, true)
+QV_WRAP(GetFunctionDropSQL, TQVSQLBaseObject, GetFunctionTransformSQL, true, false, false)
+QV_WRAP(GetFunctionCreateSQL, TQVSQLBaseObject, GetFunctionTransformSQL, false, true, false)
+QV_WRAP(GetFunctionAlterSQL, TQVSQLBaseObject, GetFunctionTransformSQL, false, false, true)
+QV_WRAP(GetTriggerFullTransformSQL, TQVSQLBaseObject, GetTriggerTransformSQL, true, true)
+QV_WRAP(GetTriggerDropSQL, TQVSQLBaseObject, GetTriggerTransformSQL, true, false)
+QV_WRAP(GetTriggerCreateSQL, TQVSQLBaseObject, GetTriggerTransformSQL, false, true)
+QV_WRAP(GetDefaultDropBindingsPhaseSQL, TQVSQLDefault, GetDefaultTransformSQL, true, false, false, true, false)
+QV_WRAP(GetDefaultCreateBindingsPhaseSQL, TQVSQLDefault, GetDefaultTransformSQL, false, true, false, true, false)
+QV_WRAP(GetDefaultDropSQL, TQVSQLDefault, GetDefaultTransformSQL, true, false, false, false, true)
+QV_WRAP(GetDefaultCreateSQL, TQVSQLDefault, GetDefaultTransformSQL, false, true, false, false, true)
+QV_WRAP(GetDefaultAlterSQL, TQVSQLDefault, GetDefaultTransformSQL, false, false, true, false, true)
+QV_WRAP(GetDefaultFullTransformSQL, TQVSQLDefault, GetDefaultTransformSQL, true, true, true, true, true)
+QV_WRAP(GetRuleDropBindingsPhaseSQL, TQVSQLRule, GetRuleTransformSQL, true, false, false, false, false)
+QV_WRAP(GetRuleCreateBindingsPhaseSQL, TQVSQLRule, GetRuleTransformSQL, false, true, false, false, false)
+QV_WRAP(GetRuleDropSQL, TQVSQLRule, GetRuleTransformSQL, false, false, true, false, false)
+QV_WRAP(GetRuleCreateSQL, TQVSQLRule, GetRuleTransformSQL, false, false, false, true, false)
+QV_WRAP(GetRuleAlterSQL, TQVSQLRule, GetRuleTransformSQL, false, false, false, false, true)
+QV_WRAP(GetRuleFullTransformSQL, TQVSQLRule, GetRuleTransformSQL, true, true, true, true, true)
+QV_WRAP(GetUDTDropSQL, TQVSQLUDDT, GetUDTTransformSQL, true, false, false)
+QV_WRAP(GetUDTCreateSQL, TQVSQLUDDT, GetUDTTransformSQL, false, true, false)
+QV_WRAP(GetUDTAlterSQL, TQVSQLUDDT, GetUDTTransformSQL, false, false, true)
+QV_WRAP(GetUDTFullTransformSQL, TQVSQLUDDT, GetUDTTransformSQL, true, true, true)
+QV_WRAP(GetSchemaFullTransformSQL, TQVSQLBaseObject, GetSchemaTransformSQL, true, true)
+QV_WRAP(GetSchemaDropSQL, TQVSQLBaseObject, GetSchemaTransformSQL, true, false)
+QV_WRAP(GetSchemaCreateSQL, TQVSQLBaseObject, GetSchemaTransformSQL, false, true)
+QV_WRAP(GetXmlSchemaCollFullTransformSQL, TQVSQLBaseObject, GetXmlSchemaCollTransformSQL, true, true)
+QV_WRAP(GetXmlSchemaCollDropSQL, TQVSQLBaseObject, GetXmlSchemaCollTransformSQL, true, false)
+QV_WRAP(GetXmlSchemaCollCreateSQL, TQVSQLBaseObject, GetXmlSchemaCollTransformSQL, false, true)
+
+#undef QV_WRAP
+
+}  // namespace qv
