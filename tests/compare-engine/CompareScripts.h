@@ -17,7 +17,7 @@
 namespace qv::test {
 
 struct LoadedSide {
-    TSQLScripter m_oScripter;
+    TSQLScripter m_oScripter{sv2005OrNewer};
     std::unique_ptr<TDBStructure> m_oStructure = std::make_unique<TDBStructure>();
     std::vector<WideString> m_oMessages;
 };
