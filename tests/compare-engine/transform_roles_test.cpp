@@ -1,0 +1,109 @@
+// Role change scripts and the walk over a category's item nodes.
+#include "QVKRV_TransformRoles.h"
+
+#include <gtest/gtest.h>
+
+#include "CompareTestObjects.h"
+#include "QVKRV_AppOptions.h"
+
+namespace qv {
+namespace {
+
+using test::Name;
+using test::Utf8;
+
+std::unique_ptr<TQVSQLRole> Role(const WideString& p_wsAuthorization) {
+    auto r = std::make_unique<TQVSQLRole>();
+    r->SetName(Name(u"sales_role"));
+    r->SetAuthorization(p_wsAuthorization);
+    return r;
+}
+
+std::unique_ptr<TScriptOperation> Operation(TQVSQLBaseObject* p_oObject) {
+    auto o = std::make_unique<TScriptOperation>();
+    o->SetObjectName(Name(u"sales_role"));
+    o->SetOperationType(soCreate);
+    o->SetOperationTargetType(sotRole);
+    o->SetScriptedObjectRef(p_oObject);
+    return o;
+}
+
+class RoleTransformTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAppContext(); }
+    TSQLScripter m_oScripter{sv2005OrNewer};
+    TQVSQLStatements m_oSQL;
+    bool m_bDrop = true;
+};
+
+TEST_F(RoleTransformTest, AuthorizationDecides) {
+    auto oSource = Role(u"dbo");
+    auto oTarget = Role(u"DBO");
+    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, true, true, true, true, true,
+                        m_oSQL, iesDifferent);
+    EXPECT_FALSE(m_bDrop);
+    EXPECT_EQ(m_oSQL.Count(), 0) << "owners that differ only in case";
+
+    oTarget->SetAuthorization(u"guest");
+    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, true, true, true, true, true,
+                        m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 2);
+    EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstDrop);
+    EXPECT_EQ(m_oSQL.ItemInfo(1)->StatementType(), sstCreate);
+    EXPECT_EQ(m_oSQL.BatchCount(), 2);
+}
+
+TEST_F(RoleTransformTest, MembersAreNamedInComments) {
+    auto oSource = Role(u"dbo");
+    oSource->AddMember(u"alice");
+    GetRoleCreateSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 2);
+    EXPECT_EQ(m_oSQL.ItemInfo(1)->StatementType(), sstComments);
+    EXPECT_EQ(Utf8(m_oSQL.Items(1)), "-- Members of role [sales_role] are not added: alice.");
+
+    auto oTarget = Role(u"dbo");
+    oTarget->AddMember(u"bob\r\nDROP TABLE x");
+    GetRoleDropSQL(nullptr, oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 1);
+    EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstComments);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)).find('\n'), std::string::npos) << "a member name cannot end the comment";
+}
+
+TEST_F(RoleTransformTest, Collections) {
+    auto oTargetOnly = Role(u"dbo");
+    auto oEqualSource = Role(u"dbo");
+    auto oEqualTarget = Role(u"dbo");
+    auto oTargetOp = Operation(oTargetOnly.get());
+    auto oEqualSourceOp = Operation(oEqualSource.get());
+    auto oEqualTargetOp = Operation(oEqualTarget.get());
+
+    TTreeViewCompareResultData oMissing, oEqual;
+    oMissing.SetItem1(nullptr);
+    oMissing.SetItem2(oTargetOp.get());
+    oMissing.SetCompareStatus(iesMissing);
+    oEqual.SetItem1(oEqualSourceOp.get());
+    oEqual.SetItem2(oEqualTargetOp.get());
+    oEqual.SetCompareStatus(iesEqual);
+
+    TQVTransformRoleNodes oNodes;
+    TQVSQLStatements oDrop, oCreate, oDropBindings, oCreateBindings, oAlter;
+    oNodes.GetDropCreateScriptForCollection({&oEqual}, oDrop, oCreate, oDropBindings, oCreateBindings, oAlter,
+                                            &m_oScripter, nullptr);
+    EXPECT_EQ(oDrop.Count() + oCreate.Count() + oAlter.Count(), 0) << "equal items give nothing";
+
+    oNodes.GetDropCreateScriptForCollection({&oMissing, &oEqual}, oDrop, oCreate, oDropBindings, oCreateBindings,
+                                            oAlter, &m_oScripter, nullptr);
+    EXPECT_EQ(oDrop.Count(), 1);
+    EXPECT_EQ(oCreate.Count() + oAlter.Count() + oDropBindings.Count() + oCreateBindings.Count(), 0);
+
+    bool bConvert = true;
+    bool bRequiresDrop = false;
+    oNodes.GetTransformScriptForCollection({&oEqual}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, nullptr);
+    EXPECT_FALSE(bConvert);
+    EXPECT_EQ(m_oSQL.Count(), 0);
+    oNodes.GetTransformScriptForCollection({&oMissing}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, nullptr);
+    EXPECT_EQ(m_oSQL.Count(), 1);
+}
+
+}  // namespace
+}  // namespace qv
