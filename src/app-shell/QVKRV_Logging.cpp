@@ -64,7 +64,7 @@ void ConfigureLogging(const WideString& p_wsConfigFile) {
 
 void LogDebug(const WideString& p_wsText) {
     log4cxx::LoggerPtr pRoot = log4cxx::Logger::getRootLogger();
-    if (pRoot->isDebugEnabled()) LOG4CXX_DEBUG(pRoot, WideToUtf8(p_wsText));
+    if (!pRoot->getAllAppenders().empty() && pRoot->isDebugEnabled()) LOG4CXX_DEBUG(pRoot, WideToUtf8(p_wsText));
 }
 
 void ShutdownLogging() { log4cxx::LogManager::shutdown(); }
