@@ -38,13 +38,23 @@ bool HoldsBlankOrLineBreak(const WideString& p_wsWhite) {
 
 }  // namespace
 
+// The table, looked up once: every parser reads it for nearly every character.
+const std::array<bool, 256>& c_aIdentifierChars = IdentifierCharTable();
+
 // A code of the character layer that is one identifier character (never CR LF or empty).
-static bool IsIdentifierCode(int p_iCode) {
+inline bool IsIdentifierCode(int p_iCode) {
     if (p_iCode < 0 || p_iCode > 0xFFFF)
         return false;
     if (p_iCode >= 256)
         return true;
-    return IdentifierCharTable()[static_cast<size_t>(p_iCode)];
+    return c_aIdentifierChars[static_cast<size_t>(p_iCode)];
+}
+
+// A unit that continues a word: an identifier character that is not whitespace.
+inline bool IsTokenRunUnit(char16_t p_c) {
+    if (p_c >= 256)
+        return true;
+    return c_aIdentifierChars[p_c] && p_c != u' ' && p_c != u'\t' && p_c != u'\r' && p_c != u'\n';
 }
 
 TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
@@ -103,6 +113,7 @@ void TQVParser::InitBuffers() {
     m_iIdx = 1;
     m_iRowIdx = 0;
     m_oMarkedIndexes.clear();
+    SyncCurrentLine();
 }
 
 void TQVParser::FlushBuffer() { InitBuffers(); }
@@ -114,6 +125,7 @@ void TQVParser::TrimBuffers() {
         return;
     m_oBuffers.erase(m_oBuffers.begin(), m_oBuffers.begin() + m_iRowIdx);
     m_iRowIdx = 0;
+    SyncCurrentLine();
 }
 
 void TQVParser::ReadNextLine() {
@@ -141,13 +153,14 @@ void TQVParser::ReadNextLine() {
             m_oBuffers[0] = std::move(oRow);
         }
     }
+    SyncCurrentLine();
     if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)
         m_bBlockContainsUnicode = true;
 }
 
 // ---- character layer ---------------------------------------------------------------------
 
-int TQVParser::PeekCode() {
+int TQVParser::PeekCodeSlow() {
     m_iLastCharSize = 1;
     if (IndexBeyondLine()) {
         ReadNextLine();
@@ -175,7 +188,7 @@ int TQVParser::PeekCode() {
     return u'\'';
 }
 
-void TQVParser::SkipCode() {
+void TQVParser::SkipCodeSlow() {
     if (m_iLastCharSize < 1)
         return;
     for (int32_t k = 0; k < m_iLastCharSize; ++k) {
@@ -239,6 +252,7 @@ void TQVParser::RecallIndex() {
     m_oMarkedIndexes.pop_back();
     m_iRowIdx = oMark.m_iRow;
     m_iIdx = oMark.m_iIdx;
+    SyncCurrentLine();
 }
 
 void TQVParser::ForgetIndex() {
@@ -346,10 +360,14 @@ void TQVParser::ReadTokenChars(WideString& p_wsToken) {
     SkipCode();
     if (!IsIdentifierCode(c))
         return;
-    for (c = PeekCode(); IsIdentifierCode(c) && !IsWhiteCode(c); c = PeekCode()) {
-        p_wsToken += static_cast<char16_t>(c);
-        SkipCode();
-    }
+    // The rest of the run lies on the current line: identifier characters are never a
+    // quote, and every buffered line ends with CR LF, which is whitespace.
+    const int32_t iStart = m_iIdx;
+    int32_t i = iStart;
+    while (i <= m_iLineLen && IsTokenRunUnit(m_pLine[i - 1]))
+        ++i;
+    p_wsToken.append(m_pLine + (iStart - 1), static_cast<size_t>(i - iStart));
+    m_iIdx = i;
 }
 
 void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
@@ -379,19 +397,56 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
     p_wsResult += wsToken;
 }
 
-WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
+// The get right after a one-token peek: the peek already consumed the whitespace and
+// comments before the token, so the get reads exactly the token the peek found.
+bool TQVParser::TakePeekedToken(WideString& p_wsToken) {
+    if (!m_oPeeked.m_bValid || m_oPeeked.m_iGeneration != m_iLineGeneration || m_oPeeked.m_iStartIdx != m_iIdx ||
+        m_oPeeked.m_iLevel != m_iEmbeddedStringLevel)
+        return false;
+    m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     m_oWhitespaceText.clear();
+    if (m_bTokenCapture) {
+        if (m_bTokenCaptureIgnoreWhitespace)
+            m_bTokenCaptureIgnoreWhitespace = false;
+        if (!m_bPauseCapture)
+            m_wsTokenCaptureText += m_oPeeked.m_wsToken;
+    }
+    m_iIdx = m_oPeeked.m_iEndIdx;
+    m_iLastCharSize = 1;
+    p_wsToken = std::move(m_oPeeked.m_wsToken);
+    AccumulateWide(p_wsToken);
+    return true;
+}
+
+WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
     WideString wsResult;
+    if (!p_bPeek && p_iTokens == 1 && TakePeekedToken(wsResult))
+        return wsResult;
+    m_oPeeked.m_bValid = false;
+    m_bWhitespaceBeforeToken = false;
+    m_oWhitespaceText.clear();
     if (p_iTokens <= 0)
         return wsResult;
     int32_t iTokensRead = 0;
     for (int32_t i = 0; i < p_iTokens; ++i)
         ReadToken(m_wsScratchWhite, iTokensRead, wsResult, p_bPeek);
-    if (p_bPeek)
-        RecallIndex();
-    else
+    if (!p_bPeek) {
         AccumulateWide(wsResult);
+        return wsResult;
+    }
+    // A token never spans lines, so after one token the row is still the saved one.
+    const bool bCacheable = p_iTokens == 1 && m_iRowIdx == m_oMarkedIndexes.back().m_iRow;
+    const int32_t iEndIdx = m_iIdx;
+    RecallIndex();
+    if (bCacheable) {
+        m_oPeeked.m_bValid = true;
+        m_oPeeked.m_iGeneration = m_iLineGeneration;
+        m_oPeeked.m_iStartIdx = m_iIdx;
+        m_oPeeked.m_iEndIdx = iEndIdx;
+        m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
+        m_oPeeked.m_wsToken = wsResult;
+    }
     return wsResult;
 }
 

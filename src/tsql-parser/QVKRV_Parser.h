@@ -147,8 +147,26 @@ private:
     static constexpr int kCharEmpty = -1;
     static constexpr int kCharCrLf = 0x10000;
 
-    int PeekCode();
-    void SkipCode();
+    // The character layer's hot path: a plain character of the current line at level 0 or
+    // any character but a quote and a CR; everything else goes the long way.
+    int PeekCode() {
+        m_iLastCharSize = 1;
+        if (m_iIdx <= m_iLineLen) {
+            const char16_t c = m_pLine[m_iIdx - 1];
+            if (c != u'\r' && c != u'\'')
+                return c;
+        }
+        return PeekCodeSlow();
+    }
+    void SkipCode() {
+        if (m_iLastCharSize == 1 && m_iIdx <= m_iLineLen && m_pLine[m_iIdx - 1] != u'\r') {
+            ++m_iIdx;
+            return;
+        }
+        SkipCodeSlow();
+    }
+    int PeekCodeSlow();
+    void SkipCodeSlow();
     int GetCode() {
         int c = PeekCode();
         SkipCode();
@@ -162,8 +180,15 @@ private:
     static WideString CodeToText(int p_iCode);
 
     const TQVBufferRow& CurrentRow() const { return m_oBuffers[static_cast<size_t>(m_iRowIdx)]; }
-    int32_t CurrentLength() const { return static_cast<int32_t>(CurrentRow().m_wsText.size()); }
-    bool IndexBeyondLine() const { return m_iIdx > CurrentLength(); }
+    bool IndexBeyondLine() const { return m_iIdx > m_iLineLen; }
+    // Points m_pLine and m_iLineLen at the current line; called after every change of the
+    // buffered lines or of the current line.
+    void SyncCurrentLine() {
+        ++m_iLineGeneration;
+        const WideString& wsLine = CurrentRow().m_wsText;
+        m_pLine = wsLine.data();
+        m_iLineLen = static_cast<int32_t>(wsLine.size());
+    }
 
     void InitBuffers();
     void ReadNextLine();
@@ -203,6 +228,22 @@ private:
     WideString m_oWhitespaceText;
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
     int32_t m_iLastCharSize = 1;
+    const char16_t* m_pLine = nullptr;
+    int32_t m_iLineLen = 0;
+    // Changes whenever the current line or the buffered lines change, so a remembered
+    // position is only trusted while it still means the same place.
+    uint64_t m_iLineGeneration = 0;
+    // The token a one-token peek found, so that the get that usually follows does not read
+    // it again: valid while generation, index and nesting level are those after the peek.
+    struct TQVPeekedToken {
+        bool m_bValid = false;
+        uint64_t m_iGeneration = 0;
+        int32_t m_iStartIdx = 0;
+        int32_t m_iEndIdx = 0;
+        int32_t m_iLevel = 0;
+        WideString m_wsToken;
+    } m_oPeeked;
+    bool TakePeekedToken(WideString& p_wsToken);
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
 };

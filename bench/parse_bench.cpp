@@ -1,0 +1,95 @@
+// Parse throughput and peak memory of the statement parser over one script file: the
+// shared sample instnwnd.sql (when the samples are beside the checkout) and generated
+// scripts of CREATE TABLE and CREATE PROCEDURE batches of 10 and 20 MB, so that the two
+// sizes show whether the time grows with the size alone.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBParser.h"
+#include "QVText.h"
+
+namespace {
+
+long PeakRssKb() {
+    rusage oUsage{};
+    getrusage(RUSAGE_SELF, &oUsage);
+    return oUsage.ru_maxrss;
+}
+
+// Writes batches until the file holds at least p_iBytes bytes; returns its size.
+std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iBytes) {
+    {
+        std::ofstream oOut(p_sFile, std::ios::binary | std::ios::trunc);
+        std::uintmax_t iWritten = 0;
+        for (int i = 0; iWritten < p_iBytes; ++i) {
+            const std::string n = std::to_string(i);
+            std::string s;
+            s += "SET QUOTED_IDENTIFIER ON\r\nGO\r\n";
+            s += "/* table " + n + " */\r\nCREATE TABLE [dbo].[Table" + n + "] (\r\n";
+            s += "    [ID] [int] IDENTITY (1, 1) NOT NULL,\r\n";
+            s += "    [Name] [nvarchar] (50) COLLATE Latin1_General_CI_AS NOT NULL,\r\n";
+            s += "    [Amount] [decimal] (18, 2) NULL CONSTRAINT [DF_Amount" + n + "] DEFAULT (0),\r\n";
+            s += "    [Created] [datetime] NOT NULL,\r\n";
+            s += "    CONSTRAINT [PK_Table" + n + "] PRIMARY KEY CLUSTERED ([ID])\r\n) ON [PRIMARY]\r\nGO\r\n\r\n";
+            s += "CREATE PROCEDURE [dbo].[Proc" + n + "] @ID int, @Name nvarchar(50) = N'x' OUTPUT\r\nAS\r\n";
+            s += "BEGIN\r\n    -- read one row\r\n    SET NOCOUNT ON;\r\n";
+            s += "    SELECT [ID], [Name], [Amount] FROM [dbo].[Table" + n + "] WHERE [ID] = @ID AND [Name] <> 'it''s';\r\n";
+            s += "END\r\nGO\r\n\r\n";
+            oOut << s;
+            iWritten += s.size();
+        }
+    }
+    return std::filesystem::file_size(p_sFile);
+}
+
+void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
+    const auto iBytes = std::filesystem::file_size(p_sFile);
+    const long iRssBefore = PeakRssKb();
+    int iOperations = 0;
+    for (auto _ : p_oState) {
+        qv::TDBStructure oStructure;
+        qv::TDBSQLParser oParser;
+        bool bUnicode = false;
+        oParser.BeginParse(qv::Utf8ToWide(p_sFile), {}, {}, bUnicode);
+        oParser.SetDBStructure(&oStructure);
+        oParser.ParseWholeScript({}, {}, false);
+        oParser.EndParse();
+        iOperations = oStructure.OperationCount();
+        benchmark::DoNotOptimize(iOperations);
+    }
+    const double dPeakGrowthMB = static_cast<double>(PeakRssKb() - iRssBefore) / 1024.0;
+    p_oState.SetBytesProcessed(static_cast<int64_t>(iBytes) * p_oState.iterations());
+    p_oState.counters["file_MB"] = static_cast<double>(iBytes) / (1024.0 * 1024.0);
+    p_oState.counters["peak_growth_MB"] = dPeakGrowthMB;
+    p_oState.counters["peak_per_file_size"] = dPeakGrowthMB * 1024.0 * 1024.0 / static_cast<double>(iBytes);
+    p_oState.counters["operations"] = iOperations;
+}
+
+void BM_ParseGeneratedScript(benchmark::State& p_oState) {
+    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_generated_" +
+                              std::to_string(p_oState.range(0)) + "MB.sql";
+    GenerateScript(sFile, static_cast<std::uintmax_t>(p_oState.range(0)) * 1024 * 1024);
+    ParseFile(p_oState, sFile);
+    std::filesystem::remove(sFile);
+}
+BENCHMARK(BM_ParseGeneratedScript)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ParseSampleNorthwind(benchmark::State& p_oState) {
+    const std::string sFile = std::string(QV_CORPUS_DIR) + "/instnwnd.sql";
+    if (!std::filesystem::exists(sFile)) {
+        p_oState.SkipWithError("instnwnd.sql not found beside the checkout");
+        return;
+    }
+    ParseFile(p_oState, sFile);
+}
+BENCHMARK(BM_ParseSampleNorthwind)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
