@@ -9,6 +9,16 @@
 
 namespace qv {
 
+const WideString& SourceCaption() {
+    static const WideString ws = TSourceTargetName::SourceScriptName();
+    return ws;
+}
+
+const WideString& TargetCaption() {
+    static const WideString ws = TSourceTargetName::TargetScriptName();
+    return ws;
+}
+
 void AddCompareTextLine(WideString& p_wsText, const WideString& p_wsLine) {
     if (p_wsLine.empty()) return;
     if (!p_wsText.empty()) p_wsText += u"\r\n";
@@ -196,8 +206,8 @@ void TScriptOperation::CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatA
             r != ncrNotEqual ? u"Compare result status returned: " + NameCompareResultToString(r) : WideString());
         return;
     }
-    const WideString& wsSource = TSourceTargetName::SourceScriptName();
-    const WideString& wsTarget = TSourceTargetName::TargetScriptName();
+    const WideString& wsSource = SourceCaption();
+    const WideString& wsTarget = TargetCaption();
     if (OperationType() != p_oScriptOp->OperationType()) {
         p_oCompareItem.SetCompareStatus(iesDifferent);
         p_oCompareItem.SetCompareResultTextAsWideString(FormatWide(

@@ -9,6 +9,10 @@
 
 namespace qv {
 
+// The captions of the two sides in difference lines: "source script" and "target script".
+const WideString& SourceCaption();
+const WideString& TargetCaption();
+
 // Appends a line to a CR LF separated text; an empty line is not added.
 void AddCompareTextLine(WideString& p_wsText, const WideString& p_wsLine);
 

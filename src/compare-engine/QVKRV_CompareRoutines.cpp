@@ -9,14 +9,8 @@ namespace qv {
 
 namespace {
 
-const WideString& Src() {
-    static const WideString ws = TSourceTargetName::SourceScriptName();
-    return ws;
-}
-const WideString& Tgt() {
-    static const WideString ws = TSourceTargetName::TargetScriptName();
-    return ws;
-}
+const WideString& Src() { return SourceCaption(); }
+const WideString& Tgt() { return TargetCaption(); }
 
 bool RoutineOptionsEqual(const TQVSQLProcBase* p_oObj1, const TQVSQLProcBase* p_oObj2) {
     if (p_oObj1->Encrypted() != p_oObj2->Encrypted()) return false;

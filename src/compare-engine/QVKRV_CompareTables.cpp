@@ -11,14 +11,8 @@ namespace qv {
 
 namespace {
 
-const WideString& Src() {
-    static const WideString ws = TSourceTargetName::SourceScriptName();
-    return ws;
-}
-const WideString& Tgt() {
-    static const WideString ws = TSourceTargetName::TargetScriptName();
-    return ws;
-}
+const WideString& Src() { return SourceCaption(); }
+const WideString& Tgt() { return TargetCaption(); }
 
 // Statuses that still let a set of sub-items count as equivalent.
 bool IsEquivalentSubStatus(TItemEqualStatus p_kStatus) {

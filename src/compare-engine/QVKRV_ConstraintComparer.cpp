@@ -11,14 +11,8 @@ namespace qv {
 
 namespace {
 
-const WideString& Src() {
-    static const WideString ws = TSourceTargetName::SourceScriptName();
-    return ws;
-}
-const WideString& Tgt() {
-    static const WideString ws = TSourceTargetName::TargetScriptName();
-    return ws;
-}
+const WideString& Src() { return SourceCaption(); }
+const WideString& Tgt() { return TargetCaption(); }
 
 bool IsUnnamedCheck(const TQVSQLConstraint* p_oConstraint) {
     return p_oConstraint->Unnamed() && p_oConstraint->ConstraintType() == dbctCheck;
