@@ -9,6 +9,8 @@
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKR_Utilities.h"
+#include "QVKRV_ShellUtils.h"
+#include "QVTextFile.h"
 
 namespace qv {
 
@@ -217,6 +219,20 @@ void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
         }
     }
     p_oList.push_back(p_wsText.substr(std::min(iBatchStart, p_wsText.size())));
+}
+
+void WriteTextToTempFile(const WideString& p_wsSQLText, const WideString& p_wsSupplText, WideString& p_wsFileName) {
+    p_wsFileName = GetWin32TempFileName(true);
+    TQVTextFile oFile;
+    oFile.AssignFile(p_wsFileName);
+    oFile.Rewrite();
+    oFile.SetUnicode(true);
+    oFile.WriteLn(p_wsSQLText);
+    if (!p_wsSupplText.empty()) {
+        oFile.WriteLn();
+        oFile.WriteLn(p_wsSupplText);
+    }
+    oFile.Close();
 }
 
 }  // namespace qv
