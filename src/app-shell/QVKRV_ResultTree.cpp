@@ -1,5 +1,6 @@
 #include "QVKRV_ResultTree.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "QVKRV_Classes.h"
@@ -101,31 +102,37 @@ WideString OperationKey(const TScriptOperation& p_oOp) {
     return UpperCase(ModelClassName(p_oOp.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
 }
 
-int ListIndex(const TQVStringList& p_oList, int i) {
-    return static_cast<int>(reinterpret_cast<std::intptr_t>(p_oList.GetObject(i)));
-}
-
 }  // namespace
 
-void TQVResultTreeBuilder::ReportRepeatedOperations(const TDBStructure& p_oDB, const TQVStringList& p_oSorted,
-                                                    const WideString& p_wsSide,
-                                                    const TQVComparisonErrorHandler& p_pErrorHandler) {
-    if (p_oSorted.Count() == p_oDB.GetOperationCount() || !p_pErrorHandler) return;
-    std::unordered_map<WideString, int> oFirst;
-    oFirst.reserve(static_cast<std::size_t>(p_oSorted.Count()));
-    for (int i = 0; i < p_oSorted.Count(); ++i) oFirst.emplace(p_oSorted.GetWideString(i), ListIndex(p_oSorted, i));
-    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
-        const TScriptOperation& oOp = *p_oDB.GetOperation(i);
-        const auto it = oFirst.find(OperationKey(oOp));
-        if (it == oFirst.end() || it->second == i) continue;
-        const TScriptOperation& oKept = *p_oDB.GetOperation(it->second);
-        const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
-        p_pErrorHandler({p_wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
-                         ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
-                         u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
-                         IntToWide(oKept.StartLine()) + u" and is not compared"},
-                        c_iComparisonErrorMessageId);
+std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedOperations(
+    const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler) {
+    // The structure's own sorted key list inserts one key at a time, which costs quadratic
+    // time on large scripts; the same order (keys compared ignoring case, the first of equal
+    // keys in script order kept) comes from one stable sort.
+    std::vector<TKeyedOperation> aAll;
+    aAll.reserve(static_cast<std::size_t>(p_oDB.GetOperationCount()));
+    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) aAll.push_back({OperationKey(*p_oDB.GetOperation(i)), i});
+    std::stable_sort(aAll.begin(), aAll.end(), [](const TKeyedOperation& a, const TKeyedOperation& b) {
+        return CompareText(a.m_wsKey, b.m_wsKey) < 0;
+    });
+    std::vector<TKeyedOperation> aKept;
+    aKept.reserve(aAll.size());
+    for (TKeyedOperation& oEntry : aAll) {
+        if (!aKept.empty() && CompareText(aKept.back().m_wsKey, oEntry.m_wsKey) == 0) {
+            const TScriptOperation& oOp = *p_oDB.GetOperation(oEntry.m_iIndex);
+            const TScriptOperation& oKept = *p_oDB.GetOperation(aKept.back().m_iIndex);
+            const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
+            if (p_pErrorHandler)
+                p_pErrorHandler({p_wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
+                                 ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
+                                 u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
+                                 IntToWide(oKept.StartLine()) + u" and is not compared"},
+                                c_iComparisonErrorMessageId);
+            continue;
+        }
+        aKept.push_back(std::move(oEntry));
     }
+    return aKept;
 }
 
 void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKinds,
@@ -157,35 +164,33 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     m_oSourceDB.AssociateDropsAndCreates();
     m_oTargetDB.AssociateDropsAndCreates();
 
-    TQVStringList oS, oT;
-    m_oSourceDB.GetSortedScriptObjectList(oS);
-    m_oTargetDB.GetSortedScriptObjectList(oT);
-    ReportRepeatedOperations(m_oSourceDB, oS, u"Source", p_pErrorHandler);
-    ReportRepeatedOperations(m_oTargetDB, oT, u"Target", p_pErrorHandler);
+    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler);
+    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler);
 
     // Target entries by key; a matched entry is marked taken so that what is left is
-    // exactly the target-only set, in key order.
-    std::unordered_map<WideString, int> oTargetIndex;
-    oTargetIndex.reserve(static_cast<std::size_t>(oT.Count()));
-    for (int i = 0; i < oT.Count(); ++i) oTargetIndex.emplace(oT.GetWideString(i), i);
-    std::vector<bool> aTaken(static_cast<std::size_t>(oT.Count()), false);
+    // exactly the target-only set, in key order. Keys are upper case, so equal ignoring case
+    // is equal here.
+    std::unordered_map<WideString, std::size_t> oTargetIndex;
+    oTargetIndex.reserve(aT.size());
+    for (std::size_t i = 0; i < aT.size(); ++i) oTargetIndex.emplace(aT[i].m_wsKey, i);
+    std::vector<bool> aTaken(aT.size(), false);
 
-    for (int i = 0; i < oS.Count(); ++i) {
-        TScriptOperation* pSource = m_oSourceDB.GetOperation(ListIndex(oS, i));
+    for (const TKeyedOperation& oEntry : aS) {
+        TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
-        const auto it = oTargetIndex.find(oS.GetWideString(i));
+        const auto it = oTargetIndex.find(oEntry.m_wsKey);
         TScriptOperation* pTarget = nullptr;
         if (it != oTargetIndex.end()) {
-            aTaken[static_cast<std::size_t>(it->second)] = true;
-            pTarget = m_oTargetDB.GetOperation(ListIndex(oT, it->second));
+            aTaken[it->second] = true;
+            pTarget = m_oTargetDB.GetOperation(aT[it->second].m_iIndex);
         }
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
                           oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_pNames);
     }
-    for (int i = 0; i < oT.Count(); ++i) {
-        if (aTaken[static_cast<std::size_t>(i)]) continue;
-        TScriptOperation* pTarget = m_oTargetDB.GetOperation(ListIndex(oT, i));
+    for (std::size_t i = 0; i < aT.size(); ++i) {
+        if (aTaken[i]) continue;
+        TScriptOperation* pTarget = m_oTargetDB.GetOperation(aT[i].m_iIndex);
         const TClassification oClass = Classify(*pTarget, p_kKinds);
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], nullptr, pTarget,

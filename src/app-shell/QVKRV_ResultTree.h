@@ -38,11 +38,17 @@ public:
                              TSourceTargetName* p_pNames);
 
 private:
+    struct TKeyedOperation {
+        WideString m_wsKey;
+        int m_iIndex;
+    };
+    // The operations' keys (kind, owner, name) in key order, each key once (its first
+    // operation in script order); the repeats go to the error handler.
+    static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, const WideString& p_wsSide,
+                                                         const TQVComparisonErrorHandler& p_pErrorHandler);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
                                TScriptOperationType p_kOpType, int p_iImage,
                                const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);
-    void ReportRepeatedOperations(const TDBStructure& p_oDB, const TQVStringList& p_oSorted,
-                                  const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler);
 
     TQVTreeView& m_oTree;
     TDBStructure& m_oSourceDB;
