@@ -301,12 +301,95 @@ public:
     // ---- ALTER
 
     // ---- EXEC and system procedures
+    // After EXEC or EXECUTE: hands the statement to the reader of the system procedure named;
+    // inside BEGIN ... END (p_bExpectBlockEnd) an END that follows is read as well.
+    void ParseExec(bool p_bExpectBlockEnd);
+    // The procedure readers; each starts after the procedure name (ParseExecParens after the
+    // "(" of EXEC ( ... )).
+    void ParseExecSPAddType();
+    void ParseExecSPBindRule();
+    void ParseExecSPBindDefault();
+    void ParseExecParens();
+    void ParseExecSPFullTextDatabase();
+    void ParseExecSPDropRole();
+    void ParseExecSPAddRoleMember();
+    void ParseExecSPExecuteSQL();
+    void ParseExecSPAddExtendedProp();
+    void ParseExecSPRename();
+    // An argument list (@name = value, value, ...) into p_oParams; values unquoted. A name
+    // given twice raises EQVSQLParamsError, which leaves the parse.
+    void ParseExecParameters(const WideString& p_wsProcName, class TQVSQLParams& p_oParams);
+    // p_bFound: the next token is the parameter name (consumed, with the "=" after it). False
+    // when the "=" is missing: p_wsErrorFormat was logged and the statement skipped to GO.
+    bool ParseOptionalNamedParameter(const WideString& p_wsParamName, const WideString& p_wsErrorFormat,
+                                     bool& p_bFound);
+    // Hands every binding met before its rule or default to it, once the script is read;
+    // one message per binding whose rule or default never came.
+    void ResolveDeferredBindings();
+
+protected:
+    // Each takes the binding over: handed to the rule or default named, else freed (and the
+    // reference emptied) after a message (the not-found one only with p_bReport).
+    void BindRuleNow(std::unique_ptr<class TQVSQLRuleBinding>& p_oBinding, const WideString& p_wsRuleName,
+                     bool p_bReport);
+    void BindUDDTDefaultNow(std::unique_ptr<class TQVSQLUDDTRef>& p_oRef, const WideString& p_wsDefaultName,
+                            bool p_bReport);
+    void BindColumnDefaultNow(std::unique_ptr<class TQVSQLTableColumnRef>& p_oRef,
+                              const WideString& p_wsDefaultName, bool p_bReport);
+    // Whether the text was a valid object name; p_oRule / p_oDefault is the object found or null.
+    bool FindRuleByText(const WideString& p_wsRuleName, class TQVSQLRule*& p_oRule);
+    bool FindDefaultByText(const WideString& p_wsDefaultName, class TQVSQLDefault*& p_oDefault);
+    void LogMissingArgument(const WideString& p_wsProcName, const class Exception& p_oError);
+
+public:
 
     // ---- rules, defaults, triggers
+    // After CREATE RULE and the name. p_bEmbeddedString: the statement stands inside a string
+    // of an EXEC whose quotes are still open; the rule's text ends at the closing quote.
+    void ParseCreateRule(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation,
+                         bool p_bEmbeddedString);
+    // After CREATE DEFAULT and the name.
+    void ParseCreateDefault(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    // After CREATE TRIGGER and the name.
+    void ParseCreateTrigger(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
 
     // ---- DROP
+    // A DROP statement (after DROP when p_bDropProcessed) or, inside a guard, one of the
+    // statements guards hold (DROP, ALTER TABLE ... DROP CONSTRAINT, DISABLE TRIGGER, IF,
+    // EXEC sp_droptype / dbo.sp_fulltext_catalog / sys.sp_dropextendedproperty). A drop
+    // operation made takes p_oOperation (a new one when it is empty) and the filled
+    // p_oSQLObjectName over and goes to the structure; p_oSQLObjectName is then a copy of the
+    // guard's object name with psIfExistsSysobjs, else empty. DROP INDEX empties p_oOperation.
+    void ParseDrop(bool p_bDropProcessed, TParseState p_kParseState, std::unique_ptr<TScriptOperation>& p_oOperation,
+                   std::unique_ptr<TQVSQLObjectName>& p_oSQLObjectName);
+    // The ON clause of DROP INDEX: removes the index from its table.
+    void ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName);
+    void ParseDropAlter();
+    void ParseDisable();
 
     // ---- further CREATE kinds
+    // After CREATE <kind> and the name. Types, schemas, roles and XML schema collections are
+    // added to the structure and linked to p_oOperation; the other kinds are only checked.
+    void ParseCreateType(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    // p_bAuthorizationOnly: AUTHORIZATION came right after SCHEMA (a schema without a name).
+    void ParseCreateSchema(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation,
+                           bool p_bAuthorizationOnly);
+    void ParseCreateRole(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateXmlSchemaCollection(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateUser(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateAssembly(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateMessageType(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateQueue(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateContract(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    void ParseCreateService(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+
+protected:
+    // "=" ON or OFF of a queue option; p_wsLabel begins each message.
+    void ParseQueueOnOffOption(const WideString& p_wsLabel);
+    // AUTHORIZATION owner, when the next word is AUTHORIZATION; the owner, else empty.
+    WideString ParseOptionalAuthorization();
+
+public:
 
     // ---- IF and existence guards
 

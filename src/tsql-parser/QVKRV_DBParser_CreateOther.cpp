@@ -1,0 +1,414 @@
+// The further CREATE kinds: user types (alias, table and CLR types), schemas, roles and XML
+// schema collections become schema objects; CREATE USER, ASSEMBLY and the Service Broker
+// statements (MESSAGE TYPE, QUEUE, CONTRACT, SERVICE) are only checked for their syntax, and
+// the dispatcher records what it records for them.
+#include "QVKRV_DBParser.h"
+
+#include "QVKRV_Classes.h"
+
+namespace qv {
+
+namespace {
+
+bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
+
+}  // namespace
+
+WideString TDBSQLParser::ParseOptionalAuthorization() {
+    if (!SameText(PeekWideToken(), u"AUTHORIZATION"))
+        return WideString();
+    GetWideToken();
+    return ParseWideBracketsText();
+}
+
+// ---- CREATE TYPE --------------------------------------------------------------------------
+
+// CREATE TYPE t FROM decimal(19, 4) NOT NULL | AS TABLE (...) | EXTERNAL NAME asm.[Class]
+void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
+    auto oType = std::make_unique<TQVSQLUDDT>();
+    oType->SetName(p_oObjectName->CopyCreate());
+    const WideString wsWord = GetWideToken();
+    if (SameText(wsWord, u"AS")) {
+        if (SameText(GetWideToken(), u"TABLE")) {
+            oType->SetSubType(ustTable);
+            const WideString wsOpen = PeekWideToken();
+            if (wsOpen != u"(") {
+                LogParseErrorWideFmt(u"CREATE TYPE <type name> AS TABLE \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                     wsOpen);
+                return;
+            }
+            auto oTable = std::make_unique<TQVSQLTable>();
+            oTable->SetName(std::make_unique<TQVSQLObjectName>());
+            ParseTableItems(oTable.get());
+            oType->SetTable(std::move(oTable));
+        }
+    } else if (SameText(wsWord, u"EXTERNAL")) {
+        if (SameText(GetWideToken(), u"NAME")) {
+            oType->SetExternalAssemblyName(ParseWideBracketsText());
+            if (PeekWideToken() == u".") {
+                GetWideToken();
+                oType->SetExternalClassName(ParseWideBracketsText());
+            }
+            oType->SetSubType(ustExternalName);
+        }
+    } else if (SameText(wsWord, u"FROM")) {
+        oType->SetSubType(ustSimple);
+        WideString wsTypeDef = ParseWideBracketsText();
+        if (PeekWideToken() == u"(") {
+            GetWideToken();
+            wsTypeDef += u"(" + GetWideToken();
+            WideString wsClose = GetWideToken();
+            if (wsClose == u",") {
+                wsTypeDef += u"," + GetWideToken();
+                wsClose = GetWideToken();
+            }
+            wsTypeDef += u")";
+            if (wsClose != u")")
+                LogParseErrorWideFmt(u"CREATE TYPE ... FROM ...(...\")\" EXPECTED, \"%s\" FOUND INSTEAD", wsClose);
+        }
+        oType->SetTypeDef(wsTypeDef);
+        WideString wsNot;
+        if (SameText(PeekWideToken(), u"NOT"))
+            wsNot = GetWideToken();
+        const WideString wsNull = PeekWideToken();
+        if (SameText(wsNull, u"NULL")) {
+            GetWideToken();
+            oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
+        } else if (!wsNot.empty()) {
+            LogParseErrorWideFmt(u"CREATE TYPE ... FROM ... NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
+        }
+    } else {
+        LogParseErrorWideFmt(u"CREATE TYPE ... \"FROM\" EXPECTED, \"%s\" FOUND INSTEAD", wsWord);
+        return;
+    }
+    p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddUDDT(std::move(oType)));
+}
+
+// ---- CREATE SCHEMA, CREATE ROLE -----------------------------------------------------------
+
+void TDBSQLParser::ParseCreateSchema(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
+                                     bool p_bAuthorizationOnly) {
+    if (p_bAuthorizationOnly) {
+        LogParseWarningWide(u"CREATE SCHEMA AUTHORIZATION is not supported - it will be ignored.");
+        return;
+    }
+    auto oSchema = std::make_unique<TQVSQLSchema>();
+    oSchema->SetName(p_oObjectName->CopyCreate());
+    oSchema->SetAuthorization(ParseOptionalAuthorization());
+    p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddSchema(std::move(oSchema)));
+}
+
+void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
+    auto oRole = std::make_unique<TQVSQLRole>();
+    oRole->SetName(p_oObjectName->CopyCreate());
+    oRole->SetAuthorization(ParseOptionalAuthorization());
+    p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddRole(std::move(oRole)));
+}
+
+// ---- CREATE XML SCHEMA COLLECTION ---------------------------------------------------------
+
+// CREATE XML SCHEMA COLLECTION c AS N'<xsd:schema ...>...</xsd:schema>'
+// The literal is read character-exactly: "--" and "/*" inside it are XML text, not comments,
+// and a doubled quote stands for one.
+void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
+    const WideString wsAs = GetWideToken();
+    if (!SameText(wsAs, u"AS")) {
+        LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
+        return;
+    }
+    WideString wsQuote = GetWideToken();
+    if (wsQuote == u"N")
+        wsQuote = GetWideToken();
+    if (wsQuote != u"'") {
+        LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> AS N \"'\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                             wsQuote);
+        return;
+    }
+    auto oCollection = std::make_unique<TQVSQLXmlSchemaCollection>();
+    oCollection->SetName(p_oObjectName->CopyCreate());
+    WideString wsXml;
+    StartEmbeddedString();
+    try {
+        bool bFirst = true;
+        while (!EndOfFile()) {
+            const WideString wsToken = GetRawWideToken();
+            if (!bFirst)
+                wsXml += WhiteSpaceTextAsWideString();
+            if (wsToken.empty())
+                break;
+            wsXml += wsToken;
+            bFirst = false;
+        }
+    } catch (...) {
+        EndEmbeddedString();
+        throw;
+    }
+    EndEmbeddedString();
+    GetWideToken();  // the closing quote
+    oCollection->SetXmlText(wsXml);
+    p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddXmlSchemaCollection(std::move(oCollection)));
+}
+
+// ---- CREATE USER, CREATE ASSEMBLY (checked only) ------------------------------------------
+
+// CREATE USER u [; GO] | WITHOUT LOGIN | FOR LOGIN l [WITH DEFAULT_SCHEMA = s]
+void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
+    const bool bSemicolon = SkipSemicolons();
+    const WideString wsNext = PeekWideToken();
+    if (wsNext.empty() || IsGoWord(wsNext))
+        return;
+    if (bSemicolon) {
+        LogParseErrorWideFmt(u"CREATE USER ... ; \"GO\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsNext);
+        return;
+    }
+    WideString wsLabel = u"<INVALID>";
+    WideString wsLogin;
+    if (SameText(wsNext, u"WITHOUT") || SameText(wsNext, u"FOR")) {
+        const bool bWithout = SameText(wsNext, u"WITHOUT");
+        GetWideToken();
+        const WideString wsLoginWord = PeekWideToken();
+        if (!SameText(wsLoginWord, u"LOGIN")) {
+            LogParseErrorWideFmt(u"CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsLoginWord);
+            return;
+        }
+        GetWideToken();
+        if (bWithout) {
+            wsLabel = u"WITHOUT LOGIN";
+        } else {
+            wsLabel = u"FOR LOGIN ...";
+            wsLogin = ParseWideBracketsText();
+        }
+    }
+    if (!SameText(PeekWideToken(), u"WITH"))
+        return;
+    GetWideToken();
+    const WideString wsSchemaWord = PeekWideToken();
+    if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA")) {
+        LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH \"DEFAULT_SCHEMA\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
+                             wsLogin, wsSchemaWord);
+        return;
+    }
+    GetWideToken();
+    const WideString wsEquals = PeekWideToken();
+    if (wsEquals != u"=") {
+        LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH DEFAULT_SCHEMA \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
+                             wsLogin, wsEquals);
+        return;
+    }
+    GetWideToken();
+    ParseWideBracketsText();
+}
+
+void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
+    const WideString wsFrom = PeekWideToken();
+    if (!SameText(wsFrom, u"FROM")) {
+        LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);
+        return;
+    }
+    GetWideToken();
+    ParseWideConstant(true);
+}
+
+// ---- Service Broker (checked only) --------------------------------------------------------
+
+void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) {
+    ParseOptionalAuthorization();
+    if (!SameText(PeekWideToken(), u"VALIDATION"))
+        return;
+    GetWideToken();
+    const WideString wsEquals = GetWideToken();
+    if (wsEquals != u"=") {
+        LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead.", wsEquals);
+        return;
+    }
+    const WideString wsValidation = GetWideToken();
+    if (SameText(wsValidation, u"VALID_XML")) {
+        if (SameText(PeekWideToken(), u"WITH")) {
+            GetWideToken();
+            if (SameText(PeekWideToken(), u"SCHEMA"))
+                GetWideToken();
+            if (SameText(PeekWideToken(), u"COLLECTION"))
+                GetWideToken();
+            TQVSQLObjectName oCollectionName;
+            ParseObjectName(&oCollectionName);
+        }
+    } else if (!SameText(wsValidation, u"NONE") && !SameText(wsValidation, u"EMPTY") &&
+               !SameText(wsValidation, u"WELL_FORMED_XML")) {
+        LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION = \"NONE\"/\"EMPTY\"/\"WELL_FORMED_XML\"/\"VALID_XML\" "
+                             u"expected, but \"%s\" found instead.",
+                             wsValidation);
+    }
+}
+
+void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
+    const WideString wsEquals = GetWideToken();
+    if (wsEquals != u"=") {
+        LogParseErrorWideFmt(p_wsLabel + u" \"=\" expected, but \"%s\" found instead.", wsEquals);
+        return;
+    }
+    const WideString wsValue = GetWideToken();
+    if (!SameText(wsValue, u"ON") && !SameText(wsValue, u"OFF"))
+        LogParseErrorWideFmt(p_wsLabel + u" = \"ON\"/\"OFF\" expected, but \"%s\" found instead.", wsValue);
+}
+
+// CREATE QUEUE q WITH STATUS = ON, RETENTION = OFF, ACTIVATION (...), POISON_MESSAGE_HANDLING (...)
+void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
+    if (!SameText(PeekWideToken(), u"WITH"))
+        return;
+    GetWideToken();
+    for (;;) {
+        const WideString wsOption = GetWideToken();
+        if (SameText(wsOption, u"STATUS") || SameText(wsOption, u"RETENTION")) {
+            ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
+        } else if (SameText(wsOption, u"ACTIVATION") || SameText(wsOption, u"POISON_MESSAGE_HANDLING")) {
+            const bool bActivation = SameText(wsOption, u"ACTIVATION");
+            const WideString wsOpen = GetWideToken();
+            if (wsOpen != u"(") {
+                LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING \"(\"expected, but "
+                                     u"\"%s\" found instead.",
+                                     wsOpen);
+                return;
+            }
+            if (bActivation) {
+                for (;;) {
+                    const WideString wsSub = PeekWideToken();
+                    if (SameText(wsSub, u"STATUS")) {
+                        GetWideToken();
+                        ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
+                    } else if (SameText(wsSub, u"PROCEDURE_NAME")) {
+                        GetWideToken();
+                        const WideString wsEquals = GetWideToken();
+                        if (wsEquals != u"=") {
+                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
+                                                 u"found instead.",
+                                                 wsEquals);
+                            return;
+                        }
+                        TQVSQLObjectName oProcName;
+                        ParseObjectName(&oProcName);
+                    } else if (SameText(wsSub, u"MAX_QUEUE_READERS")) {
+                        GetWideToken();
+                        const WideString wsEquals = GetWideToken();
+                        if (wsEquals != u"=") {
+                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
+                                                 u"expected, but \"%s\" found instead.",
+                                                 wsEquals);
+                            return;
+                        }
+                        GetWideToken();
+                    } else if (SameText(wsSub, u"EXECUTE")) {
+                        GetWideToken();
+                        const WideString wsAs = GetWideToken();
+                        if (!SameText(wsAs, u"AS")) {
+                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
+                                                 u"but \"%s\" found instead.",
+                                                 wsAs);
+                            return;
+                        }
+                        // SELF, OWNER, a user name or a literal naming the user.
+                        if (PeekWideToken() == u"'" || PeekWideToken() == u"N")
+                            ParseWideConstant(true);
+                        else
+                            ParseWideBracketsText();
+                    } else {
+                        break;
+                    }
+                    if (PeekWideToken() != u",")
+                        break;
+                    GetWideToken();
+                }
+            } else {
+                const WideString wsStatus = GetWideToken();
+                if (!SameText(wsStatus, u"STATUS")) {
+                    LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( \"STATUS\" expected, "
+                                         u"but \"%s\" found instead.",
+                                         wsStatus);
+                    return;
+                }
+                ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
+            }
+            const WideString wsClose = GetWideToken();
+            if (wsClose != u")") {
+                LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING ( ... \")\"expected, "
+                                     u"but \"%s\" found instead.",
+                                     wsClose);
+                return;
+            }
+        } else {
+            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... \"STATUS\"/\"RETENTION\"/\"ACTIVATION\"/"
+                                 u"\"POISON_MESSAGE_HANDLING\" expected, but \"%s\" found instead.",
+                                 wsOption);
+            return;
+        }
+        if (PeekWideToken() != u",")
+            return;
+        GetWideToken();
+    }
+}
+
+// CREATE CONTRACT c [AUTHORIZATION o] ( m SENT BY INITIATOR | TARGET | ANY [, ...] )
+void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
+    ParseOptionalAuthorization();
+    if (PeekWideToken() != u"(")
+        return;
+    GetWideToken();
+    for (;;) {
+        const WideString wsMessageType = ParseWideBracketsText();
+        const WideString wsSent = GetWideToken();
+        if (!SameText(wsSent, u"SENT")) {
+            LogParseErrorWideFmt(u"CREATE CONTRACT (%s \"SENT\" expected, but \"%s\" found instead.", wsMessageType,
+                                 wsSent);
+            return;
+        }
+        const WideString wsBy = GetWideToken();
+        if (!SameText(wsBy, u"BY")) {
+            LogParseErrorWideFmt(u"CREATE CONTRACT (%s SENT \"BY\" expected, but \"%s\" found instead.", wsMessageType,
+                                 wsBy);
+            return;
+        }
+        const WideString wsParty = GetWideToken();
+        if (!SameText(wsParty, u"INITIATOR") && !SameText(wsParty, u"TARGET") && !SameText(wsParty, u"ANY")) {
+            LogParseErrorWideFmt(
+                u"CREATE CONTRACT (%s SENT BY \"INITIATOR\"/\"TARGET\"/\"ANY\" expected, but \"%s\" found instead.",
+                wsMessageType, wsParty);
+            return;
+        }
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    const WideString wsClose = GetWideToken();
+    if (wsClose != u")")
+        LogParseErrorWideFmt(u"CREATE CONTRACT ( ... \")\" expected, but \"%s\" found instead.", wsClose);
+}
+
+// CREATE SERVICE s [AUTHORIZATION o] ON QUEUE q [( contract [, ...] )]
+void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
+    ParseOptionalAuthorization();
+    const WideString wsOn = GetWideToken();
+    if (!SameText(wsOn, u"ON")) {
+        LogParseErrorWideFmt(u"CREATE SERVICE ... \"ON\" expected, but \"%s\" found instead.", wsOn);
+        return;
+    }
+    const WideString wsQueue = GetWideToken();
+    if (!SameText(wsQueue, u"QUEUE")) {
+        LogParseErrorWideFmt(u"CREATE SERVICE ... ON \"QUEUE\" expected, but \"%s\" found instead.", wsQueue);
+        return;
+    }
+    TQVSQLObjectName oQueueName;
+    ParseObjectName(&oQueueName);
+    if (PeekWideToken() != u"(")
+        return;
+    GetWideToken();
+    for (;;) {
+        ParseWideBracketsText();
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    const WideString wsClose = GetWideToken();
+    if (wsClose != u")")
+        LogParseErrorWideFmt(u"CREATE SERVICE ... ( ... \")\" expected, but \"%s\" found instead.", wsClose);
+}
+
+}  // namespace qv

@@ -1,0 +1,244 @@
+// DROP statements, each turned into a drop operation that the compared side later pairs
+// with the CREATE after it, and the other statements that IF EXISTS guards hold: DROP INDEX
+// (removes the index at once), ALTER TABLE ... DROP CONSTRAINT, DISABLE TRIGGER, a nested
+// IF and EXEC of sp_droptype, dbo.sp_fulltext_catalog and sys.sp_dropextendedproperty.
+#include "QVKRV_DBParser.h"
+
+#include <array>
+#include <string_view>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_SQLParams.h"
+
+namespace qv {
+
+namespace {
+
+// The IF reader belongs to the guard family; without it a nested IF is skipped to GO.
+template <class P>
+void CallParseIf(P& p_oParser) {
+    if constexpr (requires { p_oParser.ParseIf(); })
+        p_oParser.ParseIf();
+    else
+        p_oParser.IgnoreParseSQLCommand();
+}
+
+struct TDropKindInfo {
+    std::u16string_view m_wsWord;
+    TScriptOperationTargetType m_kTargetType;
+};
+
+constexpr std::array<TDropKindInfo, 11> c_aDropKinds = {{
+    {u"PROCEDURE", sotProcedure},
+    {u"PROC", sotProcedure},
+    {u"TABLE", sotTable},
+    {u"VIEW", sotView},
+    {u"TRIGGER", sotTrigger},
+    {u"RULE", sotRule},
+    {u"DEFAULT", sotDefault},
+    {u"FUNCTION", sotFunction},
+    {u"ROLE", sotRole},
+    {u"TYPE", sotUDT},
+    {u"SCHEMA", sotSchema},
+}};
+
+constexpr const char16_t* c_wsDropKindExpected =
+    u"\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
+    u"\"DROP %s FOUND INSTEAD";
+
+}  // namespace
+
+void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
+                             std::unique_ptr<TScriptOperation>& p_oOperation,
+                             std::unique_ptr<TQVSQLObjectName>& p_oSQLObjectName) {
+    bool bExec = false;
+    if (!p_bDropProcessed) {
+        const WideString wsWord = PeekWideToken();
+        if (SameText(wsWord, u"DROP")) {
+            GetWideToken();
+        } else if (SameText(wsWord, u"ALTER")) {
+            ParseDropAlter();
+            return;
+        } else if (SameText(wsWord, u"DISABLE")) {
+            ParseDisable();
+            return;
+        } else if (SameText(wsWord, u"IF")) {
+            GetWideToken();
+            CallParseIf(*this);
+            return;
+        } else if (SameText(wsWord, u"EXEC") || SameText(wsWord, u"EXECUTE")) {
+            bExec = true;
+        } else {
+            LogParseErrorWideFmt(u"EXPECTED IF EXISTS ... \"EXEC(UTE)\", BUT \"%s\" FOUND INSTEAD.", wsWord);
+            return;
+        }
+    }
+
+    if (!p_oSQLObjectName)
+        p_oSQLObjectName = std::make_unique<TQVSQLObjectName>();
+    if (!p_oOperation)
+        p_oOperation = std::make_unique<TScriptOperation>();
+
+    // Hands the filled name and the operation to the structure as a drop of the kind.
+    auto AddDrop = [&](TScriptOperationTargetType p_kTargetType) {
+        p_oOperation->SetOperationType(soDrop);
+        p_oOperation->SetOperationTargetType(p_kTargetType);
+        p_oOperation->SetObjectName(std::move(p_oSQLObjectName));
+        m_oDBStructure->AddOperation(std::move(p_oOperation));
+    };
+
+    if (bExec) {
+        GetWideToken();  // EXEC or EXECUTE
+        const WideString wsProc = PeekWideToken();
+        if (SameText(wsProc, u"SP_DROPTYPE")) {
+            GetWideToken();
+            bool bUnicode = false;
+            WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
+            if (wsType.size() >= 2 && wsType.front() == u'\'' && wsType.back() == u'\'')
+                wsType = wsType.substr(1, wsType.size() - 2);
+            p_oSQLObjectName->SetDBNameAsWideString(WideString());
+            p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
+            p_oSQLObjectName->SetObjectNameAsWideString(wsType);
+            AddDrop(sotUDT);
+            return;
+        }
+        const bool bDbo = SameText(wsProc, u"dbo");
+        if (!bDbo && !SameText(wsProc, u"sys")) {
+            LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\"/\"sys\", BUT \"%s\" FOUND INSTEAD.", wsProc);
+            return;
+        }
+        GetWideToken();
+        const WideString wsDot = PeekWideToken();
+        if (wsDot != u".") {
+            LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\", BUT \"%s\" FOUND INSTEAD.", wsDot);
+            return;
+        }
+        GetWideToken();
+        const WideString wsName = PeekWideToken();
+        if (bDbo && !SameText(wsName, u"sp_fulltext_catalog")) {
+            LogParseErrorWideFmt(u"EXPECTED EXEC dbo. \"sp_fulltext_catalog\", BUT \"%s\" FOUND INSTEAD.", wsName);
+            return;
+        }
+        if (!bDbo && !SameText(wsName, u"sp_dropextendedproperty")) {
+            LogParseErrorWideFmt(u"EXPECTED EXEC sys. \"sp_dropextendedproperty\", BUT \"%s\" FOUND INSTEAD.",
+                                 wsName);
+            return;
+        }
+        GetWideToken();
+        TQVSQLParams oParams;
+        ParseExecParameters(wsName, oParams);
+        return;
+    }
+
+    const WideString wsKind = GetWideToken();
+    if (SameText(wsKind, u"INDEX")) {
+        ParseObjectName(p_oSQLObjectName.get());
+        ParseDropIndexOnClause(p_oSQLObjectName.get());
+        p_oOperation.reset();
+    } else {
+        bool bKnown = false;
+        TScriptOperationTargetType kTarget = sotUnknown;
+        if (SameText(wsKind, u"XML")) {
+            const WideString wsSchema = GetWideToken();
+            if (!SameText(wsSchema, u"SCHEMA")) {
+                LogParseErrorWideFmt(u"DROP XML \"SCHEMA\" EXPECTED , \"DROP XML %s FOUND INSTEAD", wsSchema);
+            } else {
+                const WideString wsCollection = GetWideToken();
+                if (SameText(wsCollection, u"COLLECTION")) {
+                    bKnown = true;
+                    kTarget = sotXmlSchemaCollection;
+                } else {
+                    LogParseErrorWideFmt(u"DROP XML SCHEMA \"COLLECTION\" EXPECTED , \"DROP XML SCHEMA %s FOUND INSTEAD",
+                                         wsCollection);
+                }
+            }
+        } else {
+            for (const TDropKindInfo& oKind : c_aDropKinds) {
+                if (SameText(wsKind, oKind.m_wsWord)) {
+                    bKnown = true;
+                    kTarget = oKind.m_kTargetType;
+                    break;
+                }
+            }
+        }
+        if (!bKnown) {
+            LogParseErrorWideFmt(c_wsDropKindExpected, wsKind);
+            return;
+        }
+        ParseObjectName(p_oSQLObjectName.get());
+        const bool bSystemTable =
+            kTarget == sotTable && SameText(p_oSQLObjectName->ObjectNameAsWideString(), u"dtproperties");
+        if (!(bSystemTable && m_bFilterSystemObjects))
+            AddDrop(kTarget);
+    }
+
+    if (p_kParseState == psIfExistsSysobjs && GetExistsSQLObjectName() != nullptr)
+        p_oSQLObjectName = GetExistsSQLObjectName()->CopyCreate();
+    else
+        p_oSQLObjectName.reset();
+}
+
+// DROP INDEX IX ON dbo.T
+void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName) {
+    if (!SameText(PeekWideToken(), u"ON"))
+        return;
+    GetWideToken();
+    TQVSQLObjectName oTableName;
+    ParseObjectName(&oTableName);
+    auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(&oTableName));
+    if (oTable == nullptr) {
+        LogParseErrorWideFmt(u"DROP INDEX ON \"%s\" - unable to find this table", oTableName.AsFullObjectNameWide());
+        return;
+    }
+    oTable->RemoveConstraint(p_oSQLObjectName->ObjectNameAsWideString());
+}
+
+// ALTER TABLE t DROP CONSTRAINT c, inside a guard; the model does not change.
+void TDBSQLParser::ParseDropAlter() {
+    const WideString wsAlter = GetWideToken();
+    if (!SameText(wsAlter, u"ALTER")) {
+        LogParseErrorWideFmt(u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)",
+                             wsAlter);
+        return;
+    }
+    if (!SameText(PeekWideToken(), u"TABLE"))
+        return;
+    GetWideToken();
+    TQVSQLObjectName oTableName;
+    ParseObjectName(&oTableName);
+    if (!SameText(PeekWideToken(), u"DROP"))
+        return;
+    GetWideToken();
+    if (!SameText(PeekWideToken(), u"CONSTRAINT"))
+        return;
+    GetWideToken();
+    ParseWideBracketsText();
+}
+
+// DISABLE TRIGGER tr ON { DATABASE | ALL SERVER | table }, inside a guard; nothing is kept.
+void TDBSQLParser::ParseDisable() {
+    if (!SameText(GetWideToken(), u"DISABLE") || !SameText(PeekWideToken(), u"TRIGGER"))
+        return;
+    GetWideToken();
+    TQVSQLObjectName oTriggerName;
+    ParseObjectName(&oTriggerName);
+    if (!SameText(PeekWideToken(), u"ON"))
+        return;
+    GetWideToken();
+    const WideString wsTarget = PeekWideToken();
+    if (SameText(wsTarget, u"DATABASE")) {
+        GetWideToken();
+    } else if (SameText(wsTarget, u"ALL")) {
+        GetWideToken();
+        const WideString wsServer = PeekWideToken();
+        if (SameText(wsServer, u"SERVER"))
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);
+    } else {
+        TQVSQLObjectName oTableName;
+        ParseObjectName(&oTableName);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,409 @@
+// EXEC and EXECUTE statements: the dispatch by system procedure name, the argument-list
+// reader, and the procedures that record schema facts without a CREATE statement (user types,
+// the full-text switch, roles and their members, a CREATE passed as text, extended
+// properties, table renames). The binding procedures live in QVKRV_DBParser_Bindings.cpp.
+#include "QVKRV_DBParser.h"
+
+#include <array>
+#include <string_view>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_Classes.h"
+#include "QVKRV_SQLParams.h"
+
+namespace qv {
+
+namespace {
+
+bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
+
+// 'x' gives x; any other text is returned as it is.
+WideString RemoveEnclosingQuotes(const WideString& p_wsText) {
+    if (p_wsText.size() >= 2 && p_wsText.front() == u'\'' && p_wsText.back() == u'\'')
+        return p_wsText.substr(1, p_wsText.size() - 2);
+    return p_wsText;
+}
+
+using TExecReader = void (TDBSQLParser::*)();
+
+struct TExecReaderInfo {
+    std::u16string_view m_wsProcName;
+    TExecReader m_pReader;
+};
+
+// The procedure names after EXEC, first match wins.
+const std::array<TExecReaderInfo, 10> c_aExecReaders = {{
+    {u"SP_BINDEFAULT", &TDBSQLParser::ParseExecSPBindDefault},
+    {u"SP_ADDTYPE", &TDBSQLParser::ParseExecSPAddType},
+    {u"SP_BINDRULE", &TDBSQLParser::ParseExecSPBindRule},
+    {u"SP_ADDEXTENDEDPROPERTY", &TDBSQLParser::ParseExecSPAddExtendedProp},
+    {u"SP_EXECUTESQL", &TDBSQLParser::ParseExecSPExecuteSQL},
+    {u"SP_ADDROLEMEMBER", &TDBSQLParser::ParseExecSPAddRoleMember},
+    {u"SP_DROPROLE", &TDBSQLParser::ParseExecSPDropRole},
+    {u"SP_FULLTEXT_DATABASE", &TDBSQLParser::ParseExecSPFullTextDatabase},
+    {u"SP_RENAME", &TDBSQLParser::ParseExecSPRename},
+    {u"(", &TDBSQLParser::ParseExecParens},
+}};
+
+}  // namespace
+
+// ---- dispatch -----------------------------------------------------------------------------
+
+void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
+    // EXEC dbo.sp_x and EXEC sys.sp_x name the same procedures as EXEC sp_x.
+    if (SameText(PeekWideToken(), u"dbo")) {
+        GetWideToken();
+        const WideString wsDot = PeekWideToken();
+        if (wsDot == u".")
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"EXEC dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
+    }
+    if (SameText(PeekWideToken(), u"sys")) {
+        GetWideToken();
+        const WideString wsDot = PeekWideToken();
+        if (wsDot == u".")
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"EXEC sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
+    }
+
+    const WideString wsProc = PeekWideToken();
+    if (wsProc == u"[") {
+        // Only the schema-version call of the web membership scripts is read (and dropped);
+        // any other bracketed procedure is left to the main loop.
+        const WideString wsFirst = ParseWideBracketsText();
+        if (PeekWideToken() == u".") {
+            GetWideToken();
+            const WideString wsSecond = ParseWideBracketsText();
+            if (SameText(wsFirst, u"dbo") && SameText(wsSecond, u"aspnet_RegisterSchemaVersion")) {
+                TQVSQLParams oParams;
+                ParseExecParameters(wsSecond, oParams);
+            }
+        }
+    } else {
+        bool bFound = false;
+        for (const TExecReaderInfo& oInfo : c_aExecReaders) {
+            if (!SameText(wsProc, oInfo.m_wsProcName))
+                continue;
+            GetWideToken();
+            (this->*oInfo.m_pReader)();
+            bFound = true;
+            break;
+        }
+        if (!bFound) {
+            LogParseWarningWideFmt(u"EXEC \"SP_BINDEFAULT\"/\"SP_ADDTYPE\"/\"SP_BINDRULE\"/\"SP_ADDEXTENDEDPROPERTY\"/"
+                                   u"\"SP_EXECUTESQL\"/\"SP_ADDROLEMEMBER\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                   wsProc);
+            IgnoreParseUnknownSQLCommand();
+        }
+    }
+
+    if (p_bExpectBlockEnd && SameText(PeekWideToken(), u"END"))
+        GetWideToken();
+}
+
+// ---- argument lists -----------------------------------------------------------------------
+
+void TDBSQLParser::ParseExecParameters(const WideString&, TQVSQLParams& p_oParams) {
+    for (;;) {
+        const WideString wsNext = PeekWideToken();
+        // A call without arguments: the batch's GO is not an argument.
+        if (wsNext.empty() || IsGoWord(wsNext))
+            return;
+        if (wsNext.front() == u'@') {
+            GetWideToken();
+            WideString wsValue;
+            if (PeekWideToken() == u"=") {
+                GetWideToken();
+                wsValue = ParseWideConstant(false, false);
+            }
+            p_oParams.AddNamedValue(wsNext, wsValue);
+        } else {
+            p_oParams.AddValue(ParseWideConstant(false, false));
+        }
+        if (PeekWideToken() != u",")
+            return;
+        GetWideToken();
+    }
+}
+
+bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, const WideString& p_wsErrorFormat,
+                                               bool& p_bFound) {
+    p_bFound = SameText(PeekWideToken(), p_wsParamName);
+    if (!p_bFound)
+        return true;
+    GetWideToken();
+    const WideString wsToken = GetWideToken();
+    if (wsToken == u"=")
+        return true;
+    LogParseErrorWideFmt(p_wsErrorFormat, wsToken);
+    IgnoreParseSQLCommand();
+    return false;
+}
+
+// A call that lacks an argument its reader needs is an error of that statement only.
+void TDBSQLParser::LogMissingArgument(const WideString& p_wsProcName, const Exception& p_oError) {
+    LogParseErrorWideFmt(u"EXEC %s ARGUMENT MISSING - %s", p_wsProcName, p_oError.Message());
+}
+
+// ---- sp_addtype ---------------------------------------------------------------------------
+
+// EXEC sp_addtype Phone, 'varchar(20)', 'NULL'
+void TDBSQLParser::ParseExecSPAddType() {
+    auto oOperation = std::make_unique<TScriptOperation>();
+    auto oType = std::make_unique<TQVSQLUDDT>();
+    bool bUnicode = false;
+    oType->SetName(std::make_unique<TQVSQLObjectName>(RemoveEnclosingQuotes(ParseWideUnicodeConstant(bUnicode, true))));
+
+    WideString wsToken = GetWideToken();
+    if (wsToken == u",") {
+        oType->SetTypeDef(ParseWideConstant(true, false));
+        wsToken = GetWideToken();
+        if (wsToken == u",")
+            oType->SetNullDef(ParseWideConstant(true, false));
+        else
+            LogParseErrorWideFmt(u"EXEC SP_ADDTYPE '<NAME>', '<TYPE>' \",\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+    } else {
+        LogParseErrorWideFmt(u"EXEC SP_ADDTYPE '<NAME>' \",\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+    }
+
+    TQVSQLUDDT* oAdded = m_oDBStructure->AddUDDT(std::move(oType));
+    // Older scripts write several sp_addtype calls in one batch; each is a statement of its
+    // own, so the skip ends at the next statement rather than at GO.
+    SkipToNextStatement(true);
+    oOperation->SetObjectName(oAdded->Name()->CopyCreate());
+    oOperation->SetOperationType(soCreate);
+    oOperation->SetOperationTargetType(sotUDT);
+    oOperation->SetScriptedObjectRef(oAdded);
+    m_oDBStructure->AddOperation(std::move(oOperation));
+}
+
+// ---- EXEC ( ... ) -------------------------------------------------------------------------
+
+void TDBSQLParser::ParseExecParens() {
+    const WideString wsWord = PeekWideToken();
+    if (!SameText(wsWord, u"DECRYPT")) {
+        LogParseErrorWideFmt(u"EXEC(\"DECRYPT\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsWord);
+        IgnoreParseSQLCommand();
+        return;
+    }
+    int iDepth = 1;
+    while (iDepth > 0 && !EndOfFile()) {
+        const WideString wsNext = PeekWideToken();
+        if (wsNext.empty() || IsGoWord(wsNext))
+            break;
+        GetWideToken();
+        if (wsNext == u"(")
+            ++iDepth;
+        else if (wsNext == u")")
+            --iDepth;
+    }
+    IgnoreParseSQLCommand();
+}
+
+// ---- full text, roles ---------------------------------------------------------------------
+
+void TDBSQLParser::ParseExecSPFullTextDatabase() {
+    TQVSQLParams oParams;
+    ParseExecParameters(u"sp_fulltext_database", oParams);
+    WideString wsAction;
+    try {
+        wsAction = oParams.NameExists(u"@action") ? oParams.GetValue(u"@action") : oParams.GetValue(0);
+    } catch (const EQVIndexOutOfBounds& e) {
+        LogMissingArgument(u"SP_FULLTEXT_DATABASE", e);
+        return;
+    }
+    if (wsAction == u"enable") {
+        m_oDBStructure->SetFullTextDatabase(ftoEnabled);
+    } else if (wsAction == u"disable") {
+        m_oDBStructure->SetFullTextDatabase(ftoDisabled);
+    } else {
+        m_oDBStructure->SetFullTextDatabase(ftoUnknown);
+        LogParseWarningWideFmt(
+            u"EXEC SP_FULLTEXT_DATABASE [@action=] 'enable'/'disable' EXPECTED, \"%s\" FOUND INSTEAD", wsAction);
+    }
+}
+
+void TDBSQLParser::ParseExecSPDropRole() {
+    TQVSQLParams oParams;
+    ParseExecParameters(u"sp_droprole", oParams);
+    WideString wsRole;
+    try {
+        wsRole = oParams.NameExists(u"@rolename") ? oParams.GetValue(u"@rolename") : oParams.GetValue(0);
+    } catch (const EQVIndexOutOfBounds& e) {
+        LogMissingArgument(u"SP_DROPROLE", e);
+        return;
+    }
+    auto oOperation = std::make_unique<TScriptOperation>();
+    oOperation->SetOperationType(soDrop);
+    oOperation->SetOperationTargetType(sotRole);
+    oOperation->SetObjectName(std::make_unique<TQVSQLObjectName>(wsRole));
+    m_oDBStructure->AddOperation(std::move(oOperation));
+}
+
+void TDBSQLParser::ParseExecSPAddRoleMember() {
+    TQVSQLParams oParams;
+    ParseExecParameters(u"sp_addrolemember", oParams);
+    WideString wsRole;
+    WideString wsMember;
+    try {
+        if (oParams.NameExists(u"@rolename")) {
+            wsRole = oParams.GetValue(u"@rolename");
+            wsMember = oParams.GetValue(u"@membername");
+        } else {
+            wsRole = oParams.GetValue(0);
+            wsMember = oParams.GetValue(1);
+        }
+    } catch (const EQVIndexOutOfBounds& e) {
+        LogMissingArgument(u"SP_ADDROLEMEMBER", e);
+        return;
+    } catch (const EQVSQLParamsError& e) {
+        LogMissingArgument(u"SP_ADDROLEMEMBER", e);
+        return;
+    }
+    const TQVSQLObjectName oRoleName(wsRole);
+    if (TQVSQLRole* oRole = m_oDBStructure->GetRoleByName(&oRoleName))
+        oRole->AddMember(wsMember);
+    else
+        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\"", wsRole);
+}
+
+// ---- sp_executesql ------------------------------------------------------------------------
+
+// EXEC sp_executesql N'CREATE VIEW v AS SELECT ''a'' AS c'
+// Inside the literal a doubled quote stands for one, and the literal's closing quote ends
+// the embedded statement as the end of the file would.
+void TDBSQLParser::ParseExecSPExecuteSQL() {
+    WideString wsToken = GetWideToken();
+    if (SameText(wsToken, u"@statement")) {
+        wsToken = GetWideToken();
+        if (wsToken == u"=")
+            wsToken = GetWideToken();
+    }
+    if (wsToken != u"N" || PeekWideToken() != u"'")
+        return;
+    GetWideToken();  // the opening quote
+    StartEmbeddedString();
+    try {
+        if (SameText(PeekWideToken(), u"CREATE")) {
+            GetWideToken();
+            ParseCreate(false, false);
+        }
+        // Other statement text is not read; the rest of the literal is passed over.
+        IgnoreParseSQLCommand();
+    } catch (...) {
+        EndEmbeddedString();
+        throw;
+    }
+    EndEmbeddedString();
+    GetWideToken();  // the closing quote
+}
+
+// ---- sp_addextendedproperty ---------------------------------------------------------------
+
+namespace {
+
+// The eight arguments in their order.
+constexpr std::array<std::u16string_view, 8> c_aExtPropParamNames = {
+    u"@name", u"@value", u"@level0type", u"@level0name", u"@level1type", u"@level1name", u"@level2type", u"@level2name"};
+
+void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const WideString& p_wsValue) {
+    switch (p_iField) {
+    case 0: p_oProp.SetNameAsEscaped(p_wsValue); break;
+    case 1: p_oProp.SetValueAsEscaped(p_wsValue); break;
+    case 2: p_oProp.SetLevel0TypeAsEscaped(p_wsValue); break;
+    case 3: p_oProp.SetLevel0NameAsEscaped(p_wsValue); break;
+    case 4: p_oProp.SetLevel1TypeAsEscaped(p_wsValue); break;
+    case 5: p_oProp.SetLevel1NameAsEscaped(p_wsValue); break;
+    case 6: p_oProp.SetLevel2TypeAsEscaped(p_wsValue); break;
+    case 7: p_oProp.SetLevel2NameAsEscaped(p_wsValue); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+// EXEC sp_addextendedproperty N'MS_Description', N'x', N'SCHEMA', N'dbo', N'TABLE', N't'
+// The property keeps each argument as written, N prefix and quotes included.
+void TDBSQLParser::ParseExecSPAddExtendedProp() {
+    auto ReadArgument = [this]() {
+        bool bUnicode = false;
+        WideString wsValue = ParseWideUnicodeConstant(bUnicode, false);
+        return bUnicode ? u"N" + wsValue : wsValue;
+    };
+
+    auto oProp = std::make_unique<TQVSQLExtendedProperty>();
+    size_t iPosition = 1;
+    for (;;) {
+        const WideString wsConstant = ReadArgument();
+        if (PeekWideToken() == u"=") {
+            GetWideToken();
+            const WideString wsValue = ReadArgument();
+            size_t iField = 0;
+            while (iField < c_aExtPropParamNames.size() && wsConstant != c_aExtPropParamNames[iField])
+                ++iField;
+            if (iField < c_aExtPropParamNames.size())
+                SetExtPropField(*oProp, iField, wsValue);
+            else
+                LogParseWarningWideFmt(u"Unexpected sp_addextendedproperty param name \"%s\"- ignorned.", wsConstant);
+        } else if (iPosition <= c_aExtPropParamNames.size()) {
+            SetExtPropField(*oProp, iPosition - 1, wsConstant);
+        }
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+        ++iPosition;
+    }
+    if (iPosition > c_aExtPropParamNames.size())
+        LogParseErrorWide(u"SP_ADDEXTENDEDPROPERTY DEFINITION APPEARS TO BE INVALID, PARAMETERS BEYOND "
+                          u"\"Level2Name\" (> 8 params)!");
+
+    const WideString wsNext = PeekWideToken();
+    if (wsNext == u"GO")
+        GetWideToken();
+    else if (!EndOfFile() && !wsNext.empty())
+        LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
+                               wsNext);
+
+    const WideString wsDisplay = oProp->ToDisplayString();
+    if (!m_oDBStructure->AddExtendedProperty(std::move(oProp)) && !AppOptions().IgnoreDupExtPropsInScript())
+        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\"", wsDisplay);
+}
+
+// ---- sp_rename ----------------------------------------------------------------------------
+
+// EXEC sp_rename 'dbo.t1', 't2'
+void TDBSQLParser::ParseExecSPRename() {
+    auto oOldName = std::make_unique<TQVSQLObjectName>();
+    ParseObjectNameFromConstant(oOldName.get());
+    if (PeekWideToken() != u",")
+        return;
+    GetWideToken();
+    auto oNewName = std::make_unique<TQVSQLObjectName>();
+    ParseObjectNameFromConstant(oNewName.get());
+
+    auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(oOldName.get()));
+    if (oTable == nullptr) {
+        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\"",
+                             oOldName->AsFullObjectNameWide());
+        return;
+    }
+    // The new name of sp_rename is the object part alone: the table stays in its schema.
+    if (oNewName->OwnerNameAsWideString().empty()) {
+        oNewName->SetOwnerNameAsWideString(oTable->Name()->OwnerNameAsWideString());
+        if (oNewName->DBNameAsWideString().empty())
+            oNewName->SetDBNameAsWideString(oTable->Name()->DBNameAsWideString());
+    }
+    if (m_oDBStructure->GetTableOrViewByName(oNewName.get()) != nullptr) {
+        LogParseErrorWideFmt(u"Unable to process sp_rename- new table name \"%s\" already exists!",
+                             oNewName->AsFullObjectNameWide());
+        return;
+    }
+    oTable->Name()->Assign(oNewName.get());
+    for (const auto& oOperation : m_oDBStructure->Operations())
+        if (oOperation->GetObjectName() != nullptr && oOperation->GetObjectName()->Equals(oOldName.get()))
+            oOperation->GetObjectName()->Assign(oNewName.get());
+}
+
+}  // namespace qv
