@@ -141,17 +141,19 @@ void TQVParser::ReadNextLine() {
         ++m_iLineCount;
         m_iIdx = 1;
         m_oFile->MarkRegionStart();
-        TQVBufferRow oRow;
-        m_oFile->ReadLn(oRow.m_wsText);
-        oRow.m_wsText += u"\r\n";
-        oRow.m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
+        m_oFile->ReadLn(m_wsScratchLine);
+        TQVBufferRow* oRow = nullptr;
         if (!m_oMarkedIndexes.empty()) {
-            m_oBuffers.push_back(std::move(oRow));
+            oRow = &m_oBuffers.emplace_back();
             ++m_iRowIdx;
         } else {
             TrimBuffers();
-            m_oBuffers[0] = std::move(oRow);
+            oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
+        oRow->m_wsText.reserve(m_wsScratchLine.size() + 2);
+        oRow->m_wsText.assign(m_wsScratchLine);
+        oRow->m_wsText += u"\r\n";
+        oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();
     if (CurrentRow().m_oInfo.m_bContainsUnicodeChars)
@@ -387,7 +389,8 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
         else if (!m_bPauseCapture)
             m_wsTokenCaptureText += m_oWhitespaceText;
     }
-    WideString wsToken;
+    WideString& wsToken = m_wsScratchToken;
+    wsToken.clear();
     ReadTokenChars(wsToken);
     if (bCapture && !m_bPauseCapture)
         m_wsTokenCaptureText += wsToken;
@@ -414,7 +417,7 @@ bool TQVParser::TakePeekedToken(WideString& p_wsToken) {
     }
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
-    p_wsToken = std::move(m_oPeeked.m_wsToken);
+    p_wsToken = m_oPeeked.m_wsToken;  // a copy: the cache keeps its buffer
     AccumulateWide(p_wsToken);
     return true;
 }

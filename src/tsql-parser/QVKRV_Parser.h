@@ -246,6 +246,8 @@ private:
     bool TakePeekedToken(WideString& p_wsToken);
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
+    WideString m_wsScratchToken;
+    WideString m_wsScratchLine;
 };
 
 }  // namespace qv
