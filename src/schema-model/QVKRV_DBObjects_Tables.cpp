@@ -203,19 +203,31 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
 {
     if (const auto* l_oField = dynamic_cast<const TQVSQLField*>(this); l_oField && l_oField->Computed())
         throw EQVInternalError(u"GetFieldTypeTextParts called for computed column");
+    p_wsSizePart.clear();
     if (m_kFieldType == dbftUnknownOrUDDT) {
         p_wsOwnerPart = m_wsFieldTypeOwnerWideString;
         p_wsTypePart = m_wsFieldTypeWideString;
-        p_wsSizePart.clear();
+        // A system type the enumeration does not know (datetimeoffset(7), a later version's
+        // type) keeps the arguments the script gave it; a user type never has any.
+        if (m_wsFieldTypeOwnerWideString.empty()) {
+            if (m_bMaxSize)
+                p_wsSizePart = u"(MAX)";
+            else if (m_iPrecision > 0)
+                p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
+            else if (m_iSize > 0)
+                p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
+        }
         return;
     }
     p_wsOwnerPart.clear();
     p_wsTypePart = SQLVarTypeToDisplayString(m_kFieldType);
-    p_wsSizePart.clear();
     if (IsSizedType(m_kFieldType))
         p_wsSizePart = u'(' + (m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize)) + u')';
     else if (m_kFieldType == dbftNumeric || m_kFieldType == dbftDecimal)
         p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
+    else if ((m_kFieldType == dbftDateTime2 || m_kFieldType == dbftTime) && m_iSize > 0)
+        // Fractional-second digits; 0 stands for a type written without them (the default 7).
+        p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
 }
 
 WideString TQVSQLType::GetFieldTypeTextWide(TSQLScripterBase* p_oSQLScripter) const

@@ -1,0 +1,608 @@
+// Table change scripts: drop, create, the rebuild decision and the rebuild through a
+// temporary table. The change in place is in QVKRV_TransformTable_InPlace.cpp.
+#include "QVKRV_TransformTable.h"
+
+#include <memory>
+
+#include "QVCommonExceptions.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_ConstraintComparer.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ExtendedProperties.h"
+#include "QVKRV_TransformErrors.h"
+#include "QVKRV_TransformUtils.h"
+#include "QVKR_Utilities.h"
+#include "QVSQLUtil_Common.h"
+#include "QVStd.h"
+
+namespace qv {
+
+namespace transform_table {
+
+const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable)
+{
+    for (int i = 0; i < p_oTable->GetIndexCount(); ++i)
+        if (const auto* l_oIndex = dynamic_cast<const TQVSQLFullTextIndex*>(p_oTable->GetIndex(i)))
+            return l_oIndex;
+    return nullptr;
+}
+
+namespace {
+const TDBConstraint& AsScriptable(const TQVSQLConstraint* p_oConstraint)
+{
+    const auto* l_oConstraint = dynamic_cast<const TDBConstraint*>(p_oConstraint);
+    if (l_oConstraint == nullptr)
+        throw EQVInternalError(u"Constraint \"" + p_oConstraint->NameAsWideString() + u"\" cannot be scripted");
+    return *l_oConstraint;
+}
+}  // namespace
+
+void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
+                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
+{
+    AsScriptable(p_oConstraint).GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL);
+}
+
+void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
+                          TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
+{
+    AsScriptable(p_oConstraint).GetFullDropSQLForTableWide(p_oTable, p_oSQLScripter, p_oSQL);
+}
+
+}  // namespace transform_table
+
+using transform_table::AddConstraintCreateSQL;
+using transform_table::FullTextIndexOf;
+
+namespace {
+
+bool IsUnnamedCheck(const TQVSQLConstraint& p_oConstraint)
+{
+    return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
+}
+
+bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable)
+{
+    for (const auto& l_oConstraint : p_oTable->Constraints())
+        if (IsUnnamedCheck(*l_oConstraint))
+            return true;
+    return false;
+}
+
+// The target's constraints are exactly the source's unnamed CHECK constraints.
+bool UnnamedCheckConstraintsMatch(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    std::vector<TQVSQLConstraint*> l_oUnnamed;
+    for (const auto& l_oConstraint : p_oSource->Constraints())
+        if (IsUnnamedCheck(*l_oConstraint))
+            l_oUnnamed.push_back(l_oConstraint.get());
+    for (const auto& l_oConstraint : p_oTarget->Constraints()) {
+        const int l_iFound = IndexOfEqualConstraint(l_oUnnamed, l_oConstraint.get());
+        if (l_iFound < 0)
+            return false;
+        l_oUnnamed.erase(l_oUnnamed.begin() + l_iFound);
+    }
+    return l_oUnnamed.empty();
+}
+
+bool FileGroupsInUse()
+{
+    return AppOptions().IncludeFileGroupsInTransform() && AppOptions().IncludeFileGroupsInCompare();
+}
+
+bool HasNamedDefault(const TQVSQLField& p_oField)
+{
+    return !p_oField.UnnamedDefault() && p_oField.DefaultValue().VarType() != varNull;
+}
+
+bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
+{
+    if (p_oSource.NameAsWideString() != p_oTarget.NameAsWideString() ||
+        p_oSource.NullType() != p_oTarget.NullType() || p_oSource.Key() != p_oTarget.Key() ||
+        p_oSource.Identity() != p_oTarget.Identity())
+        return true;
+    if (!VariantsEqual(p_oSource.DefaultValue(), p_oTarget.DefaultValue()) && p_oSource.UnnamedDefault() &&
+        !p_oTarget.UnnamedDefault())
+        return true;
+    if (p_oSource.FieldType() != p_oTarget.FieldType())
+        return true;
+    if (p_oSource.ComputedTextAsWideString() != p_oTarget.ComputedTextAsWideString())
+        return true;
+    if (p_oSource.Size() != p_oTarget.Size() || p_oSource.MaxSize() != p_oTarget.MaxSize() ||
+        p_oSource.Scale() != p_oTarget.Scale() || p_oSource.Precision() != p_oTarget.Precision() ||
+        p_oSource.XmlType() != p_oTarget.XmlType() ||
+        p_oSource.XmlSchemaCollection() != p_oTarget.XmlSchemaCollection())
+        return true;
+    if (p_oSource.FieldType() == dbftUnknownOrUDDT &&
+        p_oSource.FieldTypeWideString() != p_oTarget.FieldTypeWideString())
+        return true;
+    if (p_oSource.NotForReplication() != p_oTarget.NotForReplication())
+        return true;
+    // ALTER TABLE cannot change these either; without the rebuild the change would be lost.
+    return !SameText(p_oSource.CollateTypeAsWideString(), p_oTarget.CollateTypeAsWideString()) ||
+           (p_oSource.Identity() && (p_oSource.IdentitySeed() != p_oTarget.IdentitySeed() ||
+                                     p_oSource.IdentityIncrement() != p_oTarget.IdentityIncrement()));
+}
+
+WideString QuotedName(const TQVSQLObjectName* p_oName, TSQLScripter* p_oSQLScripter)
+{
+    return ObjectNameToQuotedText(*p_oName, p_oSQLScripter);
+}
+
+// The working value of a column that becomes NOT NULL: its default, else the working
+// default; a column without either cannot be filled.
+WideString NotNullFillValue(const TQVSQLField& p_oField, TSQLScripter* p_oSQLScripter)
+{
+    const Variant& l_vValue =
+        p_oField.DefaultValue().VarType() != varNull ? p_oField.DefaultValue() : p_oField.WorkingDefaultValue();
+    WideString l_wsText;
+    if (l_vValue.VarType() != varNull && l_vValue.VarType() != varEmpty)
+        l_wsText = DefaultValueToSQLText(p_oSQLScripter, l_vValue);
+    if (TrimWide(l_wsText).empty())
+        throw EQVInternalError(u"Default for NOT NULL column wasn't supplied.");
+    return l_wsText;
+}
+
+bool BecomesNotNull(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
+{
+    return p_oSource.NullType() == dbntNotNull && !p_oSource.Identity() && p_oTarget.NullType() != dbntNotNull;
+}
+
+// The copy lists this column: not computed, not timestamp, and not an identity column new
+// to the table (the server numbers those rows itself).
+bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget)
+{
+    if (!IsColumnCopyable(&p_oSource))
+        return false;
+    return !p_oSource.Identity() || p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString()) != nullptr;
+}
+
+}  // namespace
+
+// ---- columns and CREATE TABLE ---------------------------------------------------------------
+
+WideString DefaultValueLiteralText(const TQVSQLField*, const Variant& p_vValue)
+{
+    if (p_vValue.VarType() == varDate)
+        return u'\'' + VariantToStr(p_vValue) + u'\'';
+    return VariantToStr(p_vValue);
+}
+
+WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses)
+{
+    WideString l_wsText = DefaultValueLiteralText(p_oField, p_oField->DefaultValue());
+    if (!p_bKeepParentheses)
+        StripOuterParentheses(l_wsText);
+    return l_wsText;
+}
+
+WideString GetDefaultConstraintClause(const TQVSQLTable* p_oTable, const TQVSQLField* p_oField,
+                                      TSQLScripter* p_oSQLScripter)
+{
+    (void)p_oTable;
+    return u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(p_oField->DefaultNameAsWideString()) +
+           u" DEFAULT " + DefaultValueLiteralText(p_oField, p_oField->DefaultValue()) + u" FOR " +
+           p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
+}
+
+WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
+                                  bool p_bIncludeUnnamedDefault)
+{
+    WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
+    if (p_oField->Computed()) {
+        l_wsResult += u" AS " + p_oField->ComputedTextAsWideString();
+        if (p_oField->ComputedValuePersisted() == fptPersisted)
+            l_wsResult += u" PERSISTED";
+        else if (p_oField->ComputedValuePersisted() == fptNotPersisted)
+            l_wsResult += u" NOT PERSISTED";
+        return l_wsResult;
+    }
+    WideString l_wsOwner, l_wsType, l_wsSize;
+    p_oField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
+    WideString l_wsTypeText = p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
+    if (!l_wsSize.empty())
+        l_wsTypeText += u' ' + l_wsSize;
+    if (p_oField->FieldType() == dbftXml && p_oField->XmlType() != xtNone)
+        l_wsTypeText += (p_oField->XmlType() == xtContent ? u"(CONTENT " : u"(DOCUMENT ") +
+                        p_oField->XmlSchemaCollection() + u")";
+    l_wsResult += u' ' + l_wsTypeText;
+    if (!p_oField->CollateTypeAsWideString().empty())
+        l_wsResult += u" COLLATE " + p_oField->CollateTypeAsWideString();
+    if (p_oField->RowGuidCol())
+        l_wsResult += u" ROWGUIDCOL";
+    if (p_oField->Identity()) {
+        l_wsResult += u" IDENTITY";
+        if (!p_oField->IdentitySeed().empty())
+            l_wsResult += u"(" + p_oField->IdentitySeed() + u", " +
+                          (p_oField->IdentityIncrement().empty() ? WideString(u"1") : p_oField->IdentityIncrement()) +
+                          u")";
+    }
+    if (p_oField->NotForReplication())
+        l_wsResult += u" NOT FOR REPLICATION";
+    l_wsResult += u' ' + NullTypeToString(p_oField->NullType());
+    if (p_bIncludeUnnamedDefault && p_oField->UnnamedDefault() && p_oField->DefaultValue().VarType() != varNull)
+        l_wsResult += u" DEFAULT " + GetFieldDefaultText(p_oField, false);
+    return l_wsResult;
+}
+
+void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                       TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
+                       bool& p_bHasIdentity)
+{
+    p_oCreateSQL.Clear();
+    p_oDefaultsSQL.Clear();
+    p_oCreateSQL.AddStatement(u"CREATE TABLE %s", sstCreate);
+    WideString l_wsLine = u" (";
+    WideString l_wsDefaultsLine;
+    p_bHasIdentity = false;
+    bool l_bFirst = true;
+    for (const auto& l_oField : p_oTable->Fields()) {
+        if (l_oField->Identity())
+            p_bHasIdentity = true;
+        if (!l_bFirst) {
+            p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
+            l_wsLine = u"  ";
+        }
+        l_bFirst = false;
+        l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        if (HasNamedDefault(*l_oField)) {
+            if (p_oDefaultsSQL.Count() == 0)
+                p_oDefaultsSQL.AddStatement(u"ALTER TABLE %s ADD", sstAddConstraints);
+            else
+                p_oDefaultsSQL.AddStatement(l_wsDefaultsLine + u",", sstAddConstraints);
+            l_wsDefaultsLine = u"  " + GetDefaultConstraintClause(p_oTable, l_oField.get(), p_oSQLScripter);
+        }
+    }
+    p_oDefaultsSQL.AddStatement(l_wsDefaultsLine, sstAddConstraints);
+    for (const auto& l_oConstraint : p_oTable->Constraints()) {
+        if (!IsUnnamedCheck(*l_oConstraint))
+            continue;
+        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
+        l_wsLine = (l_oConstraint->ForReplication() ? u"  CHECK (" : u"  CHECK NOT FOR REPLICATION (") +
+                   l_oConstraint->DefTextAsWideString() + u")";
+    }
+    p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
+    if (FileGroupsInUse()) {
+        WideString l_wsOn;
+        if (!p_oTable->DeviceAsWideString().empty())
+            l_wsOn += u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->DeviceAsWideString());
+        if (!p_oTable->TextImageDeviceAsWideString().empty())
+            l_wsOn += u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
+        p_oCreateSQL.AddStatement(l_wsOn, sstCreate);
+    }
+}
+
+// ---- the rebuild decision -----------------------------------------------------------------
+
+bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
+        return true;
+    if ((HasUnnamedCheckConstraint(p_oSource) || HasUnnamedCheckConstraint(p_oTarget)) &&
+        !UnnamedCheckConstraintsMatch(p_oSource, p_oTarget))
+        return true;
+    if (FileGroupsInUse() &&
+        (!SameText(p_oSource->DeviceAsWideString(), p_oTarget->DeviceAsWideString()) ||
+         !SameText(p_oSource->TextImageDeviceAsWideString(), p_oTarget->TextImageDeviceAsWideString())))
+        return true;
+    for (int i = 0; i < p_oTarget->GetFieldCount(); ++i)
+        if (ColumnsRequireRebuild(*p_oSource->GetField(i), *p_oTarget->GetField(i)))
+            return true;
+    for (int i = p_oTarget->GetFieldCount(); i < p_oSource->GetFieldCount(); ++i)
+        if (p_oSource->GetField(i)->NullType() == dbntNotNull)
+            return true;
+    return false;
+}
+
+// ---- the data copy ------------------------------------------------------------------------
+
+WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               const WideString& p_wsTempTableName, const WideString& p_wsOldTableName,
+                               TSQLScripter* p_oSQLScripter)
+{
+    WideString l_wsColumns;
+    WideString l_wsValues;
+    for (const auto& l_oSourceField : p_oSource->Fields()) {
+        if (!IsCopiedColumn(*l_oSourceField, p_oTarget))
+            continue;
+        const WideString l_wsName = p_oSQLScripter->QuotedObjectNameWide(l_oSourceField->NameAsWideString());
+        const TQVSQLField* l_oTargetField = p_oTarget->GetFieldByNameWide(l_oSourceField->NameAsWideString());
+        WideString l_wsValue;
+        if (l_oTargetField == nullptr) {
+            if (l_oSourceField->NullType() != dbntNotNull) {
+                l_wsValue = u"NULL";
+            } else if (l_oSourceField->DefaultValue().VarType() != varNull) {
+                l_wsValue = DefaultValueToSQLText(p_oSQLScripter, l_oSourceField->DefaultValue());
+            } else if (l_oSourceField->WorkingDefaultValue().VarType() != varNull) {
+                l_wsValue = DefaultValueToSQLText(p_oSQLScripter, l_oSourceField->WorkingDefaultValue());
+            } else {
+                throw EQVCopyOperation(
+                    u"Unable to copy to temporary table because Non-Null field has no default value");
+            }
+        } else {
+            const bool l_bSameType =
+                l_oSourceField->FieldType() == l_oTargetField->FieldType() &&
+                !(l_oSourceField->FieldType() == dbftUnknownOrUDDT &&
+                  l_oSourceField->FieldTypeWideString() != l_oTargetField->FieldTypeWideString());
+            if (IsLossyFieldConversion(l_oSourceField.get(), l_oTargetField))
+                p_bConvertWarning = true;
+            if (l_bSameType) {
+                l_wsValue = l_wsName;
+            } else {
+                WideString l_wsOwner, l_wsType, l_wsSize;
+                l_oSourceField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
+                WideString l_wsTypeText = l_oTargetField->FieldType() != dbftUnknownOrUDDT
+                                              ? p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType)
+                                              : p_oSQLScripter->QuotedObjectNameWide(l_wsType);
+                if (!l_wsSize.empty())
+                    l_wsTypeText += u' ' + l_wsSize;
+                l_wsValue = p_oSQLScripter->GetFieldTypeConvertSQLWide(l_wsName, l_wsTypeText);
+            }
+            // A column that becomes NOT NULL is filled while it is copied; the old table is
+            // never changed before its rows are safe.
+            if (BecomesNotNull(*l_oSourceField, *l_oTargetField))
+                l_wsValue = u"ISNULL(" + l_wsValue + u", " + NotNullFillValue(*l_oSourceField, p_oSQLScripter) + u")";
+        }
+        if (!l_wsColumns.empty()) {
+            l_wsColumns += u',';
+            l_wsValues += u',';
+        }
+        l_wsColumns += l_wsName;
+        l_wsValues += l_wsValue;
+    }
+    const WideString l_wsText = u"INSERT INTO " + p_wsTempTableName + u" (" + l_wsColumns + u") SELECT " +
+                                l_wsValues + u" FROM " + p_wsOldTableName + u" WITH (TABLOCKX)";
+    return EscapeSQLQuotes(l_wsText);
+}
+
+// ---- the rebuild --------------------------------------------------------------------------
+
+void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
+                        const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
+                        const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
+                        bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData)
+{
+    (void)p_oTargetKeys;
+    p_oSQL.Clear();
+    const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
+    if (p_bDoNotPreserveData)
+        p_oSQL.AddStatementAsBatch(u"-- The rows of " + l_wsSource +
+                                       u" are not preserved: the table is dropped and created again empty.",
+                                   sstComments);
+    GetDropExtendedPropertiesSQL(p_oTarget, p_oSQL, p_oSQLScripter, true);
+    p_bConvertWarning = false;
+
+    std::unique_ptr<TQVSQLObjectName> l_oTempName = p_oTarget->Name()->CopyCreate();
+    l_oTempName->SetObjectNameAsWideString(u"qvtmp_" + p_oTarget->Name()->ObjectNameAsWideString());
+    if (p_oSQLScripter->UseSourceSchemaInRename() && !p_oSource->Name()->IsOwnerDBO())
+        l_oTempName->SetOwnerNameAsWideString(p_oSource->Name()->OwnerNameAsWideString());
+    const WideString l_wsTemp = QuotedName(l_oTempName.get(), p_oSQLScripter);
+
+    // A full-text index cannot be dropped inside a transaction; the table's is re-created
+    // from the source after the rebuild.
+    if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oTarget)) {
+        TQVSQLSimpleStatements l_oDrop;
+        GetFullTextIndexDropSQL(l_oIndex, p_oTarget, p_oSQLScripter, l_oDrop);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatements(l_oDrop);
+        p_oSQL.NewBatch();
+    }
+
+    // Every column that becomes NOT NULL needs its value before anything is written.
+    for (const auto& l_oTargetField : p_oTarget->Fields()) {
+        const TQVSQLField* l_oSourceField = p_oSource->GetFieldByNameWide(l_oTargetField->NameAsWideString());
+        if (l_oSourceField != nullptr && BecomesNotNull(*l_oSourceField, *l_oTargetField))
+            NotNullFillValue(*l_oSourceField, p_oSQLScripter);
+    }
+    WideString l_wsCopy;
+    if (!p_bDoNotPreserveData)
+        l_wsCopy = GetTableDataCopySQL(p_bConvertWarning, p_oSource, p_oTarget, l_wsTemp, l_wsSource, p_oSQLScripter);
+    bool l_bIdentityInsert = false;
+    for (const auto& l_oField : p_oSource->Fields())
+        if (l_oField->Identity() && IsCopiedColumn(*l_oField, p_oTarget))
+            l_bIdentityInsert = !p_bDoNotPreserveData;
+
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
+    p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions);
+    // Any error from here on rolls back the whole transaction, so the DROP below finds no
+    // open transaction and does not run.
+    p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
+    p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
+    p_oSQL.AddStatement(u"IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name=" +
+                            p_oSQLScripter->QuotedTextWide(l_oTempName->ObjectNameAsWideString(), true) +
+                            u") DROP TABLE " + l_wsTemp,
+                        sstTransferSetup);
+    TQVSQLSimpleStatements l_oCreate;
+    l_oCreate.WideFormat(p_oCreateSQL, {l_wsTemp}, sstTransferSetup);
+    p_oSQL.AddStatementsToLastBatch(l_oCreate);
+    if (l_bIdentityInsert)
+        p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" ON", sstInstructions);
+    if (!p_bDoNotPreserveData)
+        p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")"),
+                            sstDataTransfer);
+    p_oSQL.NewBatch();
+    if (l_bIdentityInsert)
+        p_oSQL.AddStatementAsBatch(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
+    const WideString l_wsTempLiteral = p_oSQLScripter->QuotedTextWide(l_wsTemp, true);
+    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND OBJECT_ID(" + l_wsTempLiteral + u") IS NOT NULL DROP TABLE " +
+                                   l_wsSource,
+                               sstTransferCleanup);
+    p_oSQL.AddStatementAsBatch(
+        u"IF @@TRANCOUNT > 0 EXECUTE sp_rename " +
+            p_oSQLScripter->QuotedTextWide(l_oTempName->AsFullObjectNameWide(p_oSQLScripter, true, true), true) +
+            u", " + p_oSQLScripter->QuotedTextWide(p_oSource->Name()->ObjectNameAsWideString(), true),
+        sstTransferCleanup);
+    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
+
+    if (!p_oDefaultsSQL.IsEmpty()) {
+        TQVSQLSimpleStatements l_oDefaults;
+        l_oDefaults.WideFormat(p_oDefaultsSQL, {l_wsSource}, sstAddConstraints);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatements(l_oDefaults);
+        p_oSQL.NewBatch();
+    }
+    if (p_oSource->GetConstraintCount() > 0) {
+        p_oSQL.NewBatch();
+        for (const auto& l_oConstraint : p_oSource->Constraints()) {
+            if (IsUnnamedCheck(*l_oConstraint) ||
+                IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
+                continue;
+            TQVSQLSimpleStatements l_oOne;
+            AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
+            p_oSQL.AddStatements(l_oOne);
+        }
+        p_oSQL.NewBatch();
+    }
+    if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
+        TQVSQLSimpleStatements l_oCreateIndex;
+        GetFullTextIndexCreateSQL(l_oIndex, p_oSource, p_oSQLScripter, l_oCreateIndex);
+        p_oSQL.AddStatements(l_oCreateIndex);
+    }
+    GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
+}
+
+// ---- the three roads ----------------------------------------------------------------------
+
+void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
+                          bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
+                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                          TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                          bool p_bDoNotPreserveData)
+{
+    p_bRequiresObjectDrop = false;
+    p_bConvertWarning = false;
+    if (p_oSource == nullptr && p_oTarget == nullptr)
+        throw EQVInternalError(u"GetTableTransformSQL: no table given");
+    if (p_oSource == nullptr) {
+        p_oSQL.AddStatementAsBatch(u"DROP TABLE " + QuotedName(p_oTarget->Name(), p_oSQLScripter), sstDrop);
+        p_bRequiresObjectDrop = true;
+        return;
+    }
+    TQVSQLSimpleStatements l_oCreateSQL;
+    TQVSQLSimpleStatements l_oDefaultsSQL;
+    bool l_bHasIdentity = false;
+    GetCreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity);
+    if (p_oTarget == nullptr) {
+        const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
+        TQVSQLSimpleStatements l_oFormatted;
+        l_oFormatted.WideFormat(l_oCreateSQL, {l_wsSource}, sstCreate);
+        p_oSQL.AddStatements(l_oFormatted);
+        if (!l_oDefaultsSQL.IsEmpty()) {
+            l_oFormatted.WideFormat(l_oDefaultsSQL, {l_wsSource}, sstAddConstraints);
+            p_oSQL.AddStatements(l_oFormatted);
+        }
+        for (const auto& l_oConstraint : p_oSource->Constraints()) {
+            if (IsUnnamedCheck(*l_oConstraint) ||
+                IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
+                continue;
+            TQVSQLSimpleStatements l_oOne;
+            AddConstraintCreateSQL(l_oConstraint.get(), p_oSource, p_oSQLScripter, l_oOne);
+            p_oSQL.AddStatements(l_oOne);
+        }
+        if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
+            TQVSQLSimpleStatements l_oIndexSQL;
+            GetFullTextIndexCreateSQL(l_oIndex, p_oSource, p_oSQLScripter, l_oIndexSQL);
+            p_oSQL.AddStatements(l_oIndexSQL);
+        }
+        GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
+        return;
+    }
+    p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget);
+    if (p_bRequiresObjectDrop)
+        GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
+                           p_oSourceKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+    else
+        GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
+                                  p_oDroppedKeys, p_oSQL);
+}
+
+void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                                TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
+                                const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData)
+{
+    GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
+                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+}
+
+// ---- full-text index ----------------------------------------------------------------------
+
+WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn)
+{
+    WideString l_wsText = p_oColumn->ColumnName();
+    if (const auto* l_oColumn = dynamic_cast<const TQVSQLFullTextIndexColumn*>(p_oColumn)) {
+        if (!l_oColumn->TypeColumnName().empty())
+            l_wsText += u" TYPE COLUMN " + l_oColumn->TypeColumnName();
+        if (!l_oColumn->LanguageTerm().empty())
+            l_wsText += u" LANGUAGE " + l_oColumn->LanguageTerm();
+    }
+    return l_wsText;
+}
+
+void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                               TQVSQLSimpleStatements& p_oSQL)
+{
+    const auto* l_oIndex = dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex);
+    if (l_oIndex == nullptr)
+        return;
+    WideString l_wsColumns;
+    for (const auto& l_oColumn : l_oIndex->Columns()) {
+        if (!l_wsColumns.empty())
+            l_wsColumns += u", ";
+        l_wsColumns += GetFullTextIndexColumnText(l_oColumn.get());
+    }
+    if (!l_wsColumns.empty())
+        l_wsColumns = u" (" + l_wsColumns + u")";
+    const WideString& l_wsCatalog = l_oIndex->CatalogFileGroupCatalog();
+    const WideString& l_wsGroup = l_oIndex->CatalogFileGroup();
+    WideString l_wsOn;
+    if (!l_wsCatalog.empty() && !l_wsGroup.empty())
+        l_wsOn = u" ON (" + p_oSQLScripter->QuotedObjectNameWide(l_wsCatalog) + u", FILEGROUP " +
+                 p_oSQLScripter->QuotedObjectNameWide(l_wsGroup) + u")";
+    else if (!l_wsCatalog.empty())
+        l_wsOn = u" ON " + p_oSQLScripter->QuotedObjectNameWide(l_wsCatalog);
+    else if (!l_wsGroup.empty())
+        l_wsOn = u" ON (FILEGROUP " + p_oSQLScripter->QuotedObjectNameWide(l_wsGroup) + u")";
+    WideString l_wsWith;
+    if (!l_oIndex->ChangeTrackingOption().empty())
+        l_wsWith = u" WITH (CHANGE_TRACKING = " + l_oIndex->ChangeTrackingOption() +
+                   (l_oIndex->ChangeTrackingOptionNoPop() ? u", NO POPULATION" : u"") + u")";
+    else if (!l_oIndex->StopListOption().empty())
+        l_wsWith = u" WITH (STOPLIST = " + l_oIndex->StopListOption() + u")";
+    p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true) +
+                            l_wsColumns + u" KEY INDEX " +
+                            l_oIndex->IndexName()->AsFullObjectNameWide(p_oSQLScripter, true, true, true) + l_wsOn +
+                            l_wsWith,
+                        sstAddConstraints);
+}
+
+void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                             TQVSQLSimpleStatements& p_oSQL)
+{
+    if (dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex) == nullptr)
+        return;
+    p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true),
+                        sstDropConstraints);
+}
+
+void GetFullTextIndexRecreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable,
+                                 TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
+{
+    GetFullTextIndexDropSQL(p_oIndex, p_oTable, p_oSQLScripter, p_oSQL);
+    GetFullTextIndexCreateSQL(p_oIndex, p_oTable, p_oSQLScripter, p_oSQL);
+}
+
+bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName)
+{
+    if (p_oKeys == nullptr)
+        return false;
+    for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
+        if (CompareObjectNames(p_oKeys->m_oTables[i]->Name(), p_oTable->Name()) != ncrNotEqual &&
+            SameText(p_oKeys->m_oKeys[i]->NameAsWideString(), p_wsName))
+            return true;
+    return false;
+}
+
+}  // namespace qv

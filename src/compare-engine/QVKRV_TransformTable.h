@@ -1,0 +1,115 @@
+// The change script of one compared table pair: DROP of a table only the target has, CREATE
+// (with named defaults, constraints, full-text index and properties) of one only the source
+// has, and for a pair either the change in place with ALTER TABLE or the rebuild through a
+// temporary table that copies the rows.
+//
+// What always holds for the rebuild: the old table is dropped only inside the transaction
+// that copied its rows into the new one (SET XACT_ABORT ON, so a failed copy rolls the
+// transaction back), and the DROP itself runs only while that transaction is open and the
+// new table exists. A batch-by-batch run that stops at the first error, and a tool that goes
+// on after errors, both leave the old table and its rows in place. Only the
+// do-not-preserve-data road drops rows, and its script says so in a comment at the top.
+#pragma once
+#include <vector>
+
+#include "QVKRV_Classes2.h"
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_DBObjects_Tables.h"
+#include "QVKRV_SQLScripter.h"
+
+namespace qv {
+
+// Parallel lists: m_oTables[i] holds m_oKeys[i] (a foreign key). The whole script drops or
+// re-creates these keys around all table scripts, so a table script leaves them alone.
+struct TTableKeyList {
+    std::vector<TQVSQLTable*> m_oTables;
+    std::vector<TQVSQLConstraint*> m_oKeys;
+};
+
+// The primary keys, unique constraints and indexes the in-place road drops.
+using TDroppedKeyList = std::vector<TQVSQLConstraint*>;
+
+// Appends the change script of the pair (the rebuild and the in-place road replace the list's
+// contents). p_bRequiresObjectDrop: the target table is dropped or rebuilt. p_bConvertWarning:
+// the data copy converts a column in a way that can lose or change values. Null key lists
+// count as empty; the dropped-keys list may be null.
+void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
+                          bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
+                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                          TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                          bool p_bDoNotPreserveData);
+
+// GetTableTransformSQL without key lists.
+void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                                TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
+                                const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
+
+// Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
+// CHECK constraints, file groups, collation, a new NOT NULL column).
+bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget);
+
+// Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
+// TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints).
+void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                       TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
+                       bool& p_bHasIdentity);
+
+void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
+                        const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
+                        const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
+                        bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
+
+// The change in place: D (drops), A (additions), U (updates) in that order; the list is
+// cleared first.
+void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
+                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                               TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL);
+
+// One column as CREATE TABLE and ALTER TABLE ADD write it: name, type, COLLATE, ROWGUIDCOL,
+// IDENTITY (seed, increment), NOT FOR REPLICATION, nullability, and the unnamed default when
+// asked.
+WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_oSQLScripter,
+                                  bool p_bIncludeUnnamedDefault);
+// The default as text, its outer parentheses stripped unless kept.
+WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses);
+// A date value in single quotes, anything else as its plain text.
+WideString DefaultValueLiteralText(const TQVSQLField* p_oField, const Variant& p_vValue);
+// "CONSTRAINT <name> DEFAULT <value> FOR <column>".
+WideString GetDefaultConstraintClause(const TQVSQLTable* p_oTable, const TQVSQLField* p_oField,
+                                      TSQLScripter* p_oSQLScripter);
+
+// INSERT INTO <new> (<columns>) SELECT <values> FROM <old> WITH (TABLOCKX), every single
+// quote doubled for EXEC('...'). Columns in both tables are copied by name (converted when
+// the type changes; filled with ISNULL when the column becomes NOT NULL), a new identity
+// column is left to the server, a new NOT NULL column takes its default or working default.
+WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               const WideString& p_wsTempTableName, const WideString& p_wsOldTableName,
+                               TSQLScripter* p_oSQLScripter);
+
+// Full-text index statements; any index but a full-text index writes nothing.
+void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                               TQVSQLSimpleStatements& p_oSQL);
+void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                             TQVSQLSimpleStatements& p_oSQL);
+void GetFullTextIndexRecreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable,
+                                 TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
+WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn);
+
+// Some entry of the list is held by a table of the same name (CompareObjectNames not
+// ncrNotEqual) and has the name, ignoring case. A null list gives false.
+bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable, const WideString& p_wsName);
+
+// ---- shared by the two roads -------------------------------------------------------------
+namespace transform_table {
+const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable);
+// The constraint's ADD (or CREATE INDEX) and DROP statements; constraints the parser did not
+// make raise EQVInternalError.
+void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
+                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
+void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
+                          TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
+}  // namespace transform_table
+
+}  // namespace qv

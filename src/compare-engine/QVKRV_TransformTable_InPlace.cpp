@@ -1,0 +1,229 @@
+// The table change in place: ALTER TABLE statements against the existing table, collected as
+// drops (D), additions (A) and updates (U) and written in that order.
+#include "QVKRV_TransformTable.h"
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_ConstraintComparer.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ExtendedProperties.h"
+#include "QVKR_Utilities.h"
+#include "QVKestrovaGeneral.h"
+
+namespace qv {
+
+namespace {
+
+using transform_table::AddConstraintCreateSQL;
+using transform_table::AddConstraintDropSQL;
+using transform_table::FullTextIndexOf;
+
+struct TAlterContext {
+    const TQVSQLTable* m_oSource;
+    const TQVSQLTable* m_oTarget;
+    TSQLScripter* m_oSQLScripter;
+    const TTableKeyList* m_oTargetKeys;
+    const TTableKeyList* m_oSourceKeys;
+    const TSourceTargetName* m_oNames;
+    TDroppedKeyList* m_oDroppedKeys;
+    WideString m_wsTable;  // Q: the quoted table name
+    TQVSQLStatements m_oDrops;
+    TQVSQLStatements m_oAdds;
+    TQVSQLStatements m_oUpdates;
+};
+
+WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
+{
+    return p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oField.NameAsWideString());
+}
+
+void AddAsBatch(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements)
+{
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatements(p_oStatements);
+    p_oSQL.NewBatch();
+}
+
+void GetAddColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oField)
+{
+    TQVSQLStatements& l_oAdds = p_oCtx.m_oAdds;
+    l_oAdds.NewBatch();
+    l_oAdds.AddStatement(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD " +
+                             GetColumnDefinitionSQL(&p_oField, p_oCtx.m_oSQLScripter, true),
+                         sstAlterAppend);
+    l_oAdds.NewBatch();
+    GetExtendedPropertiesTransformSQL(&p_oField, nullptr, l_oAdds, p_oCtx.m_oSQLScripter, true, true, true);
+    if (!p_oField.UnnamedDefault() && p_oField.DefaultValue().VarType() != varNull) {
+        l_oAdds.NewBatch();
+        l_oAdds.AddStatement(
+            u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD CONSTRAINT " +
+                p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oField.DefaultNameAsWideString()) + u" DEFAULT " +
+                DefaultValueToSQLText(p_oCtx.m_oSQLScripter, p_oField.DefaultValue()) + u" FOR " +
+                QuotedColumn(p_oCtx, p_oField),
+            sstAddConstraints);
+    }
+    l_oAdds.NewBatch();
+}
+
+// Drops the unnamed default of a target column. Its name was made up by the server, so it is
+// looked up when the script runs; a column without a default is left alone.
+WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
+{
+    TSQLScripter* l_oScripter = p_oCtx.m_oSQLScripter;
+    const WideString l_wsTableLiteral = l_oScripter->QuotedTextWide(p_oCtx.m_wsTable, true);
+    const WideString l_wsColumnLiteral = l_oScripter->QuotedTextWide(p_oField.NameAsWideString(), true);
+    const WideString l_wsDrop = u"ALTER TABLE " + p_oCtx.m_wsTable + u" DROP CONSTRAINT ";
+    return u"DECLARE @qv_default sysname\r\n"
+           u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
+           u"WHERE c.id = OBJECT_ID(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
+           u"IF @qv_default IS NOT NULL EXEC(" + l_oScripter->QuotedTextWide(EscapeSQLQuotes(l_wsDrop), false) +
+           u" + N'[' + REPLACE(@qv_default, N']', N']]') + N']')";
+}
+
+void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
+{
+    TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
+    GetExtendedPropertyChanges(&p_oSource, &p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
+    p_oCtx.m_oDrops.AddStatements(l_oDrop);
+    p_oCtx.m_oAdds.AddStatements(l_oCreate);
+    p_oCtx.m_oUpdates.AddStatements(l_oAlter);
+
+    const bool l_bSourceHasDefault = p_oSource.DefaultValue().VarType() != varNull;
+    const bool l_bTargetHasDefault = p_oTarget.DefaultValue().VarType() != varNull;
+    if (!VariantsEqual(p_oSource.DefaultValue(), p_oTarget.DefaultValue()) ||
+        p_oSource.DefaultNameAsWideString() != p_oTarget.DefaultNameAsWideString()) {
+        if (l_bTargetHasDefault && !p_oTarget.UnnamedDefault())
+            p_oCtx.m_oDrops.AddStatementAsBatch(
+                u"ALTER TABLE " + p_oCtx.m_wsTable + u" DROP CONSTRAINT " +
+                    p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oTarget.DefaultNameAsWideString()),
+                sstDropConstraints);
+        else if (l_bTargetHasDefault && l_bSourceHasDefault)
+            // A column holds one default at most: the old unnamed one must go before the new one.
+            p_oCtx.m_oDrops.AddStatementAsBatch(DropUnnamedDefaultSQL(p_oCtx, p_oTarget), sstDropConstraints);
+        if (l_bSourceHasDefault) {
+            const WideString l_wsValue = DefaultValueToSQLText(p_oCtx.m_oSQLScripter, p_oSource.DefaultValue());
+            if (p_oSource.UnnamedDefault())
+                p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD DEFAULT (" + l_wsValue +
+                                                       u") FOR " + QuotedColumn(p_oCtx, p_oSource),
+                                                   sstAddConstraints);
+            else
+                p_oCtx.m_oAdds.AddStatementAsBatch(
+                    u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD CONSTRAINT " +
+                        p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oSource.DefaultNameAsWideString()) +
+                        u" DEFAULT " + l_wsValue + u" FOR " + QuotedColumn(p_oCtx, p_oSource),
+                    sstAddConstraints);
+        }
+    }
+    if (p_oSource.RowGuidCol() && !p_oTarget.RowGuidCol())
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               QuotedColumn(p_oCtx, p_oSource) + u" ADD ROWGUIDCOL",
+                                           sstAddConstraints);
+    else if (!p_oSource.RowGuidCol() && p_oTarget.RowGuidCol())
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               QuotedColumn(p_oCtx, p_oSource) + u" DROP ROWGUIDCOL",
+                                           sstDropConstraints);
+}
+
+void GetAlterColumnsSQL(TAlterContext& p_oCtx)
+{
+    for (const auto& l_oField : p_oCtx.m_oSource->Fields()) {
+        const TQVSQLField* l_oTargetField = p_oCtx.m_oTarget->GetFieldByNameWide(l_oField->NameAsWideString());
+        if (l_oTargetField == nullptr)
+            GetAddColumnSQL(p_oCtx, *l_oField);
+        else
+            GetAlterColumnSQL(p_oCtx, *l_oField, *l_oTargetField);
+    }
+}
+
+bool IsKeyOrIndex(const TQVSQLConstraint& p_oConstraint)
+{
+    return p_oConstraint.ConstraintType() == dbctPrimaryKey || p_oConstraint.ConstraintType() == dbctUnique ||
+           p_oConstraint.ConstraintType() == dbctIndex;
+}
+
+void AddDrop(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable)
+{
+    TQVSQLSimpleStatements l_oSQL;
+    AddConstraintDropSQL(p_oConstraint, p_oTable, p_oCtx.m_oSQLScripter, l_oSQL);
+    AddAsBatch(p_oCtx.m_oDrops, l_oSQL);
+}
+
+void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
+{
+    TQVSQLSimpleStatements l_oSQL;
+    AddConstraintCreateSQL(p_oConstraint, p_oCtx.m_oSource, p_oCtx.m_oSQLScripter, l_oSQL);
+    AddAsBatch(p_oCtx.m_oAdds, l_oSQL);
+}
+
+void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
+{
+    for (const auto& l_oConstraint : p_oCtx.m_oSource->Constraints()) {
+        const WideString& l_wsName = l_oConstraint->NameAsWideString();
+        const TQVSQLConstraint* l_oTargetConstraint = p_oCtx.m_oTarget->GetConstraintByNameWide(l_wsName);
+        if (l_oTargetConstraint != nullptr) {
+            WideString l_wsText, l_wsError;
+            bool l_bError = false;
+            const TItemEqualStatus l_kStatus =
+                CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,
+                                  AppOptions().MiscTreatCCAsEqual(), AppOptions().MiscParseCheckConstraints(),
+                                  l_bError, l_wsError);
+            if (l_kStatus == iesEqual)
+                continue;
+            if (l_bError)
+                throw EQVKestrovaGeneral(u"GetTableTransformAlterSQL: Unable to compare constraints, \"" + l_wsError +
+                                         u"\"");
+            if (!IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_wsName)) {
+                if (IsKeyOrIndex(*l_oConstraint) && p_oCtx.m_oDroppedKeys != nullptr)
+                    p_oCtx.m_oDroppedKeys->push_back(l_oConstraint.get());
+                AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oSource);
+            }
+        }
+        if (!IsConstraintInKeyList(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget, l_wsName))
+            AddCreate(p_oCtx, l_oConstraint.get());
+    }
+}
+
+void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
+{
+    for (const auto& l_oConstraint : p_oCtx.m_oTarget->Constraints()) {
+        if (p_oCtx.m_oSource->GetConstraintByNameWide(l_oConstraint->NameAsWideString()) != nullptr ||
+            IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_oConstraint->NameAsWideString()))
+            continue;
+        AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oTarget);
+    }
+}
+
+}  // namespace
+
+void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
+                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                               TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL)
+{
+    p_oSQL.Clear();
+    TAlterContext l_oCtx{p_oSource,     p_oTarget, p_oSQLScripter,
+                         p_oTargetKeys, p_oSourceKeys, p_oNames,
+                         p_oDroppedKeys, ObjectNameToQuotedText(*p_oSource->Name(), p_oSQLScripter),
+                         {}, {}, {}};
+    GetAlterColumnsSQL(l_oCtx);
+    GetAlterConstraintsSQL(l_oCtx);
+    GetDropRemovedConstraintsSQL(l_oCtx);
+
+    const TQVSQLFullTextIndex* l_oSourceIndex = FullTextIndexOf(p_oSource);
+    const TQVSQLFullTextIndex* l_oTargetIndex = FullTextIndexOf(p_oTarget);
+    // The full-text index goes first of all: the key index it uses may be dropped below.
+    if (l_oTargetIndex != nullptr) {
+        TQVSQLSimpleStatements l_oDrop;
+        GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oDrop);
+        l_oCtx.m_oDrops.AddStatementsFirst(l_oDrop);
+    }
+    if (l_oSourceIndex != nullptr) {
+        TQVSQLSimpleStatements l_oCreate;
+        GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oCreate);
+        AddAsBatch(l_oTargetIndex != nullptr ? l_oCtx.m_oUpdates : l_oCtx.m_oAdds, l_oCreate);
+    }
+    p_oSQL.AddStatements(l_oCtx.m_oDrops);
+    p_oSQL.AddStatements(l_oCtx.m_oAdds);
+    p_oSQL.AddStatements(l_oCtx.m_oUpdates);
+}
+
+}  // namespace qv
