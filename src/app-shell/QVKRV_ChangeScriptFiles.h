@@ -1,0 +1,77 @@
+// Change scripts as files and as batches: cutting a script at its batch separators, the
+// bytes a change-script file receives, the change-script file of a comparison (one file or
+// numbered files, with a section comment per recorded change) and the file of a generated
+// script.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "QVKRV_AppOptions.h"
+#include "QVText.h"
+
+namespace qv {
+
+// Batch separator and statement delimiter of joined change scripts.
+inline constexpr const char16_t* c_wsBatchDelimiter = u"\r\nGO\r\n";
+inline constexpr const char16_t* c_wsStatementDelimiter = u"\r\n";
+
+// Cuts a script into its batches. A separator is a line that holds GO alone (letters in any
+// case, blanks around it), optionally followed by a repeat count and a "--" or "/* */"
+// comment; lines such as GOTO, and GO inside a comment, a string or a quoted name, never
+// separate. A count n gives the batch before it n times. The separator lines themselves are
+// dropped; batches that hold nothing but blanks and line breaks are left out.
+std::vector<WideString> SplitScriptIntoBatches(const WideString& p_wsScript);
+
+// The bytes of a text file holding the text: ANSI when Windows-1252 holds every character,
+// else UTF-16LE starting with FF FE, so that no character is lost.
+std::string EncodeScriptText(const WideString& p_wsText);
+
+// Which section comment introduces a recorded change.
+enum TQVChangeSection {
+    chsSucceeded,   // executed and succeeded
+    chsFailed,      // executed and failed
+    chsNotApplied,  // not executed (direct update off, no server, no login)
+};
+// The comment, beginning and ending with CR LF.
+WideString ChangeSectionComment(TQVChangeSection p_kSection);
+
+inline constexpr const char16_t* c_wsNoFile = u"<no file>";
+
+// The change-script file of the comparisons of one main window.
+class TQVChangeScriptFiles {
+public:
+    // Where the files go: the -altersql file in batch mode, else the destination option.
+    bool m_bBatchMode = false;
+    WideString m_wsAlterSQLFile;
+    TChangeScriptDestination m_kDestination = csdNoScript;
+    WideString m_wsTargetScriptFile;  // the target's script file (input folder)
+    WideString m_wsSubfolder;
+    WideString m_wsSpecificFolder;
+    bool m_bOutputToOneFile = true;
+
+    // The next write starts a fresh file (one file) or numbering from 01.
+    void StartComparison() { m_bVirgin = true; }
+
+    // Writes the text and CR LF to the change-script file; returns the file's name, or
+    // "<no file>" when no folder is configured. Write errors raise EInOutError.
+    WideString WriteChangeScriptFile(const WideString& p_wsText);
+    // Section comment, CR LF and the text, as one write; returns the file name.
+    WideString AppendChangeScript(const WideString& p_wsText, TQVChangeSection p_kSection);
+
+private:
+    WideString ChangeScriptFolder() const;
+    WideString NumberedFileName(const WideString& p_wsFolder);
+
+    bool m_bVirgin = true;
+    WideString m_sOutputFileName;
+    int m_iFileCount = 0;
+};
+
+// The -generatesql file: created new; with the convert warning first "/* <warning> */" and
+// an empty line; then the script and CR LF. UTF-16LE when needed as above.
+void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning);
+
+inline constexpr const char16_t* c_wsConvertWarning =
+    u"Transform process may fail - data type conversions may not be valid.";
+
+}  // namespace qv
