@@ -1,0 +1,101 @@
+#include "QVKRV_ApplyScript.h"
+
+#include "QVException.h"
+#include "QVKRV_ErrorConstants.h"
+
+namespace qv {
+
+namespace {
+
+int StateFor(TItemEqualStatus p_kStatus, const WideString& p_wsRoutine, const WideString& p_wsMessage) {
+    if (p_kStatus == iesMadeEqual) return 7;
+    if (p_kStatus == iesMadeEqualOrFailed) return 10;
+    RaiseInternalError(2, p_wsRoutine, p_wsMessage + IntToWide(static_cast<int>(p_kStatus)));
+}
+
+bool IsSettled(TItemEqualStatus p_kStatus) {
+    return p_kStatus == iesEqual || p_kStatus == iesMadeEqual || p_kStatus == iesMadeEqualOrFailed;
+}
+
+// A node without data is open while any descendant with data is.
+bool ChildNodesDiffer(const TQVTreeNode* p_pNode) {
+    for (int i = 0; i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        if (pChild->Data() ? !IsSettled(pChild->Data()->CompareStatus()) : ChildNodesDiffer(pChild)) return true;
+    }
+    return false;
+}
+
+void UpdateDescendentNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
+    for (int i = 0; i < p_pNode->Count(); ++i) {
+        TQVTreeNode* pChild = p_pNode->Item(i);
+        pChild->SetStateIndex(StateFor(p_kStatus, u"MainForm.UpdateDescendentNodeStatus",
+                                       u"Unsupported NewNodeStatus value of "));
+        if (pChild->Data()) pChild->Data()->SetCompareStatus(p_kStatus);
+        UpdateDescendentNodeStatus(pChild, p_kStatus);
+    }
+}
+
+void UpdateAncestorNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
+    for (TQVTreeNode* pParent = p_pNode->Parent(); pParent; pParent = pParent->Parent()) {
+        if (ChildNodesDiffer(pParent)) return;
+        pParent->SetStateIndex(StateFor(p_kStatus, u"MainForm.UpdateAncestorNodeStatus",
+                                        u"Unsupported NewNodeStatus value of "));
+        if (pParent->Data()) pParent->Data()->SetCompareStatus(p_kStatus);
+    }
+}
+
+}  // namespace
+
+void TQVScriptExecutorDouble::ExecuteBatch(const WideString& p_wsBatch) {
+    if (static_cast<int>(m_aExecuted.size()) == m_iFailAtBatch) throw Exception(m_wsFailureText);
+    m_aExecuted.push_back(p_wsBatch);
+}
+
+bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript) {
+    if (!p_pExecutor || !p_pExecutor->HasServer()) return false;
+    // Without a login nothing runs, and the change is not reported as executed.
+    if (!p_pExecutor->ObtainLogin()) return false;
+    for (const WideString& wsBatch : SplitScriptIntoBatches(p_wsScript)) p_pExecutor->ExecuteBatch(wsBatch);
+    return true;
+}
+
+void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
+    p_pNode->SetStateIndex(
+        StateFor(p_kStatus, u"MainForm.UpdateNodeStatus", u"Unsupported ItemEqualStatus constant of "));
+    if (TQVTreeNode* pSelected = p_oTree.Selected(); pSelected && pSelected->Data()) {
+        pSelected->Data()->SetCompareStatus(p_kStatus);
+        pSelected->Data()->SetCompareResultTextAsWideString(
+            p_kStatus == iesMadeEqual ? u"Source->Target transformation succeeded"
+                                      : u"Source->Target transformation failed - unknown state");
+    }
+    UpdateDescendentNodeStatus(p_pNode, p_kStatus);
+    UpdateAncestorNodeStatus(p_pNode, p_kStatus);
+}
+
+bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
+                 const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
+                 WideString* p_pwsFileWritten) {
+    TQVTreeNode* pNode = p_oTree.Selected();
+    if (pNode && pNode->StateIndex() == 7) {
+        p_wsMessage = u"Change already applied!";
+        return false;
+    }
+    bool bSuccess = true;
+    bool bExecuted = false;
+    try {
+        if (p_oSettings.m_bUpdateDatabase) bExecuted = ExecuteSQLOnTarget(p_oSettings.m_pExecutor, p_wsScript);
+    } catch (const std::exception& e) {
+        bSuccess = false;
+        const auto* pQV = dynamic_cast<const Exception*>(&e);
+        p_wsMessage = u"Change failed - " + (pQV ? pQV->Message() : Utf8ToWide(e.what()));
+    }
+    if (pNode) UpdateNodeStatus(p_oTree, pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
+    if (bSuccess) p_wsMessage = u"Change applied";
+    TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;
+    WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
+    if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;
+    return bSuccess;
+}
+
+}  // namespace qv

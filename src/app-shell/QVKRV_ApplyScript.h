@@ -1,0 +1,68 @@
+// Applying a change script to the target: the executor that runs its batches on a
+// database, the apply step that marks the tree node made equal or failed and records the
+// change in the change-script file, and the status roll-up through the tree.
+#pragma once
+#include <vector>
+
+#include "QVKRV_ChangeScriptFiles.h"
+#include "QVKRV_CompareTypes.h"
+#include "QVKRV_TreeModel.h"
+#include "QVText.h"
+
+namespace qv {
+
+// Runs batches on the target database. This build has no SQL Server access; the program
+// installs no executor, and tests use TQVScriptExecutorDouble.
+class TQVScriptExecutor {
+public:
+    virtual ~TQVScriptExecutor() = default;
+    // A server name is known for the target (a script-file target has none).
+    virtual bool HasServer() const = 0;
+    // Obtains the login for the server; false when none was given (the user cancelled).
+    virtual bool ObtainLogin() = 0;
+    // Executes one batch unchanged; a failure raises.
+    virtual void ExecuteBatch(const WideString& p_wsBatch) = 0;
+};
+
+// Records the batches it is given and fails at a chosen one.
+class TQVScriptExecutorDouble : public TQVScriptExecutor {
+public:
+    bool m_bHasServer = true;
+    bool m_bLoginGiven = true;
+    int m_iFailAtBatch = -1;  // 0-based index of the batch that raises; -1: none
+    WideString m_wsFailureText = u"Batch failed";
+    std::vector<WideString> m_aExecuted;
+
+    bool HasServer() const override { return m_bHasServer; }
+    bool ObtainLogin() override { return m_bLoginGiven; }
+    void ExecuteBatch(const WideString& p_wsBatch) override;
+};
+
+// Executes the script's batches in order, without a transaction: the first failing batch
+// raises, the ones before it stay applied and the ones after it are not run. True when the
+// script was executed; false when nothing was executed (no executor, no server, no login).
+bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript);
+
+struct TQVApplySettings {
+    TQVScriptExecutor* m_pExecutor = nullptr;
+    bool m_bUpdateDatabase = true;  // direct update of the target
+    bool m_bBatchMode = false;
+};
+
+// Applies the change of the tree's selected node. "Change already applied!" when the node
+// already reads made equal (nothing executed or written). Otherwise executes when direct
+// update is on; the node becomes made equal ("Change applied") or, when a batch failed,
+// made equal or failed ("Change failed - " and the error). The change is recorded in the
+// change-script file: failed, succeeded when executed, and not applied when it was not
+// executed (direct update off, no server, no login). Returns the success.
+bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
+                 const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
+                 WideString* p_pwsFileWritten = nullptr);
+
+// The node (and its data, when it is the tree's selected node) takes state image 7 for
+// iesMadeEqual or 10 for iesMadeEqualOrFailed, with the result text; its descendants follow,
+// and each ancestor none of whose children is still open. Other statuses raise the internal
+// error number 2.
+void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus);
+
+}  // namespace qv

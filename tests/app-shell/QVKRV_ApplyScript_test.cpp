@@ -1,0 +1,112 @@
+#include "QVKRV_ApplyScript.h"
+
+#include <gtest/gtest.h>
+
+#include "QVKRV_ErrorConstants.h"
+#include "QVTestSupport.h"
+
+using namespace qv;
+
+namespace {
+
+// Root, one category with two differing objects.
+struct SmallTree {
+    TQVTreeView m_oTree;
+    TQVTreeNode* m_pRoot;
+    TQVTreeNode* m_pCategory;
+    TQVTreeNode* m_pA;
+    TQVTreeNode* m_pB;
+
+    SmallTree() {
+        m_pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
+        m_pCategory = m_pRoot->AddChild(u"TABLES");
+        m_pA = m_pCategory->AddChild(u"A");
+        m_pB = m_pCategory->AddChild(u"B");
+        for (TQVTreeNode* p : {m_pRoot, m_pCategory, m_pA, m_pB}) {
+            auto oData = std::make_unique<TTreeViewCompareResultData>();
+            oData->SetCompareStatus(p == m_pA || p == m_pB ? iesDifferent : iesNone);
+            p->SetData(m_oTree.Own(std::move(oData)));
+            p->SetStateIndex(2);
+        }
+    }
+};
+
+TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
+    test::TempDir oDir;
+    SmallTree t;
+    t.m_oTree.SetSelected(t.m_pA);
+    TQVScriptExecutorDouble oExec;
+    oExec.m_iFailAtBatch = 1;
+    oExec.m_wsFailureText = u"Invalid object name 'x'.";
+    TQVChangeScriptFiles oFiles;
+    oFiles.m_bBatchMode = true;
+    oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
+    WideString wsMessage;
+    EXPECT_FALSE(ApplyChange(t.m_oTree, u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_EQ(oExec.m_aExecuted, std::vector<WideString>{u"ONE"});
+    EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'.");
+    EXPECT_EQ(t.m_pA->StateIndex(), 10);
+    EXPECT_EQ(t.m_pA->Data()->CompareStatus(), iesMadeEqualOrFailed);
+    EXPECT_EQ(t.m_pA->Data()->CompareResultTextAsWideString(), u"Source->Target transformation failed - unknown state");
+    EXPECT_EQ(t.m_pCategory->StateIndex(), 2) << "B is still open";
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")),
+              "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\n"
+              "ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE\r\n");
+}
+
+TEST(ApplyChange, SectionTellsWhetherTheChangeWasExecuted) {
+    struct Case {
+        bool m_bUpdate;
+        bool m_bServer;
+        bool m_bLogin;
+        const char* m_sSection;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {true, true, true, "/* Transform operation succeeded for  the following SQL statements */", "executed"},
+        {false, true, true, "/* The following SQL was not applied to the target database */", "direct update off"},
+        {true, false, true, "/* The following SQL was not applied to the target database */", "script-file target"},
+        {true, true, false, "/* The following SQL was not applied to the target database */", "no login"},
+    };
+    for (const auto& c : aCases) {
+        test::TempDir oDir;
+        SmallTree t;
+        t.m_oTree.SetSelected(t.m_pA);
+        TQVScriptExecutorDouble oExec;
+        oExec.m_bHasServer = c.m_bServer;
+        oExec.m_bLoginGiven = c.m_bLogin;
+        TQVChangeScriptFiles oFiles;
+        oFiles.m_bBatchMode = true;
+        oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
+        WideString wsMessage;
+        EXPECT_TRUE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oExec, c.m_bUpdate, true}, oFiles)) << c.m_sWhy;
+        EXPECT_EQ(wsMessage, u"Change applied") << c.m_sWhy;
+        EXPECT_EQ(t.m_pA->StateIndex(), 7) << c.m_sWhy;
+        EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), std::string("\r\n") + c.m_sSection + "\r\n\r\nX\r\n")
+            << c.m_sWhy;
+    }
+}
+
+TEST(ApplyChange, SecondApplyDoesNothingAndStatusRollsUp) {
+    SmallTree t;
+    TQVScriptExecutorDouble oExec;
+    TQVChangeScriptFiles oFiles;
+    WideString wsMessage;
+    t.m_oTree.SetSelected(t.m_pA);
+    EXPECT_TRUE(ApplyChange(t.m_oTree, u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_oTree, u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_EQ(wsMessage, u"Change already applied!");
+    EXPECT_EQ(oExec.m_aExecuted.size(), 1u);
+    EXPECT_EQ(t.m_pRoot->StateIndex(), 2);
+    t.m_oTree.SetSelected(t.m_pB);
+    EXPECT_TRUE(ApplyChange(t.m_oTree, u"B1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_EQ(t.m_pCategory->StateIndex(), 7);
+    EXPECT_EQ(t.m_pRoot->StateIndex(), 7);
+}
+
+TEST(UpdateNodeStatus, OtherStatusIsAnInternalError) {
+    SmallTree t;
+    EXPECT_THROW(UpdateNodeStatus(t.m_oTree, t.m_pA, iesEqual), QVKRV_ErrorConstants::EQVInternalError);
+}
+
+}  // namespace
