@@ -39,9 +39,9 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
             const WideString wsNext = PeekWideToken();
             if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext))
                 break;
-            GetWideToken();
             if (WhiteSpaceBeforeToken() && !wsText.empty())
                 bBlankPending = true;
+            GetWideToken();
             const bool bQuote = wsNext == u"'";
             if (!bQuote || (!bInQuote && bPreviousWasQuote)) {
                 if (bBlankPending)
@@ -77,7 +77,7 @@ void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOp
         const WideString wsNext = PeekWideToken();
         if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext) || wsNext == u";")
             break;
-        const bool bBlank = InWhiteSpace();
+        const bool bBlank = WhiteSpaceBeforeToken();
         const WideString wsPiece = ParseWideConstant(false);
         if (wsPiece.empty())
             break;
