@@ -111,8 +111,9 @@ const TSimpleKind c_oXmlSchemaCollKind = {
     [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP XML SCHEMA COLLECTION " + N(o, s); },
     [](const TQVSQLBaseObject* o, TSQLScripter* s) {
         const auto* pColl = static_cast<const TQVSQLXmlSchemaCollection*>(o);
-        // The parser keeps the literal's content as written, its quotes still doubled.
-        return WrapLongQuotedText(s->QuotedTextWide(pColl->XmlText(), false),
+        // The parser keeps the literal's content with its doubled quotes undone: they are
+        // doubled here, once.
+        return WrapLongQuotedText(s->QuotedTextWide(pColl->XmlText(), true),
                                   u"CREATE XML SCHEMA COLLECTION " + AlwaysQuotedName(o, s) + u" AS ", WideString());
     },
 };

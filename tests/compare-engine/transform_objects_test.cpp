@@ -177,7 +177,7 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
 
     TQVSQLXmlSchemaCollection oColl;
     oColl.SetName(Name(u"my coll", u"dbo"));
-    oColl.SetXmlText(u"<a x=''1''/>");
+    oColl.SetXmlText(u"<a x='1'/>");
     GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE XML SCHEMA COLLECTION [my coll] AS '<a x=''1''/>'");
