@@ -69,7 +69,7 @@ TEST_F(BatchTest, GoldenReportAndErrorFile) {
 }
 
 TEST_F(BatchTest, GoldenReportInUtf16WhenACaptionNeedsIt) {
-    const std::string sSource = Script("w1.sql", "CREATE PROCEDURE dbo.[Pr\xce\xa9cedure] AS SELECT 1\r\nGO\r\n");
+    const std::string sSource = Script("w1.sql", "CREATE PROCEDURE dbo.[Pr\xce\xa9" "cedure] AS SELECT 1\r\nGO\r\n");
     const std::string sTarget = Script("w2.sql", "CREATE PROCEDURE dbo.Other AS SELECT 1\r\nGO\r\n");
     // Scripts with characters above 255 are UTF-16 files.
     WriteBytes(sSource, std::string("\xFF\xFE") + Utf16Bytes(Utf8ToWide(ReadBytes(sSource))));
