@@ -295,10 +295,90 @@ protected:
 public:
 
     // ---- CREATE INDEX
+    // After CREATE [UNIQUE] [CLUSTERED|NONCLUSTERED] INDEX and the name: ON table (columns)
+    // then INCLUDE, WITH and ON <filegroup> in any order. The index goes to its table or view
+    // and the statement's text to the supplementary text of that object's CREATE operation.
+    void ParseCreateIndex(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation,
+                          bool p_bClustered, bool p_bUnique);
+    // After CREATE [PRIMARY] XML INDEX and the name: ON table (column) [USING XML INDEX name
+    // [FOR VALUE|PATH|PROPERTY]] [WITH (...)].
+    void ParseCreateXmlIndex(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation,
+                             bool p_bPrimaryXmlIndex);
+    // INCLUDE [(] columns [)]; INCLUDE is the next token.
+    void ParseIncludeColumns(class TQVSQLConstraint* p_oConstraint);
+    // WITH option, option ... of a view; WITH is the next token.
+    void ParseViewWithOptions(class TQVSQLView* p_oView);
 
     // ---- views
+    // After CREATE VIEW and the name. The view is added to the structure and linked to the
+    // operation, unless it reads dtproperties while system objects are filtered.
+    void ParseCreateView(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
+    // One query (a view's, a derived table's or a common table expression's) from its first
+    // word; every table source met goes to the view. p_bRefsSysTable is set when a source of
+    // this query itself is dtproperties.
+    void ParseViewQuery(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    // WITH name [(columns)] AS ( query ), WITH read; fills the view's common table expression.
+    void ParseCommonTableExpression(class TQVSQLView* p_oView);
+    // The name and column list of the expression; false when the column list was broken.
+    bool ParseCTEHeader(class TQVSQLView* p_oView);
+    // [WITH] ( hint ) after a table source; nothing is read when neither follows.
+    void ParseTableHint();
+    // name[.name...]( ... ) read as one text without blanks: a table-valued function call.
+    WideString ReadFunctionCallText();
+    // Not a reserved word, begins with a letter and holds no parenthesis.
+    static bool IsAliasWord(const WideString& p_wsWord);
+    static bool IsLockHint(const WideString& p_wsWord);
+    // The text in square brackets when p_bBracketed, in double quotes when p_bQuoted.
+    static WideString GetWideQuotedText(const WideString& p_wsText, bool p_bBracketed, bool p_bQuoted);
+
+protected:
+    // The steps of the query walk; each reader sets the next step.
+    enum TViewQueryStep : uint8_t {
+        vqsQueryStart = 1,
+        vqsSelectListNext = 2,
+        vqsSelectList = 3,
+        vqsFromCheck = 4,
+        vqsTableSources = 5,
+        vqsClauseDispatch = 6,
+        vqsOrderByBody = 7,
+        vqsGroupByBody = 8,
+        vqsWhereBody = 9,
+        vqsEndOfQuery = 10,
+    };
+    void ParseSelectList(TViewQueryStep& p_kStep);
+    void ParseTableSources(TViewQueryStep& p_kStep, class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseTableSource(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseDerivedTable(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    int ParseJoinKind();
+    void ParseJoinTail(TViewQueryStep& p_kStep, class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseJoinConditions(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseJoinComparison(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseJoinColumnReference(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    void ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, class TQVSQLView* p_oView);
+    void SkipViewClauseBody(TViewQueryStep& p_kStep);
+
+public:
 
     // ---- ALTER
+    // After ALTER: ALTER PROCEDURE replaces a procedure the script created, ALTER TABLE
+    // changes a table the script created; anything else is reported.
+    void ParseAlter();
+    // One item of ALTER TABLE ... ADD; true when the list has ended.
+    bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
+                                const WideString& p_wsTableName);
+    // CHECK / NOCHECK CONSTRAINT ...; false when the next word is neither.
+    bool ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck);
+    // One column definition for ADD (p_bAdd) or ALTER COLUMN.
+    void ParseAlterColumn(bool p_bAdd, class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName);
+    void DropTableColumn(class TQVSQLTable* p_oTable, const WideString& p_wsColumnName);
+
+protected:
+    // The CREATE operation that made this very object (not merely one of the same name).
+    class TScriptOperation* GetCreateOperationOf(const class TQVSQLBaseObject* p_oObject) const;
+    void ParseAlterTable();
+    void DropTableConstraint(class TQVSQLTable* p_oTable, const WideString& p_wsConstraintName);
+
+public:
 
     // ---- EXEC and system procedures
     // After EXEC or EXECUTE: hands the statement to the reader of the system procedure named;

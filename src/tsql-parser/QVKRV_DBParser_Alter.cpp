@@ -1,0 +1,338 @@
+// ALTER PROCEDURE and ALTER TABLE. ALTER TABLE makes no operation of its own: its effects go
+// into the table the script created, and its text joins the supplementary text of that
+// table's CREATE operation. Both find their object by its full name, so dbo.T and sales.T in
+// one script each get their own statements.
+#include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVWideStd.h"
+
+namespace qv {
+
+namespace {
+
+bool BeginsStatement(const WideString& p_wsToken)
+{
+    static const char16_t* const c_aWords[] = {u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
+    for (const char16_t* wsWord : c_aWords)
+        if (SameText(p_wsToken, wsWord))
+            return true;
+    return false;
+}
+
+bool IsBlank(char16_t p_c) { return p_c == u' ' || p_c == u'\t' || p_c == u'\r' || p_c == u'\n'; }
+
+// The statement's text as a definition: its ALTER word becomes CREATE, so that a change
+// script that drops and re-creates the procedure runs it as it stands.
+WideString AlterTextAsCreate(const WideString& p_wsText)
+{
+    for (size_t i = 0; i + 5 <= p_wsText.size(); ++i) {
+        if ((i == 0 || IsBlank(p_wsText[i - 1])) && SameText(p_wsText.substr(i, 5), u"ALTER") &&
+            (i + 5 == p_wsText.size() || IsBlank(p_wsText[i + 5])))
+            return p_wsText.substr(0, i) + u"CREATE" + p_wsText.substr(i + 5);
+    }
+    return p_wsText;
+}
+
+}  // namespace
+
+void TDBSQLParser::ParseAlter()
+{
+    WideString wsWord = PeekWideToken();
+    if (SameText(wsWord, u"PROCEDURE") || SameText(wsWord, u"PROC")) {
+        GetWideToken();
+        auto oName = std::make_unique<TQVSQLObjectName>();
+        try {
+            ParseObjectName(oName.get());
+            ParseAlterProcedure(oName.get());
+            // The procedure holds the altered body, not the text it was first created with
+            // (scripts often create a stub and alter it).
+            if (TQVSQLStoredProc* pProc = DBStructure()->GetProcByName(oName.get()))
+                pProc->SetVerbatimTextAsWideString(
+                    AlterTextAsCreate(TrimLineBreaksWide(TrimWide(Text().ToWideString()))));
+        } catch (const Exception&) {
+            // A broken ALTER PROCEDURE leaves the procedure as it was.
+        }
+        return;
+    }
+    if (SameText(wsWord, u"TABLE")) {
+        GetWideToken();
+        ParseAlterTable();
+        return;
+    }
+    GetWideToken();
+    LogParseErrorWideFmt(u"\"ALTER TABLE/PROCEDURE\" EXPECTED, \"ALTER %s\" FOUND INSTEAD", wsWord);
+}
+
+void TDBSQLParser::ParseAlterTable()
+{
+    auto oName = std::make_unique<TQVSQLObjectName>();
+    ParseObjectName(oName.get());
+    TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
+    const WideString wsTableName = oName->ObjectNameAsWideString();
+
+    if (SameText(PeekWideToken(), u"WITH")) {
+        GetWideToken();
+        WideString wsCheck = GetWideToken();
+        if (!SameText(wsCheck, u"CHECK") && !SameText(wsCheck, u"NOCHECK"))
+            LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
+    }
+
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"ADD")) {
+        GetWideToken();
+        while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName)) {
+            if (EndOfFile() || PeekWideToken().empty())
+                break;
+        }
+    } else if (SameText(wsNext, u"DROP")) {
+        GetWideToken();
+        WideString wsKind = GetWideToken();
+        if (SameText(wsKind, u"CONSTRAINT")) {
+            WideString wsConstraint = ParseWideBracketsText();
+            if (pTable != nullptr)
+                DropTableConstraint(pTable, wsConstraint);
+        } else if (SameText(wsKind, u"COLUMN")) {
+            WideString wsColumn = ParseWideBracketsText();
+            if (pTable != nullptr)
+                DropTableColumn(pTable, wsColumn);
+            else
+                LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+        } else {
+            LogParseErrorWideFmt(u"ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"%s\" FOUND INSTEAD", wsKind);
+        }
+    } else if (SameText(wsNext, u"ALTER")) {
+        GetWideToken();
+        ParseAlterColumn(false, pTable, oName.get());
+    } else {
+        bool bNoCheck = false;
+        if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))
+            LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                 wsNext);
+        else if (bNoCheck)
+            SetDisabledConstraintsFound(true);
+    }
+
+    if (TScriptOperation* pCreate = GetCreateOperationOf(pTable))
+        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
+}
+
+bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName,
+                                          const WideString& p_wsTableName)
+{
+    WideString wsWord = PeekWideToken();
+    std::unique_ptr<TDBConstraint> oConstraint;
+    bool bUnnamed = false;
+    const TQVSQLConstraintType kKeyword = ConstraintKeywordType(wsWord);
+    if (SameText(wsWord, u"CONSTRAINT")) {
+        oConstraint = std::make_unique<TDBConstraint>();
+    } else if (kKeyword == dbctDefault) {
+        GetWideToken();
+        WideString wsValue;
+        ParseDefaultWideValue(wsValue);
+        WideString wsFor = PeekWideToken();
+        if (!SameText(wsFor, u"FOR")) {
+            LogParseErrorWideFmt(u"ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"%s\" found instead", wsFor);
+        } else {
+            GetWideToken();
+            WideString wsColumn = ParseWideBracketsText();
+            TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
+            if (p_oTable == nullptr) {
+                LogParseWarningWideFmt(
+                    u"\"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
+                    p_wsTableName, p_wsTableName);
+            } else if (pField == nullptr) {
+                LogParseWarningWideFmt(
+                    u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                    p_wsTableName, wsColumn);
+            } else {
+                pField->SetDefaultValue(Variant::Wide(wsValue));
+                pField->SetDefaultNameAsWideString(WideString());
+                pField->SetUnnamedDefault(true);
+            }
+        }
+    } else if (kKeyword != dbctNone && !SameText(wsWord, u"REFERENCES")) {
+        // PRIMARY KEY, UNIQUE, FOREIGN KEY and CHECK without a name of their own.
+        oConstraint = std::make_unique<TDBConstraint>();
+        bUnnamed = true;
+    } else if (SameText(wsWord, u"ALTER")) {
+        GetWideToken();
+        ParseAlterColumn(false, p_oTable, p_oTableName);
+    } else {
+        ParseAlterColumn(true, p_oTable, p_oTableName);
+    }
+
+    if (oConstraint) {
+        try {
+            if (ParseWideConstraint(p_wsTableName, oConstraint.get(), true, bUnnamed, false)) {
+                if (p_oTable == nullptr) {
+                    LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE",
+                                         p_oTableName->ObjectNameAsWideString());
+                } else if (oConstraint->ConstraintType() == dbctDefault) {
+                    const WideString& wsColumn = oConstraint->DefaultFieldNameAsWideString();
+                    if (p_oTable->GetFieldByNameWide(wsColumn) != nullptr)
+                        p_oTable->AddDefaultConstraint(oConstraint.get());
+                    else
+                        LogParseWarningWideFmt(
+                            u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                            p_wsTableName, wsColumn);
+                } else {
+                    AddTableConstraint(p_oTable, std::move(oConstraint));
+                }
+            }
+        } catch (const Exception&) {
+            // The item is dropped; the list goes on with its end test.
+        }
+    }
+
+    WideString wsToken = PeekWideToken();
+    if (wsToken == u",") {
+        GetWideToken();
+        return false;
+    }
+    if (SameText(wsToken, u"END"))
+        return true;
+    SkipSemicolons();
+    wsToken = PeekWideToken();
+    // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
+    if (!wsToken.empty() && !SameText(wsToken, u"GO") && !EndOfFile() && !BeginsStatement(wsToken))
+        LogParseErrorWideFmt(u"\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"%s\" FOUND INSTEAD.", wsToken);
+    return true;
+}
+
+void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName)
+{
+    const WideString wsTableName = p_oTableName->ObjectNameAsWideString();
+    if (!p_bAdd) {
+        WideString wsColumnWord = PeekWideToken();
+        if (!SameText(wsColumnWord, u"COLUMN")) {
+            LogParseWarningWideFmt(u"ALTER TABLE %s ALTER \"COLUMN\" expected, but \"%s\" found instead", wsTableName,
+                                   wsColumnWord);
+            return;
+        }
+        GetWideToken();
+    }
+    // The item reader names constraints after their table; a table the script has not
+    // created is stood in for by an empty one of the same name.
+    std::unique_ptr<TQVSQLTable> oStandIn;
+    TQVSQLTable* pReadFor = p_oTable;
+    if (pReadFor == nullptr) {
+        oStandIn = std::make_unique<TQVSQLTable>();
+        oStandIn->SetName(p_oTableName->CopyCreate());
+        pReadFor = oStandIn.get();
+    }
+    std::unique_ptr<TDBConstraint> oConstraint;
+    std::unique_ptr<TQVSQLField> oField;
+    std::vector<std::unique_ptr<TDBConstraint>> oFurther;
+    bool bEnded = false;
+    ParseTableItem(u"ALTER TABLE", false, oConstraint, oField, bEnded, pReadFor, &oFurther);
+
+    if (p_oTable == nullptr) {
+        LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+        return;
+    }
+    if (p_bAdd) {
+        if (oField)
+            p_oTable->AddField(std::move(oField));
+        if (oConstraint)
+            AddTableConstraint(p_oTable, std::move(oConstraint));
+        for (auto& oOther : oFurther)
+            AddTableConstraint(p_oTable, std::move(oOther));
+        return;
+    }
+    if (oConstraint || !oFurther.empty())
+        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER ... \"CONSTRAINT\" not expected- ignored", wsTableName);
+    if (!oField)
+        return;
+    TQVSQLField* pExisting = p_oTable->GetFieldByNameWide(oField->NameAsWideString());
+    if (pExisting == nullptr) {
+        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER %s - field not found in existing table definition", wsTableName,
+                               oField->NameAsWideString());
+        return;
+    }
+    // ALTER COLUMN changes the type and nullability; the column keeps its place, its default
+    // and its identity, which this statement cannot change.
+    const int iIndex = pExisting->Index();
+    const Variant vDefault = pExisting->DefaultValue();
+    const WideString wsDefaultName = pExisting->DefaultNameAsWideString();
+    const bool bUnnamedDefault = pExisting->UnnamedDefault();
+    const bool bIdentity = pExisting->Identity();
+    const WideString wsSeed = pExisting->IdentitySeed();
+    const WideString wsIncrement = pExisting->IdentityIncrement();
+    pExisting->Assign(oField.get());
+    pExisting->SetIndex(iIndex);
+    pExisting->SetDefaultValue(vDefault);
+    pExisting->SetDefaultNameAsWideString(wsDefaultName);
+    pExisting->SetUnnamedDefault(bUnnamedDefault);
+    pExisting->SetIdentity(bIdentity);
+    pExisting->SetIdentitySeed(wsSeed);
+    pExisting->SetIdentityIncrement(wsIncrement);
+}
+
+void TDBSQLParser::DropTableColumn(TQVSQLTable* p_oTable, const WideString& p_wsColumnName)
+{
+    if (p_oTable->GetFieldByNameWide(p_wsColumnName) != nullptr)
+        p_oTable->RemoveField(p_wsColumnName);
+    else
+        LogParseWarningWideFmt(u"ALTER TABLE \"%s\" DROP COLUMN \"%s\" was invalid because table doesn't contain field",
+                               p_oTable->Name()->ObjectNameAsWideString(), p_wsColumnName);
+}
+
+// A constraint the script dropped is gone from the table; a column's default is kept on the
+// column, so dropping a default by its name clears it there.
+void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& p_wsConstraintName)
+{
+    for (const auto& oConstraint : p_oTable->Constraints())
+        if (SameText(oConstraint->NameAsWideString(), p_wsConstraintName)) {
+            p_oTable->RemoveConstraint(p_wsConstraintName);
+            return;
+        }
+    for (const auto& oField : p_oTable->Fields())
+        if (!oField->UnnamedDefault() && !oField->DefaultNameAsWideString().empty() &&
+            SameText(oField->DefaultNameAsWideString(), p_wsConstraintName)) {
+            oField->SetDefaultValue(Variant::OfKind(varNull));
+            oField->SetDefaultNameAsWideString(WideString());
+            return;
+        }
+}
+
+bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck)
+{
+    WideString wsWord = PeekWideToken();
+    p_bNoCheck = SameText(wsWord, u"NOCHECK");
+    if (!p_bNoCheck && !SameText(wsWord, u"CHECK"))
+        return false;
+    GetWideToken();
+    WideString wsConstraintWord = PeekWideToken();
+    if (!SameText(wsConstraintWord, u"CONSTRAINT")) {
+        LogParseErrorWideFmt(u"ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                             wsConstraintWord);
+        return true;
+    }
+    GetWideToken();
+    WideString wsList;
+    if (SameText(PeekWideToken(), u"ALL")) {
+        wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
+    } else {
+        while (!EndOfFile()) {
+            WideString wsName = ParseWideBracketsText();
+            if (PeekWideToken() != u",") {
+                wsList += wsName;
+                break;
+            }
+            GetWideToken();
+            wsList += wsName + u", ";
+        }
+        wsList += u" (table \"" + p_wsTableName + u"\")";
+    }
+    if (p_bNoCheck && AppOptions().DisabledConstraintsWarnings())
+        LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,204 @@
+// CREATE INDEX and CREATE XML INDEX: the index becomes a constraint of its table or view, and
+// the statement's text travels with the CREATE operation of that table or view. Also the
+// WITH option list of a view.
+#include "QVKRV_DBParser.h"
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ScriptOperation.h"
+
+namespace qv {
+
+namespace {
+
+TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord)
+{
+    if (SameText(p_wsWord, u"ENCRYPTION"))
+        return dbvoEncryption;
+    if (SameText(p_wsWord, u"SCHEMABINDING"))
+        return dbvoSchemaBinding;
+    if (SameText(p_wsWord, u"VIEW_METADATA"))
+        return dbvoViewMetaData;
+    return dbvoUnknown;
+}
+
+void AddKeyColumns(TDBSQLParser& p_oParser, TQVSQLConstraint* p_oConstraint)
+{
+    TQVSQLConstraintFieldList oColumns;
+    p_oParser.ParseIndexColumnList(oColumns);
+    for (auto& oColumn : oColumns)
+        p_oConstraint->AddPrimaryField(std::move(oColumn));
+}
+
+}  // namespace
+
+TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
+{
+    if (p_oObject == nullptr)
+        return nullptr;
+    // By identity: with dbo.T and sales.T in one script a lookup by object part alone would
+    // hand one table's statements to the other.
+    for (const auto& oOperation : DBStructure()->Operations())
+        if (oOperation->OperationType() == soCreate && oOperation->GetScriptedObjectRef() == p_oObject)
+            return oOperation.get();
+    return nullptr;
+}
+
+void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*, bool p_bClustered,
+                                    bool p_bUnique)
+{
+    auto oTableName = std::make_unique<TQVSQLObjectName>();
+    WideString wsToken = GetWideToken();
+    if (!SameText(wsToken, u"ON")) {
+        LogParseErrorWideFmt(u"CREATE INDEX ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+        return;
+    }
+    ParseObjectName(oTableName.get());
+
+    std::unique_ptr<TDBConstraint> oIndex;
+    if (GetWideToken() == u"(") {
+        oIndex = std::make_unique<TDBConstraint>();
+        oIndex->SetClustered(false);
+        oIndex->SetConstraintType(dbctIndex);
+        oIndex->SetClustered(p_bClustered);
+        oIndex->SetUnique(p_bUnique);
+        oIndex->SetNameAsWideString(ObjectNameToDisplayText(*p_oObjectName));
+        AddKeyColumns(*this, oIndex.get());
+        wsToken = GetWideToken();
+        if (wsToken != u")") {
+            LogParseErrorWideFmt(u"CREATE INDEX ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+        } else {
+            // Scripts write these clauses in more than one order.
+            for (;;) {
+                WideString wsNext = PeekWideToken();
+                if (SameText(wsNext, u"WITH")) {
+                    ParseIndexWithOptions(oIndex.get(), true);
+                } else if (SameText(wsNext, u"INCLUDE")) {
+                    ParseIncludeColumns(oIndex.get());
+                } else if (SameText(wsNext, u"ON")) {
+                    GetWideToken();
+                    ParseWideBracketsText();  // the filegroup is not compared
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+
+    TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(oTableName.get());
+    if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
+        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
+    if (pTableOrView == nullptr) {
+        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE INDEX \"%s\" STATEMENT",
+                             oTableName->ObjectNameAsWideString(), p_oObjectName->ObjectNameAsWideString());
+        return;
+    }
+    if (oIndex)
+        pTableOrView->AddConstraint(std::move(oIndex));
+    else
+        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+}
+
+void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*,
+                                       bool p_bPrimaryXmlIndex)
+{
+    auto oTableName = std::make_unique<TQVSQLObjectName>();
+    WideString wsToken = GetWideToken();
+    if (!SameText(wsToken, u"ON")) {
+        LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+        return;
+    }
+    ParseObjectName(oTableName.get());
+
+    std::unique_ptr<TDBConstraint> oIndex;
+    if (GetWideToken() == u"(") {
+        oIndex = std::make_unique<TDBConstraint>();
+        oIndex->SetConstraintType(dbctXmlIndex);
+        oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
+        oIndex->SetClustered(false);
+        oIndex->SetUnique(false);
+        oIndex->SetNameAsWideString(ObjectNameToDisplayText(*p_oObjectName));
+        AddKeyColumns(*this, oIndex.get());
+        if (PeekWideToken() == u")")
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND",
+                                 PeekWideToken());
+        if (SameText(PeekWideToken(), u"USING")) {
+            GetWideToken();
+            wsToken = GetWideToken();
+            if (!SameText(wsToken, u"XML")) {
+                LogParseErrorWideFmt(
+                    u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING \"XML\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+            } else if (wsToken = GetWideToken(); !SameText(wsToken, u"INDEX")) {
+                LogParseErrorWideFmt(
+                    u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML \"INDEX\" EXPECTED, BUT \"%s\" FOUND",
+                    wsToken);
+            } else {
+                auto oUsingName = std::make_unique<TQVSQLObjectName>();
+                ParseObjectName(oUsingName.get());
+                oIndex->SetXmlUsingIndexName(std::move(oUsingName));
+                if (SameText(PeekWideToken(), u"FOR")) {
+                    GetWideToken();
+                    wsToken = GetWideToken();
+                    if (SameText(wsToken, u"VALUE") || SameText(wsToken, u"PATH") || SameText(wsToken, u"PROPERTY"))
+                        oIndex->SetXmlForOption(UpperCase(wsToken));
+                    else
+                        LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML INDEX ... FOR "
+                                             u"\"VALUE\"/\"PATH\"/\"PROPERTY\" EXPECTED, BUT \"%s\" FOUND",
+                                             wsToken);
+                }
+            }
+        }
+        if (SameText(PeekWideToken(), u"WITH"))
+            ParseIndexWithOptions(oIndex.get(), true);
+    }
+
+    TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(oTableName.get());
+    if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
+        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
+    if (pTableOrView == nullptr) {
+        LogParseErrorWideFmt(
+            u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE [PRIMARY] XML INDEX \"%s\" STATEMENT",
+            oTableName->ObjectNameAsWideString(), p_oObjectName->ObjectNameAsWideString());
+        return;
+    }
+    if (oIndex)
+        pTableOrView->AddConstraint(std::move(oIndex));
+    else
+        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+}
+
+void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
+{
+    GetWideToken();  // INCLUDE
+    const bool bParenthesised = PeekWideToken() == u"(";
+    if (bParenthesised)
+        GetWideToken();
+    TQVSQLConstraintFieldList oColumns;
+    ParseIndexColumnList(oColumns);
+    for (auto& oColumn : oColumns)
+        p_oConstraint->AddIncludeField(std::move(oColumn));
+    if (bParenthesised && PeekWideToken() == u")")
+        GetWideToken();
+}
+
+void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
+{
+    GetWideToken();  // WITH
+    TQVSQLViewWithOptions kOptions = p_oView->WithOptions();
+    while (!EndOfFile()) {
+        WideString wsWord = GetWideToken();
+        if (wsWord.empty())
+            break;
+        kOptions.set(ViewOptionForWord(wsWord));
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    p_oView->SetWithOptions(kOptions);
+}
+
+}  // namespace qv

@@ -1,0 +1,659 @@
+// CREATE VIEW: the view's options, the token text of its query, the tables its FROM clauses
+// read (with aliases, joins, derived tables and a common table expression in front), the
+// WITH CHECK OPTION flag and a table hint. The query walk keeps one step variable; each step
+// reader finds where its part ends, respecting parentheses, quotes and brackets. Nothing of
+// the select list or the WHERE, GROUP BY and ORDER BY clauses is kept apart from the text.
+#include "QVKRV_DBParser.h"
+
+#include <array>
+#include <string_view>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVSQLUtil_Names.h"
+
+namespace qv {
+
+namespace {
+
+bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
+
+template <size_t N>
+bool IsOneOf(const WideString& p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
+{
+    for (auto wsWord : p_aWords)
+        if (SameText(p_wsWord, wsWord))
+            return true;
+    return false;
+}
+
+constexpr std::array<std::u16string_view, 18> c_aReservedWords = {
+    u"SELECT", u"WHERE", u"INSERT", u"DELETE", u"FROM",  u"RIGHT", u"LEFT",  u"INNER", u"OUTER",
+    u"OR",     u"AND",   u"ON",     u"ORDER",  u"GO",    u"GROUP", u"UNION", u"WITH",  u"CROSS"};
+
+constexpr std::array<std::u16string_view, 6> c_aJoinWords = {u"INNER", u"OUTER", u"JOIN",
+                                                             u"CROSS", u"LEFT",  u"RIGHT"};
+
+constexpr std::array<std::u16string_view, 15> c_aLockHints = {
+    u"FASTFIRSTROW", u"HOLDLOCK", u"NOLOCK",       u"PAGLOCK",     u"READCOMMITTED",
+    u"READPAST",     u"READUNCOMMITTED", u"REPEATABLEREAD", u"ROWLOCK", u"SERIALIZABLE",
+    u"TABLOCK",      u"TABLOCKX", u"UPDLOCK",      u"XLOCK",       u"INDEX"};
+
+// "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
+bool IsComparisonOperator(const WideString& p_wsToken)
+{
+    return p_wsToken == u"=" || p_wsToken == u">" || p_wsToken == u"<" || p_wsToken == u"<>" ||
+           p_wsToken == u">=" || p_wsToken == u"<=" || SameText(p_wsToken, u"NOT") ||
+           SameText(p_wsToken, u"LIKE") || SameText(p_wsToken, u"NOT LIKE");
+}
+
+bool IsDigit(char16_t p_c) { return p_c >= u'0' && p_c <= u'9'; }
+
+// Quotes, brackets and parentheses seen so far by a walk over a clause.
+struct TQVClauseScan {
+    bool m_bInSingle = false;
+    bool m_bInDouble = false;
+    bool m_bInBrackets = false;
+    int m_iDepth = 0;
+
+    bool Outside() const { return !m_bInSingle && !m_bInDouble && !m_bInBrackets; }
+    void Take(const WideString& p_wsToken)
+    {
+        if (p_wsToken == u"'" && !m_bInDouble && !m_bInBrackets)
+            m_bInSingle = !m_bInSingle;
+        else if (p_wsToken == u"\"" && !m_bInSingle && !m_bInBrackets)
+            m_bInDouble = !m_bInDouble;
+        else if (p_wsToken == u"[" && Outside())
+            m_bInBrackets = true;
+        else if (p_wsToken == u"]" && m_bInBrackets)
+            m_bInBrackets = false;
+        else if (Outside() && p_wsToken == u"(")
+            ++m_iDepth;
+        else if (Outside() && p_wsToken == u")")
+            --m_iDepth;
+    }
+};
+
+}  // namespace
+
+// ---- small tests
+
+bool TDBSQLParser::IsAliasWord(const WideString& p_wsWord)
+{
+    if (p_wsWord.empty() || IsOneOf(p_wsWord, c_aReservedWords))
+        return false;
+    const char16_t c = UpperCase(p_wsWord.substr(0, 1))[0];
+    if (c < u'A' || c > u'Z')
+        return false;
+    return p_wsWord.find_first_of(u"()", 1) == WideString::npos;
+}
+
+bool TDBSQLParser::IsLockHint(const WideString& p_wsWord) { return IsOneOf(p_wsWord, c_aLockHints); }
+
+WideString TDBSQLParser::GetWideQuotedText(const WideString& p_wsText, bool p_bBracketed, bool p_bQuoted)
+{
+    if (p_bBracketed)
+        return u"[" + p_wsText + u"]";
+    if (p_bQuoted)
+        return u"\"" + p_wsText + u"\"";
+    return p_wsText;
+}
+
+// ---- CREATE VIEW
+
+void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
+{
+    auto oView = std::make_unique<TQVSQLView>();
+    oView->SetName(p_oObjectName->CopyCreate());
+
+    if (PeekWideToken() == u"(") {
+        GetWideToken();
+        while (!EndOfFile()) {
+            ParseWideBracketsText();
+            WideString wsSeparator = PeekWideToken();
+            if (wsSeparator == u",") {
+                GetWideToken();
+                continue;
+            }
+            if (wsSeparator == u")") {
+                GetWideToken();
+            } else {
+                LogParseErrorWideFmt(u"CREATE VIEW ( ... \",\" or \")\" expected, \"%s\" encountered instead",
+                                     wsSeparator);
+            }
+            break;
+        }
+    }
+    if (SameText(PeekWideToken(), u"WITH"))
+        ParseViewWithOptions(oView.get());
+
+    bool bRefsSysTable = false;
+    WideString wsAs = PeekWideToken();
+    if (!SameText(wsAs, u"AS")) {
+        LogParseErrorWideFmt(u"CREATE VIEW ( ... ) ... \"AS\" expected, \"%s\" encountered instead", wsAs);
+    } else {
+        GetWideToken();
+        StartTokenCapture(tcoIncludePrecedingWhitespace);
+        ParseViewQuery(oView.get(), bRefsSysTable);
+        // The text runs to the end of the statement, also where the walk stopped early.
+        IgnoreParseSQLCommand();
+        StopTokenCapture();
+        oView->SetTokenTextAsWideString(TokenCaptureTextAsWideString());
+    }
+
+    if (bRefsSysTable) {
+        if (p_oOperation != nullptr)
+            p_oOperation->SetSystemObject(true);
+        if (FilterSystemObjects()) {
+            DBStructure()->RemoveDropForObject(oView.get());
+            if (p_oOperation != nullptr)
+                p_oOperation->SetScriptedObjectRef(nullptr);
+            return;
+        }
+    }
+    TQVSQLView* pView = DBStructure()->AddView(std::move(oView));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(pView);
+}
+
+// ---- the query walk
+
+void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    TViewQueryStep kStep = vqsQueryStart;
+    WideString wsLast = PeekWideToken();
+    while (kStep != vqsEndOfQuery && !EndOfFile() && !wsLast.empty() && !IsGo(wsLast)) {
+        switch (kStep) {
+        case vqsQueryStart: {
+            WideString wsToken = GetWideToken();
+            if (SameText(wsToken, u"SELECT")) {
+                kStep = vqsSelectList;
+            } else if (SameText(wsToken, u"WITH")) {
+                ParseCommonTableExpression(p_oView);
+            } else {
+                LogParseErrorWideFmt(u"CREATE VIEW ... AS \"SELECT\"/\"WITH\" expected, \"%s\" encountered instead",
+                                     wsToken);
+                kStep = vqsEndOfQuery;  // one message, not one per token up to GO
+            }
+            break;
+        }
+        case vqsSelectListNext:
+        case vqsSelectList:
+            ParseSelectList(kStep);
+            break;
+        case vqsFromCheck: {
+            WideString wsToken = GetWideToken();
+            if (wsToken == u",") {
+                kStep = vqsSelectListNext;
+            } else if (SameText(wsToken, u"FROM")) {
+                kStep = vqsTableSources;
+            } else {
+                LogParseErrorWideFmt(u"CREATE VIEW ... AS SELECT ... \"FROM\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                     wsToken);
+                kStep = vqsEndOfQuery;
+            }
+            break;
+        }
+        case vqsTableSources: {
+            bool bComma = false;
+            do {
+                bool bSys = false;
+                ParseTableSources(kStep, p_oView, bSys);
+                if (bSys)
+                    p_bRefsSysTable = true;
+                if (SameText(PeekWideToken(), u"AS")) {
+                    GetWideToken();
+                    ParseWideBracketsText();
+                }
+                bComma = PeekWideToken() == u",";
+                if (bComma) {
+                    GetWideToken();
+                } else if (SameText(PeekWideToken(), u"UNION")) {
+                    GetWideToken();
+                    if (SameText(PeekWideToken(), u"ALL"))
+                        GetWideToken();
+                    kStep = vqsQueryStart;
+                }
+            } while (bComma && !EndOfFile());
+            if (kStep == vqsTableSources)
+                kStep = vqsClauseDispatch;
+            break;
+        }
+        case vqsClauseDispatch:
+            ParseViewClause(kStep, PeekWideToken(), p_oView);
+            break;
+        case vqsOrderByBody:
+        case vqsGroupByBody:
+        case vqsWhereBody:
+            SkipViewClauseBody(kStep);
+            break;
+        case vqsEndOfQuery:
+            break;
+        }
+        wsLast = PeekWideToken();
+    }
+}
+
+// Ends before FROM or "," at depth 0 (step FROM check), before GO, and before a ")" that
+// closes the enclosing query (a derived table or a common table expression).
+void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
+{
+    TQVClauseScan oScan;
+    while (!EndOfFile()) {
+        WideString wsToken = PeekWideToken();
+        if (wsToken.empty())
+            return;
+        if (oScan.Outside() && oScan.m_iDepth == 0) {
+            if (IsGo(wsToken))
+                return;
+            if (SameText(wsToken, u"FROM") || wsToken == u",") {
+                p_kStep = vqsFromCheck;
+                return;
+            }
+            if (wsToken == u")") {
+                p_kStep = vqsClauseDispatch;
+                return;
+            }
+        }
+        GetWideToken();
+        oScan.Take(wsToken);
+    }
+}
+
+void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    ParseTableSource(p_oView, p_bRefsSysTable);
+    while (!EndOfFile()) {
+        WideString wsNext = PeekWideToken();
+        if (!SameText(wsNext, u"ON") && !IsOneOf(wsNext, c_aJoinWords))
+            break;
+        if (ParseJoinKind() != 0)
+            ParseTableSources(p_kStep, p_oView, p_bRefsSysTable);
+        ParseJoinTail(p_kStep, p_oView, p_bRefsSysTable);
+    }
+}
+
+void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    if (PeekWideToken() == u"(") {
+        ParseDerivedTable(p_oView, p_bRefsSysTable);
+        // The derived table's name is no table of the view.
+        if (SameText(PeekWideToken(), u"AS")) {
+            GetWideToken();
+            ParseWideBracketsText();
+        } else if (IsAliasWord(PeekWideToken())) {
+            GetWideToken();
+        }
+        return;
+    }
+    auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
+    WideString wsFunction;
+    ParseObjectNameOrFunctionCall(oRef->TableObjectName(), wsFunction);
+    // FROM t AS a: AS introduces the alias, it is not one itself.
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"AS")) {
+        GetWideToken();
+        oRef->SetAlias(ParseWideBracketsText());
+    } else if (wsNext != u"," && IsAliasWord(wsNext)) {
+        oRef->SetAlias(GetWideToken());
+    }
+    if (wsFunction.empty()) {
+        if (IsDtPropertiesName(oRef->TableObjectName()->ObjectNameAsWideString()))
+            p_bRefsSysTable = true;
+        p_oView->AddAliasedTableRef(std::move(oRef));
+    }
+    ParseTableHint();
+}
+
+void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    GetWideToken();  // (
+    if (SameText(PeekWideToken(), u"SELECT")) {
+        bool bInnerSys = false;  // the nested query's own
+        ParseViewQuery(p_oView, bInnerSys);
+    } else {
+        TViewQueryStep kStep = vqsTableSources;
+        ParseTableSources(kStep, p_oView, p_bRefsSysTable);
+    }
+    WideString wsToken = GetWideToken();
+    if (wsToken != u")")
+        LogParseErrorWideFmt(u"CREATE VIEW %s ... AS ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                             p_oView->Name()->AsFullObjectNameWide(), wsToken);
+}
+
+int TDBSQLParser::ParseJoinKind()
+{
+    int iKind = 0;
+    bool bApplyAllowed = false;
+    WideString wsWord = PeekWideToken();
+    if (SameText(wsWord, u"RIGHT") || SameText(wsWord, u"LEFT")) {
+        GetWideToken();
+        iKind = SameText(wsWord, u"RIGHT") ? 3 : 2;
+        bApplyAllowed = iKind == 2;
+        if (SameText(PeekWideToken(), u"OUTER"))
+            GetWideToken();
+    } else if (SameText(wsWord, u"INNER")) {
+        GetWideToken();
+        iKind = 1;
+    } else if (SameText(wsWord, u"OUTER")) {
+        GetWideToken();
+        iKind = 2;
+        bApplyAllowed = true;
+    } else if (SameText(wsWord, u"CROSS")) {
+        GetWideToken();
+        WideString wsAfter = PeekWideToken();
+        if (SameText(wsAfter, u"JOIN")) {
+            GetWideToken();
+            return 5;
+        }
+        if (SameText(wsAfter, u"APPLY")) {
+            GetWideToken();
+            return 7;
+        }
+        LogParseErrorWideFmt(u"CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"%s\"", wsAfter);
+        return 5;
+    }
+    WideString wsNext = PeekWideToken();
+    if (SameText(wsNext, u"JOIN")) {
+        GetWideToken();
+        return iKind == 0 ? 1 : iKind;
+    }
+    if (SameText(wsNext, u"APPLY")) {
+        GetWideToken();
+        if (bApplyAllowed)
+            return 6;
+        LogParseErrorWideFmt(u"\"APPLY\" EXPECTED AFTER \"CROSS\"/\"OUTER\": JOIN TYPE WAS \"%d\"", iKind);
+        return iKind == 0 ? 1 : iKind;
+    }
+    return iKind;
+}
+
+void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    if (PeekWideToken() == u"(")
+        ParseDerivedTable(p_oView, p_bRefsSysTable);
+    if (SameText(PeekWideToken(), u"ON")) {
+        GetWideToken();
+        ParseJoinConditions(p_oView, p_bRefsSysTable);
+    }
+    p_kStep = vqsClauseDispatch;
+}
+
+// Comparisons joined by AND / OR, with parenthesised groups.
+void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    while (!EndOfFile()) {
+        if (PeekWideToken() == u"(") {
+            GetWideToken();
+            for (;;) {
+                ParseJoinConditions(p_oView, p_bRefsSysTable);
+                WideString wsToken = PeekWideToken();
+                if (wsToken == u")") {
+                    GetWideToken();
+                    break;
+                }
+                LogParseErrorWideFmt(
+                    u"EXPECTED 'OR', 'AND' OR ')' WHILE PARSING VIEW JOIN ON CLAUSE, '%s' ENCOUNTERED INSTEAD",
+                    wsToken);
+                break;
+            }
+        } else {
+            ParseJoinComparison(p_oView, p_bRefsSysTable);
+        }
+        WideString wsNext = PeekWideToken();
+        if (!SameText(wsNext, u"AND") && !SameText(wsNext, u"OR"))
+            return;
+        GetWideToken();
+    }
+}
+
+void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    ParseJoinColumnReference(p_oView, p_bRefsSysTable);
+    WideString wsOperator = PeekWideToken();
+    if (!IsComparisonOperator(wsOperator)) {
+        LogParseErrorWideFmt(u"CREATE VIEW ... JOIN ... ON ... \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsOperator);
+        return;
+    }
+    GetWideToken();
+    WideString wsNext = PeekWideToken();
+    const bool bSymbol = wsOperator == u"=" || wsOperator == u">" || wsOperator == u"<" || wsOperator == u"<>";
+    // Only adjacent symbols form one operator: "a > = b" is not ">=".
+    const bool bAdjacent = !bSymbol || !WhiteSpaceBeforeToken();
+    WideString wsJoined = bSymbol ? wsOperator + wsNext : wsOperator + u" " + wsNext;
+    if (bAdjacent && IsComparisonOperator(wsJoined))
+        GetWideToken();
+
+    // The right side: a constant, else a second column.
+    WideString wsFirst = PeekWideToken();
+    WideString wsTwo = PeekNTokensWide(2);
+    bool bConstant = wsFirst == u"'" || (wsFirst.size() == 1 && IsDigit(wsFirst[0])) ||
+                     (wsFirst == u"N" && wsTwo == u"N'") ||
+                     (wsFirst == u"-" && wsTwo.size() > 1 && IsDigit(wsTwo[1]));
+    if (bConstant)
+        ParseWideConstant(true);
+    else
+        ParseJoinColumnReference(p_oView, p_bRefsSysTable);
+}
+
+// The column is read as written, delimiters and all, so the view's text keeps it.
+void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSysTable)
+{
+    TQVSQLColumnName oColumn;
+    WideString wsFunction;
+    ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
+    if (PeekWideToken() == u".") {
+        GetWideToken();
+        ParseWideBracketsText();
+    }
+}
+
+void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, TQVSQLView* p_oView)
+{
+    if (SameText(p_wsWord, u"ORDER") || SameText(p_wsWord, u"GROUP")) {
+        const bool bOrder = SameText(p_wsWord, u"ORDER");
+        GetWideToken();
+        WideString wsBy = PeekWideToken();
+        if (SameText(wsBy, u"BY"))
+            GetWideToken();
+        else if (bOrder)
+            LogParseErrorWideFmt(u"CREATE VIEW ... ORDER \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
+        else
+            LogParseErrorWideFmt(u"CREATE VIEW ... GROUP \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
+        p_kStep = bOrder ? vqsOrderByBody : vqsGroupByBody;
+    } else if (SameText(p_wsWord, u"WHERE")) {
+        GetWideToken();
+        p_kStep = vqsWhereBody;
+    } else if (SameText(p_wsWord, u"UNION")) {
+        // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
+        GetWideToken();
+        if (SameText(PeekWideToken(), u"ALL"))
+            GetWideToken();
+        p_kStep = vqsQueryStart;
+    } else if (SameText(p_wsWord, u"WITH")) {
+        WideString wsThree = PeekNTokensWide(3);
+        if (SameText(wsThree, u"WITH CHECK OPTION")) {
+            PauseTokenCapture();
+            GetWideToken();
+            GetWideToken();
+            GetWideToken();
+            ResumeTokenCapture();
+            p_oView->SetWithCheckOption(true);
+            return;
+        }
+        GetWideToken();
+        WideString wsToken = GetWideToken();
+        if (wsToken == u"(") {
+            WideString wsHint = GetWideToken();
+            p_oView->SetHintTypeAsWideString(wsHint);
+            WideString wsClose = GetWideToken();
+            if (wsClose != u")")
+                LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH (%s \")\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+                                     wsHint, wsClose);
+            else if (!IsLockHint(wsHint))
+                LogParseWarningWideFmt(
+                    u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
+        } else if (SameText(wsToken, u"CHECK")) {
+            WideString wsOption = PeekWideToken();
+            if (SameText(wsOption, u"OPTION")) {
+                GetWideToken();
+                p_oView->SetWithCheckOption(true);
+            } else {
+                LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH CHECK \"OPTION\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+                                     wsOption);
+            }
+        } else {
+            LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH \"(\" OR \"CHECK\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+                                 wsToken);
+        }
+    } else if (p_wsWord == u")") {
+        p_kStep = vqsEndOfQuery;
+    } else {
+        GetWideToken();
+    }
+}
+
+// Up to the next clause word at depth 0 (ORDER, GROUP, UNION, WITH, GO) or up to the ")"
+// that closes the enclosing query, which is left for the clause dispatch.
+void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
+{
+    TQVClauseScan oScan;
+    while (!EndOfFile()) {
+        WideString wsToken = PeekWideToken();
+        if (wsToken.empty())
+            break;
+        if (oScan.Outside() && oScan.m_iDepth == 0 &&
+            (SameText(wsToken, u"ORDER") || IsGo(wsToken) || SameText(wsToken, u"GROUP") ||
+             SameText(wsToken, u"UNION") || SameText(wsToken, u"WITH") || wsToken == u")"))
+            break;
+        GetWideToken();
+        oScan.Take(wsToken);
+    }
+    p_kStep = vqsClauseDispatch;
+}
+
+// ---- common table expressions and hints
+
+bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
+{
+    TQVSQLCTE* pCTE = p_oView->CTE();
+    pCTE->SetName(ParseWideBracketsText());
+    if (PeekWideToken() != u"(")
+        return true;
+    GetWideToken();
+    bool bFailed = false;
+    while (!EndOfFile()) {
+        WideString wsNext = PeekWideToken();
+        if (wsNext.empty())
+            break;
+        if (wsNext == u")") {
+            GetWideToken();
+            LogParseErrorWideFmt(u"WITH \"%s\" ( <column name> expected, \"%s\" encountered instead", pCTE->Name(),
+                                 wsNext);
+            bFailed = true;
+            break;
+        }
+        WideString wsColumn = ParseWideBracketsText();
+        if (!bFailed)
+            pCTE->Columns().Add(wsColumn);
+        WideString wsSeparator = GetWideToken();
+        if (wsSeparator == u")" || wsSeparator.empty())
+            break;
+        if (wsSeparator != u",") {
+            LogParseErrorWideFmt(u"WITH \"%s\" ( ... \",\" or \")\" expected, \"%s\" encountered instead",
+                                 pCTE->Name(), wsSeparator);
+            bFailed = true;
+        }
+    }
+    return !bFailed;
+}
+
+void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
+{
+    if (!ParseCTEHeader(p_oView))
+        return;
+    const WideString wsName = p_oView->CTE()->Name();
+    WideString wsToken = PeekWideToken();
+    if (!SameText(wsToken, u"AS")) {
+        LogParseErrorWideFmt(u"WITH \"%s\" ... \"AS\" expected, \"%s\" encountered instead", wsName, wsToken);
+        return;
+    }
+    GetWideToken();
+    wsToken = GetWideToken();
+    if (wsToken != u"(") {
+        LogParseErrorWideFmt(u"WITH \"%s\" ... AS \"(\" expected, \"%s\" encountered instead", wsName, wsToken);
+        return;
+    }
+    bool bInnerSys = false;
+    ParseViewQuery(p_oView, bInnerSys);
+    wsToken = GetWideToken();
+    if (wsToken != u")")
+        LogParseErrorWideFmt(u"WITH \"%s\" ... AS ( <query expression> \")\" expected, \"%s\" encountered instead",
+                             wsName, wsToken);
+}
+
+void TDBSQLParser::ParseTableHint()
+{
+    bool bWith = false;
+    if (SameText(PeekNTokensWide(2), u"WITH (")) {
+        GetWideToken();
+        bWith = true;
+    }
+    WideString wsToken = PeekWideToken();
+    if (wsToken == u"(") {
+        GetWideToken();
+        WideString wsHint = GetWideToken();
+        if (!IsLockHint(wsHint))
+            LogParseWarningWideFmt(
+                u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
+        if (SameText(wsHint, u"INDEX")) {
+            GetWideToken();
+            while (!EndOfFile()) {
+                WideString wsPart = GetWideToken();
+                if (wsPart != u",")
+                    break;
+                GetWideToken();
+            }
+        }
+        WideString wsClose = GetWideToken();
+        if (wsClose != u")")
+            LogParseErrorWideFmt(u"... WITH ( ... \")\" expected, \"%s\" found instead.", wsClose);
+    } else if (bWith) {
+        LogParseErrorWideFmt(u"... WITH \"(\" expected, \"%s\" found instead.", wsToken);
+    }
+}
+
+// ---- names for the FROM reader
+
+WideString TDBSQLParser::ReadFunctionCallText()
+{
+    WideString wsText = ReadNamePartText();
+    while (PeekWideToken() == u".") {
+        GetWideToken();
+        wsText += u"." + ReadNamePartText();
+    }
+    WideString wsToken = PeekWideToken();
+    if (wsToken != u"(") {
+        LogParseErrorWideFmt(u"FUNCTION CALL EXPECTED (\"(\"), \"%s\" ENCOUNTERED INSTEAD.", wsToken);
+        return wsText;
+    }
+    wsText += GetWideToken();
+    bool bQuoted = false;
+    int iDepth = 1;
+    while (!EndOfFile()) {
+        wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        wsText += wsToken;
+        if (wsToken == u"'")
+            bQuoted = !bQuoted;
+        else if (!bQuoted && wsToken == u"(")
+            ++iDepth;
+        else if (!bQuoted && wsToken == u")" && --iDepth == 0)
+            break;
+    }
+    return wsText;
+}
+
+}  // namespace qv
