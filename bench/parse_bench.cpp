@@ -4,8 +4,10 @@
 // sizes show whether the time grows with the size alone.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,11 +18,27 @@
 
 namespace {
 
+// The process's peak resident memory in KB since the last ResetPeakRss (VmHWM).
 long PeakRssKb() {
+    std::ifstream oStatus("/proc/self/status");
+    std::string sLine;
+    while (std::getline(oStatus, sLine))
+        if (sLine.rfind("VmHWM:", 0) == 0)
+            return std::stol(sLine.substr(6));
     rusage oUsage{};
     getrusage(RUSAGE_SELF, &oUsage);
     return oUsage.ru_maxrss;
 }
+long CurrentRssKb() {
+    std::ifstream oStatus("/proc/self/status");
+    std::string sLine;
+    while (std::getline(oStatus, sLine))
+        if (sLine.rfind("VmRSS:", 0) == 0)
+            return std::stol(sLine.substr(6));
+    return 0;
+}
+// Lets the peak start again from the current resident size.
+void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Writes batches until the file holds at least p_iBytes bytes; returns its size.
 std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iBytes) {
@@ -50,9 +68,14 @@ std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iByte
 
 void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
     const auto iBytes = std::filesystem::file_size(p_sFile);
-    const long iRssBefore = PeakRssKb();
     int iOperations = 0;
+    long iPeakGrowthKb = 0;
     for (auto _ : p_oState) {
+        p_oState.PauseTiming();
+        malloc_trim(0);  // memory freed by the last iteration does not count
+        ResetPeakRss();
+        const long iRssBefore = CurrentRssKb();
+        p_oState.ResumeTiming();
         qv::TDBStructure oStructure;
         qv::TDBSQLParser oParser;
         bool bUnicode = false;
@@ -62,8 +85,9 @@ void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
         oParser.EndParse();
         iOperations = oStructure.OperationCount();
         benchmark::DoNotOptimize(iOperations);
+        iPeakGrowthKb = std::max(iPeakGrowthKb, PeakRssKb() - iRssBefore);
     }
-    const double dPeakGrowthMB = static_cast<double>(PeakRssKb() - iRssBefore) / 1024.0;
+    const double dPeakGrowthMB = static_cast<double>(iPeakGrowthKb) / 1024.0;
     p_oState.SetBytesProcessed(static_cast<int64_t>(iBytes) * p_oState.iterations());
     p_oState.counters["file_MB"] = static_cast<double>(iBytes) / (1024.0 * 1024.0);
     p_oState.counters["peak_growth_MB"] = dPeakGrowthMB;
