@@ -1,0 +1,153 @@
+// DROP statements and the statements that IF EXISTS guards hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DBParserReaderSupport.h"
+
+namespace qv {
+namespace {
+
+using test::ParsedScript;
+using test::ParseScript;
+using test::Utf8;
+
+std::string Joined(const std::vector<std::string>& p_oTexts) {
+    std::string s;
+    for (const std::string& t : p_oTexts)
+        s += t + "\n";
+    return s;
+}
+
+TEST(DropTest, KindsGiveDropOperations) {
+    struct Case {
+        const char* m_sStatement;
+        TScriptOperationTargetType m_kTarget;
+        const char* m_sOwner;
+        const char* m_sObject;
+    };
+    const Case c_aCases[] = {
+        {"DROP PROCEDURE dbo.p", sotProcedure, "dbo", "p"},
+        {"DROP PROC p", sotProcedure, "", "p"},
+        {"DROP TABLE [dbo].[T]", sotTable, "dbo", "T"},
+        {"DROP VIEW v", sotView, "", "v"},
+        {"DROP TRIGGER tr", sotTrigger, "", "tr"},
+        {"DROP RULE r", sotRule, "", "r"},
+        {"DROP DEFAULT d", sotDefault, "", "d"},
+        {"DROP FUNCTION f", sotFunction, "", "f"},
+        {"DROP ROLE r", sotRole, "", "r"},
+        {"DROP TYPE t", sotUDT, "", "t"},
+        {"DROP SCHEMA s", sotSchema, "", "s"},
+        {"DROP XML SCHEMA COLLECTION c", sotXmlSchemaCollection, "", "c"},
+        {"drop table dtproperties", sotTable, "", "dtproperties"},
+    };
+    for (const Case& c : c_aCases) {
+        ParsedScript o = ParseScript(std::string(c.m_sStatement) + "\nGO\n");
+        ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+        const TScriptOperation* oOp = o.m_oStructure->GetOperation(0);
+        EXPECT_EQ(oOp->OperationType(), soDrop) << c.m_sStatement;
+        EXPECT_EQ(oOp->OperationTargetType(), c.m_kTarget) << c.m_sStatement;
+        EXPECT_EQ(Utf8(oOp->GetObjectName()->OwnerNameAsWideString()), c.m_sOwner) << c.m_sStatement;
+        EXPECT_EQ(Utf8(oOp->GetObjectName()->ObjectNameAsWideString()), c.m_sObject) << c.m_sStatement;
+        EXPECT_EQ(oOp->GetScriptedObjectRef(), nullptr) << c.m_sStatement;
+        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+    }
+}
+
+TEST(DropTest, SystemTableDropIsLeftOutWhileFiltering) {
+    ParsedScript o = ParseScript("DROP TABLE dtproperties\nGO\n", true);
+    EXPECT_EQ(o.m_oStructure->GetOperationCount(), 0);
+}
+
+TEST(DropTest, UnknownKindsAreReported) {
+    ParsedScript o = ParseScript("DROP SYNONYM s\nGO\nDROP XML c\nGO\n");
+    EXPECT_EQ(o.m_oMessages,
+              (std::vector<std::string>{
+                  "\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
+                  "\"DROP SYNONYM FOUND INSTEAD",
+                  "DROP XML \"SCHEMA\" EXPECTED , \"DROP XML c FOUND INSTEAD",
+                  "\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
+                  "\"DROP XML FOUND INSTEAD"}));
+    EXPECT_EQ(o.m_oStructure->GetOperationCount(), 0);
+}
+
+TEST(DropTest, DropIndexOnRemovesTheIndex) {
+    const std::string sTable = "CREATE TABLE dbo.T (a int, CONSTRAINT IX UNIQUE (a))\nGO\n";
+    ParsedScript o = ParseScript(sTable + "DROP INDEX IX ON dbo.T\nGO\n");
+    ASSERT_NE(o.Table("T"), nullptr);
+    EXPECT_EQ(o.Table("T")->GetConstraintCount(), 0) << Joined(o.m_oMessages);
+
+    ParsedScript oOld = ParseScript(sTable + "DROP INDEX T.IX\nGO\n");
+    EXPECT_EQ(oOld.Table("T")->GetConstraintCount(), 1);
+
+    ParsedScript oMissing = ParseScript("DROP INDEX IX ON dbo.Nope\nGO\n");
+    EXPECT_EQ(oMissing.m_oMessages,
+              (std::vector<std::string>{"DROP INDEX ON \"dbo.Nope\" - unable to find this table"}));
+}
+
+TEST(DropTest, DropThenCreateAreBothRecorded) {
+    ParsedScript o = ParseScript("DROP PROCEDURE p\nGO\nCREATE PROCEDURE p AS SELECT 1\nGO\n");
+    ASSERT_EQ(o.m_oStructure->GetOperationCount(), 2) << Joined(o.m_oMessages);
+    EXPECT_EQ(o.m_oStructure->GetOperation(0)->OperationType(), soDrop);
+    EXPECT_EQ(o.m_oStructure->GetOperation(1)->OperationType(), soCreate);
+    o.m_oStructure->AssociateDropsAndCreates();
+    ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1);
+    EXPECT_EQ(o.m_oStructure->GetOperation(0)->DroppedStatus(), dstDropped);
+}
+
+// The guard readers hand the guarded statement over without DROP consumed.
+class GuardedDropTest : public ::testing::Test {
+protected:
+    std::vector<std::string> Run(const std::string& p_sText, TParseState p_kState = psNone) {
+        m_oReader = std::make_unique<test::ScriptReader>(p_sText);
+        auto oOperation = std::make_unique<TScriptOperation>();
+        m_oName = std::make_unique<TQVSQLObjectName>();
+        m_oReader->Parser().ParseDrop(false, p_kState, oOperation, m_oName);
+        return m_oReader->Messages();
+    }
+    std::unique_ptr<test::ScriptReader> m_oReader;
+    std::unique_ptr<TQVSQLObjectName> m_oName;
+};
+
+TEST_F(GuardedDropTest, DropTypeAndProcedureCalls) {
+    EXPECT_TRUE(Run("EXEC sp_droptype 'Phone'").empty());
+    ASSERT_EQ(m_oReader->Structure().GetOperationCount(), 1);
+    const TScriptOperation* oOp = m_oReader->Structure().GetOperation(0);
+    EXPECT_EQ(oOp->OperationTargetType(), sotUDT);
+    EXPECT_EQ(Utf8(oOp->GetObjectName()->ObjectNameAsWideString()), "Phone");
+
+    EXPECT_TRUE(Run("EXEC dbo.sp_fulltext_catalog N'c', N'drop'").empty());
+    EXPECT_TRUE(Run("EXECUTE sys.sp_dropextendedproperty @name = N'p'").empty());
+    EXPECT_EQ(m_oReader->NextToken(), "");
+    EXPECT_EQ(Run("EXEC foo"),
+              (std::vector<std::string>{"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\"/\"sys\", BUT \"foo\" FOUND INSTEAD."}));
+    EXPECT_EQ(Run("SELECT 1"),
+              (std::vector<std::string>{"EXPECTED IF EXISTS ... \"EXEC(UTE)\", BUT \"SELECT\" FOUND INSTEAD."}));
+}
+
+TEST_F(GuardedDropTest, OtherGuardedStatementsChangeNothing) {
+    for (const char* s : {"ALTER TABLE dbo.T DROP CONSTRAINT FK_x", "DISABLE TRIGGER tr ON DATABASE",
+                          "DISABLE TRIGGER tr ON dbo.T"}) {
+        EXPECT_TRUE(Run(std::string(s) + "\nGO").empty()) << s;
+        EXPECT_EQ(m_oReader->NextToken(), "GO") << s;
+        EXPECT_EQ(m_oReader->Structure().GetOperationCount(), 0) << s;
+    }
+    EXPECT_EQ(Run("DISABLE TRIGGER tr ON ALL x"),
+              (std::vector<std::string>{"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"x\" FOUND INSTEAD."}));
+}
+
+TEST_F(GuardedDropTest, NameIsReplacedByTheGuardsName) {
+    m_oReader = std::make_unique<test::ScriptReader>("DROP TABLE T");
+    m_oReader->Parser().SetExistsSQLObjectName(std::make_unique<TQVSQLObjectName>(u"Guarded"));
+    auto oOperation = std::make_unique<TScriptOperation>();
+    m_oName = std::make_unique<TQVSQLObjectName>();
+    m_oReader->Parser().ParseDrop(false, psIfExistsSysobjs, oOperation, m_oName);
+    ASSERT_NE(m_oName, nullptr);
+    EXPECT_EQ(Utf8(m_oName->ObjectNameAsWideString()), "Guarded");
+    EXPECT_EQ(oOperation, nullptr);  // handed to the structure
+    EXPECT_EQ(Utf8(m_oReader->Structure().GetOperation(0)->GetObjectName()->ObjectNameAsWideString()), "T");
+}
+
+}  // namespace
+}  // namespace qv
