@@ -95,7 +95,9 @@ private:
 // The working-defaults provider of batch and console runs. SupplyAutoDefaults gives every
 // built-in type a valid value (numbers 0, strings empty, dates 1900-01-01, uniqueidentifier
 // all zeros, binary 0x) and reports a type it cannot serve on the error stream; ShowModal
-// reads one value per row from the input stream (an empty line or the end of input cancels).
+// reads one value per row from the input stream (an empty line or the end of input cancels;
+// a value that does not fit the column type is refused, and typed text only ever becomes a
+// quoted literal).
 class TConsoleWorkingDefaults : public IWorkingDefaultsProvider {
 public:
     TConsoleWorkingDefaults(std::istream& p_oInput, std::ostream& p_oOutput, std::ostream& p_oErrors)

@@ -1,0 +1,397 @@
+// The table node list: several tables' change scripts with the foreign keys around them.
+#include "QVKRV_SourceTargetNodeClasses.h"
+
+#include <cctype>
+#include <istream>
+#include <ostream>
+#include <set>
+
+#include "QVKRV_DBUtils.h"
+#include "QVSQLUtil_Common.h"
+#include "QVSQLUtil_Names.h"
+#include "QVWideDependency.h"
+#include "QVWideStd.h"
+#include "QVWinStd.h"
+
+namespace qv {
+
+namespace {
+
+WideString FullName(const TQVSQLTable* p_oTable)
+{
+    return p_oTable->Name()->AsFullObjectNameWide();
+}
+
+}  // namespace
+
+TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
+                                                      const WideString& p_wsName)
+{
+    const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
+    for (TTreeViewCompareResultData* l_oData : p_oParentNode) {
+        if (l_oData == nullptr || l_oData->ItemObjectName() == nullptr)
+            continue;
+        if (UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide())) == l_wsWanted)
+            return l_oData;
+    }
+    return nullptr;
+}
+
+void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_oList)
+{
+    TDependencyGraph l_oGraph;
+    for (const auto& l_oTable : p_oDB.Tables()) {
+        const WideString l_wsName = FullName(l_oTable.get());
+        l_oGraph.AddDependencyPair(l_wsName, WideString());
+        for (const auto& l_oKey : l_oTable->Constraints()) {
+            if (l_oKey->ConstraintType() != dbctForeignKey || l_oKey->GetReferenceObjectName() == nullptr)
+                continue;
+            const TQVSQLTable* l_oReferenced = p_oDB.GetTableByName(l_oKey->GetReferenceObjectName());
+            if (l_oReferenced != nullptr)
+                l_oGraph.AddDependencyPair(FullName(l_oReferenced), l_wsName);
+        }
+    }
+    l_oGraph.GetSortedList(p_oList, false);
+}
+
+// ---- TSourceTargetNodeList ------------------------------------------------------------------
+
+void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
+                                                      const TQVStringList& p_oTableNameList)
+{
+    for (int i = 0; i < p_oTableNameList.Count(); ++i) {
+        const WideString l_wsName = p_oTableNameList.WideStrings(i);
+        TTreeViewCompareResultData* l_oData = FindChildNodeByObjectName(p_oParentNode, l_wsName);
+        DebugOut(u"populating from table name list: " + l_wsName);
+        if (l_oData == nullptr) {
+            DebugOut(u"node not found in list!!!: " + l_wsName);
+            continue;
+        }
+        auto l_oItem = std::make_unique<TSourceTargetNodeItem>();
+        l_oItem->CompareResultItem = l_oData;
+        l_oItem->Item1 = l_oData->Item1Operation();
+        l_oItem->Item2 = l_oData->Item2Operation();
+        if (l_oItem->Item1 != nullptr)
+            l_oItem->SourceTable = dynamic_cast<TQVSQLTable*>(l_oItem->Item1->ScriptedObjectRef());
+        if (l_oItem->Item2 != nullptr)
+            l_oItem->TargetTable = dynamic_cast<TQVSQLTable*>(l_oItem->Item2->ScriptedObjectRef());
+        if (l_oData->CompareStatus() == iesEqual || l_oData->CompareStatus() == iesMadeEqual) {
+            DebugOut(u"not added (equal?) " + l_wsName);
+            continue;
+        }
+        m_oList.push_back(std::move(l_oItem));
+    }
+}
+
+void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter)
+{
+    IWorkingDefaultsProvider* l_oProvider = ShellServices().m_pWorkingDefaults;
+    std::vector<std::pair<TQVSQLTable*, TQVSQLField*>> l_oNeeded;
+    for (const auto& l_oItem : m_oList) {
+        if (l_oItem->TargetTable == nullptr)
+            continue;
+        std::vector<TQVSQLField*> l_oFields;
+        GetFieldsNeedingDefaultValue(l_oItem->SourceTable, l_oItem->TargetTable, l_oFields);
+        for (TQVSQLField* l_oField : l_oFields)
+            if (!l_oField->Identity())  // the rebuild lets the server number new identity columns
+                l_oNeeded.emplace_back(l_oItem->SourceTable, l_oField);
+    }
+    if (l_oNeeded.empty())
+        return;
+    if (l_oProvider == nullptr)
+        throw EAbort(u"User aborted operation - didn't supply working defaults");
+    l_oProvider->ClearGrid();
+    for (const auto& [l_oTable, l_oField] : l_oNeeded)
+        l_oProvider->AddField(l_oTable, l_oField, p_oScripter);
+    if (ShellServices().m_bAutoDefaults) {
+        l_oProvider->SupplyAutoDefaults();
+        return;
+    }
+    if (l_oProvider->ShowModal() != mrOk)
+        throw EAbort(u"User aborted operation - didn't supply working defaults");
+}
+
+void TSourceTargetNodeList::ClearWorkingDefaultValuesForTables()
+{
+    for (const auto& l_oItem : m_oList) {
+        if (l_oItem->TargetTable == nullptr || l_oItem->SourceTable == nullptr)
+            continue;
+        std::vector<TQVSQLField*> l_oFields;
+        GetFieldsWithWorkingDefaults(l_oItem->SourceTable, l_oItem->TargetTable, l_oFields);
+        for (TQVSQLField* l_oField : l_oFields)
+            l_oField->SetWorkingDefaultValue(Variant::OfKind(varNull));
+    }
+}
+
+void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName* p_oNames, bool& p_bConvertWarning,
+                                                      bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions)
+{
+    p_bConvertWarning = false;
+    for (const auto& l_oItem : m_oList) {
+        if (p_oRequiredFunctions != nullptr && l_oItem->SourceTable != nullptr) {
+            TQVStringList l_oFunctions;
+            l_oItem->SourceTable->GetFunctionDeps(l_oFunctions);
+            for (int i = 0; i < l_oFunctions.Count(); ++i)
+                if (!IsIsNullName(l_oFunctions.WideStrings(i)))
+                    p_oRequiredFunctions->Add(l_oFunctions.WideStrings(i));
+        }
+        if (l_oItem->TargetTable != nullptr) {
+            DebugOut(u"tested for object drop: " + FullName(l_oItem->TargetTable));
+            TQVSQLStatements l_oSQL;
+            bool l_bDropped = false, l_bConvert = false;
+            l_oItem->DroppedKeys().clear();
+            GetSingleTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
+                                       p_oNames, &l_oItem->DroppedKeys(), l_bConvert, l_oSQL, p_bDoNotPreserveData);
+            l_oItem->SetChangeScript(l_oSQL);
+            l_oItem->Dropped = l_bDropped;
+            if (l_bConvert)
+                p_bConvertWarning = true;
+        } else if (l_oItem->SourceTable != nullptr) {
+            DebugOut(u"not tested for object drop (source): " + FullName(l_oItem->SourceTable));
+        }
+    }
+}
+
+void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys) const
+{
+    std::set<WideString> l_oSeen;
+    for (const auto& l_oItem : m_oList) {
+        if (l_oItem->TargetTable == nullptr) {
+            DebugOut(u"no associated target object: " + FullName(l_oItem->SourceTable));
+            continue;
+        }
+        if (!l_oItem->Dropped && l_oItem->DroppedKeys().empty()) {
+            DebugOut(u"not identified as dropped: " + FullName(l_oItem->TargetTable));
+            continue;
+        }
+        DebugOut(u"identified as dropped: " + FullName(l_oItem->TargetTable));
+        std::vector<TQVSQLTable*> l_oTables;
+        std::vector<TQVSQLConstraint*> l_oKeys;
+        if (p_bFromTarget)
+            TargetDB->GetFKsThatRefTable(l_oItem->TargetTable, l_oTables, l_oKeys);
+        else if (l_oItem->SourceTable != nullptr)
+            SourceDB->GetFKsThatRefTable(l_oItem->SourceTable, l_oTables, l_oKeys);
+        for (size_t i = 0; i < l_oKeys.size() && i < l_oTables.size(); ++i) {
+            const WideString l_wsKey =
+                UpperCase(l_oKeys[i]->NameAsWideString() + u"." + l_oTables[i]->Name()->ObjectNameAsWideString());
+            if (!l_oSeen.insert(l_wsKey).second)
+                continue;
+            p_oKeys.m_oTables.push_back(l_oTables[i]);
+            p_oKeys.m_oKeys.push_back(l_oKeys[i]);
+        }
+    }
+}
+
+// A key whose referenced table the script drops without a replacement.
+bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const
+{
+    const TQVSQLObjectName* l_oReferenced = p_oKey->GetReferenceObjectName();
+    if (l_oReferenced == nullptr)
+        return false;
+    for (const auto& l_oItem : m_oList)
+        if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable != nullptr &&
+            CompareObjectNames(l_oItem->TargetTable->Name(), l_oReferenced) != ncrNotEqual)
+            return true;
+    return false;
+}
+
+void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_oSQL) const
+{
+    p_oSQL.Clear();
+    TTableKeyList l_oKeys;
+    CollectKeysReferencingDroppedTables(p_bDrop, l_oKeys);
+    for (size_t i = 0; i < l_oKeys.m_oKeys.size(); ++i) {
+        TQVSQLSimpleStatements l_oOne;
+        if (p_bDrop) {
+            transform_table::AddConstraintDropSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i], TargetDB->SQLScripter(),
+                                                  l_oOne);
+        } else {
+            if (ReferencesDroppedTable(l_oKeys.m_oKeys[i]))
+                continue;
+            transform_table::AddConstraintCreateSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i],
+                                                    TargetDB->SQLScripter(), l_oOne);
+        }
+        p_oSQL.AddStatements(l_oOne);
+    }
+}
+
+void TSourceTargetNodeList::GetDropConstraintsSQLWide(TQVSQLStatements& p_oSQL) const
+{
+    GetForeignKeysSQL(true, p_oSQL);
+}
+
+void TSourceTargetNodeList::GetCreateConstraintsSQLWide(TQVSQLStatements& p_oSQL) const
+{
+    GetForeignKeysSQL(false, p_oSQL);
+}
+
+void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName* p_oNames,
+                                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                                                bool p_bDoNotPreserveData) const
+{
+    DebugOut(u"getting all change sql for TSourceTargetNodeList");
+    p_oSQL.Clear();
+    p_bConvertWarning = false;
+    TTableKeyList l_oTargetKeys, l_oSourceKeys;
+    CollectKeysReferencingDroppedTables(true, l_oTargetKeys);
+    CollectKeysReferencingDroppedTables(false, l_oSourceKeys);
+    const int l_iCount = Count();
+    for (int n = 0; n < l_iCount; ++n) {
+        const TSourceTargetNodeItem* l_oItem = m_oList[p_bReverseOrder ? l_iCount - 1 - n : n].get();
+        TQVSQLStatements l_oSQL;
+        bool l_bDropped = false, l_bConvert = false;
+        GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
+                             &l_oTargetKeys, &l_oSourceKeys, p_oNames, nullptr, l_bConvert, l_oSQL,
+                             p_bDoNotPreserveData);
+        p_oSQL.AddStatements(l_oSQL);
+        if (l_bConvert)
+            p_bConvertWarning = true;
+    }
+}
+
+void TSourceTargetNodeList::GetDropTableList(std::vector<std::unique_ptr<TQVSQLTable>>& p_oDroppedTables) const
+{
+    for (const auto& l_oItem : m_oList)
+        if (l_oItem->Dropped && l_oItem->SourceTable != nullptr)
+            p_oDroppedTables.push_back(l_oItem->SourceTable->CopyCreate());
+}
+
+// ---- TConsoleWorkingDefaults ----------------------------------------------------------------
+
+void TConsoleWorkingDefaults::AddField(TQVSQLTable* p_oTable, TQVSQLField* p_oField, TSQLScripter* p_oScripter)
+{
+    m_aoRows.push_back({p_oTable, p_oField, p_oField->GetFieldTypeTextWide(p_oScripter)});
+}
+
+Variant TConsoleWorkingDefaults::AutoDefaultFor(const TQVSQLField& p_oField)
+{
+    switch (p_oField.FieldType()) {
+    case dbftVarchar:
+    case dbftChar:
+    case dbftText:
+    case dbftUnicodeVarChar:
+    case dbftUnicodeChar:
+    case dbftUnicodeText:
+    case dbftXml: return Variant::Wide(u"''");
+    case dbftSmallMoney:
+    case dbftMoney:
+    case dbftReal:
+    case dbftFloat:
+    case dbftNumeric:
+    case dbftDecimal:
+    case dbftBit:
+    case dbftTinyInt:
+    case dbftSmallInt:
+    case dbftInteger:
+    case dbftBigInt: return Variant::Integer(0);
+    case dbftDateTime2:
+    case dbftDateTime:
+    case dbftSmallDateTime: return Variant::Wide(u"'19000101'");
+    case dbftTime: return Variant::Wide(u"'00:00:00'");
+    case dbftUniqueIdentifier: return Variant::Wide(u"'00000000-0000-0000-0000-000000000000'");
+    case dbftBinary:
+    case dbftVarBinary:
+    case dbftImage: return Variant::Wide(u"0x");
+    case dbftUnknownOrUDDT:
+    case dbftCursorVarying:
+    case dbftTimeStamp:
+    case dbftTable:
+    case dbftInlineTable: return Variant::OfKind(varNull);
+    }
+    return Variant::OfKind(varNull);
+}
+
+void TConsoleWorkingDefaults::SupplyAutoDefaults()
+{
+    for (const TRow& l_oRow : m_aoRows) {
+        Variant l_vValue = AutoDefaultFor(*l_oRow.m_oField);
+        if (l_vValue.VarType() == varNull) {
+            m_oErrors << "Type not handled by autodefaults option: " << WideToUtf8(l_oRow.m_wsType) << "\n";
+            continue;
+        }
+        l_oRow.m_oField->SetWorkingDefaultValue(l_vValue);
+    }
+}
+
+namespace {
+
+bool IsNumberText(const WideString& p_wsText)
+{
+    size_t i = (!p_wsText.empty() && (p_wsText[0] == u'-' || p_wsText[0] == u'+')) ? 1 : 0;
+    bool l_bDigits = false, l_bPoint = false;
+    for (; i < p_wsText.size(); ++i) {
+        if (p_wsText[i] >= u'0' && p_wsText[i] <= u'9')
+            l_bDigits = true;
+        else if (p_wsText[i] == u'.' && !l_bPoint)
+            l_bPoint = true;
+        else
+            return false;
+    }
+    return l_bDigits;
+}
+
+bool IsBinaryText(const WideString& p_wsText)
+{
+    if (p_wsText.size() < 2 || p_wsText[0] != u'0' || (p_wsText[1] != u'x' && p_wsText[1] != u'X'))
+        return false;
+    for (size_t i = 2; i < p_wsText.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(p_wsText[i] < 128 ? p_wsText[i] : 0)))
+            return false;
+    return true;
+}
+
+// The typed text as a value of the column's type: a number or binary constant as written, any
+// other value as a quoted literal, so what a person types never becomes SQL of its own.
+bool TypedTextToValue(const TQVSQLField& p_oField, const WideString& p_wsText, Variant& p_vValue)
+{
+    switch (GetSQLVarTypeCategory(p_oField.FieldType())) {
+    case 1:
+        if (!IsNumberText(p_wsText))
+            return false;
+        p_vValue = Variant::Wide(p_wsText);
+        return true;
+    case 3:
+        if (!IsBinaryText(p_wsText))
+            return false;
+        p_vValue = Variant::Wide(p_wsText);
+        return true;
+    case 6:
+        return false;
+    default:
+        p_vValue = Variant::Wide(u"'" + EscapeSQLQuotes(p_wsText) + u"'");
+        return true;
+    }
+}
+
+}  // namespace
+
+TModalResult TConsoleWorkingDefaults::ShowModal()
+{
+    std::vector<Variant> l_avValues;
+    WideString l_wsInvalid;
+    for (const TRow& l_oRow : m_aoRows) {
+        m_oOutput << "Default for " << WideToUtf8(l_oRow.m_oTable->Name()->AsFullObjectNameWide()) << "."
+                  << WideToUtf8(l_oRow.m_oField->NameAsWideString()) << " (" << WideToUtf8(l_oRow.m_wsType)
+                  << "): " << std::flush;
+        std::string l_sLine;
+        if (!std::getline(m_oInput, l_sLine))
+            return mrCancel;
+        const WideString l_wsText = TrimWide(Utf8ToWide(l_sLine));
+        if (l_wsText.empty())
+            return mrCancel;
+        Variant l_vValue;
+        if (!TypedTextToValue(*l_oRow.m_oField, l_wsText, l_vValue))
+            l_wsInvalid += u"\n" + l_oRow.m_oField->NameAsWideString() + u": " + l_wsText;
+        l_avValues.push_back(l_vValue);
+    }
+    if (!l_wsInvalid.empty()) {
+        m_oErrors << "Some defaults were invalid:" << WideToUtf8(l_wsInvalid) << "\n";
+        return mrCancel;
+    }
+    // Stored only once every row has a valid value.
+    for (size_t i = 0; i < m_aoRows.size(); ++i)
+        m_aoRows[i].m_oField->SetWorkingDefaultValue(l_avValues[i]);
+    return mrOk;
+}
+
+}  // namespace qv

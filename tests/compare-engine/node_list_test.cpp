@@ -1,0 +1,153 @@
+// The table node list: working defaults asked once, foreign keys around the table scripts.
+#include "QVKRV_SourceTargetNodeClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "NodeListScripts.h"
+
+namespace qv {
+namespace {
+
+using test::IndexOf;
+using test::Lines;
+using test::LoadSql;
+
+int Occurrences(const std::string& p_sText, const std::string& p_sPart) {
+    int n = 0;
+    for (size_t i = p_sText.find(p_sPart); i != std::string::npos; i = p_sText.find(p_sPart, i + 1)) ++n;
+    return n;
+}
+
+const char* const g_sTableA = "CREATE TABLE [dbo].[A] (id int NOT NULL, v %s NULL, CONSTRAINT PK_A PRIMARY KEY (id))\nGO\n";
+const char* const g_sTableB =
+    "CREATE TABLE [dbo].[B] (id int NOT NULL, a int NULL, CONSTRAINT FK_B_A FOREIGN KEY (a) REFERENCES A (id))\nGO\n";
+
+std::string TableA(const char* p_sType) {
+    char sBuffer[256];
+    std::snprintf(sBuffer, sizeof sBuffer, g_sTableA, p_sType);
+    return sBuffer;
+}
+
+TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedBeforeAndCreatedAfter) {
+    auto o = test::MakeNodeList(LoadSql(TableA("bigint") + g_sTableB), LoadSql(TableA("int") + g_sTableB));
+    ASSERT_EQ(o->m_oList.Count(), 1) << "B is equal";
+    bool bConvert = true;
+    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    EXPECT_TRUE(o->m_oList.GetItem(0)->Dropped);
+    TQVSQLStatements oDrops, oTables, oCreates;
+    o->m_oList.GetDropConstraintsSQLWide(oDrops);
+    o->m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, oTables, false);
+    o->m_oList.GetCreateConstraintsSQLWide(oCreates);
+    EXPECT_EQ(Occurrences(test::Text(oDrops), "ALTER TABLE [dbo].[B] DROP CONSTRAINT [FK_B_A]"), 1) << test::Text(oDrops);
+    EXPECT_EQ(Occurrences(test::Text(oCreates), "ALTER TABLE [dbo].[B] ADD CONSTRAINT [FK_B_A]"), 1)
+        << test::Text(oCreates);
+    EXPECT_EQ(test::Text(oTables).find("FK_B_A"), std::string::npos);
+    EXPECT_TRUE(test::DropFollowsCopy(oTables));
+}
+
+TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {
+    // A is only in the target: its script drops it, and B (changed in place) loses the key.
+    const std::string sB2 = "CREATE TABLE [dbo].[B] (id int NOT NULL, a int NULL)\nGO\n";
+    auto o = test::MakeNodeList(LoadSql(sB2), LoadSql(TableA("int") + g_sTableB));
+    TTreeViewCompareResultData oDropped;
+    oDropped.SetItem2(o->m_oTarget->m_oStructure->GetOperation(0));
+    TCompareNodeChildren oChildren{&oDropped};
+    TQVStringList oNames;
+    oNames.Add(u"dbo.A");
+    o->m_oList.PopulateFromTableNameList(oChildren, oNames);
+    bool bConvert = false;
+    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    TQVSQLStatements oCreates;
+    o->m_oList.GetCreateConstraintsSQLWide(oCreates);
+    EXPECT_EQ(test::Text(oCreates).find("FK_B_A"), std::string::npos);
+}
+
+TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
+    auto o = test::MakeNodeList(
+        LoadSql("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL)\nGO\n"
+                "CREATE TABLE [dbo].[D] (id int NOT NULL PRIMARY KEY, c int NULL,"
+                " CONSTRAINT FK_D_C FOREIGN KEY (c) REFERENCES C (id))\nGO\n"
+                "ALTER TABLE [dbo].[C] ADD CONSTRAINT FK_C_D FOREIGN KEY (d) REFERENCES D (id)\nGO\n"),
+        LoadSql("\n"));
+    ASSERT_EQ(o->m_oList.Count(), 2);
+    TQVSQLStatements oSQL;
+    bool bConvert = false;
+    o->m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, oSQL, false);
+    const std::string sText = test::Text(oSQL);
+    EXPECT_NE(sText.find("CREATE TABLE [dbo].[C]"), std::string::npos);
+    EXPECT_NE(sText.find("CREATE TABLE [dbo].[D]"), std::string::npos);
+}
+
+struct DefaultsFixture : ::testing::Test {
+    void TearDown() override { ResetShellServices(); }
+    std::unique_ptr<test::NodeListRun> NeedingValues() {
+        return test::MakeNodeList(
+            LoadSql("CREATE TABLE [dbo].[T] (a int NOT NULL, n int NOT NULL, s varchar(5) NOT NULL,"
+                    " d datetime NOT NULL, g uniqueidentifier NOT NULL, b varbinary(8) NOT NULL,"
+                    " u dbo.MyType NOT NULL, i int IDENTITY(1,1) NOT NULL)\nGO\n"),
+            LoadSql("CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n"));
+    }
+};
+
+TEST_F(DefaultsFixture, CancelGivesNoStatementsAndAClearError) {
+    auto o = NeedingValues();
+    TScriptedWorkingDefaults oProvider(mrCancel);
+    ShellServices().m_pWorkingDefaults = &oProvider;
+    TSQLScripter oScripter(sv2005OrNewer);
+    try {
+        o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+        FAIL() << "cancel must raise";
+    } catch (const EAbort& e) {
+        EXPECT_EQ(e.Message(), u"User aborted operation - didn't supply working defaults");
+    }
+    EXPECT_EQ(oProvider.ShowModalCalls(), 1);
+    ASSERT_EQ(oProvider.Rows().size(), 6u) << "every new NOT NULL column but the identity column";
+    EXPECT_EQ(o->m_oList.GetItem(0)->ChangeScript().Count(), 0);
+}
+
+TEST_F(DefaultsFixture, AutomaticDefaultsServeEveryBuiltInTypeAndReportTheRest) {
+    auto o = NeedingValues();
+    std::istringstream oIn;
+    std::ostringstream oOut, oErr;
+    TConsoleWorkingDefaults oProvider(oIn, oOut, oErr);
+    ShellServices().m_pWorkingDefaults = &oProvider;
+    ShellServices().m_bAutoDefaults = true;
+    TSQLScripter oScripter(sv2005OrNewer);
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+    EXPECT_EQ(oErr.str(), "Type not handled by autodefaults option: [dbo].[MyType]\n");
+    EXPECT_TRUE(oOut.str().empty()) << "nobody is asked";
+    o->m_oSource->m_oStructure->GetTableByNameWide(u"T")->GetFieldByNameWide(u"u")->SetWorkingDefaultValue(
+        Variant::Integer(5));
+    bool bConvert = false;
+    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    const std::string sText = test::Text(o->m_oList.GetItem(0)->ChangeScript());
+    EXPECT_NE(sText.find("SELECT [a],0,'''',''19000101'',''00000000-0000-0000-0000-000000000000'',0x,5 FROM"),
+              std::string::npos)
+        << sText;
+}
+
+TEST_F(DefaultsFixture, ConsoleAnswersBecomeLiteralsOfTheColumnType) {
+    auto o = test::MakeNodeList(LoadSql("CREATE TABLE [dbo].[T] (a int NOT NULL, n int NOT NULL, s varchar(9) NOT NULL)\nGO\n"),
+                                LoadSql("CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n"));
+    std::istringstream oIn("0; DROP TABLE x\nok\n");
+    std::ostringstream oOut, oErr;
+    TConsoleWorkingDefaults oProvider(oIn, oOut, oErr);
+    ShellServices().m_pWorkingDefaults = &oProvider;
+    TSQLScripter oScripter(sv2005OrNewer);
+    EXPECT_THROW(o->m_oList.GetWorkingDefaultValuesForTables(&oScripter), EAbort);
+    EXPECT_NE(oErr.str().find("Some defaults were invalid:"), std::string::npos);
+
+    std::istringstream oIn2("42\nit's\n");
+    TConsoleWorkingDefaults oProvider2(oIn2, oOut, oErr);
+    ShellServices().m_pWorkingDefaults = &oProvider2;
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+    bool bConvert = false;
+    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    const std::string sText = test::Text(o->m_oList.GetItem(0)->ChangeScript());
+    EXPECT_NE(sText.find("SELECT [a],42,''it''''s'' FROM"), std::string::npos) << sText;
+}
+
+}  // namespace
+}  // namespace qv
