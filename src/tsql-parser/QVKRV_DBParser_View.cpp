@@ -282,7 +282,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         if (SameText(PeekWideToken(), u"AS")) {
             GetWideToken();
             ParseWideBracketsText();
-        } else if (IsAliasWord(PeekWideToken())) {
+        } else if (IsAliasWord(PeekWideToken()) && !IsOneOf(PeekWideToken(), c_aJoinWords)) {
             GetWideToken();
         }
         return;
@@ -295,7 +295,8 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     if (SameText(wsNext, u"AS")) {
         GetWideToken();
         oRef->SetAlias(ParseWideBracketsText());
-    } else if (wsNext != u"," && IsAliasWord(wsNext)) {
+    } else if (wsNext != u"," && IsAliasWord(wsNext) && !IsOneOf(wsNext, c_aJoinWords)) {
+        // FROM c JOIN u: a join word after a table is never its alias.
         oRef->SetAlias(GetWideToken());
     }
     if (wsFunction.empty()) {
@@ -316,8 +317,11 @@ void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         TViewQueryStep kStep = vqsTableSources;
         ParseTableSources(kStep, p_oView, p_bRefsSysTable);
     }
-    WideString wsToken = GetWideToken();
-    if (wsToken != u")")
+    // A GO in its place stays for the driver, so the next batch is not taken in.
+    WideString wsToken = PeekWideToken();
+    if (wsToken == u")")
+        GetWideToken();
+    else
         LogParseErrorWideFmt(u"CREATE VIEW %s ... AS ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                              p_oView->Name()->AsFullObjectNameWide(), wsToken);
 }
@@ -587,8 +591,10 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
     }
     bool bInnerSys = false;
     ParseViewQuery(p_oView, bInnerSys);
-    wsToken = GetWideToken();
-    if (wsToken != u")")
+    wsToken = PeekWideToken();
+    if (wsToken == u")")
+        GetWideToken();
+    else
         LogParseErrorWideFmt(u"WITH \"%s\" ... AS ( <query expression> \")\" expected, \"%s\" encountered instead",
                              wsName, wsToken);
 }
