@@ -1,0 +1,158 @@
+#include "QVKRV_WorkingDefaults.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "QVException.h"
+
+namespace qv {
+
+namespace {
+
+WideString Quoted(const WideString& p_wsPrefix, const WideString& p_wsText) {
+    WideString ws = p_wsPrefix + u"'";
+    for (char16_t c : p_wsText) {
+        ws += c;
+        if (c == u'\'') ws += c;
+    }
+    return ws + u"'";
+}
+
+[[noreturn]] void Invalid(const WideString& p_wsText, const char16_t* p_wsWhat) {
+    throw EConvertError(u"'" + p_wsText + u"' is not a valid " + p_wsWhat);
+}
+
+long long ToInteger(const WideString& p_wsText, long long p_iMin, long long p_iMax) {
+    long long i = 0;
+    if (!TryWideToInt(TrimWide(p_wsText), i) || i < p_iMin || i > p_iMax) Invalid(p_wsText, u"integer value");
+    return i;
+}
+
+double ToFloat(const WideString& p_wsText) {
+    std::string s = WideToAnsi(TrimWide(p_wsText));
+    char* pEnd = nullptr;
+    errno = 0;
+    double d = s.empty() ? 0 : std::strtod(s.c_str(), &pEnd);
+    if (s.empty() || *pEnd != '\0' || errno != 0 || !std::isfinite(d) ||
+        s.find_first_not_of("0123456789.+-eE") != std::string::npos)
+        Invalid(p_wsText, u"floating point value");
+    return d;
+}
+
+bool ReadNumber(const WideString& p_ws, std::size_t& p_i, int p_iMaxDigits, int& p_iValue) {
+    std::size_t iStart = p_i;
+    p_iValue = 0;
+    while (p_i < p_ws.size() && p_ws[p_i] >= u'0' && p_ws[p_i] <= u'9' && p_i - iStart < std::size_t(p_iMaxDigits))
+        p_iValue = p_iValue * 10 + (p_ws[p_i++] - u'0');
+    return p_i > iStart;
+}
+
+WideString Pad(int p_i, int p_iWidth) {
+    WideString ws = IntToWide(p_i);
+    while (static_cast<int>(ws.size()) < p_iWidth) ws.insert(ws.begin(), u'0');
+    return ws;
+}
+
+// The program's date form: year/month/day, optionally a blank and hours:minutes[:seconds];
+// "-" and "." also separate the date parts.
+WideString ToDateLiteral(const WideString& p_wsText) {
+    WideString ws = TrimWide(p_wsText);
+    std::size_t i = 0;
+    int y, m, d, h = 0, n = 0, s = 0;
+    auto sep = [&](std::initializer_list<char16_t> p_aSeps) {
+        if (i < ws.size())
+            for (char16_t c : p_aSeps)
+                if (ws[i] == c) return ++i, true;
+        return false;
+    };
+    bool bOk = ReadNumber(ws, i, 4, y) && sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, m) &&
+               sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, d);
+    if (bOk && i < ws.size()) {
+        bOk = sep({u' '}) && ReadNumber(ws, i, 2, h) && sep({u':'}) && ReadNumber(ws, i, 2, n);
+        if (bOk && i < ws.size()) bOk = sep({u':'}) && ReadNumber(ws, i, 2, s);
+        bOk = bOk && i == ws.size();
+    }
+    static const int c_aDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool bLeap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    bOk = bOk && y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= c_aDays[m - 1] && (m != 2 || d <= 28 || bLeap) &&
+          h < 24 && n < 60 && s < 60;
+    if (!bOk) Invalid(p_wsText, u"date and time");
+    return u"'" + Pad(y, 4) + Pad(m, 2) + Pad(d, 2) + u" " + Pad(h, 2) + u":" + Pad(n, 2) + u":" + Pad(s, 2) + u"'";
+}
+
+}  // namespace
+
+Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText) {
+    switch (p_kType) {
+        case dbftUnknownOrUDDT:
+            return Variant::Wide(p_wsText);
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+        case dbftUnicodeText:
+            return Variant::Wide(Quoted(u"N", p_wsText));
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal:
+        case dbftFloat:
+        case dbftNumeric:
+        case dbftDecimal:
+            return Variant::Float(ToFloat(p_wsText));
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt:
+        case dbftInteger:
+            return Variant::Integer(ToInteger(p_wsText, std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max()));
+        case dbftBigInt:
+            return Variant::Integer(ToInteger(p_wsText, std::numeric_limits<long long>::min(),
+                                              std::numeric_limits<long long>::max()),
+                                    varInt64);
+        case dbftDateTime2:
+        case dbftDateTime:
+        case dbftSmallDateTime:
+            return Variant::Wide(ToDateLiteral(p_wsText));
+        default:
+            return Variant::Wide(Quoted(u"", p_wsText));
+    }
+}
+
+void TQVWorkingDefaults::AddField(const WideString& p_wsTableName, TQVSQLField& p_oField,
+                                  const WideString& p_wsTypeText) {
+    m_aRows.push_back({&p_oField, p_wsTableName, p_oField.NameAsWideString(), p_wsTypeText, {}});
+}
+
+bool TQVWorkingDefaults::ConvertAndStore() {
+    WideString wsErrors;
+    for (TRow& oRow : m_aRows) {
+        try {
+            oRow.m_pField->SetWorkingDefaultValue(ConvertWorkingDefault(oRow.m_pField->FieldType(), oRow.m_wsValue));
+        } catch (const Exception& e) {
+            wsErrors += e.Message() + u"\r\n";
+        }
+    }
+    if (wsErrors.empty()) return true;
+    if (m_pShowMessage) m_pShowMessage(u"Some defaults were invalid:\r\n\r\n" + wsErrors);
+    return false;
+}
+
+void TQVWorkingDefaults::SupplyAutoDefaults() {
+    for (TRow& oRow : m_aRows) {
+        WideString wsType = UpperCase(oRow.m_wsType);
+        auto startsWith = [&](const char16_t* p_ws) { return wsType.rfind(p_ws, 0) == 0; };
+        if (startsWith(u"VARCHAR") || startsWith(u"CHAR")) {
+            oRow.m_wsValue.clear();
+        } else if (startsWith(u"NUMERIC") || startsWith(u"INTEGER")) {
+            oRow.m_wsValue = u"1";
+        } else if (startsWith(u"DATE")) {
+            oRow.m_wsValue = u"1/1/1";
+        } else {
+            if (m_pShowMessage) m_pShowMessage(u"Type not handled by autodefaults option: " + oRow.m_wsType);
+            oRow.m_wsValue = u"1";
+        }
+    }
+    ConvertAndStore();
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// Working defaults: the values that fill a new NOT NULL (or identity) column of a rebuilt
+// table for the copied rows. One row per such column; the typed texts are converted by the
+// column's type and stored in the column object, where the table scripts find them. The
+// grid window shows these rows; batch mode fills them itself (-autodefaults).
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "QVKRV_DBObjects_Tables.h"
+#include "QVText.h"
+
+namespace qv {
+
+inline constexpr const char16_t* c_wsWorkingDefaultsAborted =
+    u"User aborted operation - didn't supply working defaults";
+
+// The stored value of a typed text: text types become SQL literals with their quotes
+// doubled ('...' or N'...', other non-numeric types '...'), numbers are checked and stored
+// as numbers, dates as the literal 'yyyymmdd hh:nn:ss'; a user type keeps the text as it
+// is. A text not valid for the type raises EConvertError naming it.
+Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText);
+
+class TQVWorkingDefaults {
+public:
+    struct TRow {
+        TQVSQLField* m_pField;
+        WideString m_wsTable;
+        WideString m_wsField;
+        WideString m_wsType;
+        WideString m_wsValue;
+    };
+
+    // Shows a message (the invalid-defaults list, an unhandled type); unset: not shown.
+    std::function<void(const WideString&)> m_pShowMessage;
+
+    void ClearGrid() { m_aRows.clear(); }
+    void AddField(const WideString& p_wsTableName, TQVSQLField& p_oField, const WideString& p_wsTypeText);
+    std::vector<TRow>& Rows() { return m_aRows; }
+
+    // Converts and stores every row; a row whose text is invalid keeps the column's previous
+    // value. False (after the message "Some defaults were invalid:", two line breaks and the
+    // conversion messages) when any row was invalid.
+    bool ConvertAndStore();
+    // The values by type text: VARCHAR or CHAR an empty text, NUMERIC or INTEGER 1, DATE
+    // 1/1/1; any other type gives a message and 1. Then stored as above.
+    void SupplyAutoDefaults();
+
+private:
+    std::vector<TRow> m_aRows;
+};
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+#include "QVKRV_WorkingDefaults.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace qv {
+// Kind and value alike.
+static bool operator==(const Variant& a, const Variant& b) {
+    return a.m_iVarType == b.m_iVarType && a.m_iInt == b.m_iInt && a.m_dFloat == b.m_dFloat &&
+           a.m_wsText == b.m_wsText && a.m_sText == b.m_sText;
+}
+static void PrintTo(const Variant& v, std::ostream* os) {
+    *os << "kind " << v.m_iVarType << " " << v.m_iInt << " " << v.m_dFloat << " " << WideToUtf8(v.m_wsText);
+}
+}  // namespace qv
+
+namespace {
+
+TEST(ConvertWorkingDefault, TypedLiterals) {
+    struct Case {
+        TQVSQLVarType m_kType;
+        const char16_t* m_wsText;
+        Variant m_vExpected;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {dbftVarchar, u"abc", Variant::Wide(u"'abc'"), "text between quotes"},
+        {dbftChar, u"O'Brien", Variant::Wide(u"'O''Brien'"), "quote doubled"},
+        {dbftUnicodeVarChar, u"it's", Variant::Wide(u"N'it''s'"), "unicode literal, quote doubled"},
+        {dbftVarBinary, u"x'y", Variant::Wide(u"'x''y'"), "other types between quotes"},
+        {dbftUnknownOrUDDT, u"getdate()", Variant::Wide(u"getdate()"), "user type keeps the text"},
+        {dbftInteger, u" 42 ", Variant::Integer(42), "integer"},
+        {dbftBigInt, u"9000000000", Variant::Integer(9000000000LL, varInt64), "64-bit integer"},
+        {dbftMoney, u"1.5", Variant::Float(1.5), "number"},
+        {dbftDateTime, u"1/1/1", Variant::Wide(u"'00010101 00:00:00'"), "short date"},
+        {dbftSmallDateTime, u"2024/02/29 13:05", Variant::Wide(u"'20240229 13:05:00'"), "date with time"},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(ConvertWorkingDefault(c.m_kType, c.m_wsText), c.m_vExpected) << c.m_sWhy;
+}
+
+TEST(ConvertWorkingDefault, InvalidTextsAreRefused) {
+    struct Case {
+        TQVSQLVarType m_kType;
+        const char16_t* m_wsText;
+        const char16_t* m_wsMessage;
+    };
+    const Case aCases[] = {
+        {dbftInteger, u"abc", u"'abc' is not a valid integer value"},
+        {dbftInteger, u"', 0); DROP TABLE t --", u"'', 0); DROP TABLE t --' is not a valid integer value"},
+        {dbftInteger, u"3000000000", u"'3000000000' is not a valid integer value"},
+        {dbftFloat, u"1e", u"'1e' is not a valid floating point value"},
+        {dbftDecimal, u"", u"'' is not a valid floating point value"},
+        {dbftDateTime, u"2023/02/29", u"'2023/02/29' is not a valid date and time"},
+    };
+    for (const auto& c : aCases) {
+        try {
+            ConvertWorkingDefault(c.m_kType, c.m_wsText);
+            ADD_FAILURE() << WideToUtf8(c.m_wsText);
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.m_wsMessage);
+        }
+    }
+}
+
+TEST(WorkingDefaults, InvalidRowKeepsItsValueOthersAreStored) {
+    TQVSQLField oInt, oText;
+    oInt.SetNameAsWideString(u"Qty");
+    oInt.SetFieldType(dbftInteger);
+    oText.SetNameAsWideString(u"Note");
+    oText.SetFieldType(dbftVarchar);
+    TQVWorkingDefaults oDefaults;
+    WideString wsShown;
+    oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
+    oDefaults.AddField(u"Orders", oInt, u"int");
+    oDefaults.AddField(u"Items", oText, u"varchar(10)");
+    oDefaults.Rows()[0].m_wsValue = u"abc";
+    oDefaults.Rows()[1].m_wsValue = u"abc";
+    EXPECT_FALSE(oDefaults.ConvertAndStore());
+    EXPECT_EQ(wsShown, u"Some defaults were invalid:\r\n\r\n'abc' is not a valid integer value\r\n");
+    EXPECT_EQ(oInt.WorkingDefaultValue(), Variant::OfKind(varNull));
+    EXPECT_EQ(oText.WorkingDefaultValue(), Variant::Wide(u"'abc'"));
+}
+
+TEST(WorkingDefaults, AutoDefaultsByTypeText) {
+    TQVSQLField aFields[4];
+    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftUniqueIdentifier};
+    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"uniqueidentifier"};
+    TQVWorkingDefaults oDefaults;
+    WideString wsShown;
+    oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
+    for (int i = 0; i < 4; ++i) {
+        aFields[i].SetFieldType(aTypes[i]);
+        oDefaults.AddField(u"T", aFields[i], aTypeTexts[i]);
+    }
+    oDefaults.SupplyAutoDefaults();
+    EXPECT_EQ(aFields[0].WorkingDefaultValue(), Variant::Integer(1));
+    EXPECT_EQ(aFields[1].WorkingDefaultValue(), Variant::Wide(u"''"));
+    EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'00010101 00:00:00'"));
+    EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Wide(u"'1'"));
+    EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: uniqueidentifier");
+}
+
+}  // namespace
