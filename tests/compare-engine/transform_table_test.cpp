@@ -329,3 +329,26 @@ TEST(TableTransform, UnknownSystemTypesKeepTheirArguments) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The CREATE TABLE the script writes reads back as the same table.
+TEST(TableTransform, NewTableScriptReadsBackAsTheSameTable) {
+    auto oSource = LoadSql(
+        "CREATE TABLE [dbo].[T] (id int IDENTITY(10, 2) NOT NULL, n nvarchar(30) COLLATE Latin1_General_CS_AS NULL,"
+        " p decimal(9,3) NOT NULL, t datetime2(4) NULL, o datetimeoffset(2) NULL, b varbinary(max) NULL)\nGO\n");
+    auto oResult = Transform(TableOf(*oSource, u"T"), nullptr);
+    auto oBack = LoadSql(test::Text(oResult->m_oSQL));
+    TQVSQLTable* pBack = TableOf(*oBack, u"T");
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_TRUE(TableOf(*oSource, u"T")->Equals(pBack)) << test::Text(oResult->m_oSQL);
+    const TQVSQLField* pId = pBack->GetFieldByNameWide(u"id");
+    ASSERT_NE(pId, nullptr);
+    EXPECT_EQ(pId->IdentitySeed(), u"10");
+    EXPECT_EQ(pId->IdentityIncrement(), u"2");
+    EXPECT_EQ(pBack->GetFieldByNameWide(u"n")->CollateTypeAsWideString(), u"Latin1_General_CS_AS");
+}
+
+}  // namespace
+}  // namespace qv
