@@ -5,6 +5,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
+#include "QVKRV_NodeTransform.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_SQLScripter.h"
 #include "QVKR_Utilities.h"
@@ -113,11 +114,30 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
     }
 
     if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {
-        // Change scripts come with a later part of the program.
-        const WideString wsText = u"Transform of \"" + oState.g_wsCmdTransformPath + u"\" is not available in this build";
-        ShowError(wsText);
-        oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
-        return crTransformFailed;
+        // Transform hook (change scripts of tree nodes): errors go to the error file.
+        TQVTransformRequest oRequest;
+        oRequest.m_wsPath = oState.g_wsCmdTransformPath;
+        oRequest.m_wsGenerateFile = oState.g_sCmdGenerateSQLFile;
+        oRequest.m_bDisableWarnings = oState.g_bDisableWarnings;
+        oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
+        oRequest.m_oApply.m_bBatchMode = p_bBatch;
+        TQVChangeScriptFiles oFiles;
+        oFiles.m_bBatchMode = p_bBatch;
+        oFiles.m_wsAlterSQLFile = oState.g_sCmdAlterSQLFile;
+        oFiles.m_kDestination = AppOptions().ChangeScriptDestination();
+        oFiles.m_wsTargetScriptFile = oState.g_sTargetScriptFile;
+        oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
+        oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
+        oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
+        std::vector<WideString> aErrors;
+        if (!TransformNodeByPath(m_oWorkTree, oRequest, pScripter, oFiles, aErrors)) {
+            for (const WideString& wsText : aErrors) {
+                ShowError(wsText);
+                oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
+            }
+            return crTransformFailed;
+        }
+        for (const WideString& wsText : aErrors) oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
     }
     return crSuccess;
 }
