@@ -1,0 +1,64 @@
+// The batch transform of a node named by path: error-file lines and the failed result for a
+// path that names no node, the generated script of -generatesql, and the "not applied"
+// section of -altersql on a script-file target.
+#include "AppShellTestSupport.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBParserFactory.h"
+
+namespace qv::test {
+namespace {
+
+class NodeTransformTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        WriteBytes(m_oDir.file("source.sql"), "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
+        WriteBytes(m_oDir.file("target.sql"), "");
+    }
+    TQVComparisonResult Run(const WideString& p_wsPath) {
+        RunState().g_bBatchMode = true;
+        RunState().g_wsCmdTransformPath = p_wsPath;
+        TQVCompareDriver oDriver;
+        return oDriver.RunComparison(Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")),
+                                     true, Utf8ToWide(m_oDir.file("report.txt")),
+                                     Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+    }
+};
+
+TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
+    struct Case {
+        const char16_t* m_wsPath;
+        const char* m_sLine;
+    };
+    const Case aCases[] = {
+        {u"\\FULL SCRIPT\\NOPE",
+         "Error During Transform: Unable to find node from path FULL SCRIPT:$KB$:NOPE (no node \"NOPE\")"},
+        // The second element is not looked for among the top-level nodes again.
+        {u"\\STORED PROCS\\FULL SCRIPT", "(no node \"STORED PROCS\")"},
+    };
+    for (const auto& c : aCases) {
+        EXPECT_EQ(Run(c.m_wsPath), crTransformFailed);
+        EXPECT_NE(ReadBytes(m_oDir.file("errors.txt")).find(c.m_sLine), std::string::npos)
+            << ReadBytes(m_oDir.file("errors.txt"));
+    }
+}
+
+TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {
+    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    EXPECT_NE(sOut.find("CREATE PROCEDURE"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find("/*"), std::string::npos) << "no section comment in a generated script";
+}
+
+TEST_F(NodeTransformTest, AlterFileOnScriptTargetIsNotApplied) {
+    RunState().g_sCmdAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
+    ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    std::string sAlt = ReadBytes(m_oDir.file("alt.sql"));
+    EXPECT_EQ(sAlt.rfind("\r\n/* The following SQL was not applied to the target database */\r\n\r\n", 0), 0u) << sAlt;
+    EXPECT_NE(sAlt.find("CREATE PROCEDURE"), std::string::npos) << sAlt;
+}
+
+}  // namespace
+}  // namespace qv::test
