@@ -6,6 +6,7 @@
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformRoles.h"
+#include "QVKRV_TransformTable.h"
 
 namespace qv {
 
@@ -69,7 +70,10 @@ void GetObjectNodeScript(const TQVTreeNode* p_pNode, TSQLScripter* p_pScripter, 
                                          dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), p_pScripter, false,
                                          bDrop, bWarning, nullptr, p_oSQL, kStatus);
     } else if (Is<TQVSQLTable>(pSource, pTarget)) {
-        NoTableScripts();
+        // One table alone: foreign keys of other tables and triggers are not handled here.
+        bool bWarning = false;
+        GetSingleTableTransformSQL(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget),
+                                   p_pScripter, bDrop, nullptr, nullptr, bWarning, p_oSQL, false);
     }
 }
 
@@ -152,20 +156,25 @@ void GetDropCreatePhases(const TQVTreeNode* p_pCategory, TSQLScripter* p_pScript
 // on (schemas, XML schema collections, user types) are dropped last and created first.
 void GetFullScript(const TQVTreeView& p_oTree, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
     p_oSQL.Clear();
-    if (CategoryDiffers(FindCategory(p_oTree, ntTables)) || CategoryDiffers(FindCategory(p_oTree, ntRules)) ||
-        CategoryDiffers(FindCategory(p_oTree, ntDefaults)))
-        NoTableScripts();
+    // Changed tables need the table node list (foreign keys and triggers around rebuilt
+    // tables), which this road does not use yet; new and dropped tables are scripted alone.
+    if (const TQVTreeNode* pTables = FindCategory(p_oTree, ntTables))
+        for (int i = 0; i < pTables->Count(); ++i)
+            if (TakesPart(pTables->Item(i)) && pTables->Item(i)->Data()->Item1Operation() &&
+                pTables->Item(i)->Data()->Item2Operation())
+                NoTableScripts();
     TQVSQLStatements oDrops, oCreates;
     // Drop order: dependants first.
-    const TQVKVNodeType aDropOrder[] = {ntTriggers, ntViews, ntStoredProcs, ntFunctions,
-                                        ntUDTs,     ntXmlSchemaCollections, ntSchemas};
-    const TQVKVNodeType aCreateOrder[] = {ntSchemas, ntXmlSchemaCollections, ntUDTs, ntFunctions,
-                                          ntViews,   ntStoredProcs,          ntTriggers};
+    const TQVKVNodeType aDropOrder[] = {ntTriggers, ntViews,  ntStoredProcs, ntDefaults, ntRules, ntTables,
+                                        ntFunctions, ntUDTs, ntXmlSchemaCollections, ntSchemas};
+    const TQVKVNodeType aCreateOrder[] = {ntSchemas, ntXmlSchemaCollections, ntUDTs, ntFunctions, ntTables,
+                                          ntRules,   ntDefaults, ntViews, ntStoredProcs, ntTriggers};
     std::vector<std::pair<TQVKVNodeType, std::unique_ptr<TQVSQLStatements>>> aCreates;
     for (TQVKVNodeType kType : aDropOrder) {
         const TQVTreeNode* pCategory = FindCategory(p_oTree, kType);
         auto oCreate = std::make_unique<TQVSQLStatements>();
-        if (kType == ntViews || kType == ntStoredProcs) {
+        if (kType == ntViews || kType == ntStoredProcs || kType == ntTables || kType == ntRules ||
+            kType == ntDefaults) {
             // Whole scripts of these kinds: each drops before it creates, in its own place.
             if (pCategory && CategoryDiffers(pCategory)) GetCategoryScript(pCategory, p_pScripter, *oCreate);
         } else {
@@ -225,9 +234,6 @@ void GetChangeScriptForNode(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TSQLScri
             switch (pData->NodeType()) {
                 case ntFullScript:
                     GetFullScript(p_oTree, p_pScripter, p_oStatements);
-                    return;
-                case ntTables:
-                    if (CategoryDiffers(p_pNode)) NoTableScripts();
                     return;
                 case ntStoredProcs:
                 case ntFunctions:
