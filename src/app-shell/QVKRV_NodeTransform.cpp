@@ -156,13 +156,8 @@ void GetDropCreatePhases(const TQVTreeNode* p_pCategory, TSQLScripter* p_pScript
 // on (schemas, XML schema collections, user types) are dropped last and created first.
 void GetFullScript(const TQVTreeView& p_oTree, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
     p_oSQL.Clear();
-    // Changed tables need the table node list (foreign keys and triggers around rebuilt
-    // tables), which this road does not use yet; new and dropped tables are scripted alone.
-    if (const TQVTreeNode* pTables = FindCategory(p_oTree, ntTables))
-        for (int i = 0; i < pTables->Count(); ++i)
-            if (TakesPart(pTables->Item(i)) && pTables->Item(i)->Data()->Item1Operation() &&
-                pTables->Item(i)->Data()->Item2Operation())
-                NoTableScripts();
+    // Tables go one by one through the table road of one object: foreign keys of other
+    // tables and triggers around rebuilt tables are not dropped and re-created here.
     TQVSQLStatements oDrops, oCreates;
     // Drop order: dependants first.
     const TQVKVNodeType aDropOrder[] = {ntTriggers, ntViews,  ntStoredProcs, ntDefaults, ntRules, ntTables,
