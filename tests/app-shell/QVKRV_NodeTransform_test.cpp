@@ -60,5 +60,28 @@ TEST_F(NodeTransformTest, AlterFileOnScriptTargetIsNotApplied) {
     EXPECT_NE(sAlt.find("CREATE PROCEDURE"), std::string::npos) << sAlt;
 }
 
+TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
+    WriteBytes(m_oDir.file("source.sql"),
+               "CREATE SCHEMA s1 AUTHORIZATION dbo\r\nGO\r\nEXEC sp_addtype 'ssn', 'varchar(11)', 'NOT NULL'\r\nGO\r\n"
+               "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
+    WriteBytes(m_oDir.file("target.sql"),
+               "CREATE SCHEMA s1 AUTHORIZATION guest\r\nGO\r\nEXEC sp_addtype 'ssn', 'varchar(9)', 'NOT NULL'\r\nGO\r\n"
+               "CREATE PROCEDURE dbo.p1 AS SELECT 2\r\nGO\r\n");
+    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    // Every CREATE of a kind comes after that kind's DROP.
+    for (const char* sKind : {"SCHEMA", "PROCEDURE"}) {
+        std::size_t iDrop = sOut.find(std::string("DROP ") + sKind);
+        std::size_t iCreate = sOut.find(std::string("CREATE ") + sKind);
+        ASSERT_NE(iDrop, std::string::npos) << sKind << "\n" << sOut;
+        ASSERT_NE(iCreate, std::string::npos) << sKind << "\n" << sOut;
+        EXPECT_LT(iDrop, iCreate) << sKind << "\n" << sOut;
+    }
+    std::size_t iTypeDrop = sOut.find("sp_droptype");
+    std::size_t iTypeCreate = sOut.find("sp_addtype");
+    if (iTypeDrop != std::string::npos && iTypeCreate != std::string::npos) EXPECT_LT(iTypeDrop, iTypeCreate) << sOut;
+}
+
 }  // namespace
 }  // namespace qv::test
