@@ -129,8 +129,8 @@ TEST_F(BatchTest, UnreadableSideFailsAndLeavesNoOldReport) {
     EXPECT_NE(sErrors.find("Error During Comparison: "), std::string::npos) << sErrors;
 }
 
-TEST_F(BatchTest, TransformIsReportedAsNotAvailable) {
-    RunState().g_wsCmdTransformPath = u"FULL SCRIPT";
+TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
+    RunState().g_wsCmdTransformPath = u"FULL SCRIPT\\NO SUCH NODE";
     EXPECT_EQ(Compare(Example("source.sql"), Example("target.sql")), crTransformFailed);
     EXPECT_NE(ReadBytes(Errors()).find("Error During Transform: "), std::string::npos);
     EXPECT_NE(ReadBytes(Report()).find("Differences =  "), std::string::npos) << "the comparison itself was written";
