@@ -1,0 +1,249 @@
+// CREATE FULLTEXT INDEX and CREATE FULLTEXT CATALOG with their clauses.
+#include <memory>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_DBParser.h"
+
+namespace qv {
+
+namespace {
+
+bool IsWord(const WideString& p_wsToken, const char16_t* p_wsWord) { return SameText(p_wsToken, p_wsWord); }
+
+}  // namespace
+
+void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
+    auto oIndex = std::make_unique<TQVSQLFullTextIndex>();
+    if (!IsWord(PeekWideToken(), u"ON"))
+        return;
+    GetWideToken();
+    TQVSQLObjectName oTableName;
+    ParseObjectName(&oTableName);
+    ParseFullTextIndexColumns(oIndex.get());
+
+    WideString wsToken = PeekWideToken();
+    if (!IsWord(wsToken, u"KEY")) {
+        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+    } else {
+        GetWideToken();
+        wsToken = PeekWideToken();
+        if (!IsWord(wsToken, u"INDEX")) {
+            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON KEY \"INDEX\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                 wsToken);
+        } else {
+            GetWideToken();
+            TQVSQLObjectName oKeyIndexName;
+            ParseObjectName(&oKeyIndexName);
+            oIndex->IndexName()->Assign(&oKeyIndexName);
+            if (IsWord(PeekWideToken(), u"ON"))
+                ParseFullTextIndexOn(oIndex.get());
+            if (IsWord(PeekWideToken(), u"WITH"))
+                ParseFullTextIndexWith(oIndex.get());
+        }
+    }
+
+    TQVSQLTableViewBase* oObject = m_oDBStructure->GetTableOrViewByName(&oTableName);
+    if (oObject != nullptr) {
+        if (TScriptOperation* oCreate = m_oDBStructure->GetOperationForObject(oObject, soCreate, false))
+            oCreate->GetSupplText()->AddLineWide(Text().ToWideString());
+    }
+    if (oObject == nullptr) {
+        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE FULLTEXT INDEX STATEMENT",
+                             oTableName.ObjectNameAsWideString());
+    } else if (auto* oTable = dynamic_cast<TQVSQLTable*>(oObject)) {
+        oTable->AddIndex(std::move(oIndex));
+    } else {
+        LogParseErrorWide(u"ParseCreateFullTextIndex encountered an unusual situation - full text index only supported "
+                          u"for tables");
+    }
+}
+
+void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
+    if (PeekWideToken() != u"(")
+        return;
+    GetWideToken();
+    for (;;) {
+        auto oColumn = std::make_unique<TQVSQLFullTextIndexColumn>();
+        oColumn->SetColumnName(ReadNamePartText());
+        if (IsWord(PeekWideToken(), u"TYPE")) {
+            GetWideToken();
+            if (IsWord(PeekWideToken(), u"COLUMN")) {
+                GetWideToken();
+                oColumn->SetTypeColumnName(ReadNamePartText());
+            }
+        }
+        if (IsWord(PeekWideToken(), u"LANGUAGE")) {
+            GetWideToken();
+            oColumn->SetLanguageTerm(ReadNamePartText());
+        }
+        p_oIndex->AddColumn(std::move(oColumn));
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    const WideString wsToken = PeekWideToken();
+    if (wsToken == u")")
+        GetWideToken();
+    else
+        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+}
+
+// ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
+void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
+    GetWideToken();
+    if (PeekWideToken() != u"(") {
+        const WideString wsNext = PeekWideToken();
+        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsWord(wsNext, u"GO") && wsNext != u";")
+            p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
+        return;
+    }
+    GetWideToken();
+    if (IsWord(PeekWideToken(), u"FILEGROUP")) {
+        GetWideToken();
+        p_oIndex->SetCatalogFileGroup(ReadNamePartText());
+        if (PeekWideToken() == u",") {
+            GetWideToken();
+            p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
+        }
+    } else {
+        p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
+        if (PeekWideToken() == u",") {
+            GetWideToken();
+            const WideString wsToken = PeekWideToken();
+            if (IsWord(wsToken, u"FILEGROUP")) {
+                GetWideToken();
+                p_oIndex->SetCatalogFileGroup(ReadNamePartText());
+            } else {
+                LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... , \"FILEGROUP\" EXPECTED, BUT "
+                                     u"\"%s\" FOUND INSTEAD",
+                                     wsToken);
+            }
+        }
+    }
+    const WideString wsClose = PeekWideToken();
+    if (wsClose == u")")
+        GetWideToken();
+    else
+        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                             wsClose);
+}
+
+void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
+    GetWideToken();
+    bool bParen = false;
+    if (PeekWideToken() == u"(") {
+        GetWideToken();
+        bParen = true;
+    }
+    for (;;) {
+        const WideString wsOption = PeekWideToken();
+        if (IsWord(wsOption, u"CHANGE_TRACKING")) {
+            GetWideToken();
+            const WideString wsNext = PeekWideToken();
+            if (wsNext == u"=") {
+                GetWideToken();
+                p_oIndex->SetChangeTrackingOption(GetWideToken());
+            } else if (IsWord(wsNext, u"AUTO") || IsWord(wsNext, u"MANUAL") || IsWord(wsNext, u"OFF")) {
+                // The "=" is optional in CHANGE_TRACKING [=] mode.
+                p_oIndex->SetChangeTrackingOption(GetWideToken());
+            }
+        } else if (IsWord(wsOption, u"NO")) {
+            GetWideToken();
+            if (IsWord(PeekWideToken(), u"POPULATION")) {
+                GetWideToken();
+                p_oIndex->SetChangeTrackingOptionNoPop(true);
+            }
+        } else if (IsWord(wsOption, u"STOPLIST")) {
+            GetWideToken();
+            if (PeekWideToken() == u"=") {
+                GetWideToken();
+                p_oIndex->SetStopListOption(ReadNamePartText());
+            }
+        }
+        if (PeekWideToken() != u",")
+            break;
+        GetWideToken();
+    }
+    if (bParen) {
+        const WideString wsClose = PeekWideToken();
+        if (wsClose == u")")
+            GetWideToken();
+        else
+            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON (...) WITH ( ... \")\" EXPECTED, BUT \"%s\" "
+                                 u"FOUND INSTEAD",
+                                 wsClose);
+    }
+}
+
+void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, TScriptOperation* p_oOperation) {
+    auto oCatalog = std::make_unique<TQVSQLFullTextCatalog>();
+    auto oName = std::make_unique<TQVSQLObjectName>();
+    if (p_oName != nullptr)
+        oName->Assign(p_oName);
+    oCatalog->SetName(std::move(oName));
+    bool bIsDefault = false;
+    for (;;) {
+        const WideString wsClause = PeekWideToken();
+        if (IsWord(wsClause, u"ON")) {
+            GetWideToken();
+            const WideString wsWord = GetWideToken();
+            if (IsWord(wsWord, u"FILEGROUP"))
+                oCatalog->SetFileGroup(GetWideToken());
+            else
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                     wsWord);
+        } else if (IsWord(wsClause, u"IN")) {
+            GetWideToken();
+            const WideString wsWord = GetWideToken();
+            if (IsWord(wsWord, u"PATH"))
+                oCatalog->SetPath(ParseWideConstant(true));
+            else
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsWord);
+        } else if (IsWord(wsClause, u"WITH")) {
+            GetWideToken();
+            WideString wsWord = GetWideToken();
+            if (!IsWord(wsWord, u"ACCENT_SENSITIVITY")) {
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" EXPECTED, BUT \"%s\" FOUND "
+                                     u"INSTEAD.",
+                                     wsWord);
+                continue;
+            }
+            wsWord = GetWideToken();
+            if (wsWord != u"=") {
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT \"%s\" FOUND "
+                                     u"INSTEAD.",
+                                     wsWord);
+                continue;
+            }
+            wsWord = GetWideToken();
+            if (IsWord(wsWord, u"ON"))
+                oCatalog->SetAccentSensitivity(true);
+            else if (IsWord(wsWord, u"OFF"))
+                oCatalog->SetAccentSensitivity(false);
+            else
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY = \"ON\"/\"OFF\" EXPECTED, BUT "
+                                     u"\"%s\" FOUND INSTEAD.",
+                                     wsWord);
+        } else if (IsWord(wsClause, u"AS")) {
+            GetWideToken();
+            const WideString wsWord = GetWideToken();
+            if (IsWord(wsWord, u"DEFAULT"))
+                bIsDefault = true;
+            else
+                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                     wsWord);
+        } else if (IsWord(wsClause, u"AUTHORIZATION")) {
+            GetWideToken();
+            oCatalog->SetAuthorization(ReadNamePartText());
+        } else {
+            break;
+        }
+    }
+    oCatalog->SetIsDefault(bIsDefault);
+    TQVSQLFullTextCatalog* oAdded = m_oDBStructure->AddFullTextCatalog(std::move(oCatalog));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(oAdded);
+}
+
+}  // namespace qv

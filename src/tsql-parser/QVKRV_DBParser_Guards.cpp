@@ -1,0 +1,1371 @@
+// Existence guards: IF EXISTS / IF NOT EXISTS queries over the system catalogs, IF OBJECT_ID,
+// IF (@@microsoftversion ...), IF fulltextserviceproperty(...), and the statements they guard.
+// A guard is never evaluated: its shape is recognised word by word, the object it tests is
+// remembered as the existence-check name, and the guarded statement goes to the ordinary
+// statement readers. A guard of a shape not known here gives a warning, and its statement is
+// still read, so that no guarded CREATE is lost without a word.
+#include <memory>
+#include <string_view>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_DBParser.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+// The select list of an IF EXISTS query.
+class TSQLColumns {
+public:
+    TQVStringList& TableNames() { return m_oTableNames; }
+    TQVStringList& Names() { return m_oNames; }
+    bool AllColumns() const { return m_bAllColumns; }
+    void SetAllColumns(bool p_b) { m_bAllColumns = p_b; }
+    bool IfExists1Col() const { return m_bIfExists1Col; }
+    void SetIfExists1Col(bool p_b) { m_bIfExists1Col = p_b; }
+
+private:
+    TQVStringList m_oTableNames;
+    TQVStringList m_oNames;
+    bool m_bAllColumns = false;
+    bool m_bIfExists1Col = false;
+};
+
+// The tables of the FROM clause of an IF EXISTS query, with their aliases (or empty).
+class TSQLTables {
+public:
+    std::vector<WideString>& Names() { return m_oNames; }
+    std::vector<WideString>& Aliases() { return m_oAliases; }
+
+private:
+    std::vector<WideString> m_oNames;
+    std::vector<WideString> m_oAliases;
+};
+
+namespace {
+
+// Stands in a word list of MatchGuardWords for one constant ('x' or N'x').
+const WideString c_wsGuardConstant = u"\x01";
+
+// Readers of other statement families, called when they are declared (see the driver).
+template <class P>
+bool CallGuardedAlter(P& p_oParser) {
+    if constexpr (requires { p_oParser.ParseAlter(); }) {
+        p_oParser.ParseAlter();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+bool CallGuardedDrop(P& p_oParser, bool p_bDropProcessed, TParseState p_kParseState) {
+    auto oOperation = std::unique_ptr<TScriptOperation>();
+    auto oName = std::make_unique<TQVSQLObjectName>();
+    if constexpr (requires { p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName); }) {
+        p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName);
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class P>
+bool CallFullTextDatabase(P& p_oParser) {
+    if constexpr (requires { p_oParser.ParseExecSPFullTextDatabase(); }) {
+        p_oParser.ParseExecSPFullTextDatabase();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+bool IsWord(const WideString& p_wsToken, std::u16string_view p_wsWord) {
+    return SameText(p_wsToken, WideString(p_wsWord));
+}
+
+bool IsExecWord(const WideString& p_wsToken) { return IsWord(p_wsToken, u"EXEC") || IsWord(p_wsToken, u"EXECUTE"); }
+
+// Words that begin the statement a guard governs; the rest of a guard that is not
+// recognised is skipped up to one of them.
+bool IsGuardedStatementWord(const WideString& p_wsToken) {
+    static const std::u16string_view c_aWords[] = {u"CREATE", u"ALTER",   u"EXEC",  u"EXECUTE", u"DROP",
+                                                   u"BEGIN",  u"GO",      u"IF",    u"SET",     u"PRINT",
+                                                   u"DECLARE", u"GRANT",  u"DENY",  u"REVOKE",  u"DISABLE",
+                                                   u"ENABLE", u"END",     u"INSERT", u"UPDATE", u"DELETE"};
+    for (std::u16string_view wsWord : c_aWords)
+        if (IsWord(p_wsToken, wsWord))
+            return true;
+    return false;
+}
+
+// FROM-clause words that cannot be an alias.
+bool IsGuardAliasWord(const WideString& p_wsToken) {
+    if (p_wsToken.empty() || p_wsToken == u"," || p_wsToken == u")" || p_wsToken == u"(" || p_wsToken == u"." ||
+        p_wsToken == u"'" || p_wsToken == u":")
+        return false;
+    static const std::u16string_view c_aReserved[] = {u"WHERE", u"JOIN",  u"INNER", u"LEFT", u"RIGHT", u"FULL",
+                                                      u"CROSS", u"OUTER", u"ON",    u"ORDER", u"GROUP", u"AS"};
+    for (std::u16string_view wsWord : c_aReserved)
+        if (IsWord(p_wsToken, wsWord))
+            return false;
+    return !IsGuardedStatementWord(p_wsToken);
+}
+
+const std::u16string_view c_aObjectProperties[] = {
+    u"IsTrigger",  u"IsProcedure",  u"IsView",      u"IsUserTable",   u"IsRule",     u"IsDefault",   u"IsForeignKey",
+    u"IsPrimaryKey", u"IsCheckCnst", u"IsConstraint", u"IsDefaultCnst", u"IsReplProc", u"IsUniqueCnst"};
+
+}  // namespace
+
+// ---- word matching ------------------------------------------------------------------------
+
+bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::vector<WideString>& p_aWords,
+                                     WideString& p_wsError, int32_t& p_iFailedIndex) {
+    WideString wsMatched;
+    for (size_t i = 0; i < p_aWords.size(); ++i) {
+        const WideString wsToken = PeekWideToken();
+        if (!SameText(wsToken, p_aWords[i])) {
+            p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                   {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
+                                    FormatArg(wsToken)});
+            p_iFailedIndex = static_cast<int32_t>(i);
+            return false;
+        }
+        GetWideToken();
+        if (!wsMatched.empty())
+            wsMatched += u' ';
+        wsMatched += wsToken;
+    }
+    return true;
+}
+
+bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vector<WideString>& p_aWords,
+                                   WideString& p_wsError) {
+    WideString wsMatched;
+    for (const WideString& wsWord : p_aWords) {
+        WideString wsToken;
+        if (wsWord == c_wsGuardConstant) {
+            wsToken = PeekWideToken();
+            if (wsToken != u"'" && wsToken != u"N" && wsToken != u"n") {
+                p_wsError = FormatWide(u"%s %s <constant> EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
+                return false;
+            }
+            bool bUnicode = false;
+            wsToken = ParseWideUnicodeConstant(bUnicode, true);
+        } else {
+            wsToken = PeekWideToken();
+            if (!SameText(wsToken, wsWord)) {
+                p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
+                                        FormatArg(wsToken)});
+                return false;
+            }
+            GetWideToken();
+            if (wsToken == u"(")
+                ++m_iGuardDepth;
+            else if (wsToken == u")")
+                --m_iGuardDepth;
+        }
+        if (!wsMatched.empty())
+            wsMatched += u' ';
+        wsMatched += wsToken;
+    }
+    return true;
+}
+
+// ---- recovery from a guard not recognised -------------------------------------------------
+
+// Consumes the rest of the guard's condition: up to the ")" that closes the EXISTS when the
+// open parentheses are known, else up to the word that begins the guarded statement.
+void TDBSQLParser::SkipRestOfGuard() {
+    bool bInString = false;
+    while (!EndOfFile()) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || (!bInString && SameText(wsToken, u"GO")))
+            break;
+        if (!bInString && m_iGuardDepth <= 0 && IsGuardedStatementWord(wsToken))
+            break;
+        GetWideToken();
+        if (wsToken == u"'") {
+            bInString = !bInString;
+        } else if (!bInString && wsToken == u"(") {
+            ++m_iGuardDepth;
+        } else if (!bInString && wsToken == u")") {
+            if (--m_iGuardDepth == 0) {
+                // A condition may go on after the EXISTS: ... ) AND LOWER(x) != N'public'
+                if (!IsGuardedStatementWord(PeekWideToken()))
+                    m_iGuardDepth = -1;
+                else
+                    break;
+            }
+        }
+    }
+    m_iGuardDepth = 0;
+}
+
+void TDBSQLParser::GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists) {
+    LogParseWarningWideFmt(u"EXISTENCE CHECK NOT RECOGNISED (%s); THE STATEMENT IT GUARDS IS READ WITHOUT IT",
+                           p_wsDetail);
+    SkipRestOfGuard();
+    if (p_bExists)
+        ParseBlock(psNone);
+    else
+        ReadAnyGuardedStatement();
+}
+
+bool TDBSQLParser::ReadAnyGuardedStatement() {
+    bool bBlock = false;
+    if (IsWord(PeekWideToken(), u"BEGIN")) {
+        GetWideToken();
+        bBlock = true;
+    }
+    const WideString wsToken = PeekWideToken();
+    if (IsWord(wsToken, u"CREATE")) {
+        GetWideToken();
+        ParseCreate(bBlock, false);
+    } else if (IsExecWord(wsToken)) {
+        GetWideToken();
+        ParseExec(bBlock);
+    } else if (IsWord(wsToken, u"ALTER")) {
+        GetWideToken();
+        if (!CallGuardedAlter(*this))
+            IgnoreParseSQLCommand();
+    } else if (IsWord(wsToken, u"DROP")) {
+        GetWideToken();
+        if (!CallGuardedDrop(*this, true, psNone))
+            IgnoreParseSQLCommand();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TDBSQLParser::AddUnsupportedStatement(const WideString& p_wsName) {
+    auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
+    oUnsupported->SetNameAsWideString(p_wsName);
+    oUnsupported->SetVerbatimTextAsWideString(Text().ToWideString());
+    m_oDBStructure->AddUnsupported(std::move(oUnsupported));
+}
+
+// ---- IF -----------------------------------------------------------------------------------
+
+void TDBSQLParser::ParseIf() {
+    m_iGuardDepth = 0;
+    const WideString wsToken = GetWideToken();
+    if (IsWord(wsToken, u"EXISTS")) {
+        ParseIfExistsGuard();
+    } else if (IsWord(wsToken, u"fulltextserviceproperty")) {
+        ParseIfFullTextServiceProperty();
+    } else if (IsWord(wsToken, u"NOT")) {
+        ParseIfNot();
+    } else if (wsToken == u"(") {
+        ParseIfMicrosoftVersion();
+    } else if (IsWord(wsToken, u"OBJECT_ID")) {
+        ParseIfObjectID();
+    } else {
+        LogParseErrorWideFmt(u"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        IgnoreParseUnknownSQLCommand();
+    }
+}
+
+void TDBSQLParser::ParseIfFullTextServiceProperty() {
+    WideString wsError;
+    int32_t iFailed = 0;
+    if (!ParseExactWideSQL(u"IF fulltextserviceproperty", {u"(", u"N", u"'", u"IsFulltextInstalled", u"'", u")", u"=", u"1"},
+                           wsError, iFailed)) {
+        LogParseErrorWide(wsError);
+        IgnoreParseUnknownSQLCommand();
+        return;
+    }
+    const WideString wsExec = PeekWideToken();
+    if (!IsExecWord(wsExec)) {
+        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 \"EXEC(UTE)\" expected, \"%s\" found "
+                             u"instead.",
+                             wsExec);
+        IgnoreParseUnknownSQLCommand();
+        return;
+    }
+    GetWideToken();
+    WideString wsProc = ReadNamePartText();
+    if (SameText(wsProc, u"dbo") && PeekWideToken() == u".") {
+        GetWideToken();
+        wsProc = ReadNamePartText();
+    }
+    if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE")) {
+        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 EXEC(UTE) \"SP_FULLTEXT_DATABASE\" "
+                             u"expected, \"%s\" found instead.",
+                             wsProc);
+        IgnoreParseUnknownSQLCommand();
+        return;
+    }
+    if (!CallFullTextDatabase(*this))
+        IgnoreParseSQLCommand();
+}
+
+void TDBSQLParser::ParseIfExistsGuard() {
+    bool bParen = false;
+    if (PeekWideToken() == u"(") {
+        GetWideToken();
+        bParen = true;
+        m_iGuardDepth = 1;
+    }
+    auto oName = std::make_unique<TQVSQLObjectName>();
+    const int32_t iMessagesBefore = ErrorCount();
+    const TSelectClauseType kSelect = ParseSelect(oName.get());
+    oName.reset();
+    if (bParen) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken == u")" && m_iGuardDepth == 1) {
+            GetWideToken();
+            m_iGuardDepth = 0;
+        } else {
+            // The query went on past what was read: a condition of a shape not known.
+            const WideString wsDetail =
+                ErrorCount() == iMessagesBefore
+                    ? FormatWide(u"CLOSING PARENTHESIS MISSING, \"%s\" ENCOUNTERED INSTEAD.", {FormatArg(wsToken)})
+                    : WideString(u"IF EXISTS (SELECT ...)");
+            GuardNotRecognised(wsDetail, true);
+            return;
+        }
+    }
+    m_iGuardDepth = 0;
+    ParseBlock(kSelect == sctSelectSysobjIDMatch ? psIfExistsSysobjs : psNone);
+}
+
+void TDBSQLParser::ParseIfObjectID() {
+    if (PeekWideToken() != u"(")
+        return;
+    GetWideToken();
+    bool bUnicode = false;
+    ParseWideUnicodeConstant(bUnicode, true);
+    if (PeekWideToken() != u")") {
+        const WideString wsComma = PeekWideToken();
+        if (wsComma == u",")
+            GetWideToken();
+        else
+            LogParseWarningWideFmt(u"IF OBJECT_ID(<object name> \",\" EXPECTED, \"%s\" FOUND INSTEAD.", wsComma);
+        ParseWideUnicodeConstant(bUnicode, true);
+    }
+    const WideString wsClose = PeekWideToken();
+    if (wsClose != u")") {
+        LogParseErrorWideFmt(u"IF OBJECT_ID(<object name>... \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsClose);
+        return;
+    }
+    GetWideToken();
+    WideString wsError;
+    int32_t iFailed = 0;
+    if (!ParseExactWideSQL(u"IF OBJECT_ID(<object name>, <object type>)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed)) {
+        LogParseErrorWide(wsError);
+        IgnoreParseUnknownSQLCommand();
+        return;
+    }
+    ParseBlock(psIfExistsSysobjs);
+}
+
+// The statement in the quotes runs only on some server versions: it is read as one
+// constant and dropped.
+void TDBSQLParser::ParseIfMicrosoftVersion() {
+    WideString wsToken = GetWideToken();
+    if (!SameText(wsToken, u"@@microsoftversion")) {
+        LogParseErrorWideFmt(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        return;
+    }
+    wsToken = GetWideToken();
+    if (wsToken != u">") {
+        LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        return;
+    }
+    GetWideToken();
+    WideString wsError;
+    int32_t iFailed = 0;
+    if (!ParseExactWideSQL(u"if (@@microsoftversion > ...", {u")", u"EXEC", u"("}, wsError, iFailed))
+        return;
+    bool bUnicode = false;
+    ParseWideUnicodeConstant(bUnicode, true);
+    wsToken = GetWideToken();
+    if (wsToken != u")")
+        LogParseErrorWideFmt(u"IF (...) EXEC ('...' \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+}
+
+// ---- IF NOT EXISTS ------------------------------------------------------------------------
+
+void TDBSQLParser::ParseIfNot() {
+    WideString wsError;
+    m_iGuardDepth = 0;
+    // EXISTS ( SELECT <* or 1 or name> FROM: a select list of 1 or name is read like *.
+    if (!MatchGuardWords(u"if not", {u"EXISTS", u"(", u"SELECT"}, wsError)) {
+        GuardNotRecognised(wsError, false);
+        return;
+    }
+    const WideString wsColumn = PeekWideToken();
+    if (wsColumn == u"*" || wsColumn == u"1" || IsWord(wsColumn, u"name")) {
+        GetWideToken();
+    } else {
+        GuardNotRecognised(FormatWide(u"if not exists ( select \"*\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                      {FormatArg(wsColumn)}),
+                           false);
+        return;
+    }
+    if (!MatchGuardWords(u"if not exists ( select *", {u"FROM"}, wsError)) {
+        GuardNotRecognised(wsError, false);
+        return;
+    }
+    WideString wsFirst = PeekWideToken();
+    if (IsWord(wsFirst, u"MASTER")) {
+        if (!MatchGuardWords(u"if not exists ( select * from", {u"MASTER", u".", u".", u"SYSLOGINS", u"WHERE", u"NAME", u"="},
+                             wsError)) {
+            GuardNotRecognised(wsError, false);
+            return;
+        }
+        ParseIfNotLogin();
+        return;
+    }
+    if (wsFirst == u":") {
+        ParseIfNotDbo(wsFirst, wsError);
+        return;
+    }
+    wsFirst = ReadNamePartText();
+    if (IsWord(wsFirst, u"sysusers"))
+        ParseIfNotSysUsers();
+    else if (IsWord(wsFirst, u"sys"))
+        ParseIfNotSys(wsError);
+    else
+        ParseIfNotDbo(wsFirst, wsError);
+}
+
+void TDBSQLParser::ParseIfNotLogin() {
+    if (PeekWideToken() == u"N")
+        GetWideToken();
+    const WideString wsQuote = PeekWideToken();
+    if (wsQuote != u"'") {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N \"'\" EXPECTED, BUT %s FOUND "
+                             u"INSTEAD",
+                             wsQuote);
+        return;
+    }
+    const WideString wsLogin = ParseWideConstant(true, false);
+    const WideString wsClose = GetWideToken();
+    if (wsClose != u")") {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N'<user account>' \")\" EXPECTED, "
+                             u"BUT %s FOUND INSTEAD",
+                             wsClose);
+    } else {
+        IgnoreParseSQLCommand();
+    }
+    AddUnsupportedStatement(u"User Account: " + wsLogin);
+}
+
+void TDBSQLParser::ParseIfNotSysUsers() {
+    WideString wsError;
+    int32_t iFailed = 0;
+    if (!ParseExactWideSQL(u"if not exists (select * from sysusers", {u"WHERE", u"NAME", u"="}, wsError, iFailed)) {
+        LogParseErrorWide(wsError);
+        IgnoreParseUnknownSQLCommand();
+        return;
+    }
+    if (PeekWideToken() == u"N")
+        GetWideToken();
+    const WideString wsUser = ParseWideConstant(true, false);
+    WideString wsKind = u"Grant Access";
+    WideString wsMatched;
+    auto Expect = [&](const WideString& p_wsWord) {
+        const WideString wsToken = PeekWideToken();
+        if (!SameText(wsToken, p_wsWord)) {
+            LogParseErrorWide(wsMatched + (wsMatched.empty() ? u"" : u" ") +
+                              FormatWide(u"\"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                         {FormatArg(p_wsWord), FormatArg(wsToken)}));
+            IgnoreParseUnknownSQLCommand();
+            return false;
+        }
+        GetWideToken();
+        wsMatched += (wsMatched.empty() ? u"" : u" ") + wsToken;
+        return true;
+    };
+    if (IsWord(PeekWideToken(), u"AND")) {
+        if (!Expect(u"AND") || !Expect(u"UID"))
+            return;
+        const WideString wsOperator = PeekWideToken();
+        if (wsOperator == u"<") {
+            if (!Expect(u"<") || !Expect(u"16382"))
+                return;
+            wsKind = u"Add User";
+        } else {
+            if (!Expect(u">") || !Expect(u"16383"))
+                return;
+            wsKind = u"Add Group";
+        }
+        if (IsWord(PeekWideToken(), u"AND")) {
+            if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
+                return;
+        } else if (PeekWideToken() != u")") {
+            Expect(u")");
+            return;
+        }
+    } else if (PeekWideToken() != u")") {
+        Expect(u")");
+        return;
+    }
+    AddUnsupportedStatement(wsKind + u": " + wsUser);
+}
+
+// dbo.<catalog>, <catalog>, or ::fn_listextendedproperty; p_wsFirst is the name read after
+// FROM (or ":" not yet consumed).
+void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&) {
+    WideString wsTable = p_wsFirst;
+    if (wsTable == u":") {
+        GetWideToken();
+        const WideString wsSecond = PeekWideToken();
+        if (wsSecond != u":") {
+            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM : \":\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                                          {FormatArg(wsSecond)}),
+                               false);
+            return;
+        }
+        GetWideToken();
+        ParseIfNotListExtendedProperty(false);
+        return;
+    }
+    if (IsWord(wsTable, u"dbo")) {
+        const WideString wsDot = PeekWideToken();
+        if (wsDot != u".") {
+            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                                          {FormatArg(wsDot)}),
+                               false);
+            return;
+        }
+        GetWideToken();
+        wsTable = ReadNamePartText();
+    }
+    const WideString C = c_wsGuardConstant;
+    const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM " + wsTable;
+    WideString wsError;
+    if (IsWord(wsTable, u"sysindexes")) {
+        if (!MatchGuardWords(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"},
+                             wsError)) {
+            GuardNotRecognised(wsError, false);
+            return;
+        }
+        if (IsWord(PeekWideToken(), u"CREATE")) {
+            GetWideToken();
+            ParseCreate(false, false);
+        }
+    } else if (IsWord(wsTable, u"sysobjects")) {
+        if (!MatchGuardWords(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}, wsError)) {
+            GuardNotRecognised(wsError, false);
+            return;
+        }
+        const WideString wsWord = PeekWideToken();
+        if (IsWord(wsWord, u"OBJECTPROPERTY")) {
+            if (!MatchGuardWords(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}, wsError)) {
+                GuardNotRecognised(wsError, false);
+                return;
+            }
+            ParseGuardedStatement();
+        } else if (IsWord(wsWord, u"type")) {
+            if (!MatchGuardWords(wsContext, {u"type", u"=", C, u")"}, wsError)) {
+                GuardNotRecognised(wsError, false);
+                return;
+            }
+            bool bBlock = false;
+            if (IsWord(PeekWideToken(), u"BEGIN")) {
+                GetWideToken();
+                bBlock = true;
+            }
+            const WideString wsAlter = PeekWideToken();
+            if (!IsWord(wsAlter, u"ALTER")) {
+                LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = ...) "
+                                     u"\"ALTER\" EXPECTED, BUT \"%s\" FOUND INSTEAD!",
+                                     wsAlter);
+                IgnoreParseUnknownSQLCommand();
+                return;
+            }
+            GetWideToken();
+            if (!CallGuardedAlter(*this)) {
+                IgnoreParseSQLCommand();
+                return;
+            }
+            if (bBlock && IsWord(PeekWideToken(), u"END"))
+                GetWideToken();
+        } else if (IsWord(wsWord, u"xtype")) {
+            if (!MatchGuardWords(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}, wsError)) {
+                GuardNotRecognised(wsError, false);
+                return;
+            }
+            ReadAnyGuardedStatement();
+        } else {
+            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND "
+                                          u"\"type\" / \"xtype\" EXPECTED, BUT '%s' FOUND INSTEAD!",
+                                          {FormatArg(wsWord)}),
+                               false);
+        }
+    } else if (IsWord(wsTable, u"systypes")) {
+        if (!MatchGuardWords(wsContext, {u"WHERE", u"name", u"=", C, u")"}, wsError)) {
+            GuardNotRecognised(wsError, false);
+            return;
+        }
+        ReadAnyGuardedStatement();
+    } else if (IsWord(wsTable, u"sysfulltextcatalogs")) {
+        if (!MatchGuardWords(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}, wsError)) {
+            GuardNotRecognised(wsError, false);
+            return;
+        }
+        if (PeekWideToken() == u"N")
+            GetWideToken();
+        auto oCatalogName = std::make_unique<TQVSQLObjectName>();
+        ParseObjectNameFromConstant(oCatalogName.get());
+        const WideString wsClose = PeekWideToken();
+        if (wsClose != u")") {
+            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs  WHERE name = N'<table>' "
+                                          u"\")\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                                          {FormatArg(wsClose)}),
+                               false);
+            return;
+        }
+        GetWideToken();
+        m_iGuardDepth = 0;
+        if (PeekNTokensWide(2).empty() || !IsWord(PeekWideToken(), u"CREATE")) {
+            ReadAnyGuardedStatement();
+            return;
+        }
+        GetWideToken();
+        WideString wsMatchError;
+        int32_t iFailed = 0;
+        if (!ParseExactWideSQL(u"IF NOT EXISTS (...) CREATE", {u"FULLTEXT", u"CATALOG"}, wsMatchError, iFailed)) {
+            LogParseErrorWide(wsMatchError);
+            IgnoreParseUnknownSQLCommand();
+            return;
+        }
+        auto oStatementName = std::make_unique<TQVSQLObjectName>();
+        ParseObjectName(oStatementName.get());
+        ParseCreateFullTextCatalog(oStatementName.get(), nullptr);
+    } else {
+        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM \"::<func>\"/\"sysindexes\"/\"sysobjects\"/\"systypes\" "
+                                      u"EXPECTED, \"%s\" FOUND INSTEAD.",
+                                      {FormatArg(wsTable)}),
+                           false);
+    }
+}
+
+void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
+    const WideString wsFunction = p_bNameRead ? WideString(u"fn_listextendedproperty") : PeekWideToken();
+    if (wsFunction != u"fn_listextendedproperty") {
+        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM :: \"fn_listextendedproperty\" EXPECTED, \"%s\" FOUND "
+                                      u"INSTEAD.",
+                                      {FormatArg(wsFunction)}),
+                           false);
+        return;
+    }
+    if (!p_bNameRead)
+        GetWideToken();
+    const WideString wsOpen = PeekWideToken();
+    if (wsOpen != u"(") {
+        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty \"(\" EXPECTED, \"%s\" FOUND "
+                                      u"INSTEAD.",
+                                      {FormatArg(wsOpen)}),
+                           false);
+        return;
+    }
+    std::vector<WideString> oParams;
+    WideString wsError;
+    ParseParameterList(false, oParams, wsError, true);
+    if (!wsError.empty()) {
+        LogParseErrorWide(wsError);
+        return;
+    }
+    if (oParams.size() != 7)
+        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"%d\" FOUND "
+                             u"INSTEAD.",
+                             oParams.size());
+    if (PeekWideToken() != u")") {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> \")\" EXPECTED, \"%d\" "
+                             u"FOUND INSTEAD.",
+                             oParams.size());
+        return;
+    }
+    GetWideToken();
+    m_iGuardDepth = 0;
+    bool bBlock = false;
+    if (PeekWideToken() == u"BEGIN") {
+        GetWideToken();
+        bBlock = true;
+    }
+    const WideString wsExec = PeekWideToken();
+    if (wsExec != u"EXEC") {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ... \"EXEC\" EXPECTED, \"%d\" FOUND "
+                             u"INSTEAD.",
+                             wsExec);
+        return;
+    }
+    GetWideToken();
+    ParseExec(bBlock);
+}
+
+void TDBSQLParser::ParseIfNotSys(const WideString&) {
+    const WideString wsDot = PeekWideToken();
+    if (wsDot != u".") {
+        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                                      {FormatArg(wsDot)}),
+                           false);
+        return;
+    }
+    GetWideToken();
+    const WideString wsCatalog = ReadNamePartText();
+    const WideString C = c_wsGuardConstant;
+    const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + wsCatalog;
+    WideString wsError;
+    auto Match = [&](const std::vector<WideString>& p_aWords) {
+        if (MatchGuardWords(wsContext, p_aWords, wsError))
+            return true;
+        GuardNotRecognised(wsError, false);
+        return false;
+    };
+    if (wsCatalog == u"fn_listextendedproperty") {
+        // sys.fn_listextendedproperty is the same function as ::fn_listextendedproperty.
+        ParseIfNotListExtendedProperty(true);
+        return;
+    }
+    if (IsWord(wsCatalog, u"schemas")) {
+        if (!Match({u"WHERE", u"name", u"=", C, u")"}))
+            return;
+        ParseGuardedStatement();
+    } else if (IsWord(wsCatalog, u"types")) {
+        if (!Match({u"st", u"JOIN", u"sys", u".", u"schemas", u"ss", u"ON", u"st", u".", u"schema_id", u"=", u"ss", u".",
+                    u"schema_id", u"WHERE", u"st", u".", u"name", u"=", C, u"AND", u"ss", u".", u"name", u"=", C, u")"}))
+            return;
+        ParseGuardedStatement();
+    } else if (IsWord(wsCatalog, u"objects")) {
+        if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
+            return;
+        if (IsWord(PeekWideToken(), u"type")) {
+            if (!Match({u"type", u"in", u"(", C}))
+                return;
+            while (PeekWideToken() == u",")
+                if (!Match({u",", C}))
+                    return;
+            if (!Match({u")", u")"}))
+                return;
+        } else if (!Match({u"OBJECTPROPERTY", u"(", u"object_id", u",", C, u")", u"=", u"1", u")"})) {
+            return;
+        }
+        ParseGuardedStatement();
+    } else if (IsWord(wsCatalog, u"indexes")) {
+        if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
+            return;
+        ParseGuardedStatement();
+    } else if (IsWord(wsCatalog, u"xml_schema_collections")) {
+        if (!Match({u"c", u",", u"sys", u".", u"schemas", u"s", u"WHERE", u"c", u".", u"schema_id", u"=", u"s", u".",
+                    u"schema_id", u"AND", u"(", u"quotename", u"(", u"s", u".", u"name", u")", u"+", C, u"+",
+                    u"quotename", u"(", u"c", u".", u"name", u")", u")", u"=", C, u")"}))
+            return;
+        ParseGuardedStatement();
+    } else if (IsWord(wsCatalog, u"foreign_keys")) {
+        if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"parent_object_id", u"=",
+                    u"OBJECT_ID", u"(", C, u")", u")"}))
+            return;
+        const WideString wsAlter = PeekWideToken();
+        if (!IsWord(wsAlter, u"ALTER")) {
+            LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM sys.foreign_keys WHERE object_id = OBJECT_ID(N'...') AND "
+                                 u"parent_object_id = OBJECT_ID(N'...') \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                                 wsAlter);
+            return;
+        }
+        GetWideToken();
+        if (!CallGuardedAlter(*this))
+            IgnoreParseSQLCommand();
+    } else if (wsCatalog == u"check_constraints" || wsCatalog == u"views" || wsCatalog == u"triggers" ||
+               wsCatalog == u"database_principals" || wsCatalog == u"fulltext_indexes" || wsCatalog == u"stats") {
+        ParseIfNotSysCatalog(wsCatalog);
+    } else {
+        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys. \"schemas\"/\"types\"/\"objects\"/\"indexes\"/"
+                                      u"\"check_constraints\"/\"xml_schema_collections\"/\"foreign_keys\"/"
+                                      u"\"database_principals\"/\"fulltext_indexes\"/\"stats\" EXPECTED, \"%s\" FOUND "
+                                      u"INSTEAD.",
+                                      {FormatArg(wsCatalog)}),
+                           false);
+    }
+}
+
+void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
+    const WideString C = c_wsGuardConstant;
+    const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + p_wsCatalog;
+    WideString wsError;
+    auto Match = [&](const std::vector<WideString>& p_aWords) {
+        if (MatchGuardWords(wsContext, p_aWords, wsError))
+            return true;
+        GuardNotRecognised(wsError, false);
+        return false;
+    };
+    const bool bAlias = p_wsCatalog == u"fulltext_indexes" || p_wsCatalog == u"stats";
+    WideString wsAlias;
+    if (bAlias && !IsWord(PeekWideToken(), u"WHERE"))
+        wsAlias = ReadNamePartText();
+    if (!Match({u"WHERE"}))
+        return;
+    if (!wsAlias.empty() && SameText(PeekWideToken(), wsAlias)) {
+        GetWideToken();
+        if (!Match({u"."}))
+            return;
+    }
+    const WideString wsWord = PeekWideToken();
+    if (IsWord(wsWord, u"name")) {
+        if (!Match({u"name", u"=", C}))
+            return;
+        if (IsWord(PeekWideToken(), u"AND")) {
+            GetWideToken();
+            if (IsWord(PeekWideToken(), u"type")) {
+                if (!Match({u"type", u"=", C, u")"}))
+                    return;
+            } else if (!Match({u"object_id", u"=", u"object_id", u"(", C, u")", u")"})) {
+                return;
+            }
+        } else if (!Match({u")"})) {
+            return;
+        }
+    } else if (wsWord == u"parent_class_desc") {
+        if (!Match({u"parent_class_desc", u"=", C, u"AND", u"name", u"=", C, u")"}))
+            return;
+    } else {
+        if (!Match({u"object_id", u"=", u"OBJECT_ID", u"(", C, u")"}))
+            return;
+        if (IsWord(PeekWideToken(), u"AND")) {
+            GetWideToken();
+            if (IsWord(PeekWideToken(), u"type")) {
+                if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
+                    return;
+            } else {
+                if (!Match({u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")", u")"}))
+                    return;
+                if (p_wsCatalog != u"check_constraints")
+                    LogParseWarningWideFmt(u"parent_object_id ENCOUNTERED FOR %s (%s)", wsAlias, p_wsCatalog);
+            }
+        } else if (!Match({u")"})) {
+            return;
+        }
+    }
+    m_iGuardDepth = 0;
+    bool bBlock = false;
+    if (IsWord(PeekWideToken(), u"BEGIN")) {
+        GetWideToken();
+        bBlock = true;
+    }
+    const WideString wsToken = PeekWideToken();
+    if (IsWord(wsToken, u"CREATE")) {
+        GetWideToken();
+        ParseCreate(bBlock, false);
+    } else if (IsExecWord(wsToken)) {
+        GetWideToken();
+        ParseExec(bBlock);
+    } else if (IsWord(wsToken, u"ALTER") && !bBlock) {
+        GetWideToken();
+        if (!CallGuardedAlter(*this))
+            IgnoreParseSQLCommand();
+    } else if (IsWord(wsToken, u"ALTER")) {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"%s\" NOT EXPECTED, \"BEGIN\" ... \"END\" NOT SUPPORTED FOR THIS "
+                             u"KEYWORD.",
+                             wsToken);
+    } else {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\"/\"EXEC\"/\"EXECUTE\"/\"ALTER\" EXPECTED, \"%s\" FOUND "
+                             u"INSTEAD.",
+                             wsToken);
+    }
+}
+
+void TDBSQLParser::ParseGuardedStatement() {
+    m_iGuardDepth = 0;
+    bool bBlock = false;
+    if (IsWord(PeekWideToken(), u"BEGIN")) {
+        GetWideToken();
+        bBlock = true;
+    }
+    const WideString wsToken = PeekWideToken();
+    if (IsWord(wsToken, u"CREATE")) {
+        GetWideToken();
+        ParseCreate(bBlock, false);
+    } else if (IsExecWord(wsToken)) {
+        GetWideToken();
+        ParseExec(bBlock);
+    } else {
+        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+    }
+}
+
+// ---- the IF EXISTS query ------------------------------------------------------------------
+
+TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) {
+    TSelectClauseType kResult = sctNone;
+    auto oColumns = std::make_unique<TSQLColumns>();
+    auto oTables = std::make_unique<TSQLTables>();
+    if (!IsWord(GetWideToken(), u"SELECT"))
+        return kResult;
+    ParseSelectCols(oColumns.get());
+    if (!IsWord(GetWideToken(), u"FROM"))
+        return kResult;
+    ParseSelectFromClause(oTables.get());
+    const WideString wsTable = oTables->Names().size() == 1 ? oTables->Names()[0] : WideString(u"<MULTIPLE>");
+    if (IsWord(PeekWideToken(), u"JOIN") || IsWord(PeekWideToken(), u"INNER")) {
+        // The joined sources only narrow the query; they are read up to WHERE and dropped.
+        int iDepth = 0;
+        while (!EndOfFile()) {
+            const WideString wsToken = PeekWideToken();
+            if (wsToken.empty() || IsWord(wsToken, u"GO") || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")")))
+                break;
+            GetWideToken();
+            if (wsToken == u"(")
+                ++iDepth;
+            else if (wsToken == u")")
+                --iDepth;
+        }
+    }
+    if (IsWord(PeekWideToken(), u"WHERE")) {
+        GetWideToken();
+        ParseSelectWhereClause(p_oSQLObjectName);
+        if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
+            if (SameText(wsTable, u"SYSOBJECTS"))
+                kResult = sctSelectSysobjIDMatch;
+            else if (SameText(wsTable, u"SYSTYPES"))
+                kResult = sctSelectSystypesNameMatch;
+            else if (SameText(wsTable, u"SYSUSERS"))
+                kResult = sctSelectSysUsersNameMatch;
+            else if (SameText(wsTable, u"sys.triggers"))
+                kResult = sctSelectSysDotParentClassDesc;
+            else if (SameText(wsTable, u"sys.views") || SameText(wsTable, u"sys.objects"))
+                kResult = sctSelectSysDotObjectID;
+            else if (SameText(wsTable, u"sys.foreign_keys") || SameText(wsTable, u"sys.check_constraints"))
+                kResult = sctSelectSysDotObjAndParentObjID;
+            else if (!oTables->Names().empty() && SameText(oTables->Names()[0], u"sys.xml_schema_collections"))
+                kResult = sctSelectSysDotObjWhereSchemaID;
+            else if (SameText(wsTable, u"sysdatabases"))
+                kResult = sctSelectSysDatabasesNameMatch;
+            auto oCopy = std::make_unique<TQVSQLObjectName>();
+            oCopy->Assign(p_oSQLObjectName);
+            SetExistsSQLObjectName(std::move(oCopy));
+        }
+    }
+    if (IsWord(PeekWideToken(), u"ORDER")) {
+        GetWideToken();
+        if (!IsWord(GetWideToken(), u"BY"))
+            LogParseErrorWide(u"ORDER clause requires \"BY\"");
+    }
+    if (IsWord(PeekWideToken(), u"GROUP")) {
+        GetWideToken();
+        if (!IsWord(GetWideToken(), u"BY"))
+            LogParseErrorWide(u"GROUP clause requires \"BY\"");
+    }
+    return kResult;
+}
+
+// A select list of name (or [name]) is read like *: guards written by hand often use it.
+void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
+    const WideString wsToken = PeekWideToken();
+    if (wsToken == u"*") {
+        GetWideToken();
+        p_oSelectColumns->SetAllColumns(true);
+        return;
+    }
+    if (wsToken == u"1") {
+        GetWideToken();
+        p_oSelectColumns->SetIfExists1Col(true);
+        return;
+    }
+    const WideString wsColumn = ReadNamePartText();
+    if (SameText(wsColumn, u"name") && PeekWideToken() != u".") {
+        p_oSelectColumns->SetAllColumns(true);
+        return;
+    }
+    while (PeekWideToken() == u".") {
+        GetWideToken();
+        ReadNamePartText();
+    }
+    LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\"", wsColumn);
+}
+
+TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
+    const WideString C = c_wsGuardConstant;
+    bool bParen = false;
+    if (PeekWideToken() == u"(") {
+        GetWideToken();
+        ++m_iGuardDepth;
+        bParen = true;
+    }
+    TSelectWhereClauseType kResult = swctNone;
+    WideString wsError;
+    const WideString wsWord = ReadNamePartText();
+    auto Fail = [&](const WideString& p_wsText) {
+        LogParseWarningWide(p_wsText);
+        return swctNone;
+    };
+    auto ReadDotted = [&](const WideString& p_wsAlias, const WideString& p_wsColumn) {
+        WideString wsToken = PeekWideToken();
+        if (wsToken != u".") {
+            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s \".\" EXPECTED, \"%s\" FOUND INSTEAD",
+                            {FormatArg(p_wsAlias), FormatArg(wsToken)}));
+            return false;
+        }
+        GetWideToken();
+        wsToken = ReadNamePartText();
+        if (!SameText(wsToken, p_wsColumn)) {
+            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s. \"%s\" EXPECTED, \"%s\" FOUND INSTEAD",
+                            {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)}));
+            return false;
+        }
+        return true;
+    };
+    if (SameText(wsWord, u"ID")) {
+        // = OBJECT_ID ( name ) AND then SYSSTAT & 0xf = n ) | OBJECTPROPERTY ( ID , 'Is...' ) = 1 |
+        // XTYPE in (...) | TYPE = 'D'
+        if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id", {u"=", u"OBJECT_ID", u"("}, wsError))
+            return Fail(wsError);
+        bool bUnicode = false;
+        ParseObjectNameInSelect(p_oSQLObjectName, bUnicode);
+        if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...", {u")", u"AND"}, wsError))
+            return Fail(wsError);
+        const WideString wsNext = PeekWideToken();
+        if (IsWord(wsNext, u"SYSSTAT")) {
+            if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
+                                 {u"SYSSTAT", u"&", u"0xf", u"="}, wsError))
+                return Fail(wsError);
+            GetWideToken();
+            kResult = swctSysobjectsIDMatch;
+        } else if (IsWord(wsNext, u"OBJECTPROPERTY")) {
+            if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
+                                 {u"OBJECTPROPERTY", u"(", u"ID", u","}, wsError))
+                return Fail(wsError);
+            const WideString wsProperty = ParseWideUnicodeConstant(bUnicode, true);
+            bool bKnown = false;
+            for (std::u16string_view wsName : c_aObjectProperties)
+                if (SameText(wsProperty, u"'" + WideString(wsName) + u"'"))
+                    bKnown = true;
+            if (!bKnown)
+                return Fail(FormatWide(u"OBJECTPROPERTY(id, ... 'Is????\?' EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                       {FormatArg(wsProperty)}));
+            if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND OBJECTPROPERTY(...",
+                                 {u")", u"=", u"1"}, wsError))
+                return Fail(wsError);
+            kResult = swctSysobjectsIDMatch;
+        } else if (IsWord(wsNext, u"XTYPE")) {
+            GetWideToken();
+            bool bStandard = true;
+            ParseXTypeInList(bStandard);
+            if (!bStandard)
+                LogParseErrorWide(u"XTYPE CLAUSE INVALID");
+        } else if (IsWord(wsNext, u"TYPE")) {
+            if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND", {u"TYPE", u"="},
+                                 wsError))
+                return Fail(wsError);
+            const WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
+            if (wsType != u"'D'")
+                return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = "
+                                       u"'\"D\", BUT \"%s\" FOUND INSTEAD",
+                                       {FormatArg(wsType)}));
+        } else {
+            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND %s",
+                                   {FormatArg(wsNext)}));
+        }
+    } else if (SameText(wsWord, u"NAME") || SameText(wsWord, u"parent_class_desc")) {
+        if (SameText(wsWord, u"parent_class_desc")) {
+            if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC", {u"=", C}, wsError))
+                return Fail(wsError);
+            if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC = '??\?'", {u"AND", u"NAME"}, wsError))
+                return Fail(wsError);
+        }
+        const WideString wsEquals = PeekWideToken();
+        if (wsEquals != u"=")
+            return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                                   {FormatArg(wsEquals)}));
+        GetWideToken();
+        if (PeekWideToken() == u"N")
+            GetWideToken();
+        p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
+        p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
+        if (IsWord(PeekWideToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
+            if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE NAME = ...", {u"AND", u"ISAPPROLE", u"=", u"0"},
+                                 wsError))
+                return Fail(wsError);
+            kResult = swctSysUsersMatch;
+        }
+    } else if (SameText(wsWord, u"object_id")) {
+        if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id", {u"=", u"OBJECT_ID", u"("}, wsError))
+            return Fail(wsError);
+        ParseObjectNameFromConstant(p_oSQLObjectName);
+        if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...", {u")"}, wsError))
+            return Fail(wsError);
+        if (IsWord(PeekWideToken(), u"AND")) {
+            GetWideToken();
+            if (IsWord(PeekWideToken(), u"parent_object_id")) {
+                if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
+                                     {u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")"}, wsError))
+                    return Fail(wsError);
+            } else {
+                if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
+                                     {u"type", u"in", u"(", C}, wsError))
+                    return Fail(wsError);
+                while (PeekWideToken() == u",") {
+                    if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in (",
+                                         {u",", C}, wsError))
+                        return Fail(wsError);
+                }
+                const WideString wsClose = PeekWideToken();
+                if (wsClose != u")")
+                    return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in "
+                                           u"(... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                                           {FormatArg(wsClose)}));
+                GetWideToken();
+                --m_iGuardDepth;
+            }
+        }
+    } else if (SameText(wsWord, u"c")) {
+        if (!ReadDotted(u"c", u"schema_id"))
+            return swctNone;
+        if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.xml_schema_collections c, sys.schemas s WHERE c.schema_id ",
+                             {u"=", u"s", u".", u"schema_id", u"AND", u"(", u"quotename", u"(", u"s", u".", u"name", u")",
+                              u"+", C, u"+", u"quotename", u"(", u"c", u".", u"name", u")", u")", u"="},
+                             wsError))
+            return Fail(wsError);
+        if (PeekWideToken() == u"N")
+            GetWideToken();
+        ParseObjectNameFromConstant(p_oSQLObjectName);
+        kResult = swctSysSchemaIDMatch;
+    } else if (SameText(wsWord, u"st")) {
+        if (!ReadDotted(u"st", u"name"))
+            return swctNone;
+        const WideString wsEquals = PeekWideToken();
+        if (wsEquals != u"=")
+            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = "
+                                   u"ss.schema_id WHERE st.name \"=\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                   {FormatArg(wsEquals)}));
+        GetWideToken();
+        bool bUnicode = false;
+        WideString wsName = ParseWideUnicodeConstant(bUnicode, true);
+        if (wsName.size() >= 2 && wsName.front() == u'\'' && wsName.back() == u'\'')
+            wsName = wsName.substr(1, wsName.size() - 2);
+        p_oSQLObjectName->SetObjectNameAsWideString(wsName);
+        const WideString wsContext = FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id "
+                                                u"= ss.schema_id WHERE st.name = '%s' ",
+                                                {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
+        if (!MatchGuardWords(wsContext, {u"AND", u"ss", u".", u"name", u"="}, wsError))
+            return Fail(wsError);
+        WideString wsOwner = ParseWideUnicodeConstant(bUnicode, true);
+        if (wsOwner.size() >= 2 && wsOwner.front() == u'\'' && wsOwner.back() == u'\'')
+            wsOwner = wsOwner.substr(1, wsOwner.size() - 2);
+        p_oSQLObjectName->SetOwnerNameAsWideString(wsOwner);
+        kResult = swctSysTypeNameMatch;
+    } else if (SameText(wsWord, u"ftc")) {
+        if (!ReadDotted(u"ftc", u"name"))
+            return swctNone;
+        const WideString wsEquals = PeekWideToken();
+        if (wsEquals != u"=")
+            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name \"=\", \"%s\" FOUND "
+                                   u"INSTEAD",
+                                   {FormatArg(wsEquals)}));
+        GetWideToken();
+        if (PeekWideToken() == u"N")
+            GetWideToken();
+        ParseObjectNameFromConstant(p_oSQLObjectName);
+        kResult = swctSysFTCNameMatch;
+    } else {
+        return Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE \"object_id\"/\"parent_class_desc\" EXPECTED, \"%s\" "
+                               u"FOUND INSTEAD",
+                               {FormatArg(wsWord)}));
+    }
+    if (bParen && PeekWideToken() == u")") {
+        GetWideToken();
+        --m_iGuardDepth;
+    }
+    return kResult;
+}
+
+void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
+    bool bMore = true;
+    while (bMore && !EndOfFile()) {
+        bMore = false;
+        WideString wsTable;
+        if (PeekWideToken() != u":") {
+            TQVSQLObjectName oName;
+            ParseObjectName(&oName);
+            wsTable = oName.ObjectNameAsWideString();
+            const WideString& wsOwner = oName.OwnerNameAsWideString();
+            if (SameText(wsOwner, u"sys"))
+                wsTable = u"sys." + wsTable;
+            else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"))
+                LogParseWarningWideFmt(u"IF EXISTS (SELECT <cols> FROM \"dbo\" or \"sys\" expected.  \"%s\" found instead.",
+                                       wsOwner);
+        } else {
+            GetWideToken();
+            if (PeekWideToken() == u":") {
+                GetWideToken();
+                wsTable = u"::" + GetWideToken();
+                std::vector<WideString> oParams;
+                WideString wsError;
+                ParseParameterList(true, oParams, wsError, true);
+            }
+        }
+        WideString wsAlias;
+        const WideString wsNext = PeekWideToken();
+        if (wsNext == u",") {
+            GetWideToken();
+            bMore = true;
+        } else if (IsGuardAliasWord(wsNext)) {
+            wsAlias = ReadNamePartText();
+            if (PeekWideToken() == u",") {
+                GetWideToken();
+                bMore = true;
+            }
+        }
+        p_oFromTables->Names().push_back(wsTable);
+        p_oFromTables->Aliases().push_back(wsAlias);
+    }
+}
+
+void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector<WideString>& p_oList,
+                                      WideString& p_wsError, bool p_bWithParentheses) {
+    if (p_bWithParentheses) {
+        const WideString wsOpen = PeekWideToken();
+        if (wsOpen != u"(") {
+            p_wsError = FormatWide(u"\"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsOpen)});
+            return;
+        }
+        GetWideToken();
+    }
+    bool bComma = true;
+    while (bComma && !EndOfFile()) {
+        p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
+        bComma = PeekWideToken() == u",";
+        if (bComma)
+            GetWideToken();
+    }
+    if (p_bWithParentheses) {
+        const WideString wsClose = PeekWideToken();
+        if (wsClose != u")") {
+            p_wsError = FormatWide(u"\")\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsClose)});
+            return;
+        }
+        GetWideToken();
+    }
+}
+
+void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
+    p_bStandard = true;
+    WideString wsToken = GetWideToken();
+    if (!IsWord(wsToken, u"IN")) {
+        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE \"IN\" EXPECTED, BUT \"%s\" "
+                             u"ENCOUNTED.",
+                             wsToken);
+        return;
+    }
+    wsToken = GetWideToken();
+    if (wsToken != u"(") {
+        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN \"(\" EXPECTED, BUT \"%s\" "
+                             u"ENCOUNTED.",
+                             wsToken);
+        return;
+    }
+    static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
+    for (int i = 0; i < 3; ++i) {
+        bool bUnicode = false;
+        const WideString wsConstant = ParseWideUnicodeConstant(bUnicode, true);
+        if (bUnicode) {
+            if (wsConstant != c_aTypes[i]) {
+                p_bStandard = false;
+                LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... CONSTANT %d "
+                                     u"INVALID, \"%s\" ENCOUNTERED.",
+                                     i, wsConstant);
+            }
+        } else {
+            LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... UNICODE CONSTANT %d "
+                                 u"EXPECTED, BUT NON-UNICODE \"%s\" ENCOUNTERED.",
+                                 i, wsConstant);
+        }
+        wsToken = GetWideToken();
+        if (wsToken == u",")
+            continue;
+        if (wsToken == u")") {
+            if (i < 2)
+                LogParseErrorWide(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, "
+                                  u"BUT \")\" ENCOUNTED - TOO FEW CONSTANTS - 3 EXPECTED.");
+            break;
+        }
+        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, BUT "
+                             u"\"%s\" ENCOUNTERED INSTEAD.",
+                             wsToken);
+    }
+    if (wsToken != u")")
+        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \")\" EXPECTED, BUT "
+                             u"\"%s\" ENCOUNTED.",
+                             wsToken);
+}
+
+// ---- the guarded block --------------------------------------------------------------------
+
+void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
+    if (!IsWord(PeekWideToken(), u"BEGIN")) {
+        ParseBlockStatement(p_kParseState, false);
+        return;
+    }
+    GetWideToken();
+    // Every statement of the block is read whole, up to its END.
+    while (!EndOfFile()) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || IsWord(wsToken, u"END") || IsWord(wsToken, u"GO"))
+            break;
+        if (wsToken == u";") {
+            GetWideToken();
+            continue;
+        }
+        ParseBlockStatement(p_kParseState, true);
+    }
+    if (IsWord(PeekWideToken(), u"END"))
+        GetWideToken();
+}
+
+// One statement governed by a guard: a DROP (or the other statements such guards hold), a
+// CREATE, or anything else, which is skipped up to GO or the END of its block.
+void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBlock) {
+    const WideString wsToken = PeekWideToken();
+    if (IsWord(wsToken, u"DROP") || IsWord(wsToken, u"IF")) {
+        if (CallGuardedDrop(*this, false, p_kParseState))
+            return;
+    } else if (IsWord(wsToken, u"CREATE")) {
+        GetWideToken();
+        ParseCreate(p_bInBlock, false);
+        return;
+    }
+    bool bInQuotes = false;
+    int iDepth = 0;
+    bool bFirst = true;
+    while (!EndOfFile()) {
+        const WideString wsNext = PeekWideToken();
+        if (wsNext.empty())
+            break;
+        if (wsNext == u"'") {
+            GetWideToken();
+            bInQuotes = !bInQuotes;
+            bFirst = false;
+            continue;
+        }
+        if (bInQuotes) {
+            GetWideToken();
+            continue;
+        }
+        if (IsWord(wsNext, u"GO"))
+            break;
+        if (IsWord(wsNext, u"BEGIN")) {
+            GetWideToken();
+            ++iDepth;
+        } else if (IsWord(wsNext, u"END")) {
+            if (iDepth == 0)
+                break;
+            GetWideToken();
+            --iDepth;
+        } else if (p_bInBlock && !bFirst && iDepth == 0 &&
+                   (IsWord(wsNext, u"DROP") || IsWord(wsNext, u"CREATE") || IsWord(wsNext, u"IF"))) {
+            break;  // the next statement of the block
+        } else {
+            ReadNamePartText();
+        }
+        bFirst = false;
+    }
+}
+
+}  // namespace qv

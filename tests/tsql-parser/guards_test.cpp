@@ -1,0 +1,208 @@
+// Existence guards: the shapes recognised, the guarded statement reaching its reader, the
+// records made by login and user guards, and the warnings for shapes not recognised.
+#include <gtest/gtest.h>
+
+#include "DBParserReaderSupport.h"
+
+namespace qv::test {
+namespace {
+
+bool HasMessage(const std::vector<std::string>& p_oMessages, const std::string& p_sPart) {
+    for (const std::string& sMessage : p_oMessages)
+        if (sMessage.find(p_sPart) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::vector<std::string> MessageLines(const std::string& p_sScript) {
+    TempDir oDir;
+    const std::string sPath = oDir.file("script.sql");
+    WriteBytes(sPath, p_sScript);
+    TDBStructure oStructure;
+    TDBSQLParser oParser;
+    bool bUnicode = false;
+    oParser.BeginParse(Utf8ToWide(sPath), TSetIntProc(), TSetIntProc(), bUnicode);
+    oParser.SetDBStructure(&oStructure);
+    oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
+    oParser.EndParse();
+    std::vector<std::string> oLines;
+    for (int i = 0; i < oParser.Errors().Count(); ++i)
+        oLines.push_back(WideToUtf8(oParser.Errors().WideStrings(i)));
+    return oLines;
+}
+
+// Every recognised IF NOT EXISTS shape hands the CREATE after it to the table reader.
+TEST(GuardsTest, GuardedCreateTableIsRead) {
+    const char* const c_sTable = "CREATE TABLE [dbo].[T] (id int NOT NULL)\n";
+    struct Case {
+        const char* m_sGuard;
+        const char* m_sWhy;
+    };
+    const Case c_aCases[] = {
+        {"IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND type in (N'U'))\n",
+         "sys.objects type list"},
+        {"IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND "
+         "OBJECTPROPERTY(object_id, N'IsUserTable') = 1)\n",
+         "sys.objects OBJECTPROPERTY"},
+        {"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[T]') AND "
+         "OBJECTPROPERTY(id, N'IsUserTable') = 1)\n",
+         "dbo.sysobjects OBJECTPROPERTY"},
+        {"IF NOT EXISTS (SELECT 1 FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND type in (N'U'))\n",
+         "a select list of 1 is read like *"},
+        {"IF NOT EXISTS (SELECT name FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND type in (N'U'))\n",
+         "a select list of name is read like *"},
+        {"if not exists (select * from SYS.OBJECTS where OBJECT_ID = object_id(N'[dbo].[T]') and TYPE IN (N'U', N'V'))\n",
+         "keywords in any case, several types"},
+    };
+    for (const Case& oCase : c_aCases) {
+        for (bool bBlock : {false, true}) {
+            const std::string sScript = std::string(oCase.m_sGuard) + (bBlock ? "BEGIN\n" : "") + c_sTable +
+                                        (bBlock ? "END\n" : "") + "GO\n";
+            ParsedScript oParsed = ParseScript(sScript);
+            EXPECT_TRUE(oParsed.m_oMessages.empty()) << oCase.m_sWhy << ": " << oParsed.m_oMessages.front();
+            TQVSQLTable* oTable = oParsed.Table("T");
+            ASSERT_NE(oTable, nullptr) << oCase.m_sWhy << (bBlock ? " in BEGIN ... END" : "");
+            EXPECT_EQ(oTable->GetFieldCount(), 1) << oCase.m_sWhy;
+            EXPECT_EQ(oParsed.m_oStructure->OperationCount(), 1) << oCase.m_sWhy;
+        }
+    }
+}
+
+// A guard whose shape is not known warns, with its line, and the statement is still read.
+TEST(GuardsTest, UnknownGuardWarnsAndReadsTheStatement) {
+    struct Case {
+        const char* m_sGuard;
+        const char* m_sWhy;
+    };
+    const Case c_aCases[] = {
+        {"IF NOT EXISTS (SELECT * FROM sys.sequences WHERE name = N'T' AND schema_id = SCHEMA_ID(N'dbo'))",
+         "a catalog not known"},
+        {"IF NOT EXISTS (SELECT TOP 1 1 FROM sys.tables WHERE name = N'T')", "a select list not known"},
+        {"IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND type = N'U')",
+         "a known catalog with a condition of another shape"},
+        {"IF NOT EXISTS (SELECT * FROM dbo.sysusers u WHERE u.name = N'T' AND u.issqlrole = 1 or u.isapprole = 1 ) "
+         "AND LOWER(N'T') != N'public'",
+         "a condition that goes on after the EXISTS"},
+    };
+    for (const Case& oCase : c_aCases) {
+        const std::string sScript = "SET ANSI_NULLS ON\nGO\n" + std::string(oCase.m_sGuard) +
+                                    "\nCREATE TABLE [dbo].[T] (id int NOT NULL)\nGO\n";
+        const std::vector<std::string> oLines = MessageLines(sScript);
+        ASSERT_EQ(oLines.size(), 1u) << oCase.m_sWhy;
+        EXPECT_EQ(oLines[0].rfind("Parse Warning: \"EXISTENCE CHECK NOT RECOGNISED", 0), 0u) << oLines[0];
+        EXPECT_NE(oLines[0].find("(line: 3)"), std::string::npos) << oLines[0];
+        ParsedScript oParsed = ParseScript(sScript);
+        EXPECT_NE(oParsed.Table("T"), nullptr) << oCase.m_sWhy;
+    }
+}
+
+// IF EXISTS remembers the object it tests; the shape decides the state of the guarded block.
+TEST(GuardsTest, IfExistsSetsTheExistenceCheckName) {
+    struct Case {
+        const char* m_sText;
+        const char* m_sOwner;
+        const char* m_sObject;
+    };
+    const Case c_aCases[] = {
+        {"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(N'[dbo].[t]') AND OBJECTPROPERTY(id, N'IsUserTable') "
+         "= 1)\nPRINT 'x'\nGO\n",
+         "dbo", "t"},
+        {"IF EXISTS (SELECT 1 FROM sys.objects WHERE (object_id = OBJECT_ID(N'[s].[p]') AND type in (N'P', N'PC')))\nPRINT "
+         "'x'\nGO\n",
+         "s", "p"},
+        {"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = ss.schema_id WHERE st.name = N'Phone' "
+         "AND ss.name = N'dbo')\nPRINT 'x'\nGO\n",
+         "dbo", "Phone"},
+    };
+    for (const Case& oCase : c_aCases) {
+        ScriptReader oReader(oCase.m_sText);
+        ASSERT_EQ(oReader.NextToken(), "IF");
+        oReader.Parser().ParseIf();
+        EXPECT_TRUE(oReader.Messages().empty()) << oCase.m_sText << oReader.Messages().front();
+        TQVSQLObjectName* oName = oReader.Parser().GetExistsSQLObjectName();
+        ASSERT_NE(oName, nullptr) << oCase.m_sText;
+        EXPECT_EQ(Utf8(oName->OwnerNameAsWideString()), oCase.m_sOwner);
+        EXPECT_EQ(Utf8(oName->ObjectNameAsWideString()), oCase.m_sObject);
+        EXPECT_EQ(oReader.NextToken(), "GO") << "the guarded statement is skipped to its batch end";
+    }
+}
+
+TEST(GuardsTest, ExactWordMatchStopsAtTheFirstMismatch) {
+    ScriptReader oReader("IS NULL\n");
+    WideString wsError;
+    int32_t iFailed = -1;
+    EXPECT_FALSE(oReader.Parser().ParseExactWideSQL(u"IF OBJECT_ID(x)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed));
+    EXPECT_EQ(iFailed, 1);
+    EXPECT_EQ(Utf8(wsError), "IF OBJECT_ID(x) IS \"NOT\" EXPECTED, BUT \"NULL\" FOUND INSTEAD");
+    EXPECT_EQ(oReader.NextToken(), "NULL");
+}
+
+// Login and user guards record what they stand for; the version test hides its statement.
+TEST(GuardsTest, RecordsAndHiddenStatements) {
+    struct Case {
+        const char* m_sScript;
+        const char* m_sUnsupported;  // empty: none
+        const char* m_sWhy;
+    };
+    const Case c_aCases[] = {
+        {"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N'u')\nEXEC sp_addlogin N'u'\nGO\n",
+         "User Account: u", "login"},
+        {"IF NOT EXISTS (SELECT * FROM sysusers WHERE NAME = N'u' AND UID < 16382)\nEXEC sp_grantdbaccess N'u'\nGO\n",
+         "Add User: u", "user"},
+        {"IF NOT EXISTS (SELECT * FROM sysusers WHERE NAME = N'g' AND UID > 16383)\nEXEC sp_addrole N'g'\nGO\n",
+         "Add Group: g", "group"},
+        {"IF NOT EXISTS (SELECT * FROM sysusers WHERE NAME = N'u')\nEXEC sp_grantdbaccess N'u'\nGO\n",
+         "Grant Access: u", "access"},
+        {"IF (@@microsoftversion > 0x07000000) EXEC ('CREATE PROCEDURE p AS SELECT 1')\nGO\n", "", "version test"},
+    };
+    for (const Case& oCase : c_aCases) {
+        ParsedScript oParsed = ParseScript(oCase.m_sScript);
+        EXPECT_TRUE(oParsed.m_oMessages.empty()) << oCase.m_sWhy << ": " << oParsed.m_oMessages.front();
+        EXPECT_EQ(oParsed.m_oStructure->OperationCount(), 0) << oCase.m_sWhy;
+        if (*oCase.m_sUnsupported == '\0') {
+            EXPECT_EQ(oParsed.m_oStructure->GetUnsupportedCount(), 0) << oCase.m_sWhy;
+        } else {
+            ASSERT_EQ(oParsed.m_oStructure->GetUnsupportedCount(), 1) << oCase.m_sWhy;
+            EXPECT_EQ(Utf8(oParsed.m_oStructure->GetUnsupported(0)->NameAsWideString()), oCase.m_sUnsupported);
+        }
+    }
+}
+
+TEST(GuardsTest, MessagesOfBrokenGuards) {
+    struct Case {
+        const char* m_sScript;
+        const char* m_sMessage;
+    };
+    const Case c_aCases[] = {
+        {"IF @@ERROR <> 0 PRINT 'x'\nGO\n", "IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"@@ERROR\" FOUND INSTEAD."},
+        {"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty(N'MS_Description', N'SCHEMA', N'dbo'))\n"
+         "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x'\nGO\n",
+         "IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"3\" FOUND INSTEAD."},
+        {"IF NOT EXISTS (SELECT * FROM sys.fn_listextendedproperty(N'MS_Description', N'SCHEMA', N'dbo'))\n"
+         "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x'\nGO\n",
+         "IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"3\" FOUND INSTEAD."},
+        {"IF NOT EXISTS (SELECT * FROM sys.schemas WHERE name = N's')\nPRINT 'x'\nGO\n",
+         "IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"PRINT\" FOUND INSTEAD."},
+    };
+    for (const Case& oCase : c_aCases) {
+        ParsedScript oParsed = ParseScript(oCase.m_sScript);
+        EXPECT_TRUE(HasMessage(oParsed.m_oMessages, oCase.m_sMessage))
+            << oCase.m_sScript << (oParsed.m_oMessages.empty() ? "" : oParsed.m_oMessages.front());
+    }
+}
+
+// A guarded block with several statements reads each of them whole.
+TEST(GuardsTest, BlockWithSeveralStatements) {
+    ParsedScript oParsed = ParseScript(
+        "IF NOT EXISTS (SELECT * FROM sys.schemas WHERE name = N'x')\nBEGIN\nCREATE TABLE a (id int)\nEND\nGO\n"
+        "IF EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[b]'))\nBEGIN\n"
+        "CREATE TABLE b (id int)\nCREATE TABLE c (id int)\nEND\nGO\n");
+    EXPECT_TRUE(oParsed.m_oMessages.empty()) << oParsed.m_oMessages.front();
+    for (const char* sName : {"a", "b", "c"}) {
+        ASSERT_NE(oParsed.Table(sName), nullptr) << sName;
+        EXPECT_EQ(oParsed.Table(sName)->GetFieldCount(), 1) << sName;
+    }
+}
+
+}  // namespace
+}  // namespace qv::test
