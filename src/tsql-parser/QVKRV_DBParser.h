@@ -48,6 +48,17 @@ class TSQLSetOptions;
 // State handed from the guard readers to the guarded-block reader and on to ParseDrop.
 enum TParseState { psNone, psIfExistsSysobjs, pfIfObjectID };
 
+// What an IF EXISTS query tests, by its FROM table and WHERE condition.
+enum TSelectClauseType {
+    sctNone, sctSelectSysobjIDMatch, sctSelectSystypesNameMatch, sctSelectSysUsersNameMatch,
+    sctSelectSysDotParentClassDesc, sctSelectSysDotObjectID, sctSelectSysDotObjAndParentObjID,
+    sctSelectSysDotObjWhereSchemaID, sctSelectSysDatabasesNameMatch
+};
+enum TSelectWhereClauseType {
+    swctNone, swctSysobjectsIDMatch, swctSysUsersMatch, swctSysSchemaIDMatch, swctSysTypeNameMatch,
+    swctSysFTCNameMatch
+};
+
 // A binding met before the object it binds; the EXEC readers derive their records from it
 // and ResolveDeferredBindings resolves them after the last statement.
 class TQVDeferredScriptObjectInfo {
@@ -472,8 +483,66 @@ protected:
 public:
 
     // ---- IF and existence guards
+    // After IF: the guard is recognised by its shape (never evaluated) and the statement it
+    // guards is read with the ordinary readers. A guard of a shape not known here gives a
+    // "Parse Warning" and its statement is still read where a reader for it exists.
+    void ParseIf();
+    void ParseIfExistsGuard();
+    void ParseIfObjectID();
+    void ParseIfMicrosoftVersion();
+    void ParseIfNot();
+    // [BEGIN] CREATE / EXEC / EXECUTE after a guard.
+    void ParseGuardedStatement();
+    // The query of an IF EXISTS, from SELECT to the end of its WHERE clause; sets the
+    // existence-check name when the query's shape is known.
+    TSelectClauseType ParseSelect(class TQVSQLObjectName* p_oSQLObjectName);
+    void ParseSelectCols(class TSQLColumns* p_oSelectColumns);
+    TSelectWhereClauseType ParseSelectWhereClause(class TQVSQLObjectName* p_oSQLObjectName);
+    void ParseSelectFromClause(class TSQLTables* p_oFromTables);
+    void ParseXTypeInList(bool& p_bStandard);
+    // Consumes the words while the next token matches each (ignoring case); on the first
+    // mismatch (left unconsumed) p_wsError and p_iFailedIndex tell which word failed.
+    bool ParseExactWideSQL(const WideString& p_wsContext, const std::vector<WideString>& p_aWords,
+                           WideString& p_wsError, int32_t& p_iFailedIndex);
+    // The statement or BEGIN ... END block governed by an IF EXISTS guard.
+    void ParseBlock(TParseState p_kParseState);
+    // Constants separated by ","; the error text is returned, never logged.
+    void ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector<WideString>& p_oList, WideString& p_wsError,
+                            bool p_bWithParentheses);
+
+protected:
+    void ParseIfFullTextServiceProperty();
+    void ParseIfNotLogin();
+    void ParseIfNotSysUsers();
+    void ParseIfNotDbo(const WideString& p_wsFirst, const WideString& p_wsMatchError);
+    void ParseIfNotSys(const WideString& p_wsMatchError);
+    void ParseIfNotListExtendedProperty(bool p_bNameRead);
+    void ParseIfNotSysCatalog(const WideString& p_wsCatalog);
+    // One guard shape: words, with c_wsGuardConstant standing for a constant; keeps
+    // m_iGuardDepth, the parentheses of the guard still open.
+    bool MatchGuardWords(const WideString& p_wsContext, const std::vector<WideString>& p_aWords,
+                         WideString& p_wsError);
+    // The guard's shape is not known: warns, skips the rest of the condition and reads the
+    // statement after it.
+    void GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists);
+    void SkipRestOfGuard();
+    // [BEGIN] then CREATE, EXEC, EXECUTE, ALTER or DROP; false when none of them follows.
+    bool ReadAnyGuardedStatement();
+    void ParseBlockStatement(TParseState p_kParseState, bool p_bInBlock);
+    void AddUnsupportedStatement(const WideString& p_wsName);
+    int32_t m_iGuardDepth = 0;
+
+public:
 
     // ---- full-text
+    // After CREATE FULLTEXT INDEX; the index goes to its table's index list.
+    void ParseCreateFullTextIndex(class TScriptOperation* p_oOperation);
+    // The clauses after CREATE FULLTEXT CATALOG name; the catalog is always added to the
+    // structure and linked to p_oOperation when one is given.
+    void ParseCreateFullTextCatalog(const class TQVSQLObjectName* p_oName, class TScriptOperation* p_oOperation);
+    void ParseFullTextIndexColumns(class TQVSQLFullTextIndex* p_oIndex);
+    void ParseFullTextIndexOn(class TQVSQLFullTextIndex* p_oIndex);
+    void ParseFullTextIndexWith(class TQVSQLFullTextIndex* p_oIndex);
 
     // ---- end of the statement families
 
