@@ -367,11 +367,14 @@ void TDBSQLParser::ParseIfObjectID() {
 // The statement in the quotes runs only on some server versions: it is read as one
 // constant and dropped.
 void TDBSQLParser::ParseIfMicrosoftVersion() {
-    WideString wsToken = GetWideToken();
+    WideString wsToken = PeekWideToken();
     if (!SameText(wsToken, u"@@microsoftversion")) {
-        LogParseErrorWideFmt(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        m_iGuardDepth = 1;
+        GuardNotRecognised(FormatWide(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", {FormatArg(wsToken)}),
+                           false);
         return;
     }
+    GetWideToken();
     wsToken = GetWideToken();
     if (wsToken != u">") {
         LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
@@ -461,8 +464,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"if not exists (select * from sysusers", {u"WHERE", u"NAME", u"="}, wsError, iFailed)) {
-        LogParseErrorWide(wsError);
-        IgnoreParseUnknownSQLCommand();
+        GuardNotRecognised(wsError, false);
         return;
     }
     if (PeekWideToken() == u"N")
