@@ -11,7 +11,8 @@ namespace {
 struct TableExpectation {
     const char* m_sName;
     int m_iColumns;
-    int m_iConstraints;
+    int m_iConstraints;  // keys, checks and other constraints, indexes not counted
+    int m_iIndexes;      // CREATE INDEX statements that landed on the table
 };
 
 struct ProcExpectation {
@@ -47,7 +48,12 @@ void ExpectScript(const ParsedScript& p_oScript, const std::vector<TableExpectat
         TQVSQLTable* pTable = p_oScript.Table(oTable.m_sName);
         ASSERT_NE(pTable, nullptr) << oTable.m_sName;
         EXPECT_EQ(pTable->GetFieldCount(), oTable.m_iColumns) << oTable.m_sName;
-        EXPECT_EQ(pTable->GetConstraintCount(), oTable.m_iConstraints) << oTable.m_sName;
+        int iIndexes = 0;
+        for (int i = 0; i < pTable->GetConstraintCount(); ++i)
+            if (pTable->GetConstraint(i)->ConstraintType() == dbctIndex)
+                ++iIndexes;
+        EXPECT_EQ(pTable->GetConstraintCount() - iIndexes, oTable.m_iConstraints) << oTable.m_sName;
+        EXPECT_EQ(iIndexes, oTable.m_iIndexes) << oTable.m_sName;
     }
     EXPECT_EQ(p_oScript.m_oStructure->GetStoredProcCount(), static_cast<int>(p_oProcs.size()));
     for (const ProcExpectation& oProc : p_oProcs) {
@@ -63,18 +69,22 @@ TEST(CorpusTables, Pubs)
     QV_REQUIRE_CORPUS();
     ParsedScript oScript = ParseScriptFile(CorpusFile("instpubs.sql"));
     ExpectScript(oScript,
-                 {{"authors", 9, 3},
-                  {"publishers", 5, 2},
-                  {"titles", 10, 2},
-                  {"titleauthor", 4, 3},
-                  {"stores", 6, 1},
-                  {"sales", 6, 3},
-                  {"roysched", 4, 1},
-                  {"discounts", 5, 1},
-                  {"jobs", 4, 3},
-                  {"pub_info", 3, 2},
-                  {"employee", 8, 4}},
-                 {{"byroyalty", 1}, {"reptq1", 0}, {"reptq2", 0}, {"reptq3", 3}}, {});
+                 {{"authors", 9, 3, 1},
+                  {"publishers", 5, 2, 0},
+                  {"titles", 10, 2, 1},
+                  {"titleauthor", 4, 3, 2},
+                  {"stores", 6, 1, 0},
+                  {"sales", 6, 3, 1},
+                  {"roysched", 4, 1, 1},
+                  {"discounts", 5, 1, 0},
+                  {"jobs", 4, 3, 0},
+                  {"pub_info", 3, 2, 0},
+                  {"employee", 8, 4, 1}},
+                 {{"byroyalty", 1}, {"reptq1", 0}, {"reptq2", 0}, {"reptq3", 3}},
+                 // The guarded DROP DATABASE at the top names no schema object: it is reported and
+                 // makes no operation.
+                 {"\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" "
+                  "EXPECTED , \"DROP database FOUND INSTEAD"});
 
     TQVSQLTable* pEmployee = oScript.Table("employee");
     ASSERT_NE(pEmployee, nullptr);
@@ -99,19 +109,19 @@ TEST(CorpusTables, Northwind)
     QV_REQUIRE_CORPUS();
     ParsedScript oScript = ParseScriptFile(CorpusFile("instnwnd.sql"));
     ExpectScript(oScript,
-                 {{"Employees", 18, 3},
-                  {"Categories", 4, 1},
-                  {"Customers", 11, 1},
-                  {"Shippers", 3, 1},
-                  {"Suppliers", 12, 1},
-                  {"Orders", 14, 4},
-                  {"Products", 10, 7},
-                  {"Order Details", 5, 6},
-                  {"CustomerCustomerDemo", 2, 0},
-                  {"CustomerDemographics", 2, 0},
-                  {"Region", 2, 0},
-                  {"Territories", 3, 0},
-                  {"EmployeeTerritories", 2, 0}},
+                 {{"Employees", 18, 3, 2},
+                  {"Categories", 4, 1, 1},
+                  {"Customers", 11, 1, 4},
+                  {"Shippers", 3, 1, 0},
+                  {"Suppliers", 12, 1, 2},
+                  {"Orders", 14, 4, 8},
+                  {"Products", 10, 7, 5},
+                  {"Order Details", 5, 6, 4},
+                  {"CustomerCustomerDemo", 2, 3, 0},
+                  {"CustomerDemographics", 2, 1, 0},
+                  {"Region", 2, 1, 0},
+                  {"Territories", 3, 2, 0},
+                  {"EmployeeTerritories", 2, 3, 0}},
                  {{"Ten Most Expensive Products", 0},
                   {"Employee Sales by Country", 2},
                   {"Sales by Year", 2},
