@@ -74,8 +74,14 @@ void TCheckScanner::Scan(const WideString& p_wsText) {
         ScanChar(p_wsText[i], static_cast<int>(i) + 1);
         m_cPrev = p_wsText[i];
     }
+    // A quote or bracket never closed: its text cannot be told from a closed one.
+    if (!m_bError && (m_bInSingleQuote || m_bInDoubleQuote || m_bInBracket)) SetError(u"Unclosed quote");
     // An opening parenthesis that is never closed is not an error.
     if (!m_bError) ProcessToken();
+    // A comparison that was started but never finished ("x =", "x = 1 AND") would otherwise be
+    // dropped silently and two different conditions could come out alike.
+    if (!m_bError && m_kState != stExpectBoolean && m_kState != stAfterGroup && !m_oTop.empty())
+        SetError(u"Incomplete condition");
 }
 
 // We have just read a ' or a ". Quotes are not kept in the token: 'abc' yields abc, marked as
@@ -140,6 +146,12 @@ void TCheckScanner::CloseParen() {
         return;
     }
     ProcessToken();
+    if (m_bError) return;
+    if (m_kState == stOperator || m_kState == stExpectValue || m_kState == stAfterIs || m_kState == stAfterNot ||
+        (m_kState == stExpectColumn && !m_oCurrent->empty())) {
+        SetError(u"Incomplete condition");
+        return;
+    }
     m_kState = stAfterGroup;
     if (m_oStack.empty()) {
         SetError(u"Unmatched parenthesis");
@@ -219,6 +231,11 @@ void TCheckScanner::ProcessToken() {
         break;
     case stOperator: {
         TQVCKCompareOp kOp = StringToCompareOp(m_wsToken);
+        if (kOp == ckcoUnknown) {
+            // IN, BETWEEN, LIKE and the like: not a shape this form knows.
+            SetError(u"Unknown comparison operator \"" + m_wsToken + u"\"");
+            break;
+        }
         m_oAtom->SetCompareOp(kOp);
         m_kState = kOp == ckcoIs ? stAfterIs : stExpectValue;
         break;
@@ -374,6 +391,151 @@ WideString CompareValueText(const TQVCKCompareAtom& p_oAtom) {
     return ws;
 }
 
+bool IsDigitChar(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsWordChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || IsDigitChar(c) || c == u'_' || c == u'@' ||
+           c == u'#' || c == u'$' || c == u'.' || c > 127;
+}
+
+// Words that are part of the condition's grammar; every other bare word names a column, a
+// function or a type and is written as a bracketed upper-case name, so that [Status] and
+// status come out alike.
+bool IsConditionKeyword(const WideString& p_ws) {
+    static const char16_t* const kWords[] = {u"AND",  u"OR",   u"NOT",  u"IN",   u"IS",   u"NULL",
+                                             u"BETWEEN", u"LIKE", u"ESCAPE", u"CASE", u"WHEN", u"THEN",
+                                             u"ELSE", u"END",  u"EXISTS", u"ALL", u"ANY",  u"SOME"};
+    for (const char16_t* k : kWords)
+        if (SameText(p_ws, k)) return true;
+    return false;
+}
+
+// Splits a definition into tokens: string literals (with their N prefix) as written, names
+// upper-cased and bracketed, numbers and operators as written. Returns false when a quote or
+// bracket is never closed.
+bool LexicalTokens(const WideString& p_wsText, std::vector<WideString>& p_oTokens) {
+    const std::size_t n = p_wsText.size();
+    std::size_t i = 0;
+    auto ReadQuoted = [&](char16_t p_cClose, WideString& p_wsOut) {
+        // i is on the opening character; doubled closing characters stand for one.
+        for (++i; i < n; ++i) {
+            if (p_wsText[i] == p_cClose) {
+                if (i + 1 < n && p_wsText[i + 1] == p_cClose) {
+                    p_wsOut += p_cClose;
+                    ++i;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+            p_wsOut += p_wsText[i];
+        }
+        return false;
+    };
+    auto Bracketed = [](const WideString& p_wsName) {
+        WideString ws = u"[";
+        for (char16_t c : UpperCase(p_wsName)) {
+            ws += c;
+            if (c == u']') ws += c;
+        }
+        return ws + u"]";
+    };
+    while (i < n) {
+        const char16_t c = p_wsText[i];
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++i;
+            continue;
+        }
+        if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && p_wsText[i + 1] == u'\'')) {
+            WideString ws = c == u'\'' ? u"'" : u"N'";
+            if (c != u'\'') ++i;
+            WideString wsBody;
+            if (!ReadQuoted(u'\'', wsBody)) return false;
+            for (char16_t b : wsBody) {
+                ws += b;
+                if (b == u'\'') ws += b;
+            }
+            p_oTokens.push_back(ws + u"'");
+            continue;
+        }
+        if (c == u'[' || c == u'"') {
+            WideString wsName;
+            if (!ReadQuoted(c == u'[' ? u']' : u'"', wsName)) return false;
+            p_oTokens.push_back(Bracketed(wsName));
+            continue;
+        }
+        if (IsWordChar(c)) {
+            std::size_t j = i;
+            while (j < n && IsWordChar(p_wsText[j])) ++j;
+            WideString ws = p_wsText.substr(i, j - i);
+            i = j;
+            if (IsDigitChar(ws[0]) || ws[0] == u'.')
+                p_oTokens.push_back(UpperCase(ws));
+            else if (IsConditionKeyword(ws))
+                p_oTokens.push_back(UpperCase(ws));
+            else
+                p_oTokens.push_back(Bracketed(ws));
+            continue;
+        }
+        if ((c == u'<' || c == u'>' || c == u'!') && i + 1 < n &&
+            (p_wsText[i + 1] == u'=' || (c == u'<' && p_wsText[i + 1] == u'>'))) {
+            p_oTokens.push_back(p_wsText.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        p_oTokens.push_back(WideString(1, c));
+        ++i;
+    }
+    return true;
+}
+
+// True when the parenthesis at p_iOpen closes at p_iClose and not before.
+bool ParenPairs(const std::vector<WideString>& p_oTokens, std::size_t p_iOpen, std::size_t p_iClose) {
+    int iDepth = 0;
+    for (std::size_t i = p_iOpen; i <= p_iClose; ++i) {
+        if (p_oTokens[i] == u"(") ++iDepth;
+        if (p_oTokens[i] == u")") {
+            --iDepth;
+            if (iDepth == 0) return i == p_iClose;
+        }
+    }
+    return false;
+}
+
+// The text form used when a definition has no canonical form: tokens joined by one blank,
+// parentheses around the whole condition and around a single value removed (the server
+// writes (0) for 0). Everything else, the order of IN lists included, is kept as written.
+WideString LexicalCheckText(const WideString& p_wsText, bool& p_bOk) {
+    std::vector<WideString> oTokens;
+    p_bOk = LexicalTokens(p_wsText, oTokens);
+    if (!p_bOk) return WideString();
+    while (oTokens.size() >= 2 && oTokens.front() == u"(" && oTokens.back() == u")" &&
+           ParenPairs(oTokens, 0, oTokens.size() - 1)) {
+        oTokens.erase(oTokens.begin());
+        oTokens.pop_back();
+    }
+    std::vector<WideString> oOut;
+    for (std::size_t i = 0; i < oTokens.size(); ++i) {
+        // "( v )" where the parenthesis is not a call's or an IN list's.
+        if (oTokens[i] == u"(" && i + 2 < oTokens.size() && oTokens[i + 2] == u")" && oTokens[i + 1] != u"(" &&
+            oTokens[i + 1] != u")") {
+            const bool bAfterName = !oOut.empty() && (oOut.back().front() == u'[' || oOut.back() == u"IN" ||
+                                                      oOut.back() == u"EXISTS");
+            if (!bAfterName) {
+                oOut.push_back(oTokens[i + 1]);
+                i += 2;
+                continue;
+            }
+        }
+        oOut.push_back(oTokens[i]);
+    }
+    WideString ws;
+    for (const auto& t : oOut) {
+        if (!ws.empty()) ws += u' ';
+        ws += t;
+    }
+    return ws;
+}
+
 }  // namespace
 
 TQVCKCompareOp StringToCompareOp(const WideString& p_wsText) {
@@ -453,21 +615,25 @@ WideString CanonicalCheckText(const WideString& p_wsText, bool& p_bError, WideSt
 
 std::uint8_t CompareCheckConstraintTexts(const WideString& p_wsText1, const WideString& p_wsText2,
                                          bool& p_bError, WideString& p_wsErrorMessage) {
+    p_bError = false;
+    p_wsErrorMessage.clear();
     if (TrimWide(p_wsText1) == TrimWide(p_wsText2)) return 4;
-    std::uint8_t iResult = 0;
     try {
-        WideString ws1 = CanonicalCheckText(p_wsText1, p_bError, p_wsErrorMessage);
-        if (p_bError) return 0;
-        WideString ws2 = CanonicalCheckText(p_wsText2, p_bError, p_wsErrorMessage);
-        if (p_bError) return 0;
-        iResult = ws1 == ws2 ? 3 : 1;
-    } catch (const Exception& e) {
-        p_bError = true;
-        p_wsErrorMessage = u"Exception occurred while trying to compare check constraints \"" + p_wsText1 +
-                           u"\" and \"" + p_wsText2 + u"\": " + e.Message();
-        iResult = 0;
+        bool bError1 = false;
+        bool bError2 = false;
+        WideString wsMessage;
+        WideString ws1 = CanonicalCheckText(p_wsText1, bError1, wsMessage);
+        WideString ws2 = bError1 ? WideString() : CanonicalCheckText(p_wsText2, bError2, wsMessage);
+        if (!bError1 && !bError2) return ws1 == ws2 ? 3 : 1;
+    } catch (const Exception&) {
+        // A shape the canonical form does not know (IN lists, BETWEEN, LIKE, CASE, arithmetic):
+        // compared as text below.
     }
-    return iResult;
+    bool bOk1 = false;
+    bool bOk2 = false;
+    WideString ws1 = LexicalCheckText(p_wsText1, bOk1);
+    WideString ws2 = LexicalCheckText(p_wsText2, bOk2);
+    return bOk1 && bOk2 && ws1 == ws2 ? 3 : 1;
 }
 
 }  // namespace qv

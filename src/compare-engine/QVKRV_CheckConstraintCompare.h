@@ -2,8 +2,9 @@
 // written differently (letter case of columns, brackets, blanks, redundant parentheses).
 // Each text is scanned into a list of atoms (column-operator-value comparisons, AND/OR and
 // parenthesised groups), simplified, and written back as one canonical text; two canonical
-// texts are compared exactly. Conditions of any other shape end as opaque tokens or as a
-// parse failure; the caller treats both as "different".
+// texts are compared exactly. A condition of any other shape (IN lists, BETWEEN, LIKE, CASE,
+// arithmetic) has no canonical form; such texts are compared token by token instead, names
+// case-folded and blanks ignored, so the comparison always gives a result.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -101,8 +102,8 @@ private:
     bool m_bNotToken = false;
 };
 
-// Result of CompareCheckConstraintTexts: 0 not comparable (error set), 1 different,
-// 3 canonically equal, 4 equal after trimming. 2 is never produced.
+// Result of CompareCheckConstraintTexts: 1 different, 3 canonically (or token by token) equal,
+// 4 equal after trimming. It never raises and never sets p_bError; 0 and 2 are not produced.
 std::uint8_t CompareCheckConstraintTexts(const WideString& p_wsText1, const WideString& p_wsText2,
                                          bool& p_bError, WideString& p_wsErrorMessage);
 

@@ -40,9 +40,38 @@ const CheckPair kPairs[] = {
     {u"x = 'NULL'", u"x = NULL", 1, "a quoted NULL is text"},
     {u"x <> 1", u"x<>1", 3, "two-character operator without blanks"},
     {u"x >= 1", u"x > 1", 1, "operators differ"},
-    {u"(x = 1))", u"x = 1", 0, "one ')' too many"},
-    {u"x = N'abc'", u"x = 'abc'", 0, "N prefix: an unexpected boolean operator"},
-    {u"x LIKE 'a%'", u"x LIKE 'b%'", 0, "LIKE is not a comparison the form knows"},
+    // Shapes without a canonical form are compared token by token and never fail.
+    {u"(x = 1))", u"x = 1", 1, "one ')' too many"},
+    {u"x = N'abc'", u"x = 'abc'", 1, "a Unicode literal is not a plain literal"},
+    {u"x = N'abc'", u"[X]=n'abc'", 3, "Unicode literals alike"},
+    {u"x LIKE 'a%'", u"x LIKE 'b%'", 1, "LIKE patterns differ"},
+    {u"[Status] IN ('N', 'P', 'S')", u"[Status] IN ('N', 'S')", 1, "IN list lost a value"},
+    {u"[Status] IN ('N', 'P', 'S')", u"status in ('N','P','S')", 3, "IN list with other blanks and case"},
+    {u"[Status] IN ('N', 'P', 'S')", u"[Status] IN ('n', 'p', 's')", 1, "IN list literals keep their case"},
+    {u"x IN (1, 2)", u"x IN (2, 1)", 1, "IN list order is not reasoned about"},
+    {u"([Status] BETWEEN 1 AND 3)", u"[status] between 1 and 3", 3, "BETWEEN with an outer group"},
+    {u"[Status] BETWEEN 1 AND 3", u"[Status] BETWEEN 1 AND 4", 1, "BETWEEN bounds differ"},
+    {u"[Status] BETWEEN 1 AND 3", u"[Status] >= 1 AND [Status] <= 3", 1, "BETWEEN is not rewritten"},
+    {u"([Shelf] LIKE '[A-Za-z]') OR ([Shelf] = 'N/A')", u"([Shelf] like '[A-Za-z]') OR ([shelf] = 'N/A')", 3,
+     "LIKE with a bracket class in the literal"},
+    {u"[Shelf] LIKE '[A-Z]'", u"[Shelf] LIKE '[a-z]'", 1, "bracket class inside a literal keeps its case"},
+    {u"x LIKE 'a!%' ESCAPE '!'", u"x LIKE 'a!%' ESCAPE '#'", 1, "ESCAPE characters differ"},
+    {u"NOT x IN (1, 2)", u"x IN (1, 2)", 1, "NOT before IN"},
+    {u"x IS NULL OR UPPER([x]) IN ('SC', 'VC')", u"[X] IS NULL OR upper(x) IN ('SC','VC')", 3,
+     "function call and IS NULL alongside IN"},
+    {u"[BirthDate] BETWEEN '1930-01-01' AND DATEADD(YEAR, -18, GETDATE())",
+     u"[BirthDate] BETWEEN '1930-01-01' AND dateadd(year,-18,getdate())", 3, "nested calls in BETWEEN"},
+    {u"[BirthDate] BETWEEN '1930-01-01' AND DATEADD(YEAR, -18, GETDATE())",
+     u"[BirthDate] BETWEEN '1930-01-01' AND DATEADD(YEAR, -17, GETDATE())", 1, "argument of a call differs"},
+    {u"CASE WHEN a = 1 THEN 1 ELSE 0 END = 1", u"case when [a]=1 then 1 else 0 end=1", 3, "CASE expression"},
+    {u"CASE WHEN a = 1 THEN 1 ELSE 0 END = 1", u"CASE WHEN a = 2 THEN 1 ELSE 0 END = 1", 1,
+     "CASE condition differs"},
+    {u"([Qty]>(0))", u"[Qty] > 0", 3, "a value in its own parentheses"},
+    {u"x + 1 > 2", u"x - 1 > 2", 1, "arithmetic operators differ"},
+    {u"x = 'abc", u"x = 'abc'", 1, "a literal never closed"},
+    {u"x =", u"x = 1", 1, "an unfinished comparison is not dropped"},
+    {u"x = 1 AND", u"x = 1", 1, "an unfinished condition is not dropped"},
+    {u"x = 1 AND ()", u"x = 1", 1, "an empty group"},
 };
 
 class CheckPairTest : public ::testing::TestWithParam<CheckPair> {};
@@ -53,7 +82,8 @@ TEST_P(CheckPairTest, Result) {
     WideString wsMessage;
     int iResult = CompareCheckConstraintTexts(p.m_ws1, p.m_ws2, bError, wsMessage);
     EXPECT_EQ(iResult, p.m_iExpected) << p.m_sWhy << ": " << WideToUtf8(wsMessage);
-    EXPECT_EQ(bError, p.m_iExpected == 0) << p.m_sWhy;
+    EXPECT_FALSE(bError) << p.m_sWhy;
+    EXPECT_TRUE(wsMessage.empty()) << p.m_sWhy;
     // The comparison is symmetric.
     bool bError2 = false;
     WideString wsMessage2;
@@ -82,20 +112,28 @@ TEST(CanonicalCheckText, Shape) {
     }
 }
 
-TEST(CompareCheckConstraintTexts, ErrorTexts) {
+// Texts without a canonical form report why; the comparison above falls back on tokens.
+TEST(CanonicalCheckText, ErrorTexts) {
+    struct {
+        const char16_t* m_wsIn;
+        const char* m_sMessage;
+    } const kRows[] = {
+        {u"x = 1)", "Unmatched parenthesis"},
+        {u"x = 1 AND ()", "Empty paren atom in RemoveSingleAtom"},
+        {u"[Status] IN ('N', 'P')", "Unknown comparison operator \"IN\""},
+        {u"x = 1 AND", "Incomplete condition"},
+        {u"(x =) OR y = 1", "Incomplete condition"},
+    };
+    for (const auto& r : kRows) {
+        bool bError = false;
+        WideString wsMessage;
+        CanonicalCheckText(r.m_wsIn, bError, wsMessage);
+        EXPECT_TRUE(bError) << r.m_sMessage;
+        EXPECT_EQ(WideToUtf8(wsMessage), r.m_sMessage);
+    }
     bool bError = false;
     WideString wsMessage;
-    EXPECT_EQ(CompareCheckConstraintTexts(u"x = 1)", u"x = 2", bError, wsMessage), 0);
-    EXPECT_EQ(WideToUtf8(wsMessage), "Unmatched parenthesis");
-
-    EXPECT_EQ(CompareCheckConstraintTexts(u"x = 1 AND ()", u"x = 1", bError, wsMessage), 0);
-    EXPECT_EQ(WideToUtf8(wsMessage), "Empty paren atom in RemoveSingleAtom");
-
-    EXPECT_EQ(CompareCheckConstraintTexts(u"x = N'abc'", u"x = 1", bError, wsMessage), 0);
-    EXPECT_TRUE(bError);
-    EXPECT_EQ(WideToUtf8(wsMessage),
-              "Exception occurred while trying to compare check constraints \"x = N'abc'\" and \"x = 1\": "
-              "ProcessToken: Unexpected boolean op \"abc\"");
+    EXPECT_THROW(CanonicalCheckText(u"x = N'abc'", bError, wsMessage), EQVInternalError);
 }
 
 TEST(CheckOperatorTexts, RoundTripAndInvalid) {

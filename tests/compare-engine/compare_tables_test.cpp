@@ -316,9 +316,10 @@ TEST_F(CompareWideTest, ErrorsAndUnhandledClass) {
     auto o1 = Operation(m_oT1.get(), u"T");
     auto o2 = Operation(m_oT2.get(), u"T");
     Run(*o1, o2.get());
-    EXPECT_TRUE(m_bError);
-    EXPECT_EQ(Utf8(m_wsError), "Unable to compare constraints: Unmatched parenthesis");
-    EXPECT_EQ(m_oItem.CompareStatus(), iesDifferent);
+    // An unreadable CHECK is a difference, not an error that aborts the table.
+    EXPECT_FALSE(m_bError) << Utf8(m_wsError);
+    EXPECT_NE(m_oItem.CompareStatus(), iesEqual);
+    EXPECT_NE(m_oItem.CompareStatus(), iesEquivalent);
 
     TQVSQLFullTextCatalog oCatalog;
     oCatalog.SetName(Name(u"cat"));

@@ -96,13 +96,19 @@ TEST_F(ConstraintSetTest, UnnamedChecks) {
               Utf8(u"Not in source: " + m_oT2->GetConstraint(0)->GetUnnamedSummaryTextWide() + u"\r\n"));
 }
 
+// A definition without a canonical form is still compared (token by token); it never stops
+// the comparison of the table.
 TEST_F(ConstraintSetTest, CheckDefinitionThatCannotBeRead) {
     m_oT1->AddConstraint(Check(u"CK", u"x = 1)"));
     m_oT2->AddConstraint(Check(u"CK", u"x = 2"));
+    m_oT1->AddConstraint(Check(u"CK_S", u"[Status] IN ('N', 'P', 'S')"));
+    m_oT2->AddConstraint(Check(u"CK_S", u"[Status] IN ('N', 'S')"));
     CompareSets();
-    EXPECT_TRUE(m_bError);
-    EXPECT_EQ(Utf8(m_wsError), "Unable to compare constraints: Unmatched parenthesis");
+    EXPECT_FALSE(m_bError) << Utf8(m_wsError);
+    EXPECT_TRUE(m_wsError.empty());
+    ASSERT_EQ(m_oResults.size(), 2u);
     EXPECT_EQ(m_oResults[0]->CompareStatus(), iesDifferent);
+    EXPECT_EQ(m_oResults[1]->CompareStatus(), iesDifferent);
 }
 
 TEST_F(ConstraintSetTest, TwoFullTextIndexesOnOneSide) {
