@@ -229,6 +229,20 @@ void TDBStructure::AssociateDropsAndCreates()
         aiPairedDrops.push_back(*it);
         aiPendingDrops.erase(it);
     }
+    // A script may drop one object twice before creating it (a drop list at the top and a guarded
+    // drop next to the CREATE). A drop left over with a CREATE of the same object after it belongs
+    // to that re-creation and is no statement of its own.
+    for (std::size_t iDrop : aiPendingDrops) {
+        const TScriptOperation& oDrop = *m_oOperations[iDrop];
+        for (std::size_t i = iDrop + 1; i < m_oOperations.size(); ++i) {
+            const TScriptOperation& oCreate = *m_oOperations[i];
+            if (oCreate.OperationType() == soCreate && oCreate.OperationTargetType() == oDrop.OperationTargetType() &&
+                NamesSameObject(CompareObjectNames(oDrop.SQLObjectName(), oCreate.SQLObjectName()))) {
+                aiPairedDrops.push_back(iDrop);
+                break;
+            }
+        }
+    }
     std::sort(aiPairedDrops.rbegin(), aiPairedDrops.rend());
     for (std::size_t iDrop : aiPairedDrops)
         m_oOperations.erase(m_oOperations.begin() + static_cast<std::ptrdiff_t>(iDrop));

@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {soCreate, sotTable, u"", u"T"},
                       {soCreate, sotTable, u"", u"T"}},
                      {{soCreate, u"T", dstDropped}, {soCreate, u"T", dstDropped}}},
+        TPairingCase{"a second drop before the create belongs to it",  // drop list, then guarded drop + CREATE
+                     {{soDrop, sotProcedure, u"dbo", u"P"},
+                      {soCreate, sotTable, u"", u"T"},
+                      {soDrop, sotProcedure, u"", u"p"},
+                      {soCreate, sotProcedure, u"", u"P"}},
+                     {{soCreate, u"T", dstNotDropped}, {soCreate, u"P", dstDropped}}},
         TPairingCase{"a drop of another kind keeps both",  // DROP VIEW X; CREATE PROCEDURE X
                      {{soDrop, sotView, u"", u"X"}, {soCreate, sotProcedure, u"", u"X"}},
                      {{soDrop, u"X", dstUndefined}, {soCreate, u"X", dstNotDropped}}},
