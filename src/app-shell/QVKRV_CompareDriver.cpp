@@ -119,6 +119,7 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oRequest.m_wsPath = oState.g_wsCmdTransformPath;
         oRequest.m_wsGenerateFile = oState.g_sCmdGenerateSQLFile;
         oRequest.m_bDisableWarnings = oState.g_bDisableWarnings;
+        oRequest.m_bDoNotPreserveData = CurrentProject().Options().DoNotPreserveDataOnTransform();
         oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
         oRequest.m_oApply.m_bBatchMode = p_bBatch;
         TQVChangeScriptFiles oFiles;
@@ -130,7 +131,12 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
         oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
         std::vector<WideString> aErrors;
-        if (!TransformNodeByPath(m_oWorkTree, oRequest, pScripter, oFiles, aErrors)) {
+        TQVNodeScriptContext oContext;
+        oContext.m_pSourceDB = m_oSourceDB.get();
+        oContext.m_pTargetDB = m_oTargetDB.get();
+        oContext.m_pNames = &m_oNames;
+        oContext.m_pWorkTree = &m_oWorkTree;
+        if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, pScripter, oFiles, aErrors)) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
                 oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});

@@ -174,29 +174,7 @@ WideString GetNodePath(const TQVTreeNode* p_pNode) {
 void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
                            const std::vector<TScriptOperation*>& p_oList2,
                            std::vector<TScriptOperation*>& p_oResult) {
-    auto SortedNames = [](const std::vector<TScriptOperation*>& p_oList) {
-        std::vector<std::pair<WideString, TScriptOperation*>> a;
-        for (TScriptOperation* pOp : p_oList) {
-            const TQVSQLObjectName* pName = pOp->GetObjectName();
-            a.emplace_back(UpperCase(pName != nullptr ? pName->ObjectNameAsWideString() : WideString()), pOp);
-        }
-        std::stable_sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        return a;
-    };
-    const auto a1 = SortedNames(p_oList1);
-    const auto a2 = SortedNames(p_oList2);
-    std::size_t i = 0, j = 0;
-    while (i < a1.size() && j < a2.size()) {
-        if (a1[i].first == a2[j].first) {
-            p_oResult.push_back(a1[i].second);
-            ++i;
-            ++j;
-        } else if (a1[i].first < a2[j].first) {
-            ++i;
-        } else {
-            ++j;
-        }
-    }
+    MatchByName(p_oList1, p_oList2, p_oResult, [](const TScriptOperation* p_pOp) { return p_pOp->GetObjectName(); });
 }
 
 void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {

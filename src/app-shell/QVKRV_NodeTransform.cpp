@@ -1,12 +1,19 @@
 #include "QVKRV_NodeTransform.h"
 
+#include <algorithm>
+
 #include "QVException.h"
+#include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorConstants.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVKRV_SourceTargetNodeClasses.h"
+#include "QVKRV_TransformFullTextCatalog.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformRoles.h"
 #include "QVKRV_TransformTable.h"
+#include "QVWideDependency.h"
 
 namespace qv {
 
@@ -26,166 +33,682 @@ bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
     return dynamic_cast<const T*>(p_pSource) || dynamic_cast<const T*>(p_pTarget);
 }
 
+// The phase workers of rules, defaults and user types take their own class.
 template <class T, class F>
 void CallTyped(F p_pWorker, const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget,
-               TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kStatus) {
+               TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames, TQVSQLStatements& p_oSQL,
+               TItemEqualStatus p_kStatus) {
     bool bDrop = false;
-    p_pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, nullptr,
+    p_pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_pNames,
               p_oSQL, p_kStatus);
 }
 
-[[noreturn]] void NoTableScripts() {
-    throw Exception(u"Table change scripts are not available in this build");
+TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
+    TCompareNodeChildren aData;
+    for (int i = 0; i < p_pCategory->Count(); ++i) aData.push_back(p_pCategory->Item(i)->Data());
+    return aData;
 }
 
-void GetObjectNodeScript(const TQVTreeNode* p_pNode, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
+const TQVTreeNode* FindChildNode(const TQVTreeNode* p_pCategory, const WideString& p_wsFullName) {
+    const TTreeViewCompareResultData* pData = FindChildNodeByObjectName(ChildData(p_pCategory), p_wsFullName);
+    for (int i = 0; pData && i < p_pCategory->Count(); ++i)
+        if (p_pCategory->Item(i)->Data() == pData) return p_pCategory->Item(i);
+    return nullptr;
+}
+
+WideString UpperName(const TQVSQLObjectName* p_pName) {
+    return p_pName ? UpperCase(p_pName->ObjectNameAsWideString()) : WideString();
+}
+
+// The triggers of the rebuilt tables that both sides have (by name), over all tables, each
+// once, in name order per table.
+std::vector<TQVSQLTrigger*> TriggersOfRebuiltTables(const TQVNodeScriptContext& p_oContext,
+                                                    const std::vector<const TQVSQLTable*>& p_aTables) {
+    std::vector<TQVSQLTrigger*> aResult;
+    for (const TQVSQLTable* pTable : p_aTables) {
+        std::vector<TQVSQLTrigger*> aSource, aTarget, aMatched;
+        p_oContext.m_pSourceDB->GetTriggersThatRefTable(pTable, aSource);
+        p_oContext.m_pTargetDB->GetTriggersThatRefTable(pTable, aTarget);
+        MatchByName(aSource, aTarget, aMatched, [](const TQVSQLTrigger* p) { return p->Name(); });
+        for (TQVSQLTrigger* pTrigger : aMatched)
+            if (std::none_of(aResult.begin(), aResult.end(), [&](const TQVSQLTrigger* p) {
+                    return UpperName(p->Name()) == UpperName(pTrigger->Name());
+                }))
+                aResult.push_back(pTrigger);
+    }
+    return aResult;
+}
+
+class TNodeScripter {
+public:
+    TNodeScripter(const TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                  bool p_bDoNotPreserveData)
+        : m_oTree(p_oTree), m_oContext(p_oContext), m_pScripter(p_pScripter), m_bDoNotPreserveData(p_bDoNotPreserveData) {
+        if (!m_oContext.m_pSourceDB || !m_oContext.m_pTargetDB)
+            throw QVKRV_ErrorConstants::EQVInternalError(u"Change scripts need both compared structures");
+    }
+
+    void ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    // Target-only views (reverse dependency order) and views with a source (dependency order).
+    void ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
+                      TQVSQLStatements& p_oWithSource, bool& p_bWarning);
+    void TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool p_bIncludeTriggers,
+                              bool& p_bWarning, TQVStringList* p_pRequiredFunctions,
+                              std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables);
+    void RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void FullScript(TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void FullTextScript(TQVSQLStatements& p_oSQL);
+
+private:
+    void TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, TQVSQLStatements& p_oSQL,
+                           bool& p_bWarning);
+    // The drop phase and the create phase of a trigger of a rebuilt table, with the object
+    // its node says is current.
+    const TQVSQLTrigger* CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
+                                        const TQVSQLTrigger* p_pTargetTrigger) const;
+    const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
+    TSQLScripter* TargetScripter() const {
+        TSQLScripter* p = m_oContext.m_pTargetDB->SQLScripter();
+        return p ? p : m_pScripter;
+    }
+
+    const TQVTreeView& m_oTree;
+    const TQVNodeScriptContext& m_oContext;
+    TSQLScripter* m_pScripter;
+    bool m_bDoNotPreserveData;
+};
+
+void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
+    p_bWarning = false;
     const TTreeViewCompareResultData& oData = *p_pNode->Data();
     const TQVSQLBaseObject* pSource = ObjectOf(oData.Item1Operation());
     const TQVSQLBaseObject* pTarget = ObjectOf(oData.Item2Operation());
-    TItemEqualStatus kStatus = oData.CompareStatus();
+    const TItemEqualStatus kStatus = oData.CompareStatus();
+    const TSourceTargetName* pNames = m_oContext.m_pNames;
+    TSQLScripter* pScripter = TargetScripter();
     bool bDrop = false;
     if (Is<TQVSQLStoredProc>(pSource, pTarget)) {
-        GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetStoredProcTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLFunction>(pSource, pTarget)) {
-        GetFunctionFullTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetFunctionFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLView>(pSource, pTarget)) {
-        GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetViewTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTrigger>(pSource, pTarget)) {
-        GetTriggerFullTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRule>(pSource, pTarget)) {
-        CallTyped<TQVSQLRule>(GetRuleFullTransformSQL, pSource, pTarget, p_pScripter, p_oSQL, kStatus);
+        CallTyped<TQVSQLRule>(GetRuleFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLUDDT>(pSource, pTarget)) {
-        CallTyped<TQVSQLUDDT>(GetUDTFullTransformSQL, pSource, pTarget, p_pScripter, p_oSQL, kStatus);
+        CallTyped<TQVSQLUDDT>(GetUDTFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLDefault>(pSource, pTarget)) {
-        CallTyped<TQVSQLDefault>(GetDefaultFullTransformSQL, pSource, pTarget, p_pScripter, p_oSQL, kStatus);
+        CallTyped<TQVSQLDefault>(GetDefaultFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLSchema>(pSource, pTarget)) {
-        GetSchemaFullTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLXmlSchemaCollection>(pSource, pTarget)) {
-        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, kStatus);
+        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRole>(pSource, pTarget)) {
         TQVTransformRoleNodes oRoles;
-        bool bWarning = false;
+        bool bRoleWarning = false;  // not passed on
         oRoles.GetTransformScriptForItem(dynamic_cast<const TQVSQLObjectWithProperties*>(pSource),
-                                         dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), p_pScripter, false,
-                                         bDrop, bWarning, nullptr, p_oSQL, kStatus);
+                                         dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), pScripter,
+                                         m_bDoNotPreserveData, bDrop, bRoleWarning, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTable>(pSource, pTarget)) {
-        // One table alone: foreign keys of other tables and triggers are not handled here.
-        bool bWarning = false;
-        GetSingleTableTransformSQL(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget),
-                                   p_pScripter, bDrop, nullptr, nullptr, bWarning, p_oSQL, false);
+        TableObjectScript(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget), p_oSQL,
+                          p_bWarning);
     }
 }
 
-// Every child that takes part, in tree order; target-only views first, last one first, so
-// that no view is dropped after one it depends on was re-created.
-void GetCategoryScript(const TQVTreeNode* p_pCategory, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
+void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget,
+                                      TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+    bool bDrop = false;
+    if (!p_pTarget) {
+        GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, m_oContext.m_pNames, nullptr,
+                                   p_bWarning, p_oSQL, m_bDoNotPreserveData);
+        return;
+    }
+    if (p_pSource) {
+        // The working defaults of the new NOT NULL columns, asked the way the table list asks.
+        TSourceTargetNodeList oOne;
+        oOne.SourceDB = m_oContext.m_pSourceDB;
+        oOne.TargetDB = m_oContext.m_pTargetDB;
+        auto oItem = std::make_unique<TSourceTargetNodeItem>();
+        oItem->SourceTable = const_cast<TQVSQLTable*>(p_pSource);
+        oItem->TargetTable = const_cast<TQVSQLTable*>(p_pTarget);
+        oOne.AddItem(std::move(oItem));
+        oOne.GetWorkingDefaultValuesForTables(m_pScripter);
+    }
+    TDroppedKeyList oDroppedKeys;
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
+                               p_bWarning, p_oSQL, m_bDoNotPreserveData);
+    if (!bDrop && oDroppedKeys.empty()) return;
+    // Foreign keys of other tables that reference the rebuilt table: dropped before it,
+    // re-created after it.
+    std::vector<TQVSQLTable*> aTables;
+    std::vector<TQVSQLConstraint*> aKeys;
+    m_oContext.m_pTargetDB->GetFKsThatRefTable(p_pTarget, aTables, aKeys);
+    TQVSQLSimpleStatements oDrops, oCreates;
+    for (std::size_t i = 0; i < aKeys.size() && i < aTables.size(); ++i) {
+        if (aTables[i] == p_pTarget) continue;  // its own keys belong to its script
+        transform_table::AddConstraintDropSQL(aKeys[i], aTables[i], TargetScripter(), oDrops);
+        transform_table::AddConstraintCreateSQL(aKeys[i], aTables[i], TargetScripter(), oCreates);
+    }
+    p_oSQL.AddStatementsFirst(oDrops);
+    p_oSQL.AddStatements(oCreates);
+}
+
+void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
-    bool bViews = p_pCategory->Data()->NodeType() == ntViews;
+    p_bWarning = false;
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TQVTreeNode* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
         TQVSQLStatements oOne;
-        GetObjectNodeScript(pChild, p_pScripter, oOne);
-        if (bViews && !pChild->Data()->Item1Operation())
-            p_oSQL.AddStatementsFirst(oOne);
-        else
-            p_oSQL.AddStatements(oOne);
+        bool bWarning = false;
+        ObjectNodeScript(pChild, oOne, bWarning);
+        p_bWarning = p_bWarning || bWarning;
+        p_oSQL.AddStatements(oOne);
     }
 }
 
-const TQVTreeNode* FindCategory(const TQVTreeView& p_oTree, TQVKVNodeType p_kType) {
+void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
+                                 TQVSQLStatements& p_oWithSource, bool& p_bWarning) {
+    p_bWarning = false;
+    auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
+        const TQVTreeNode* pNode = FindChildNode(p_pCategory, p_wsName);
+        if (!pNode || !TakesPart(pNode)) return;
+        TQVSQLStatements oOne;
+        bool bWarning = false;
+        ObjectNodeScript(pNode, oOne, bWarning);
+        p_bWarning = p_bWarning || bWarning;
+        p_oInto.AddStatements(oOne);
+    };
+    TQVStringList oTargetOnly, oWithSource;
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, oTargetOnly, true);
+    for (int i = oTargetOnly.Count() - 1; i >= 0; --i) Script(oTargetOnly.WideStrings(i), p_oTargetOnly);
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, oWithSource, false);
+    for (int i = 0; i < oWithSource.Count(); ++i) Script(oWithSource.WideStrings(i), p_oWithSource);
+}
+
+const TQVSQLTrigger* TNodeScripter::CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
+                                                   const TQVSQLTrigger* p_pTargetTrigger) const {
+    const TQVTreeNode* pNode = FindObjectNode(m_oTree, ntTriggers, *p_pSourceTrigger->Name());
+    if (pNode && pNode->Data() && pNode->Data()->CompareStatus() == iesMadeEqual) return p_pSourceTrigger;
+    return p_pTargetTrigger;
+}
+
+void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL,
+                                         bool p_bIncludeTriggers, bool& p_bWarning,
+                                         TQVStringList* p_pRequiredFunctions,
+                                         std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables) {
+    p_oSQL.Clear();
+    p_bWarning = false;
+    TQVSQLStatements D1, D2, D3, D4, D5, D6, D7;
+    std::vector<std::unique_ptr<TQVSQLTable>> aOwnDropped;
+    std::vector<std::unique_ptr<TQVSQLTable>>& aDropped = p_pDroppedTables ? *p_pDroppedTables : aOwnDropped;
+    const TCompareNodeChildren aChildren = ChildData(p_pCategory);
+    bool bWarning = false;
+
+    // Tables with a source, referenced tables first.
+    TQVStringList oNames;
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, oNames, false);
+    TSourceTargetNodeList oList;
+    oList.SourceDB = m_oContext.m_pSourceDB;
+    oList.TargetDB = m_oContext.m_pTargetDB;
+    oList.PopulateFromTableNameList(aChildren, oNames);
+    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter);
+    oList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
+    p_bWarning = p_bWarning || bWarning;
+    oList.GetDropConstraintsSQLWide(D2);
+    const std::size_t iDroppedBefore = aDropped.size();
+    oList.GetDropTableList(aDropped);
+
+    if (p_bIncludeTriggers) {
+        std::vector<const TQVSQLTable*> aRebuilt;
+        for (std::size_t i = iDroppedBefore; i < aDropped.size(); ++i) aRebuilt.push_back(aDropped[i].get());
+        for (TQVSQLTrigger* pSourceTrigger : TriggersOfRebuiltTables(m_oContext, aRebuilt)) {
+            const TQVSQLTrigger* pTargetTrigger = pSourceTrigger;
+            for (const auto& oTrigger : m_oContext.m_pTargetDB->Triggers())
+                if (UpperName(oTrigger->Name()) == UpperName(pSourceTrigger->Name())) pTargetTrigger = oTrigger.get();
+            const TQVSQLTrigger* pTrigger = CurrentTrigger(pSourceTrigger, pTargetTrigger);
+            TQVSQLStatements oDrop, oCreate;
+            bool bDrop = false;
+            GetTriggerDropSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oDrop, iesDifferent);
+            GetTriggerCreateSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oCreate,
+                                iesDifferent);
+            D1.AddStatementsFirst(oDrop);
+            D7.AddStatements(oCreate);
+        }
+    }
+
+    oList.GetAllChangeSQLWide(false, m_oContext.m_pNames, bWarning, D5, m_bDoNotPreserveData);
+    p_bWarning = p_bWarning || bWarning;
+    oList.GetCreateConstraintsSQLWide(D6);
+
+    // Tables only in the target: referencing tables dropped first.
+    TQVStringList oTargetNames;
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, oTargetNames, true);
+    TSourceTargetNodeList oTargetList;
+    oTargetList.SourceDB = m_oContext.m_pSourceDB;
+    oTargetList.TargetDB = m_oContext.m_pTargetDB;
+    oTargetList.PopulateFromTableNameList(aChildren, oTargetNames);
+    oTargetList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, nullptr);
+    oTargetList.GetDropConstraintsSQLWide(D3);
+    TQVSQLStatements oScratch;
+    oTargetList.GetAllChangeSQLWide(true, m_oContext.m_pNames, bWarning, oScratch, m_bDoNotPreserveData);
+    D4.BuildDropSQL(oScratch);
+
+    for (const TQVSQLStatements* pList : {&D1, &D2, &D3, &D4, &D5, &D6, &D7}) p_oSQL.AddStatements(*pList);
+}
+
+void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+    TQVCategoryItems aItems;
+    for (int i = 0; i < p_pCategory->Count(); ++i)
+        if (p_pCategory->Item(i)->Data()) aItems.push_back(p_pCategory->Item(i)->Data());
+    TQVTransformRoleNodes oRoles;
+    bool bDrop = false;
+    oRoles.GetTransformScriptForCollection(aItems, p_bWarning, bDrop, p_oSQL, m_bDoNotPreserveData, TargetScripter(),
+                                           m_oContext.m_pNames);
+}
+
+void TNodeScripter::Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+    p_oSQL.Clear();
+    p_bWarning = false;
+    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
+    if (!pData) return;
+    switch (pData->NodeLevel()) {
+        case nlObject:
+            ObjectNodeScript(p_pNode, p_oSQL, p_bWarning);
+            return;
+        case nlScript:
+        case nlCategory:
+            switch (pData->NodeType()) {
+                case ntFullScript:
+                    FullScript(p_oSQL, p_bWarning);
+                    return;
+                case ntStoredProcs:
+                case ntFunctions:
+                case ntTriggers:
+                case ntDefaults:
+                case ntRules:
+                case ntUDTs:
+                case ntSchemas:
+                case ntXmlSchemaCollections:
+                    CategoryScript(p_pNode, p_oSQL, p_bWarning);
+                    return;
+                case ntTables:
+                    TablesCategoryScript(p_pNode, p_oSQL, true, p_bWarning, nullptr, nullptr);
+                    return;
+                case ntViews: {
+                    TQVSQLStatements oTargetOnly;
+                    ViewsScripts(p_pNode, oTargetOnly, p_oSQL, p_bWarning);
+                    p_oSQL.AddStatementsFirst(oTargetOnly);
+                    return;
+                }
+                case ntRoles:
+                    RolesScript(p_pNode, p_oSQL, p_bWarning);
+                    return;
+                default:
+                    return;
+            }
+        default:
+            throw QVKRV_ErrorConstants::EQVInternalError(
+                u"GetChangeScriptForNode expects a node type of nlObject, the ordinate value of node type is " +
+                IntToWide(pData->NodeLevel()));
+    }
+}
+
+void AddAll(TQVSQLStatements& p_oInto, std::initializer_list<const TQVSQLStatements*> p_aLists) {
+    for (const TQVSQLStatements* pList : p_aLists) p_oInto.AddStatements(*pList);
+}
+
+// In front of O, keeping the given order.
+void AddAllFirst(TQVSQLStatements& p_oInto, std::initializer_list<const TQVSQLStatements*> p_aLists) {
+    TQVSQLStatements oFront;
+    AddAll(oFront, p_aLists);
+    p_oInto.AddStatementsFirst(oFront);
+}
+
+void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
+    O.Clear();
+    p_bWarning = false;
+    TQVStringList oRequiredFunctions;
+    std::vector<std::unique_ptr<TQVSQLTable>> aDropped;
+    TQVSQLStatements oCreateBindings;
+    bool bTablesWarning = false, bViewsWarning = false, bProcsWarning = false;
+
+    // Tables, with their foreign keys; not their triggers (the triggers step has them).
+    if (const TQVTreeNode* pTables = Category(ntTables); pTables && ChildNodesDiffer(pTables)) {
+        TQVSQLStatements oTables;
+        TablesCategoryScript(pTables, oTables, false, bTablesWarning, &oRequiredFunctions, &aDropped);
+        O.AddStatements(oTables);
+    }
+
+    // Functions the tables need (computed columns, checks, defaults) exist before them.
+    TQVCategoryPhases oNeeded;
+    GetDropCreateScriptsForNode(Category(ntFunctions), m_oContext, nullptr, &oRequiredFunctions, oNeeded);
+    AddAllFirst(O, {&oNeeded.A, &oNeeded.T, &oNeeded.R});
+
+    if (const TQVTreeNode* pViews = Category(ntViews)) {
+        TQVSQLStatements oTargetOnly, oWithSource;
+        ViewsScripts(pViews, oTargetOnly, oWithSource, bViewsWarning);
+        O.AddStatementsFirst(oTargetOnly);
+        O.AddStatements(oWithSource);
+    }
+
+    // Triggers: changed ones by their phases; unchanged triggers of rebuilt tables are
+    // dropped before the rebuild and re-created after it.
+    {
+        std::vector<const TQVSQLTable*> aRebuilt;
+        for (const auto& oTable : aDropped) aRebuilt.push_back(oTable.get());
+        std::vector<TQVSQLTrigger*> aTriggers = TriggersOfRebuiltTables(m_oContext, aRebuilt);
+        // A trigger with a change of its own is scripted once, by the triggers' phases.
+        if (const TQVTreeNode* pTriggers = Category(ntTriggers))
+            for (int i = 0; i < pTriggers->Count(); ++i) {
+                const TTreeViewCompareResultData* pData = pTriggers->Item(i)->Data();
+                if (!pData || pData->CompareStatus() == iesEqual) continue;
+                std::erase_if(aTriggers, [&](const TQVSQLTrigger* p) {
+                    return UpperName(p->Name()) == UpperCase(TrimWide(pData->ItemNameAsWideString())) ||
+                           UpperName(p->Name()) == UpperName(pData->ItemObjectName());
+                });
+            }
+        TQVCategoryPhases oTriggers;
+        GetDropCreateScriptsForNode(Category(ntTriggers), m_oContext, nullptr, nullptr, oTriggers, &aTriggers);
+        O.AddStatementsFirst(oTriggers.A);
+        O.AddStatements(oTriggers.T);
+        TQVSQLStatements oDrops, oCreates;
+        for (TQVSQLTrigger* pTrigger : aTriggers) {
+            TQVSQLStatements oDrop, oCreate;
+            bool bDrop = false;
+            GetTriggerDropSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oDrop, iesDifferent);
+            GetTriggerCreateSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oCreate,
+                                iesDifferent);
+            oDrops.AddStatements(oDrop);
+            oCreates.AddStatements(oCreate);
+        }
+        O.AddStatementsFirst(oDrops);
+        O.AddStatements(oCreates);
+    }
+
+    if (const TQVTreeNode* pProcs = Category(ntStoredProcs); pProcs && ChildNodesDiffer(pProcs)) {
+        TQVSQLStatements oProcs;
+        CategoryScript(pProcs, oProcs, bProcsWarning);
+        O.AddStatements(oProcs);
+    }
+
+    TQVCategoryPhases oOther;
+    GetDropCreateScriptsForNode(Category(ntFunctions), m_oContext, &oRequiredFunctions, nullptr, oOther);
+    O.AddStatementsFirst(oOther.A);
+    AddAll(O, {&oOther.T, &oOther.R});
+
+    // User types, XML schema collections and schemas: new ones are created before
+    // everything, old ones dropped after everything. A changed one is dropped right before
+    // its new version is created, never after it.
+    TQVCategoryPhases oUDTs;
+    GetDropCreateScriptsForNode(Category(ntUDTs), m_oContext, nullptr, nullptr, oUDTs);
+    AddAllFirst(O, {&oUDTs.m_oDropsOfChanged, &oUDTs.T});
+    AddAll(O, {&oUDTs.A, &oUDTs.R});
+
+    TQVCategoryPhases oRules;
+    GetDropCreateScriptsForNode(Category(ntRules), m_oContext, nullptr, nullptr, oRules);
+    AddAllFirst(O, {&oRules.Q, &oRules.A, &oRules.R});
+    O.AddStatements(oRules.T);
+    oCreateBindings.AddStatements(oRules.P);
+    O.AddStatements(oCreateBindings);
+    p_bWarning = bTablesWarning || bViewsWarning || bProcsWarning;
+
+    TQVCategoryPhases oDefaults;
+    GetDropCreateScriptsForNode(Category(ntDefaults), m_oContext, nullptr, nullptr, oDefaults);
+    AddAllFirst(O, {&oDefaults.Q, &oDefaults.A, &oDefaults.T, &oDefaults.R});
+    O.AddStatements(oDefaults.P);
+
+    for (TQVKVNodeType kType : {ntXmlSchemaCollections, ntSchemas}) {
+        TQVCategoryPhases oPhases;
+        GetDropCreateScriptsForNode(Category(kType), m_oContext, nullptr, nullptr, oPhases);
+        AddAllFirst(O, {&oPhases.m_oDropsOfChanged, &oPhases.T});
+        O.AddStatements(oPhases.A);
+    }
+
+    FullTextScript(O);
+}
+
+void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
+    TQVStringList oMissing, oExtra, oModified, oModifiedTarget;
+    TTreeViewCompareResultData oRoot;
+    TDBStructureCompare().CompareStructures(m_oContext.m_pSourceDB, m_oContext.m_pTargetDB, oMissing, oExtra,
+                                            oModified, oModifiedTarget, oRoot);
+    const TQVFullTextOptions kSource = m_oContext.m_pSourceDB->FullTextDatabase();
+    if (oRoot.CompareStatus() != iesEqual && (kSource == ftoEnabled || kSource == ftoDisabled))
+        O.AddStatementFirst(u"IF FullTextServiceProperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
+                            u"    EXECUTE sp_fulltext_database '" +
+                                WideString(kSource == ftoEnabled ? u"enable" : u"disable") + u"'\r\nEND\r\n",
+                            sstAlter);
+    TSQLScripter* pScripter = TargetScripter();
+    auto Catalog = [](const TQVStringList& p_oList, int i) {
+        return static_cast<const TQVSQLFullTextCatalog*>(p_oList.Objects(i));
+    };
+    for (int i = 0; i < oModified.Count(); ++i) {
+        WideString ws;
+        GetFullTextCatalogTransformSQL(Catalog(oModified, i), Catalog(oModifiedTarget, i), pScripter, ws);
+        O.AddStatementFirst(ws, sstDrop);
+    }
+    for (int i = 0; i < oMissing.Count(); ++i) {
+        WideString ws;
+        GetFullTextCatalogDropSQL(Catalog(oMissing, i), pScripter, ws);
+        TQVSQLStatements oOne;
+        oOne.AddStatement(ws, sstDrop);
+        O.AddStatements(oOne);
+    }
+    for (int i = 0; i < oExtra.Count(); ++i) {
+        WideString ws;
+        GetFullTextCatalogCreateSQL(Catalog(oExtra, i), pScripter, ws);
+        O.AddStatementFirst(ws, sstCreate);
+    }
+}
+
+}  // namespace
+
+bool ChildNodesDiffer(const TQVTreeNode* p_pNode) {
+    for (int i = 0; p_pNode && i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        if (pChild->Data() ? TakesPart(pChild) : ChildNodesDiffer(pChild)) return true;
+    }
+    return false;
+}
+
+TQVTreeNode* FindCategoryNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType) {
     const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
     for (int i = 0; pRoot && i < pRoot->Count(); ++i)
         if (pRoot->Item(i)->Data() && pRoot->Item(i)->Data()->NodeType() == p_kType) return pRoot->Item(i);
     return nullptr;
 }
 
-bool CategoryDiffers(const TQVTreeNode* p_pCategory) {
-    if (!p_pCategory) return false;
-    for (int i = 0; i < p_pCategory->Count(); ++i)
-        if (TakesPart(p_pCategory->Item(i))) return true;
-    return false;
+TQVTreeNode* FindObjectNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType, const TQVSQLObjectName& p_oName) {
+    const TQVTreeNode* pCategory = FindCategoryNode(p_oTree, p_kType);
+    const WideString wsShort = UpperCase(TrimWide(p_oName.ObjectNameAsWideString()));
+    const WideString wsFull = UpperCase(TrimWide(p_oName.AsFullObjectNameWide()));
+    TQVTreeNode* pFound = nullptr;
+    for (int i = 0; pCategory && i < pCategory->Count(); ++i) {
+        const WideString wsCaption = UpperCase(TrimWide(pCategory->Item(i)->Text()));
+        if (wsCaption == wsShort || wsCaption == wsFull) pFound = pCategory->Item(i);
+    }
+    return pFound;
 }
 
-// The drop and the create phase of one category, object by object in tree order.
-void GetDropCreatePhases(const TQVTreeNode* p_pCategory, TSQLScripter* p_pScripter, TQVSQLStatements& p_oDrops,
-                         TQVSQLStatements& p_oCreates) {
-    if (!p_pCategory) return;
-    for (int i = 0; i < p_pCategory->Count(); ++i) {
+namespace {
+
+template <class T, class FDependents>
+void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
+                       FDependents p_pDependents) {
+    TDependencyGraph oGraph;
+    for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
         const TQVTreeNode* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
         const TTreeViewCompareResultData& oData = *pChild->Data();
-        const TQVSQLBaseObject* pS = ObjectOf(oData.Item1Operation());
-        const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
-        TQVSQLStatements oDrop, oCreate;
-        bool bDrop = false;
-        switch (p_pCategory->Data()->NodeType()) {
-            case ntFunctions:
-                GetFunctionDropSQL(pS, pT, p_pScripter, bDrop, nullptr, oDrop, oData.CompareStatus());
-                GetFunctionCreateSQL(pS, pT, p_pScripter, bDrop, nullptr, oCreate, oData.CompareStatus());
-                break;
-            case ntTriggers:
-                GetTriggerDropSQL(pS, pT, p_pScripter, bDrop, nullptr, oDrop, iesDifferent);
-                GetTriggerCreateSQL(pS, pT, p_pScripter, bDrop, nullptr, oCreate, iesDifferent);
-                break;
-            case ntUDTs:
-                CallTyped<TQVSQLUDDT>(GetUDTDropSQL, pS, pT, p_pScripter, oDrop, oData.CompareStatus());
-                CallTyped<TQVSQLUDDT>(GetUDTCreateSQL, pS, pT, p_pScripter, oCreate, oData.CompareStatus());
-                break;
-            case ntSchemas:
-                GetSchemaDropSQL(pS, pT, p_pScripter, bDrop, nullptr, oDrop, iesDifferent);
-                GetSchemaCreateSQL(pS, pT, p_pScripter, bDrop, nullptr, oCreate, iesDifferent);
-                break;
-            case ntXmlSchemaCollections:
-                GetXmlSchemaCollDropSQL(pS, pT, p_pScripter, bDrop, nullptr, oDrop, iesDifferent);
-                GetXmlSchemaCollCreateSQL(pS, pT, p_pScripter, bDrop, nullptr, oCreate, iesDifferent);
-                break;
-            default:
-                RaiseInternalError(0, u"GetDropCreateScriptsForNode",
-                                   u"GetDropCreateScriptsForNode called for node of type ord(" +
-                                       IntToWide(p_pCategory->Data()->NodeType()) + u")");
-        }
-        p_oDrops.AddStatements(oDrop);
-        p_oCreates.AddStatements(oCreate);
+        if (p_bTargetOnly != (oData.Item1Operation() == nullptr)) continue;
+        const T* pObject = dynamic_cast<const T*>(
+            ObjectOf(p_bTargetOnly ? oData.Item2Operation() : oData.Item1Operation()));
+        if (!pObject) continue;
+        p_pDependents(oGraph, pObject);
     }
-}
-
-// The full script. Every object that the target has in an old version is dropped before
-// its new version is created: the drops of all kinds come first, kinds that others depend
-// on (schemas, XML schema collections, user types) are dropped last and created first.
-void GetFullScript(const TQVTreeView& p_oTree, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
-    p_oSQL.Clear();
-    // Tables go one by one through the table road of one object: foreign keys of other
-    // tables and triggers around rebuilt tables are not dropped and re-created here.
-    TQVSQLStatements oDrops, oCreates;
-    // Drop order: dependants first.
-    const TQVKVNodeType aDropOrder[] = {ntTriggers, ntViews,  ntStoredProcs, ntDefaults, ntRules, ntTables,
-                                        ntFunctions, ntUDTs, ntXmlSchemaCollections, ntSchemas};
-    const TQVKVNodeType aCreateOrder[] = {ntSchemas, ntXmlSchemaCollections, ntUDTs, ntFunctions, ntTables,
-                                          ntRules,   ntDefaults, ntViews, ntStoredProcs, ntTriggers};
-    std::vector<std::pair<TQVKVNodeType, std::unique_ptr<TQVSQLStatements>>> aCreates;
-    for (TQVKVNodeType kType : aDropOrder) {
-        const TQVTreeNode* pCategory = FindCategory(p_oTree, kType);
-        auto oCreate = std::make_unique<TQVSQLStatements>();
-        if (kType == ntViews || kType == ntStoredProcs || kType == ntTables || kType == ntRules ||
-            kType == ntDefaults) {
-            // Whole scripts of these kinds: each drops before it creates, in its own place.
-            if (pCategory && CategoryDiffers(pCategory)) GetCategoryScript(pCategory, p_pScripter, *oCreate);
-        } else {
-            TQVSQLStatements oDrop;
-            GetDropCreatePhases(pCategory, p_pScripter, oDrop, *oCreate);
-            oDrops.AddStatements(oDrop);
-        }
-        aCreates.emplace_back(kType, std::move(oCreate));
-    }
-    p_oSQL.AddStatements(oDrops);
-    for (TQVKVNodeType kType : aCreateOrder)
-        for (auto& [k, o] : aCreates)
-            if (k == kType) p_oSQL.AddStatements(*o);
+    oGraph.GetSortedList(p_oNames, false);
 }
 
 }  // namespace
+
+void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                TQVStringList& p_oNames, bool p_bTargetOnly) {
+    const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
+                                   [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
+                                       const WideString wsName = p_pTable->Name()->AsFullObjectNameWide();
+                                       std::vector<TQVSQLTable*> aDependents;
+                                       pDB->GetDependentTables(p_pTable, aDependents);
+                                       if (aDependents.empty()) p_oGraph.AddDependencyPair(wsName, WideString());
+                                       for (const TQVSQLTable* pDependent : aDependents)
+                                           p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
+                                   });
+}
+
+void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                               TQVStringList& p_oNames, bool p_bTargetOnly) {
+    const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
+                                  [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
+                                      const WideString wsName = p_pView->Name()->AsFullObjectNameWide();
+                                      p_oGraph.AddDependencyPair(wsName, WideString());
+                                      std::vector<TQVSQLView*> aDependents;
+                                      pDB->GetDependentViews(p_pView, aDependents);
+                                      for (const TQVSQLView* pDependent : aDependents)
+                                          p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
+                                  });
+}
+
+void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                 const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
+                                 TQVCategoryPhases& p_oPhases, std::vector<TQVSQLTrigger*>* p_pExtraTriggers) {
+    for (TQVSQLStatements* pList : {&p_oPhases.A, &p_oPhases.P, &p_oPhases.Q, &p_oPhases.R, &p_oPhases.T,
+                                    &p_oPhases.m_oDropsOfChanged})
+        pList->Clear();
+    if (!p_pCategory || !p_pCategory->Data()) return;
+    const TQVKVNodeType kType = p_pCategory->Data()->NodeType();
+    TSQLScripter* pScripter = p_oContext.m_pTargetDB ? p_oContext.m_pTargetDB->SQLScripter() : nullptr;
+    const TSourceTargetName* pNames = p_oContext.m_pNames;
+    switch (kType) {
+        case ntTriggers:
+        case ntDefaults:
+        case ntRules:
+        case ntUDTs:
+        case ntFunctions:
+        case ntSchemas:
+        case ntXmlSchemaCollections:
+            break;
+        case ntRoles: {
+            TQVCategoryItems aItems;
+            for (int i = 0; i < p_pCategory->Count(); ++i)
+                if (p_pCategory->Item(i)->Data()) aItems.push_back(p_pCategory->Item(i)->Data());
+            TQVTransformRoleNodes oRoles;
+            oRoles.GetDropCreateScriptForCollection(aItems, p_oPhases.A, p_oPhases.T, p_oPhases.Q, p_oPhases.P,
+                                                    p_oPhases.R, pScripter, pNames);
+            return;
+        }
+        default:
+            throw QVKRV_ErrorConstants::EQVInternalError(u"GetDropCreateScriptsForNode called for node of type ord(" +
+                                                         IntToWide(kType) + u")");
+    }
+
+    std::vector<const TQVTreeNode*> aNodes;
+    for (int i = 0; i < p_pCategory->Count(); ++i)
+        if (TakesPart(p_pCategory->Item(i))) aNodes.push_back(p_pCategory->Item(i));
+    auto FullName = [](const TQVTreeNode* p_pNode) {
+        const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
+        return pName ? UpperCase(pName->AsFullObjectNameWide()) : WideString();
+    };
+    if (kType == ntFunctions) {
+        auto Listed = [](const TQVStringList* p_pList, const WideString& p_wsName) {
+            for (int i = 0; i < p_pList->Count(); ++i)
+                if (UpperCase(p_pList->WideStrings(i)) == p_wsName) return true;
+            return false;
+        };
+        std::stable_sort(aNodes.begin(), aNodes.end(),
+                         [&](const TQVTreeNode* a, const TQVTreeNode* b) { return FullName(a) < FullName(b); });
+        std::erase_if(aNodes, [&](const TQVTreeNode* p_pNode) {
+            const WideString wsName = FullName(p_pNode);
+            return (p_pFunctionInclude && !Listed(p_pFunctionInclude, wsName)) ||
+                   (p_pFunctionExclude && Listed(p_pFunctionExclude, wsName));
+        });
+    }
+
+    for (const TQVTreeNode* pNode : aNodes) {
+        const TTreeViewCompareResultData& oData = *pNode->Data();
+        const TQVSQLBaseObject* pS = ObjectOf(oData.Item1Operation());
+        const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
+        const TItemEqualStatus kStatus = oData.CompareStatus();
+        TQVSQLStatements oA, oP, oQ, oR, oT;
+        bool bDrop = false;
+        switch (kType) {
+            case ntTriggers:
+                if (p_pExtraTriggers)
+                    std::erase_if(*p_pExtraTriggers, [&](const TQVSQLTrigger* p) {
+                        return UpperName(p->Name()) == UpperCase(oData.ItemNameAsWideString()) ||
+                               (oData.ItemObjectName() && UpperName(p->Name()) == UpperName(oData.ItemObjectName()));
+                    });
+                GetTriggerDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
+                GetTriggerCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                break;
+            case ntDefaults:
+                CallTyped<TQVSQLDefault>(GetDefaultDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
+                CallTyped<TQVSQLDefault>(GetDefaultCreateBindingsPhaseSQL, pS, pT, pScripter, pNames, oP, kStatus);
+                CallTyped<TQVSQLDefault>(GetDefaultDropBindingsPhaseSQL, pS, pT, pScripter, pNames, oQ, kStatus);
+                CallTyped<TQVSQLDefault>(GetDefaultAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
+                CallTyped<TQVSQLDefault>(GetDefaultCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                break;
+            case ntRules:
+                CallTyped<TQVSQLRule>(GetRuleDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
+                CallTyped<TQVSQLRule>(GetRuleCreateBindingsPhaseSQL, pS, pT, pScripter, pNames, oP, kStatus);
+                CallTyped<TQVSQLRule>(GetRuleDropBindingsPhaseSQL, pS, pT, pScripter, pNames, oQ, kStatus);
+                CallTyped<TQVSQLRule>(GetRuleAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
+                CallTyped<TQVSQLRule>(GetRuleCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                break;
+            case ntUDTs:
+                CallTyped<TQVSQLUDDT>(GetUDTDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
+                CallTyped<TQVSQLUDDT>(GetUDTAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
+                CallTyped<TQVSQLUDDT>(GetUDTCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                break;
+            case ntFunctions:
+                GetFunctionDropSQL(pS, pT, pScripter, bDrop, pNames, oA, kStatus);
+                GetFunctionAlterSQL(pS, pT, pScripter, bDrop, pNames, oR, kStatus);
+                GetFunctionCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, kStatus);
+                break;
+            case ntSchemas:
+                GetSchemaDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
+                GetSchemaCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                break;
+            default:  // ntXmlSchemaCollections
+                GetXmlSchemaCollDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
+                GetXmlSchemaCollCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                break;
+        }
+        // A drop of an object the source has too is followed by its re-creation; the full
+        // script keeps the pair together.
+        (pS && pT ? p_oPhases.m_oDropsOfChanged : p_oPhases.A).AddStatements(oA);
+        AddAll(p_oPhases.P, {&oP});
+        AddAll(p_oPhases.Q, {&oQ});
+        AddAll(p_oPhases.R, {&oR});
+        AddAll(p_oPhases.T, {&oT});
+    }
+}
+
+void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
+                            const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
+    p_oStatements.Clear();
+    p_bConvertWarning = false;
+    if (!p_pNode || !p_pNode->Data()) return;
+    TNodeScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData)
+        .Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+}
 
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
     const WideString wsSep = c_wsNodePathSeparator;
@@ -195,12 +718,10 @@ TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPa
         std::size_t iEnd = p_wsPath.find(wsSep, iStart);
         WideString wsElement = p_wsPath.substr(iStart, iEnd == WideString::npos ? WideString::npos : iEnd - iStart);
         TQVTreeNode* pFound = nullptr;
-        if (!pNode) {
-            for (int i = 0; i < p_oTree.RootCount() && !pFound; ++i)
-                if (SameText(TrimWide(p_oTree.Root(i)->Text()), TrimWide(wsElement))) pFound = p_oTree.Root(i);
-        } else {
-            for (int i = 0; i < pNode->Count() && !pFound; ++i)
-                if (SameText(TrimWide(pNode->Item(i)->Text()), TrimWide(wsElement))) pFound = pNode->Item(i);
+        const int iCount = pNode ? pNode->Count() : p_oTree.RootCount();
+        for (int i = 0; i < iCount && !pFound; ++i) {
+            TQVTreeNode* pCandidate = pNode ? pNode->Item(i) : p_oTree.Root(i);
+            if (SameText(TrimWide(pCandidate->Text()), TrimWide(wsElement))) pFound = pCandidate;
         }
         if (!pFound) {
             p_wsMissing = wsElement;
@@ -214,45 +735,8 @@ TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPa
     return pNode;
 }
 
-void GetChangeScriptForNode(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TSQLScripter* p_pScripter,
-                            bool /*p_bDoNotPreserveData*/, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
-    p_oStatements.Clear();
-    p_bConvertWarning = false;
-    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
-    if (!pData) return;
-    switch (pData->NodeLevel()) {
-        case nlObject:
-            GetObjectNodeScript(p_pNode, p_pScripter, p_oStatements);
-            return;
-        case nlScript:
-        case nlCategory:
-            switch (pData->NodeType()) {
-                case ntFullScript:
-                    GetFullScript(p_oTree, p_pScripter, p_oStatements);
-                    return;
-                case ntStoredProcs:
-                case ntFunctions:
-                case ntTriggers:
-                case ntDefaults:
-                case ntRules:
-                case ntUDTs:
-                case ntSchemas:
-                case ntXmlSchemaCollections:
-                case ntViews:
-                case ntRoles:
-                    GetCategoryScript(p_pNode, p_pScripter, p_oStatements);
-                    return;
-                default:
-                    return;
-            }
-        default:
-            throw QVKRV_ErrorConstants::EQVInternalError(
-                u"GetChangeScriptForNode expects a node type of nlObject, the ordinate value of node type is " +
-                IntToWide(pData->NodeLevel()));
-    }
-}
-
-bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
+bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
+                         const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
                          TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors) {
     WideString wsPath = p_oRequest.m_wsPath;
     if (!wsPath.empty() && wsPath.front() == u'\\') wsPath.erase(0, 1);
@@ -267,7 +751,8 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVTransformRequest& p_oReq
     try {
         TQVSQLStatements oStatements;
         bool bConvertWarning = false;
-        GetChangeScriptForNode(p_oTree, pNode, p_pScripter, false, oStatements, bConvertWarning);
+        GetChangeScriptForNode(p_oTree, pNode, p_oContext, p_pScripter, p_oRequest.m_bDoNotPreserveData, oStatements,
+                               bConvertWarning);
         if (bConvertWarning) {
             // Batch mode asks nobody: without -disablewarnings the transform stops here.
             p_aErrors.push_back(c_wsConvertWarning);

@@ -1,35 +1,95 @@
 // Change scripts of comparison-tree nodes: one object, one category, or the full script,
 // and the transform of the node a path names (command line -transform, -generatesql).
+//
+// Objects depend on each other (tables on user types, schemas and functions; rules and
+// defaults are bound to columns; views and triggers on tables; foreign keys of one table on
+// the keys of another), so a category's script and the full script are not the plain
+// concatenation of object scripts: tables and views go in dependency order, foreign keys
+// and triggers around rebuilt tables are dropped and re-created, and the full script places
+// the phases of each kind (drops, creates, alters, unbinding, binding) around the tables.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "QVKRV_ApplyScript.h"
+#include "QVKRV_Classes.h"
 #include "QVKRV_Classes2.h"
 #include "QVKRV_SQLScripter.h"
 #include "QVKRV_TreeModel.h"
 #include "QVText.h"
+#include "QVWideStringList.h"
 
 namespace qv {
+
+// What the change scripts of a comparison need besides the tree: the two compared
+// structures (not owned) and, for the triggers of rebuilt tables, the work tree when the
+// scripted tree is another one (the visible tree).
+struct TQVNodeScriptContext {
+    TDBStructure* m_pSourceDB = nullptr;
+    TDBStructure* m_pTargetDB = nullptr;
+    const TSourceTargetName* m_pNames = nullptr;
+    const TQVTreeView* m_pWorkTree = nullptr;
+};
+
+// Any child with data whose status is neither equal nor made equal, or a child without data
+// that has such a child itself.
+bool ChildNodesDiffer(const TQVTreeNode* p_pNode);
+
+// The child of the tree's first root whose data has the node type; null when none.
+TQVTreeNode* FindCategoryNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType);
+// Within that category the last child whose caption (trimmed, ignoring case) is the object's
+// name without owner or its full name; null when none.
+TQVTreeNode* FindObjectNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType, const TQVSQLObjectName& p_oName);
+
+// Full names of the TABLES (or VIEWS) children that take part, each before the tables (views)
+// that depend on it. Without p_bTargetOnly: the nodes with a source, by the source database;
+// with it: the nodes without one, by the target database. A dependent that does not take
+// part is listed too.
+void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                TQVStringList& p_oNames, bool p_bTargetOnly);
+void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                               TQVStringList& p_oNames, bool p_bTargetOnly);
+
+// The five phases of one category's objects, each list cleared first: A drops, P
+// create-bindings, Q drop-bindings, R alters, T creates. FUNCTIONS takes its objects by
+// upper-cased full name and only those in the include list and not in the exclude list (each
+// when given). For TRIGGERS, a changed trigger whose name is in p_pExtraTriggers is taken
+// out of that list (it is scripted here). Other node types raise the internal error.
+struct TQVCategoryPhases {
+    TQVSQLStatements A, P, Q, R, T;
+    // The part of A that drops objects the source also has (they are re-created by T).
+    TQVSQLStatements m_oDropsOfChanged;
+};
+void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                 const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
+                                 TQVCategoryPhases& p_oPhases, std::vector<TQVSQLTrigger*>* p_pExtraTriggers = nullptr);
+
+// The statements that make the target like the source for the node (cleared first). Object
+// nodes are scripted whatever their status; category nodes script their children that take
+// part; the FULL SCRIPT node gives the full script. Nodes without data, UNSUPPORTED and
+// UNKNOWN give nothing. Cancelling the working defaults raises EAbort.
+void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
+                            const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
 
 // Follows the path (elements separated by ":$KB$:") from the top level down. An element
 // that is not found ends the search: the result is null and p_wsMissing names the element.
 // The node found becomes the tree's selection.
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing);
 
-// The statements that make the target like the source for the node (cleared first).
-// Table change scripts are not part of this build: a node that needs one raises Exception.
-void GetChangeScriptForNode(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TSQLScripter* p_pScripter,
-                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
-
 struct TQVTransformRequest {
     WideString m_wsPath;               // as given on the command line, "\" separated
     WideString m_wsGenerateFile;       // -generatesql; empty: apply
     bool m_bDisableWarnings = false;   // -disablewarnings
+    bool m_bDoNotPreserveData = false; // the project's DoNotPreserveDataOnTransform
     TQVApplySettings m_oApply;
 };
 
 // Transforms the node the path names. Errors (path element not found, a failing change
 // script or change) give false and the error lines for the error file; with
 // -disablewarnings a convert warning is a line too and the run goes on.
-bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
+bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
+                         const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
                          TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors);
 
 }  // namespace qv
