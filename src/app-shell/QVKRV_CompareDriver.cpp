@@ -8,6 +8,7 @@
 #include "QVKRV_NodeTransform.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_SQLScripter.h"
+#include "QVKRV_WorkingDefaults.h"
 #include "QVKR_Utilities.h"
 #include "QVTextFile.h"
 #include "VistaHelper.h"
@@ -131,6 +132,17 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
         oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
         std::vector<WideString> aErrors;
+        // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
+        // -autodefaults it fills them itself, without it a run with no window cannot ask and
+        // the transform is abandoned.
+        ShellServices().m_bAutoDefaults = oState.g_bAutoDefaults;
+        if (!ShellServices().m_pWorkingDefaults) {
+            TQVWorkingDefaults& oDefaults = WorkingDefaultsDialog();
+            oDefaults.m_pShowMessage = [](const WideString& p_wsText) {
+                VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0);
+            };
+            ShellServices().m_pWorkingDefaults = &oDefaults;
+        }
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oSourceDB.get();
         oContext.m_pTargetDB = m_oTargetDB.get();

@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "QVException.h"
+#include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_SQLScripter.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -55,6 +59,17 @@ WideString Pad(int p_i, int p_iWidth) {
     return ws;
 }
 
+int ShortYearToFull(int p_iYear) {
+    const std::time_t t = std::time(nullptr);
+    std::tm oNow{};
+    gmtime_r(&t, &oNow);
+    const int iThisYear = oNow.tm_year + 1900;
+    int iYear = iThisYear / 100 * 100 + p_iYear;
+    if (iYear > iThisYear + 50) iYear -= 100;
+    if (iYear <= iThisYear - 50) iYear += 100;
+    return iYear;
+}
+
 // The program's date form: year/month/day, optionally a blank and hours:minutes[:seconds];
 // "-" and "." also separate the date parts.
 WideString ToDateLiteral(const WideString& p_wsText) {
@@ -67,8 +82,12 @@ WideString ToDateLiteral(const WideString& p_wsText) {
                 if (ws[i] == c) return ++i, true;
         return false;
     };
-    bool bOk = ReadNumber(ws, i, 4, y) && sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, m) &&
-               sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, d);
+    bool bOk = ReadNumber(ws, i, 4, y);
+    // A year of one or two digits lies within fifty years of today, as the date input of
+    // the system reads it ("1/1/1" is 2001-01-01, which every date type can hold).
+    if (bOk && i <= 2) y = ShortYearToFull(y);
+    bOk = bOk && sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, m) && sep({u'/', u'-', u'.'}) &&
+          ReadNumber(ws, i, 2, d);
     if (bOk && i < ws.size()) {
         bOk = sep({u' '}) && ReadNumber(ws, i, 2, h) && sep({u':'}) && ReadNumber(ws, i, 2, n);
         if (bOk && i < ws.size()) bOk = sep({u':'}) && ReadNumber(ws, i, 2, s);
@@ -118,6 +137,23 @@ Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText)
     }
 }
 
+void TQVWorkingDefaults::AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, TSQLScripter* p_pScripter) {
+    AddField(p_pTable->Name()->ObjectNameAsWideString(), *p_pField, p_pField->GetFieldTypeTextWide(p_pScripter));
+}
+
+TModalResult TQVWorkingDefaults::ShowModal() {
+    while (true) {
+        const TModalResult kResult = m_pShowWindow ? m_pShowWindow(*this) : mrCancel;
+        if (kResult != mrOk) return kResult;
+        if (ConvertAndStore()) return mrOk;
+    }
+}
+
+TQVWorkingDefaults& WorkingDefaultsDialog() {
+    static TQVWorkingDefaults s_oDialog;
+    return s_oDialog;
+}
+
 void TQVWorkingDefaults::AddField(const WideString& p_wsTableName, TQVSQLField& p_oField,
                                   const WideString& p_wsTypeText) {
     m_aRows.push_back({&p_oField, p_wsTableName, p_oField.NameAsWideString(), p_wsTypeText, {}});
@@ -148,7 +184,8 @@ void TQVWorkingDefaults::SupplyAutoDefaults() {
         } else if (startsWith(u"DATE")) {
             oRow.m_wsValue = u"1/1/1";
         } else {
-            if (m_pShowMessage) m_pShowMessage(u"Type not handled by autodefaults option: " + oRow.m_wsType);
+            if (m_pShowMessage)
+                m_pShowMessage(u"Type not handled by autodefaults option: " + EscapeWideChars(oRow.m_wsType));
             oRow.m_wsValue = u"1";
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QVKRV_DBObjects_Tables.h"
+#include "QVKRV_ShellServices.h"
 #include "QVText.h"
 
 namespace qv {
@@ -20,7 +21,7 @@ inline constexpr const char16_t* c_wsWorkingDefaultsAborted =
 // is. A text not valid for the type raises EConvertError naming it.
 Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText);
 
-class TQVWorkingDefaults {
+class TQVWorkingDefaults : public IWorkingDefaultsProvider {
 public:
     struct TRow {
         TQVSQLField* m_pField;
@@ -32,8 +33,14 @@ public:
 
     // Shows a message (the invalid-defaults list, an unhandled type); unset: not shown.
     std::function<void(const WideString&)> m_pShowMessage;
+    // The grid window: lets the user type the values into Rows() and answers OK or Cancel.
+    // Unset (no window, as in batch mode): the values cannot be asked and the answer is
+    // Cancel.
+    std::function<TModalResult(TQVWorkingDefaults&)> m_pShowWindow;
 
-    void ClearGrid() { m_aRows.clear(); }
+    void ClearGrid() override { m_aRows.clear(); }
+    // A row for the column: the table's name without owner, the column and its type text.
+    void AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, TSQLScripter* p_pScripter) override;
     void AddField(const WideString& p_wsTableName, TQVSQLField& p_oField, const WideString& p_wsTypeText);
     std::vector<TRow>& Rows() { return m_aRows; }
 
@@ -43,10 +50,15 @@ public:
     bool ConvertAndStore();
     // The values by type text: VARCHAR or CHAR an empty text, NUMERIC or INTEGER 1, DATE
     // 1/1/1; any other type gives a message and 1. Then stored as above.
-    void SupplyAutoDefaults();
+    void SupplyAutoDefaults() override;
+    // The window until its values are all valid or it is cancelled; OK stores the values.
+    TModalResult ShowModal() override;
 
 private:
     std::vector<TRow> m_aRows;
 };
+
+// The one working-defaults grid of the run.
+TQVWorkingDefaults& WorkingDefaultsDialog();
 
 }  // namespace qv

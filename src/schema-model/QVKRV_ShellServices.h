@@ -9,6 +9,7 @@
 
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVText.h"
+#include "VistaHelper.h"
 
 namespace qv {
 
@@ -16,12 +17,8 @@ class TQVSQLTable;
 class TQVSQLField;
 class TSQLScripter;
 
-// The result of a modal window.
-enum TModalResult : std::int32_t {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-};
+// The result of a modal window: the dialog results mrOk, mrCancel, ... of the message boxes.
+using TModalResult = int;
 
 // The working-defaults dialog as the table scripts use it: one grid row per column that
 // needs a value for copied rows; on OK each row's text, converted to the column's type,

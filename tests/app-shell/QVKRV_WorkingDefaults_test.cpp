@@ -33,7 +33,8 @@ TEST(ConvertWorkingDefault, TypedLiterals) {
         {dbftInteger, u" 42 ", Variant::Integer(42), "integer"},
         {dbftBigInt, u"9000000000", Variant::Integer(9000000000LL, varInt64), "64-bit integer"},
         {dbftMoney, u"1.5", Variant::Float(1.5), "number"},
-        {dbftDateTime, u"1/1/1", Variant::Wide(u"'00010101 00:00:00'"), "short date"},
+        {dbftDateTime, u"1/1/1", Variant::Wide(u"'20010101 00:00:00'"), "a short year lies near today"},
+        {dbftDateTime2, u"0001/01/01", Variant::Wide(u"'00010101 00:00:00'"), "a four-digit year is taken as it is"},
         {dbftSmallDateTime, u"2024/02/29 13:05", Variant::Wide(u"'20240229 13:05:00'"), "date with time"},
     };
     for (const auto& c : aCases) EXPECT_EQ(ConvertWorkingDefault(c.m_kType, c.m_wsText), c.m_vExpected) << c.m_sWhy;
@@ -96,9 +97,32 @@ TEST(WorkingDefaults, AutoDefaultsByTypeText) {
     oDefaults.SupplyAutoDefaults();
     EXPECT_EQ(aFields[0].WorkingDefaultValue(), Variant::Integer(1));
     EXPECT_EQ(aFields[1].WorkingDefaultValue(), Variant::Wide(u"''"));
-    EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'00010101 00:00:00'"));
+    EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'20010101 00:00:00'"));
     EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Wide(u"'1'"));
     EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: uniqueidentifier");
+}
+
+TEST(WorkingDefaults, WindowStaysOpenUntilTheValuesAreValid) {
+    TQVSQLField oQty;
+    oQty.SetNameAsWideString(u"Qty");
+    oQty.SetFieldType(dbftInteger);
+    TQVWorkingDefaults oDefaults;
+    EXPECT_EQ(oDefaults.ShowModal(), mrCancel) << "no window: nobody can type the values";
+
+    oDefaults.AddField(u"Orders", oQty, u"int");
+    std::vector<const char16_t*> aTyped = {u"many", u"7"};
+    int iShown = 0;
+    oDefaults.m_pShowWindow = [&](TQVWorkingDefaults& p_oGrid) {
+        p_oGrid.Rows()[0].m_wsValue = aTyped[static_cast<std::size_t>(iShown++)];
+        return mrOk;
+    };
+    EXPECT_EQ(oDefaults.ShowModal(), mrOk);
+    EXPECT_EQ(iShown, 2);
+    EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7));
+
+    oDefaults.m_pShowWindow = [](TQVWorkingDefaults&) { return mrCancel; };
+    EXPECT_EQ(oDefaults.ShowModal(), mrCancel);
+    EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7)) << "cancel keeps the stored value";
 }
 
 }  // namespace
