@@ -448,7 +448,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     TQVCategoryPhases oUDTs;
     GetDropCreateScriptsForNode(Category(ntUDTs), m_oContext, nullptr, nullptr, oUDTs);
     AddAllFirst(O, {&oUDTs.m_oDropsOfChanged, &oUDTs.T});
-    AddAll(O, {&oUDTs.A, &oUDTs.R});
+    AddAll(O, {&oUDTs.m_oDropsOfTargetOnly, &oUDTs.R});
 
     TQVCategoryPhases oRules;
     GetDropCreateScriptsForNode(Category(ntRules), m_oContext, nullptr, nullptr, oRules);
@@ -467,7 +467,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
         TQVCategoryPhases oPhases;
         GetDropCreateScriptsForNode(Category(kType), m_oContext, nullptr, nullptr, oPhases);
         AddAllFirst(O, {&oPhases.m_oDropsOfChanged, &oPhases.T});
-        O.AddStatements(oPhases.A);
+        O.AddStatements(oPhases.m_oDropsOfTargetOnly);
     }
 
     FullTextScript(O);
@@ -589,7 +589,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                  const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
                                  TQVCategoryPhases& p_oPhases, std::vector<TQVSQLTrigger*>* p_pExtraTriggers) {
     for (TQVSQLStatements* pList : {&p_oPhases.A, &p_oPhases.P, &p_oPhases.Q, &p_oPhases.R, &p_oPhases.T,
-                                    &p_oPhases.m_oDropsOfChanged})
+                                    &p_oPhases.m_oDropsOfChanged, &p_oPhases.m_oDropsOfTargetOnly})
         pList->Clear();
     if (!p_pCategory || !p_pCategory->Data()) return;
     const TQVKVNodeType kType = p_pCategory->Data()->NodeType();
@@ -626,17 +626,24 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         return pName ? UpperCase(pName->AsFullObjectNameWide()) : WideString();
     };
     if (kType == ntFunctions) {
-        auto Listed = [](const TQVStringList* p_pList, const WideString& p_wsName) {
-            for (int i = 0; i < p_pList->Count(); ++i)
-                if (UpperCase(p_pList->WideStrings(i)) == p_wsName) return true;
+        // A listed name with its schema names that function; one without (as a bracketed
+        // call is recorded) names the function of that name in any schema.
+        auto Listed = [](const TQVStringList* p_pList, const TQVTreeNode* p_pNode) {
+            const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
+            if (!pName) return false;
+            const WideString wsFull = UpperCase(pName->AsFullObjectNameWide());
+            const WideString wsShort = UpperCase(pName->ObjectNameAsWideString());
+            for (int i = 0; i < p_pList->Count(); ++i) {
+                const WideString wsListed = UpperCase(TrimWide(p_pList->WideStrings(i)));
+                if (wsListed == (wsListed.find(u'.') == WideString::npos ? wsShort : wsFull)) return true;
+            }
             return false;
         };
         std::stable_sort(aNodes.begin(), aNodes.end(),
                          [&](const TQVTreeNode* a, const TQVTreeNode* b) { return FullName(a) < FullName(b); });
         std::erase_if(aNodes, [&](const TQVTreeNode* p_pNode) {
-            const WideString wsName = FullName(p_pNode);
-            return (p_pFunctionInclude && !Listed(p_pFunctionInclude, wsName)) ||
-                   (p_pFunctionExclude && Listed(p_pFunctionExclude, wsName));
+            return (p_pFunctionInclude && !Listed(p_pFunctionInclude, p_pNode)) ||
+                   (p_pFunctionExclude && Listed(p_pFunctionExclude, p_pNode));
         });
     }
 
@@ -692,7 +699,8 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         }
         // A drop of an object the source has too is followed by its re-creation; the full
         // script keeps the pair together.
-        (pS && pT ? p_oPhases.m_oDropsOfChanged : p_oPhases.A).AddStatements(oA);
+        (pS && pT ? p_oPhases.m_oDropsOfChanged : p_oPhases.m_oDropsOfTargetOnly).AddStatements(oA);
+        AddAll(p_oPhases.A, {&oA});
         AddAll(p_oPhases.P, {&oP});
         AddAll(p_oPhases.Q, {&oQ});
         AddAll(p_oPhases.R, {&oR});

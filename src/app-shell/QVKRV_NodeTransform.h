@@ -57,8 +57,9 @@ void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScri
 // out of that list (it is scripted here). Other node types raise the internal error.
 struct TQVCategoryPhases {
     TQVSQLStatements A, P, Q, R, T;
-    // The part of A that drops objects the source also has (they are re-created by T).
-    TQVSQLStatements m_oDropsOfChanged;
+    // A in two parts: the drops of objects the source has too (T re-creates them), and the
+    // drops of objects only the target has.
+    TQVSQLStatements m_oDropsOfChanged, m_oDropsOfTargetOnly;
 };
 void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                  const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,

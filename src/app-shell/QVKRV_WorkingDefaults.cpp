@@ -138,7 +138,12 @@ Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText)
 }
 
 void TQVWorkingDefaults::AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, TSQLScripter* p_pScripter) {
-    AddField(p_pTable->Name()->ObjectNameAsWideString(), *p_pField, p_pField->GetFieldTypeTextWide(p_pScripter));
+    // The grid shows the type as a person writes it: "VarChar(5)", not the quoted "[VarChar](5)"
+    // of a script (the automatic defaults go by these words).
+    WideString wsType;
+    for (char16_t c : p_pField->GetFieldTypeTextWide(p_pScripter))
+        if (c != u'[' && c != u']') wsType += c;
+    AddField(p_pTable->Name()->ObjectNameAsWideString(), *p_pField, TrimWide(wsType));
 }
 
 TModalResult TQVWorkingDefaults::ShowModal() {

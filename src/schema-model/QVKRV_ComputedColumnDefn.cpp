@@ -121,9 +121,22 @@ private:
     TNumberState m_kNumberState = nsNeutral;
 };
 
+// A plain name, or a schema-qualified one such as dbo.f: a user function is always called
+// with its schema, and the tables' scripts need to know the functions they call.
 bool IsFunctionNameToken(const WideString& p_wsToken)
 {
-    return p_wsToken != u"," && ContainsOnlyIdentifierChars(p_wsToken);
+    if (p_wsToken.empty() || p_wsToken == u",")
+        return false;
+    std::size_t l_iStart = 0;
+    while (true) {
+        const std::size_t l_iDot = p_wsToken.find(u'.', l_iStart);
+        const WideString l_wsPart = p_wsToken.substr(l_iStart, l_iDot == WideString::npos ? l_iDot : l_iDot - l_iStart);
+        if (l_wsPart.empty() || !ContainsOnlyIdentifierChars(l_wsPart))
+            return false;
+        if (l_iDot == WideString::npos)
+            return true;
+        l_iStart = l_iDot + 1;
+    }
 }
 
 }  // namespace

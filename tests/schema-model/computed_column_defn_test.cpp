@@ -48,9 +48,14 @@ TEST(ComputedColumnDefnTest, FunctionCallsRecordedOnceAsFirstWritten)
     TQVComputedColumnDefn l_oDefn;
     l_oDefn.SetColumnDefText(u"isnull([a],(0)) + ISNULL(b, 1) + dbo.f(c) + getdate()");
     const TQVStringList& l_oCalls = l_oDefn.FunctionCalls();
-    ASSERT_EQ(l_oCalls.Count(), 2) << "dbo.f is no plain identifier";
+    ASSERT_EQ(l_oCalls.Count(), 3);
     EXPECT_EQ(l_oCalls.GetWideString(0), u"isnull");
-    EXPECT_EQ(l_oCalls.GetWideString(1), u"getdate");
+    EXPECT_EQ(l_oCalls.GetWideString(1), u"dbo.f") << "a user function is called with its schema";
+    EXPECT_EQ(l_oCalls.GetWideString(2), u"getdate");
+
+    l_oDefn.SetColumnDefText(u"[dbo].[f](c) + 1.5 + x.(y)");
+    ASSERT_EQ(l_oDefn.FunctionCalls().Count(), 1) << "a decimal number or a lone dot is no function name";
+    EXPECT_EQ(l_oDefn.FunctionCalls().GetWideString(0), u"f");
 
     l_oDefn.SetColumnDefText(u"upper(x)");
     ASSERT_EQ(l_oDefn.FunctionCalls().Count(), 1) << "a new text clears the old functions";

@@ -1,0 +1,160 @@
+// The full change script and the category scripts through the batch transform: the order of
+// kinds and phases around the tables, foreign keys and triggers around rebuilt tables, the
+// working defaults of new NOT NULL columns, and the golden script of the example schemas.
+#include "AppShellTestSupport.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_ShellServices.h"
+
+namespace qv::test {
+namespace {
+
+std::string Data(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/data/" + p_sName; }
+std::string Golden(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/golden/" + p_sName; }
+std::string Example(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName; }
+
+class FullScriptTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        ResetShellServices();
+    }
+    void TearDown() override {
+        ResetShellServices();
+        AppShellTest::TearDown();
+    }
+    // The script -transform PATH -generatesql writes for the two scripts.
+    std::string Generate(const std::string& p_sSource, const std::string& p_sTarget, const WideString& p_wsPath,
+                         TQVComparisonResult p_kExpected = crSuccess) {
+        RunState().g_bBatchMode = true;
+        RunState().g_wsCmdTransformPath = p_wsPath;
+        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+        TQVCompareDriver oDriver;
+        const TQVComparisonResult kResult =
+            oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
+                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
+                                  true);
+        EXPECT_EQ(kResult, p_kExpected) << ReadBytes(m_oDir.file("errors.txt"));
+        return kResult == crSuccess ? ReadBytes(m_oDir.file("out.sql")) : std::string();
+    }
+    std::string Script(const std::string& p_sName, const std::string& p_sText) {
+        WriteBytes(m_oDir.file(p_sName), p_sText);
+        return m_oDir.file(p_sName);
+    }
+    std::string Errors() const { return ReadBytes(m_oDir.file("errors.txt")); }
+};
+
+// Each text occurs once, in this order.
+void ExpectInOrder(const std::string& p_sScript, const std::vector<const char*>& p_aTexts) {
+    std::size_t iLast = 0;
+    const char* sLast = nullptr;
+    for (const char* sText : p_aTexts) {
+        const std::size_t iAt = p_sScript.find(sText);
+        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << p_sScript;
+        EXPECT_EQ(p_sScript.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << p_sScript;
+        if (sLast) EXPECT_GT(iAt, iLast) << sText << " should follow " << sLast << "\n" << p_sScript;
+        iLast = iAt;
+        sLast = sText;
+    }
+}
+
+TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
+    const std::string sOut =
+        Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
+    ExpectInOrder(sOut, {
+        "CREATE FULLTEXT CATALOG ftNew",              // new catalogs before everything
+        "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
+        "SP_UNBINDEFAULT '[T2].[t1]'",
+        "DROP DEFAULT [dfZero]",
+        "CREATE DEFAULT [dfZero] AS 0",
+        "SP_UNBINDRULE '[T2].[id]'",                  // rules: unbinding and drop early
+        "DROP RULE [rPositive]",
+        "SP_ADDTYPE 'Amount'",                        // new user types before the tables
+        "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
+        "DROP TRIGGER [dbo].[trT1]\r\n",              // unchanged trigger of the rebuilt T1
+        "DROP TRIGGER [dbo].[trT1b]",                 // changed trigger
+        "DROP VIEW [dbo].[vOld]",                     // target-only view
+        "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
+        "CREATE FUNCTION dbo.fnCalc",
+        "ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",  // key referencing the rebuilt table
+        "DROP TABLE [dbo].[OldT]",
+        "CREATE TABLE [dbo].[NewT]",
+        "CREATE TABLE [dbo].[qvtmp_T1]",
+        "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
+        "CREATE VIEW dbo.vNew",
+        "CREATE TRIGGER dbo.trT1b",
+        "CREATE TRIGGER dbo.trT1 ",
+        "CREATE PROCEDURE dbo.p1",
+        "CREATE FUNCTION dbo.fnOther",
+        "SP_DROPTYPE 'OldType'",                      // old user types after the tables
+        "CREATE RULE [rPositive]",
+        "SP_BINDRULE",                                // rule bindings, then default bindings
+        "SP_BINDEFAULT",
+        "DROP FULLTEXT CATALOG ftOld",                // old catalogs last
+    });
+    EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
+}
+
+TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
+    const std::string sOut = Generate(Data("fullscript_source.sql"), Data("fullscript_source.sql"), u"\\FULL SCRIPT");
+    EXPECT_EQ(sOut.find_first_not_of("\r\n"), std::string::npos) << sOut;
+}
+
+TEST_F(FullScriptTest, CategoryAndObjectRoads) {
+    const std::string sSource = Data("fullscript_source.sql");
+    const std::string sTarget = Data("fullscript_target.sql");
+    // The TABLES category has the triggers of the rebuilt table around it; one table node
+    // has the keys of other tables but not the triggers.
+    ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES"),
+                  {"DROP TRIGGER [dbo].[trT1]", "ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+                   "DROP TABLE [dbo].[OldT]", "CREATE TABLE [dbo].[NewT]", "CREATE TABLE [dbo].[qvtmp_T1]",
+                   "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]", "CREATE TRIGGER dbo.trT1 "});
+    const std::string sTable = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T1");
+    ExpectInOrder(sTable, {"ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]", "CREATE TABLE [dbo].[qvtmp_T1]",
+                           "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]"});
+    EXPECT_EQ(sTable.find("TRIGGER"), std::string::npos) << sTable;
+    // Views: the target-only one goes first.
+    ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\VIEWS"), {"DROP VIEW [dbo].[vOld]", "CREATE VIEW dbo.vNew"});
+    // An equal category gives nothing; UNKNOWN never does.
+    for (const char16_t* wsPath : {u"\\FULL SCRIPT\\XML SCHEMA COLLS", u"\\FULL SCRIPT\\UNKNOWN"})
+        EXPECT_EQ(Generate(sSource, sTarget, wsPath).find_first_not_of("\r\n"), std::string::npos);
+}
+
+TEST_F(FullScriptTest, TablesInDependencyOrder) {
+    const std::string sEmpty = Script("empty.sql", "");
+    const std::string sTwo = Script("two.sql",
+                                    "CREATE TABLE dbo.B (id int NOT NULL, a int NULL)\r\nGO\r\n"
+                                    "CREATE TABLE dbo.A (id int NOT NULL CONSTRAINT PK_A PRIMARY KEY)\r\nGO\r\n"
+                                    "ALTER TABLE dbo.B ADD CONSTRAINT FK_B_A FOREIGN KEY (a) REFERENCES dbo.A (id)\r\n"
+                                    "GO\r\n");
+    ExpectInOrder(Generate(sTwo, sEmpty, u"\\FULL SCRIPT"), {"CREATE TABLE [dbo].[A]", "CREATE TABLE [dbo].[B]"});
+    ExpectInOrder(Generate(sEmpty, sTwo, u"\\FULL SCRIPT"), {"DROP TABLE [dbo].[B]", "DROP TABLE [dbo].[A]"});
+}
+
+TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {
+    const std::string sTarget = Script("t.sql", "CREATE TABLE dbo.T (id int NOT NULL)\r\nGO\r\n");
+    const std::string sSource =
+        Script("s.sql", "CREATE TABLE dbo.T (id int NOT NULL, code integer NOT NULL, note varchar(5) NOT NULL, "
+                        "d datetime NOT NULL)\r\nGO\r\n");
+    // No window and no -autodefaults: nobody can give the values, the transform fails.
+    Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
+    EXPECT_NE(Errors().find("Error During Transform: User aborted operation - didn't supply working defaults"),
+              std::string::npos)
+        << Errors();
+    // -autodefaults: the copied rows get 1, the empty text and 2001-01-01 (inside the
+    // literal that the copy executes, so the quotes are doubled once more).
+    RunState().g_bAutoDefaults = true;
+    const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T");
+    EXPECT_NE(sOut.find(R"(SELECT [id],1,'''',''20010101 00:00:00'' FROM [dbo].[T])"), std::string::npos) << sOut;
+}
+
+// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
+TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
+    const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
+    if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);
+    EXPECT_EQ(sOut, ReadBytes(Golden("golden_full_script.sql")));
+}
+
+}  // namespace
+}  // namespace qv::test

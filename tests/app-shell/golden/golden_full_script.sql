@@ -1,0 +1,125 @@
+EXEC SP_ADDTYPE 'PhoneNumber', 'varchar(24)', 'NULL'
+GO
+DROP TRIGGER [dbo].[trOrderLine_Check]
+GO
+ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]
+GO
+ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
+GO
+DROP TABLE [dbo].[AuditLog]
+GO
+SET QUOTED_IDENTIFIER ON
+SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+CREATE TABLE [dbo].[qvtmp_Customer]
+ ([CustomerID] [Integer] IDENTITY(1, 1) NOT NULL,
+  [Name] [NVarChar] (100) NOT NULL,
+  [Email] [VarChar] (200) NULL,
+  [Phone] [PhoneNumber] NULL,
+  [CreatedAt] [DateTime] NOT NULL)
+SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
+EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
+GO
+SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
+GO
+IF @@TRANCOUNT > 0 AND OBJECT_ID('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+GO
+IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+GO
+ALTER TABLE [dbo].[Customer] ADD
+  CONSTRAINT [DF_Customer_CreatedAt] DEFAULT getdate() FOR [CreatedAt]
+GO
+ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+GO
+ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
+GO
+ALTER TABLE [dbo].[Orders] ADD [Note] [NVarChar] (400) NULL
+GO
+ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_Orders_Status] CHECK ([Status] IN ('N', 'P', 'S'))
+GO
+CREATE NONCLUSTERED INDEX [IX_Orders_CustomerID] ON [dbo].[Orders] ([CustomerID] ASC)
+GO
+SET QUOTED_IDENTIFIER ON
+SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
+CREATE TABLE [dbo].[qvtmp_Product]
+ ([ProductID] [Integer] IDENTITY(1, 1) NOT NULL,
+  [Code] [VarChar] (20) NOT NULL,
+  [Title] [NVarChar] (200) NOT NULL,
+  [Price] [Decimal] (19,4) NOT NULL)
+SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
+EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [Decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
+GO
+SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
+GO
+IF @@TRANCOUNT > 0 AND OBJECT_ID('[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
+GO
+IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Product', 'Product'
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+GO
+ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
+GO
+ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] UNIQUE NONCLUSTERED  ([Code] ASC)
+GO
+ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
+GO
+ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
+GO
+ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Orders] FOREIGN KEY ([OrderID]) REFERENCES [dbo].[Orders] ([OrderID]) ON DELETE CASCADE
+GO
+ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
+GO
+ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
+GO
+DROP VIEW [dbo].[vOpenOrders]
+GO
+CREATE VIEW [dbo].[vOpenOrders]
+AS
+SELECT o.OrderID, o.OrderDate, c.Name AS CustomerName
+FROM dbo.Orders AS o
+INNER JOIN dbo.Customer AS c ON c.CustomerID = o.CustomerID
+WHERE o.Status <> 'S'
+GO
+CREATE TRIGGER [dbo].[trOrderLine_Check] ON [dbo].[OrderLine]
+AFTER INSERT, UPDATE
+AS
+IF EXISTS (SELECT * FROM inserted WHERE Quantity <= 0)
+BEGIN
+	RAISERROR ('Quantity must be positive', 16, 1)
+	ROLLBACK TRANSACTION
+END
+GO
+DROP PROCEDURE [dbo].[usp_AddOrder]
+GO
+CREATE PROCEDURE [dbo].[usp_AddOrder]
+	@CustomerID int,
+	@Note nvarchar(400) = NULL,
+	@OrderID int OUTPUT
+AS
+BEGIN
+	SET NOCOUNT ON
+	INSERT INTO dbo.Orders (CustomerID, OrderDate, Note)
+	VALUES (@CustomerID, GETDATE(), @Note)
+	SET @OrderID = SCOPE_IDENTITY()
+END
+GO
+CREATE FUNCTION [dbo].[fnOrderTotal] (@OrderID int)
+RETURNS decimal(19, 4)
+AS
+BEGIN
+	DECLARE @Total decimal(19, 4)
+	SELECT @Total = SUM(l.Quantity * p.Price)
+	FROM dbo.OrderLine AS l
+	INNER JOIN dbo.Product AS p ON p.ProductID = l.ProductID
+	WHERE l.OrderID = @OrderID
+	RETURN ISNULL(@Total, 0)
+END
+GO
+
