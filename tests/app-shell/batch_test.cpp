@@ -228,5 +228,27 @@ TEST_F(BatchTest, ProgramExitStatus) {
     }
 }
 
+TEST_F(BatchTest, ProgramAltersqlOnScriptTarget) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    std::filesystem::copy_file(Example("source.sql"), sDir + "/a.sql");
+    std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
+    // A script-file target executes nothing: the change is recorded as not applied.
+    TRun oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-a", "alt.sql", "-autodefaults"});
+    EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    const std::string sAlt = ReadBytes(sDir + "/alt.sql");
+    EXPECT_EQ(sAlt.rfind("\r\n/* The following SQL was not applied to the target database */\r\n\r\n", 0), 0u) << sAlt;
+    EXPECT_NE(sAlt.find("ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]"), std::string::npos) << sAlt;
+    // A path that names no node: an error-file line and exit status 1, nothing recorded.
+    std::filesystem::remove(sDir + "/alt.sql");
+    oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT\\TABLES\\Nowhere", "-a", "alt.sql"});
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    EXPECT_NE(ReadBytes(sDir + "/errors.txt")
+                  .find("Error During Transform: Unable to find node from path FULL SCRIPT:$KB$:TABLES:$KB$:Nowhere"),
+              std::string::npos)
+        << ReadBytes(sDir + "/errors.txt");
+    EXPECT_FALSE(std::filesystem::exists(sDir + "/alt.sql"));
+}
+
 }  // namespace
 }  // namespace qv::test
