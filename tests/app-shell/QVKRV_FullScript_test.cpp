@@ -149,6 +149,20 @@ TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {
     EXPECT_NE(sOut.find(R"(SELECT [id],1,'''',''20010101 00:00:00'' FROM [dbo].[T])"), std::string::npos) << sOut;
 }
 
+TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
+    const std::string sTarget = Script("t.sql", "CREATE TABLE dbo.T (id int NOT NULL, v varchar(10) NULL)\r\nGO\r\n");
+    const std::string sSource = Script("s.sql", "CREATE TABLE dbo.T (id int NOT NULL, v varchar(5) NULL)\r\nGO\r\n");
+    const char* sLine = "Error During Transform: Transform process may fail - data type conversions may not be valid.";
+    Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
+    EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
+
+    RunState().g_bDisableWarnings = true;
+    const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
+    EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
+    EXPECT_EQ(sOut.rfind("/* Transform process may fail - data type conversions may not be valid. */\r\n\r\n", 0), 0u)
+        << sOut;
+}
+
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
