@@ -18,10 +18,10 @@ bool IsSettled(TItemEqualStatus p_kStatus) {
 }
 
 // A node without data is open while any descendant with data is.
-bool ChildNodesDiffer(const TQVTreeNode* p_pNode) {
+bool ChildNodesOpen(const TQVTreeNode* p_pNode) {
     for (int i = 0; i < p_pNode->Count(); ++i) {
         const TQVTreeNode* pChild = p_pNode->Item(i);
-        if (pChild->Data() ? !IsSettled(pChild->Data()->CompareStatus()) : ChildNodesDiffer(pChild)) return true;
+        if (pChild->Data() ? !IsSettled(pChild->Data()->CompareStatus()) : ChildNodesOpen(pChild)) return true;
     }
     return false;
 }
@@ -38,7 +38,7 @@ void UpdateDescendentNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus
 
 void UpdateAncestorNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
     for (TQVTreeNode* pParent = p_pNode->Parent(); pParent; pParent = pParent->Parent()) {
-        if (ChildNodesDiffer(pParent)) return;
+        if (ChildNodesOpen(pParent)) return;
         pParent->SetStateIndex(StateFor(p_kStatus, u"MainForm.UpdateAncestorNodeStatus",
                                         u"Unsupported NewNodeStatus value of "));
         if (pParent->Data()) pParent->Data()->SetCompareStatus(p_kStatus);
