@@ -412,6 +412,14 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         const WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"INDEX")) {
             GetWideToken();
+        } else if (SameText(wsNext, u"CATALOG")) {
+            // Written without an existence guard, as scripts (and our own change scripts)
+            // often do: read as the guarded form is.
+            GetWideToken();
+            TQVSQLObjectName oCatalogName;
+            ParseObjectName(&oCatalogName);
+            ParseCreateFullTextCatalog(&oCatalogName, nullptr);
+            bRunReader = false;
         } else {
             LogParseErrorWideFmt(u"CREATE FULLTEXT \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
             bRunReader = false;

@@ -1,4 +1,4 @@
-// CREATE FULLTEXT INDEX with its clauses, and the guarded CREATE FULLTEXT CATALOG.
+// CREATE FULLTEXT INDEX with its clauses, and CREATE FULLTEXT CATALOG with or without its guard.
 #include <gtest/gtest.h>
 
 #include "DBParserReaderSupport.h"
@@ -105,7 +105,7 @@ TEST(FullTextTest, IndexWithoutItsTable) {
     }
 }
 
-TEST(FullTextTest, GuardedCatalog) {
+TEST(FullTextTest, CatalogWithOrWithoutGuard) {
     struct Case {
         const char* m_sClauses;
         bool m_bDefault;
@@ -123,11 +123,10 @@ TEST(FullTextTest, GuardedCatalog) {
          "CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT \"ON\" FOUND INSTEAD."},
         {"AS OWNER", false, false, "", "", "", "CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"OWNER\" FOUND INSTEAD."},
     };
+    for (const char* sGuard : {"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'Cat')\n", ""})
     for (const Case& oCase : c_aCases) {
-        ParsedScript oParsed = ParseScript(
-            std::string("IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'Cat')\n"
-                        "CREATE FULLTEXT CATALOG [Cat] ") +
-            oCase.m_sClauses + "\nGO\n");
+        ParsedScript oParsed = ParseScript(std::string(sGuard) + "CREATE FULLTEXT CATALOG [Cat] " + oCase.m_sClauses +
+                                           "\nGO\n");
         if (*oCase.m_sMessage == '\0')
             EXPECT_TRUE(oParsed.m_oMessages.empty()) << oCase.m_sClauses << ": " << oParsed.m_oMessages.front();
         else
