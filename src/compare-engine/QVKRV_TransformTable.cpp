@@ -86,6 +86,62 @@ bool UnnamedCheckConstraintsMatch(const TQVSQLTable* p_oSource, const TQVSQLTabl
     return l_oUnnamed.empty();
 }
 
+// A system type written by one of its synonyms (DEC, CHARACTER VARYING, DOUBLE PRECISION ...)
+// keeps that spelling, so that the script reads back as the same type text. The synonyms are
+// keywords: only letters and blanks are written unquoted.
+bool SynonymWritten(const TQVSQLField& p_oField)
+{
+    const WideString& l_wsStored = p_oField.StoredFieldTypeWideString();
+    if (p_oField.FieldType() == dbftUnknownOrUDDT || l_wsStored.empty() ||
+        SameText(l_wsStored, SQLVarTypeToDisplayString(p_oField.FieldType())))
+        return false;
+    for (char16_t c : l_wsStored)
+        if (!(c == u' ' || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            return false;
+    return true;
+}
+
+// The expression of a computed column as it follows AS. The text holds the whitespace that
+// stood before the expression, and reads back the same only when written directly after AS;
+// a blank is put between them only where the two would otherwise run together.
+WideString ComputedExpressionText(const TQVSQLField& p_oField)
+{
+    const WideString& l_wsText = p_oField.ComputedTextAsWideString();
+    if (!l_wsText.empty() && (l_wsText[0] == u' ' || l_wsText[0] == u'\t' || l_wsText[0] == u'\r' ||
+                              l_wsText[0] == u'\n' || l_wsText[0] == u'(' || l_wsText[0] == u'[' ||
+                              l_wsText[0] == u'\'' || l_wsText[0] == u'"'))
+        return l_wsText;
+    return u' ' + l_wsText;
+}
+
+// The column a CHECK constraint was declared on: a CHECK written in a column definition has
+// that column as its only key column; a table-level CHECK has none.
+const TQVSQLField* CheckColumnOf(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
+{
+    if (p_oConstraint.ConstraintType() != dbctCheck || p_oConstraint.PrimaryFieldListCount() != 1)
+        return nullptr;
+    return p_oTable->GetFieldByNameWide(p_oConstraint.GetPrimaryFieldNameWide(0));
+}
+
+// "[CONSTRAINT name ]CHECK [NOT FOR REPLICATION ](condition)".
+WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oSQLScripter)
+{
+    WideString l_wsClause;
+    if (!p_oConstraint.Unnamed())
+        l_wsClause = u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(p_oConstraint.NameAsWideString()) + u' ';
+    l_wsClause += p_oConstraint.ForReplication() ? u"CHECK (" : u"CHECK NOT FOR REPLICATION (";
+    return l_wsClause + p_oConstraint.DefTextAsWideString() + u')';
+}
+
+// Written inside CREATE TABLE rather than as a constraint of its own: every unnamed CHECK, and
+// a named CHECK declared on a column when named column checks are written there.
+bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
+                          bool p_bNamedColumnChecks)
+{
+    return IsUnnamedCheck(p_oConstraint) ||
+           (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
+}
+
 bool FileGroupsInUse()
 {
     return AppOptions().IncludeFileGroupsInTransform() && AppOptions().IncludeFileGroupsInCompare();
@@ -191,21 +247,31 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
 {
     WideString l_wsResult = p_oSQLScripter->QuotedObjectNameWide(p_oField->NameAsWideString());
     if (p_oField->Computed()) {
-        l_wsResult += u" AS " + p_oField->ComputedTextAsWideString();
-        if (p_oField->ComputedValuePersisted() == fptPersisted)
+        l_wsResult += u" AS" + ComputedExpressionText(*p_oField);
+        if (p_oField->ComputedValuePersisted() == fptPersisted) {
             l_wsResult += u" PERSISTED";
-        else if (p_oField->ComputedValuePersisted() == fptNotPersisted)
+            // Only a persisted computed column can be declared NOT NULL.
+            if (p_oField->NullType() == dbntNotNull)
+                l_wsResult += u" NOT NULL";
+        } else if (p_oField->ComputedValuePersisted() == fptNotPersisted) {
             l_wsResult += u" NOT PERSISTED";
+        }
         return l_wsResult;
     }
     WideString l_wsOwner, l_wsType, l_wsSize;
     p_oField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
-    WideString l_wsTypeText = p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
+    WideString l_wsTypeText = SynonymWritten(*p_oField)
+                                  ? p_oField->StoredFieldTypeWideString()
+                                  : p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
     if (!l_wsSize.empty())
         l_wsTypeText += u' ' + l_wsSize;
-    if (p_oField->FieldType() == dbftXml && p_oField->XmlType() != xtNone)
-        l_wsTypeText += (p_oField->XmlType() == xtContent ? u"(CONTENT " : u"(DOCUMENT ") +
-                        p_oField->XmlSchemaCollection() + u")";
+    // Typed xml: the schema collection, with CONTENT or DOCUMENT only when the script said so.
+    if (p_oField->FieldType() == dbftXml && !p_oField->XmlSchemaCollection().empty())
+        l_wsTypeText += u'(' +
+                        WideString(p_oField->XmlType() == xtContent    ? u"CONTENT "
+                                   : p_oField->XmlType() == xtDocument ? u"DOCUMENT "
+                                                                       : u"") +
+                        p_oField->XmlSchemaCollection() + u')';
     l_wsResult += u' ' + l_wsTypeText;
     if (!p_oField->CollateTypeAsWideString().empty())
         l_wsResult += u" COLLATE " + p_oField->CollateTypeAsWideString();
@@ -226,9 +292,13 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     return l_wsResult;
 }
 
-void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                       TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity)
+namespace {
+
+// CREATE TABLE with every CHECK declared on a column written at that column, so that it reads
+// back as a column check. Named column checks go there only when asked: the rebuild creates
+// its table beside the old one, whose constraint names are still taken.
+void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
+                    TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -246,6 +316,10 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
         }
         l_bFirst = false;
         l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        for (const auto& l_oConstraint : p_oTable->Constraints())
+            if (WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks) &&
+                CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get())
+                l_wsLine += u' ' + CheckClause(*l_oConstraint, p_oSQLScripter);
         if (HasNamedDefault(*l_oField)) {
             if (p_oDefaultsSQL.Count() == 0)
                 p_oDefaultsSQL.AddStatement(u"ALTER TABLE %s ADD", sstAddConstraints);
@@ -256,11 +330,10 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
     }
     p_oDefaultsSQL.AddStatement(l_wsDefaultsLine, sstAddConstraints);
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
-        if (!IsUnnamedCheck(*l_oConstraint))
+        if (!IsUnnamedCheck(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
             continue;
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = (l_oConstraint->ForReplication() ? u"  CHECK (" : u"  CHECK NOT FOR REPLICATION (") +
-                   l_oConstraint->DefTextAsWideString() + u")";
+        l_wsLine = u"  " + CheckClause(*l_oConstraint, p_oSQLScripter);
     }
     p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
     if (FileGroupsInUse()) {
@@ -271,6 +344,15 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
             l_wsOn += u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
         p_oCreateSQL.AddStatement(l_wsOn, sstCreate);
     }
+}
+
+}  // namespace
+
+void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                       TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
+                       bool& p_bHasIdentity)
+{
+    CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false);
 }
 
 // ---- the rebuild decision -----------------------------------------------------------------
@@ -483,7 +565,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     TQVSQLSimpleStatements l_oCreateSQL;
     TQVSQLSimpleStatements l_oDefaultsSQL;
     bool l_bHasIdentity = false;
-    GetCreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity);
+    CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr);
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;
@@ -494,7 +576,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
             p_oSQL.AddStatements(l_oFormatted);
         }
         for (const auto& l_oConstraint : p_oSource->Constraints()) {
-            if (IsUnnamedCheck(*l_oConstraint) ||
+            if (WrittenInCreateTable(p_oSource, *l_oConstraint, true) ||
                 IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
                 continue;
             TQVSQLSimpleStatements l_oOne;

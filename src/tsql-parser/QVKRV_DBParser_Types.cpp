@@ -6,6 +6,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -92,7 +93,9 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
 }
 
 // xml ( [CONTENT | DOCUMENT] collection ): the collection name is kept with the brackets of
-// each bracketed part.
+// each bracketed part. Change scripts write the name as kept, so a bracketed or double-quoted
+// part is kept as a bracketed identifier with its "]" doubled: whatever the name holds, it
+// stays one name.
 void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 {
     GetWideToken();  // "("
@@ -110,7 +113,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
         bool bBracketed = false;
         bool bQuoted = false;
         WideString wsPart = ParseWideBrackets(bBracketed, bQuoted);
-        return bBracketed ? u"[" + wsPart + u"]" : wsPart;
+        return bBracketed || bQuoted ? u"[" + ReplaceAllWide(wsPart, u"]", u"]]") + u"]" : wsPart;
     };
     WideString wsCollection = ReadPart();
     while (PeekWideToken() == u".") {
