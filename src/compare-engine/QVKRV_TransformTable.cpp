@@ -263,6 +263,11 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     WideString l_wsTypeText = SynonymWritten(*p_oField)
                                   ? p_oField->StoredFieldTypeWideString()
                                   : p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
+    // float(n): the type's parts carry no size, yet float(24) is another type than float (53
+    // bits); only a float written without its size (8 bytes, precision 53) is left without.
+    if (p_oField->FieldType() == dbftFloat && l_wsSize.empty() &&
+        !(p_oField->Size() == 8 && p_oField->Precision() == 53))
+        l_wsSize = u'(' + IntToWide(p_oField->Size()) + u')';
     if (!l_wsSize.empty())
         l_wsTypeText += u' ' + l_wsSize;
     // Typed xml: the schema collection, with CONTENT or DOCUMENT only when the script said so.

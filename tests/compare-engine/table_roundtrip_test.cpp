@@ -31,10 +31,11 @@ const RoundTripCase kCases[] = {
      " hired datetime NOT NULL CONSTRAINT CK_hired CHECK (hired > '19000101') DEFAULT (getdate()),\r\n"
      " CONSTRAINT CK_table CHECK (hired < '99991231'))\r\nGO\r\n",
      "a named check written at a column stays one, a named table check stays ALTER TABLE ADD"},
-    {"TypeSynonyms",
+    {"TypeSpellings",
      "CREATE TABLE [dbo].[T] (a dec(4,2) NOT NULL, b character varying(20) NULL, c double precision NULL,"
-     " d national char varying(10) NULL, e character(3) NULL, f char(2) NULL, g decimal(9,3) NULL)\r\nGO\r\n",
-     "a type written by a synonym keeps its spelling, precision, scale and size"},
+     " d national char varying(10) NULL, e character(3) NULL, f char(2) NULL, g decimal(9,3) NULL,"
+     " h float(24) NULL, i float NULL, j float(53) NULL, k float(8) NULL)\r\nGO\r\n",
+     "a type written by a synonym keeps its spelling, precision, scale and size; float keeps its bits"},
     {"TypedXml",
      "CREATE TABLE [dbo].[T] (a xml([dbo].[Notes]) NULL, b xml(CONTENT dbo.Notes) NULL,"
      " c [xml](DOCUMENT [dbo].[Notes]) NOT NULL, d xml NULL)\r\nGO\r\n",
