@@ -50,7 +50,9 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget);
 
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
-// TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints).
+// TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
+// unnamed CHECKs are inside CREATE TABLE, each one declared on a column at that column; named
+// constraints are left to the caller.
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
                        bool& p_bHasIdentity);
