@@ -112,9 +112,10 @@ const TSimpleKind c_oXmlSchemaCollKind = {
     [](const TQVSQLBaseObject* o, TSQLScripter* s) {
         const auto* pColl = static_cast<const TQVSQLXmlSchemaCollection*>(o);
         // The parser keeps the literal's content with its doubled quotes undone: they are
-        // doubled here, once.
-        return WrapLongQuotedText(s->QuotedTextWide(pColl->XmlText(), true),
-                                  u"CREATE XML SCHEMA COLLECTION " + AlwaysQuotedName(o, s) + u" AS ", WideString());
+        // doubled here, once. The statement takes one string constant, not an expression,
+        // so the literal is never broken into joined pieces, however long it is.
+        return u"CREATE XML SCHEMA COLLECTION " + AlwaysQuotedName(o, s) + u" AS " +
+               s->QuotedTextWide(pColl->XmlText(), true);
     },
 };
 

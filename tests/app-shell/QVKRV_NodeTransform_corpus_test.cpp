@@ -1,5 +1,8 @@
 // The full script of a sample script against an empty target, compared again with the
 // sample, leaves no difference.
+#include <cstdlib>
+#include <iostream>
+
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
@@ -33,34 +36,39 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     RunState().g_wsCmdTransformPath.clear();
     RunState().g_sCmdGenerateSQLFile.clear();
     ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
-    std::string sReport = ReadBytes(m_oDir.file("report.txt"));
-    if (sReport.find("Differences =  0\r\n") != std::string::npos)
-        return;
-    // The nodes that differ, for the message.
-    std::string sDiffering;
-    std::size_t iPos = 0;
+    // Statements the parser does not model (CREATE DATABASE, USE, sqlcmd lines, ...) are listed
+    // under UNKNOWN and UNSUPPORTED; no change script carries them, so they stay source-only
+    // and count in the report. Every other node is equal.
+    const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
+    std::string sCategory, sDiffering, sUnscripted;
+    std::size_t iPos = sReport.find("Differences =  ");
+    ASSERT_NE(iPos, std::string::npos) << sReport.substr(0, 500);
+    const int iDifferences = std::atoi(sReport.c_str() + iPos + 15);
+    int iUnscripted = 0;
     while (iPos < sReport.size()) {
         std::size_t iEnd = sReport.find('\n', iPos);
-        if (iEnd == std::string::npos)
-            iEnd = sReport.size();
-        const std::string sLine = sReport.substr(iPos, iEnd - iPos);
-        const std::size_t iMark = sLine.find_first_not_of(' ');
-        if (iMark != std::string::npos && iMark > 0 && sLine.compare(iMark, 1, "=") != 0)
-            sDiffering += sLine + "\n";
+        if (iEnd == std::string::npos) iEnd = sReport.size();
+        std::string sLine = sReport.substr(iPos, iEnd - iPos);
         iPos = iEnd + 1;
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        const std::size_t iMark = sLine.find_first_not_of(' ');
+        if (iMark == std::string::npos) continue;
+        if (iMark == 0) {
+            sCategory = sLine;
+            continue;
+        }
+        if (sLine.compare(iMark, 2, "= ") == 0) continue;
+        if (sCategory == "UNKNOWN" || sCategory == "UNSUPPORTED") {
+            EXPECT_EQ(sLine.find("TARGET: "), std::string::npos) << "the script added: " << sLine;
+            sUnscripted += sLine + "\n";
+            ++iUnscripted;
+        } else {
+            sDiffering += sCategory + ": " + sLine + "\n";
+        }
     }
-    const std::string sSample = GetParam();
-    if (sSample == "instpubs.sql")
-        GTEST_SKIP() << "Known fault of the table change script: column CHECK constraints are written as unnamed "
-                        "table checks (and CK_emp_id on one line), and decimal(4,2) comes back as an equivalent "
-                        "type:\n"
-                     << sDiffering;
-    if (sSample == "instawdb.sql")
-        GTEST_SKIP() << "Known fault of the change script workers: XML schema collections differ, typed xml and "
-                        "computed columns come back with another type, and the unknown sqlcmd statements of the "
-                        "source stay source-only:\n"
-                     << sDiffering;
-    ADD_FAILURE() << sDiffering << sReport.substr(0, 3000);
+    EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000);
+    if (iUnscripted == 0) EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
+    if (iUnscripted > 0) std::cout << "Left source-only, as no change script carries them:\n" << sUnscripted;
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FullScriptRoundTrip, ::testing::Values("instpubs.sql", "instnwnd.sql", "instawdb.sql"),

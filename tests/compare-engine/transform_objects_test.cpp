@@ -181,6 +181,15 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE XML SCHEMA COLLECTION [my coll] AS '<a x=''1''/>'");
+
+    // The statement takes one string constant: a schema longer than the line limit stays
+    // one literal instead of pieces joined with "+".
+    AppOptions().SetUseLineLengthLimit(true);
+    const WideString wsLong(600, u'x');
+    oColl.SetXmlText(u"<a>" + wsLong + u"</a>");
+    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 1);
+    EXPECT_EQ(m_oSQL.Items(0), u"CREATE XML SCHEMA COLLECTION [my coll] AS '<a>" + wsLong + u"</a>'");
 }
 
 TEST_F(TransformTest, FunctionPhases) {
