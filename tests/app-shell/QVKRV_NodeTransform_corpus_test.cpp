@@ -15,6 +15,8 @@ protected:
     void SetUp() override {
         AppShellTest::SetUp();
         InstallDBSQLParserFactory();
+        // The settings the program starts with (long literals wrapped, and so on).
+        AppOptions().LoadFromRegistry(true);
     }
     TQVComparisonResult Run(const std::string& p_sSource, const std::string& p_sTarget) {
         TQVCompareDriver oDriver;
