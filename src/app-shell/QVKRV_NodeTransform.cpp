@@ -33,14 +33,21 @@ bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
     return dynamic_cast<const T*>(p_pSource) || dynamic_cast<const T*>(p_pTarget);
 }
 
-// The phase workers of rules, defaults and user types take their own class.
-template <class T, class F>
-void CallTyped(F p_pWorker, const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget,
-               TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames, TQVSQLStatements& p_oSQL,
-               TItemEqualStatus p_kStatus) {
-    bool bDrop = false;
-    p_pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_pNames,
-              p_oSQL, p_kStatus);
+// A change-script worker of one phase; rules, defaults and user types take their own class.
+template <class T>
+using TPhaseWorker = void (*)(const T*, const T*, TSQLScripter*, bool&, const TSourceTargetName*, TQVSQLStatements&,
+                              TItemEqualStatus);
+
+// Each worker with its output list.
+template <class T>
+void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements*>> p_aPhases,
+               const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget, TSQLScripter* p_pScripter,
+               const TSourceTargetName* p_pNames, TItemEqualStatus p_kStatus) {
+    for (const auto& [pWorker, pOutput] : p_aPhases) {
+        bool bDrop = false;  // the phases' own view of a rebuild is not used
+        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_pNames,
+                *pOutput, p_kStatus);
+    }
 }
 
 TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
@@ -139,11 +146,12 @@ void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatement
     } else if (Is<TQVSQLTrigger>(pSource, pTarget)) {
         GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRule>(pSource, pTarget)) {
-        CallTyped<TQVSQLRule>(GetRuleFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
+        RunPhases<TQVSQLRule>({{GetRuleFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
     } else if (Is<TQVSQLUDDT>(pSource, pTarget)) {
-        CallTyped<TQVSQLUDDT>(GetUDTFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
+        RunPhases<TQVSQLUDDT>({{GetUDTFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
     } else if (Is<TQVSQLDefault>(pSource, pTarget)) {
-        CallTyped<TQVSQLDefault>(GetDefaultFullTransformSQL, pSource, pTarget, pScripter, pNames, p_oSQL, kStatus);
+        RunPhases<TQVSQLDefault>({{GetDefaultFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames,
+                                 kStatus);
     } else if (Is<TQVSQLSchema>(pSource, pTarget)) {
         GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLXmlSchemaCollection>(pSource, pTarget)) {
@@ -653,7 +661,6 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
         const TItemEqualStatus kStatus = oData.CompareStatus();
         TQVSQLStatements oA, oP, oQ, oR, oT;
-        bool bDrop = false;
         switch (kType) {
             case ntTriggers:
                 if (p_pExtraTriggers)
@@ -661,40 +668,41 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                         return UpperName(p->Name()) == UpperCase(oData.ItemNameAsWideString()) ||
                                (oData.ItemObjectName() && UpperName(p->Name()) == UpperName(oData.ItemObjectName()));
                     });
-                GetTriggerDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
-                GetTriggerCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
+                                            pNames, iesDifferent);
                 break;
             case ntDefaults:
-                CallTyped<TQVSQLDefault>(GetDefaultDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
-                CallTyped<TQVSQLDefault>(GetDefaultCreateBindingsPhaseSQL, pS, pT, pScripter, pNames, oP, kStatus);
-                CallTyped<TQVSQLDefault>(GetDefaultDropBindingsPhaseSQL, pS, pT, pScripter, pNames, oQ, kStatus);
-                CallTyped<TQVSQLDefault>(GetDefaultAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
-                CallTyped<TQVSQLDefault>(GetDefaultCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                RunPhases<TQVSQLDefault>({{GetDefaultDropSQL, &oA},
+                                          {GetDefaultCreateBindingsPhaseSQL, &oP},
+                                          {GetDefaultDropBindingsPhaseSQL, &oQ},
+                                          {GetDefaultAlterSQL, &oR},
+                                          {GetDefaultCreateSQL, &oT}},
+                                         pS, pT, pScripter, pNames, kStatus);
                 break;
             case ntRules:
-                CallTyped<TQVSQLRule>(GetRuleDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
-                CallTyped<TQVSQLRule>(GetRuleCreateBindingsPhaseSQL, pS, pT, pScripter, pNames, oP, kStatus);
-                CallTyped<TQVSQLRule>(GetRuleDropBindingsPhaseSQL, pS, pT, pScripter, pNames, oQ, kStatus);
-                CallTyped<TQVSQLRule>(GetRuleAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
-                CallTyped<TQVSQLRule>(GetRuleCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                RunPhases<TQVSQLRule>({{GetRuleDropSQL, &oA},
+                                       {GetRuleCreateBindingsPhaseSQL, &oP},
+                                       {GetRuleDropBindingsPhaseSQL, &oQ},
+                                       {GetRuleAlterSQL, &oR},
+                                       {GetRuleCreateSQL, &oT}},
+                                      pS, pT, pScripter, pNames, kStatus);
                 break;
             case ntUDTs:
-                CallTyped<TQVSQLUDDT>(GetUDTDropSQL, pS, pT, pScripter, pNames, oA, kStatus);
-                CallTyped<TQVSQLUDDT>(GetUDTAlterSQL, pS, pT, pScripter, pNames, oR, kStatus);
-                CallTyped<TQVSQLUDDT>(GetUDTCreateSQL, pS, pT, pScripter, pNames, oT, kStatus);
+                RunPhases<TQVSQLUDDT>({{GetUDTDropSQL, &oA}, {GetUDTAlterSQL, &oR}, {GetUDTCreateSQL, &oT}}, pS, pT,
+                                      pScripter, pNames, kStatus);
                 break;
             case ntFunctions:
-                GetFunctionDropSQL(pS, pT, pScripter, bDrop, pNames, oA, kStatus);
-                GetFunctionAlterSQL(pS, pT, pScripter, bDrop, pNames, oR, kStatus);
-                GetFunctionCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, kStatus);
+                RunPhases<TQVSQLBaseObject>(
+                    {{GetFunctionDropSQL, &oA}, {GetFunctionAlterSQL, &oR}, {GetFunctionCreateSQL, &oT}}, pS, pT,
+                    pScripter, pNames, kStatus);
                 break;
             case ntSchemas:
-                GetSchemaDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
-                GetSchemaCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
+                                            pNames, iesDifferent);
                 break;
             default:  // ntXmlSchemaCollections
-                GetXmlSchemaCollDropSQL(pS, pT, pScripter, bDrop, pNames, oA, iesDifferent);
-                GetXmlSchemaCollCreateSQL(pS, pT, pScripter, bDrop, pNames, oT, iesDifferent);
+                RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
+                                            pScripter, pNames, iesDifferent);
                 break;
         }
         // A drop of an object the source has too is followed by its re-creation; the full

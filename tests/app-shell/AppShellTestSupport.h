@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_RunState.h"
@@ -12,6 +13,13 @@
 #include "VistaHelper.h"
 
 namespace qv::test {
+
+// Files beside the tests: golden results, the fixtures of data/, and the shipped examples.
+inline std::string Golden(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/golden/" + p_sName; }
+inline std::string Data(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/data/" + p_sName; }
+inline std::string Example(const std::string& p_sName) {
+    return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName;
+}
 
 class AppShellTest : public ::testing::Test {
 protected:

@@ -9,9 +9,6 @@
 namespace qv::test {
 namespace {
 
-std::string Data(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/data/" + p_sName; }
-std::string Golden(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/golden/" + p_sName; }
-std::string Example(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName; }
 
 class FullScriptTest : public AppShellTest {
 protected:

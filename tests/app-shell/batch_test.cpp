@@ -20,8 +20,6 @@ namespace {
 
 const TQVDateTime c_oFixedNow{2026, 12, 15, 4, 30};
 
-std::string Golden(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/golden/" + p_sName; }
-std::string Example(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName; }
 
 class BatchTest : public AppShellTest {
 protected:
