@@ -147,7 +147,6 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oContext.m_pSourceDB = m_oSourceDB.get();
         oContext.m_pTargetDB = m_oTargetDB.get();
         oContext.m_pNames = &m_oNames;
-        oContext.m_pWorkTree = &m_oWorkTree;
         if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, pScripter, oFiles, aErrors)) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);

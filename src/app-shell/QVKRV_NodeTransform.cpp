@@ -111,8 +111,9 @@ public:
 private:
     void TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, TQVSQLStatements& p_oSQL,
                            bool& p_bWarning);
-    // The drop phase and the create phase of a trigger of a rebuilt table, with the object
-    // its node says is current.
+    // The version of a trigger of a rebuilt table that stands in the target now: the
+    // source's once its own node was made equal, else the target's (also when the scripted
+    // tree has no node for it).
     const TQVSQLTrigger* CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
                                         const TQVSQLTrigger* p_pTargetTrigger) const;
     const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
@@ -192,7 +193,8 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
                                p_bWarning, p_oSQL, m_bDoNotPreserveData);
     if (!bDrop && oDroppedKeys.empty()) return;
     // Foreign keys of other tables that reference the rebuilt table: dropped before it,
-    // re-created after it.
+    // re-created after it. A table only the target has is gone afterwards: keys that
+    // reference it cannot come back.
     std::vector<TQVSQLTable*> aTables;
     std::vector<TQVSQLConstraint*> aKeys;
     m_oContext.m_pTargetDB->GetFKsThatRefTable(p_pTarget, aTables, aKeys);
@@ -200,7 +202,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     for (std::size_t i = 0; i < aKeys.size() && i < aTables.size(); ++i) {
         if (aTables[i] == p_pTarget) continue;  // its own keys belong to its script
         transform_table::AddConstraintDropSQL(aKeys[i], aTables[i], TargetScripter(), oDrops);
-        transform_table::AddConstraintCreateSQL(aKeys[i], aTables[i], TargetScripter(), oCreates);
+        if (p_pSource) transform_table::AddConstraintCreateSQL(aKeys[i], aTables[i], TargetScripter(), oCreates);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);

@@ -22,13 +22,11 @@
 namespace qv {
 
 // What the change scripts of a comparison need besides the tree: the two compared
-// structures (not owned) and, for the triggers of rebuilt tables, the work tree when the
-// scripted tree is another one (the visible tree).
+// structures and the side names for the engine's texts (none owned).
 struct TQVNodeScriptContext {
     TDBStructure* m_pSourceDB = nullptr;
     TDBStructure* m_pTargetDB = nullptr;
     const TSourceTargetName* m_pNames = nullptr;
-    const TQVTreeView* m_pWorkTree = nullptr;
 };
 
 // Any child with data whose status is neither equal nor made equal, or a child without data

@@ -127,6 +127,10 @@ TEST_F(FullScriptTest, TablesInDependencyOrder) {
                                     "GO\r\n");
     ExpectInOrder(Generate(sTwo, sEmpty, u"\\FULL SCRIPT"), {"CREATE TABLE [dbo].[A]", "CREATE TABLE [dbo].[B]"});
     ExpectInOrder(Generate(sEmpty, sTwo, u"\\FULL SCRIPT"), {"DROP TABLE [dbo].[B]", "DROP TABLE [dbo].[A]"});
+    // One dropped table: the key referencing it goes first and does not come back.
+    const std::string sDropA = Generate(sEmpty, sTwo, u"\\FULL SCRIPT\\TABLES\\A");
+    ExpectInOrder(sDropA, {"ALTER TABLE [dbo].[B] DROP CONSTRAINT [FK_B_A]", "DROP TABLE [dbo].[A]"});
+    EXPECT_EQ(sDropA.find("ADD CONSTRAINT"), std::string::npos) << sDropA;
 }
 
 TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {
