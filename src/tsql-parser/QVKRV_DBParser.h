@@ -8,11 +8,9 @@
 // Bad SQL never raises: a reader logs a "Parse Error" or "Parse Warning" line and the
 // statement is skipped to the next GO. Exceptions of the tokenizer pass out unchanged.
 //
-// Adding a statement reader: declare it (public) in its family's section with the signature
-// the driver calls, and define it in the family's .cpp. The driver finds the declaration at
-// compile time; until a reader is declared, its statement is skipped to the next GO. The
-// calls the driver makes (p_oObjectName and p_oOperation stay owned by the caller unless a
-// reader's own comment says otherwise):
+// Adding a statement reader: declare it (public) in its family's section and define it in
+// the family's .cpp; the driver calls it directly. The calls the driver makes (p_oObjectName
+// and p_oOperation stay owned by the caller unless a reader's own comment says otherwise):
 //   ParseCreateTable(TQVSQLObjectName*, TScriptOperation*, bool p_bExpectBlockEnd)
 //   ParseCreateView / ParseCreateProcedure / ParseCreateTrigger / ParseCreateDefault /
 //   ParseCreateFunction / ParseCreateType / ParseCreateRole / ParseCreateXmlSchemaCollection /
@@ -28,7 +26,7 @@
 //             std::unique_ptr<TQVSQLObjectName>&)
 //     (takes what it keeps out of the two; whatever is left is freed by the caller, also
 //     when ParseDrop raises)
-//   ParseObjectName(TQVSQLObjectName*), ParseWideBrackets(bool&, bool&)
+//   ParseObjectName(TQVSQLObjectName*), ParseWideBracketsText()
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -16,79 +16,6 @@ namespace qv {
 
 namespace {
 
-// ---- reader lookup ------------------------------------------------------------------------
-// Each statement family declares its readers in QVKRV_DBParser.h. A call below runs the
-// reader when its declaration is there and otherwise reports that it is missing, so that a
-// family can be added by declaring and defining its readers without touching this file.
-// The parser type is a template parameter only so that a missing member is not an error.
-
-template <class P>
-bool CallParseObjectName(P& p_oParser, TQVSQLObjectName* p_oName) {
-    if constexpr (requires { p_oParser.ParseObjectName(p_oName); }) {
-        p_oParser.ParseObjectName(p_oName);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-WideString CallParseWideBracketsText(P& p_oParser) {
-    bool bBracketed = false;
-    bool bQuoted = false;
-    if constexpr (requires { p_oParser.ParseWideBrackets(bBracketed, bQuoted); })
-        return p_oParser.ParseWideBrackets(bBracketed, bQuoted);
-    else
-        return p_oParser.GetWideToken();
-}
-
-template <class P>
-bool CallParseIf(P& p_oParser) {
-    if constexpr (requires { p_oParser.ParseIf(); }) {
-        p_oParser.ParseIf();
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-bool CallParseAlter(P& p_oParser) {
-    if constexpr (requires { p_oParser.ParseAlter(); }) {
-        p_oParser.ParseAlter();
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-bool CallParseExec(P& p_oParser, bool p_bExpectBlockEnd) {
-    if constexpr (requires { p_oParser.ParseExec(p_bExpectBlockEnd); }) {
-        p_oParser.ParseExec(p_bExpectBlockEnd);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-bool CallParseDrop(P& p_oParser, std::unique_ptr<TScriptOperation>& p_oOperation,
-                   std::unique_ptr<TQVSQLObjectName>& p_oName) {
-    if constexpr (requires { p_oParser.ParseDrop(true, psNone, p_oOperation, p_oName); }) {
-        p_oParser.ParseDrop(true, psNone, p_oOperation, p_oName);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-void CallResolveDeferredBindings(P& p_oParser) {
-    if constexpr (requires { p_oParser.ResolveDeferredBindings(); })
-        p_oParser.ResolveDeferredBindings();
-}
-
 // The CREATE kinds, in the order of the kind list.
 enum TCreateKind {
     ckTable, ckView, ckProcedure, ckProc, ckIndex, ckTrigger, ckRule, ckDefault, ckUnique,
@@ -153,52 +80,37 @@ bool IsStatementKeyword(const WideString& p_wsToken) {
 
 bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
 
-}  // namespace
-
-// ---- the CREATE readers, called through the lookup above ----------------------------------
-// One call per kind; returns false when the kind's reader is not declared.
-namespace {
-
-template <class P>
-bool CallCreateReader(P& p, TCreateKind p_kKind, TQVSQLObjectName* n, TScriptOperation* o,
-                      bool p_bExpectBlockEnd, bool p_bEmbeddedString, bool p_bClustered,
-                      bool p_bUnique, bool p_bFlag) {
-#define QV_CALL_READER(call)                  \
-    if constexpr (requires { p.call; }) {     \
-        p.call;                               \
-        return true;                          \
-    } else {                                  \
-        return false;                         \
-    }
+// Runs the reader of one CREATE kind; the words before the object name are already read.
+void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, TScriptOperation* o,
+                     bool p_bExpectBlockEnd, bool p_bEmbeddedString, bool p_bClustered, bool p_bUnique,
+                     bool p_bFlag) {
     switch (p_kKind) {
-    case ckTable: QV_CALL_READER(ParseCreateTable(n, o, p_bExpectBlockEnd))
-    case ckView: QV_CALL_READER(ParseCreateView(n, o))
+    case ckTable: p.ParseCreateTable(n, o, p_bExpectBlockEnd); return;
+    case ckView: p.ParseCreateView(n, o); return;
     case ckProcedure:
-    case ckProc: QV_CALL_READER(ParseCreateProcedure(n, o))
+    case ckProc: p.ParseCreateProcedure(n, o); return;
     case ckIndex:
     case ckUnique:
     case ckClustered:
-    case ckNonClustered: QV_CALL_READER(ParseCreateIndex(n, o, p_bClustered, p_bUnique))
-    case ckTrigger: QV_CALL_READER(ParseCreateTrigger(n, o))
-    case ckRule: QV_CALL_READER(ParseCreateRule(n, o, p_bEmbeddedString))
-    case ckDefault: QV_CALL_READER(ParseCreateDefault(n, o))
-    case ckFunction: QV_CALL_READER(ParseCreateFunction(n, o))
-    case ckType: QV_CALL_READER(ParseCreateType(n, o))
-    case ckSchema: QV_CALL_READER(ParseCreateSchema(n, o, p_bFlag))
-    case ckXml: QV_CALL_READER(ParseCreateXmlSchemaCollection(n, o))
-    case ckPrimary: QV_CALL_READER(ParseCreateXmlIndex(n, o, p_bFlag))
-    case ckRole: QV_CALL_READER(ParseCreateRole(n, o))
-    case ckUser: QV_CALL_READER(ParseCreateUser(n, o))
-    case ckAssembly: QV_CALL_READER(ParseCreateAssembly(n, o))
-    case ckFullText: QV_CALL_READER(ParseCreateFullTextIndex(o))
-    case ckMessage: QV_CALL_READER(ParseCreateMessageType(n, o))
-    case ckQueue: QV_CALL_READER(ParseCreateQueue(n, o))
-    case ckContract: QV_CALL_READER(ParseCreateContract(n, o))
-    case ckService: QV_CALL_READER(ParseCreateService(n, o))
-    case ckNone: return false;
+    case ckNonClustered: p.ParseCreateIndex(n, o, p_bClustered, p_bUnique); return;
+    case ckTrigger: p.ParseCreateTrigger(n, o); return;
+    case ckRule: p.ParseCreateRule(n, o, p_bEmbeddedString); return;
+    case ckDefault: p.ParseCreateDefault(n, o); return;
+    case ckFunction: p.ParseCreateFunction(n, o); return;
+    case ckType: p.ParseCreateType(n, o); return;
+    case ckSchema: p.ParseCreateSchema(n, o, p_bFlag); return;
+    case ckXml: p.ParseCreateXmlSchemaCollection(n, o); return;
+    case ckPrimary: p.ParseCreateXmlIndex(n, o, p_bFlag); return;
+    case ckRole: p.ParseCreateRole(n, o); return;
+    case ckUser: p.ParseCreateUser(n, o); return;
+    case ckAssembly: p.ParseCreateAssembly(n, o); return;
+    case ckFullText: p.ParseCreateFullTextIndex(o); return;
+    case ckMessage: p.ParseCreateMessageType(n, o); return;
+    case ckQueue: p.ParseCreateQueue(n, o); return;
+    case ckContract: p.ParseCreateContract(n, o); return;
+    case ckService: p.ParseCreateService(n, o); return;
+    case ckNone: return;
     }
-#undef QV_CALL_READER
-    return false;
 }
 
 }  // namespace
@@ -267,7 +179,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     }
 
     AttachExtendedProperties();
-    CallResolveDeferredBindings(*this);
+    ResolveDeferredBindings();
     SetAccumulateText(false);
 }
 
@@ -311,25 +223,21 @@ void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
     if (SameText(wsToken, u"IF")) {
-        if (!CallParseIf(*this))
-            IgnoreParseSQLCommand();
+        ParseIf();
     } else if (SameText(wsToken, u"SET")) {
         ParseSet();
         SkipToNextStatement(false);
     } else if (SameText(wsToken, u"CREATE")) {
         ParseCreate(false, false);
     } else if (SameText(wsToken, u"ALTER")) {
-        if (!CallParseAlter(*this))
-            IgnoreParseSQLCommand();
+        ParseAlter();
     } else if (SameText(wsToken, u"EXEC") || SameText(wsToken, u"EXECUTE")) {
-        if (!CallParseExec(*this, false))
-            IgnoreParseSQLCommand();
+        ParseExec(false);
     } else if (SameText(wsToken, u"DROP")) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
         auto oOperation = std::make_unique<TScriptOperation>();
-        if (!CallParseDrop(*this, oOperation, oName))
-            IgnoreParseSQLCommand();
+        ParseDrop(true, psNone, oOperation, oName);
     } else if (IsGo(wsToken) || wsToken == u";") {
         // A separator, or the terminator of a statement that ended before its batch.
     } else {
@@ -436,7 +344,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckRole:
         if (SameText(PeekWideToken(), u"ROLE"))
-            CallParseWideBracketsText(*this);
+            ParseWideBracketsText();
         break;
     default:
         break;
@@ -446,11 +354,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     oOperation->SetOperationType(soCreate);
     if (kKind != ckFullText) {
         auto oName = std::make_unique<TQVSQLObjectName>();
-        if (!CallParseObjectName(*this, oName.get())) {
-            // Without the name reader no CREATE can be read.
-            IgnoreParseSQLCommand();
-            return;
-        }
+        ParseObjectName(oName.get());
         oOperation->SetObjectName(std::move(oName));
     }
     oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
@@ -460,16 +364,15 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
                              wsKindWord);
 
     const int32_t iErrorsBefore = ErrorCount();
-    bool bReaderMissing = false;
     if (bRunReader)
-        bReaderMissing = !CallCreateReader(*this, kKind, oOperation->GetObjectName(), oOperation.get(),
-                                           p_bExpectBlockEnd, p_bEmbeddedString, bClustered, bUnique, bFlag);
+        RunCreateReader(*this, kKind, oOperation->GetObjectName(), oOperation.get(), p_bExpectBlockEnd,
+                        p_bEmbeddedString, bClustered, bUnique, bFlag);
 
     // A table or index statement may be followed by further statements in the same batch;
     // they are read when the reader got through its statement without a complaint.
     // Everything else runs to the end of its batch (or of its BEGIN ... END block).
     const bool bEndsBeforeBatch = kKind == ckTable || IsIndexKind(kKind) || kKind == ckFullText;
-    if (bEndsBeforeBatch && bRunReader && !bReaderMissing && ErrorCount() == iErrorsBefore)
+    if (bEndsBeforeBatch && bRunReader && ErrorCount() == iErrorsBefore)
         SkipToNextStatement(p_bExpectBlockEnd);
     else if (p_bExpectBlockEnd)
         SkipToBlockEnd();
@@ -483,7 +386,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         m_oDBStructure->AddUnsupported(std::move(oUnsupported));
         return;
     }
-    if (IsIndexKind(kKind) || kKind == ckFullText || bReaderMissing)
+    if (IsIndexKind(kKind) || kKind == ckFullText)
         return;
     if (oOperation->SystemObject() && m_bFilterSystemObjects)
         return;

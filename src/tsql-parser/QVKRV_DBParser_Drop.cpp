@@ -14,15 +14,6 @@ namespace qv {
 
 namespace {
 
-// The IF reader belongs to the guard family; without it a nested IF is skipped to GO.
-template <class P>
-void CallParseIf(P& p_oParser) {
-    if constexpr (requires { p_oParser.ParseIf(); })
-        p_oParser.ParseIf();
-    else
-        p_oParser.IgnoreParseSQLCommand();
-}
-
 struct TDropKindInfo {
     std::u16string_view m_wsWord;
     TScriptOperationTargetType m_kTargetType;
@@ -64,7 +55,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
             return;
         } else if (SameText(wsWord, u"IF")) {
             GetWideToken();
-            CallParseIf(*this);
+            ParseIf();
             return;
         } else if (SameText(wsWord, u"EXEC") || SameText(wsWord, u"EXECUTE")) {
             bExec = true;

@@ -47,37 +47,12 @@ namespace {
 // Stands in a word list of MatchGuardWords for one constant ('x' or N'x').
 const WideString c_wsGuardConstant = u"\x01";
 
-// Readers of other statement families, called when they are declared (see the driver).
-template <class P>
-bool CallGuardedAlter(P& p_oParser) {
-    if constexpr (requires { p_oParser.ParseAlter(); }) {
-        p_oParser.ParseAlter();
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-bool CallGuardedDrop(P& p_oParser, bool p_bDropProcessed, TParseState p_kParseState) {
+// A DROP (or what else a guard holds) read by the DROP family; what ParseDrop does not keep
+// is freed here, also when it raises.
+void ParseGuardedDrop(TDBSQLParser& p_oParser, bool p_bDropProcessed, TParseState p_kParseState) {
     auto oOperation = std::unique_ptr<TScriptOperation>();
     auto oName = std::make_unique<TQVSQLObjectName>();
-    if constexpr (requires { p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName); }) {
-        p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName);
-        return true;
-    } else {
-        return false;
-    }
-}
-
-template <class P>
-bool CallFullTextDatabase(P& p_oParser) {
-    if constexpr (requires { p_oParser.ParseExecSPFullTextDatabase(); }) {
-        p_oParser.ParseExecSPFullTextDatabase();
-        return true;
-    } else {
-        return false;
-    }
+    p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName);
 }
 
 bool IsWord(const WideString& p_wsToken, std::u16string_view p_wsWord) {
@@ -230,12 +205,10 @@ bool TDBSQLParser::ReadAnyGuardedStatement() {
         ParseExec(bBlock);
     } else if (IsWord(wsToken, u"ALTER")) {
         GetWideToken();
-        if (!CallGuardedAlter(*this))
-            IgnoreParseSQLCommand();
+        ParseAlter();
     } else if (IsWord(wsToken, u"DROP")) {
         GetWideToken();
-        if (!CallGuardedDrop(*this, true, psNone))
-            IgnoreParseSQLCommand();
+        ParseGuardedDrop(*this, true, psNone);
     } else {
         return false;
     }
@@ -300,8 +273,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
         IgnoreParseUnknownSQLCommand();
         return;
     }
-    if (!CallFullTextDatabase(*this))
-        IgnoreParseSQLCommand();
+    ParseExecSPFullTextDatabase();
 }
 
 void TDBSQLParser::ParseIfExistsGuard() {
@@ -584,10 +556,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                 return;
             }
             GetWideToken();
-            if (!CallGuardedAlter(*this)) {
-                IgnoreParseSQLCommand();
-                return;
-            }
+            ParseAlter();
             if (bBlock && IsWord(PeekWideToken(), u"END"))
                 GetWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
@@ -774,8 +743,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
             return;
         }
         GetWideToken();
-        if (!CallGuardedAlter(*this))
-            IgnoreParseSQLCommand();
+        ParseAlter();
     } else if (wsCatalog == u"check_constraints" || wsCatalog == u"views" || wsCatalog == u"triggers" ||
                wsCatalog == u"database_principals" || wsCatalog == u"fulltext_indexes" || wsCatalog == u"stats") {
         ParseIfNotSysCatalog(wsCatalog);
@@ -861,8 +829,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         ParseExec(bBlock);
     } else if (IsWord(wsToken, u"ALTER") && !bBlock) {
         GetWideToken();
-        if (!CallGuardedAlter(*this))
-            IgnoreParseSQLCommand();
+        ParseAlter();
     } else if (IsWord(wsToken, u"ALTER")) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"%s\" NOT EXPECTED, \"BEGIN\" ... \"END\" NOT SUPPORTED FOR THIS "
                              u"KEYWORD.",
@@ -1326,9 +1293,10 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
 void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBlock) {
     const WideString wsToken = PeekWideToken();
     if (IsWord(wsToken, u"DROP") || IsWord(wsToken, u"IF")) {
-        if (CallGuardedDrop(*this, false, p_kParseState))
-            return;
-    } else if (IsWord(wsToken, u"CREATE")) {
+        ParseGuardedDrop(*this, false, p_kParseState);
+        return;
+    }
+    if (IsWord(wsToken, u"CREATE")) {
         GetWideToken();
         ParseCreate(p_bInBlock, false);
         return;

@@ -150,18 +150,6 @@ void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TD
     p_oColumnName->SetColumnNameAsWideString(oParts[3]);
 }
 
-// The function-call reader of the view recogniser, when that family declares it.
-template <class P>
-bool CallReadFunctionCallText(P& p_oParser, WideString& p_wsFunction)
-{
-    if constexpr (requires { p_wsFunction = p_oParser.ReadFunctionCallText(); }) {
-        p_wsFunction = p_oParser.ReadFunctionCallText();
-        return true;
-    } else {
-        return false;
-    }
-}
-
 }  // namespace
 
 // ---- constants
@@ -493,8 +481,10 @@ void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName
         if (HasUnquotedWhitespace(wsPiece))
             break;
     }
-    if (bCall && CallReadFunctionCallText(*this, p_wsFunction))
+    if (bCall) {
+        p_wsFunction = ReadFunctionCallText();
         return;
+    }
     ParseObjectName(p_oObjectName);
 }
 

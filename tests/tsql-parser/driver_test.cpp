@@ -17,17 +17,6 @@
 namespace qv {
 namespace {
 
-// Whether the name reader is part of the build; CREATE statements need it.
-template <class P>
-constexpr bool c_bHaveNameReader = requires(P& p, TQVSQLObjectName* n) { p.ParseObjectName(n); };
-template <class P>
-constexpr bool c_bHaveTableReader =
-    requires(P& p, TQVSQLObjectName* n, TScriptOperation* o) { p.ParseCreateTable(n, o, false); };
-
-#define REQUIRE_NAME_READER()                                                  \
-    if constexpr (!c_bHaveNameReader<TDBSQLParser>)                            \
-    GTEST_SKIP() << "the object-name reader is not part of the build yet"
-
 std::vector<std::string> Lines(const TQVStringList& p_oList) {
     std::vector<std::string> oLines;
     for (int i = 0; i < p_oList.Count(); ++i)
@@ -156,7 +145,6 @@ TEST_F(DriverTest, IgnoreParseUnknownSQLCommandKeepsTheStatementText) {
 }
 
 TEST_F(DriverTest, CreateOfAnUnknownKindIsReportedAndStillTakesPart) {
-    REQUIRE_NAME_READER();
     Parse("GO\r\nCREATE\r\nWIDGET\r\n  dbo.W1 (a int)\r\nGO\r\n");
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Parse Error: \"CREATE \"WIDGET\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/"
@@ -174,7 +162,6 @@ TEST_F(DriverTest, CreateOfAnUnknownKindIsReportedAndStillTakesPart) {
 }
 
 TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
-    REQUIRE_NAME_READER();
     Parse("CREATE SERVICE [svc] ON QUEUE q\r\nGO\r\nCREATE QUEUE dbo.q WITH STATUS = ON\r\nGO\r\n"
           "CREATE MESSAGE TYPE mt\r\nGO\r\nCREATE CONTRACT c\r\nGO\r\nCREATE ASSEMBLY a FROM 'x'\r\nGO");
     std::vector<std::string> oNames;
@@ -186,7 +173,6 @@ TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
 }
 
 TEST_F(DriverTest, CreateSubKeywordErrors) {
-    REQUIRE_NAME_READER();
     struct {
         std::string sScript;
         std::string sMessage;
@@ -206,7 +192,6 @@ TEST_F(DriverTest, CreateSubKeywordErrors) {
 }
 
 TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
-    REQUIRE_NAME_READER();
     CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
     Parse("CREATE WIDGET dbo.Secret\r\nGO\r\nCREATE WIDGET [SECRET]\r\nGO\r\nCREATE WIDGET Other\r\nGO");
     ASSERT_EQ(m_oStructure->OperationCount(), 1);
@@ -218,8 +203,6 @@ TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
 }
 
 TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines) {
-    if constexpr (!c_bHaveTableReader<TDBSQLParser> || !c_bHaveNameReader<TDBSQLParser>)
-        GTEST_SKIP() << "the CREATE TABLE reader is not part of the build yet";
     // Regression: the second CREATE TABLE of a batch was skipped with the rest of the first.
     Parse("CREATE TABLE a (x int)\r\nCREATE TABLE b (y int)\r\n;\r\nSET NOCOUNT ON\r\nCREATE TABLE c (z int)\r\nGO");
     ASSERT_EQ(m_oStructure->OperationCount(), 3);

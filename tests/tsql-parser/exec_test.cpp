@@ -354,12 +354,7 @@ TEST(ExecTest, ExecuteSqlParsesTheCreateInsideTheLiteral) {
     EXPECT_TRUE(o.m_oMessages.empty()) << Joined(o.m_oMessages);
 }
 
-template <class P>
-constexpr bool c_bHaveViewReader = requires(P& p, TQVSQLObjectName* n, TScriptOperation* o) { p.ParseCreateView(n, o); };
-
 TEST(ExecTest, ExecuteSqlCreatesAView) {
-    if constexpr (!c_bHaveViewReader<TDBSQLParser>)
-        GTEST_SKIP() << "the view reader is not part of the build yet";
     ParsedScript o = ParseScript("EXEC sp_executesql N'CREATE VIEW v AS SELECT ''a'' AS c'\nGO\n");
     ASSERT_EQ(o.m_oStructure->Views().size(), 1u) << Joined(o.m_oMessages);
     EXPECT_EQ(Utf8(o.m_oStructure->Views()[0]->Name()->ObjectNameAsWideString()), "v");

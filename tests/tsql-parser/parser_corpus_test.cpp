@@ -18,10 +18,6 @@
 namespace qv {
 namespace {
 
-template <class P>
-constexpr bool c_bHaveTableReader =
-    requires(P& p, TQVSQLObjectName* n, TScriptOperation* o) { p.ParseCreateTable(n, o, false); };
-
 // The script's lines as text (UTF-16 files by their mark, else bytes as Latin text; only
 // the ASCII statement words are looked at).
 std::vector<std::string> ScriptLines(const std::string& p_sBytes) {
@@ -102,8 +98,6 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
         EXPECT_LE(oInfo->LineNumber(), iLastLine) << WideToUtf8(oParser.GetErrorText(i));
     }
 
-    if constexpr (!c_bHaveTableReader<TDBSQLParser>)
-        GTEST_SKIP() << "the CREATE TABLE reader is not part of the build yet";
     // Every CREATE TABLE at the start of a line (not a temporary table) is a statement of
     // its own, whatever else its batch holds.
     for (size_t i = 0; i < oLines.size(); ++i) {
