@@ -523,6 +523,9 @@ protected:
     // The guard's shape is not known: warns, skips the rest of the condition and reads the
     // statement after it.
     void GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists);
+    // MatchGuardWords, and on a mismatch GuardNotRecognised (as for IF NOT EXISTS); false
+    // then, and the caller gives up on the guard.
+    bool MatchGuardOrReadOn(const WideString& p_wsContext, const std::vector<WideString>& p_aWords);
     void SkipRestOfGuard();
     // [BEGIN] then CREATE, EXEC, EXECUTE, ALTER or DROP; false when none of them follows.
     bool ReadAnyGuardedStatement();

@@ -61,6 +61,31 @@ bool IsWord(const WideString& p_wsToken, std::u16string_view p_wsWord) {
 
 bool IsExecWord(const WideString& p_wsToken) { return IsWord(p_wsToken, u"EXEC") || IsWord(p_wsToken, u"EXECUTE"); }
 
+// Consumes a BEGIN when it is next; whether it did.
+bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
+    if (!IsWord(p_oParser.PeekWideToken(), u"BEGIN"))
+        return false;
+    p_oParser.GetWideToken();
+    return true;
+}
+
+// A guarded CREATE or EXEC (EXECUTE), read inside the BEGIN ... END of the guard when
+// p_bBlock; false, with nothing consumed, when neither word is next.
+bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
+    const WideString wsToken = p_oParser.PeekWideToken();
+    if (IsWord(wsToken, u"CREATE")) {
+        p_oParser.GetWideToken();
+        p_oParser.ParseCreate(p_bBlock, false);
+        return true;
+    }
+    if (IsExecWord(wsToken)) {
+        p_oParser.GetWideToken();
+        p_oParser.ParseExec(p_bBlock);
+        return true;
+    }
+    return false;
+}
+
 // Words that begin the statement a guard governs; the rest of a guard that is not
 // recognised is skipped up to one of them.
 bool IsGuardedStatementWord(const WideString& p_wsToken) {
@@ -190,20 +215,20 @@ void TDBSQLParser::GuardNotRecognised(const WideString& p_wsDetail, bool p_bExis
         ReadAnyGuardedStatement();
 }
 
+bool TDBSQLParser::MatchGuardOrReadOn(const WideString& p_wsContext, const std::vector<WideString>& p_aWords) {
+    WideString wsError;
+    if (MatchGuardWords(p_wsContext, p_aWords, wsError))
+        return true;
+    GuardNotRecognised(wsError, false);
+    return false;
+}
+
 bool TDBSQLParser::ReadAnyGuardedStatement() {
-    bool bBlock = false;
-    if (IsWord(PeekWideToken(), u"BEGIN")) {
-        GetWideToken();
-        bBlock = true;
-    }
+    const bool bBlock = ReadOptionalBegin(*this);
+    if (ParseGuardedCreateOrExec(*this, bBlock))
+        return true;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"CREATE")) {
-        GetWideToken();
-        ParseCreate(bBlock, false);
-    } else if (IsExecWord(wsToken)) {
-        GetWideToken();
-        ParseExec(bBlock);
-    } else if (IsWord(wsToken, u"ALTER")) {
+    if (IsWord(wsToken, u"ALTER")) {
         GetWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"DROP")) {
@@ -370,10 +395,8 @@ void TDBSQLParser::ParseIfNot() {
     WideString wsError;
     m_iGuardDepth = 0;
     // EXISTS ( SELECT <* or 1 or name> FROM: a select list of 1 or name is read like *.
-    if (!MatchGuardWords(u"if not", {u"EXISTS", u"(", u"SELECT"}, wsError)) {
-        GuardNotRecognised(wsError, false);
+    if (!MatchGuardOrReadOn(u"if not", {u"EXISTS", u"(", u"SELECT"}))
         return;
-    }
     const WideString wsColumn = PeekWideToken();
     if (wsColumn == u"*" || wsColumn == u"1" || IsWord(wsColumn, u"name")) {
         GetWideToken();
@@ -383,17 +406,13 @@ void TDBSQLParser::ParseIfNot() {
                            false);
         return;
     }
-    if (!MatchGuardWords(u"if not exists ( select *", {u"FROM"}, wsError)) {
-        GuardNotRecognised(wsError, false);
+    if (!MatchGuardOrReadOn(u"if not exists ( select *", {u"FROM"}))
         return;
-    }
     WideString wsFirst = PeekWideToken();
     if (IsWord(wsFirst, u"MASTER")) {
-        if (!MatchGuardWords(u"if not exists ( select * from", {u"MASTER", u".", u".", u"SYSLOGINS", u"WHERE", u"NAME", u"="},
-                             wsError)) {
-            GuardNotRecognised(wsError, false);
+        if (!MatchGuardOrReadOn(u"if not exists ( select * from",
+                                {u"MASTER", u".", u".", u"SYSLOGINS", u"WHERE", u"NAME", u"="}))
             return;
-        }
         ParseIfNotLogin();
         return;
     }
@@ -514,39 +533,26 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     }
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM " + wsTable;
-    WideString wsError;
     if (IsWord(wsTable, u"sysindexes")) {
-        if (!MatchGuardWords(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"},
-                             wsError)) {
-            GuardNotRecognised(wsError, false);
+        if (!MatchGuardOrReadOn(wsContext,
+                                {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
             return;
-        }
         if (IsWord(PeekWideToken(), u"CREATE")) {
             GetWideToken();
             ParseCreate(false, false);
         }
     } else if (IsWord(wsTable, u"sysobjects")) {
-        if (!MatchGuardWords(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}, wsError)) {
-            GuardNotRecognised(wsError, false);
+        if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
-        }
         const WideString wsWord = PeekWideToken();
         if (IsWord(wsWord, u"OBJECTPROPERTY")) {
-            if (!MatchGuardWords(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}, wsError)) {
-                GuardNotRecognised(wsError, false);
+            if (!MatchGuardOrReadOn(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}))
                 return;
-            }
             ParseGuardedStatement();
         } else if (IsWord(wsWord, u"type")) {
-            if (!MatchGuardWords(wsContext, {u"type", u"=", C, u")"}, wsError)) {
-                GuardNotRecognised(wsError, false);
+            if (!MatchGuardOrReadOn(wsContext, {u"type", u"=", C, u")"}))
                 return;
-            }
-            bool bBlock = false;
-            if (IsWord(PeekWideToken(), u"BEGIN")) {
-                GetWideToken();
-                bBlock = true;
-            }
+            const bool bBlock = ReadOptionalBegin(*this);
             const WideString wsAlter = PeekWideToken();
             if (!IsWord(wsAlter, u"ALTER")) {
                 LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = ...) "
@@ -560,10 +566,8 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             if (bBlock && IsWord(PeekWideToken(), u"END"))
                 GetWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
-            if (!MatchGuardWords(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}, wsError)) {
-                GuardNotRecognised(wsError, false);
+            if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
                 return;
-            }
             ReadAnyGuardedStatement();
         } else {
             GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND "
@@ -572,16 +576,12 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                                false);
         }
     } else if (IsWord(wsTable, u"systypes")) {
-        if (!MatchGuardWords(wsContext, {u"WHERE", u"name", u"=", C, u")"}, wsError)) {
-            GuardNotRecognised(wsError, false);
+        if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"name", u"=", C, u")"}))
             return;
-        }
         ReadAnyGuardedStatement();
     } else if (IsWord(wsTable, u"sysfulltextcatalogs")) {
-        if (!MatchGuardWords(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}, wsError)) {
-            GuardNotRecognised(wsError, false);
+        if (!MatchGuardOrReadOn(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}))
             return;
-        }
         if (PeekWideToken() == u"N")
             GetWideToken();
         auto oCatalogName = std::make_unique<TQVSQLObjectName>();
@@ -685,13 +685,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString wsCatalog = ReadNamePartText();
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + wsCatalog;
-    WideString wsError;
-    auto Match = [&](const std::vector<WideString>& p_aWords) {
-        if (MatchGuardWords(wsContext, p_aWords, wsError))
-            return true;
-        GuardNotRecognised(wsError, false);
-        return false;
-    };
+    auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
     if (wsCatalog == u"fn_listextendedproperty") {
         // sys.fn_listextendedproperty is the same function as ::fn_listextendedproperty.
         ParseIfNotListExtendedProperty(true);
@@ -760,13 +754,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
 void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + p_wsCatalog;
-    WideString wsError;
-    auto Match = [&](const std::vector<WideString>& p_aWords) {
-        if (MatchGuardWords(wsContext, p_aWords, wsError))
-            return true;
-        GuardNotRecognised(wsError, false);
-        return false;
-    };
+    auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
     const bool bAlias = p_wsCatalog == u"fulltext_indexes" || p_wsCatalog == u"stats";
     WideString wsAlias;
     if (bAlias && !IsWord(PeekWideToken(), u"WHERE"))
@@ -815,19 +803,11 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         }
     }
     m_iGuardDepth = 0;
-    bool bBlock = false;
-    if (IsWord(PeekWideToken(), u"BEGIN")) {
-        GetWideToken();
-        bBlock = true;
-    }
+    const bool bBlock = ReadOptionalBegin(*this);
+    if (ParseGuardedCreateOrExec(*this, bBlock))
+        return;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"CREATE")) {
-        GetWideToken();
-        ParseCreate(bBlock, false);
-    } else if (IsExecWord(wsToken)) {
-        GetWideToken();
-        ParseExec(bBlock);
-    } else if (IsWord(wsToken, u"ALTER") && !bBlock) {
+    if (IsWord(wsToken, u"ALTER") && !bBlock) {
         GetWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"ALTER")) {
@@ -843,21 +823,9 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
 
 void TDBSQLParser::ParseGuardedStatement() {
     m_iGuardDepth = 0;
-    bool bBlock = false;
-    if (IsWord(PeekWideToken(), u"BEGIN")) {
-        GetWideToken();
-        bBlock = true;
-    }
-    const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"CREATE")) {
-        GetWideToken();
-        ParseCreate(bBlock, false);
-    } else if (IsExecWord(wsToken)) {
-        GetWideToken();
-        ParseExec(bBlock);
-    } else {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
-    }
+    const bool bBlock = ReadOptionalBegin(*this);
+    if (!ParseGuardedCreateOrExec(*this, bBlock))
+        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"%s\" FOUND INSTEAD.", PeekWideToken());
 }
 
 // ---- the IF EXISTS query ------------------------------------------------------------------
