@@ -318,6 +318,18 @@ public:
     // WITH option, option ... of a view; WITH is the next token.
     void ParseViewWithOptions(class TQVSQLView* p_oView);
 
+protected:
+    // ON table of an index statement (p_wsStatement names it in the message); false, with
+    // the message logged, when ON is missing.
+    bool ParseIndexOnTable(const WideString& p_wsStatement, class TQVSQLObjectName* p_oTableName);
+    // Hands the index to its table or view and the statement's text to that object's CREATE
+    // operation; without the table or view, or without an index, logs why.
+    void AttachIndexToTableOrView(const WideString& p_wsStatement, const class TQVSQLObjectName& p_oTableName,
+                                  const class TQVSQLObjectName& p_oIndexName,
+                                  std::unique_ptr<class TDBConstraint> p_oIndex);
+
+public:
+
     // ---- views
     // After CREATE VIEW and the name. The view is added to the structure and linked to the
     // operation, unless it reads dtproperties while system objects are filtered.

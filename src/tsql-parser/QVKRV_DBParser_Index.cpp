@@ -32,6 +32,20 @@ void AddKeyColumns(TDBSQLParser& p_oParser, TQVSQLConstraint* p_oConstraint)
         p_oConstraint->AddPrimaryField(std::move(oColumn));
 }
 
+// A new index of type p_kType named p_oIndexName, with its key columns read; the "(" before
+// them is already read.
+std::unique_ptr<TDBConstraint> ReadIndexKey(TDBSQLParser& p_oParser, TQVSQLConstraintType p_kType, bool p_bClustered,
+                                            bool p_bUnique, const TQVSQLObjectName& p_oIndexName)
+{
+    auto oIndex = std::make_unique<TDBConstraint>();
+    oIndex->SetConstraintType(p_kType);
+    oIndex->SetClustered(p_bClustered);
+    oIndex->SetUnique(p_bUnique);
+    oIndex->SetNameAsWideString(ObjectNameToDisplayText(p_oIndexName));
+    AddKeyColumns(p_oParser, oIndex.get());
+    return oIndex;
+}
+
 }  // namespace
 
 TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
@@ -46,27 +60,47 @@ TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_o
     return nullptr;
 }
 
+bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName)
+{
+    const WideString wsToken = GetWideToken();
+    if (!SameText(wsToken, u"ON")) {
+        LogParseErrorWideFmt(p_wsStatement + u" ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+        return false;
+    }
+    ParseObjectName(p_oTableName);
+    return true;
+}
+
+void TDBSQLParser::AttachIndexToTableOrView(const WideString& p_wsStatement, const TQVSQLObjectName& p_oTableName,
+                                            const TQVSQLObjectName& p_oIndexName,
+                                            std::unique_ptr<TDBConstraint> p_oIndex)
+{
+    TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(&p_oTableName);
+    if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
+        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
+    if (pTableOrView == nullptr) {
+        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY " + p_wsStatement + u" \"%s\" STATEMENT",
+                             p_oTableName.ObjectNameAsWideString(), p_oIndexName.ObjectNameAsWideString());
+        return;
+    }
+    if (p_oIndex)
+        pTableOrView->AddConstraint(std::move(p_oIndex));
+    else
+        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+}
+
 void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*, bool p_bClustered,
                                     bool p_bUnique)
 {
-    auto oTableName = std::make_unique<TQVSQLObjectName>();
-    WideString wsToken = GetWideToken();
-    if (!SameText(wsToken, u"ON")) {
-        LogParseErrorWideFmt(u"CREATE INDEX ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+    const WideString wsStatement = u"CREATE INDEX";
+    TQVSQLObjectName oTableName;
+    if (!ParseIndexOnTable(wsStatement, &oTableName))
         return;
-    }
-    ParseObjectName(oTableName.get());
 
     std::unique_ptr<TDBConstraint> oIndex;
     if (GetWideToken() == u"(") {
-        oIndex = std::make_unique<TDBConstraint>();
-        oIndex->SetClustered(false);
-        oIndex->SetConstraintType(dbctIndex);
-        oIndex->SetClustered(p_bClustered);
-        oIndex->SetUnique(p_bUnique);
-        oIndex->SetNameAsWideString(ObjectNameToDisplayText(*p_oObjectName));
-        AddKeyColumns(*this, oIndex.get());
-        wsToken = GetWideToken();
+        oIndex = ReadIndexKey(*this, dbctIndex, p_bClustered, p_bUnique, *p_oObjectName);
+        const WideString wsToken = GetWideToken();
         if (wsToken != u")") {
             LogParseErrorWideFmt(u"CREATE INDEX ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND", wsToken);
         } else {
@@ -87,40 +121,21 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
         }
     }
 
-    TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(oTableName.get());
-    if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
-        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
-    if (pTableOrView == nullptr) {
-        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE INDEX \"%s\" STATEMENT",
-                             oTableName->ObjectNameAsWideString(), p_oObjectName->ObjectNameAsWideString());
-        return;
-    }
-    if (oIndex)
-        pTableOrView->AddConstraint(std::move(oIndex));
-    else
-        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+    AttachIndexToTableOrView(wsStatement, oTableName, *p_oObjectName, std::move(oIndex));
 }
 
 void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*,
                                        bool p_bPrimaryXmlIndex)
 {
-    auto oTableName = std::make_unique<TQVSQLObjectName>();
-    WideString wsToken = GetWideToken();
-    if (!SameText(wsToken, u"ON")) {
-        LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+    const WideString wsStatement = u"CREATE [PRIMARY] XML INDEX";
+    TQVSQLObjectName oTableName;
+    if (!ParseIndexOnTable(wsStatement, &oTableName))
         return;
-    }
-    ParseObjectName(oTableName.get());
 
     std::unique_ptr<TDBConstraint> oIndex;
     if (GetWideToken() == u"(") {
-        oIndex = std::make_unique<TDBConstraint>();
-        oIndex->SetConstraintType(dbctXmlIndex);
+        oIndex = ReadIndexKey(*this, dbctXmlIndex, false, false, *p_oObjectName);
         oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
-        oIndex->SetClustered(false);
-        oIndex->SetUnique(false);
-        oIndex->SetNameAsWideString(ObjectNameToDisplayText(*p_oObjectName));
-        AddKeyColumns(*this, oIndex.get());
         if (PeekWideToken() == u")")
             GetWideToken();
         else
@@ -128,7 +143,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                                  PeekWideToken());
         if (SameText(PeekWideToken(), u"USING")) {
             GetWideToken();
-            wsToken = GetWideToken();
+            WideString wsToken = GetWideToken();
             if (!SameText(wsToken, u"XML")) {
                 LogParseErrorWideFmt(
                     u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING \"XML\" EXPECTED, BUT \"%s\" FOUND", wsToken);
@@ -156,19 +171,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
             ParseIndexWithOptions(oIndex.get(), true);
     }
 
-    TQVSQLTableViewBase* pTableOrView = DBStructure()->GetTableOrViewByName(oTableName.get());
-    if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
-        pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
-    if (pTableOrView == nullptr) {
-        LogParseErrorWideFmt(
-            u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE [PRIMARY] XML INDEX \"%s\" STATEMENT",
-            oTableName->ObjectNameAsWideString(), p_oObjectName->ObjectNameAsWideString());
-        return;
-    }
-    if (oIndex)
-        pTableOrView->AddConstraint(std::move(oIndex));
-    else
-        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+    AttachIndexToTableOrView(wsStatement, oTableName, *p_oObjectName, std::move(oIndex));
 }
 
 void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
