@@ -441,6 +441,11 @@ protected:
     bool FindRuleByText(const WideString& p_wsRuleName, class TQVSQLRule*& p_oRule);
     bool FindDefaultByText(const WideString& p_wsDefaultName, class TQVSQLDefault*& p_oDefault);
     void LogMissingArgument(const WideString& p_wsProcName, const class Exception& p_oError);
+    // Reads the arguments of the procedure p_wsProcName and gives the one named
+    // p_wsParamName, else the first; false, with the missing argument logged, when there is
+    // none.
+    bool ReadNamedOrFirstArgument(const WideString& p_wsProcName, const WideString& p_wsParamName,
+                                  WideString& p_wsValue);
 
 public:
 

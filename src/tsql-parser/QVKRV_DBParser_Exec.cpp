@@ -147,6 +147,19 @@ void TDBSQLParser::LogMissingArgument(const WideString& p_wsProcName, const Exce
     LogParseErrorWideFmt(u"EXEC %s ARGUMENT MISSING - %s", p_wsProcName, p_oError.Message());
 }
 
+bool TDBSQLParser::ReadNamedOrFirstArgument(const WideString& p_wsProcName, const WideString& p_wsParamName,
+                                            WideString& p_wsValue) {
+    TQVSQLParams oParams;
+    ParseExecParameters(p_wsProcName, oParams);
+    try {
+        p_wsValue = oParams.NameExists(p_wsParamName) ? oParams.GetValue(p_wsParamName) : oParams.GetValue(0);
+    } catch (const EQVIndexOutOfBounds& e) {
+        LogMissingArgument(UpperCase(p_wsProcName), e);
+        return false;
+    }
+    return true;
+}
+
 // ---- sp_addtype ---------------------------------------------------------------------------
 
 // EXEC sp_addtype Phone, 'varchar(20)', 'NULL'
@@ -205,15 +218,9 @@ void TDBSQLParser::ParseExecParens() {
 // ---- full text, roles ---------------------------------------------------------------------
 
 void TDBSQLParser::ParseExecSPFullTextDatabase() {
-    TQVSQLParams oParams;
-    ParseExecParameters(u"sp_fulltext_database", oParams);
     WideString wsAction;
-    try {
-        wsAction = oParams.NameExists(u"@action") ? oParams.GetValue(u"@action") : oParams.GetValue(0);
-    } catch (const EQVIndexOutOfBounds& e) {
-        LogMissingArgument(u"SP_FULLTEXT_DATABASE", e);
+    if (!ReadNamedOrFirstArgument(u"sp_fulltext_database", u"@action", wsAction))
         return;
-    }
     if (wsAction == u"enable") {
         m_oDBStructure->SetFullTextDatabase(ftoEnabled);
     } else if (wsAction == u"disable") {
@@ -226,15 +233,9 @@ void TDBSQLParser::ParseExecSPFullTextDatabase() {
 }
 
 void TDBSQLParser::ParseExecSPDropRole() {
-    TQVSQLParams oParams;
-    ParseExecParameters(u"sp_droprole", oParams);
     WideString wsRole;
-    try {
-        wsRole = oParams.NameExists(u"@rolename") ? oParams.GetValue(u"@rolename") : oParams.GetValue(0);
-    } catch (const EQVIndexOutOfBounds& e) {
-        LogMissingArgument(u"SP_DROPROLE", e);
+    if (!ReadNamedOrFirstArgument(u"sp_droprole", u"@rolename", wsRole))
         return;
-    }
     auto oOperation = std::make_unique<TScriptOperation>();
     oOperation->SetOperationType(soDrop);
     oOperation->SetOperationTargetType(sotRole);

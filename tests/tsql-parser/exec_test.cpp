@@ -245,11 +245,13 @@ TEST(ExecTest, MissingArgumentIsAStatementErrorAndParsingGoesOn) {
         "CREATE ROLE r\nGO\n"
         "EXEC sp_addrolemember N'r'\nGO\n"
         "EXEC sp_droprole\nGO\n"
+        "EXEC sp_fulltext_database\nGO\n"
         "EXEC sp_addrolemember N'r', N'u'\nGO\n");
     EXPECT_EQ(o.m_oMessages,
               (std::vector<std::string>{
                   "EXEC SP_ADDROLEMEMBER ARGUMENT MISSING - Index 1 out of bounds (valid range: 0 to 0)",
-                  "EXEC SP_DROPROLE ARGUMENT MISSING - Index 0 out of bounds (valid range: 0 to -1)"}));
+                  "EXEC SP_DROPROLE ARGUMENT MISSING - Index 0 out of bounds (valid range: 0 to -1)",
+                  "EXEC SP_FULLTEXT_DATABASE ARGUMENT MISSING - Index 0 out of bounds (valid range: 0 to -1)"}));
     const TQVSQLObjectName oName(u"r");
     ASSERT_NE(o.m_oStructure->GetRoleByName(&oName), nullptr);
     EXPECT_EQ(o.m_oStructure->GetRoleByName(&oName)->MemberCount(), 1);
