@@ -111,11 +111,8 @@ void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // The literal is read character-exactly: "--" and "/*" inside it are XML text, not comments,
 // and a doubled quote stands for one.
 void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    const WideString wsAs = GetWideToken();
-    if (!SameText(wsAs, u"AS")) {
-        LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
+    if (!ReadExpectedToken(u"AS", u"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"%s\" FOUND INSTEAD."))
         return;
-    }
     WideString wsQuote = GetWideToken();
     if (wsQuote == u"N")
         wsQuote = GetWideToken();
@@ -216,11 +213,8 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     if (!SameText(PeekWideToken(), u"VALIDATION"))
         return;
     GetWideToken();
-    const WideString wsEquals = GetWideToken();
-    if (wsEquals != u"=") {
-        LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead.", wsEquals);
+    if (!ReadExpectedToken(u"=", u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead."))
         return;
-    }
     const WideString wsValidation = GetWideToken();
     if (SameText(wsValidation, u"VALID_XML")) {
         if (SameText(PeekWideToken(), u"WITH")) {
@@ -241,11 +235,8 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
 }
 
 void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
-    const WideString wsEquals = GetWideToken();
-    if (wsEquals != u"=") {
-        LogParseErrorWideFmt(p_wsLabel + u" \"=\" expected, but \"%s\" found instead.", wsEquals);
+    if (!ReadExpectedToken(u"=", p_wsLabel + u" \"=\" expected, but \"%s\" found instead."))
         return;
-    }
     const WideString wsValue = GetWideToken();
     if (!SameText(wsValue, u"ON") && !SameText(wsValue, u"OFF"))
         LogParseErrorWideFmt(p_wsLabel + u" = \"ON\"/\"OFF\" expected, but \"%s\" found instead.", wsValue);
@@ -262,13 +253,10 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
             ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
         } else if (SameText(wsOption, u"ACTIVATION") || SameText(wsOption, u"POISON_MESSAGE_HANDLING")) {
             const bool bActivation = SameText(wsOption, u"ACTIVATION");
-            const WideString wsOpen = GetWideToken();
-            if (wsOpen != u"(") {
-                LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING \"(\"expected, but "
-                                     u"\"%s\" found instead.",
-                                     wsOpen);
+            if (!ReadExpectedToken(u"(",
+                                   u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING \"(\"expected, but "
+                                   u"\"%s\" found instead."))
                 return;
-            }
             if (bActivation) {
                 for (;;) {
                     const WideString wsSub = PeekWideToken();
@@ -277,34 +265,25 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
                     } else if (SameText(wsSub, u"PROCEDURE_NAME")) {
                         GetWideToken();
-                        const WideString wsEquals = GetWideToken();
-                        if (wsEquals != u"=") {
-                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
-                                                 u"found instead.",
-                                                 wsEquals);
+                        if (!ReadExpectedToken(u"=",
+                                               u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
+                                               u"found instead."))
                             return;
-                        }
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
                     } else if (SameText(wsSub, u"MAX_QUEUE_READERS")) {
                         GetWideToken();
-                        const WideString wsEquals = GetWideToken();
-                        if (wsEquals != u"=") {
-                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
-                                                 u"expected, but \"%s\" found instead.",
-                                                 wsEquals);
+                        if (!ReadExpectedToken(u"=",
+                                               u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
+                                               u"expected, but \"%s\" found instead."))
                             return;
-                        }
                         GetWideToken();
                     } else if (SameText(wsSub, u"EXECUTE")) {
                         GetWideToken();
-                        const WideString wsAs = GetWideToken();
-                        if (!SameText(wsAs, u"AS")) {
-                            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
-                                                 u"but \"%s\" found instead.",
-                                                 wsAs);
+                        if (!ReadExpectedToken(u"AS",
+                                               u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
+                                               u"but \"%s\" found instead."))
                             return;
-                        }
                         // SELF, OWNER, a user name or a literal naming the user.
                         if (PeekWideToken() == u"'" || PeekWideToken() == u"N")
                             ParseWideConstant(true);
@@ -318,22 +297,16 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     GetWideToken();
                 }
             } else {
-                const WideString wsStatus = GetWideToken();
-                if (!SameText(wsStatus, u"STATUS")) {
-                    LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( \"STATUS\" expected, "
-                                         u"but \"%s\" found instead.",
-                                         wsStatus);
+                if (!ReadExpectedToken(u"STATUS",
+                                       u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( \"STATUS\" expected, "
+                                       u"but \"%s\" found instead."))
                     return;
-                }
                 ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
             }
-            const WideString wsClose = GetWideToken();
-            if (wsClose != u")") {
-                LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING ( ... \")\"expected, "
-                                     u"but \"%s\" found instead.",
-                                     wsClose);
+            if (!ReadExpectedToken(u")",
+                                   u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING ( ... \")\"expected, "
+                                   u"but \"%s\" found instead."))
                 return;
-            }
         } else {
             LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... \"STATUS\"/\"RETENTION\"/\"ACTIVATION\"/"
                                  u"\"POISON_MESSAGE_HANDLING\" expected, but \"%s\" found instead.",
@@ -354,18 +327,12 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     GetWideToken();
     for (;;) {
         const WideString wsMessageType = ParseWideBracketsText();
-        const WideString wsSent = GetWideToken();
-        if (!SameText(wsSent, u"SENT")) {
-            LogParseErrorWideFmt(u"CREATE CONTRACT (%s \"SENT\" expected, but \"%s\" found instead.", wsMessageType,
-                                 wsSent);
+        if (!ReadExpectedToken(u"SENT",
+                               u"CREATE CONTRACT (%s \"SENT\" expected, but \"%s\" found instead.", wsMessageType))
             return;
-        }
-        const WideString wsBy = GetWideToken();
-        if (!SameText(wsBy, u"BY")) {
-            LogParseErrorWideFmt(u"CREATE CONTRACT (%s SENT \"BY\" expected, but \"%s\" found instead.", wsMessageType,
-                                 wsBy);
+        if (!ReadExpectedToken(u"BY",
+                               u"CREATE CONTRACT (%s SENT \"BY\" expected, but \"%s\" found instead.", wsMessageType))
             return;
-        }
         const WideString wsParty = GetWideToken();
         if (!SameText(wsParty, u"INITIATOR") && !SameText(wsParty, u"TARGET") && !SameText(wsParty, u"ANY")) {
             LogParseErrorWideFmt(
@@ -377,24 +344,16 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
             break;
         GetWideToken();
     }
-    const WideString wsClose = GetWideToken();
-    if (wsClose != u")")
-        LogParseErrorWideFmt(u"CREATE CONTRACT ( ... \")\" expected, but \"%s\" found instead.", wsClose);
+    ReadExpectedToken(u")", u"CREATE CONTRACT ( ... \")\" expected, but \"%s\" found instead.");
 }
 
 // CREATE SERVICE s [AUTHORIZATION o] ON QUEUE q [( contract [, ...] )]
 void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    const WideString wsOn = GetWideToken();
-    if (!SameText(wsOn, u"ON")) {
-        LogParseErrorWideFmt(u"CREATE SERVICE ... \"ON\" expected, but \"%s\" found instead.", wsOn);
+    if (!ReadExpectedToken(u"ON", u"CREATE SERVICE ... \"ON\" expected, but \"%s\" found instead."))
         return;
-    }
-    const WideString wsQueue = GetWideToken();
-    if (!SameText(wsQueue, u"QUEUE")) {
-        LogParseErrorWideFmt(u"CREATE SERVICE ... ON \"QUEUE\" expected, but \"%s\" found instead.", wsQueue);
+    if (!ReadExpectedToken(u"QUEUE", u"CREATE SERVICE ... ON \"QUEUE\" expected, but \"%s\" found instead."))
         return;
-    }
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
     if (PeekWideToken() != u"(")
@@ -406,9 +365,7 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
             break;
         GetWideToken();
     }
-    const WideString wsClose = GetWideToken();
-    if (wsClose != u")")
-        LogParseErrorWideFmt(u"CREATE SERVICE ... ( ... \")\" expected, but \"%s\" found instead.", wsClose);
+    ReadExpectedToken(u")", u"CREATE SERVICE ... ( ... \")\" expected, but \"%s\" found instead.");
 }
 
 }  // namespace qv

@@ -111,6 +111,15 @@ TEST(CreateOtherTest, CheckedOnlyKinds) {
         {"CREATE CONTRACT c (m SENT BY ANY)", ""},
         {"CREATE CONTRACT c (m SENT TO ANY)", "CREATE CONTRACT (m SENT \"BY\" expected, but \"TO\" found instead."},
         {"CREATE SERVICE s ON QUEUE q (c)", ""},
+        {"CREATE QUEUE q WITH RETENTION ON", "CREATE QUEUE ... WITH ... RETENTION \"=\" expected, but \"ON\" found instead."},
+        {"CREATE QUEUE q WITH ACTIVATION (MAX_QUEUE_READERS 1)",
+         "CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" expected, but \"1\" found instead."},
+        {"CREATE QUEUE q WITH POISON_MESSAGE_HANDLING (STATUS = ON",
+         "CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING ( ... \")\"expected, but \"GO\" found instead."},
+        {"CREATE CONTRACT c (m sent by initiator)", ""},
+        {"CREATE CONTRACT c (m RECEIVED BY ANY)",
+         "CREATE CONTRACT (m \"SENT\" expected, but \"RECEIVED\" found instead."},
+        {"CREATE SERVICE s ON QUEUE q (c, d", "CREATE SERVICE ... ( ... \")\" expected, but \"GO\" found instead."},
     };
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sScript) + "\nGO\n");
