@@ -36,6 +36,15 @@ inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser)
     return oTexts;
 }
 
+// The texts one to a line, for a failure message.
+inline std::string Joined(const std::vector<std::string>& p_oTexts)
+{
+    std::string s;
+    for (const std::string& t : p_oTexts)
+        s += t + "\n";
+    return s;
+}
+
 // A parser positioned at the start of the text, filling its own structure.
 class ScriptReader {
 public:
@@ -67,7 +76,8 @@ private:
 // The whole script parsed as loading a compared side parses it.
 struct ParsedScript {
     std::unique_ptr<TDBStructure> m_oStructure;
-    std::vector<std::string> m_oMessages;
+    std::vector<std::string> m_oMessages;  // the quoted texts
+    std::vector<std::string> m_oLines;     // the whole message lines, kind and line number too
 
     TQVSQLTable* Table(const char* p_sName) const
     {
@@ -100,6 +110,8 @@ inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSy
     oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), p_bFilterSystemTables);
     oParser.EndParse();
     oResult.m_oMessages = MessageTexts(oParser);
+    for (int i = 0; i < oParser.Errors().Count(); ++i)
+        oResult.m_oLines.push_back(WideToUtf8(oParser.Errors().WideStrings(i)));
     return oResult;
 }
 

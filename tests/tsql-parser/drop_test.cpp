@@ -6,19 +6,8 @@
 
 #include "DBParserReaderSupport.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
-
-using test::ParsedScript;
-using test::ParseScript;
-using test::Utf8;
-
-std::string Joined(const std::vector<std::string>& p_oTexts) {
-    std::string s;
-    for (const std::string& t : p_oTexts)
-        s += t + "\n";
-    return s;
-}
 
 TEST(DropTest, KindsGiveDropOperations) {
     struct Case {
@@ -150,4 +139,4 @@ TEST_F(GuardedDropTest, NameIsReplacedByTheGuardsName) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::test

@@ -11,19 +11,8 @@
 #include "QVKRV_SQLParams.h"
 #include "QVWideStd.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
-
-using test::ParsedScript;
-using test::ParseScript;
-using test::Utf8;
-
-std::string Joined(const std::vector<std::string>& p_oTexts) {
-    std::string s;
-    for (const std::string& t : p_oTexts)
-        s += t + "\n";
-    return s;
-}
 
 // ---- the argument container -----------------------------------------------------------------
 
@@ -363,4 +352,4 @@ TEST(ExecTest, ExecuteSqlCreatesAView) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::test

@@ -16,28 +16,17 @@ struct Outcome {
 };
 
 Outcome Parse(const std::string& p_sScript) {
-    TempDir oDir;
-    const std::string sPath = oDir.file("script.sql");
-    WriteBytes(sPath, p_sScript);
-    TDBStructure oStructure;
-    TDBSQLParser oParser;
-    bool bUnicode = false;
-    oParser.BeginParse(Utf8ToWide(sPath), TSetIntProc(), TSetIntProc(), bUnicode);
-    oParser.SetDBStructure(&oStructure);
-    oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
-    oParser.EndParse();
+    const ParsedScript oScript = ParseScript(p_sScript);
     Outcome oOutcome;
-    for (const auto& oOperation : oStructure.Operations())
+    for (const auto& oOperation : oScript.m_oStructure->Operations())
         oOutcome.m_oOperations.push_back(std::to_string(oOperation->OperationType()) + "/" +
                                          std::to_string(oOperation->OperationTargetType()) + "/" +
                                          (oOperation->GetObjectName() != nullptr
                                               ? Utf8(oOperation->GetObjectName()->AsFullObjectNameWide())
                                               : std::string()));
-    for (int i = 0; i < oParser.Errors().Count(); ++i) {
-        const std::string sLine = Utf8(oParser.Errors().WideStrings(i));
-        if (sLine.rfind("Parse Error", 0) == 0)
-            oOutcome.m_oErrors.push_back(MessageText(oParser.Errors().WideStrings(i)));
-    }
+    for (size_t i = 0; i < oScript.m_oLines.size(); ++i)
+        if (oScript.m_oLines[i].rfind("Parse Error", 0) == 0)
+            oOutcome.m_oErrors.push_back(oScript.m_oMessages[i]);
     return oOutcome;
 }
 
@@ -107,16 +96,9 @@ TEST(GuardsCorpusTest, EveryTemplateGuardsItsStatement) {
 TEST(GuardsCorpusTest, SampleScriptMessagesNameTheirLines) {
     QV_REQUIRE_CORPUS();
     for (const char* sFile : {"AllSqlObjects.sql", "instawdb.sql"}) {
-        TDBStructure oStructure;
-        TDBSQLParser oParser;
-        bool bUnicode = false;
-        oParser.BeginParse(Utf8ToWide(CorpusFile(sFile)), TSetIntProc(), TSetIntProc(), bUnicode);
-        oParser.SetDBStructure(&oStructure);
-        oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
-        oParser.EndParse();
+        const ParsedScript oScript = ParseScriptFile(CorpusFile(sFile));
         const std::regex oLine(R"(^Parse (Error|Warning): ".*" \(line: [1-9][0-9]*\)$)");
-        for (int i = 0; i < oParser.Errors().Count(); ++i) {
-            const std::string sLine = Utf8(oParser.Errors().WideStrings(i));
+        for (const std::string& sLine : oScript.m_oLines) {
             EXPECT_TRUE(std::regex_match(sLine, oLine)) << sFile << ": " << sLine;
             // Every full-text index of these scripts is read without a complaint.
             EXPECT_EQ(sLine.find("FULLTEXT INDEX"), std::string::npos) << sFile << ": " << sLine;

@@ -14,22 +14,7 @@ bool HasMessage(const std::vector<std::string>& p_oMessages, const std::string& 
     return false;
 }
 
-std::vector<std::string> MessageLines(const std::string& p_sScript) {
-    TempDir oDir;
-    const std::string sPath = oDir.file("script.sql");
-    WriteBytes(sPath, p_sScript);
-    TDBStructure oStructure;
-    TDBSQLParser oParser;
-    bool bUnicode = false;
-    oParser.BeginParse(Utf8ToWide(sPath), TSetIntProc(), TSetIntProc(), bUnicode);
-    oParser.SetDBStructure(&oStructure);
-    oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
-    oParser.EndParse();
-    std::vector<std::string> oLines;
-    for (int i = 0; i < oParser.Errors().Count(); ++i)
-        oLines.push_back(WideToUtf8(oParser.Errors().WideStrings(i)));
-    return oLines;
-}
+std::vector<std::string> MessageLines(const std::string& p_sScript) { return ParseScript(p_sScript).m_oLines; }
 
 // Every recognised IF NOT EXISTS shape hands the CREATE after it to the table reader.
 TEST(GuardsTest, GuardedCreateTableIsRead) {

@@ -7,19 +7,8 @@
 #include "DBParserReaderSupport.h"
 #include "QVKRV_DDLEvents.h"
 
-namespace qv {
+namespace qv::test {
 namespace {
-
-using test::ParsedScript;
-using test::ParseScript;
-using test::Utf8;
-
-std::string Joined(const std::vector<std::string>& p_oTexts) {
-    std::string s;
-    for (const std::string& t : p_oTexts)
-        s += t + "\n";
-    return s;
-}
 
 const TQVSQLTrigger* OnlyTrigger(const ParsedScript& p_oScript) {
     return p_oScript.m_oStructure->Triggers().size() == 1 ? p_oScript.m_oStructure->Triggers()[0].get() : nullptr;
@@ -157,4 +146,4 @@ TEST(RuleDefaultTest, RuleInsideAnExecutedString) {
 }
 
 }  // namespace
-}  // namespace qv
+}  // namespace qv::test
