@@ -16,15 +16,6 @@ namespace qv {
 
 namespace {
 
-bool BeginsStatement(const WideString& p_wsToken)
-{
-    static const char16_t* const c_aWords[] = {u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
-    for (const char16_t* wsWord : c_aWords)
-        if (SameText(p_wsToken, wsWord))
-            return true;
-    return false;
-}
-
 bool IsBlank(char16_t p_c) { return p_c == u' ' || p_c == u'\t' || p_c == u'\r' || p_c == u'\n'; }
 
 // The statement's text as a definition: its ALTER word becomes CREATE, so that a change
@@ -200,7 +191,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     SkipSemicolons();
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
-    if (!wsToken.empty() && !SameText(wsToken, u"GO") && !EndOfFile() && !BeginsStatement(wsToken))
+    if (!wsToken.empty() && !SameText(wsToken, u"GO") && !EndOfFile() && !IsStatementKeyword(wsToken))
         LogParseErrorWideFmt(u"\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"%s\" FOUND INSTEAD.", wsToken);
     return true;
 }

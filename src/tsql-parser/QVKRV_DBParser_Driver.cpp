@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "QVKRV_Classes.h"
+#include "QVKRV_DBParser_Keywords.h"
 #include "QVKRV_DBParser_Settings.h"
 #include "QVKRV_ErrorLogging.h"
 #include "QVWideStd.h"
@@ -68,16 +69,6 @@ bool IsIndexKind(TCreateKind p_kKind) {
            p_kKind == ckNonClustered || p_kKind == ckPrimary;
 }
 
-// The words that begin a statement the dispatch reads.
-bool IsStatementKeyword(const WideString& p_wsToken) {
-    static constexpr std::array<std::u16string_view, 7> c_aKeywords = {
-        u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
-    for (auto ws : c_aKeywords)
-        if (SameText(p_wsToken, ws))
-            return true;
-    return false;
-}
-
 bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
 
 // Runs the reader of one CREATE kind; the words before the object name are already read.
@@ -114,6 +105,15 @@ void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, 
 }
 
 }  // namespace
+
+bool IsStatementKeyword(const WideString& p_wsToken) {
+    static constexpr std::array<std::u16string_view, 7> c_aKeywords = {
+        u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
+    for (auto ws : c_aKeywords)
+        if (SameText(p_wsToken, ws))
+            return true;
+    return false;
+}
 
 // ---- lifetime -----------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The classification of constraint keywords that the table item reader and the constraint
-// clause reader share.
+// Keyword classifications the statement readers share: constraint keywords (the table item
+// reader and the constraint clause reader) and the words that begin a statement.
 #pragma once
 #include "QVKRV_DBObjects_Constraints.h"
 #include "QVText.h"
@@ -9,5 +9,9 @@ namespace qv {
 // PRIMARY: dbctPrimaryKey; FOREIGN and REFERENCES: dbctForeignKey; UNIQUE: dbctUnique;
 // CHECK: dbctCheck; DEFAULT: dbctDefault; any other word: dbctNone (ignoring case).
 TQVSQLConstraintType ConstraintKeywordType(const WideString& p_wsWord);
+
+// The first words of the statements the driver reads: CREATE, ALTER, DROP, EXEC, EXECUTE,
+// SET and IF (ignoring case).
+bool IsStatementKeyword(const WideString& p_wsToken);
 
 }  // namespace qv

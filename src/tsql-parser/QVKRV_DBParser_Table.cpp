@@ -25,18 +25,6 @@ WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
     return pName->ObjectNameAsWideString();
 }
 
-// The first words of the statements the driver reads. A table followed by one of them in
-// the same batch is complete; the driver goes on with that statement, so nothing after the
-// table is ignored and no message is due.
-bool BeginsStatement(const WideString& p_wsToken)
-{
-    static const char16_t* const c_aWords[] = {u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
-    for (const char16_t* wsWord : c_aWords)
-        if (SameText(p_wsToken, wsWord))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 // Adds a constraint read for the table. A made-up name that another constraint of the table
@@ -145,11 +133,13 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
         oTable->SetFileStreamDevice(wsFileStreamDevice);
     }
 
+    // A table followed by a statement in the same batch is complete; the driver goes on with
+    // that statement, so nothing after the table is ignored and no message is due.
     if (!EndOfFile()) {
         SkipSemicolons();
         wsNext = PeekWideToken();
         if (!wsNext.empty() && !SameText(wsNext, u"GO") && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
-            !BeginsStatement(wsNext))
+            !IsStatementKeyword(wsNext))
             LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
     }
 
