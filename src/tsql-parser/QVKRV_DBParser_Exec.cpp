@@ -51,21 +51,15 @@ const std::array<TExecReaderInfo, 10> c_aExecReaders = {{
 
 void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
     // EXEC dbo.sp_x and EXEC sys.sp_x name the same procedures as EXEC sp_x.
-    if (SameText(PeekWideToken(), u"dbo")) {
+    for (const WideString wsOwner : {u"dbo", u"sys"}) {
+        if (!SameText(PeekWideToken(), wsOwner))
+            continue;
         GetWideToken();
         const WideString wsDot = PeekWideToken();
         if (wsDot == u".")
             GetWideToken();
         else
-            LogParseErrorWideFmt(u"EXEC dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
-    }
-    if (SameText(PeekWideToken(), u"sys")) {
-        GetWideToken();
-        const WideString wsDot = PeekWideToken();
-        if (wsDot == u".")
-            GetWideToken();
-        else
-            LogParseErrorWideFmt(u"EXEC sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
+            LogParseErrorWideFmt(u"EXEC " + wsOwner + u" \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
     }
 
     const WideString wsProc = PeekWideToken();

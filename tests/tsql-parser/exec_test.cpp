@@ -120,6 +120,29 @@ TEST(ExecTest, UnknownProcedureIsWarnedAndKeptAsUnknownStatement) {
     EXPECT_EQ(o.m_oStructure->GetUnknownCount(), 1);
 }
 
+// The owner before the procedure name is read and dropped; without its dot it is reported
+// and the procedure is still read.
+TEST(ExecTest, OwnerPrefixesNameTheSameProcedures) {
+    struct {
+        const char* m_sCall;
+        const char* m_sMessage;  // empty: none
+    } const c_aCases[] = {
+        {"EXEC sys.sp_droprole 'r'", ""},
+        {"EXEC dbo sp_droprole 'r'", "EXEC dbo \".\" EXPECTED, \"sp_droprole\" FOUND INSTEAD."},
+        {"EXEC sys sp_droprole 'r'", "EXEC sys \".\" EXPECTED, \"sp_droprole\" FOUND INSTEAD."},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript(std::string(c.m_sCall) + "\nGO\n");
+        if (*c.m_sMessage == '\0')
+            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sCall << "\n" << Joined(o.m_oMessages);
+        else
+            EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{c.m_sMessage})) << c.m_sCall;
+        ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1) << c.m_sCall;
+        EXPECT_EQ(o.m_oStructure->GetOperation(0)->OperationType(), soDrop) << c.m_sCall;
+        EXPECT_EQ(Utf8(o.m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString()), "r") << c.m_sCall;
+    }
+}
+
 // ---- rules and defaults bound by procedure ------------------------------------------------------
 
 TEST(ExecTest, BindRuleBeforeItsRuleIsResolvedAtTheEnd) {
