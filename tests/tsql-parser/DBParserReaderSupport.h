@@ -36,6 +36,14 @@ inline std::vector<std::string> MessageTexts(const TDBSQLParser& p_oParser)
     return oTexts;
 }
 
+// The messages a table row expects: none for an empty text, else that one.
+inline std::vector<std::string> OneOrNoMessage(const char* p_sMessage)
+{
+    if (*p_sMessage == '\0')
+        return {};
+    return {p_sMessage};
+}
+
 // The texts one to a line, for a failure message.
 inline std::string Joined(const std::vector<std::string>& p_oTexts)
 {

@@ -112,10 +112,7 @@ TEST(CreateOtherTest, CheckedOnlyKinds) {
     };
     for (const Case& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sScript) + "\nGO\n");
-        if (*c.m_sMessage == '\0')
-            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
-        else
-            EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{c.m_sMessage})) << c.m_sScript;
+        EXPECT_EQ(o.m_oMessages, OneOrNoMessage(c.m_sMessage)) << c.m_sScript;
     }
 }
 

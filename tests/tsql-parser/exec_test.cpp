@@ -133,10 +133,7 @@ TEST(ExecTest, OwnerPrefixesNameTheSameProcedures) {
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(std::string(c.m_sCall) + "\nGO\n");
-        if (*c.m_sMessage == '\0')
-            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sCall << "\n" << Joined(o.m_oMessages);
-        else
-            EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{c.m_sMessage})) << c.m_sCall;
+        EXPECT_EQ(o.m_oMessages, OneOrNoMessage(c.m_sMessage)) << c.m_sCall;
         ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1) << c.m_sCall;
         EXPECT_EQ(o.m_oStructure->GetOperation(0)->OperationType(), soDrop) << c.m_sCall;
         EXPECT_EQ(Utf8(o.m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString()), "r") << c.m_sCall;

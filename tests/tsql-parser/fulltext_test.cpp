@@ -127,10 +127,7 @@ TEST(FullTextTest, CatalogWithOrWithoutGuard) {
     for (const Case& oCase : c_aCases) {
         ParsedScript oParsed = ParseScript(std::string(sGuard) + "CREATE FULLTEXT CATALOG [Cat] " + oCase.m_sClauses +
                                            "\nGO\n");
-        if (*oCase.m_sMessage == '\0')
-            EXPECT_TRUE(oParsed.m_oMessages.empty()) << oCase.m_sClauses << ": " << oParsed.m_oMessages.front();
-        else
-            EXPECT_EQ(oParsed.m_oMessages, std::vector<std::string>{oCase.m_sMessage}) << oCase.m_sClauses;
+        EXPECT_EQ(oParsed.m_oMessages, OneOrNoMessage(oCase.m_sMessage)) << oCase.m_sClauses;
         const auto& oCatalogs = oParsed.m_oStructure->FullTextCatalogs();
         ASSERT_EQ(oCatalogs.size(), 1u) << oCase.m_sClauses;
         const TQVSQLFullTextCatalog& oCatalog = *oCatalogs[0];
