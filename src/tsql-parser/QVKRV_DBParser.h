@@ -114,6 +114,16 @@ public:
     void LogParseWarningWideFmt(const WideString& p_wsFormat, const TArgs&... p_oArgs) {
         LogParseWarningWide(FormatWide(p_wsFormat, {FormatArg(p_oArgs)...}));
     }
+    // Reads the next token; when it is not p_wsExpected (ignoring case), logs p_wsFormat with
+    // p_oArgs and then the token, and gives false.
+    template <class... TArgs>
+    bool ReadExpectedToken(const WideString& p_wsExpected, const WideString& p_wsFormat, const TArgs&... p_oArgs) {
+        const WideString wsToken = GetWideToken();
+        if (SameText(wsToken, p_wsExpected))
+            return true;
+        LogParseErrorWideFmt(p_wsFormat, p_oArgs..., wsToken);
+        return false;
+    }
     void LogParseErrorsWide(const TQVStringList& p_oErrors);
     WideString GetErrorText(int32_t p_iIndex) const;
     const TQVStringList& Errors() const { return *m_oErrors; }
@@ -490,16 +500,6 @@ public:
     void ParseCreateService(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
 
 protected:
-    // Reads the next token; when it is not p_wsExpected (ignoring case), logs p_wsFormat with
-    // p_oArgs and then the token, and gives false.
-    template <class... TArgs>
-    bool ReadExpectedToken(const WideString& p_wsExpected, const WideString& p_wsFormat, const TArgs&... p_oArgs) {
-        const WideString wsToken = GetWideToken();
-        if (SameText(wsToken, p_wsExpected))
-            return true;
-        LogParseErrorWideFmt(p_wsFormat, p_oArgs..., wsToken);
-        return false;
-    }
     // "=" ON or OFF of a queue option; p_wsLabel begins each message.
     void ParseQueueOnOffOption(const WideString& p_wsLabel);
     // AUTHORIZATION owner, when the next word is AUTHORIZATION; the owner, else empty.

@@ -186,12 +186,9 @@ void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectNa
 
 // ALTER TABLE t DROP CONSTRAINT c, inside a guard; the model does not change.
 void TDBSQLParser::ParseDropAlter() {
-    const WideString wsAlter = GetWideToken();
-    if (!SameText(wsAlter, u"ALTER")) {
-        LogParseErrorWideFmt(u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)",
-                             wsAlter);
+    if (!ReadExpectedToken(u"ALTER",
+                           u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)"))
         return;
-    }
     if (!SameText(PeekWideToken(), u"TABLE"))
         return;
     GetWideToken();

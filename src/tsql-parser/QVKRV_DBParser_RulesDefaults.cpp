@@ -18,11 +18,8 @@ bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); 
 // EXEC ('CREATE RULE r AS @v IN (''a'', ''b'')')
 void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                    bool p_bEmbeddedString) {
-    const WideString wsAs = GetWideToken();
-    if (!SameText(wsAs, u"AS")) {
-        LogParseErrorWideFmt(u"CREATE RULE <NAME> \"AS\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsAs);
+    if (!ReadExpectedToken(u"AS", u"CREATE RULE <NAME> \"AS\" EXPECTED, BUT \"%s\" FOUND INSTEAD"))
         return;
-    }
     auto oRule = std::make_unique<TQVSQLRule>();
     oRule->SetName(p_oObjectName->CopyCreate());
 
@@ -67,11 +64,8 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // CREATE DEFAULT d AS 0   /   AS 'x'   /   AS getdate()   /   AS -1 * 2
 // The whole expression is kept, joined from its constants and tokens.
 void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    const WideString wsAs = GetWideToken();
-    if (!SameText(wsAs, u"AS")) {
-        LogParseErrorWideFmt(u"CREATE DEFAULT <NAME> \"AS\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsAs);
+    if (!ReadExpectedToken(u"AS", u"CREATE DEFAULT <NAME> \"AS\" EXPECTED, BUT \"%s\" FOUND INSTEAD"))
         return;
-    }
     WideString wsValue = ParseWideConstant(false);
     for (;;) {
         const WideString wsNext = PeekWideToken();

@@ -68,11 +68,8 @@ bool IsDDLEventName(const WideString& p_wsWord) {
 // CREATE TRIGGER [dbo].[tr] ON [dbo].[T] [WITH ENCRYPTION] AFTER INSERT, UPDATE
 //   [WITH APPEND] [NOT FOR REPLICATION] AS body
 void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    const WideString wsOn = GetWideToken();
-    if (!SameText(wsOn, u"ON")) {
-        LogParseErrorWideFmt(u"CREATE TRIGGER <NAME> \"ON\" expected, \"%s\" encountered instead", wsOn);
+    if (!ReadExpectedToken(u"ON", u"CREATE TRIGGER <NAME> \"ON\" expected, \"%s\" encountered instead"))
         return;
-    }
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
     auto oTableName = std::make_unique<TQVSQLObjectName>();

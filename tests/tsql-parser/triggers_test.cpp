@@ -145,5 +145,25 @@ TEST(RuleDefaultTest, RuleInsideAnExecutedString) {
     EXPECT_EQ(oReader.NextToken(), ")");
 }
 
+// The word after the name is checked first; without it nothing is kept.
+TEST(TriggerRuleDefaultTest, MissingWordAfterTheNameIsReported) {
+    struct {
+        const char* m_sScript;
+        const char* m_sMessage;
+    } const c_aCases[] = {
+        {"CREATE TRIGGER tr FOR T AFTER INSERT AS x", "CREATE TRIGGER <NAME> \"ON\" expected, \"FOR\" encountered instead"},
+        {"CREATE RULE r IS @v > 0", "CREATE RULE <NAME> \"AS\" EXPECTED, BUT \"IS\" FOUND INSTEAD"},
+        {"CREATE DEFAULT d = 0", "CREATE DEFAULT <NAME> \"AS\" EXPECTED, BUT \"=\" FOUND INSTEAD"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript(std::string(c.m_sScript) + "\nGO\n");
+        ASSERT_FALSE(o.m_oMessages.empty()) << c.m_sScript;
+        EXPECT_EQ(o.m_oMessages[0], c.m_sMessage) << c.m_sScript;
+        EXPECT_TRUE(o.m_oStructure->Triggers().empty() && o.m_oStructure->Rules().empty() &&
+                    o.m_oStructure->Defaults().empty())
+            << c.m_sScript;
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
