@@ -289,21 +289,27 @@ void TQVParser::ReadCommentTrailingWhitespace(WideString& p_wsComment) {
     }
 }
 
-// We are at "-". A second "-" makes a line comment, which runs to the line break (not
-// included) or the end of the input; otherwise nothing is consumed.
-bool TQVParser::SkipLineComment(WideString& p_wsComment) {
-    if (PeekCode() != u'-')
+bool TQVParser::SkipCharPair(char16_t p_cFirst, char16_t p_cSecond) {
+    if (PeekCode() != p_cFirst)
         return false;
     MarkIndex();
     SkipCode();
-    if (PeekCode() != u'-') {
+    if (PeekCode() != p_cSecond) {
         RecallIndex();
         return false;
     }
     SkipCode();
-    // The check's position is no longer needed; keeping it would buffer every line of the
-    // comment.
+    // The check's position is no longer needed; keeping it would buffer every line of a
+    // comment that follows.
     ForgetIndex();
+    return true;
+}
+
+// We are at "-". A second "-" makes a line comment, which runs to the line break (not
+// included) or the end of the input; otherwise nothing is consumed.
+bool TQVParser::SkipLineComment(WideString& p_wsComment) {
+    if (!SkipCharPair(u'-', u'-'))
+        return false;
     p_wsComment = u"--";
     for (int c = PeekCode(); c != kCharEmpty && c != kCharCrLf; c = PeekCode()) {
         AppendCode(p_wsComment, c);
@@ -316,16 +322,8 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
 // We are at "/". A following "*" opens a block comment, which ends with the first "*/"
 // after the opening pair (comments do not nest) or at the end of the input.
 bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
-    if (PeekCode() != u'/')
+    if (!SkipCharPair(u'/', u'*'))
         return false;
-    MarkIndex();
-    SkipCode();
-    if (PeekCode() != u'*') {
-        RecallIndex();
-        return false;
-    }
-    SkipCode();
-    ForgetIndex();
     p_wsComment = u"/*";
     for (int c = PeekCode(); c != kCharEmpty; c = PeekCode()) {
         AppendCode(p_wsComment, c);

@@ -197,6 +197,8 @@ private:
 
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
+    // Consumes the two characters when they come next; otherwise nothing is consumed.
+    bool SkipCharPair(char16_t p_cFirst, char16_t p_cSecond);
     bool SkipLineComment(WideString& p_wsComment);
     bool SkipBlockComment(WideString& p_wsComment);
     void ReadCommentTrailingWhitespace(WideString& p_wsComment);
