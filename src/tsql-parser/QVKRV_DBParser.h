@@ -310,6 +310,11 @@ public:
 
 protected:
     void AddTableConstraint(class TQVSQLTable* p_oTable, std::unique_ptr<class TDBConstraint> p_oConstraint);
+    // What one table item gave (each part may be empty) goes to the table, constraints
+    // through AddTableConstraint.
+    void AddTableItem(class TQVSQLTable* p_oTable, std::unique_ptr<class TQVSQLField> p_oField,
+                      std::unique_ptr<class TDBConstraint> p_oConstraint,
+                      std::vector<std::unique_ptr<class TDBConstraint>>& p_oFurther);
 
 public:
 

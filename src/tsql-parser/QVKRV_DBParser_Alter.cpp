@@ -228,12 +228,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
         return;
     }
     if (p_bAdd) {
-        if (oField)
-            p_oTable->AddField(std::move(oField));
-        if (oConstraint)
-            AddTableConstraint(p_oTable, std::move(oConstraint));
-        for (auto& oOther : oFurther)
-            AddTableConstraint(p_oTable, std::move(oOther));
+        AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
         return;
     }
     if (oConstraint || !oFurther.empty())

@@ -99,13 +99,20 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
         ParseTableItem(u"CREATE TABLE", true, oConstraint, oField, bEnded, p_oTable, &oFurther);
-        if (oField)
-            p_oTable->AddField(std::move(oField));
-        if (oConstraint)
-            AddTableConstraint(p_oTable, std::move(oConstraint));
-        for (auto& oOther : oFurther)
-            AddTableConstraint(p_oTable, std::move(oOther));
+        AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
+}
+
+void TDBSQLParser::AddTableItem(TQVSQLTable* p_oTable, std::unique_ptr<TQVSQLField> p_oField,
+                                std::unique_ptr<TDBConstraint> p_oConstraint,
+                                std::vector<std::unique_ptr<TDBConstraint>>& p_oFurther)
+{
+    if (p_oField)
+        p_oTable->AddField(std::move(p_oField));
+    if (p_oConstraint)
+        AddTableConstraint(p_oTable, std::move(p_oConstraint));
+    for (auto& oOther : p_oFurther)
+        AddTableConstraint(p_oTable, std::move(oOther));
 }
 
 // After CREATE TABLE and the name: ( items ) [ON fg] [TEXTIMAGE_ON fg] [FILESTREAM_ON fg].
