@@ -187,36 +187,22 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
         const WideString wsClause = PeekWideToken();
         if (IsWord(wsClause, u"ON")) {
             GetWideToken();
-            const WideString wsWord = GetWideToken();
-            if (IsWord(wsWord, u"FILEGROUP"))
+            if (ReadExpectedToken(u"FILEGROUP",
+                                  u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 oCatalog->SetFileGroup(GetWideToken());
-            else
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                     wsWord);
         } else if (IsWord(wsClause, u"IN")) {
             GetWideToken();
-            const WideString wsWord = GetWideToken();
-            if (IsWord(wsWord, u"PATH"))
+            if (ReadExpectedToken(u"PATH",
+                                  u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 oCatalog->SetPath(ParseWideConstant(true));
-            else
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsWord);
         } else if (IsWord(wsClause, u"WITH")) {
             GetWideToken();
-            WideString wsWord = GetWideToken();
-            if (!IsWord(wsWord, u"ACCENT_SENSITIVITY")) {
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" EXPECTED, BUT \"%s\" FOUND "
-                                     u"INSTEAD.",
-                                     wsWord);
+            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" "
+                                                          u"EXPECTED, BUT \"%s\" FOUND INSTEAD.") ||
+                !ReadExpectedToken(u"=", u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT "
+                                         u"\"%s\" FOUND INSTEAD."))
                 continue;
-            }
-            wsWord = GetWideToken();
-            if (wsWord != u"=") {
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT \"%s\" FOUND "
-                                     u"INSTEAD.",
-                                     wsWord);
-                continue;
-            }
-            wsWord = GetWideToken();
+            const WideString wsWord = GetWideToken();
             if (IsWord(wsWord, u"ON"))
                 oCatalog->SetAccentSensitivity(true);
             else if (IsWord(wsWord, u"OFF"))
@@ -227,12 +213,9 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
                                      wsWord);
         } else if (IsWord(wsClause, u"AS")) {
             GetWideToken();
-            const WideString wsWord = GetWideToken();
-            if (IsWord(wsWord, u"DEFAULT"))
+            if (ReadExpectedToken(u"DEFAULT",
+                                  u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 bIsDefault = true;
-            else
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                     wsWord);
         } else if (IsWord(wsClause, u"AUTHORIZATION")) {
             GetWideToken();
             oCatalog->SetAuthorization(ReadNamePartText());

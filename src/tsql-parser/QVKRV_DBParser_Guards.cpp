@@ -1184,20 +1184,11 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
     p_bStandard = true;
-    WideString wsToken = GetWideToken();
-    if (!IsWord(wsToken, u"IN")) {
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE \"IN\" EXPECTED, BUT \"%s\" "
-                             u"ENCOUNTED.",
-                             wsToken);
+    if (!ReadExpectedToken(u"IN", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE \"IN\" EXPECTED, BUT "
+                                  u"\"%s\" ENCOUNTED.") ||
+        !ReadExpectedToken(u"(", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN \"(\" EXPECTED, BUT "
+                                 u"\"%s\" ENCOUNTED."))
         return;
-    }
-    wsToken = GetWideToken();
-    if (wsToken != u"(") {
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN \"(\" EXPECTED, BUT \"%s\" "
-                             u"ENCOUNTED.",
-                             wsToken);
-        return;
-    }
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
     for (int i = 0; i < 3; ++i) {
         bool bUnicode = false;
