@@ -67,23 +67,40 @@ WideString UpperName(const TQVSQLObjectName* p_pName) {
     return p_pName ? UpperCase(p_pName->ObjectNameAsWideString()) : WideString();
 }
 
+// A trigger both sides have: the source's and the target's version.
+struct TTriggerPair {
+    TQVSQLTrigger* m_pSource;
+    TQVSQLTrigger* m_pTarget;
+};
+
 // The triggers of the rebuilt tables that both sides have (by name), over all tables, each
 // once, in name order per table.
-std::vector<TQVSQLTrigger*> TriggersOfRebuiltTables(const TQVNodeScriptContext& p_oContext,
-                                                    const std::vector<const TQVSQLTable*>& p_aTables) {
-    std::vector<TQVSQLTrigger*> aResult;
+std::vector<TTriggerPair> TriggersOfRebuiltTables(const TQVNodeScriptContext& p_oContext,
+                                                  const std::vector<const TQVSQLTable*>& p_aTables) {
+    std::vector<TTriggerPair> aResult;
     for (const TQVSQLTable* pTable : p_aTables) {
         std::vector<TQVSQLTrigger*> aSource, aTarget, aMatched;
         p_oContext.m_pSourceDB->GetTriggersThatRefTable(pTable, aSource);
         p_oContext.m_pTargetDB->GetTriggersThatRefTable(pTable, aTarget);
         MatchByName(aSource, aTarget, aMatched, [](const TQVSQLTrigger* p) { return p->Name(); });
-        for (TQVSQLTrigger* pTrigger : aMatched)
-            if (std::none_of(aResult.begin(), aResult.end(), [&](const TQVSQLTrigger* p) {
-                    return UpperName(p->Name()) == UpperName(pTrigger->Name());
-                }))
-                aResult.push_back(pTrigger);
+        for (TQVSQLTrigger* pTrigger : aMatched) {
+            const WideString wsName = UpperName(pTrigger->Name());
+            if (std::any_of(aResult.begin(), aResult.end(),
+                            [&](const TTriggerPair& p) { return UpperName(p.m_pSource->Name()) == wsName; }))
+                continue;
+            const auto itTarget = std::find_if(aTarget.begin(), aTarget.end(),
+                                               [&](const TQVSQLTrigger* p) { return UpperName(p->Name()) == wsName; });
+            aResult.push_back({pTrigger, *itTarget});
+        }
     }
     return aResult;
+}
+
+// Whether the trigger is the object of the tree node (by name, ignoring case).
+bool TriggerOfNode(const TQVSQLTrigger* p_pTrigger, const TTreeViewCompareResultData& p_oData) {
+    const WideString wsName = UpperName(p_pTrigger->Name());
+    return wsName == UpperCase(TrimWide(p_oData.ItemNameAsWideString())) ||
+           (p_oData.ItemObjectName() && wsName == UpperName(p_oData.ItemObjectName()));
 }
 
 class TNodeScripter {
@@ -116,6 +133,15 @@ private:
     // tree has no node for it).
     const TQVSQLTrigger* CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
                                         const TQVSQLTrigger* p_pTargetTrigger) const;
+    // The trigger's drop and create phases (it stands for both sides), appended to the lists.
+    void TriggerDropAndCreate(const TQVSQLTrigger* p_pTrigger, TQVSQLStatements& p_oDrops,
+                              TQVSQLStatements& p_oCreates) const {
+        TQVSQLStatements oDrop, oCreate;  // each worker clears its own list
+        RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oDrop}, {GetTriggerCreateSQL, &oCreate}}, p_pTrigger,
+                                    p_pTrigger, TargetScripter(), m_oContext.m_pNames, iesDifferent);
+        p_oDrops.AddStatements(oDrop);
+        p_oCreates.AddStatements(oCreate);
+    }
     const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
     TSQLScripter* TargetScripter() const {
         TSQLScripter* p = m_oContext.m_pTargetDB->SQLScripter();
@@ -277,16 +303,9 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     if (p_bIncludeTriggers) {
         std::vector<const TQVSQLTable*> aRebuilt;
         for (std::size_t i = iDroppedBefore; i < aDropped.size(); ++i) aRebuilt.push_back(aDropped[i].get());
-        for (TQVSQLTrigger* pSourceTrigger : TriggersOfRebuiltTables(m_oContext, aRebuilt)) {
-            const TQVSQLTrigger* pTargetTrigger = pSourceTrigger;
-            for (const auto& oTrigger : m_oContext.m_pTargetDB->Triggers())
-                if (UpperName(oTrigger->Name()) == UpperName(pSourceTrigger->Name())) pTargetTrigger = oTrigger.get();
-            const TQVSQLTrigger* pTrigger = CurrentTrigger(pSourceTrigger, pTargetTrigger);
+        for (const TTriggerPair& oPair : TriggersOfRebuiltTables(m_oContext, aRebuilt)) {
             TQVSQLStatements oDrop, oCreate;
-            bool bDrop = false;
-            GetTriggerDropSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oDrop, iesDifferent);
-            GetTriggerCreateSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oCreate,
-                                iesDifferent);
+            TriggerDropAndCreate(CurrentTrigger(oPair.m_pSource, oPair.m_pTarget), oDrop, oCreate);
             D1.AddStatementsFirst(oDrop);
             D7.AddStatements(oCreate);
         }
@@ -412,31 +431,22 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     {
         std::vector<const TQVSQLTable*> aRebuilt;
         for (const auto& oTable : aDropped) aRebuilt.push_back(oTable.get());
-        std::vector<TQVSQLTrigger*> aTriggers = TriggersOfRebuiltTables(m_oContext, aRebuilt);
+        std::vector<TQVSQLTrigger*> aTriggers;
+        for (const TTriggerPair& oPair : TriggersOfRebuiltTables(m_oContext, aRebuilt))
+            aTriggers.push_back(oPair.m_pSource);
         // A trigger with a change of its own is scripted once, by the triggers' phases.
         if (const TQVTreeNode* pTriggers = Category(ntTriggers))
             for (int i = 0; i < pTriggers->Count(); ++i) {
                 const TTreeViewCompareResultData* pData = pTriggers->Item(i)->Data();
                 if (!pData || pData->CompareStatus() == iesEqual) continue;
-                std::erase_if(aTriggers, [&](const TQVSQLTrigger* p) {
-                    return UpperName(p->Name()) == UpperCase(TrimWide(pData->ItemNameAsWideString())) ||
-                           UpperName(p->Name()) == UpperName(pData->ItemObjectName());
-                });
+                std::erase_if(aTriggers, [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, *pData); });
             }
         TQVCategoryPhases oTriggers;
         GetDropCreateScriptsForNode(Category(ntTriggers), m_oContext, nullptr, nullptr, oTriggers, &aTriggers);
         O.AddStatementsFirst(oTriggers.A);
         O.AddStatements(oTriggers.T);
         TQVSQLStatements oDrops, oCreates;
-        for (TQVSQLTrigger* pTrigger : aTriggers) {
-            TQVSQLStatements oDrop, oCreate;
-            bool bDrop = false;
-            GetTriggerDropSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oDrop, iesDifferent);
-            GetTriggerCreateSQL(pTrigger, pTrigger, TargetScripter(), bDrop, m_oContext.m_pNames, oCreate,
-                                iesDifferent);
-            oDrops.AddStatements(oDrop);
-            oCreates.AddStatements(oCreate);
-        }
+        for (const TQVSQLTrigger* pTrigger : aTriggers) TriggerDropAndCreate(pTrigger, oDrops, oCreates);
         O.AddStatementsFirst(oDrops);
         O.AddStatements(oCreates);
     }
@@ -666,10 +676,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         switch (kType) {
             case ntTriggers:
                 if (p_pExtraTriggers)
-                    std::erase_if(*p_pExtraTriggers, [&](const TQVSQLTrigger* p) {
-                        return UpperName(p->Name()) == UpperCase(oData.ItemNameAsWideString()) ||
-                               (oData.ItemObjectName() && UpperName(p->Name()) == UpperName(oData.ItemObjectName()));
-                    });
+                    std::erase_if(*p_pExtraTriggers, [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); });
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
                                             pNames, iesDifferent);
                 break;
