@@ -404,7 +404,6 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     p_bWarning = false;
     TQVStringList oRequiredFunctions;
     std::vector<std::unique_ptr<TQVSQLTable>> aDropped;
-    TQVSQLStatements oCreateBindings;
     bool bTablesWarning = false, bViewsWarning = false, bProcsWarning = false;
 
     // Tables, with their foreign keys; not their triggers (the triggers step has them).
@@ -474,8 +473,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     GetDropCreateScriptsForNode(Category(ntRules), m_oContext, nullptr, nullptr, oRules);
     AddAllFirst(O, {&oRules.Q, &oRules.A, &oRules.R});
     O.AddStatements(oRules.T);
-    oCreateBindings.AddStatements(oRules.P);
-    O.AddStatements(oCreateBindings);
+    O.AddStatements(oRules.P);  // the rules' bindings, then (below) the defaults'.
     p_bWarning = bTablesWarning || bViewsWarning || bProcsWarning;
 
     TQVCategoryPhases oDefaults;
