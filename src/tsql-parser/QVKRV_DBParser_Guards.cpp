@@ -1190,6 +1190,7 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
                                  u"\"%s\" ENCOUNTED."))
         return;
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
+    WideString wsToken;  // the token after the last constant read
     for (int i = 0; i < 3; ++i) {
         bool bUnicode = false;
         const WideString wsConstant = ParseWideUnicodeConstant(bUnicode, true);
