@@ -54,3 +54,59 @@ function(qv_subsystem dir target deps)
       PROPERTIES LABELS "${labels}")
   endforeach()
 endfunction()
+
+# The windows and controls of a subsystem: src/<dir>/gui/*.cpp as the library <target>
+# (Qt 6 Widgets, moc and resources on), and one offscreen QTest/GoogleTest executable per
+# tests/<dir>/gui/*_test.cpp. Linked only into the programs with windows and the GUI tests;
+# the core libraries never see a Qt header.
+function(qv_gui_library dir target deps)
+  set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir}/gui)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp ${srcdir}/*.h ${srcdir}/*.qrc)
+  if(NOT srcs)
+    return()
+  endif()
+  set(real_deps "")
+  foreach(d IN LISTS deps)
+    if(TARGET ${d})
+      list(APPEND real_deps ${d})
+    else()
+      get_property(fallback GLOBAL PROPERTY QV_DEPS_OF_${d})
+      list(APPEND real_deps ${fallback})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY QV_DEPS_OF_${target} "${target}")
+  add_library(${target} STATIC ${srcs})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_include_directories(${target} PUBLIC ${srcdir})
+  target_link_libraries(${target} PUBLIC ${real_deps} Qt6::Widgets Qt6::Svg)
+
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir}/gui)
+  file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(name ${t} NAME_WE)
+    set(exe ${target}_${name})
+    add_executable(${exe} ${t})
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${exe} PRIVATE ${target} Qt6::Test GTest::gtest GTest::gmock)
+    target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
+    target_compile_definitions(${exe} PRIVATE
+      QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      QV_TEST_SOURCE_DIR="${testdir}"
+      QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+      QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
+      QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(EXISTS ${QV_TEST_SUPPORT_DIR}/QVGuiTestMain.cpp)
+      target_sources(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR}/QVGuiTestMain.cpp)
+    endif()
+    set(labels ${dir} gui)
+    if(name MATCHES "corpus")
+      list(APPEND labels corpus)
+    endif()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
+  endforeach()
+endfunction()
