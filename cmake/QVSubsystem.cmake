@@ -80,6 +80,22 @@ function(qv_gui_library dir target deps)
   target_include_directories(${target} PUBLIC ${srcdir})
   target_link_libraries(${target} PUBLIC ${real_deps} Qt6::Widgets Qt6::Svg)
 
+  # tests/<dir>/gui/*_shots.cpp: programs that take a folder and write a PNG of each window
+  # or control of the subsystem in its states; scripts/screenshots runs every one of them.
+  file(GLOB shots CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/gui/*_shots.cpp)
+  foreach(sh IN LISTS shots)
+    get_filename_component(name ${sh} NAME_WE)
+    add_executable(qvshots_${target}_${name} ${sh})
+    set_target_properties(qvshots_${target}_${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(qvshots_${target}_${name} PRIVATE ${target})
+    target_include_directories(qvshots_${target}_${name} PRIVATE ${QV_TEST_SUPPORT_DIR})
+    target_compile_definitions(qvshots_${target}_${name} PRIVATE
+      QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+      QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+      QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    set_property(GLOBAL APPEND PROPERTY QV_SHOT_PROGRAMS qvshots_${target}_${name})
+  endforeach()
+
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
