@@ -39,8 +39,6 @@ public:
     WideString DefaultName;
 };
 
-bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
-
 // A text wholly in brackets loses them, and every doubled p_cDoubled inside becomes one;
 // any other text is returned unchanged.
 WideString Unbracket(const WideString& p_wsName, char16_t p_cDoubled) {
@@ -289,7 +287,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
     int iPosition = 0;  // of the previous parameter; none yet
     for (;;) {
         const WideString wsNext = PeekWideToken();
-        if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext))
+        if (EndOfFile() || wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
@@ -319,7 +317,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsSeparator = PeekWideToken();
         if (wsSeparator == u",") {
             GetWideToken();
-        } else if (!(EndOfFile() || wsSeparator.empty() || IsGoWord(wsSeparator))) {
+        } else if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator))) {
             LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD", wsSeparator);
             break;
         }
