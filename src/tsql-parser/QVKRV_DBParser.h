@@ -165,8 +165,8 @@ public:
     // Constants: the tokenizer's constant with its outer quotes kept, or with both flags.
     WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes);
     WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes);
-    // Skips a run of double-quote tokens and returns the token after it; the count is 1 for
-    // one opening quote and one more for every further pair.
+    // A double-quoted name (one token) gives its content and a count of 1; any other token
+    // itself and 0.
     WideString ParseWideQuote(int32_t& p_iQuoteCount);
     // One name part read token by token; p_wsDelimiter becomes "[]", a double quote or empty.
     void ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart);

@@ -494,6 +494,8 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         return;
     }
     AddUnsupportedStatement(wsKind + u": " + wsUser);
+    // The record stands for the guarded statement, which is passed over with its batch.
+    IgnoreParseSQLCommand();
 }
 
 // dbo.<catalog>, <catalog>, or ::fn_listextendedproperty; p_wsFirst is the name read after

@@ -166,17 +166,13 @@ WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes,
     return GetWideConstant(p_bProcessEmbeddedQuotes, p_bPreserveOutsideQuotes);
 }
 
-// A double-quoted name is one token: the token after a run of empty quoted names ("")
-// is returned, the count telling how many were passed over.
+// A double-quoted name is one token: its content is returned with a count of 1; any other
+// token is returned as it is, with a count of 0.
 WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
 {
-    p_iQuoteCount = 0;
-    WideString wsToken = GetWideToken();
-    while (wsToken == u"\"\"" && !EndOfFile()) {
-        ++p_iQuoteCount;
-        wsToken = GetWideToken();
-    }
-    return wsToken;
+    const WideString wsToken = GetWideToken();
+    p_iQuoteCount = IsDoubleQuote(wsToken) ? 1 : 0;
+    return p_iQuoteCount == 1 ? DelimitedTokenContent(wsToken) : wsToken;
 }
 
 // ---- token-level name parts

@@ -55,7 +55,7 @@ bool IsStringLiteralToken(const WideString& p_wsToken) {
         return false;
     if (p_wsToken[0] == u'\'')
         return true;
-    return p_wsToken.size() >= 2 && (p_wsToken[0] == u'N' || p_wsToken[0] == u'n') && p_wsToken[1] == u'\'';
+    return p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'';
 }
 
 bool IsDelimitedNameToken(const WideString& p_wsToken) {
@@ -64,7 +64,7 @@ bool IsDelimitedNameToken(const WideString& p_wsToken) {
 
 WideString DelimitedTokenContent(const WideString& p_wsToken) {
     size_t iStart = 0;
-    if (p_wsToken.size() >= 2 && (p_wsToken[0] == u'N' || p_wsToken[0] == u'n') && p_wsToken[1] == u'\'')
+    if (p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'')
         iStart = 1;
     if (iStart >= p_wsToken.size())
         return p_wsToken;
@@ -467,7 +467,7 @@ void TQVParser::ReadTokenChars(WideString& p_wsToken) {
     p_wsToken.append(m_pLine + (iStart - 1), static_cast<size_t>(i - iStart));
     m_iIdx = i;
     // N'...': the prefix and its literal are one token.
-    if (i == iStart && (c == u'N' || c == u'n') && PeekCode() == u'\'')
+    if (i == iStart && c == u'N' && PeekCode() == u'\'')
         ReadDelimitedChars(p_wsToken, u'\'');
 }
 
@@ -609,7 +609,7 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPre
                 break;
         }
         bAfterN = false;
-        if (bFirst && (c == u'N' || c == u'n'))
+        if (bFirst && c == u'N')
             bAfterN = true;  // N'...' is one constant: the next character is taken whatever it is
         if (c == u'-' && !bFirst && !bInQuote)
             break;  // a minus after the first character ends the constant before it
@@ -635,7 +635,7 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPre
     if (p_bPreserveOutsideQuotes)
         return wsValue;
     const size_t n = wsValue.size();
-    if (n >= 3 && (wsValue[0] == u'N' || wsValue[0] == u'n') && wsValue[1] == u'\'' && wsValue[n - 1] == u'\'')
+    if (n >= 3 && wsValue[0] == u'N' && wsValue[1] == u'\'' && wsValue[n - 1] == u'\'')
         return wsValue.substr(2, n - 3);
     if (n >= 2 && wsValue[0] == u'\'' && wsValue[n - 1] == u'\'')
         return wsValue.substr(1, n - 2);

@@ -46,7 +46,8 @@ struct TQVMarkedIndexInfo {
 // script reader and for splitting change scripts into batches.
 bool IsBatchSeparatorLine(std::u16string_view p_wsLine);
 
-// A token the tokenizer handed out is a string literal: '...' or N'...' (n'...').
+// A token the tokenizer handed out is a string literal: '...' or N'...' (only a capital N
+// is the Unicode prefix).
 bool IsStringLiteralToken(const WideString& p_wsToken);
 // A bracketed name [...] or a double-quoted name "...", as one token.
 bool IsDelimitedNameToken(const WideString& p_wsToken);
