@@ -1,7 +1,5 @@
 #include "QVKRV_MainFormUtils.h"
 
-#include "QVKRV_Parser.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -9,6 +7,7 @@
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_Parser.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKR_Utilities.h"
 #include "QVKRV_ShellUtils.h"

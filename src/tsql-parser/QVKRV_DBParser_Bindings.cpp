@@ -2,6 +2,7 @@
 // binding whose rule or default the script has not created yet is kept as a deferred record
 // and handed over once the whole script is read (ResolveDeferredBindings).
 #include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
 
 #include <array>
 
@@ -273,7 +274,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
         if (bFound)
             ParseWideConstant(true);  // the value does not change the binding
     }
-    IgnoreParseSQLCommand();
+    SkipToNextStatement(true);
 }
 
 // ---- sp_bindefault ------------------------------------------------------------------------
@@ -317,8 +318,12 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsSeparator = PeekWideToken();
         if (wsSeparator == u",") {
             GetWideToken();
-        } else if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator))) {
-            LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD", wsSeparator);
+        } else {
+            // The call ends at its batch's end, a ";", or the next statement of the batch.
+            if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";" ||
+                  IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END")))
+                LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                     wsSeparator);
             break;
         }
     }

@@ -3,6 +3,7 @@
 // the full-text switch, roles and their members, a CREATE passed as text, extended
 // properties, table renames). The binding procedures live in QVKRV_DBParser_Bindings.cpp.
 #include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
 
 #include <array>
 #include <string_view>
@@ -358,7 +359,8 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     const WideString wsNext = PeekWideToken();
     if (IsBatchSeparator(wsNext))
         GetWideToken();
-    else if (!EndOfFile() && !wsNext.empty())
+    else if (!EndOfFile() && !wsNext.empty() && wsNext != u";" && !IsStatementKeyword(wsNext) &&
+             !SameText(wsNext, u"END"))
         LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
                                wsNext);
 

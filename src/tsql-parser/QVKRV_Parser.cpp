@@ -631,6 +631,15 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPre
             break;
     }
     AccumulateWide(wsRaw);
+    // A constant is part of the captured text as written, like any token.
+    if (m_bTokenCapture) {
+        if (m_bTokenCaptureIgnoreWhitespace)
+            m_bTokenCaptureIgnoreWhitespace = false;
+        else if (!m_bPauseCapture)
+            m_wsTokenCaptureText += wsWhite;
+        if (!m_bPauseCapture)
+            m_wsTokenCaptureText += wsRaw;
+    }
 
     if (p_bPreserveOutsideQuotes)
         return wsValue;
