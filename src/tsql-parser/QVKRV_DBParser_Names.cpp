@@ -1,8 +1,9 @@
 // Names and literal values of statements: one name part (plain, in brackets or in double
 // quotes), dotted object names of up to four parts, object names written inside string
 // constants, column references of a view's select list, storage clauses and constants.
-// Two readers of a name part live side by side: the token-level ReadNamePart of the generic
-// object-name reader, and the character-exact ParseWideBrackets of the CREATE readers.
+// A bracketed or double-quoted name part is one token of the tokenizer, written exactly as in
+// the script; ReadNamePart (the generic object-name reader) and ParseWideBrackets (the CREATE
+// readers) both take its content.
 #include "QVKRV_DBParser.h"
 
 #include <vector>
