@@ -74,8 +74,13 @@ bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
 bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
     const WideString wsToken = p_oParser.PeekWideToken();
     if (IsWord(wsToken, u"CREATE")) {
-        p_oParser.GetWideToken();
-        p_oParser.ParseCreate(p_bBlock, false);
+        // Inside BEGIN ... END every CREATE of the block is read, and the END after them.
+        do {
+            p_oParser.GetWideToken();
+            p_oParser.ParseCreate(p_bBlock, false);
+        } while (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"CREATE"));
+        if (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"END"))
+            p_oParser.GetWideToken();
         return true;
     }
     if (IsExecWord(wsToken)) {

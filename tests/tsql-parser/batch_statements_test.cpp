@@ -83,6 +83,10 @@ TEST(BatchStatements, TwoOfEveryKindInOneBatchBothReachTheModel)
          "IF OBJECT_ID('dbo.x') IS NOT NULL DROP TABLE dbo.x;\nIF OBJECT_ID('dbo.y') IS NOT NULL DROP TABLE "
          "dbo.y\nGO\n",
          [](const TDBStructure& s) { return Count(s, soDrop, sotTable); }},
+        {"guarded BEGIN ... END",
+         "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[t1]') AND type in (N'U'))\n"
+         "BEGIN\nCREATE TABLE [dbo].[t1] (a int)\nCREATE TABLE [dbo].[t2] (a int)\nEND\nGO\n",
+         [](const TDBStructure& s) { return Count(s, soCreate, sotTable); }},
         {"SET", "SET ANSI_NULLS ON\nCREATE TABLE t1 (a int)\nSET QUOTED_IDENTIFIER ON\nCREATE TABLE t2 (a int)\nGO\n",
          [](const TDBStructure& s) { return Count(s, soCreate, sotTable); }},
     };
@@ -108,6 +112,38 @@ TEST(BatchStatements, AWarningNeverChangesTheModel)
         EXPECT_EQ(o.m_oMessages.size(), bWarnings ? 1u : 0u) << Joined(o.m_oMessages);
     }
     ResetAppContext();
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The skips (past a statement with an error, to the END of a guard's block, over the joins of
+// a guard's query) pass over literals and delimited names whole: their GO, END, ")" or
+// statement text neither ends the skip nor starts a statement.
+TEST(BatchStatements, SkipsPassOverLiteralsWhole)
+{
+    struct {
+        const char* m_sScript;
+        const char* m_sTable;  // read after the skip
+    } const c_aCases[] = {
+        {"CREATE TABLE bad (a int b c) PRINT 'go CREATE TABLE phantom (a int)'\nGO\nCREATE TABLE after_it (a int)\nGO\n",
+         "after_it"},
+        {"IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[t1]') AND type in (N'U'))\n"
+         "BEGIN\nCREATE TABLE [dbo].[t1] (s varchar(9) DEFAULT ('END'), [x END] int)\nPRINT 'END CREATE TABLE phantom (a "
+         "int)'\nEND\nCREATE TABLE after_it (a int)\nGO\n",
+         "after_it"},
+        {"IF EXISTS (SELECT * FROM sys.objects o JOIN sys.schemas s ON s.name = ')' WHERE o.object_id = "
+         "OBJECT_ID(N'[dbo].[x]'))\nDROP TABLE [dbo].[x]\nCREATE TABLE after_it (a int)\nGO\n",
+         "after_it"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript(c.m_sScript);
+        EXPECT_NE(o.Table(c.m_sTable), nullptr) << c.m_sScript << Joined(o.m_oMessages);
+        EXPECT_EQ(o.Table("phantom"), nullptr) << c.m_sScript;
+    }
 }
 
 }  // namespace
