@@ -324,7 +324,7 @@ std::string Joined(const std::vector<std::string>& p_a) {
 }
 
 // Every file of the batch road that cannot be written or read: the run ends with status 1
-// and the reason on standard error (never an abort), and leaves no truncated file, no
+// and the reason as one line on standard error (never an abort), and leaves no truncated file, no
 // temporary file and no earlier run's file (each run starts with an old report and error
 // file where it writes its own). "@" in a message stands for the run's folder.
 TEST_F(BatchTest, ProgramFileFailures) {
@@ -427,10 +427,7 @@ TEST_F(BatchTest, ProgramFileFailures) {
         const TRun oRun = RunProgramIn(sDir, aArgs, oCase.m_bOtherUser);
         EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oRun.m_sErr;
         const std::string sMessage = Expand(oCase.m_sMessage);
-        if (sMessage.empty())
-            EXPECT_EQ(oRun.m_sErr, "");
-        else
-            EXPECT_NE(oRun.m_sErr.find(sMessage), std::string::npos) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr, sMessage.empty() ? std::string() : "qvksva: error: " + sMessage + "\n");
         EXPECT_EQ(Joined(FilesLeft(sDir)), Joined(oCase.m_aFilesLeft));
         for (const std::string& sFile : FilesLeft(sDir)) {
             const std::string sBytes = ReadBytes(sDir + "/" + sFile);
