@@ -34,10 +34,21 @@ WideString ProgramFolder(const std::string& p_sArg0) {
     return Utf8ToWide(s);
 }
 
+// An installed program (<prefix>/bin/qvksva) finds the files it ships with in
+// <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); run
+// from the build tree, where that folder is absent, it looks beside itself.
+WideString DataFolder(const WideString& p_wsProgramFolder) {
+    const std::filesystem::path oShare = std::filesystem::path(WideToUtf8(p_wsProgramFolder)) / ".." / "share" / "kestrova";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(oShare, ec)) return p_wsProgramFolder;
+    return Utf8ToWide(std::filesystem::weakly_canonical(oShare, ec).string() + "/");
+}
+
 void StartUp(const std::string& p_sArg0) {
     TQVRunState& oState = RunState();
     oState.g_sProgramFolder = ProgramFolder(p_sArg0);
     AppContext().SetProgramFolder(oState.g_sProgramFolder);
+    AppContext().SetDataFolder(DataFolder(oState.g_sProgramFolder));
     try {
         EnsureLogConfigFile();
         ConfigureLogging(GetLogConfigFileName());

@@ -1,9 +1,6 @@
 // Batch comparisons of real scripts through the statement parser: the report and error file
 // against golden files, the report lines of typical differences, and the program's exit
 // status, files and output when started without a display.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,10 +9,9 @@
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
-
-extern char** environ;
 
 namespace qv::test {
 namespace {
@@ -157,19 +153,6 @@ TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
 
 // ---- the program itself -------------------------------------------------------------------
 
-struct TRun {
-    int m_iExit = -1;
-    std::string m_sOut, m_sErr;
-};
-
-std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"; }
-
-#define QV_REQUIRE_PROGRAM()                                                                 \
-    do {                                                                                     \
-        if (!std::filesystem::exists(ProgramPath()))                                         \
-            GTEST_SKIP() << "build the qvksva target first: " << ProgramPath() << " is missing"; \
-    } while (0)
-
 // An unprivileged user for the cases a root run cannot show (a folder it may not write, a
 // file it may not read).
 constexpr const char* c_sOtherUser = "65534";
@@ -180,54 +163,11 @@ std::vector<std::string> AsOtherUser(std::vector<std::string> p_aArgv) {
     return p_aArgv;
 }
 
-// Starts p_aArgv[0] (absolute) in p_sDir; the exit status, or -1 when it did not end normally.
-int Spawn(const std::string& p_sDir, std::vector<std::string> p_aArgv, const std::vector<std::string>& p_aEnv,
-          const std::string& p_sOut, const std::string& p_sErr) {
-    std::vector<std::string> aEnv = p_aEnv;
-    std::vector<char*> aEnvP, aArgv;
-    for (std::string& s : aEnv) aEnvP.push_back(s.data());
-    aEnvP.push_back(nullptr);
-    for (std::string& s : p_aArgv) aArgv.push_back(s.data());
-    aArgv.push_back(nullptr);
-    posix_spawn_file_actions_t oActions;
-    posix_spawn_file_actions_init(&oActions);
-    posix_spawn_file_actions_addopen(&oActions, 1, p_sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&oActions, 2, p_sErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&oActions, p_sDir.c_str());
-    pid_t iPid = 0;
-    int iExit = -1;
-    if (posix_spawn(&iPid, aArgv[0], &oActions, nullptr, aArgv.data(), aEnvP.data()) == 0) {
-        int iStatus = 0;
-        waitpid(iPid, &iStatus, 0);
-        iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&oActions);
-    return iExit;
-}
-
 // Starts the built program in p_sDir with DISPLAY unset and a private key store.
 TRun RunProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs, bool p_bOtherUser = false) {
-    const std::string sProgram = ProgramPath();
-    std::vector<std::string> aEnv;
-    for (char** p = environ; *p != nullptr; ++p) {
-        const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
-            s.rfind("XDG_DATA_HOME=", 0) == 0)
-            continue;
-        aEnv.push_back(s);
-    }
-    aEnv.push_back("QV_REGISTRY_DIR=" + p_sDir + "/registry");
-    aEnv.push_back("XDG_DATA_HOME=" + p_sDir + "/data");
-    p_aArgs.insert(p_aArgs.begin(), sProgram);
+    p_aArgs.insert(p_aArgs.begin(), ProgramPath());
     if (p_bOtherUser) p_aArgs = AsOtherUser(p_aArgs);
-    const std::string sOut = p_sDir + "/stdout", sErr = p_sDir + "/stderr";
-    TRun oRun;
-    oRun.m_iExit = Spawn(p_sDir, p_aArgs, aEnv, sOut, sErr);
-    oRun.m_sOut = ReadBytes(sOut);
-    oRun.m_sErr = ReadBytes(sErr);
-    std::filesystem::remove(sOut);
-    std::filesystem::remove(sErr);
-    return oRun;
+    return RunIn(p_sDir, p_aArgs, ProgramEnvironment(p_sDir));
 }
 
 // Why the other-user cases cannot run here; empty when they can.
