@@ -94,6 +94,12 @@ void TQVNewFile::Open(const WideString& p_wsFileName) {
     if (m_iFd < 0) {
         const int iError = errno;
         m_sTempName.clear();
+        // A file the user may write in a folder they may not: it can only be written in place.
+        if (bExists && iError == EACCES && ::access(m_sName.c_str(), W_OK) == 0) {
+            m_iModeToKeep = 0;
+            m_iFd = ::open(m_sName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+            if (m_iFd >= 0) return;
+        }
         Fail(u"Cannot create file", iError);
     }
     m_iSignalSlot = ClaimSignalSlot(m_sTempName);

@@ -3,9 +3,10 @@
 // step, so a reader never meets a half-written file and a failed or interrupted write
 // leaves no truncated one behind.
 //
-// Two kinds of name cannot be replaced that way and are written directly instead: a name
-// that exists and is not a regular file (a terminal, a pipe, /dev/null, /dev/full), and a
-// symbolic link (replacing it would drop the link the user set up; /dev/stdout is one).
+// Some names cannot be replaced that way and are written directly instead: a name that
+// exists and is not a regular file (a terminal, a pipe, /dev/null, /dev/full), a symbolic
+// link (replacing it would drop the link the user set up; /dev/stdout is one), and a file
+// the user may write in a folder where they may not create one.
 #pragma once
 #include <string>
 #include <string_view>

@@ -76,6 +76,33 @@ TEST(NewFileTest, InterruptedProgramLeavesNoTemporaryFile) {
     EXPECT_EQ(EntryCount(oDir.path()), 1);
 }
 
+// A file the user may write in a folder they may not write: written in place, as before.
+TEST(NewFileTest, WritableFileInAFolderWithoutWriteAccessIsWrittenInPlace) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempDir oDir;
+    fs::create_directory(oDir.file("ro"));
+    const std::string sFile = oDir.file("ro/r.txt");
+    WriteBytes(sFile, "old");
+    fs::permissions(sFile, fs::perms(0666));
+    fs::permissions(oDir.file("ro"), fs::perms(0755));
+    const pid_t iPid = ::fork();
+    ASSERT_GE(iPid, 0);
+    if (iPid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        try {
+            WriteNewFile(W(sFile), "new");
+        } catch (const EInOutError&) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int iStatus = 0;
+    ::waitpid(iPid, &iStatus, 0);
+    if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "cannot act as another user here";
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    EXPECT_EQ(ReadBytes(sFile), "new");
+}
+
 TEST(NewFileTest, NamesThatCannotBeCreated) {
     TempDir oDir;
     fs::create_directory(oDir.file("folder"));
