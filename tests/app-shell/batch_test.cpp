@@ -209,7 +209,7 @@ TEST_F(BatchTest, ProgramExitStatus) {
         {{"-help"}, 0, "Kestrova takes the following command-line parameters:\n", ""},
         {{"-b", "a.sql"}, 2, "", "Invalid command-line parameters.  Batch mode requires two parameters"},
         {{"-y"}, 2, "", "Unrecognised command-line parameter: try -help\n\nFull command line was: "},
-        {{"-b", "missing1.sql", "missing2.sql"}, 1, "", ""},
+        {{"-b", "missing1.sql", "missing2.sql"}, 1, "", "qvksva: error: Cannot open file \""},
         {{"-i", "a.sql"}, 3, "", "The Kestrova window is not available in this build"},
     };
     for (const TCase& oCase : aCases) {
