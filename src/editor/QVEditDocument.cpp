@@ -54,8 +54,8 @@ void TQVEditDocument::SaveToFile(const WideString& p_wsFileName) {
             }
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
-    oFile.SetUnicode(bWide);
     oFile.Rewrite();
+    oFile.SetUnicode(bWide);
     for (int i = 0; i < LineCount(); ++i) oFile.WriteLn(m_oEditLines.GetLine(i)->m_wsText);
     oFile.Close();
     m_bModified = false;

@@ -56,6 +56,8 @@ QColor ToQColor(TColor p_kColor, const QPalette& p_oPalette) {
 
 TQVEdit::TQVEdit(QWidget* p_pParent)
     : QAbstractScrollArea(p_pParent), m_oDoc(std::make_unique<TQVEditDocument>()), m_oFont(QStringLiteral("DejaVu Sans Mono"), 10) {
+    // Full hinting rounds the advance to whole pixels, so character cells form an exact grid.
+    m_oFont.setHintingPreference(QFont::PreferFullHinting);
     setFocusPolicy(Qt::StrongFocus);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     viewport()->setCursor(Qt::IBeamCursor);
