@@ -12,7 +12,10 @@
 #include "QVCommonExceptions.h"
 #include "QVEditLayout.h"
 #include "QVEditLine.h"
+#include "QVEditUndo.h"
 #include "QVText.h"
+
+#include <vector>
 
 namespace qv {
 
@@ -20,6 +23,13 @@ namespace qv {
 class EQVIndexOutOfRange : public Exception {
 public:
     using Exception::Exception;
+};
+
+// How far positions after a deleted block moved: columns on the block's last row, rows.
+struct TQVBlockShift {
+    bool m_bDeleted = false;
+    int m_iColumns = 0;
+    int m_iRows = 0;
 };
 
 class TQVEditDocument {
@@ -91,11 +101,80 @@ public:
     // The first row whose lexer state an edit changed since the last call; -1 when none.
     int TakeFirstChangedRow();
 
+    // ---- editing (QVEditDocumentEdit.cpp) ----
+    // Each returns whether the text changed; only a change sets Modified. Read-only mode is
+    // the control's to enforce.
+    //
+    // A tab or a character from 32 to 255, typed at the cursor (overwriting in overwrite
+    // mode); other characters are refused.
+    static bool IsTypeable(char16_t p_c) { return p_c == u'\t' || (p_c >= 32 && p_c <= 255); }
+    bool TypeChar(char16_t p_c);
+    // The Delete key without a block: the character at the cursor, or the line break at its
+    // line's end.
+    bool DeleteAtCursor();
+    bool Backspace();
+    // Enter: the line splits at the cursor, which goes to the start of the next row.
+    bool InsertLineBreak();
+    // Deletes the displayed block, recording p_iCursorCol/Row as the cursor to restore;
+    // with p_bMoveCursor the cursor goes to the block's start.
+    TQVBlockShift DeleteBlock(bool p_bGroupNext, bool p_bMoveCursor, int p_iCursorCol, int p_iCursorRow);
+    // Inserts text at the cursor (filling virtual space with spaces and rows) and moves the
+    // cursor to its end. Empty text does nothing.
+    bool InsertTextAtCursor(WideStringView p_wsText, bool p_bGroupNext, int p_iCursorCol, int p_iCursorRow);
+    // A displayed block is replaced by the text; one undo restores both.
+    bool Paste(WideStringView p_wsText);
+    // Tab and Shift+Tab with a block: the rows wholly inside it.
+    bool IndentBlock();
+    bool UnindentBlock();
+    // The run of non-blanks at or just before actual column p_iCol of p_iRow becomes the
+    // displayed block; false when there is none.
+    bool SelectWordAt(int p_iCol, int p_iRow);
+    // Whether an actual position lies inside the displayed block.
+    bool IsInBlock(int p_iCol, int p_iRow) const;
+    // Moves the displayed block's text to the actual position, which lies outside it; the
+    // moved text becomes the block. p_iDragCursorCol/Row is the cursor when the drag began.
+    bool MoveBlockTo(int p_iCol, int p_iRow, int p_iDragCursorCol, int p_iDragCursorRow);
+    // Word moves; false when the cursor stays.
+    bool WordLeft();
+    bool WordRight();
+
+    // ---- undo (QVEditDocumentUndo.cpp) ----
+    // Undoes one step (a task and every task chained to it); p_iFirstRow receives the first
+    // row it touched. False, and nothing changes, when there is nothing to undo.
+    bool Undo(int& p_iFirstRow);
+    void CommitUndoTask();
+    void ClearUndo();
+    // EQVInvalidCall when nothing is committed.
+    void SetLastUndoGroupNextFlag(bool p_bValue);
+    // Replaces a line's text, recording the change as one delete and one insert.
+    void UpdateLineTextWithUndoWide(int p_iRow, const WideString& p_wsText, bool p_bGroupNext);
+    // The committed tasks, oldest first, then the current one.
+    std::vector<WideString> UndoInfo() const;
+    const std::vector<std::unique_ptr<TQVUndoTask>>& UndoTasks() const { return m_oUndoTasks; }
+    const TQVUndoTask* CurrentUndoTask() const { return m_oCurrentUndoTask.get(); }
+
 protected:
     // Invalidates the lexer from p_iRow.
     void Invalidate(int p_iRow);
-    // Called when the text is replaced as a whole: resets the undo tasks.
-    virtual void ResetUndo() {}
+    void ResetUndo() { ClearUndo(); }
+    // The current task when it is of kind T (or derived from it); otherwise the current
+    // task is committed and a new T becomes current. p_bNew tells which.
+    template <class T>
+    T& UndoTaskOfKind(bool& p_bNew);
+    void CommitTask(std::unique_ptr<TQVUndoTask> p_oTask);
+    // Adds rows and spaces so that (col, row) lies in existing text; returns the text added
+    // (line breaks, then spaces) and where it began.
+    WideString FillVirtualSpace(int p_iCol, int p_iRow, int& p_iFillCol, int& p_iFillRow);
+    // Inserts text (rows split at CR LF) at an existing position; returns the end position.
+    void InsertRaw(int p_iCol, int p_iRow, WideStringView p_wsText, int& p_iEndCol, int& p_iEndRow);
+    // Whether the cursor stands inside a tab's expansion past its first cell; p_iCells the
+    // cells between that first cell and the cursor.
+    bool CursorInsideTab(int& p_iCells) const;
+    void SetCursorActual(int p_iCol, int p_iRow) { MoveCursorToActualCol(p_iCol, p_iRow); }
+    bool UndoLastTask(int& p_iFirstRow);
+    // Whether the cursor stands where the task's edit would go on: after an insert's text,
+    // at a deletion's start. A task is only extended there.
+    bool TaskEndsAtCursor(const TQVUndoTask& p_oTask) const;
     void ResetAfterLoad();
 
     TQVEditLines m_oEditLines;
@@ -111,6 +190,21 @@ protected:
     bool m_bReadOnly = false;
     bool m_bOverwriteMode = false;
     int m_iFirstChangedRow = -1;
+    std::vector<std::unique_ptr<TQVUndoTask>> m_oUndoTasks;
+    std::unique_ptr<TQVUndoTask> m_oCurrentUndoTask;
 };
+
+template <class T>
+T& TQVEditDocument::UndoTaskOfKind(bool& p_bNew) {
+    T* pTask = dynamic_cast<T*>(m_oCurrentUndoTask.get());
+    if (pTask && TaskEndsAtCursor(*pTask)) {
+        p_bNew = false;
+        return *pTask;
+    }
+    CommitUndoTask();
+    m_oCurrentUndoTask = std::make_unique<T>();
+    p_bNew = true;
+    return static_cast<T&>(*m_oCurrentUndoTask);
+}
 
 }  // namespace qv

@@ -72,6 +72,8 @@ TQVEdit::TQVEdit(QWidget* p_pParent)
     horizontalScrollBar()->setRange(0, 1023);
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &TQVEdit::OnVerticalAction);
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this, &TQVEdit::OnHorizontalAction);
+    m_oPosCheckTimer.setInterval(50);
+    connect(&m_oPosCheckTimer, &QTimer::timeout, this, &TQVEdit::OnPosCheckTimer);
     connect(&m_oCaretTimer, &QTimer::timeout, this, [this] {
         m_bCaretBlinkOn = !m_bCaretBlinkOn;
         RepaintView();
@@ -338,6 +340,7 @@ void TQVEdit::resizeEvent(QResizeEvent* p_pEvent) {
 
 void TQVEdit::focusInEvent(QFocusEvent* p_pEvent) {
     QAbstractScrollArea::focusInEvent(p_pEvent);
+    m_bPositionAtTextEnd = true;
     m_bCaretDisplayed = true;
     RestartCaretBlink();
 }

@@ -5,6 +5,8 @@
 #pragma once
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -85,6 +87,29 @@ public:
     int MouseWheelScrollLines() const { return m_iMouseWheelScrollLines; }
     void SetMouseWheelScrollLines(int p_iValue) { m_iMouseWheelScrollLines = p_iValue; }
 
+    // ---- editing ----
+    // The clipboard holds the selected text (line breaks as LF, the platform's own).
+    void CopyToClipboard();
+    // With a displayed block: copy, then delete it. Nothing without a block or read-only.
+    void CutToClipboard();
+    // Replaces a displayed block with the clipboard text (LF and CR LF become line breaks).
+    void PasteFromClipboard();
+    // One undo step; nothing in read-only mode.
+    void Undo();
+    void ClearUndo() { m_oDoc->ClearUndo(); }
+    void SetLastUndoGroupNextFlag(bool p_bValue) { m_oDoc->SetLastUndoGroupNextFlag(p_bValue); }
+    void UpdateLineTextWithUndoWide(int p_iIndex, const WideString& p_wsText, bool p_bGroupNext) {
+        m_oDoc->UpdateLineTextWithUndoWide(p_iIndex, p_wsText, p_bGroupNext);
+    }
+    // Selects the word at the cursor (Ctrl+W).
+    void SelectWordAtCursor();
+    // A menu of the owner replaces the built-in context menu.
+    void SetPopupMenu(QMenu* p_pMenu) { m_pPopupMenu = p_pMenu; }
+    // The built-in context menu, created on first use.
+    QMenu* BuiltInPopupMenu();
+    bool IsDragSelecting() const { return m_bDragSelecting; }
+    bool IsBlockDragging() const { return m_bBlockDragging; }
+
     // ---- properties ----
     bool Modified() const { return m_oDoc->Modified(); }
     void SetModified(bool p_bValue) { m_oDoc->SetModified(p_bValue); }
@@ -133,6 +158,13 @@ protected:
     void focusInEvent(QFocusEvent* p_pEvent) override;
     void focusOutEvent(QFocusEvent* p_pEvent) override;
     void scrollContentsBy(int, int) override {}
+    bool event(QEvent* p_pEvent) override;
+    void keyPressEvent(QKeyEvent* p_pEvent) override;
+    void mousePressEvent(QMouseEvent* p_pEvent) override;
+    void mouseMoveEvent(QMouseEvent* p_pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* p_pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* p_pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* p_pEvent) override;
 
     // Called after the text changed: lexer invalidated from the first changed row,
     // repaint requested.
@@ -171,8 +203,39 @@ protected:
     QTimer m_oCaretTimer;
     TQVCursorMoveEvent m_oOnCursorMove;
     TQVStatusUpdateEvent m_oOnStatusUpdate;
+    // Mouse and drag state.
+    QTimer m_oPosCheckTimer;
+    QPointer<QMenu> m_pPopupMenu;
+    QMenu* m_pBuiltInMenu = nullptr;
+    bool m_bPositionAtTextEnd = false;
+    bool m_bMouseDown = false;
+    bool m_bDragSelecting = false;
+    bool m_bBlockDragging = false;
+    bool m_bDraggedBeyondThreshold = false;
+    int m_iDragStartPosX = -1;
+    int m_iDragStartPosY = -1;
+    int m_iDragStartDisplayCol = 0;
+    int m_iDragStartRow = 0;
+    int m_iSelectStartActualCol = 0;
+    int m_iSelectStartRow = 0;
+    int m_iButtonDownCol = 0;
+    int m_iButtonDownRow = 0;
+    int m_iAutoScrollX = 0;
+    int m_iAutoScrollY = 0;
+    QPoint m_oLastMousePos;
 
 private:
+    // After an edit: lexer invalidated, scroll ranges, cursor kept in view with the mask,
+    // caret, repaint and OnCursorMove.
+    void AfterEdit(int p_iMask);
+    // After a cursor move: cursor kept in view with the mask, caret, OnCursorMove.
+    void AfterMove(int p_iMask);
+    bool HandleNavigationKey(QKeyEvent* p_pEvent);
+    bool HandleCharacter(QKeyEvent* p_pEvent);
+    void ExtendSelectionTo(const QPoint& p_oPos);
+    void OnPosCheckTimer();
+    int AutoScrollStep(int p_iPos, int p_iSize) const;
+    void ActualPosAt(const QPoint& p_oPos, int& p_iDisplayCol, int& p_iActualCol, int& p_iRow) const;
     void OnVerticalAction(int p_iAction);
     void OnHorizontalAction(int p_iAction);
     void PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, int p_iRow, int p_iTop);
