@@ -1,8 +1,10 @@
 // The editor control on a generated 100,000-line script: opening it and painting the first
-// screen, scrolling one page and painting, and jumping to the end and painting (which lexes
-// the whole script once). Runs on the offscreen platform.
+// screen, scrolling one page and painting, jumping to the end and painting (which lexes the
+// whole script once), and one keystroke at the top with its repaint. Runs on the offscreen
+// platform.
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
@@ -82,6 +84,31 @@ void BM_ScrollToEndAndPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollToEndAndPaint)->Unit(benchmark::kMillisecond);
+
+// One typed character at the top of the script, with the repaint it causes.
+void BM_KeystrokeAtTopAndPaint(benchmark::State& state) {
+    qv::TQVEdit oEdit;
+    PrepareEdit(oEdit);
+    oEdit.SetText(Script());
+    QImage oImage(oEdit.viewport()->size(), QImage::Format_RGB32);
+    Paint(oEdit, oImage);
+    oEdit.SetCursorPosition(3, 0, true);
+    int iTyped = 0;
+    for (auto _ : state) {
+        QKeyEvent oEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(&oEdit, &oEvent);
+        Paint(oEdit, oImage);
+        if (++iTyped == 2000) {  // keep the line short
+            state.PauseTiming();
+            oEdit.SetText(Script());
+            oEdit.SetCursorPosition(3, 0, true);
+            Paint(oEdit, oImage);
+            iTyped = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_KeystrokeAtTopAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

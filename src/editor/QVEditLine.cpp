@@ -19,12 +19,14 @@ void TQVEditLine::AddNewParsePoint(TQVParsePointType p_kType, int p_iStartCol, i
 void TQVEditLines::DeleteLine(int p_iIndex) {
     if (!GetLine(p_iIndex)) return;
     m_oLines.erase(m_oLines.begin() + p_iIndex);
+    if (p_iIndex <= m_iLexedThrough) --m_iLexedThrough;
 }
 
 TQVEditLine* TQVEditLines::InsertLine(int p_iIndex, WideString p_wsText) {
     auto oLine = std::make_unique<TQVEditLine>(std::move(p_wsText));
     TQVEditLine* pLine = oLine.get();
     m_oLines.insert(m_oLines.begin() + p_iIndex, std::move(oLine));
+    if (p_iIndex <= m_iLexedThrough) ++m_iLexedThrough;
     return pLine;
 }
 
@@ -63,11 +65,16 @@ TQVParsePoint* TQVEditLines::GetParsePointBeforeRow(int p_iRow) const {
 }
 
 void TQVEditLines::ForceReparseFromRow(int p_iRow) {
-    for (int iRow = std::max(p_iRow, 0); iRow < Count(); ++iRow) {
+    // Rows below the last one the lexer reached hold no results: an edit at the top of a long
+    // text touches only the rows that were lexed.
+    const int iFrom = std::max(p_iRow, 0);
+    const int iTo = std::min(Count() - 1, m_iLexedThrough);
+    for (int iRow = iFrom; iRow <= iTo; ++iRow) {
         TQVEditLine* pLine = GetLine(iRow);
         pLine->m_bParsed = false;
         if (pLine->m_oParsePoints) pLine->m_oParsePoints->Clear();
     }
+    m_iLexedThrough = std::min(m_iLexedThrough, iFrom - 1);
 }
 
 namespace {
@@ -167,6 +174,7 @@ void TQVEditLines::ParseToRow(int p_iToRow) {
         }
         if (!bDirty) continue;
         pLine->m_bParsed = true;
+        m_iLexedThrough = std::max(m_iLexedThrough, iRow);
         if (pLastSeen) {
             kState = StateAfterPoint(*pLastSeen);
             pLastSeen = nullptr;

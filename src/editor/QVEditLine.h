@@ -34,7 +34,10 @@ public:
     // Set by SetText when the text ended with CR LF or was empty.
     bool m_bTrailingCR = false;
 
-    void Clear() { m_oLines.clear(); }
+    void Clear() {
+        m_oLines.clear();
+        m_iLexedThrough = -1;
+    }
     int Count() const { return static_cast<int>(m_oLines.size()); }
     // nullptr outside 0..Count-1.
     TQVEditLine* GetLine(int p_iIndex) const {
@@ -62,6 +65,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<TQVEditLine>> m_oLines;
+    // The last row that may hold lexer results; every row below it is unparsed.
+    int m_iLexedThrough = -1;
 };
 
 }  // namespace qv

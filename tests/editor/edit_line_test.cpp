@@ -161,6 +161,26 @@ TEST(LineStore, LexesOnlyDownToTheRowAskedAndResumesInTheCarriedState) {
     EXPECT_EQ(PointsOf(oLines, 4), std::vector<Point>{});  // inside the string now
 }
 
+// Invalidation stops below the last row the lexer reached; rows inserted or deleted above it
+// must move that limit, or rows below an inserted line would keep points that no longer hold.
+TEST(LineStore, InvalidationReachesEveryLexedRowAfterInsertsAndDeletes) {
+    TQVEditLines oLines;
+    oLines.SetText(u"a\r\nb\r\nc 'x'\r\nd\r\ne");
+    oLines.ParseAll();
+    oLines.InsertLine(1, u"/*");  // as Enter does, then the owner invalidates from the row
+    oLines.ForceReparseFromRow(0);
+    for (int iRow = 0; iRow < oLines.Count(); ++iRow) {
+        EXPECT_FALSE(oLines.GetLine(iRow)->m_bParsed) << iRow;
+        EXPECT_FALSE(oLines.GetLine(iRow)->HasParsePoints()) << iRow;
+    }
+    oLines.ParseAll();
+    EXPECT_EQ(PointsOf(oLines, 3), std::vector<Point>{});  // the quotes are inside the comment now
+    oLines.DeleteLine(1);
+    oLines.ForceReparseFromRow(1);
+    oLines.ParseAll();
+    EXPECT_EQ(PointsOf(oLines, 2), (std::vector<Point>{{PT::pptQuoteOpen, 3, 3}, {PT::pptQuoteClose, 5, 5}}));
+}
+
 TEST(ParsePoints, AddKeepsStartOrderAndPutsEqualStartsFirst) {
     TQVEditLine oLine;
     oLine.AddNewParsePoint(PT::pptQuoteOpen, 5, 5);
