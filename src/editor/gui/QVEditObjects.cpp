@@ -154,6 +154,10 @@ void TQVEdit::SetFont(const QFont& p_oFont) {
     RepaintView();
 }
 
+void TQVEdit::SetBorderSingle(bool p_bValue) {
+    setFrameStyle(p_bValue ? (QFrame::StyledPanel | QFrame::Sunken) : QFrame::NoFrame);
+}
+
 void TQVEdit::SetGutterWidth(int p_iValue) {
     m_iGutterWidth = p_iValue;
     RepaintView();
@@ -408,6 +412,30 @@ bool TQVEdit::GetRegionDescripWide(int p_iRow, int p_iIndex, WideString& p_wsTex
     }
     p_wsText = FormatWide(u"%d to %d:%s", {oRegion.m_iIndexStart, oRegion.m_iIndexEnd, wsLine});
     return true;
+}
+
+std::vector<WideString> TQVEdit::RegionInfo() const {
+    std::vector<WideString> oInfo;
+    for (int iRow = 0; iRow < LineCount(); ++iRow) {
+        WideString wsRegions;
+        for (int i = 0; i < GetRegionCount(iRow); ++i) {
+            WideString wsRegion;
+            GetRegionDescripWide(iRow, i, wsRegion);
+            wsRegions += wsRegion + u"; ";
+        }
+        oInfo.push_back(FormatWide(u"Line %d: %s", {iRow, wsRegions}));
+        WideString wsPoints;
+        const TQVEditLine* pLine = m_oDoc->Lines().GetLine(iRow);
+        if (pLine && pLine->m_oParsePoints) {
+            for (int i = 0; i < pLine->m_oParsePoints->Count(); ++i) {
+                const TQVParsePoint* p = pLine->m_oParsePoints->GetItem(i);
+                wsPoints += FormatWide(u"[%s:%d:%d]; ",
+                                       {ParsePointTypeToStr(p->m_kParsePointType), p->m_iStartCol, p->m_iEndCol});
+            }
+        }
+        oInfo.push_back(FormatWide(u"(parse pts: %s)", {wsPoints}));
+    }
+    return oInfo;
 }
 
 // ---- painting ------------------------------------------------------------------------

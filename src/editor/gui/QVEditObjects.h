@@ -119,6 +119,9 @@ public:
     void SetOverwriteMode(bool p_bValue);
     const QFont& Font() const { return m_oFont; }
     void SetFont(const QFont& p_oFont);
+    // Single: a sunken frame; none: no frame.
+    bool BorderSingle() const { return frameShape() != QFrame::NoFrame; }
+    void SetBorderSingle(bool p_bValue);
     int GutterWidth() const { return m_iGutterWidth; }
     void SetGutterWidth(int p_iValue);
     int TopLineNumber() const { return m_iTopLineNumber; }
@@ -144,6 +147,9 @@ public:
     int GetRegionCount(int p_iRow) const;
     // "%d to %d:[parsed]/FC:.../BC:.../FS:..." of one region; false when there is none.
     bool GetRegionDescripWide(int p_iRow, int p_iIndex, WideString& p_wsText) const;
+    // For each stored line: "Line %d: " with its painted regions' descriptions, then
+    // "(parse pts: ...)" with its parse points.
+    std::vector<WideString> RegionInfo() const;
     // Pixel x of the caret in the viewport.
     int CaretX() const;
     // Display column and row under a viewport pixel.

@@ -169,6 +169,10 @@ TEST(EditPaint, DisplayRecordsOnlyForTheVisibleRowsAndLexingOnlyThatFar) {
     EXPECT_EQ(ws, u"0 to 5:[parsed]/FC:00FF0000/BC:FF000005/FS:");
     ASSERT_TRUE(oEdit.GetRegionDescripWide(0, 2, ws));
     EXPECT_EQ(ws, u"11 to 14:[parsed]/FC:00008000/BC:FF000005/FS:Italic");
+    const std::vector<WideString> oInfo = oEdit.RegionInfo();
+    ASSERT_EQ(oInfo.size(), 2000u);
+    EXPECT_EQ(oInfo[1], u"(parse pts: [pptQuoteOpen:8:8]; [pptQuoteClose:10:10]; [pptLineComment:12:13]; )");
+    EXPECT_EQ(oInfo[20], u"Line 10: ");  // not painted
 }
 
 }  // namespace
