@@ -7,6 +7,7 @@
 #include "QVCheckBoxGlyph.h"
 #include "QVColors.h"
 #include "QVPanel.h"
+#include "QVStoreAndRepaint.h"
 
 namespace qv {
 
@@ -39,9 +40,7 @@ protected:
 private:
     template <typename T>
     void Store(T& p_oField, const T& p_oValue) {
-        if (p_oField == p_oValue) return;
-        p_oField = p_oValue;
-        update();
+        StoreAndRepaint(*this, p_oField, p_oValue);
     }
 
     QString m_sCaption;

@@ -163,7 +163,7 @@ QPixmap TQVNavigationBar::RenderBody(const TQVNavigationBarSection* p_pSection, 
         const TQVNavigationBarItem& oIcon = p_pSection->GetIcon(i);
         if (m_pImageList != nullptr) {
             const int iIndex = oIcon.ImageIndex();
-            if (iIndex >= 0 && iIndex < static_cast<int>(m_pImageList->Images.size()))
+            if (m_pImageList->Has(iIndex))
                 p.drawPixmap((w - m_pImageList->Size.width()) / 2, iSlotTop, m_pImageList->Images[iIndex]);
         } else {
             DrawFolderPicture(p, (w - kNavBarFolderSize) / 2, iSlotTop);

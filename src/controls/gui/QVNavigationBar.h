@@ -12,16 +12,11 @@
 #include <memory>
 #include <vector>
 
+#include "QVImageList.h"
 #include "QVNavigationBarLayout.h"
 #include "QVNavigationBarSections.h"
 
 namespace qv {
-
-// The pictures a bar shows for its icons, all of one size. Not owned by the bar.
-struct TQVImageList {
-    QSize Size{32, 32};
-    std::vector<QPixmap> Images;
-};
 
 class TQVNavigationBar : public QWidget, public TQVNavigationBarHost {
     Q_OBJECT

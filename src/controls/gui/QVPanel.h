@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "QVColors.h"
+#include "QVStoreAndRepaint.h"
 
 namespace qv {
 
@@ -33,9 +34,7 @@ public:
 private:
     template <typename T>
     void Store(T& p_oField, const T& p_oValue) {
-        if (p_oField == p_oValue) return;
-        p_oField = p_oValue;
-        update();
+        StoreAndRepaint(*this, p_oField, p_oValue);
     }
 
     QString m_sCaption;
