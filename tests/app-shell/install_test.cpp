@@ -61,6 +61,11 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     oStore.SetRootKey(TKeyStoreRoot::ksrLocalMachine);
     ASSERT_TRUE(oStore.OpenKeyReadOnly(u"\\Software\\Quorvane\\QVUpdate\\Apps"));
     EXPECT_EQ(WideToUtf8(oStore.ReadString(u"Kestrova_InstallPath")), sPrefix + "/bin");
+    if (fs::exists(sPrefix + "/bin/qvupdate")) {
+        ASSERT_TRUE(oStore.OpenKeyReadOnly(u"\\Software\\Quorvane\\QVUpdate"));
+        EXPECT_EQ(WideToUtf8(oStore.ReadString(u"QVUpdateEXEPath")), sPrefix + "/bin/qvupdate")
+            << "where the main program starts the updater";
+    }
 
     // A staged install (packaging) keeps everything below DESTDIR, the key store included,
     // while the recorded folder is the final one.
