@@ -40,6 +40,9 @@ function(qv_subsystem dir target deps)
     set(exe ${target}_${name})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TARGET qv_tds_responder)
+      target_link_libraries(${exe} PRIVATE qv_tds_responder)
+    endif()
     target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
     target_compile_definitions(${exe} PRIVATE
       QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
