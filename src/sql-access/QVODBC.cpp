@@ -18,6 +18,17 @@ namespace {
 
 const SQLWCHAR* W(const WideString& p_ws) { return reinterpret_cast<const SQLWCHAR*>(p_ws.c_str()); }
 
+// The driver's own prefixes ("[FreeTDS][SQL Server]") tell nothing the user needs.
+WideString WithoutDriverPrefixes(const SQLWCHAR* p_pMessage) {
+    WideString wsMessage(reinterpret_cast<const char16_t*>(p_pMessage));
+    while (!wsMessage.empty() && wsMessage[0] == u'[') {
+        const std::size_t iEnd = wsMessage.find(u']');
+        if (iEnd == WideString::npos) break;
+        wsMessage.erase(0, iEnd + 1);
+    }
+    return wsMessage;
+}
+
 WideString DiagnosticsOf(SQLSMALLINT p_iType, SQLHANDLE p_hHandle, WideString& p_wsState, int& p_iNative) {
     WideString wsText;
     p_wsState.clear();
@@ -30,13 +41,7 @@ WideString DiagnosticsOf(SQLSMALLINT p_iType, SQLHANDLE p_hHandle, WideString& p
         const SQLRETURN rc = SQLGetDiagRecW(p_iType, p_hHandle, i, aState, &iNative, aMessage,
                                             static_cast<SQLSMALLINT>(sizeof aMessage / sizeof aMessage[0]), &iLength);
         if (!SQL_SUCCEEDED(rc)) break;
-        WideString wsMessage(reinterpret_cast<const char16_t*>(aMessage));
-        // The driver's own prefixes ("[FreeTDS][SQL Server]") tell nothing the user needs.
-        while (!wsMessage.empty() && wsMessage[0] == u'[') {
-            const std::size_t iEnd = wsMessage.find(u']');
-            if (iEnd == WideString::npos) break;
-            wsMessage.erase(0, iEnd + 1);
-        }
+        const WideString wsMessage = WithoutDriverPrefixes(aMessage);
         const WideString wsState(reinterpret_cast<const char16_t*>(aState));
         if (wsState.rfind(u"01", 0) == 0) continue;  // warnings and informational messages
         if (p_wsState.empty()) {
@@ -60,13 +65,7 @@ void MessagesOf(SQLSMALLINT p_iType, SQLHANDLE p_hHandle, std::vector<WideString
                                           static_cast<SQLSMALLINT>(sizeof aMessage / sizeof aMessage[0]), &iLength)))
             break;
         if (WideString(reinterpret_cast<const char16_t*>(aState)).rfind(u"01", 0) != 0) continue;
-        WideString wsMessage(reinterpret_cast<const char16_t*>(aMessage));
-        while (!wsMessage.empty() && wsMessage[0] == u'[') {
-            const std::size_t iEnd = wsMessage.find(u']');
-            if (iEnd == WideString::npos) break;
-            wsMessage.erase(0, iEnd + 1);
-        }
-        p_aMessages->push_back(wsMessage);
+        p_aMessages->push_back(WithoutDriverPrefixes(aMessage));
     }
 }
 
