@@ -79,6 +79,12 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
             DebugOut(u"not added (equal?) " + l_wsName);
             continue;
         }
+        // A node whose operations script no table on either side (a DROP TABLE the script
+        // did not pair with an earlier CREATE) has nothing to change and no name to list.
+        if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable == nullptr) {
+            DebugOut(u"not added (no table on either side) " + l_wsName);
+            continue;
+        }
         m_oList.push_back(std::move(l_oItem));
     }
 }
