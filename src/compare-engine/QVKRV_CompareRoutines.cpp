@@ -356,6 +356,22 @@ TItemEqualStatus CompareXmlSchemaCollection(const TQVSQLXmlSchemaCollection* p_o
                                    u"Schema definitions differ", p_wsCompareText);
 }
 
+namespace {
+
+// Table types have no base type text: two of them are the same type only when their kind,
+// their columns and the number of their constraints agree (two table types of different
+// columns compared equal).
+bool SameTypeBody(const TQVSQLUDDT& p_o1, const TQVSQLUDDT& p_o2) {
+    if (p_o1.SubType() != p_o2.SubType()) return p_o1.SubType() != ustTable && p_o2.SubType() != ustTable;
+    const TQVSQLTable* p1 = p_o1.Table();
+    const TQVSQLTable* p2 = p_o2.Table();
+    if (p1 == nullptr || p2 == nullptr) return p1 == p2;
+    return p1->GetFieldCount() == p2->GetFieldCount() && p1->Equals(p2) && p2->Equals(p1) &&
+           p1->GetConstraintCount() == p2->GetConstraintCount();
+}
+
+}  // namespace
+
 TItemEqualStatus CompareUDT(const TQVSQLUDDT* p_oObj1, const TQVSQLUDDT* p_oObj2,
                             TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
                             const TSourceTargetName* /*p_oNames*/) {
@@ -367,7 +383,7 @@ TItemEqualStatus CompareUDT(const TQVSQLUDDT* p_oObj1, const TQVSQLUDDT* p_oObj2
     if (!ObjectNamesSameText(p_oObj1, p_oObj2)) {
         kStatus = iesDifferent;
         p_wsCompareText = u"UDT names differ";
-    } else if (p_oObj1->TypeDef() != p_oObj2->TypeDef()) {
+    } else if (p_oObj1->TypeDef() != p_oObj2->TypeDef() || !SameTypeBody(*p_oObj1, *p_oObj2)) {
         kStatus = iesDifferent;
         p_wsCompareText = u"UDTs types differ";
     } else if (p_oObj1->NullDef() != p_oObj2->NullDef()) {

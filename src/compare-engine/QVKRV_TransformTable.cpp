@@ -311,6 +311,28 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     return l_wsResult;
 }
 
+WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter)
+{
+    std::vector<WideString> l_aItems;
+    for (const auto& l_oField : p_oTable->Fields()) {
+        WideString l_wsItem = GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        // A table type's defaults cannot be named: a named one is written as a plain DEFAULT.
+        if (HasNamedDefault(*l_oField))
+            l_wsItem += u" DEFAULT " + GetFieldDefaultText(l_oField.get(), false);
+        l_aItems.push_back(l_wsItem);
+    }
+    for (const auto& l_oConstraint : p_oTable->Constraints())
+        if (const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get())) {
+            const WideString l_wsItem = l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
+            if (!l_wsItem.empty())
+                l_aItems.push_back(l_wsItem);
+        }
+    WideString l_wsBody = u"(";
+    for (size_t i = 0; i < l_aItems.size(); ++i)
+        l_wsBody += (i == 0 ? u"\r\n  " : u",\r\n  ") + l_aItems[i];
+    return l_wsBody + u")";
+}
+
 namespace {
 
 // CREATE TABLE with every CHECK declared on a column written at that column, so that it reads
