@@ -65,7 +65,8 @@ TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {
 }
 
 // A script that creates a table and drops it again leaves a DROP operation of its own, with no
-// table behind it; the whole-script road crashed on such a node when it listed the keys.
+// table behind it; the whole-script road crashed on such a node when it listed the keys, and
+// once that was mended, took the DROP's node for the table's and left the table out.
 TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
     auto o = test::MakeNodeList(LoadSql(TableA("int") + "DROP TABLE [dbo].[A]\nGO\n" + g_sTableB), LoadSql("\n"));
     TScriptOperation* pDrop = nullptr;
@@ -89,6 +90,18 @@ TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
     oList.GetDropConstraintsSQLWide(oDrops);
     oList.GetAllChangeSQLWide(false, nullptr, bConvert, oTables, false);
     EXPECT_EQ(test::Text(oDrops) + test::Text(oTables), "");
+
+    // Beside the node of the CREATE, the list takes the node that holds the table.
+    TTreeViewCompareResultData oCreated;
+    oCreated.SetItem1(o->m_oSource->m_oStructure->GetOperation(0));
+    ASSERT_NE(dynamic_cast<TQVSQLTable*>(oCreated.Item1Operation()->ScriptedObjectRef()), nullptr);
+    TCompareNodeChildren oBoth{&oDropped, &oCreated};
+    TSourceTargetNodeList oBothList;
+    oBothList.SourceDB = oList.SourceDB;
+    oBothList.TargetDB = oList.TargetDB;
+    oBothList.PopulateFromTableNameList(oBoth, oNames);
+    ASSERT_EQ(oBothList.Count(), 1);
+    EXPECT_EQ(oBothList.GetItem(0)->CompareResultItem, &oCreated);
 }
 
 TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
