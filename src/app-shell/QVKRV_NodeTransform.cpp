@@ -669,6 +669,9 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         const TTreeViewCompareResultData& oData = *pNode->Data();
         const TQVSQLBaseObject* pS = ObjectOf(oData.Item1Operation());
         const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
+        // A node whose statements hold no object on either side (a DROP the script pairs with
+        // no CREATE before it) has nothing to script; the workers expect at least one object.
+        if (!pS && !pT) continue;
         const TItemEqualStatus kStatus = oData.CompareStatus();
         TQVSQLStatements oA, oP, oQ, oR, oT;
         switch (kType) {

@@ -21,6 +21,22 @@ inline std::string Example(const std::string& p_sName) {
     return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName;
 }
 
+// A script file's text as UTF-8, whatever its encoding (UTF-16 with FF FE, UTF-8 with its
+// byte-order mark, otherwise ANSI; the samples' names are plain ASCII).
+inline std::string ScriptText(const std::string& p_sFile) {
+    const std::string sBytes = ReadBytes(p_sFile);
+    if (sBytes.size() >= 2 && static_cast<unsigned char>(sBytes[0]) == 0xFF &&
+        static_cast<unsigned char>(sBytes[1]) == 0xFE) {
+        WideString ws;
+        for (size_t i = 2; i + 1 < sBytes.size(); i += 2)
+            ws += static_cast<char16_t>(static_cast<unsigned char>(sBytes[i]) |
+                                        (static_cast<unsigned char>(sBytes[i + 1]) << 8));
+        return WideToUtf8(ws);
+    }
+    if (sBytes.rfind("\xEF\xBB\xBF", 0) == 0) return sBytes.substr(3);
+    return sBytes;
+}
+
 class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
