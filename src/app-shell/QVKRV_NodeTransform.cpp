@@ -710,9 +710,9 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
                                             pNames, iesDifferent);
                 break;
-            default:  // ntXmlSchemaCollections
+            default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
-                                            pScripter, pNames, iesDifferent);
+                                            pScripter, pNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
                 break;
         }
         // A drop of an object the source has too is followed by its re-creation; the full

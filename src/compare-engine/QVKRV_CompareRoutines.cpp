@@ -2,6 +2,7 @@
 
 #include "QVFormat.h"
 #include "QVKRV_CompareObjects.h"
+#include "QVKRV_XmlSchemaText.h"
 #include "QVKR_Utilities.h"
 #include "QVStd.h"
 
@@ -351,6 +352,14 @@ TItemEqualStatus CompareXmlSchemaCollection(const TQVSQLXmlSchemaCollection* p_o
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"XML Schema Collection missing from the second script";
         return iesDifferent;
+    }
+    if (p_oObj1->XmlText() != p_oObj2->XmlText() && XmlSchemaTextsEquivalent(p_oObj1->XmlText(), p_oObj2->XmlText())) {
+        // The server keeps the parsed schema, not the text: documents equal as XML are the
+        // same collection, whatever their layout.
+        TItemEqualStatus kStatus = iesEquivalent;
+        p_wsCompareText = u"Schema definitions differ only in their XML layout";
+        CompareExtendedProperties(p_oObj1, p_oObj2, p_wsCompareText, kStatus);
+        return kStatus;
     }
     return CompareSimpleDefinition(p_oObj1, p_oObj2, p_oObj1->XmlText() == p_oObj2->XmlText(),
                                    u"Schema definitions differ", p_wsCompareText);

@@ -243,8 +243,13 @@ void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQ
                                   const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                                   TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLXmlSchemaCollection>(p_oSource, p_oTarget, u"TDBXmlSchemaCollection");
+    // An equivalent collection (equal as XML, or a name that differs in letter case only) is
+    // the same collection on the server: it is never dropped and created again, which fails
+    // while typed xml columns use it; only its extended properties are brought in line.
+    const TItemEqualStatus kStatus =
+        p_oSource && p_oTarget && p_kCompareStatus == iesEquivalent ? iesOnlyExtPropDiffer : p_kCompareStatus;
     TransformDropCreateKind(c_oXmlSchemaCollKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
-                            p_kCompareStatus);
+                            kStatus);
 }
 
 // ---- defaults -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
 #include "QVTestSupport.h"
 #include "VistaHelper.h"
@@ -54,6 +55,21 @@ protected:
     TempDir m_oDir;
     std::ostringstream m_oMessages;
     TQVConsoleMessageBoxSink m_oSink{m_oMessages};
+};
+
+// The run of `qvksva -batch source target -t "\FULL SCRIPT" -g out.sql -autodefaults` with
+// the settings the program starts with; the test calls the compare driver.
+class FullScriptBatchTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        AppOptions().LoadFromRegistry(true);
+        RunState().g_bBatchMode = true;
+        RunState().g_bAutoDefaults = true;
+        RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
+        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    }
 };
 
 }  // namespace qv::test

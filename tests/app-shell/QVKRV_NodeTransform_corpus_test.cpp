@@ -201,7 +201,9 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
         }
     }
     EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000);
-    if (iUnscripted == 0) EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
+    if (iUnscripted == 0) {
+        EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
+    }
     if (iUnscripted > 0) std::cout << "Left source-only, as no full script carries them:\n" << sUnscripted;
 
     // The comparison reads routine bodies as token texts; the round trip holds only when the

@@ -135,19 +135,13 @@ private:
     std::vector<std::vector<std::string>> m_aSamples;
 };
 
-class BatchRoadFuzz : public AppShellTest {
+class BatchRoadFuzz : public FullScriptBatchTest {
 protected:
     void SetUp() override {
-        AppShellTest::SetUp();
-        InstallDBSQLParserFactory();
-        AppOptions().LoadFromRegistry(true);
-        RunState().g_bBatchMode = true;
-        RunState().g_bAutoDefaults = true;
+        FullScriptBatchTest::SetUp();
         // A warning (a risky type conversion) stops a batch transform by design; the run
         // goes on without it so that the script is written.
         RunState().g_bDisableWarnings = true;
-        RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
-        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
     }
 };
 

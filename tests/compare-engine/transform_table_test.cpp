@@ -115,7 +115,9 @@ TEST(TableTransform, ColumnTypesAreWrittenByTheCatalogsNames) {
     for (int k = 0; k <= dbftTime; ++k) {
         const auto kType = static_cast<TQVSQLVarType>(k);
         const WideString wsName = SQLVarTypeToCatalogName(kType);
-        if (!wsName.empty()) EXPECT_EQ(StringToSQLVarType(u"", wsName), kType) << WideToUtf8(wsName);
+        if (!wsName.empty()) {
+            EXPECT_EQ(StringToSQLVarType(u"", wsName), kType) << WideToUtf8(wsName);
+        }
     }
 }
 
