@@ -160,7 +160,7 @@ bool ParserRaises(const std::string& p_sFile, std::string& p_sWhat) {
 TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
     QV_REQUIRE_CORPUS();
     TRoadInputs oInputs(20261215);
-    constexpr int c_iCases = 300;
+    constexpr int c_iCases = 600;
     std::string sFailures, sParserRaised;
     int iParserRaised = 0;
     for (int iCase = 0; iCase < c_iCases; ++iCase) {
