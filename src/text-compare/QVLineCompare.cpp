@@ -1,0 +1,480 @@
+// The driver of the line comparison engine, the line records, the result rows and the
+// phases of equal leading lines, equal trailing lines and key lines.
+#include "QVLineCompare.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "QVCommonExceptions.h"
+#include "QVCompareBlocks.h"
+#include "QVLineSimilarity.h"
+
+namespace qv {
+
+bool g_bRecordCompareDebugComments = false;
+int g_iCompareDebugSequence = 0;
+
+std::string MakeLineDebugComment(const std::string& p_sText) {
+    ++g_iCompareDebugSequence;
+    std::string s = p_sText.empty() ? std::string() : "~" + p_sText;
+    return s + "`" + std::to_string(g_iCompareDebugSequence);
+}
+
+std::string MakeDebugComment(const std::string& p_sText) {
+    ++g_iCompareDebugSequence;
+    return p_sText + "`" + std::to_string(g_iCompareDebugSequence);
+}
+
+void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece) {
+    if (p_sPiece.empty()) return;
+    if (!p_sComment.empty()) p_sComment += "|";
+    p_sComment += p_sPiece;
+}
+
+namespace {
+
+std::string CombineParts(const std::string& p_sHeader, const std::string& p_sOld, const std::string& p_sS,
+                         const std::string& p_sT) {
+    std::string s;
+    auto add = [&s](const std::string& p_sPart) {
+        if (p_sPart.empty()) return;
+        if (!s.empty()) s += ";";
+        s += p_sPart;
+    };
+    add(p_sHeader);
+    if (!p_sOld.empty()) add("O:" + p_sOld);
+    if (!p_sS.empty()) add("S:" + p_sS);
+    if (!p_sT.empty()) add("T:" + p_sT);
+    return s;
+}
+
+}  // namespace
+
+// ---- line records --------------------------------------------------------------------------
+
+void TQVLineInfoObject::Assign(const TQVLineInfoObject& p_oSource) {
+    m_iLine = p_oSource.m_iLine;
+    m_iTouchCount = p_oSource.m_iTouchCount;
+    m_kCompareStatus = p_oSource.m_kCompareStatus;
+    m_iMatchingIndex = p_oSource.m_iMatchingIndex;
+    m_kMatchedInPhase = p_oSource.m_kMatchedInPhase;
+}
+
+void TQVLineInfoObject::Clear() {
+    m_iLine = -1;
+    m_iTouchCount = 0;
+    m_kCompareStatus = icsNone;
+    m_iMatchingIndex = -1;
+    m_kMatchedInPhase = lmpNotMatched;
+}
+
+int TQVLineInfoObject::GetStatusLevel(TQVIntermediateCompareStatus p_kStatus) {
+    switch (p_kStatus) {
+    case icsNone: return 0;
+    case icsUnique: return 1;
+    case icsIsolatedKey: return 2;
+    case icsWeakKey: return 4;
+    case icsUpgradedKey: return 5;
+    case icsStrongKey: return 7;
+    case icsMatchNearWeakKey: return 3;
+    case icsMatchNearStrongKey: return 6;
+    }
+    return 0;
+}
+
+void TQVLineInfoObject::UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus) {
+    if (GetStatusLevel(p_kNewStatus) > GetStatusLevel(m_kCompareStatus)) m_kCompareStatus = p_kNewStatus;
+}
+
+void TQVLineInfoObject::AddNewDebugComment(const std::string& p_sText) {
+    if (!g_bRecordCompareDebugComments) return;
+    AppendDebugPiece(m_sDebugComment, MakeLineDebugComment(p_sText));
+}
+
+// ---- rows ----------------------------------------------------------------------------------
+
+void TQVCompareLineResult::Clear() {
+    m_wsSourceText = m_wsTargetText = WideStringView();
+    m_iSourceLine = m_iTargetLine = -1;
+    m_kStatus = clsNone;
+    m_sStatusText.clear();
+    m_sDebugComment.clear();
+    m_bHighlight = false;
+}
+
+void TQVCompareLineResult::Assign(const TQVCompareLineResult& p_oSource) {
+    m_wsSourceText = p_oSource.m_wsSourceText;
+    m_wsTargetText = p_oSource.m_wsTargetText;
+    m_iSourceLine = p_oSource.m_iSourceLine;
+    m_iTargetLine = p_oSource.m_iTargetLine;
+    m_kStatus = p_oSource.m_kStatus;
+    m_sStatusText = p_oSource.m_sStatusText;
+    m_sDebugComment = p_oSource.m_sDebugComment;
+    m_bHighlight = p_oSource.m_bHighlight;
+}
+
+void TQVCompareLineResultCopy::Assign(const TQVCompareLineResult& p_oSource) {
+    TQVCompareLineResult::Assign(p_oSource);
+    if (const auto* pCopy = dynamic_cast<const TQVCompareLineResultCopy*>(&p_oSource)) m_iBlockID = pCopy->m_iBlockID;
+}
+
+void TQVCompareLineResult::MakeLineOnlyInSource() {
+    m_iTargetLine = -1;
+    m_wsTargetText = WideStringView();
+    m_kStatus = clsOnlyInSource;
+}
+
+void TQVCompareLineResult::MakeLineOnlyInTarget() {
+    m_iSourceLine = -1;
+    m_wsSourceText = WideStringView();
+    m_kStatus = clsOnlyInTarget;
+}
+
+void TQVCompareLineResult::AddNewDebugComment(const std::string& p_sText) {
+    if (!g_bRecordCompareDebugComments) return;
+    AppendDebugPiece(m_sDebugComment, MakeDebugComment(p_sText));
+}
+
+void TQVCompareLineResult::CombineDebugComments(const std::string& p_sHeader, const std::string& p_sS,
+                                                const std::string& p_sT) {
+    if (!g_bRecordCompareDebugComments) return;
+    m_sDebugComment = "[" + CombineParts(p_sHeader, m_sDebugComment, p_sS, p_sT) + "]";
+}
+
+// ---- result list ---------------------------------------------------------------------------
+
+TQVCompareLineResult* TQVLineResultList::GetRelativeLineResult(TQVCompareLineResult* p_pLineResult,
+                                                               int p_iOffset) const {
+    if (!p_pLineResult) return nullptr;
+    return Items(p_pLineResult->PositionInList() + p_iOffset);
+}
+
+TQVCompareLineResult* TQVLineResultList::FetchNextLineResult(int& p_iIndex) const {
+    ++p_iIndex;
+    return Items(p_iIndex);
+}
+
+int TQVLineResultList::LinesBetween(TQVCompareLineResult* p_pLineResult1, TQVCompareLineResult* p_pLineResult2) const {
+    if (!p_pLineResult1 && !p_pLineResult2)
+        throw EQVInvalidCall(u"TQVLineResultList.LinesBetween called with LineResult1 = nil & LineResult2 = nil");
+    if (!p_pLineResult1) throw EQVInvalidCall(u"TQVLineResultList.LinesBetween called with LineResult1 = nil");
+    if (!p_pLineResult2) throw EQVInvalidCall(u"TQVLineResultList.LinesBetween called with LineResult2 = nil");
+    return p_pLineResult2->PositionInList() - p_pLineResult1->PositionInList() + 1;
+}
+
+WideStringView TQVLineResultList::KeepText(WideString p_wsText) {
+    auto oStore = std::make_shared<const WideString>(std::move(p_wsText));
+    WideStringView wsView(*oStore);
+    m_aoTextStores.push_back(std::move(oStore));
+    return wsView;
+}
+
+void TQVLineResultList::Clear() {
+    TQVPositionAwareItemList::Clear();
+    m_aoTextStores.clear();
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
+    TQVCompareFileLines oLines;
+    const WideString& ws = *p_oText;
+    std::size_t iStart = 0;
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        if (ws[i] != u'\n') continue;
+        std::size_t iEnd = i;
+        if (iEnd > iStart && ws[iEnd - 1] == u'\r') --iEnd;
+        oLines.m_awsLines.emplace_back(ws.data() + iStart, iEnd - iStart);
+        iStart = i + 1;
+    }
+    oLines.m_awsLines.emplace_back(ws.data() + iStart, ws.size() - iStart);
+    oLines.m_oText = std::move(p_oText);
+    return oLines;
+}
+
+TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
+    std::ifstream oFile(WideToUtf8(p_sFileName), std::ios::binary);
+    if (!oFile) {
+        const int iError = errno;
+        throw EInOutError(u"Cannot open file \"" + p_sFileName + u"\". " + Utf8ToWide(std::strerror(iError)));
+    }
+    std::string sBytes((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+    if (oFile.bad()) throw EInOutError(u"Unable to read from file \"" + p_sFileName + u"\"");
+    auto oText = std::make_shared<WideString>();
+    const auto* u = reinterpret_cast<const unsigned char*>(sBytes.data());
+    if (sBytes.size() >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
+        // An odd last byte stands alone as a unit with high byte 0.
+        oText->resize((sBytes.size() - 1) / 2);
+        for (std::size_t i = 2, j = 0; i < sBytes.size(); i += 2, ++j)
+            (*oText)[j] = static_cast<char16_t>(u[i] | (i + 1 < sBytes.size() ? u[i + 1] << 8 : 0));
+    } else if (sBytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
+        *oText = Utf8ToWide(std::string_view(sBytes).substr(3));
+    } else {
+        *oText = AnsiToWide(sBytes);
+    }
+    std::string().swap(sBytes);
+    return SplitCompareLines(std::move(oText));
+}
+
+// ---- phase 1 -------------------------------------------------------------------------------
+
+namespace {
+
+TQVCompareLineResult* NewRow(WideStringView p_wsSource, int p_iSourceLine, WideStringView p_wsTarget,
+                             int p_iTargetLine, TQVCompareLineStatus p_kStatus, const char* p_sTag) {
+    auto* pRow = new TQVCompareLineResult;
+    pRow->SetSourceText(p_wsSource);
+    pRow->SetSourceLine(p_iSourceLine);
+    pRow->SetTargetText(p_wsTarget);
+    pRow->SetTargetLine(p_iTargetLine);
+    pRow->SetStatus(p_kStatus);
+    pRow->SetStatusText(p_sTag);
+    return pRow;
+}
+
+}  // namespace
+
+int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource,
+                                  const std::vector<WideStringView>& p_awsTarget, TQVLineList& p_oSourceLines,
+                                  TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults) {
+    const std::size_t nSource = p_awsSource.size();
+    const std::size_t nTarget = p_awsTarget.size();
+    std::size_t iStep = 0;
+    int iLast = -1;
+    // The equal head needs no line lists: identical files are compared in one pass.
+    while (iStep < nSource && iStep < nTarget && p_awsSource[iStep] == p_awsTarget[iStep]) {
+        const int iLine = static_cast<int>(iStep);
+        p_oResults.Add(NewRow(p_awsSource[iStep], iLine, p_awsTarget[iStep], iLine, clsEqual, "=B"));
+        iLast = iLine;
+        ++iStep;
+    }
+    p_oSourceLines.reserve(nSource - std::min(nSource, iStep));
+    p_oTargetLines.reserve(nTarget - std::min(nTarget, iStep));
+    for (std::size_t i = iStep; i < nSource; ++i)
+        p_oSourceLines.push_back(TQVLineEntry{p_awsSource[i], TQVLineInfoObject(static_cast<int>(i))});
+    for (std::size_t i = iStep; i < nTarget; ++i)
+        p_oTargetLines.push_back(TQVLineEntry{p_awsTarget[i], TQVLineInfoObject(static_cast<int>(i))});
+    return iLast;
+}
+
+// ---- phase 2 -------------------------------------------------------------------------------
+
+void ExtractMatchingTrailingLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,
+                                  std::vector<std::unique_ptr<TQVCompareLineResult>>& p_aoTrailing) {
+    while (!p_oSourceLines.empty() && !p_oTargetLines.empty() &&
+           p_oSourceLines.back().m_wsText == p_oTargetLines.back().m_wsText) {
+        const TQVLineEntry& oSource = p_oSourceLines.back();
+        const TQVLineEntry& oTarget = p_oTargetLines.back();
+        p_aoTrailing.emplace_back(NewRow(oSource.m_wsText, oSource.m_oInfo.Line(), oTarget.m_wsText,
+                                         oTarget.m_oInfo.Line(), clsEqual, ""));
+        p_oSourceLines.pop_back();
+        p_oTargetLines.pop_back();
+    }
+}
+
+// ---- phase 3 -------------------------------------------------------------------------------
+
+void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareLineResult& p_oRow) {
+    switch (p_kStatus) {
+    case icsUnique: p_oRow.SetStatus(clsOnlyInSource); p_oRow.SetStatusText("<S"); return;
+    case icsIsolatedKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("I"); return;
+    case icsWeakKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=W"); return;
+    case icsUpgradedKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=U"); return;
+    case icsStrongKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("=S"); return;
+    case icsMatchNearWeakKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("nW"); return;
+    case icsMatchNearStrongKey: p_oRow.SetStatus(clsEqual); p_oRow.SetStatusText("nS"); return;
+    case icsNone: break;
+    }
+    p_oRow.SetStatus(clsNone);
+    p_oRow.SetStatusText("?");
+}
+
+namespace {
+
+// Line indexes of a line list in ascending ordinal order of their texts.
+std::vector<int> SortedLineIndexes(const TQVLineList& p_oLines) {
+    std::vector<int> aiOrder(p_oLines.size());
+    for (std::size_t i = 0; i < aiOrder.size(); ++i) aiOrder[i] = static_cast<int>(i);
+    std::sort(aiOrder.begin(), aiOrder.end(),
+              [&p_oLines](int a, int b) { return p_oLines[a].m_wsText < p_oLines[b].m_wsText; });
+    return aiOrder;
+}
+
+// The equal neighbours of a key: pairs at offsets p_iStep, 2 p_iStep, ... whose texts agree
+// and that are both still unmatched.
+int CountNeighbours(const TQVLineList& p_oSource, const TQVLineList& p_oTarget, int p_iSource, int p_iTarget,
+                    int p_iStep) {
+    int n = 0;
+    for (;;) {
+        const long long s = p_iSource + static_cast<long long>(n + 1) * p_iStep;
+        const long long t = p_iTarget + static_cast<long long>(n + 1) * p_iStep;
+        if (s < 0 || t < 0 || s >= static_cast<long long>(p_oSource.size()) ||
+            t >= static_cast<long long>(p_oTarget.size()))
+            break;
+        const TQVLineEntry& oS = p_oSource[static_cast<std::size_t>(s)];
+        const TQVLineEntry& oT = p_oTarget[static_cast<std::size_t>(t)];
+        if (oS.m_wsText != oT.m_wsText || oS.m_oInfo.CompareStatus() != icsNone ||
+            oT.m_oInfo.CompareStatus() != icsNone)
+            break;
+        ++n;
+    }
+    return n;
+}
+
+void CountEqualNeighbourLines(const TQVLineList& p_oSource, const TQVLineList& p_oTarget, const TQVLinePairObject& p_oKey,
+                              int& p_iAbove, int& p_iBelow) {
+    p_iAbove = p_iBelow = 0;
+    if (p_oSource[p_oKey.m_iLineIndex1].m_oInfo.CompareStatus() != icsNone ||
+        p_oTarget[p_oKey.m_iLineIndex2].m_oInfo.CompareStatus() != icsNone)
+        return;
+    p_iAbove = CountNeighbours(p_oSource, p_oTarget, p_oKey.m_iLineIndex1, p_oKey.m_iLineIndex2, -1);
+    p_iBelow = CountNeighbours(p_oSource, p_oTarget, p_oKey.m_iLineIndex1, p_oKey.m_iLineIndex2, 1);
+}
+
+// Marks p_iCount lines from each start as matched to the line at the same offset.
+void MarkMatchedLineRange(TQVLineList& p_oSource, TQVLineList& p_oTarget, int p_iSourceStart, int p_iTargetStart,
+                          int p_iCount, TQVIntermediateCompareStatus p_kStatus) {
+    for (int i = 0; i < p_iCount; ++i) {
+        TQVLineInfoObject& oS = p_oSource[p_iSourceStart + i].m_oInfo;
+        oS.UpgradeStatus(p_kStatus);
+        oS.SetMatchingIndex(p_iTargetStart + i);
+        oS.AddNewDebugComment("MLP1");
+        TQVLineInfoObject& oT = p_oTarget[p_iTargetStart + i].m_oInfo;
+        oT.UpgradeStatus(p_kStatus);
+        oT.SetMatchingIndex(p_iSourceStart + i);
+        oT.AddNewDebugComment("MLP2");
+    }
+}
+
+void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std::vector<TQVLinePairObject>& p_aoKeys) {
+    for (const TQVLinePairObject& oKey : p_aoKeys) {
+        int iAbove = 0, iBelow = 0;
+        CountEqualNeighbourLines(p_oSource, p_oTarget, oKey, iAbove, iBelow);
+        const int iTotal = iAbove + iBelow;
+        if (iTotal == 0) continue;  // not a key after all; phase 4 may still pair it
+        TQVIntermediateCompareStatus kKey = icsIsolatedKey;
+        TQVIntermediateCompareStatus kNear = icsMatchNearWeakKey;
+        if (iTotal > 5) {
+            kKey = icsStrongKey;
+            kNear = icsMatchNearStrongKey;
+        } else if (iTotal >= 2) {
+            kKey = icsWeakKey;
+        }
+        const int s = oKey.m_iLineIndex1;
+        const int t = oKey.m_iLineIndex2;
+        MarkMatchedLineRange(p_oSource, p_oTarget, s - iAbove, t - iAbove, iAbove, kNear);
+        MarkMatchedLineRange(p_oSource, p_oTarget, s, t, 1, kKey);
+        MarkMatchedLineRange(p_oSource, p_oTarget, s + 1, t + 1, iBelow, kNear);
+    }
+}
+
+}  // namespace
+
+void MatchUniqueLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults) {
+    std::vector<TQVLinePairObject> aoKeys;
+    {
+        const std::vector<int> aiSource = SortedLineIndexes(p_oSourceLines);
+        const std::vector<int> aiTarget = SortedLineIndexes(p_oTargetLines);
+        std::size_t i = 0, j = 0;
+        while (i < aiSource.size() && j < aiTarget.size()) {
+            const WideStringView wsS = p_oSourceLines[aiSource[i]].m_wsText;
+            const WideStringView wsT = p_oTargetLines[aiTarget[j]].m_wsText;
+            const int iCompare = wsS.compare(wsT);
+            if (iCompare < 0) {
+                ++i;
+                continue;
+            }
+            if (iCompare > 0) {
+                ++j;
+                continue;
+            }
+            std::size_t iEndS = i + 1, iEndT = j + 1;
+            while (iEndS < aiSource.size() && p_oSourceLines[aiSource[iEndS]].m_wsText == wsS) ++iEndS;
+            while (iEndT < aiTarget.size() && p_oTargetLines[aiTarget[iEndT]].m_wsText == wsT) ++iEndT;
+            if (iEndS - i == 1 && iEndT - j == 1) aoKeys.push_back(TQVLinePairObject{aiSource[i], aiTarget[j]});
+            i = iEndS;
+            j = iEndT;
+        }
+    }
+    ExtendKeyMatches(p_oSourceLines, p_oTargetLines, aoKeys);
+    for (TQVLineEntry& oSource : p_oSourceLines) {
+        TQVLineInfoObject& oInfo = oSource.m_oInfo;
+        if (oInfo.CompareStatus() == icsNone) continue;
+        TQVLineEntry& oTarget = p_oTargetLines[oInfo.MatchingIndex()];
+        oInfo.SetMatchedInPhase(lmpCompareLinesPhase);
+        oTarget.m_oInfo.SetMatchedInPhase(lmpCompareLinesPhase);
+        auto* pRow = NewRow(oSource.m_wsText, oInfo.Line(), oTarget.m_wsText, oTarget.m_oInfo.Line(), clsNone, "");
+        ApplyIntermediateStatus(oInfo.CompareStatus(), *pRow);
+        p_oResults.Add(pRow);
+    }
+}
+
+// ---- driver --------------------------------------------------------------------------------
+
+namespace {
+
+void TrimLines(std::vector<WideStringView>& p_awsLines) {
+    for (WideStringView& ws : p_awsLines) {
+        std::size_t n = ws.size();
+        while (n > 0 && ws[n - 1] <= u' ') --n;
+        ws = ws.substr(0, n);
+    }
+}
+
+void DropEmptyLastRow(TQVLineResultList& p_oResults) {
+    const int iLast = p_oResults.Count() - 1;
+    TQVCompareLineResult* pRow = p_oResults.Items(iLast);
+    if (pRow && pRow->SourceText().empty() && pRow->TargetText().empty()) p_oResults.Remove(iLast);
+}
+
+}  // namespace
+
+void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines p_oTarget,
+                              TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces) {
+    if (p_bIgnoreTrailingSpaces) {
+        TrimLines(p_oSource.m_awsLines);
+        TrimLines(p_oTarget.m_awsLines);
+    }
+    p_oResults.KeepTextStore(p_oSource.m_oText);
+    p_oResults.KeepTextStore(p_oTarget.m_oText);
+    const bool bOptimize = g_bOptimizeMovedBlocks;
+
+    TQVBlockResultList oBlocks;
+    TQVLineList oSourceLines, oTargetLines;
+    std::vector<std::unique_ptr<TQVCompareLineResult>> aoTrailing;
+    const int iLast =
+        ReadFilesAndMatchLeadingLines(p_oSource.m_awsLines, p_oTarget.m_awsLines, oSourceLines, oTargetLines, p_oResults);
+    std::vector<WideStringView>().swap(p_oSource.m_awsLines);
+    std::vector<WideStringView>().swap(p_oTarget.m_awsLines);
+    ExtractMatchingTrailingLines(oSourceLines, oTargetLines, aoTrailing);
+    MatchUniqueLines(oSourceLines, oTargetLines, p_oResults);
+    BuildFinalLineResults(oSourceLines, oTargetLines, p_oResults, oBlocks, iLast + 1);
+    TQVLineList().swap(oSourceLines);
+    TQVLineList().swap(oTargetLines);
+    if (bOptimize) OptimizeMovedBlocks(p_oResults, oBlocks);
+    // The trailing rows were found from the end: the topmost comes last.
+    for (auto it = aoTrailing.rbegin(); it != aoTrailing.rend(); ++it) {
+        (*it)->SetStatusText("=E");
+        p_oResults.Add(it->release());
+    }
+    DropEmptyLastRow(p_oResults);
+}
+
+void RunLineComparison(const WideString& p_sSourceFileName, const WideString& p_sTargetFileName,
+                       TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces) {
+    TQVCompareFileLines oSource = ReadCompareFileLines(p_sSourceFileName);
+    TQVCompareFileLines oTarget = ReadCompareFileLines(p_sTargetFileName);
+    RunLineComparisonOnLines(std::move(oSource), std::move(oTarget), p_oResults, p_bIgnoreTrailingSpaces);
+}
+
+void RunLineComparisonOnTexts(const WideString& p_wsSourceText, const WideString& p_wsTargetText,
+                              TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces) {
+    RunLineComparisonOnLines(SplitCompareLines(std::make_shared<const WideString>(p_wsSourceText)),
+                             SplitCompareLines(std::make_shared<const WideString>(p_wsTargetText)), p_oResults,
+                             p_bIgnoreTrailingSpaces);
+}
+
+}  // namespace qv
