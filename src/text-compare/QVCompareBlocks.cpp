@@ -400,7 +400,7 @@ struct TQVRowValue {
     int m_iSourceLine = -1;
     int m_iTargetLine = -1;
     TQVCompareLineStatus m_kStatus = clsNone;
-    std::string m_sTag;
+    const std::string* m_pTag = nullptr;
     std::string m_sComment;
     bool m_bHighlight = false;
     int m_iBlockID = -1;
@@ -413,7 +413,7 @@ TQVRowValue ValueOf(const TQVCompareLineResult& p_oRow, int p_iBlockID) {
     o.m_iSourceLine = p_oRow.SourceLine();
     o.m_iTargetLine = p_oRow.TargetLine();
     o.m_kStatus = p_oRow.Status();
-    o.m_sTag = p_oRow.StatusText();
+    o.m_pTag = p_oRow.StatusTextRef();
     o.m_sComment = p_oRow.DebugComment();
     o.m_bHighlight = p_oRow.Highlight();
     o.m_iBlockID = p_iBlockID;
@@ -426,7 +426,7 @@ void Store(const TQVRowValue& p_oValue, TQVCompareLineResult& p_oRow) {
     p_oRow.SetSourceLine(p_oValue.m_iSourceLine);
     p_oRow.SetTargetLine(p_oValue.m_iTargetLine);
     p_oRow.SetStatus(p_oValue.m_kStatus);
-    p_oRow.SetStatusText(p_oValue.m_sTag);
+    p_oRow.SetStatusTextRef(p_oValue.m_pTag);
     p_oRow.SetDebugComment(p_oValue.m_sComment);
     p_oRow.SetHighlight(p_oValue.m_bHighlight);
 }
@@ -461,6 +461,7 @@ public:
         return true;
     }
     std::vector<TQVRowValue>& Output() { return m_aoOut; }
+    void Reserve(std::size_t p_iRows) { m_aoOut.reserve(p_iRows); }
 
 private:
     TQVCompareLineStatus StatusAt(std::size_t i) const { return i < m_aoIn.size() ? m_aoIn[i].m_kStatus : clsNone; }
@@ -485,7 +486,7 @@ private:
             TQVRowValue o = m_aoIn[m_si++];
             o.m_wsTarget = WideStringView();
             o.m_kStatus = clsMovedDownOnlySource;
-            o.m_sTag += "(rearranged: M-O-S)";
+            o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S)");
             m_aoOut.push_back(std::move(o));
             return true;
         }
@@ -494,7 +495,7 @@ private:
             TQVRowValue o = m_aoIn[m_ti++];
             o.m_wsSource = WideStringView();
             o.m_kStatus = clsMovedDownOnlyTarget;
-            o.m_sTag += "(rearranged: M-O-S T)";
+            o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S T)");
             AddComment(o, "OMB4B");
             m_aoOut.push_back(std::move(o));
             return true;
@@ -534,7 +535,7 @@ private:
                    !(AtSourceBlockStart(m_si) && t == clsMovedOnlyTarget)) {
                 TQVRowValue o = m_aoIn[m_si++];
                 o.m_kStatus = clsMovedDownOnlySource;
-                o.m_sTag += "(rearranged: Non Surr M-O-S 2)";
+                o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S 2)");
                 AddComment(o, "FCL1");
                 m_aoOut.push_back(std::move(o));
                 ++iWritten;
@@ -547,7 +548,7 @@ private:
                 if (!bFirst && AtTargetBlockStart(m_ti)) break;
                 TQVRowValue o = m_aoIn[m_ti++];
                 o.m_kStatus = clsMovedDownOnlyTarget;
-                o.m_sTag += "(rearranged: Non Surr M-O-S)";
+                o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S)");
                 AddComment(o, "FCL7");
                 m_aoOut.push_back(std::move(o));
             }
@@ -566,7 +567,7 @@ private:
             TQVRowValue o = m_aoIn[m_si];
             o.m_wsTarget = m_aoIn[m_ti].m_wsTarget;
             o.m_kStatus = clsEqual;
-            o.m_sTag += "(rearranged: Moved->Equal)";
+            o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Moved->Equal)");
             AddComment(o, "FCL3");
             m_aoOut.push_back(std::move(o));
             ++m_si;
@@ -634,6 +635,7 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
     for (int r = 0; r < n; ++r) aoRows.push_back(ValueOf(*p_oResults.Items(iTop + r), aiBlockID[r]));
 
     TQVRearrangeWalk oWalk(aoRows, std::move(aoBySource), std::move(aoByTarget));
+    oWalk.Reserve(aoRows.size() + static_cast<std::size_t>(p_oInfo.m_iBlockSize));
     if (!oWalk.Run()) return false;  // the rows stay as they were
     std::vector<TQVRowValue>& aoOut = oWalk.Output();
     aoOut.erase(std::remove_if(aoOut.begin(), aoOut.end(),
@@ -645,15 +647,15 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
     p_oBlocks.GetMatchingBlocksOutsideRange(iLow, iHigh, aPending);
     TQVBlockResultList::ClearMatchingRefs(aPending);
     p_oBlocks.DeleteBlockRange(iLow, iHigh);
-    std::unordered_set<const TQVCompareLineResult*> oOldRows;
-    for (int r = 0; r < n; ++r) oOldRows.insert(p_oResults.Items(iTop + r));
     // Blocks outside the range may refer to rows of it on their other side; those rows are
     // rewritten, so the references go.
     for (int b = 0; b < p_oBlocks.Count(); ++b) {
         TQVCompareResultBlock* p = p_oBlocks.Items(b);
         for (TQVCompareLineResult** pp : {&p->m_pSourceStartLineResultRef, &p->m_pSourceEndLineResultRef,
-                                          &p->m_pTargetStartLineResultRef, &p->m_pTargetEndLineResultRef})
-            if (*pp && oOldRows.count(*pp)) *pp = nullptr;
+                                          &p->m_pTargetStartLineResultRef, &p->m_pTargetEndLineResultRef}) {
+            const int iPos = RowPosition(*pp);
+            if (iPos >= iTop && iPos <= iBottom) *pp = nullptr;
+        }
     }
 
     const int nOut = static_cast<int>(aoOut.size());

@@ -2,11 +2,16 @@
 // phases of equal leading lines, equal trailing lines and key lines.
 #include "QVLineCompare.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <mutex>
+#include <unordered_set>
 
 #include "QVCommonExceptions.h"
 #include "QVCompareBlocks.h"
@@ -34,7 +39,38 @@ void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece) {
     p_sComment += p_sPiece;
 }
 
+const std::string* InternStatusText(const std::string& p_sText) {
+    static std::mutex s_oLock;
+    static std::unordered_set<std::string> s_oTexts;
+    const std::lock_guard<std::mutex> oGuard(s_oLock);
+    return &*s_oTexts.insert(p_sText).first;
+}
+
+const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const char* p_sSuffix) {
+    struct Entry {
+        const std::string* m_pBase;
+        const char* m_sSuffix;
+        const std::string* m_pResult;
+    };
+    static std::mutex s_oLock;
+    static std::vector<Entry> s_aCache;
+    {
+        const std::lock_guard<std::mutex> oGuard(s_oLock);
+        for (const Entry& e : s_aCache)
+            if (e.m_pBase == p_pBase && e.m_sSuffix == p_sSuffix) return e.m_pResult;
+    }
+    const std::string* pResult = InternStatusText(*p_pBase + p_sSuffix);
+    const std::lock_guard<std::mutex> oGuard(s_oLock);
+    s_aCache.push_back(Entry{p_pBase, p_sSuffix, pResult});
+    return pResult;
+}
+
 namespace {
+
+const std::string& EmptyComment() {
+    static const std::string s_sEmpty;
+    return s_sEmpty;
+}
 
 std::string CombineParts(const std::string& p_sHeader, const std::string& p_sOld, const std::string& p_sS,
                          const std::string& p_sT) {
@@ -91,7 +127,12 @@ void TQVLineInfoObject::UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus)
 
 void TQVLineInfoObject::AddNewDebugComment(const std::string& p_sText) {
     if (!g_bRecordCompareDebugComments) return;
-    AppendDebugPiece(m_sDebugComment, MakeLineDebugComment(p_sText));
+    if (!m_oDebugComment) m_oDebugComment = std::make_unique<std::string>();
+    AppendDebugPiece(*m_oDebugComment, MakeLineDebugComment(p_sText));
+}
+
+const std::string& TQVLineInfoObject::DebugComment() const {
+    return m_oDebugComment ? *m_oDebugComment : EmptyComment();
 }
 
 // ---- rows ----------------------------------------------------------------------------------
@@ -100,9 +141,18 @@ void TQVCompareLineResult::Clear() {
     m_wsSourceText = m_wsTargetText = WideStringView();
     m_iSourceLine = m_iTargetLine = -1;
     m_kStatus = clsNone;
-    m_sStatusText.clear();
-    m_sDebugComment.clear();
+    m_pStatusText = &EmptyComment();
+    m_oDebugComment.reset();
     m_bHighlight = false;
+}
+
+const std::string& TQVCompareLineResult::DebugComment() const {
+    return m_oDebugComment ? *m_oDebugComment : EmptyComment();
+}
+
+void TQVCompareLineResult::SetDebugComment(const std::string& p_sValue) {
+    if (p_sValue.empty()) m_oDebugComment.reset();
+    else m_oDebugComment = std::make_unique<std::string>(p_sValue);
 }
 
 void TQVCompareLineResult::Assign(const TQVCompareLineResult& p_oSource) {
@@ -111,8 +161,8 @@ void TQVCompareLineResult::Assign(const TQVCompareLineResult& p_oSource) {
     m_iSourceLine = p_oSource.m_iSourceLine;
     m_iTargetLine = p_oSource.m_iTargetLine;
     m_kStatus = p_oSource.m_kStatus;
-    m_sStatusText = p_oSource.m_sStatusText;
-    m_sDebugComment = p_oSource.m_sDebugComment;
+    m_pStatusText = p_oSource.m_pStatusText;
+    SetDebugComment(p_oSource.DebugComment());
     m_bHighlight = p_oSource.m_bHighlight;
 }
 
@@ -135,13 +185,15 @@ void TQVCompareLineResult::MakeLineOnlyInTarget() {
 
 void TQVCompareLineResult::AddNewDebugComment(const std::string& p_sText) {
     if (!g_bRecordCompareDebugComments) return;
-    AppendDebugPiece(m_sDebugComment, MakeDebugComment(p_sText));
+    std::string s = DebugComment();
+    AppendDebugPiece(s, MakeDebugComment(p_sText));
+    SetDebugComment(s);
 }
 
 void TQVCompareLineResult::CombineDebugComments(const std::string& p_sHeader, const std::string& p_sS,
                                                 const std::string& p_sT) {
     if (!g_bRecordCompareDebugComments) return;
-    m_sDebugComment = "[" + CombineParts(p_sHeader, m_sDebugComment, p_sS, p_sT) + "]";
+    SetDebugComment("[" + CombineParts(p_sHeader, DebugComment(), p_sS, p_sT) + "]");
 }
 
 // ---- result list ---------------------------------------------------------------------------
@@ -179,9 +231,20 @@ void TQVLineResultList::Clear() {
 
 // ---- reading -------------------------------------------------------------------------------
 
+void AdviseLargeBuffer(const void* p_pStart, std::size_t p_iBytes) {
+    // Buffers of large comparisons are touched once from start to end: huge pages save
+    // most of the page faults. Only whole 2 MB pages inside the buffer are advised.
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    const auto iStart = (reinterpret_cast<std::uintptr_t>(p_pStart) + kHuge - 1) & ~(kHuge - 1);
+    const auto iEnd = (reinterpret_cast<std::uintptr_t>(p_pStart) + p_iBytes) & ~(kHuge - 1);
+    if (iEnd > iStart) madvise(reinterpret_cast<void*>(iStart), iEnd - iStart, MADV_HUGEPAGE);
+}
+
 TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
     TQVCompareFileLines oLines;
     const WideString& ws = *p_oText;
+    oLines.m_awsLines.reserve(static_cast<std::size_t>(std::count(ws.begin(), ws.end(), u'\n')) + 1);
+    AdviseLargeBuffer(oLines.m_awsLines.data(), oLines.m_awsLines.capacity() * sizeof(WideStringView));
     std::size_t iStart = 0;
     for (std::size_t i = 0; i < ws.size(); ++i) {
         if (ws[i] != u'\n') continue;
@@ -196,26 +259,75 @@ TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText)
 }
 
 TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
-    std::ifstream oFile(WideToUtf8(p_sFileName), std::ios::binary);
-    if (!oFile) {
+    std::FILE* pFile = std::fopen(WideToUtf8(p_sFileName).c_str(), "rb");
+    if (!pFile) {
         const int iError = errno;
         throw EInOutError(u"Cannot open file \"" + p_sFileName + u"\". " + Utf8ToWide(std::strerror(iError)));
     }
-    std::string sBytes((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
-    if (oFile.bad()) throw EInOutError(u"Unable to read from file \"" + p_sFileName + u"\"");
+    long iSize = 0;
+    if (std::fseek(pFile, 0, SEEK_END) == 0) iSize = std::max(0L, std::ftell(pFile));
+    std::rewind(pFile);
     auto oText = std::make_shared<WideString>();
-    const auto* u = reinterpret_cast<const unsigned char*>(sBytes.data());
-    if (sBytes.size() >= 2 && u[0] == 0xFF && u[1] == 0xFE) {
-        // An odd last byte stands alone as a unit with high byte 0.
-        oText->resize((sBytes.size() - 1) / 2);
-        for (std::size_t i = 2, j = 0; i < sBytes.size(); i += 2, ++j)
-            (*oText)[j] = static_cast<char16_t>(u[i] | (i + 1 < sBytes.size() ? u[i + 1] << 8 : 0));
-    } else if (sBytes.size() >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF) {
-        *oText = Utf8ToWide(std::string_view(sBytes).substr(3));
-    } else {
-        *oText = AnsiToWide(sBytes);
+    // The file is decoded in pieces straight into the text, which is written once.
+    enum class Encoding { Unknown, Ansi, Utf16, Utf8 } kEncoding = Encoding::Unknown;
+    std::string sUtf8;  // UTF-8 is decoded as a whole: a sequence may cross a piece
+    unsigned char aBytes[1 << 16];
+    char16_t aUnits[1 << 16];
+    int iPendingByte = -1;  // first byte of a UTF-16 unit split between pieces
+    std::size_t n = 0;
+    while ((n = std::fread(aBytes, 1, sizeof aBytes, pFile)) > 0) {
+        std::size_t iFrom = 0;
+        if (kEncoding == Encoding::Unknown) {
+            if (n >= 2 && aBytes[0] == 0xFF && aBytes[1] == 0xFE) {
+                kEncoding = Encoding::Utf16;
+                oText->reserve(static_cast<std::size_t>(iSize) / 2);
+                AdviseLargeBuffer(oText->data(), oText->capacity() * sizeof(char16_t));
+                iFrom = 2;
+            } else if (n >= 3 && aBytes[0] == 0xEF && aBytes[1] == 0xBB && aBytes[2] == 0xBF) {
+                kEncoding = Encoding::Utf8;
+                sUtf8.reserve(static_cast<std::size_t>(iSize));
+                iFrom = 3;
+            } else {
+                kEncoding = Encoding::Ansi;
+                oText->reserve(static_cast<std::size_t>(iSize));
+                AdviseLargeBuffer(oText->data(), oText->capacity() * sizeof(char16_t));
+            }
+        }
+        const std::string_view sPiece(reinterpret_cast<const char*>(aBytes) + iFrom, n - iFrom);
+        switch (kEncoding) {
+        case Encoding::Ansi: {
+            static const WideString s_wsTable = [] {
+                std::string sAll(256, '\0');
+                for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
+                return AnsiToWide(sAll);
+            }();
+            std::size_t k = 0;
+            for (unsigned char b : sPiece) aUnits[k++] = s_wsTable[b];
+            oText->append(aUnits, k);
+            break;
+        }
+        case Encoding::Utf8: sUtf8.append(sPiece); break;
+        case Encoding::Utf16: {
+            std::size_t k = 0;
+            for (unsigned char b : sPiece) {
+                if (iPendingByte < 0) {
+                    iPendingByte = b;
+                    continue;
+                }
+                aUnits[k++] = static_cast<char16_t>(iPendingByte | b << 8);
+                iPendingByte = -1;
+            }
+            oText->append(aUnits, k);
+            break;
+        }
+        case Encoding::Unknown: break;
+        }
     }
-    std::string().swap(sBytes);
+    const bool bFailed = std::ferror(pFile) != 0;
+    std::fclose(pFile);
+    if (bFailed) throw EInOutError(u"Unable to read from file \"" + p_sFileName + u"\"");
+    if (iPendingByte >= 0) oText->push_back(static_cast<char16_t>(iPendingByte));  // an odd last byte
+    if (kEncoding == Encoding::Utf8) *oText = Utf8ToWide(sUtf8);
     return SplitCompareLines(std::move(oText));
 }
 
@@ -253,6 +365,8 @@ int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource
     }
     p_oSourceLines.reserve(nSource - std::min(nSource, iStep));
     p_oTargetLines.reserve(nTarget - std::min(nTarget, iStep));
+    AdviseLargeBuffer(p_oSourceLines.data(), p_oSourceLines.capacity() * sizeof(TQVLineEntry));
+    AdviseLargeBuffer(p_oTargetLines.data(), p_oTargetLines.capacity() * sizeof(TQVLineEntry));
     for (std::size_t i = iStep; i < nSource; ++i)
         p_oSourceLines.push_back(TQVLineEntry{p_awsSource[i], TQVLineInfoObject(static_cast<int>(i))});
     for (std::size_t i = iStep; i < nTarget; ++i)
@@ -294,13 +408,94 @@ void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareL
 
 namespace {
 
-// Line indexes of a line list in ascending ordinal order of their texts.
-std::vector<int> SortedLineIndexes(const TQVLineList& p_oLines) {
-    std::vector<int> aiOrder(p_oLines.size());
-    for (std::size_t i = 0; i < aiOrder.size(); ++i) aiOrder[i] = static_cast<int>(i);
-    std::sort(aiOrder.begin(), aiOrder.end(),
-              [&p_oLines](int a, int b) { return p_oLines[a].m_wsText < p_oLines[b].m_wsText; });
-    return aiOrder;
+std::uint64_t PackUnits(WideStringView p_ws, std::size_t p_iFrom) {
+    std::uint64_t k = 0;
+    for (std::size_t i = p_iFrom; i < p_iFrom + 4; ++i) k = (k << 16) | (i < p_ws.size() ? p_ws[i] : 0);
+    return k;
+}
+
+std::uint64_t HashLine(WideStringView p_ws) { return std::hash<WideStringView>()(p_ws); }
+
+// How often each text occurs in one line list: an open-addressing table of line indexes.
+class TQVLineCounts {
+public:
+    explicit TQVLineCounts(const TQVLineList& p_oLines) : m_oLines(p_oLines), m_aiHashes(p_oLines.size()) {
+        std::size_t iCapacity = 16;
+        while (iCapacity < p_oLines.size() * 2) iCapacity *= 2;
+        m_aSlots.assign(iCapacity, Slot{0, -1, 0});
+        for (std::size_t i = 0; i < p_oLines.size(); ++i) {
+            m_aiHashes[i] = HashLine(p_oLines[i].m_wsText);
+            Slot& o = Find(p_oLines[i].m_wsText, m_aiHashes[i]);
+            if (o.m_iIndex < 0) o.m_iIndex = static_cast<int>(i);
+            ++o.m_iCount;
+        }
+    }
+    std::uint64_t Hash(std::size_t p_iIndex) const { return m_aiHashes[p_iIndex]; }
+    // The line index of a text that occurs exactly once, else -1.
+    int UniqueIndex(WideStringView p_ws, std::uint64_t p_iHash) const {
+        const Slot& o = const_cast<TQVLineCounts*>(this)->Find(p_ws, p_iHash);
+        return o.m_iCount == 1 ? o.m_iIndex : -1;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t m_iHash;
+        int m_iIndex;  // first line with the text; -1 for a free slot
+        int m_iCount;
+    };
+    Slot& Find(WideStringView p_ws, std::uint64_t p_iHash) {
+        const std::size_t iMask = m_aSlots.size() - 1;
+        const auto iTag = static_cast<std::uint32_t>(p_iHash >> 32);
+        for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
+            Slot& o = m_aSlots[i];
+            if (o.m_iIndex < 0) {
+                o.m_iHash = iTag;
+                return o;
+            }
+            if (o.m_iHash == iTag && m_oLines[o.m_iIndex].m_wsText == p_ws) return o;
+        }
+    }
+    const TQVLineList& m_oLines;
+    std::vector<std::uint64_t> m_aiHashes;
+    std::vector<Slot> m_aSlots;
+};
+
+// A key with its text's first eight code units packed for quick ordering.
+struct TQVSortedKey {
+    std::uint64_t m_iHead1;
+    std::uint64_t m_iHead2;
+    WideStringView m_wsText;
+    TQVLinePairObject m_oPair;
+};
+
+// The keys (texts that occur exactly once in each line list) in ascending ordinal order of
+// their texts. Counting by hash gives the same keys as walking two sorted copies of the
+// lists; only the keys need sorting.
+std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
+    std::vector<TQVSortedKey> aKeys;
+    {
+        const TQVLineCounts oSource(p_oSource);
+        const TQVLineCounts oTarget(p_oTarget);
+        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
+            const WideStringView ws = p_oTarget[j].m_wsText;
+            const std::uint64_t iHash = oTarget.Hash(j);
+            if (oTarget.UniqueIndex(ws, iHash) != static_cast<int>(j)) continue;
+            const int i = oSource.UniqueIndex(ws, iHash);
+            if (i < 0) continue;
+            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, static_cast<int>(j)}});
+        }
+    }
+    // Packed heads order like the texts; a shorter text padded with zeros ties with one
+    // holding real zeros there, which the full comparison then decides.
+    std::sort(aKeys.begin(), aKeys.end(), [](const TQVSortedKey& x, const TQVSortedKey& y) {
+        if (x.m_iHead1 != y.m_iHead1) return x.m_iHead1 < y.m_iHead1;
+        if (x.m_iHead2 != y.m_iHead2) return x.m_iHead2 < y.m_iHead2;
+        return x.m_wsText < y.m_wsText;
+    });
+    std::vector<TQVLinePairObject> aoPairs;
+    aoPairs.reserve(aKeys.size());
+    for (const TQVSortedKey& o : aKeys) aoPairs.push_back(o.m_oPair);
+    return aoPairs;
 }
 
 // The equal neighbours of a key: pairs at offsets p_iStep, 2 p_iStep, ... whose texts agree
@@ -374,31 +569,7 @@ void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std:
 }  // namespace
 
 void MatchUniqueLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults) {
-    std::vector<TQVLinePairObject> aoKeys;
-    {
-        const std::vector<int> aiSource = SortedLineIndexes(p_oSourceLines);
-        const std::vector<int> aiTarget = SortedLineIndexes(p_oTargetLines);
-        std::size_t i = 0, j = 0;
-        while (i < aiSource.size() && j < aiTarget.size()) {
-            const WideStringView wsS = p_oSourceLines[aiSource[i]].m_wsText;
-            const WideStringView wsT = p_oTargetLines[aiTarget[j]].m_wsText;
-            const int iCompare = wsS.compare(wsT);
-            if (iCompare < 0) {
-                ++i;
-                continue;
-            }
-            if (iCompare > 0) {
-                ++j;
-                continue;
-            }
-            std::size_t iEndS = i + 1, iEndT = j + 1;
-            while (iEndS < aiSource.size() && p_oSourceLines[aiSource[iEndS]].m_wsText == wsS) ++iEndS;
-            while (iEndT < aiTarget.size() && p_oTargetLines[aiTarget[iEndT]].m_wsText == wsT) ++iEndT;
-            if (iEndS - i == 1 && iEndT - j == 1) aoKeys.push_back(TQVLinePairObject{aiSource[i], aiTarget[j]});
-            i = iEndS;
-            j = iEndT;
-        }
-    }
+    const std::vector<TQVLinePairObject> aoKeys = FindKeys(p_oSourceLines, p_oTargetLines);
     ExtendKeyMatches(p_oSourceLines, p_oTargetLines, aoKeys);
     for (TQVLineEntry& oSource : p_oSourceLines) {
         TQVLineInfoObject& oInfo = oSource.m_oInfo;

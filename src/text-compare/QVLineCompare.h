@@ -58,16 +58,21 @@ void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece);
 
 // ---- line records --------------------------------------------------------------------------
 
+// Interned status tags: every distinct tag text is kept once for the process, and rows
+// refer to it (a row of a large comparison holds no text of its own for its tag).
+const std::string* InternStatusText(const std::string& p_sText);
+const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const char* p_sSuffix);
+
 // One line still to be matched; m_iMatchingIndex is the line index in the other line list.
+// Kept by value in the line lists, one per line of both files, so it is small.
 class TQVLineInfoObject {
 public:
     explicit TQVLineInfoObject(int p_iLine = -1) {
         Clear();
         m_iLine = p_iLine;
     }
-    virtual ~TQVLineInfoObject() = default;
-    virtual void Assign(const TQVLineInfoObject& p_oSource);
-    virtual void Clear();
+    void Assign(const TQVLineInfoObject& p_oSource);
+    void Clear();
 
     int Line() const { return m_iLine; }
     int TouchCount() const { return m_iTouchCount; }
@@ -78,7 +83,7 @@ public:
     TQVLineMatchedPhase MatchedInPhase() const { return m_kMatchedInPhase; }
     void SetMatchedInPhase(TQVLineMatchedPhase p_kValue) { m_kMatchedInPhase = p_kValue; }
     bool MatchedInPhase0() const { return m_kMatchedInPhase == lmpCompareLinesPhase; }
-    const std::string& DebugComment() const { return m_sDebugComment; }
+    const std::string& DebugComment() const;
 
     // Replaces the status only by one of a higher level.
     void UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus);
@@ -91,7 +96,7 @@ private:
     TQVIntermediateCompareStatus m_kCompareStatus;
     int m_iMatchingIndex;
     TQVLineMatchedPhase m_kMatchedInPhase;
-    std::string m_sDebugComment;
+    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
 };
 
 // A line list: the lines still to be matched, in file order; the index is the line index.
@@ -129,10 +134,12 @@ public:
     void SetTargetLine(int p_iValue) { m_iTargetLine = p_iValue; }
     TQVCompareLineStatus Status() const { return m_kStatus; }
     void SetStatus(TQVCompareLineStatus p_kValue) { m_kStatus = p_kValue; }
-    const std::string& StatusText() const { return m_sStatusText; }
-    void SetStatusText(const std::string& p_sValue) { m_sStatusText = p_sValue; }
-    const std::string& DebugComment() const { return m_sDebugComment; }
-    void SetDebugComment(const std::string& p_sValue) { m_sDebugComment = p_sValue; }
+    const std::string& StatusText() const { return *m_pStatusText; }
+    void SetStatusText(const std::string& p_sValue) { m_pStatusText = InternStatusText(p_sValue); }
+    const std::string* StatusTextRef() const { return m_pStatusText; }
+    void SetStatusTextRef(const std::string* p_pValue) { m_pStatusText = p_pValue; }
+    const std::string& DebugComment() const;
+    void SetDebugComment(const std::string& p_sValue);
     bool Highlight() const { return m_bHighlight; }
     void SetHighlight(bool p_bValue) { m_bHighlight = p_bValue; }
 
@@ -151,8 +158,8 @@ private:
     int m_iTargetLine;
     TQVCompareLineStatus m_kStatus;
     bool m_bHighlight;
-    std::string m_sStatusText;
-    std::string m_sDebugComment;
+    const std::string* m_pStatusText;
+    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
 };
 
 // A row copied while rows are rearranged, with the block list position of its block.
