@@ -193,7 +193,10 @@ void TQVCompareLineResult::AddNewDebugComment(const std::string& p_sText) {
 void TQVCompareLineResult::CombineDebugComments(const std::string& p_sHeader, const std::string& p_sS,
                                                 const std::string& p_sT) {
     if (!g_bRecordCompareDebugComments) return;
-    SetDebugComment("[" + CombineParts(p_sHeader, DebugComment(), p_sS, p_sT) + "]");
+    std::string s = "[";
+    s += CombineParts(p_sHeader, DebugComment(), p_sS, p_sT);
+    s += "]";
+    SetDebugComment(s);
 }
 
 // ---- result list ---------------------------------------------------------------------------
