@@ -116,8 +116,10 @@ TQVLineDetail MakeLineDetail(const TQVCompareLineResult& p_oRow) {
     TQVLineDetail o;
     o.m_wsSource = p_oRow.SourceTextAsWideString();
     o.m_wsTarget = p_oRow.TargetTextAsWideString();
-    if (p_oRow.Status() == clsMovedOnlySource) o.m_wsTarget = o.m_wsSource;
-    if (p_oRow.Status() == clsMovedOnlyTarget) o.m_wsSource = o.m_wsTarget;
+    // Rows shown as moved down by the rearrangement are moved rows as well.
+    const TQVCompareLineStatus k = p_oRow.Status();
+    if (k == clsMovedOnlySource || k == clsMovedDownOnlySource) o.m_wsTarget = o.m_wsSource;
+    if (k == clsMovedOnlyTarget || k == clsMovedDownOnlyTarget) o.m_wsSource = o.m_wsTarget;
     ComputeCommonPrefixSuffix(o.m_wsSource, o.m_wsTarget, o.m_iPrefix, o.m_iSuffix);
     return o;
 }

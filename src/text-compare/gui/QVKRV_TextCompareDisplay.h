@@ -43,7 +43,8 @@ TQVCellKind CellKindOf(TQVCompareLineStatus p_kStatus, bool p_bSource, bool p_bN
 // The overview colours of a pixel row: left half (source), right half (target).
 void OverviewColours(TQVCompareLineStatus p_kStatus, QColor& p_kLeft, QColor& p_kRight);
 
-// The line detail of a row: for a moved row the side it lacks shows the other side's text.
+// The line detail of a row: for a moved row (moved down included) the side it lacks shows
+// the other side's text.
 // Each text splits into the common prefix, the differing middle and the common suffix.
 struct TQVLineDetail {
     WideString m_wsSource;
