@@ -65,6 +65,15 @@ const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const 
     return pResult;
 }
 
+const std::string* InternStatusLiteral(const char* p_sLiteral) {
+    thread_local std::vector<std::pair<const char*, const std::string*>> t_aCache;
+    for (const auto& [p, pText] : t_aCache)
+        if (p == p_sLiteral) return pText;
+    const std::string* pText = InternStatusText(p_sLiteral);
+    t_aCache.emplace_back(p_sLiteral, pText);
+    return pText;
+}
+
 namespace {
 
 const std::string& EmptyComment() {

@@ -62,6 +62,8 @@ void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece);
 // refer to it (a row of a large comparison holds no text of its own for its tag).
 const std::string* InternStatusText(const std::string& p_sText);
 const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const char* p_sSuffix);
+// The same for a string literal, looked up by its address.
+const std::string* InternStatusLiteral(const char* p_sLiteral);
 
 // One line still to be matched; m_iMatchingIndex is the line index in the other line list.
 // Kept by value in the line lists, one per line of both files, so it is small.
@@ -136,6 +138,7 @@ public:
     void SetStatus(TQVCompareLineStatus p_kValue) { m_kStatus = p_kValue; }
     const std::string& StatusText() const { return *m_pStatusText; }
     void SetStatusText(const std::string& p_sValue) { m_pStatusText = InternStatusText(p_sValue); }
+    void SetStatusText(const char* p_sLiteral) { m_pStatusText = InternStatusLiteral(p_sLiteral); }
     const std::string* StatusTextRef() const { return m_pStatusText; }
     void SetStatusTextRef(const std::string* p_pValue) { m_pStatusText = p_pValue; }
     const std::string& DebugComment() const;
