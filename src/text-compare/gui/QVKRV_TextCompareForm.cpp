@@ -131,8 +131,12 @@ void TQVCompareCellDelegate::paint(QPainter* p, const QStyleOptionViewItem& p_oO
             p->drawText(r.adjusted(0, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, QString::number(iLine + 1));
     } else {
         WideString ws = ExpandTabs(bSource ? pRow->SourceText() : pRow->TargetText());
+        // Only what fits is drawn: a line of a data script can hold tens of thousands of
+        // characters.
         const auto iFrom = static_cast<std::size_t>(m_oForm.HorizontalOffset());
-        ws = iFrom < ws.size() ? ws.substr(iFrom) : WideString();
+        const int iCharWidth = std::max(1, QFontMetrics(oFont).horizontalAdvance(QLatin1Char('i')));
+        const auto iFits = static_cast<std::size_t>(r.width() / iCharWidth + 2);
+        ws = iFrom < ws.size() ? ws.substr(iFrom, iFits) : WideString();
         p->setClipRect(r);
         p->drawText(r.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQ(ws));
     }
