@@ -339,7 +339,9 @@ public:
         }
         const int iLastSource = m_iFirst + static_cast<int>(m_oSource.size()) - 1;
         const int iLastTarget = m_iFirst + static_cast<int>(m_oTarget.size()) - 1;
-        ProcessComparisonSet(iLastSource, iLastTarget);
+        // The last set holds views of the texts, not of the line lists: the lists go before
+        // its rows are made, which lowers the peak of two texts with little in common.
+        ProcessComparisonSet(iLastSource, iLastTarget, true);
     }
 
 private:
@@ -373,7 +375,7 @@ private:
 
     // The set of the lines from the expected ones up to the given last lines, paired and
     // emitted at the row index.
-    void ProcessComparisonSet(int p_iLastSource, int p_iLastTarget) {
+    void ProcessComparisonSet(int p_iLastSource, int p_iLastTarget, bool p_bLast = false) {
         m_oSet.Clear();
         m_oSet.m_oSourceLines.reserve(static_cast<std::size_t>(std::max(0, p_iLastSource - m_iExpSource + 1)));
         m_oSet.m_oTargetLines.reserve(static_cast<std::size_t>(std::max(0, p_iLastTarget - m_iExpTarget + 1)));
@@ -381,6 +383,10 @@ private:
         for (int tl = m_iExpTarget; tl <= p_iLastTarget; ++tl) AddSetLine(m_oSet.m_oTargetLines, m_oTarget, tl);
         m_iExpSource = std::max(m_iExpSource, p_iLastSource + 1);
         m_iExpTarget = std::max(m_iExpTarget, p_iLastTarget + 1);
+        if (p_bLast) {
+            TQVLineList().swap(m_oSource);
+            TQVLineList().swap(m_oTarget);
+        }
         PairComparisonSetLines(m_oSet, 0, static_cast<int>(m_oSet.m_oSourceLines.size()) - 1, 0,
                                static_cast<int>(m_oSet.m_oTargetLines.size()) - 1);
         EmitComparisonSet(m_oBlocks, m_oSet, m_oResults, m_k);

@@ -56,7 +56,8 @@ void PairComparisonSetLines(TQVComparisonSet& p_oSet, int p_iSourceFirst, int p_
 void EmitComparisonSet(TQVBlockResultList& p_oBlocks, TQVComparisonSet& p_oSet, TQVLineResultList& p_oResults,
                        int& p_iRowIndex);
 // Phase 4 over the rows of phases 1 and 3; p_iFirstLine is the number of the first line
-// after the equal leading lines (line n is at line index n - p_iFirstLine).
+// after the equal leading lines (line n is at line index n - p_iFirstLine). The line lists
+// are emptied at the end; the rows refer to the texts, not to them.
 void BuildFinalLineResults(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults,
                            TQVBlockResultList& p_oBlocks, int p_iFirstLine);
 
