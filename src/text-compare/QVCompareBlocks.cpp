@@ -447,12 +447,15 @@ bool IsSourceSideStatus(TQVCompareLineStatus k) {
 // equal rows in between. False when the rows meet a combination it cannot place.
 class TQVRearrangeWalk {
 public:
-    TQVRearrangeWalk(const std::vector<TQVRowValue>& p_aoRows, std::vector<TQVSurroundingMovedBlock> p_aoBySource,
-                     std::vector<TQVSurroundingMovedBlock> p_aoByTarget)
-        : m_aoIn(p_aoRows), m_aoBySource(std::move(p_aoBySource)), m_aoByTarget(std::move(p_aoByTarget)) {}
+    // Reads the rows p_iTop .. p_iTop + p_aiBlockID.size() - 1 of the list, which it does
+    // not change; writes the new rows into its output.
+    TQVRearrangeWalk(const TQVLineResultList& p_oRows, int p_iTop, const std::vector<int>& p_aiBlockID,
+                     std::vector<TQVSurroundingMovedBlock> p_aoBySource, std::vector<TQVSurroundingMovedBlock> p_aoByTarget)
+        : m_oRows(p_oRows), m_iTop(p_iTop), m_aiBlockID(p_aiBlockID), m_aoBySource(std::move(p_aoBySource)),
+          m_aoByTarget(std::move(p_aoByTarget)) {}
 
     bool Run() {
-        const std::size_t n = m_aoIn.size();
+        const std::size_t n = m_aiBlockID.size();
         while (m_si < n || m_ti < n) {
             const std::size_t iBefore = m_si + m_ti + m_aoOut.size();
             if (!Step()) return false;
@@ -464,7 +467,9 @@ public:
     void Reserve(std::size_t p_iRows) { m_aoOut.reserve(p_iRows); }
 
 private:
-    TQVCompareLineStatus StatusAt(std::size_t i) const { return i < m_aoIn.size() ? m_aoIn[i].m_kStatus : clsNone; }
+    const TQVCompareLineResult& Row(std::size_t i) const { return *m_oRows.Items(m_iTop + static_cast<int>(i)); }
+    TQVRowValue In(std::size_t i) const { return ValueOf(Row(i), m_aiBlockID[i]); }
+    TQVCompareLineStatus StatusAt(std::size_t i) const { return i < m_aiBlockID.size() ? Row(i).Status() : clsNone; }
     const TQVSurroundingMovedBlock* CurrentBySource() const {
         return m_iSourceBlock < m_aoBySource.size() ? &m_aoBySource[m_iSourceBlock] : nullptr;
     }
@@ -473,17 +478,17 @@ private:
     }
     bool AtSourceBlockStart(std::size_t i) const {
         const TQVSurroundingMovedBlock* p = CurrentBySource();
-        return p && m_aoIn[i].m_iSourceLine == p->m_iSourceStartRow;
+        return p && Row(i).SourceLine() == p->m_iSourceStartRow;
     }
     bool AtTargetBlockStart(std::size_t i) const {
         const TQVSurroundingMovedBlock* p = CurrentByTarget();
-        return p && m_aoIn[i].m_iTargetLine == p->m_iTargetStartRow;
+        return p && Row(i).TargetLine() == p->m_iTargetStartRow;
     }
 
     bool Step() {
         const TQVCompareLineStatus s = StatusAt(m_si), t = StatusAt(m_ti);
         if (s == clsNotEqual || s == clsEqual) {
-            TQVRowValue o = m_aoIn[m_si++];
+            TQVRowValue o = In(m_si++);
             o.m_wsTarget = WideStringView();
             o.m_kStatus = clsMovedDownOnlySource;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S)");
@@ -492,7 +497,7 @@ private:
         }
         if (t == clsNotEqual || t == clsEqual) {
             if (m_si <= m_ti) return false;
-            TQVRowValue o = m_aoIn[m_ti++];
+            TQVRowValue o = In(m_ti++);
             o.m_wsSource = WideStringView();
             o.m_kStatus = clsMovedDownOnlyTarget;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S T)");
@@ -511,7 +516,7 @@ private:
         if (s == clsOnlyInSource) {
             for (bool bFirst = true; StatusAt(m_si) == clsOnlyInSource; bFirst = false) {
                 if (!bFirst && AtSourceBlockStart(m_si)) break;
-                TQVRowValue o = m_aoIn[m_si++];
+                TQVRowValue o = In(m_si++);
                 AddComment(o, "FCL4");
                 m_aoOut.push_back(std::move(o));
             }
@@ -520,20 +525,20 @@ private:
         if (t == clsOnlyInTarget) {
             for (bool bFirst = true; StatusAt(m_ti) == clsOnlyInTarget; bFirst = false) {
                 if (!bFirst && AtTargetBlockStart(m_ti)) break;
-                TQVRowValue o = m_aoIn[m_ti++];
+                TQVRowValue o = In(m_ti++);
                 AddComment(o, "FCL5");
                 m_aoOut.push_back(std::move(o));
             }
             return true;
         }
         if (s == clsMovedOnlySource) {
-            if (m_ti < m_aoIn.size() && m_aoIn[m_si].m_iSourceLine == m_aoIn[m_ti].m_iSourceLine &&
+            if (m_ti < m_aiBlockID.size() && Row(m_si).SourceLine() == Row(m_ti).SourceLine() &&
                 AtSourceBlockStart(m_si))
                 return WriteSurroundingBlockAsEqual();
             std::size_t iWritten = 0;
             while (StatusAt(m_si) == clsMovedOnlySource && !(iWritten > 0 && AtSourceBlockStart(m_si)) &&
                    !(AtSourceBlockStart(m_si) && t == clsMovedOnlyTarget)) {
-                TQVRowValue o = m_aoIn[m_si++];
+                TQVRowValue o = In(m_si++);
                 o.m_kStatus = clsMovedDownOnlySource;
                 o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S 2)");
                 AddComment(o, "FCL1");
@@ -546,7 +551,7 @@ private:
         if (t == clsMovedOnlyTarget) {
             for (bool bFirst = true; StatusAt(m_ti) == clsMovedOnlyTarget; bFirst = false) {
                 if (!bFirst && AtTargetBlockStart(m_ti)) break;
-                TQVRowValue o = m_aoIn[m_ti++];
+                TQVRowValue o = In(m_ti++);
                 o.m_kStatus = clsMovedDownOnlyTarget;
                 o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S)");
                 AddComment(o, "FCL7");
@@ -562,10 +567,10 @@ private:
         const int iSize = CurrentBySource()->BlockSize();
         for (int r = 0; r < iSize; ++r) {
             if (StatusAt(m_si) != clsMovedOnlySource || StatusAt(m_ti) != clsMovedOnlyTarget ||
-                m_aoIn[m_si].m_iSourceLine != m_aoIn[m_ti].m_iSourceLine)
+                Row(m_si).SourceLine() != Row(m_ti).SourceLine())
                 return false;
-            TQVRowValue o = m_aoIn[m_si];
-            o.m_wsTarget = m_aoIn[m_ti].m_wsTarget;
+            TQVRowValue o = In(m_si);
+            o.m_wsTarget = Row(m_ti).TargetText();
             o.m_kStatus = clsEqual;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Moved->Equal)");
             AddComment(o, "FCL3");
@@ -578,7 +583,9 @@ private:
         return true;
     }
 
-    const std::vector<TQVRowValue>& m_aoIn;
+    const TQVLineResultList& m_oRows;
+    const int m_iTop;
+    const std::vector<int>& m_aiBlockID;
     std::vector<TQVSurroundingMovedBlock> m_aoBySource;
     std::vector<TQVSurroundingMovedBlock> m_aoByTarget;
     std::vector<TQVRowValue> m_aoOut;
@@ -630,12 +637,8 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
         const int iStart = std::max(p->GetMainStartIndex(), iTop), iEnd = std::min(p->GetMainEndIndex(), iBottom);
         for (int r = iStart; r <= iEnd && r >= 0; ++r) aiBlockID[r - iTop] = b;
     }
-    std::vector<TQVRowValue> aoRows;
-    aoRows.reserve(n);
-    for (int r = 0; r < n; ++r) aoRows.push_back(ValueOf(*p_oResults.Items(iTop + r), aiBlockID[r]));
-
-    TQVRearrangeWalk oWalk(aoRows, std::move(aoBySource), std::move(aoByTarget));
-    oWalk.Reserve(aoRows.size() + static_cast<std::size_t>(p_oInfo.m_iBlockSize));
+    TQVRearrangeWalk oWalk(p_oResults, iTop, aiBlockID, std::move(aoBySource), std::move(aoByTarget));
+    oWalk.Reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(p_oInfo.m_iBlockSize));
     if (!oWalk.Run()) return false;  // the rows stay as they were
     std::vector<TQVRowValue>& aoOut = oWalk.Output();
     aoOut.erase(std::remove_if(aoOut.begin(), aoOut.end(),
