@@ -216,7 +216,7 @@ TEST_F(BatchTest, ProgramExitStatus) {
         {{"-b", "a.sql"}, 2, "", "Invalid command-line parameters.  Batch mode requires two parameters"},
         {{"-y"}, 2, "", "Unrecognised command-line parameter: try -help\n\nFull command line was: "},
         {{"-b", "missing1.sql", "missing2.sql"}, 1, "", ""},
-        {{"-i", "a.sql"}, 3, "", "The Kestrova window is not available in this build"},
+        {{"-i", "a.sql"}, 3, "", "The Kestrova window needs a display"},
     };
     for (const TCase& oCase : aCases) {
         const TRun oRun = RunProgramIn(sDir, oCase.m_aArgs);
