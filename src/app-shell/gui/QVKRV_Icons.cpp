@@ -289,17 +289,60 @@ QPixmap NodeImage(int p_iImageIndex) {
     if (p_iImageIndex < 0) return o;
     QPainter oPainter(&o);
     oPainter.setRenderHint(QPainter::Antialiasing);
-    // One tinted folder-like tab per image index: categories and object kinds stay apart
-    // by colour and by the letter drawn on them.
-    static const QColor c_aColors[] = {
-        QColor(0x55, 0x6B, 0x82), QColor(0x2F, 0x6D, 0xB5), QColor(0x2E, 0x8B, 0x3E), QColor(0xD9, 0x8C, 0x1F),
-        QColor(0x8A, 0x4F, 0xB0), QColor(0xC0, 0x39, 0x2B), QColor(0x16, 0x8A, 0x8A), QColor(0x7D, 0x62, 0x3A),
+    // Object kinds by their letter: table, view, procedure, function, trigger, default, rule,
+    // user type, schema, XML schema collection, role (images 1 to 11, the same kinds again
+    // from 28 for drops and from 39 for creates).
+    static const char* const c_asLetters[] = {"T", "V", "P", "F", "Tr", "D", "R", "U", "S", "X", "Ro"};
+    const QColor oKind(0x3E, 0x64, 0x8C);
+    auto Tile = [&](const QColor& p_oFill, const QString& p_sText) {
+        oPainter.setPen(QPen(p_oFill.darker(150), 1));
+        oPainter.setBrush(p_oFill);
+        oPainter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
+        Glyph(oPainter, QRectF(0, 0, 16, 16), p_sText, Qt::white, p_sText.size() > 1 ? 7 : 9);
     };
-    const QColor oColor = c_aColors[p_iImageIndex % 8];
-    oPainter.setPen(QPen(oColor.darker(140), 1));
-    oPainter.setBrush(oColor.lighter(160));
-    oPainter.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
-    oPainter.fillRect(QRectF(2, 3, 12, 2.5), oColor);
+    auto Corner = [&](const QColor& p_oColor, const QString& p_sSign) {
+        oPainter.setPen(Qt::NoPen);
+        oPainter.setBrush(p_oColor);
+        oPainter.drawEllipse(QRectF(9, 9, 7, 7));
+        Glyph(oPainter, QRectF(9, 8.5, 7, 7), p_sSign, Qt::white, 8);
+    };
+    if (p_iImageIndex == 0) {
+        // The full script: a stack of sheets.
+        Sheet(oPainter, QRectF(4.5, 0.5, 10, 12));
+        Sheet(oPainter, QRectF(1.5, 3.5, 10, 12));
+        Lines(oPainter, QRectF(1.5, 3.5, 10, 12), 3, oKind);
+    } else if (p_iImageIndex >= 1 && p_iImageIndex <= 11) {
+        Tile(oKind, QString::fromLatin1(c_asLetters[p_iImageIndex - 1]));
+    } else if (p_iImageIndex >= 12 && p_iImageIndex <= 24) {
+        // Categories: a folder.
+        oPainter.setPen(QPen(QColor(0x9A, 0x6A, 0x12), 1));
+        oPainter.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        QPainterPath oPath;
+        oPath.moveTo(1.5, 3.5); oPath.lineTo(6, 3.5); oPath.lineTo(7.5, 5); oPath.lineTo(14.5, 5);
+        oPath.lineTo(14.5, 13.5); oPath.lineTo(1.5, 13.5);
+        oPath.closeSubpath();
+        oPainter.drawPath(oPath);
+    } else if (p_iImageIndex == 25 || p_iImageIndex == 26) {
+        // Leaves: a column, or a key for constraints and indexes.
+        oPainter.setPen(QPen(QColor(0x55, 0x5F, 0x6B), 1));
+        oPainter.setBrush(p_iImageIndex == 26 ? QColor(0xE8, 0xC5, 0x4A) : QColor(0xD8, 0xE2, 0xEE));
+        if (p_iImageIndex == 26) {
+            oPainter.drawEllipse(QRectF(1.5, 4.5, 7, 7));
+            oPainter.drawRect(QRectF(8.5, 7, 6, 2));
+            oPainter.drawRect(QRectF(12, 9, 2, 2.5));
+        } else {
+            oPainter.drawRect(QRectF(3.5, 2.5, 9, 11));
+            oPainter.drawLine(QPointF(3.5, 6), QPointF(12.5, 6));
+        }
+    } else if (p_iImageIndex == 27) {
+        Tile(QColor(0x8A, 0x8F, 0x96), QStringLiteral("?"));
+    } else if (p_iImageIndex >= 28 && p_iImageIndex <= 38) {
+        Tile(oKind.lighter(125), QString::fromLatin1(c_asLetters[p_iImageIndex - 28]));
+        Corner(QColor(0xC0, 0x39, 0x2B), QStringLiteral("−"));
+    } else if (p_iImageIndex >= 39 && p_iImageIndex <= 49) {
+        Tile(oKind.lighter(125), QString::fromLatin1(c_asLetters[p_iImageIndex - 39]));
+        Corner(QColor(0x2E, 0x8B, 0x3E), QStringLiteral("+"));
+    }
     return o;
 }
 

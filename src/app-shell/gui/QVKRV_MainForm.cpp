@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,10 +26,12 @@
 #include <QStatusTipEvent>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <mutex>
 
 #include <QComboBox>
 
@@ -36,11 +39,14 @@
 #include "QVKRV_App.h"
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVKRV_ComparisonRun.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_QtServices.h"
+#include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUtils.h"
+#include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_ShellUtils.h"
@@ -147,6 +153,30 @@ void TfrmMain::FormCreate() {
         m_pSelectFile1->DisableDBBrowse();
         m_pSelectFile2->DisableDBBrowse();
     }
+
+    m_oDriver = std::make_unique<TQVCompareDriver>();
+    m_pTreeModel = new TQVResultTreeModel(this);
+    m_pTreeModel->SetStatusIconSet(m_kStatusIconSet);
+    m_pTree->setModel(m_pTreeModel);
+    m_pTree->setIconSize(QSize(34, 16));
+    connect(m_pTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TfrmMain::tvwMainWChange);
+    m_pProgressTimer = new QTimer(this);
+    m_pProgressTimer->setInterval(50);
+    connect(m_pProgressTimer, &QTimer::timeout, this, [this] {
+        if (!m_oRun) return;
+        const int iMax = m_oRun->m_iMax;
+        if (m_pProgressBar->maximum() != iMax) m_pProgressBar->setMaximum(iMax);
+        m_pProgressBar->setValue(std::min<int>(m_oRun->m_iPosition, iMax));
+        std::lock_guard<std::mutex> oLock(m_oRun->m_oMutex);
+        if (m_oRun->m_bStatusChanged) {
+            SetStatusText(m_oRun->m_wsStatus);
+            m_oRun->m_bStatusChanged = false;
+        }
+    });
+    ConnectCommands();
+    BuildCompareHistoryMenu();
+    BuildMRUMenu();
+    RestoreLastComparison();
 
     m_pSaveFormPos = new TSaveFormPos(this);
     m_pSaveFormPos->SetRegistryKey(c_wsMainFormPositionKey);
@@ -516,6 +546,64 @@ void TfrmMain::CreateStatusBar() {
     pBar->addPermanentWidget(m_pFillerPane);
 }
 
+void TfrmMain::ConnectCommands() {
+    connect(Action("actCompare"), &QAction::triggered, this, &TfrmMain::actCompareExecute);
+    connect(Action("actCompare2"), &QAction::triggered, this, &TfrmMain::actCompareExecute);
+    connect(Action("actSwitchSourceAndTarget"), &QAction::triggered, this, [this] {
+        actSwitchSourceAndTargetExecute();
+        AppContext().SaveCompareProjectState();
+    });
+    connect(Action("actViewShowOnlyDifferentNodes"), &QAction::triggered, this,
+            &TfrmMain::actViewShowOnlyDifferentNodesExecute);
+    connect(Action("actNodeCompareSQLText"), &QAction::triggered, this, &TfrmMain::actNodeCompareSQLTextExecute);
+    connect(Action("actFileNew"), &QAction::triggered, this, [this] {
+        if (AskSaveChanges()) NewProjectAndClear();
+    });
+    connect(Action("actFileOpen"), &QAction::triggered, this, [this] {
+        if (!AskSaveChanges()) return;
+        WideString wsFile;
+        if (m_pChooseProjectFile) {
+            wsFile = m_pChooseProjectFile(false);
+        } else {
+            QFileDialog oDialog(this, QStringLiteral("Select Kestrova Project File"));
+            oDialog.setFileMode(QFileDialog::ExistingFile);
+            oDialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Kestrova Project Files (*.kvx)")});
+            oDialog.selectNameFilter(QStringLiteral("Kestrova Project Files (*.kvx)"));
+            oDialog.setDefaultSuffix(QStringLiteral("kvx"));
+            if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
+                wsFile = W(oDialog.selectedFiles().front());
+        }
+        if (wsFile.empty()) return;
+        WideString wsProblem;
+        bool bLoaded = false;
+        try {
+            bLoaded = LoadProjectFile(wsFile, wsProblem);
+        } catch (const std::exception& e) {
+            wsProblem = Utf8ToWide(e.what());
+        }
+        if (!bLoaded) VistaMessageDlg(this, wsProblem, mtWarning, {mbOK, mbHelp}, 2028);
+    });
+    connect(Action("actFileSave"), &QAction::triggered, this, [this] {
+        ProjectRefsFromSelectors();
+        if (m_sProjectFileName.empty()) {
+            SaveProjectAs();
+            return;
+        }
+        try {
+            SaveProjectFile(m_sProjectFileName);
+        } catch (const std::exception& e) {
+            VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
+        }
+    });
+    connect(Action("actFileSaveAs"), &QAction::triggered, this, [this] {
+        ProjectRefsFromSelectors();
+        SaveProjectAs();
+    });
+    connect(Action("actFileClose"), &QAction::triggered, this, [this] {
+        if (AskSaveChanges()) CloseProject();
+    });
+}
+
 // ---- first showing ------------------------------------------------------------------------
 
 void TfrmMain::showEvent(QShowEvent* p_pEvent) {
@@ -561,10 +649,12 @@ void TfrmMain::FormShow() {
     }
     PostShowUpgradeWarnings();
 
-    CurrentProject().SetSourceDBRef(m_pSelectFile1->Text());
-    CurrentProject().SetTargetDBRef(m_pSelectFile2->Text());
+    ProjectRefsFromSelectors();
     AppContext().SaveProjectState();
+    UpdateTitle();
+    UpdateProjectOptionsDisplay();
     ShowHintText(u"");
+    if (m_aArguments.size() <= 1) ReopenLastProject();
     Trace(u"FormShow complete");
 }
 
@@ -690,7 +780,7 @@ void TfrmMain::closeEvent(QCloseEvent* p_pEvent) {
         HelpModeFound(c_iHelpContextClose);
         return;
     }
-    if (m_bBusyProcessing) {
+    if (m_bBusyProcessing || !AskSaveChanges()) {
         p_pEvent->ignore();
         return;
     }
@@ -750,7 +840,11 @@ void TfrmMain::WMRunBatch() {
     EndProgram(kResult == crSuccess ? c_iExitOk : c_iExitFailed);
 }
 
-void TfrmMain::WMStartComparison() { Trace(u"WMStartComparison"); }
+void TfrmMain::WMStartComparison() {
+    Trace(u"WMStartComparison");
+    StartComparison(true);
+    AppContext().SaveCompareProjectState();
+}
 
 void TfrmMain::WMCheckForUpdates() {
     // The check for new releases belongs to the web-update client; a check that cannot run
@@ -867,6 +961,9 @@ void TfrmMain::UpdateActions() {
     Action("actRedoCompare")->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
                                          !RunState().g_bDiffLauncherMode);
     Action("actFileReports")->setEnabled(bIdle && HasComparisonResult());
+    const TTreeViewCompareResultData* pNode = m_pSelectedNodeData;
+    Action("actNodeCompareSQLText")->setEnabled(bIdle && pNode != nullptr && pNode->Item1Operation() != nullptr &&
+                                                pNode->Item2Operation() != nullptr && AppOptions().CompareUtilEnabled());
     Action("actViewCommandLine")->setEnabled(m_aArguments.size() > 1);
     Action("actBrowseSourceScript")->setEnabled(bIdle);
     Action("actBrowseTargetScript")->setEnabled(bIdle);
@@ -875,10 +972,11 @@ void TfrmMain::UpdateActions() {
     Action("actViewSourceFile")->setEnabled(bIdle);
     Action("actViewTargetFile")->setEnabled(bIdle);
     // The windows behind these commands are not part of this build yet.
+    // The text comparison window is not part of this build: Compare SQL Text needs the
+    // external comparison program of the options.
     for (const char* s : {"actViewOptions", "actViewProjectOptions", "actFileReports", "actHelpContents",
                           "actWebUpdate", "actSubmitFeedback", "actHelpAbout", "actViewExcludedObjects",
-                          "actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults",
-                          "actNodeCompareSQLText"})
+                          "actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
         Action(s)->setEnabled(false);
 }
 

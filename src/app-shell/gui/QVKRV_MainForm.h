@@ -22,12 +22,16 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 class QTreeView;
 
 namespace qv {
 
+class TQVCompareDriver;
 class TQVMRUList;
+class TQVResultTreeModel;
+class TTreeViewCompareResultData;
 class TSaveFormPos;
 class TfraSelectFile;
 
@@ -108,6 +112,48 @@ public:
     // Enables and disables the actions by the state of the window (the update handlers).
     void UpdateActions();
 
+    // ---- comparing -----------------------------------------------------------------------------
+    void actCompareExecute();
+    // Problem lines for missing inputs, the source first; true when there is none.
+    bool ValidateScriptRefs(WideString& p_wsProblems) const;
+    void PrepareComparison();
+    bool PreCompareChecks();
+    bool ConfirmScriptOverwrite(const WideString& p_wsFileName);
+    // Starts the comparison of the selector texts; the parsing and comparing run off the
+    // window's thread, and ComparisonFinished follows on it.
+    void StartComparison(bool p_bRunTransform);
+    // Waits (running the message loop) until no comparison runs; for tests and for closing.
+    void WaitForComparison();
+    void PopulateTreeView();
+    void UpdateProjectOptionsDisplay();
+    TQVResultTreeModel* TreeModel() const { return m_pTreeModel; }
+    TQVCompareDriver* Driver() const { return m_oDriver.get(); }
+    // The data of the selected node, or null.
+    TTreeViewCompareResultData* SelectedNodeData() const { return m_pSelectedNodeData; }
+
+    // ---- projects ------------------------------------------------------------------------------
+    bool LoadProjectFile(const WideString& p_wsFileName, WideString& p_wsProblem);
+    void SaveProjectFile(const WideString& p_wsFileName);
+    bool SaveProjectAs();
+    // False when the user cancelled.
+    bool AskSaveChanges();
+    void NewProject();
+    void NewProjectAndClear();
+    void CloseProject();
+    void ProjectRefsFromSelectors();
+    void SetSelectorTexts(const WideString& p_wsSource, const WideString& p_wsTarget);
+    void UpdateTitle();
+    void BuildMRUMenu();
+    void BuildCompareHistoryMenu();
+    void ReopenLastProject();
+    void RestoreLastComparison();
+    QMenu* ReopenMenu() const { return m_pReopenMenu; }
+    QMenu* HistoryMenu() const { return m_pHistoryMenu; }
+    const WideString& ProjectFileName() const { return m_sProjectFileName; }
+    // Chooses a project file to open (p_bSave false) or to save to; the file dialogs unless
+    // replaced (tests). Empty: cancelled.
+    std::function<WideString(bool p_bSave)> m_pChooseProjectFile;
+
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
     void closeEvent(QCloseEvent* p_pEvent) override;
@@ -122,6 +168,7 @@ private:
     void CreateToolBar();
     void CreateCentralArea();
     void CreateStatusBar();
+    void ConnectCommands();
     void Trace(const WideString& p_wsStep);
 
     // The handlers of the private window messages.
@@ -137,6 +184,17 @@ private:
     void ScheduleUpdateCheck();
     void EndProgram(int p_iExitCode);
     void DeleteFilesOnExit();
+
+    void ComparisonFinished();
+    void tvwMainWChange();
+    void ShowDetailOfNode(TTreeViewCompareResultData* p_pData);
+    void HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile);
+    void ProjectMRUClick(const WideString& p_wsFileName);
+    void CompareHistoryClick(int p_iEntry);
+    void actSwitchSourceAndTargetExecute();
+    void actViewShowOnlyDifferentNodesExecute();
+    void actNodeCompareSQLTextExecute();
+    void SetBusy(bool p_bBusy);
 
     // The help mode's filter: true when the event was consumed.
     bool HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent);
@@ -160,6 +218,18 @@ private:
     WideString m_sProjectFileName;
     TStatusIconSet m_kStatusIconSet = sisMissingAndExtra;
     bool m_bSQLClientInstalled = false;
+
+    // The comparison: the driver owns both structures and the work tree; the visible tree's
+    // model refers into them.
+    std::unique_ptr<TQVCompareDriver> m_oDriver;
+    TQVResultTreeModel* m_pTreeModel = nullptr;
+    class TComparisonRun;
+    std::unique_ptr<TComparisonRun> m_oRun;
+    QTimer* m_pProgressTimer = nullptr;
+    WideString m_sLastSourceRef;
+    WideString m_sLastTargetRef;
+    TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
+    bool m_bRunTransform = false;
 
     // The window's parts.
     TSaveFormPos* m_pSaveFormPos = nullptr;
