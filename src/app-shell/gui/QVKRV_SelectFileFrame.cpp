@@ -16,6 +16,12 @@
 #include "QVKRV_ReportFunctions.h"
 #include "QVKR_Utilities.h"
 #include "QVKeyStore.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVShell.h"
+#include "QVWideStd.h"
+#include "VistaHelper.h"
+#include <filesystem>
 
 namespace qv {
 
@@ -213,6 +219,40 @@ void TfraSelectFile::actSelectFileExecute() {
     if (!wsChosen.empty()) SetText(wsChosen);
 }
 
-void TfraSelectFile::actViewFileExecute() {}
+void TfraSelectFile::actViewFileExecute() {
+    QWidget* pOwner = m_pParentForm != nullptr ? m_pParentForm : this;
+    WideString wsServer, wsDatabase, wsFile, wsLogin, wsPassword;
+    ParseScriptRef(Text(), wsServer, wsDatabase, wsFile, wsLogin, wsPassword);
+    if (wsFile.empty() && !m_sLastEditBoxText.empty() &&
+        QString::fromStdU16String(TrimWide(Text()))
+                .compare(QString::fromStdU16String(TrimWide(m_sLastEditBoxText)), Qt::CaseInsensitive) == 0)
+        wsFile = m_sLastScriptFileName;  // the temporary script of the last comparison
+    if (wsFile.empty()) {
+        VistaMessageDlg(pOwner,
+                        u"No script file was specified.  Although this is allowed you will first need to execute a "
+                        u"comparison to view the temp file that is generated.",
+                        mtWarning, {mbOK, mbHelp}, 2059);
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(WideToUtf8(wsFile)), ec)) {
+        VistaMessageDlg(pOwner, u"Unable to find file \"" + wsFile + u"\".", mtWarning, {mbOK, mbHelp}, 2010);
+        return;
+    }
+    if (AppOptions().ExternalEditorEnabled()) {
+        if (!LaunchExternalEditor(wsFile, u"Viewing", 1))
+            VistaMessageDlg(pOwner,
+                            u"Unable to launch specified viewer, make sure that the application path and command-line "
+                            u"options are correct.",
+                            mtWarning, {mbOK, mbHelp}, 2058);
+        return;
+    }
+    // The desktop's program for the file type, through xdg-open with the file as one argument.
+    if (!(m_pOpenFile ? m_pOpenFile(wsFile) : DesktopOpen(WideToUtf8(wsFile))))
+        VistaMessageDlg(pOwner,
+                        u"Unable to launch viewer, make sure that an application is associated with the file "
+                        u"extension.",
+                        mtWarning, {mbOK, mbHelp}, 2011);
+}
 
 }  // namespace qv

@@ -49,6 +49,8 @@ public:
 
     // Chooses the file of the select-file command (the open dialog unless replaced: tests).
     std::function<WideString(const WideString& p_wsFolder, const WideString& p_wsFile)> m_pChooseFile;
+    // Opens a file with the desktop's program (xdg-open unless replaced: tests).
+    std::function<bool(const WideString& p_wsFile)> m_pOpenFile;
 
 signals:
     void TextChanged();
