@@ -11,6 +11,8 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
+#include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_WindowProgram.h"
 
@@ -58,8 +60,38 @@ int main(int argc, char** argv) {
         oMain.show();
         Settle();
         bOk &= Save(oMain, sFolder, QStringLiteral("main_window_empty.png"));
-        qv::TQVQtMessageBoxSink::OnShown() = {};
     }
+    {
+        // The example comparison, its tree expanded and a differing table selected.
+        const std::string sExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+        qv::TQVWindowProgram oProgram({u"qvksva", qv::Utf8ToWide(sExamples + "source.sql"),
+                                       qv::Utf8ToWide(sExamples + "target.sql")});
+        oProgram.StartUp(false);
+        qv::TfrmMain& oMain = oProgram.MainForm();
+        oMain.m_pEndProgram = [](int) {};
+        oMain.resize(1100, 760);
+        oMain.show();
+        Settle();
+        oMain.WaitForComparison();
+        Settle();
+        QTreeView& oTree = *oMain.ResultTree();
+        oTree.expandAll();
+        const qv::TQVResultTreeModel& oModel = *oMain.TreeModel();
+        const QModelIndex oRoot = oModel.index(0, 0);
+        for (int c = 0; c < oModel.rowCount(oRoot); ++c) {
+            const QModelIndex oCategory = oModel.index(c, 0, oRoot);
+            if (oModel.data(oCategory).toString() != QStringLiteral("TABLES")) continue;
+            for (int i = 0; i < oModel.rowCount(oCategory); ++i) {
+                const QModelIndex o = oModel.index(i, 0, oCategory);
+                if (oModel.data(o, qv::TQVResultTreeModel::c_iStateIndexRole).toInt() == 2) {
+                    oTree.setCurrentIndex(o);
+                    break;
+                }
+            }
+        }
+        bOk &= Save(oMain, sFolder, QStringLiteral("main_window_example_comparison.png"));
+    }
+    qv::TQVQtMessageBoxSink::OnShown() = {};
     std::error_code ec;
     std::filesystem::remove_all(oRegistry, ec);
     return bOk ? 0 : 1;
