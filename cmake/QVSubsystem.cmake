@@ -4,6 +4,12 @@
 # Subsystems without sources yet create no target.
 set(QV_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
 
+# Test code is compiled without optimisation and with line tables only: it runs once per CI
+# run, while its compilation (large test tables under the sanitizers) is most of the build.
+function(qv_test_compile_options exe)
+  target_compile_options(${exe} PRIVATE -O0 -g1)
+endfunction()
+
 function(qv_subsystem dir target deps)
   set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp)
@@ -40,6 +46,10 @@ function(qv_subsystem dir target deps)
     set(exe ${target}_${name})
     add_executable(${exe} ${t})
     target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TARGET qv_tds_responder)
+      target_link_libraries(${exe} PRIVATE qv_tds_responder)
+    endif()
+    qv_test_compile_options(${exe})
     target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
     target_compile_definitions(${exe} PRIVATE
       QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
@@ -107,6 +117,7 @@ function(qv_gui_library dir target deps)
     add_executable(${exe} ${t})
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_link_libraries(${exe} PRIVATE ${target} Qt6::Test GTest::gtest GTest::gmock)
+    qv_test_compile_options(${exe})
     target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
     target_compile_definitions(${exe} PRIVATE
       QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "QVDMO_Dravik.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
@@ -48,6 +49,7 @@ void StartUp(const std::string& p_sArg0) {
         // Unreadable settings: the defaults apply.
     }
     InstallDBSQLParserFactory();
+    SetSQLAccessDebugLog(LogDebug);
 }
 
 // With -delete: only the files this run made itself are removed.

@@ -1,12 +1,13 @@
 // The road of one comparison from two references to the result tree: checks of the
 // references, loading both scripts into their structures through the T-SQL parser, parse
 // messages into the error file (batch) or a handler (interactive), the tree, and in batch
-// mode the text report. Database references need SQL Server access, which this build does
-// not have: such a side cannot be scripted and the run fails.
+// mode the text report. A side that names a database is first scripted into a T-SQL file
+// through SQL Server access, with the reference's login or one from GetServerLogin.
 #pragma once
 #include <functional>
 #include <memory>
 
+#include "MSSQLVersions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_ResultTree.h"
@@ -20,6 +21,10 @@ enum TQVComparisonResult {
     crSideNotRead,      // a side could not be scripted, read or compared
     crTransformFailed,  // the comparison ran but the requested transform did not
 };
+
+// The question whether to script a server whose version the client libraries may not
+// support: the warning box "Unsupported SQL Server Version"; true only for Yes.
+bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, const WideString& p_wsServerVersion);
 
 class TQVCompareDriver {
 public:
@@ -47,6 +52,17 @@ public:
     std::function<void(const WideString&)> m_pShowStatus;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
+    // The busy and status texts while a database is scripted (empty text: cleared).
+    std::function<void(const WideString&)> m_pOnStatusText;
+
+    // The temporary script file of a database reference (its own script part, else a file
+    // in the application's temporary folder); the database is scripted into it.
+    WideString ScriptDatabaseToFile(const WideString& p_wsRef, TMSSQLVersion& p_kVersion);
+    // Scripts the database with the given login, else one from GetServerLogin; a permission
+    // error asks for another login (at most four attempts in all).
+    void ScriptDatabaseWithLogin(const WideString& p_wsServer, const WideString& p_wsDatabase,
+                                 const WideString& p_wsScriptFile, const WideString& p_wsLogin,
+                                 const WideString& p_wsPassword, TMSSQLVersion& p_kVersion);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
     TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
@@ -54,7 +70,11 @@ public:
 
 private:
     // The script file of a side; empty when the side cannot be scripted.
-    WideString GenerateScriptForRef(const WideString& p_wsRef);
+    WideString GenerateScriptForRef(bool p_bBatch, const WideString& p_wsRef, TDBStructure& p_oDB,
+                                    TMSSQLVersion& p_kVersion);
+    void Status(const WideString& p_wsText) const {
+        if (m_pOnStatusText) m_pOnStatusText(p_wsText);
+    }
     void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
                                 const TQVErrorFile& p_oErrorFile, const WideString& p_wsOutputFile,
                                 const WideString& p_wsOutputFormat);

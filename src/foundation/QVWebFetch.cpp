@@ -163,7 +163,7 @@ bool InitCurl() {
 
 void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
                     const TQVProcessMessagesProc& p_fProcessMessages,
-                    const TQVFetchProgressProc& p_fProgress) {
+                    const TQVFetchProgressProc& p_fProgress, const char* p_sRedirectProtocols) {
     const std::string sURL = WideToUtf8(p_wsURL);
     TPartFile oFile(WideToUtf8(p_wsFileName));
 
@@ -181,7 +181,7 @@ void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
     curl_easy_setopt(c, CURLOPT_URL, sURL.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, kAgentName);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, p_sRedirectProtocols);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders.get());
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kFetchBlockSize));

@@ -26,9 +26,11 @@ constexpr std::size_t kFetchBlockSize = 65536;
 // not http or https, with " (HTTP status <n>)" appended when the server refused; Exception
 // "Download of URL <url> broke off: <reason>" when the transfer ends early. A file that
 // cannot be created or written raises EInOutError. On any failure an existing target file
-// is left as it was.
+// is left as it was. Redirects are followed to the protocols p_sRedirectProtocols names
+// (libcurl's list form, "http,https" or "https").
 void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
                     const TQVProcessMessagesProc& p_fProcessMessages = {},
-                    const TQVFetchProgressProc& p_fProgress = {});
+                    const TQVFetchProgressProc& p_fProgress = {},
+                    const char* p_sRedirectProtocols = "http,https");
 
 }  // namespace qv

@@ -1,0 +1,179 @@
+// The editor control offscreen: scroll ranges, the wheel, pixel to cursor, and the pixels the
+// painter places exactly (gutter digits, selection colour, region boundaries). Text glyph
+// pixels are never compared.
+#include "QVEditObjects.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qv {
+namespace {
+
+WideString Lines(int p_iCount, const WideString& p_wsLine) {
+    WideString ws;
+    for (int i = 0; i < p_iCount; ++i) {
+        if (i) ws += u"\r\n";
+        ws += p_wsLine;
+    }
+    return ws;
+}
+
+// Resizes so the viewport holds exactly p_iRows rows.
+void SizeForRows(TQVEdit& p_oEdit, int p_iRows, int p_iWidth = 400) {
+    p_oEdit.show();
+    p_oEdit.resize(p_iWidth, 200);
+    QApplication::processEvents();
+    const int iFrame = p_oEdit.height() - p_oEdit.viewport()->height();
+    p_oEdit.resize(p_iWidth, p_iRows * p_oEdit.Metrics().m_iLineHeight + iFrame);
+    QApplication::processEvents();
+}
+
+QImage Paint(TQVEdit& p_oEdit) {
+    return p_oEdit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(EditControl, LongTextsScaleTheVerticalScrollBar) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 20);
+    ASSERT_EQ(oEdit.VisibleRows(), 20);
+    oEdit.SetText(Lines(100000, u"x"));
+    EXPECT_EQ(oEdit.ScrollVertScale(), 4);
+    EXPECT_EQ(oEdit.verticalScrollBar()->maximum(), 24996);
+    oEdit.SetText(Lines(50, u"x"));
+    EXPECT_EQ(oEdit.ScrollVertScale(), 1);
+    EXPECT_EQ(oEdit.verticalScrollBar()->maximum(), 29);
+}
+
+TEST(EditControl, WheelScrollsRowsPerNotchNotAboveTheTop) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 10);
+    oEdit.SetText(Lines(100, u"x"));
+    EXPECT_EQ(oEdit.MouseWheelScrollLines(), 3);
+    auto Wheel = [&](int p_iDelta) {
+        QWheelEvent oEvent(QPointF(50, 20), oEdit.viewport()->mapToGlobal(QPointF(50, 20)), QPoint(),
+                           QPoint(0, p_iDelta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(oEdit.viewport(), &oEvent);
+    };
+    Wheel(-120);
+    EXPECT_EQ(oEdit.TopmostYRow(), 3);
+    Wheel(240);
+    EXPECT_EQ(oEdit.TopmostYRow(), 0);
+}
+
+TEST(EditControl, PixelInTheRightHalfOfACellIsBeforeThatCharacter) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 4);
+    oEdit.SetText(u"abcdef\r\nx");
+    const int w = oEdit.Metrics().m_iAvgCharWidth;
+    const int h = oEdit.Metrics().m_iLineHeight;
+    int iCol = -1, iRow = -1;
+    oEdit.PixelToCursor(oEdit.GutterWidth() + 2 * w + w - 1, h + 1, iCol, iRow);
+    EXPECT_EQ(iCol, 2);
+    EXPECT_EQ(iRow, 1);
+    oEdit.PixelToCursor(0, 0, iCol, iRow);  // over the gutter
+    EXPECT_EQ(iCol, 0);
+}
+
+TEST(EditControl, CursorMovedOutOfViewScrollsIt) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 10);
+    oEdit.SetText(Lines(100, u"x"));
+    int iMoves = 0;
+    oEdit.SetOnCursorMove([&](TQVEdit*) { ++iMoves; });
+    oEdit.SetCursorPosition(0, 50, true);
+    EXPECT_EQ(oEdit.TopmostYRow(), 41);
+    oEdit.SetCursorPosition(200, 10, true);
+    EXPECT_EQ(oEdit.TopmostYRow(), 10);
+    EXPECT_GT(oEdit.LeftmostXPixel(), 0);
+    oEdit.SetCursorPosition(0, 10, true);
+    EXPECT_EQ(oEdit.LeftmostXPixel(), 0);
+    EXPECT_EQ(iMoves, 3);
+}
+
+// The 3 by 5 digit at (x, y) as five rows of "#" and ".".
+std::string DigitAt(const QImage& p_oImage, int x, int y, QRgb p_kInk) {
+    std::string s;
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 3; ++c) s += p_oImage.pixel(x + c, y + r) == p_kInk ? '#' : '.';
+        s += '/';
+    }
+    return s;
+}
+
+TEST(EditPaint, GutterShowsLineNumbersInThePixelFont) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 8);
+    oEdit.SetText(Lines(5, u"x"));
+    oEdit.SetTopLineNumber(120);
+    const QImage oImage = Paint(oEdit);
+    const QRgb kInk = oEdit.palette().color(QPalette::Dark).rgb();
+    const QRgb kFace = oEdit.palette().color(QPalette::Button).rgb();
+    const int h = oEdit.Metrics().m_iLineHeight;
+    // "  120": digits at positions 2, 3, 4 of the 5-character field.
+    EXPECT_EQ(DigitAt(oImage, 12, 6, kInk), ".#./##./.#./.#./###/");
+    EXPECT_EQ(DigitAt(oImage, 16, 6, kInk), "###/..#/###/#../###/");
+    EXPECT_EQ(DigitAt(oImage, 20, 6, kInk), "###/#.#/#.#/#.#/###/");
+    EXPECT_EQ(DigitAt(oImage, 20, 4 * h + 6, kInk), "#.#/#.#/###/..#/..#/");  // 124
+    EXPECT_EQ(DigitAt(oImage, 8, 6, kInk), ".../.../.../.../.../");  // padding spaces draw nothing
+    for (int y = 5 * h; y < 8 * h; ++y)
+        for (int x = 0; x < oEdit.GutterWidth(); ++x) ASSERT_EQ(oImage.pixel(x, y), kFace) << x << "," << y;
+
+    oEdit.SetTopLineNumber(123456);
+    const QImage oLong = Paint(oEdit);
+    EXPECT_EQ(DigitAt(oLong, 4, 6, kInk), "###/..#/###/#../###/");  // "23456" starts with 2
+    EXPECT_EQ(DigitAt(oLong, 20, 6, kInk), "###/#../###/#.#/###/");
+}
+
+TEST(EditPaint, SelectionColourAndBoundaries) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 4);
+    oEdit.SetText(u"abc         \r\nx");
+    oEdit.SetSelectedBlock(5, 0, 9, 0);
+    oEdit.DisplaySelectedBlock();
+    QImage oImage = Paint(oEdit);
+    const QRgb kHighlight = oEdit.palette().color(QPalette::Highlight).rgb();
+    const QRgb kBase = oEdit.palette().color(QPalette::Base).rgb();
+    const int w = oEdit.Metrics().m_iAvgCharWidth;
+    const int g = oEdit.GutterWidth();
+    const int y = oEdit.Metrics().m_iLineHeight / 2;
+    EXPECT_EQ(oImage.pixel(g + 5 * w - 1, y), kBase);
+    EXPECT_EQ(oImage.pixel(g + 5 * w, y), kHighlight);
+    EXPECT_EQ(oImage.pixel(g + 9 * w - 1, y), kHighlight);
+    EXPECT_EQ(oImage.pixel(g + 9 * w, y), kBase);
+
+    // A selection to the line end fills the blank area up to the right edge.
+    oEdit.SetSelectedBlock(5, 0, 0, 1);
+    oImage = Paint(oEdit);
+    const int iRight = oEdit.viewport()->width() - 1;
+    EXPECT_EQ(oImage.pixel(iRight, y), kHighlight);
+    EXPECT_EQ(oImage.pixel(g + 20 * w, y), kHighlight);
+    EXPECT_EQ(oImage.pixel(iRight, oEdit.Metrics().m_iLineHeight + y), kBase);
+}
+
+TEST(EditPaint, DisplayRecordsOnlyForTheVisibleRowsAndLexingOnlyThatFar) {
+    TQVEdit oEdit;
+    SizeForRows(oEdit, 10);
+    oEdit.SetText(Lines(1000, u"select 'x' -- y"));
+    Paint(oEdit);
+    EXPECT_EQ(oEdit.GetRegionCount(0), 3);
+    EXPECT_EQ(oEdit.GetDisplayLineInfo(10), nullptr);
+    EXPECT_TRUE(oEdit.Document().Lines().GetLine(9)->m_bParsed);
+    EXPECT_FALSE(oEdit.Document().Lines().GetLine(10)->m_bParsed);
+    WideString ws;
+    ASSERT_TRUE(oEdit.GetRegionDescripWide(0, 0, ws));
+    EXPECT_EQ(ws, u"0 to 5:[parsed]/FC:00FF0000/BC:FF000005/FS:");
+    ASSERT_TRUE(oEdit.GetRegionDescripWide(0, 2, ws));
+    EXPECT_EQ(ws, u"11 to 14:[parsed]/FC:00008000/BC:FF000005/FS:Italic");
+    const std::vector<WideString> oInfo = oEdit.RegionInfo();
+    ASSERT_EQ(oInfo.size(), 2000u);
+    EXPECT_EQ(oInfo[1], u"(parse pts: [pptQuoteOpen:8:8]; [pptQuoteClose:10:10]; [pptLineComment:12:13]; )");
+    EXPECT_EQ(oInfo[20], u"Line 10: ");  // not painted
+}
+
+}  // namespace
+}  // namespace qv

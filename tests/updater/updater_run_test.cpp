@@ -1,0 +1,289 @@
+// Whole runs of the updater against a test server on 127.0.0.1: downloads, digest checks,
+// confirmation, installation with backups, and putting everything back after a failure.
+#include "QVU_Updater.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "MD5.h"
+#include "QVKeyStore.h"
+#include "QVTestHttpServer.h"
+#include "QVTestSupport.h"
+#include "QVWinStd.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A window that answers without a person and remembers what it was told.
+class TScriptedUI : public TQVUpdaterUI {
+public:
+    void SetSteps(const std::vector<WideString>& p_aSteps) override { m_aSteps = p_aSteps; }
+    void SetCurrentStep(int p_iStep) override { m_iCurrent = p_iStep; }
+    void SetStepState(int p_iIndex, int p_iImage) override {
+        if (static_cast<int>(m_aStates.size()) <= p_iIndex) m_aStates.resize(p_iIndex + 1, -1);
+        m_aStates[p_iIndex] = p_iImage;
+    }
+    void SetProgressTotal(std::int64_t p_iTotal) override { m_iTotal = p_iTotal; }
+    void SetProgressPosition(std::int64_t p_iPosition) override { m_iPosition = p_iPosition; }
+    void ProgressDone() override { m_bDone = true; }
+    void ProcessMessages() override { ++m_iPumps; }
+    void ErrorBox(const WideString& p_wsText) override { m_aErrors.push_back(WideToUtf8(p_wsText)); }
+    void InfoBox(const WideString& p_wsText) override { m_aInfos.push_back(WideToUtf8(p_wsText)); }
+    bool ConfirmInstall() override {
+        ++m_iConfirms;
+        return m_bConfirm;
+    }
+
+    std::vector<WideString> m_aSteps;
+    std::vector<int> m_aStates;
+    std::vector<std::string> m_aErrors, m_aInfos;
+    int m_iCurrent = 0, m_iPumps = 0, m_iConfirms = 0;
+    std::int64_t m_iTotal = -1, m_iPosition = -1;
+    bool m_bDone = false, m_bConfirm = true;
+};
+
+std::string Md5Of(const std::string& p_sBytes, bool p_bSpaced) {
+    test::TempDir oDir;
+    test::WriteBytes(oDir.file("x"), p_sBytes);
+    TMD5 oMD5;
+    oMD5.HashFile(oDir.file("x"));
+    return p_bSpaced ? MD5DigestToSpacedHex(oMD5.Digest()) : oMD5.DigestAsHexString();
+}
+
+class UpdaterRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_oServer.Running());
+        ::setenv("QV_REGISTRY_DIR", m_oRegistry.path().c_str(), 1);
+        fs::create_directories(m_oInstall.path());
+        TKeyStore oStore;
+        oStore.SetRootKey(TKeyStoreRoot::ksrLocalMachine);
+        ASSERT_TRUE(oStore.OpenKey(u"\\Software\\Quorvane\\QVUpdate\\Apps", true));
+        oStore.WriteString(u"Kestrova_InstallPath", Utf8ToWide(m_oInstall.path().string()));
+        m_sTemp = m_oTemp.path().string() + "/";
+    }
+    void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
+
+    struct TFile {
+        std::string sName, sBody, sDigest;
+        std::string sPath = {};      // served at; "/" + name by default
+        std::string sProduct = "Kestrova";
+        int iSize = -1;              // -1: the body's size
+        const char* sKind = "LEGACYFILES";
+    };
+    void HandOver(const std::vector<TFile>& p_aFiles) {
+        std::string s = "<QVVer ID=\"QVUPD4\" />\r\n";
+        for (const TFile& f : p_aFiles) {
+            const std::string sPath = f.sPath.empty() ? "/" + f.sName : f.sPath;
+            if (f.sPath.empty()) m_oServer.Serve(sPath, f.sBody);
+            const int iSize = f.iSize < 0 ? static_cast<int>(f.sBody.size()) : f.iSize;
+            s += f.sProduct + "\r\nSchema comparison\r\n2\r\n3\r\n6\r\n965\r\n" + f.sName + "\r\n" + f.sName +
+                 " file\r\n" + m_oServer.Url(sPath) + "\r\n" + f.sDigest + "\r\nN\r\n" + std::to_string(iSize) +
+                 "\r\n" + f.sKind + "\r\n/i\r\n\r\n";
+        }
+        test::WriteBytes(m_sTemp + "QVUPDATE.TXT", s);
+        ::chmod((m_sTemp + "QVUPDATE.TXT").c_str(), 0600);
+    }
+    void Installed(const std::string& p_sName, const std::string& p_sBody) {
+        test::WriteBytes(m_oInstall.file(p_sName), p_sBody);
+    }
+    std::string Log() const { return test::ReadBytes(m_sTemp + "QVUPDATE.LOG"); }
+    bool LogHas(const std::string& p_sLine) const { return Log().find(p_sLine + "\r\n") != std::string::npos; }
+    std::vector<std::string> InstallFolder() const {
+        std::vector<std::string> a;
+        for (const auto& e : fs::directory_iterator(m_oInstall.path())) a.push_back(e.path().filename().string());
+        std::sort(a.begin(), a.end());
+        return a;
+    }
+    bool RunAll(TQVUpdater& p_oUpdater) { return p_oUpdater.LoadUpdateList() && p_oUpdater.Run(); }
+
+    test::TTestHttpServer m_oServer;
+    test::TempDir m_oRegistry, m_oTemp, m_oInstall;
+    std::string m_sTemp;
+    TScriptedUI m_oUI;
+};
+
+TEST_F(UpdaterRun, ABadDigestInstallsNothing) {
+    Installed("qvksva", "old program");
+    Installed("kestrova.chm", "old help");
+    const std::string sWrong = "00112233445566778899AABBCCDDEEFF";
+    HandOver({{"qvksva", "new program", Md5Of("new program", false)}, {"kestrova.chm", "new help", sWrong}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old program");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("kestrova.chm")), "old help");
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvksva"}));
+    EXPECT_EQ(m_oUI.m_iConfirms, 0);
+    EXPECT_EQ(m_oUI.m_aStates, (std::vector<int>{qsiDone, qsiFailed}));
+    EXPECT_EQ(m_oUI.m_aErrors,
+              (std::vector<std::string>{"Downloads failed.  Updates will not be installed.  Please try again later."}));
+    const std::string sDownloaded = oUpdater.DownloadFolder() + "kestrova.chm";
+    EXPECT_TRUE(LogHas("New QVUPDATE.LOG file created."));
+    EXPECT_TRUE(LogHas("Start download user message sent..."));
+    EXPECT_TRUE(LogHas("Internet file retrieved from " + m_oServer.Url("/kestrova.chm") + " to " + sDownloaded +
+                       ".\r\nMD5s don't match.\r\n  download file = " + Md5Of("new help", true) +
+                       "\r\n  expected MD5  = " + sWrong));
+    EXPECT_TRUE(LogHas("MD5s match."));
+    EXPECT_TRUE(LogHas("Finished downloads."));
+    EXPECT_TRUE(LogHas("Downloads failed."));
+    EXPECT_EQ(Log().find("Processing file"), std::string::npos);
+    // The downloads stay in their folder after a failed run.
+    EXPECT_EQ(test::ReadBytes(sDownloaded), "new help");
+}
+
+TEST_F(UpdaterRun, GoodDigestsInstallEveryFileAndKeepBackups) {
+    Installed("qvksva", "old program");
+    ::chmod(m_oInstall.file("qvksva").c_str(), 0755);
+    // A spaced, upper-case digest matches too; the second file is new to the folder.
+    std::string sSpaced = Md5Of("new program", true);
+    std::transform(sSpaced.begin(), sSpaced.end(), sSpaced.begin(), ::toupper);
+    HandOver({{"qvksva", "new program", sSpaced}, {"kestrova.chm", "new help", Md5Of("new help", false)}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+
+    EXPECT_EQ(m_oUI.m_aErrors, std::vector<std::string>{});
+    EXPECT_EQ(m_oUI.m_iConfirms, 1);
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "new program");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.bak")), "old program");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("kestrova.chm")), "new help");
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvksva", "qvksva.bak"}));
+    struct stat oInfo {};
+    ::stat(m_oInstall.file("qvksva").c_str(), &oInfo);
+    EXPECT_EQ(oInfo.st_mode & 0777, 0755u);  // the program stays a program
+    const std::string sTarget = m_oInstall.file("qvksva");
+    EXPECT_TRUE(LogHas("Downloads succeeded."));
+    EXPECT_TRUE(LogHas("User proceeded with update."));
+    EXPECT_TRUE(LogHas("Processing file qvksva"));
+    EXPECT_TRUE(LogHas("Registry app folder = " + m_oInstall.path().string() + "\r\nBackup file name = " + sTarget +
+                       ".bak\r\nFile not in use.\r\nFile copied from " + oUpdater.DownloadFolder() + "qvksva to " +
+                       sTarget));
+    EXPECT_EQ(m_oUI.m_iTotal, static_cast<std::int64_t>(std::string("new program").size() + 8));
+    EXPECT_TRUE(m_oUI.m_bDone);
+    EXPECT_EQ(m_oUI.m_iCurrent, 3);  // "Finished."
+
+    // A second run replaces the backup with the version it replaces.
+    HandOver({{"qvksva", "newer program", Md5Of("newer program", false)}});
+    TScriptedUI oAgain;
+    TQVUpdater oSecond(oAgain, m_sTemp);
+    EXPECT_TRUE(RunAll(oSecond));
+    EXPECT_TRUE(LogHas("Existing QVUPDATE.LOG file deleted."));
+    EXPECT_TRUE(LogHas("Backup file exists.\r\nDeleted backup file."));
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.bak")), "new program");
+}
+
+TEST_F(UpdaterRun, AFailureInTheSecondFileRestoresTheFirst) {
+    Installed("qvksva", "old program");
+    // The second target cannot be replaced: a folder stands under its name.
+    fs::create_directories(m_oInstall.path() / "kestrova.chm");
+    HandOver({{"qvksva", "new program", Md5Of("new program", false)}, {"kestrova.chm", "new help", Md5Of("new help", false)}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    ASSERT_TRUE(oUpdater.LoadUpdateList());
+    EXPECT_FALSE(oUpdater.Run());
+
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old program");
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvksva"}));
+    ASSERT_EQ(m_oUI.m_aErrors.size(), 1u);
+    EXPECT_TRUE(LogHas("Restored 1 replaced file(s) from their backups."));
+    EXPECT_NE(Log().find("Installation stopped: "), std::string::npos);
+}
+
+TEST_F(UpdaterRun, FailedDownloadsAreNeverSavedAsTheFile) {
+    m_oServer.Serve("/gone", "<html>Not here</html>", 404);
+    HandOver({{"qvksva", "", "d41d8cd98f00b204e9800998ecf8427e", "/gone"},
+              {"plain", "x", Md5Of("x", false), "", "Kestrova", -1, "LEGACYFILES"}});
+    // The second record points at a plain-http server elsewhere.
+    std::string sFile = test::ReadBytes(m_sTemp + "QVUPDATE.TXT");
+    const std::string sLocal = m_oServer.Url("/plain");
+    sFile.replace(sFile.find(sLocal), sLocal.size(), "http://updates.example/plain");
+    test::WriteBytes(m_sTemp + "QVUPDATE.TXT", sFile);
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+
+    EXPECT_EQ(m_oUI.m_aStates, (std::vector<int>{qsiFailed, qsiFailed}));
+    ASSERT_EQ(m_oUI.m_aErrors.size(), 3u);
+    EXPECT_EQ(m_oUI.m_aErrors[0], "Exception \"Cannot open URL " + m_oServer.Url("/gone") +
+                                      " (HTTP status 404)\" occurred trying to download file \"" +
+                                      m_oServer.Url("/gone") + "\"");
+    EXPECT_NE(m_oUI.m_aErrors[1].find("updates are downloaded over https"), std::string::npos);
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder() + "qvksva"));
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder() + "plain"));
+    EXPECT_TRUE(LogHas("Exception: Cannot open URL " + m_oServer.Url("/gone") + " (HTTP status 404)"));
+}
+
+TEST_F(UpdaterRun, CancelRemovesTheDownloads) {
+    HandOver({{"qvksva", "new program", Md5Of("new program", false)}});
+    m_oUI.m_bConfirm = false;
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder()));
+    EXPECT_TRUE(LogHas("Clearing out download files in folder " + oUpdater.DownloadFolder() + "."));
+    EXPECT_TRUE(LogHas("Cleared out download files."));
+    EXPECT_EQ(InstallFolder(), std::vector<std::string>{});
+}
+
+TEST_F(UpdaterRun, PackagesAndUnregisteredProductsInstallNothing) {
+    HandOver({{"setup.msi", "package", Md5Of("package", false), "", "Kestrova", -1, "UPGRADEMSI"},
+              {"tool", "tool", Md5Of("tool", false), "", "Unregistered"}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+    EXPECT_EQ(InstallFolder(), std::vector<std::string>{});
+    EXPECT_TRUE(LogHas("Upgrade MSI"));
+    EXPECT_NE(Log().find("Installer package not installed"), std::string::npos);
+    EXPECT_TRUE(LogHas("Registry app folder = \r\nFile not installed: no installation folder is registered for "
+                       "product \"Unregistered\" (tool)"));
+}
+
+TEST_F(UpdaterRun, LoadFailuresEndTheRunAndTheLogIsCreatedAnew) {
+    // A link where the log goes is removed, never written through.
+    test::WriteBytes(m_oInstall.file("victim"), "keep");
+    ASSERT_EQ(::symlink(m_oInstall.file("victim").c_str(), (m_sTemp + "QVUPDATE.LOG").c_str()), 0);
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_FALSE(oUpdater.LoadUpdateList());
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("victim")), "keep");
+    EXPECT_EQ(m_oUI.m_aErrors, (std::vector<std::string>{"Unable to find file \"" + m_sTemp + "QVUPDATE.TXT\""}));
+    EXPECT_TRUE(LogHas("Existing QVUPDATE.LOG file deleted."));
+    EXPECT_TRUE(LogHas("Installing files listed in QVUPDATE.TXT file"));
+    EXPECT_TRUE(LogHas("Download terminated - App.Terminate"));
+    struct stat oInfo {};
+    ASSERT_EQ(::lstat((m_sTemp + "QVUPDATE.LOG").c_str(), &oInfo), 0);
+    EXPECT_TRUE(S_ISREG(oInfo.st_mode));
+    EXPECT_EQ(oInfo.st_mode & 0777, 0600u);
+}
+
+TEST(UpdaterHelpers, DownloadAddressesAndDigestTexts) {
+    const std::pair<const char16_t*, bool> kURLs[] = {
+        {u"https://updates.example/f", true},  {u"HTTPS://updates.example/f", true},
+        {u"http://127.0.0.1:8080/f", true},    {u"http://localhost/f", true},
+        {u"http://[::1]:99/f", true},          {u"http://updates.example/f", false},
+        {u"http://127.0.0.1.example/f", false}, {u"http://user@127.0.0.2/f", false},
+        {u"ftp://updates.example/f", false},   {u"", false},
+        {u"https://", false},
+    };
+    for (const auto& [ws, b] : kURLs) EXPECT_EQ(IsAllowedDownloadURL(ws), b) << WideToUtf8(ws);
+    EXPECT_EQ(NormalizeMD5Text(u"d41d8cd9 8f00b204 e9800998 ecf8427e"), u"D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST(UpdaterHelpers, DownloadFolderOfTheMinute) {
+    test::TempDir oTemp;
+    const std::string sTemp = oTemp.path().string() + "/";
+    const std::string sFolder = CreateDownloadFolder(sTemp);
+    EXPECT_EQ(sFolder.rfind(sTemp + "QVUpdate_", 0), 0u);
+    EXPECT_EQ(sFolder.find("_0"), std::string::npos);  // no leading zeros
+    test::WriteBytes(sFolder + "a", "1");
+    // A second run in the same minute uses the same folder (the minute may have just turned).
+    const std::string sAgain = CreateDownloadFolder(sTemp);
+    if (sAgain == sFolder) EXPECT_TRUE(fs::exists(sAgain + "a"));
+    DeleteDownloadFolder(sFolder);
+    EXPECT_FALSE(fs::exists(sFolder));
+    EXPECT_THROW(DeleteDownloadFolder(sFolder), QVWinStd::EQVInvalidFileName);
+}
+
+}  // namespace
+}  // namespace qv
