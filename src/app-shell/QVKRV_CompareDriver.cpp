@@ -306,8 +306,7 @@ void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideSt
     if (!p_bBatch) {
         const WideString& wsCaption =
             p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
-        if (m_pShowStatus)
-            m_pShowStatus(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+        Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
         if (m_pSetProgressMax) m_pSetProgressMax(100);
         if (m_pSetProgressPos) m_pSetProgressPos(0);
     }

@@ -35,6 +35,7 @@
 
 #include <QComboBox>
 
+#include "QVDMO_Classes.h"
 #include "QVException.h"
 #include "QVKRV_App.h"
 #include "QVKRV_CommandLine.h"
@@ -146,13 +147,14 @@ void TfrmMain::FormCreate() {
         VistaMessageDlg(this, Utf8ToWide(e.what()), mtWarning, {mbOK}, 0);
     }
 
-    // SQL Server access is not part of this build: no client library is installed.
-    m_bSQLClientInstalled = false;
-    ApplyOptionsToDisplay(AppOptions());
-    if (!m_bSQLClientInstalled) {
-        m_pSelectFile1->DisableDBBrowse();
-        m_pSelectFile2->DisableDBBrowse();
+    Trace(u"InitSQLLibrary");
+    try {
+        SQLUtilInitSQLLibrary();
+        m_bSQLClientInstalled = SQLUtilSQLClientInstalled();
+    } catch (const std::exception&) {
+        m_bSQLClientInstalled = false;
     }
+    ApplyOptionsToDisplay(AppOptions());
 
     m_oDriver = std::make_unique<TQVCompareDriver>();
     m_pTreeModel = new TQVResultTreeModel(this);
@@ -737,10 +739,10 @@ void TfrmMain::ApplyOptionsToDisplay(const TAppOptions& p_oOptions) {
                           p_oOptions.DBRefAutoCompletion(), this);
     m_pSelectFile2->Setup(p_oOptions.DBExplorerIncludeSystemTables(), p_oOptions.SelectButton2IsDatabase(),
                           p_oOptions.DBRefAutoCompletion(), this);
-    if (!m_bSQLClientInstalled) {
-        m_pSelectFile1->DisableDBBrowse();
-        m_pSelectFile2->DisableDBBrowse();
-    }
+    // The select-database dialog is not part of this build: database references are typed
+    // into the selectors, and browsing for a database stays off.
+    m_pSelectFile1->DisableDBBrowse();
+    m_pSelectFile2->DisableDBBrowse();
     SetStatusIconSet(p_oOptions.LookAndFeelStatusIconSet());
     // The tool bar's look: the plain styles show glyphs only, the richer ones their captions.
     switch (TAppOptions::GetEffectiveLookAndFeel(p_oOptions.LookAndFeel())) {

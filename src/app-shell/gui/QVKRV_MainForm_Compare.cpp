@@ -153,7 +153,7 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     TComparisonRun* pRun = m_oRun.get();
     m_oDriver->m_pSetProgressMax = [pRun](std::int32_t p_i) { pRun->m_iMax = std::max(0, p_i); };
     m_oDriver->m_pSetProgressPos = [pRun](std::int32_t p_i) { pRun->m_iPosition = std::max(0, p_i); };
-    m_oDriver->m_pShowStatus = [pRun](const WideString& p_ws) {
+    m_oDriver->m_pOnStatusText = [pRun](const WideString& p_ws) {
         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
         pRun->m_wsStatus = p_ws;
         pRun->m_bStatusChanged = true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "QVDMO_Dravik.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Logging.h"
@@ -40,6 +41,7 @@ TQVWindowProgram::~TQVWindowProgram() {
 void TQVWindowProgram::StartUp(bool p_bShow) {
     // The unit initialisations: the parser behind every script load.
     InstallDBSQLParserFactory();
+    SetSQLAccessDebugLog(LogDebug);
     m_aTrace.push_back(u"Initialise");
 
     // The application object.

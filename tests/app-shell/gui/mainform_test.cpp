@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "GuiShellTestSupport.h"
+#include "QVDMO_Classes.h"
 #include "QVException.h"
 #include "QVKRV_App.h"
 #include "QVKRV_SelectFileFrame.h"
@@ -65,7 +66,8 @@ TEST_F(MainFormTest, StartUpRunsInItsFixedOrder) {
     EXPECT_EQ(oMain.MessagePane()->text(), QStringLiteral("feedback"));
     EXPECT_FALSE(RunState().g_bCommandLineError);
     // The first run without SQL Server access tells the user so, once.
-    EXPECT_EQ(BoxesStartingWith(QStringLiteral("The SQLDMO or SQLOLE libraries need to be installed")).size(), 1u);
+    EXPECT_EQ(BoxesStartingWith(QStringLiteral("The SQLDMO or SQLOLE libraries need to be installed")).size(),
+              SQLUtilSQLClientInstalled() ? 0u : 1u);
     oMain.m_pEndProgram = {};
 }
 
@@ -135,7 +137,7 @@ TEST_F(MainFormTest, CompareIsEnabledOnlyWithBothSides) {
         ASSERT_NE(oMain.Action(s), nullptr) << s;
         EXPECT_FALSE(oMain.Action(s)->isEnabled()) << s;
     }
-    // No SQL Server access in this build: database browsing is off in both selectors.
+    // No select-database dialog in this build: database browsing is off in both selectors.
     EXPECT_FALSE(oMain.SourceSelector()->BrowseDatabasesAction()->isEnabled());
     EXPECT_EQ(oMain.TargetSelector()->BrowseDatabasesAction()->statusTip(),
               QStringLiteral("[install db client software to enable this feature]"));
