@@ -149,13 +149,15 @@ std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qv
             GTEST_SKIP() << "build the qvksva target first: " << ProgramPath() << " is missing"; \
     } while (0)
 
-// Starts the built program in p_sDir with DISPLAY unset and a private key store.
+// Starts the built program in p_sDir with no display (nor a chosen Qt platform) and a private
+// key store.
 TRun RunProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs) {
     const std::string sProgram = ProgramPath();
     std::vector<std::string> aEnv;
     for (char** p = environ; *p != nullptr; ++p) {
         const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
+        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+            s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
             s.rfind("XDG_DATA_HOME=", 0) == 0)
             continue;
         aEnv.push_back(s);
