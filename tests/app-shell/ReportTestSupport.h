@@ -13,8 +13,14 @@
 
 namespace qv::test {
 
+#ifdef QV_SOURCE_DIR
+inline std::string SourceTree() { return QV_SOURCE_DIR; }
+#else
+inline std::string SourceTree() { return std::string(QV_TEST_SOURCE_DIR) + "/../.."; }
+#endif
 // The templates that ship with the program (data/Reports of the source tree).
-inline std::string ShippedTemplatesFolder() { return std::string(QV_TEST_SOURCE_DIR) + "/../../data/Reports"; }
+inline std::string ShippedTemplatesFolder() { return SourceTree() + "/data/Reports"; }
+inline std::string ExampleScript(const std::string& p_sName) { return SourceTree() + "/examples/" + p_sName; }
 
 class ReportTest : public AppShellTest {
 protected:
@@ -26,13 +32,13 @@ protected:
     // Compares the two example scripts the way the window does (no batch files).
     TQVTreeView& CompareExamples() {
         const TQVComparisonResult kResult =
-            m_oDriver.RunComparison(Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")), false, u"",
+            m_oDriver.RunComparison(Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")), false, u"",
                                     u"", u"", false);
         EXPECT_EQ(kResult, crSuccess);
         return m_oDriver.WorkTree();
     }
     TQVReportGenerator Generator(const TQVTreeView& p_oTree) {
-        TQVReportGenerator oGenerator(p_oTree, Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")));
+        TQVReportGenerator oGenerator(p_oTree, Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")));
         oGenerator.m_wsOutputFolder = Utf8ToWide(m_oDir.path().string());
         oGenerator.m_pOpenFile = [this](const WideString& p_wsFile) {
             m_aOpened.push_back(WideToUtf8(p_wsFile));
