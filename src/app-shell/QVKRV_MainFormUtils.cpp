@@ -7,6 +7,7 @@
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_Parser.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKR_Utilities.h"
 #include "QVKRV_ShellUtils.h"
@@ -177,6 +178,7 @@ void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
     MatchByName(p_oList1, p_oList2, p_oResult, [](const TScriptOperation* p_pOp) { return p_pOp->GetObjectName(); });
 }
 
+// Splits at every line that separates batches, by the rule the script reader uses.
 void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
     std::size_t iBatchStart = 0;
     std::size_t iSearch = 0;
@@ -186,8 +188,7 @@ void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
         const std::size_t iLineStart = iPos + 2;
         std::size_t iLineEnd = p_wsText.find(u"\r\n", iLineStart);
         if (iLineEnd == WideString::npos) iLineEnd = p_wsText.size();
-        const WideString wsLine = TrimWide(p_wsText.substr(iLineStart, iLineEnd - iLineStart));
-        if (SameText(wsLine, u"GO")) {
+        if (IsBatchSeparatorLine(std::u16string_view(p_wsText).substr(iLineStart, iLineEnd - iLineStart))) {
             p_oList.push_back(p_wsText.substr(iBatchStart, iPos - iBatchStart));
             iBatchStart = iLineEnd == p_wsText.size() ? iLineEnd : iLineEnd + 2;
             iSearch = iBatchStart;
