@@ -85,12 +85,6 @@ void TOperationsList::SortRows() {
     m_oRows = std::move(oSorted);
 }
 
-void TOperationsList::SwapColumnSortSettings(int p_iFrom, int p_iTo) {
-    if (p_iFrom < 0 || p_iTo < 0 || p_iFrom >= c_iColumns || p_iTo >= c_iColumns) return;
-    std::swap(m_aiSortOrder[p_iFrom], m_aiSortOrder[p_iTo]);
-    std::swap(m_abDescending[p_iFrom], m_abDescending[p_iTo]);
-}
-
 const TScriptOperation* TOperationsList::RowOperation(int p_iRow) const {
     if (!m_oDBStructure || p_iRow < 0 || p_iRow >= static_cast<int>(m_oRows.size())) return nullptr;
     return m_oDBStructure->GetOperation(m_oRows[p_iRow].m_iOperationIndex);

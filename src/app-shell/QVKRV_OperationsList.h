@@ -59,8 +59,6 @@ public:
     // Sorts the rows by the columns in priority order (case-insensitive; a descending column
     // reverses its order); equal rows keep their order.
     void SortRows();
-    // A column moved in the grid: the two positions swap priority and direction.
-    void SwapColumnSortSettings(int p_iFrom, int p_iTo);
     int Priority(int p_iColumn) const { return m_aiSortOrder[p_iColumn]; }
     bool Descending(int p_iColumn) const { return m_abDescending[p_iColumn]; }
     int FirstColumn() const;

@@ -146,3 +146,129 @@ TEST_F(ProjectOptionsTest, SetAsDefaultWritesTheDefaults) {
 
 }  // namespace
 }  // namespace qv::test
+
+// ---- script operations browser -------------------------------------------------------------
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "QVKRV_DBParser.h"
+#include "QVKRV_OperationsViewForm.h"
+#include "QVKRV_SQLViewer.h"
+
+namespace qv::test {
+namespace {
+
+std::unique_ptr<TDBStructure> ParseFile(const std::string& p_sPath) {
+    auto oStructure = std::make_unique<TDBStructure>();
+    TDBSQLParser oParser;
+    bool bUnicode = false;
+    oParser.BeginParse(Utf8ToWide(p_sPath), TSetIntProc(), TSetIntProc(), bUnicode);
+    oParser.SetDBStructure(oStructure.get());
+    oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
+    oParser.EndParse();
+    return oStructure;
+}
+
+class OperationsBrowserTest : public ShellDialogTest {
+protected:
+    std::unique_ptr<TDBStructure> Parse(const std::string& p_sText) {
+        WriteBytes(m_oDir.file("script.sql"), p_sText);
+        return ParseFile(m_oDir.file("script.sql"));
+    }
+    std::string Cell(int r, int c) { return m_oView.Grid()->item(r, c)->text().toStdString(); }
+    std::vector<std::string> Column(int c) {
+        std::vector<std::string> o;
+        for (int r = 0; r < m_oView.Grid()->rowCount(); ++r) o.push_back(Cell(r, c));
+        return o;
+    }
+    TfrmOperationsView m_oView;
+};
+
+TEST_F(OperationsBrowserTest, ListsSortsAndFindsThePubsOperations) {
+    QV_REQUIRE_CORPUS();
+    std::unique_ptr<TDBStructure> oPubs = ParseFile(CorpusFile("instpubs.sql"));
+    ASSERT_GT(oPubs->GetOperationCount(), 20);
+    m_oView.SetDBStructure(*oPubs);
+    QTableWidget* pGrid = m_oView.Grid();
+    ASSERT_EQ(pGrid->rowCount(), oPubs->GetOperationCount());
+    for (int r = 0; r < pGrid->rowCount(); ++r) {
+        const TScriptOperation* o = oPubs->GetOperation(r);
+        EXPECT_EQ(Cell(r, 0), WideToUtf8(TOperationsList::RowNumberText(r + 1)));
+        EXPECT_EQ(Cell(r, 1), WideToUtf8(ScriptOperationTypeToString(o->OperationType())));
+        EXPECT_EQ(Cell(r, 2), WideToUtf8(ScriptOperationTargetTypeToString(o->OperationTargetType())));
+        if (o->GetObjectName()) EXPECT_EQ(Cell(r, 4), WideToUtf8(o->GetObjectName()->ObjectNameAsWideString()));
+    }
+    EXPECT_EQ(Cell(11, 0), "0012");
+
+    // Each column twice: ascending, then descending, by folded text; the header shows it.
+    // The row-number column is first at the start (a click flips it), so it comes last.
+    for (int c : {1, 2, 3, 4, 0}) {
+        for (bool bDescending : {false, true}) {
+            SCOPED_TRACE(std::to_string(c) + (bDescending ? " descending" : " ascending"));
+            m_oView.SortByColumn(c);
+            EXPECT_EQ(pGrid->horizontalHeader()->sortIndicatorSection(), c);
+            EXPECT_EQ(pGrid->horizontalHeader()->sortIndicatorOrder(), bDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            const std::vector<std::string> oCells = Column(c);
+            for (std::size_t r = 1; r < oCells.size(); ++r) {
+                const int iOrder = CompareText(Utf8ToWide(oCells[r - 1]), Utf8ToWide(oCells[r]));
+                EXPECT_TRUE(bDescending ? iOrder >= 0 : iOrder <= 0) << oCells[r - 1] << " / " << oCells[r];
+            }
+        }
+    }
+
+    // Find by name: the first operation on "titles" (a table), shown with its text and lines.
+    const TScriptOperation* oTitles = nullptr;
+    for (int i = 0; i < oPubs->GetOperationCount() && !oTitles; ++i)
+        if (oPubs->GetOperation(i)->GetObjectName() &&
+            oPubs->GetOperation(i)->GetObjectName()->ObjectNameAsWideString() == u"titles")
+            oTitles = oPubs->GetOperation(i);
+    ASSERT_NE(oTitles, nullptr);
+    m_oView.FindOperation(oTitles);
+    ASSERT_GE(m_oView.CurrentRow(), 0);
+    EXPECT_EQ(Cell(m_oView.CurrentRow(), 4), "titles");
+    EXPECT_EQ(WideToUtf8(SQLViewerText(m_oView.Editor())), WideToUtf8(m_oView.List().RowOperation(m_oView.CurrentRow())->GetSQLText()->GetTextWide()));
+    EXPECT_EQ(SQLViewerTopLine(m_oView.Editor()), m_oView.List().RowOperation(m_oView.CurrentRow())->StartLine());
+    EXPECT_EQ(m_oView.findChild<QLineEdit*>(QStringLiteral("edtStartLine"))->text().toInt(),
+              m_oView.List().RowOperation(m_oView.CurrentRow())->StartLine());
+}
+
+TEST_F(OperationsBrowserTest, SortKeysAndNameSearch) {
+    std::unique_ptr<TDBStructure> o = Parse(
+        "CREATE TABLE b.a (x int)\nGO\nCREATE TABLE a.ab (x int)\nGO\nCREATE TABLE a.a (x int)\nGO\n"
+        "CREATE TABLE b.B (x int)\nGO\nCREATE VIEW a.Zed AS SELECT 1 AS one\nGO\n");
+    m_oView.SetDBStructure(*o);
+    ASSERT_EQ(m_oView.Grid()->rowCount(), 5);
+    // Object name descending: "b" before "a", a longer name before its own prefix.
+    m_oView.SortByColumn(4);
+    m_oView.SortByColumn(4);
+    const std::vector<std::string> oDescending = Column(4);
+    EXPECT_EQ(oDescending, (std::vector<std::string>{"Zed", "B", "ab", "a", "a"}));
+    // Then OWNER: by owner first, by object name (still descending) within one owner.
+    m_oView.SortByColumn(3);
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"a", "a", "a", "b", "b"}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"Zed", "ab", "a", "B", "a"}));
+    EXPECT_EQ(m_oView.List().Priority(3), 1);
+    EXPECT_EQ(m_oView.List().Priority(4), 2);
+
+    // A name that differs only in case finds nothing; the equal one is found.
+    std::unique_ptr<TDBStructure> oOther = Parse("CREATE TABLE a.ZED (x int)\nGO\nCREATE VIEW a.Zed AS SELECT 2 AS two\nGO\n");
+    m_oView.FindOperation(o->GetOperation(0));
+    const int iBefore = m_oView.CurrentRow();
+    m_oView.FindOperation(oOther->GetOperation(0));
+    EXPECT_EQ(m_oView.CurrentRow(), iBefore);
+    m_oView.FindOperation(oOther->GetOperation(1));
+    EXPECT_EQ(Cell(m_oView.CurrentRow(), 4), "Zed");
+}
+
+TEST_F(OperationsBrowserTest, EmptyScriptShowsOneEmptyRow) {
+    std::unique_ptr<TDBStructure> o = Parse("-- nothing\n");
+    m_oView.SetDBStructure(*o);
+    EXPECT_EQ(m_oView.Grid()->rowCount(), 1);
+    m_oView.Grid()->setCurrentCell(0, 0);
+    EXPECT_TRUE(SQLViewerText(m_oView.Editor()).empty());
+    EXPECT_EQ(WideToUtf8(TOperationsList::RowNumberText(12345)), "1234");
+}
+
+}  // namespace
+}  // namespace qv::test
