@@ -272,3 +272,45 @@ TEST_F(OperationsBrowserTest, EmptyScriptShowsOneEmptyRow) {
 
 }  // namespace
 }  // namespace qv::test
+
+// ---- about box, upgrade warnings, excluded objects -------------------------------------------
+#include <QLabel>
+
+#include "QVKRV_InfoDialogs.h"
+#include "QVSystemInfo.h"
+#include "QVVersionLabel.h"
+
+namespace qv::test {
+namespace {
+
+TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
+    TfrmAbout oAbout;
+    EXPECT_FALSE(oAbout.findChild<TQVVersionLabel*>(QStringLiteral("lblVersion"))->text().isEmpty());
+    const QString sSystem = oAbout.findChild<QLabel*>(QStringLiteral("lblSystem"))->text();
+    EXPECT_TRUE(sSystem.contains(QString::fromStdString(ReadOSVersion().m_sSystemName))) << sSystem.toStdString();
+    EXPECT_TRUE(sSystem.contains(QString::fromStdString(HostName())));
+    oAbout.ShowSystemInfo();
+    const std::string sNone = TakeMessages();
+    EXPECT_NE(sNone.find("System Information"), std::string::npos) << sNone;
+    EXPECT_NE(sNone.find("(none)"), std::string::npos) << sNone;
+
+    TMSSQLVersions oVersions = TMSSQLVersions(TLegacyMSSQLVersions({sv2000})) + WideString(u"sv2019") + WideString(u"ODBC 18") + WideString(u"  ");
+    EXPECT_EQ(WideToUtf8(SQLClientVersionsText(oVersions)), "2000\r\n2019\r\nUnknown: ODBC 18");
+}
+
+TEST_F(ShellDialogTest, UpgradeWarningsAndExcludedObjectsShowTheirEntries) {
+    TfrmUpgradeWarnings oWarnings;
+    oWarnings.SetUpMessages({});
+    EXPECT_FALSE(oWarnings.IsShowFormNeeded());
+    oWarnings.SetUpMessages({u"Options copied from 2.2.", u"Report folder reset."});
+    EXPECT_TRUE(oWarnings.IsShowFormNeeded());
+    EXPECT_EQ(oWarnings.MessagesText().toStdString(), "Options copied from 2.2.\n\nReport folder reset.");
+
+    TfrmObjectsExcluded oExcluded;
+    oExcluded.SetObjects({u"dbo.authors", u"dbo.titles"});
+    ASSERT_EQ(oExcluded.List()->count(), 2);
+    EXPECT_EQ(oExcluded.List()->item(1)->text(), QStringLiteral("dbo.titles"));
+}
+
+}  // namespace
+}  // namespace qv::test
