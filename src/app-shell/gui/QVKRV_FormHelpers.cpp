@@ -41,6 +41,7 @@ QLabel* NoteLabel(const QString& p_sText) {
     auto* pLabel = new QLabel(p_sText);
     pLabel->setWordWrap(true);
     pLabel->setContentsMargins(20, 0, 0, 4);
+    pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     QPalette oPalette = pLabel->palette();
     oPalette.setColor(QPalette::WindowText, oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
     pLabel->setPalette(oPalette);

@@ -63,11 +63,13 @@ TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : QDialog(p_pParent) 
     m_pMatchingDrop = new TQVDisplayCheckBox;
     m_pMatchingDrop->setObjectName(QStringLiteral("ctlMatchingDropStatement"));
     m_pMatchingDrop->SetCaption(QStringLiteral("Matching Drop Statement"));
-    m_pMatchingDrop->setMinimumSize(190, 18);
+    m_pMatchingDrop->setMinimumSize(210, 18);
+    m_pMatchingDrop->SetCheckedState(csUnchecked);
     m_pUnicode = new TQVDisplayCheckBox;
     m_pUnicode->setObjectName(QStringLiteral("ctlUnicodeCharsConverted"));
     m_pUnicode->SetCaption(QStringLiteral("Contains Unicode Characters"));
-    m_pUnicode->setMinimumSize(190, 18);
+    m_pUnicode->setMinimumSize(210, 18);
+    m_pUnicode->SetCheckedState(csUnchecked);
     auto* pCopy = new QPushButton(QStringLiteral("&Copy Text"));
     pCopy->setObjectName(QStringLiteral("btnCopyText"));
     connect(pCopy, &QPushButton::clicked, this, &TfrmOperationsView::CopyText);
@@ -93,7 +95,7 @@ TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : QDialog(p_pParent) 
     auto* pSplitter = new QSplitter;
     pSplitter->addWidget(m_pGrid);
     pSplitter->addWidget(pRight);
-    pSplitter->setSizes({48, 52});
+    pSplitter->setSizes({430, 470});
     pSplitter->setStretchFactor(0, 48);
     pSplitter->setStretchFactor(1, 52);
     auto* pMain = new QVBoxLayout(this);
