@@ -56,6 +56,11 @@ bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsSc
     if (!p_pExecutor || !p_pExecutor->HasServer()) return false;
     // Without a login nothing runs, and the change is not reported as executed.
     if (!p_pExecutor->ObtainLogin()) return false;
+    p_pExecutor->Connect();
+    struct TDisconnect {
+        TQVScriptExecutor* m_p;
+        ~TDisconnect() { m_p->Disconnect(); }
+    } oDisconnect{p_pExecutor};
     for (const WideString& wsBatch : SplitScriptIntoBatches(p_wsScript)) p_pExecutor->ExecuteBatch(wsBatch);
     return true;
 }

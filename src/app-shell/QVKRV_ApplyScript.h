@@ -11,8 +11,8 @@
 
 namespace qv {
 
-// Runs batches on the target database. This build has no SQL Server access; the program
-// installs no executor, and tests use TQVScriptExecutorDouble.
+// Runs batches on the target database: over ODBC (QVKRV_ODBCExecutor.h) for a database
+// target; tests use TQVScriptExecutorDouble.
 class TQVScriptExecutor {
 public:
     virtual ~TQVScriptExecutor() = default;
@@ -20,6 +20,9 @@ public:
     virtual bool HasServer() const = 0;
     // Obtains the login for the server; false when none was given (the user cancelled).
     virtual bool ObtainLogin() = 0;
+    // Opens the connection the batches of one script run on, and closes it again.
+    virtual void Connect() {}
+    virtual void Disconnect() {}
     // Executes one batch unchanged; a failure raises.
     virtual void ExecuteBatch(const WideString& p_wsBatch) = 0;
 };

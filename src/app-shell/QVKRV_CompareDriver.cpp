@@ -2,7 +2,13 @@
 
 #include <filesystem>
 
+#include "QVDMO_Classes.h"
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_ODBCExecutor.h"
+#include "QVKRV_ReportFunctions.h"
+#include "QVKRV_ShellUtils.h"
+#include "QVSQLLogin.h"
+#include "QVWideStd.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_NodeTransform.h"
@@ -10,6 +16,7 @@
 #include "QVKRV_SQLScripter.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVKR_Utilities.h"
+#include "QVNewFile.h"
 #include "QVTextFile.h"
 #include "VistaHelper.h"
 
@@ -29,6 +36,28 @@ WideString FolderOf(const WideString& p_wsFile) {
 
 void ShowError(const WideString& p_wsText) {
     VistaMessageDlg(nullptr, p_wsText, mtError, {mbOK}, 0);
+}
+
+bool SameFile(const WideString& p_wsA, const WideString& p_wsB) {
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::path(WideToUtf8(p_wsA)),
+                                       std::filesystem::path(WideToUtf8(p_wsB)), ec);
+}
+
+// An earlier run's output file goes before this run starts. Only plain files are removed (a
+// device, a pipe or a link is left as it is and written later), and never one of the two
+// scripts being compared.
+void RemoveEarlierOutput(const WideString& p_wsFile, const WideString& p_wsSourceRef, const WideString& p_wsTargetRef) {
+    if (p_wsFile.empty() || !IsPlainFile(p_wsFile)) return;
+    if (SameFile(p_wsFile, p_wsSourceRef) || SameFile(p_wsFile, p_wsTargetRef)) return;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
+}
+
+// Fails early, before anything is read, when the file could not be created.
+void CheckFileCanBeCreated(const WideString& p_wsFile) {
+    TQVNewFile oProbe;
+    oProbe.Open(p_wsFile);
 }
 
 }  // namespace
@@ -57,29 +86,147 @@ bool TQVCompareDriver::ValidateScriptRefs(const WideString& p_wsSourceRef, const
     return p_wsProblems.empty();
 }
 
-WideString TQVCompareDriver::GenerateScriptForRef(const WideString& p_wsRef) {
+namespace {
+
+// The class name an error is shown with.
+WideString ExceptionClassName(const std::exception& e) {
+    if (dynamic_cast<const EQVSQLSMOUserPermissionError*>(&e)) return u"EQVSQLSMOUserPermissionError";
+    if (dynamic_cast<const EQVSQLSMOGeneralFailure*>(&e)) return u"EQVSQLSMOGeneralFailure";
+    if (dynamic_cast<const EQVSQLDMOGeneralFailure*>(&e)) return u"EQVSQLDMOGeneralFailure";
+    if (dynamic_cast<const EQVSQLSMOConnectionFailure*>(&e)) return u"EQVSQLSMOConnectionFailure";
+    if (dynamic_cast<const EQVSQLDMOConnectionFailure*>(&e)) return u"EQVSQLDMOConnectionFailure";
+    if (dynamic_cast<const ESQLUtilLoginFailed*>(&e)) return u"ESQLUtilLoginFailed";
+    if (dynamic_cast<const ESQLUtilServerNotFound*>(&e)) return u"ESQLUtilServerNotFound";
+    if (dynamic_cast<const ESQLUtilDatabaseNotFound*>(&e)) return u"ESQLUtilDatabaseNotFound";
+    if (dynamic_cast<const ESQLUtilSQLDMOCallFailed*>(&e)) return u"ESQLUtilSQLDMOCallFailed";
+    if (dynamic_cast<const ESQLUtilError*>(&e)) return u"ESQLUtilError";
+    if (dynamic_cast<const EQVODBCError*>(&e)) return u"EQVODBCError";
+    return u"Exception";
+}
+
+WideString MessageOf(const std::exception& e) {
+    const auto* pQV = dynamic_cast<const Exception*>(&e);
+    return pQV ? pQV->Message() : Utf8ToWide(e.what());
+}
+
+}  // namespace
+
+bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, const WideString& p_wsServerVersion) {
+    const WideString wsText =
+        u"An unsupported target SQL Server version has been detected (\"" + EscapeWideChars(p_wsServerVersion) +
+        u"\").\r\n\r\nIt may not be possible to perform this operation with the installed DMO/SMO libraries (" +
+        EscapeWideChars(p_wsLibraryVersions) +
+        u") as they may not be new enough or Kestrova itself may be out of date.  Do you wish to proceed anyway?";
+    return VistaMessageDlgEx(nullptr, u"Unsupported SQL Server Version", u"Proceed with operation?", wsText,
+                             mtWarning, {mbYes, mbNo}, 2060) == mrYes;
+}
+
+WideString TQVCompareDriver::GenerateScriptForRef(bool p_bBatch, const WideString& p_wsRef, TDBStructure& p_oDB,
+                                                  TMSSQLVersion& p_kVersion) {
     if (!IsDatabaseRef(p_wsRef)) return p_wsRef;
-    // Scripting a live database needs SQL Server access, which this build does not include.
-    ShowError(u"SQL Server access is not available in this build: unable to script \"" +
-              RefTextWithoutSecrets(p_wsRef) + u"\"");
-    return WideString();
+    Status(u"Busy generating database scripts, this may take a while.  Progress bar will not be updated during this "
+           u"operation.");
+    if (!p_bBatch) Status(u"Generating script for \"" + ShortenPath(RefTextWithoutSecrets(p_wsRef), 55) + u"\"");
+    WideString wsFile;
+    try {
+        wsFile = ScriptDatabaseToFile(p_wsRef, p_kVersion);
+    } catch (...) {
+        Status(WideString());
+        throw;
+    }
+    Status(WideString());
+    if (p_kVersion == TMSSQLVersion(sv65)) p_oDB.SetSQLScripter(&Scripter65());
+    return wsFile;
+}
+
+WideString TQVCompareDriver::ScriptDatabaseToFile(const WideString& p_wsRef, TMSSQLVersion& p_kVersion) {
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    if (wsServer.empty() || wsDatabase.empty())
+        throw EQVInvalidScriptRef(u"Script reference \"" + RefTextWithoutSecrets(p_wsRef) + u"\" invalid - extracted Server=\"" +
+                                  wsServer + u"\", DB=\"" + wsDatabase + u"\", Script=\"" + wsScript + u"\"");
+    if (!wsScript.empty()) {
+        ScriptDatabaseWithLogin(wsServer, wsDatabase, wsScript, wsLogin, wsPassword, p_kVersion);
+        return wsScript;
+    }
+    const WideString wsFolder = GetAppTempFolder();
+    if (wsFolder.empty() || !PathExists(wsFolder)) {
+        VistaMessageDlg(nullptr, u"Temp \"" + wsFolder + u"\" folder does not exist, unable to generate script file", mtError,
+                        {mbOK}, 2002);
+        ScriptDatabaseWithLogin(wsServer, wsDatabase, WideString(), wsLogin, wsPassword, p_kVersion);
+        return WideString();
+    }
+    const WideString wsBase = (wsFolder.back() == u'/' ? wsFolder : wsFolder + u"/") + EscapeForFileName(wsServer) +
+                              u"_" + wsDatabase;
+    WideString wsFile = wsBase + u"_AllObjects.sql";
+    for (int i = 2; PathExists(wsFile) && !DeleteFileIfExists(wsFile); ++i)
+        wsFile = wsBase + u"_AllObjects_" + IntToWide(i) + u".sql";
+    ScriptDatabaseWithLogin(wsServer, wsDatabase, wsFile, wsLogin, wsPassword, p_kVersion);
+    return wsFile;
+}
+
+void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, const WideString& p_wsDatabase,
+                                               const WideString& p_wsScriptFile, const WideString& p_wsLogin,
+                                               const WideString& p_wsPassword, TMSSQLVersion& p_kVersion) {
+    WideString wsLogin = p_wsLogin, wsPassword = p_wsPassword;
+    bool bHaveLogin = !wsLogin.empty() || GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
+    for (int iAttempt = 1; iAttempt <= 4; ++iAttempt) {
+        if (!bHaveLogin) {
+            p_kVersion = svUnknown;
+            VistaMessageDlg(nullptr, u"Unable to login to SQL Server \"" + p_wsServer + u"\"", mtError, {mbOK}, 2001);
+            return;
+        }
+        try {
+            SQLUtilScriptSQLDatabase(p_wsServer, p_wsDatabase, wsLogin, wsPassword, p_wsScriptFile, true,
+                                     CurrentProject().Options().EffectiveScriptGenObjects(), p_kVersion,
+                                     ConfirmUnsupportedServerVersion);
+            return;
+        } catch (const EQVSQLSMOUserPermissionError&) {
+            if (VistaMessageDlg(nullptr,
+                                u"Supplied login is unable to script database objects.  Please supply an alternate user "
+                                u"name and password.  You will be prompted unless you click \"Cancel\".",
+                                mtConfirmation, {mbOK, mbCancel}, 2056) != mrOk)
+                return;
+            // The new login is tried at once; the login dialog keeps it in the cache.
+            bHaveLogin = GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
+            if (!bHaveLogin) return;
+        } catch (const std::exception& e) {
+            VistaMessageDlg(nullptr,
+                            u"Exception " + ExceptionClassName(e) + u" occurred attempting to script database:\r\n" +
+                                MessageOf(e),
+                            mtError, {mbOK}, 2057);
+            return;
+        }
+    }
 }
 
 TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
                                                     bool p_bBatch, const WideString& p_wsOutputFile,
                                                     const WideString& p_wsErrorsFile,
                                                     const WideString& p_wsOutputFormat, bool p_bRunTransform) {
-    TQVRunState& oState = RunState();
-    const TQVErrorFile oErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
+    m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
     if (p_bBatch) {
-        oErrorFile.Create(Now());
-        if (!p_wsOutputFile.empty()) {
-            TQVTextFile oReport;
-            oReport.AssignFile(p_wsOutputFile);
-            oReport.Rewrite();
-            oReport.Close();
+        const TQVRunState& oState = RunState();
+        std::vector<WideString> aOutputs = {p_wsErrorsFile, p_wsOutputFile};
+        if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {
+            aOutputs.push_back(oState.g_sCmdGenerateSQLFile);
+            aOutputs.push_back(oState.g_sCmdAlterSQLFile);
         }
+        for (const WideString& wsFile : aOutputs) RemoveEarlierOutput(wsFile, p_wsSourceRef, p_wsTargetRef);
+        m_oErrorFile.Create(Now());
+        if (!p_wsOutputFile.empty()) CheckFileCanBeCreated(p_wsOutputFile);
     }
+    const TQVComparisonResult kResult =
+        CompareAndTransform(p_wsSourceRef, p_wsTargetRef, p_bBatch, p_wsOutputFile, p_wsOutputFormat, p_bRunTransform);
+    m_oErrorFile.Close();
+    return kResult;
+}
+
+TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_wsSourceRef,
+                                                          const WideString& p_wsTargetRef, bool p_bBatch,
+                                                          const WideString& p_wsOutputFile,
+                                                          const WideString& p_wsOutputFormat, bool p_bRunTransform) {
+    TQVRunState& oState = RunState();
     LogDebug(u"Comparison started: " + RefTextWithoutSecrets(p_wsSourceRef) + u" <--> " +
              RefTextWithoutSecrets(p_wsTargetRef));
 
@@ -90,27 +237,40 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
     m_oSourceDB->SetSQLScripter(pScripter);
     m_oTargetDB->SetSQLScripter(pScripter);
 
-    const WideString wsSourceFile = GenerateScriptForRef(p_wsSourceRef);
+    // Both sides share the version: it holds the one of the last database scripted.
+    TMSSQLVersion kVersion = svUnknown;
+    WideString wsSourceFile;
+    try {
+        wsSourceFile = GenerateScriptForRef(p_bBatch, p_wsSourceRef, *m_oSourceDB, kVersion);
+    } catch (const std::exception& e) {
+        ShowError(MessageOf(e));
+    }
     if (wsSourceFile.empty() || (IsDatabaseRef(p_wsSourceRef) && !PathExists(wsSourceFile))) {
         ShowError(u"Unable to script source item ref");
-        oErrorFile.AppendLines({u"Unable to script source item ref", u""});
+        m_oErrorFile.AppendLines({u"Unable to script source item ref", u""});
         return crSideNotRead;
     }
     oState.g_sSourceScriptFile = wsSourceFile;
-    const WideString wsTargetFile = GenerateScriptForRef(p_wsTargetRef);
+    WideString wsTargetFile;
+    try {
+        wsTargetFile = GenerateScriptForRef(p_bBatch, p_wsTargetRef, *m_oTargetDB, kVersion);
+    } catch (const std::exception& e) {
+        ShowError(MessageOf(e));
+    }
     if (wsTargetFile.empty() || (IsDatabaseRef(p_wsTargetRef) && !PathExists(wsTargetFile))) {
         ShowError(u"Unable to script target item ref");
-        oErrorFile.AppendLines({u"Unable to script target item ref", u""});
+        m_oErrorFile.AppendLines({u"Unable to script target item ref", u""});
         return crSideNotRead;
     }
     oState.g_sTargetScriptFile = wsTargetFile;
+    if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
 
     try {
-        ParseAndCompareScripts(p_bBatch, wsSourceFile, wsTargetFile, oErrorFile, p_wsOutputFile, p_wsOutputFormat);
+        ParseAndCompareScripts(p_bBatch, wsSourceFile, wsTargetFile, p_wsOutputFile, p_wsOutputFormat);
     } catch (const std::exception& e) {
         const WideString wsMessage = Utf8ToWide(e.what());
         ShowError(wsMessage);
-        oErrorFile.WriteComparisonErrorsToFile({wsMessage}, c_iComparisonErrorMessageId);
+        m_oErrorFile.WriteComparisonErrorsToFile({wsMessage}, c_iComparisonErrorMessageId);
         return crSideNotRead;
     }
 
@@ -123,6 +283,13 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oRequest.m_bDoNotPreserveData = CurrentProject().Options().DoNotPreserveDataOnTransform();
         oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
         oRequest.m_oApply.m_bBatchMode = p_bBatch;
+        // A database target runs the change over ODBC.
+        std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
+        if (IsDatabaseRef(p_wsTargetRef)) {
+            pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(p_wsTargetRef),
+                                                                AppOptions().ADOCommandTimeout());
+            oRequest.m_oApply.m_pExecutor = pExecutor.get();
+        }
         TQVChangeScriptFiles oFiles;
         oFiles.m_bBatchMode = p_bBatch;
         oFiles.m_wsAlterSQLFile = oState.g_sCmdAlterSQLFile;
@@ -147,50 +314,58 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         oContext.m_pSourceDB = m_oSourceDB.get();
         oContext.m_pTargetDB = m_oTargetDB.get();
         oContext.m_pNames = &m_oNames;
-        if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, pScripter, oFiles, aErrors)) {
+        if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, m_oTargetDB->SQLScripter(), oFiles, aErrors)) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
-                oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
+                m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
             }
             return crTransformFailed;
         }
-        for (const WideString& wsText : aErrors) oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
+        for (const WideString& wsText : aErrors) m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
     }
     return crSuccess;
 }
 
 void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile,
-                                const WideString& p_wsSide, const TQVErrorFile& p_oErrorFile) {
-    if (p_bBatch) p_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+                                const WideString& p_wsSide) {
+    if (p_bBatch) m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
     THandleErrorsProc pHandler;
     if (p_bBatch)
-        pHandler = [&p_oErrorFile](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-            p_oErrorFile.WriteParseMessagesToErrorFile(p_oMessages, p_wsScriptFile);
+        pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
+            m_oErrorFile.WriteParseMessagesToErrorFile(p_oMessages, p_wsScriptFile);
         };
     else if (m_pOnParseMessages)
         pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
             if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
         };
-    p_oDB.LoadSQL(p_wsFile, TSetIntProc(), TSetIntProc(), pHandler, AppOptions().MiscExcludeSystemTables());
+    if (!p_bBatch) {
+        const WideString& wsCaption =
+            p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
+        Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+        if (m_pSetProgressMax) m_pSetProgressMax(100);
+        if (m_pSetProgressPos) m_pSetProgressPos(0);
+    }
+    p_oDB.LoadSQL(p_wsFile, p_bBatch ? TSetIntProc() : m_pSetProgressPos, p_bBatch ? TSetIntProc() : m_pSetProgressMax,
+                  pHandler, AppOptions().MiscExcludeSystemTables());
     if (!p_bBatch) return;
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains Unicode characters");
     if (p_oDB.DisabledConstraintsFound())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains disabled constraints");
-    p_oErrorFile.AppendLines(aWarnings);
+    m_oErrorFile.AppendLines(aWarnings);
 }
 
 void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile,
-                                              const WideString& p_wsTargetFile, const TQVErrorFile& p_oErrorFile,
-                                              const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat) {
-    LoadSide(p_bBatch, *m_oSourceDB, p_wsSourceFile, u"Source", p_oErrorFile);
-    LoadSide(p_bBatch, *m_oTargetDB, p_wsTargetFile, u"Target", p_oErrorFile);
+                                              const WideString& p_wsTargetFile, const WideString& p_wsOutputFile,
+                                              const WideString& p_wsOutputFormat) {
+    LoadSide(p_bBatch, *m_oSourceDB, p_wsSourceFile, u"Source");
+    LoadSide(p_bBatch, *m_oTargetDB, p_wsTargetFile, u"Target");
 
     TQVComparisonErrorHandler pErrors;
     if (p_bBatch)
-        pErrors = [&p_oErrorFile](const std::vector<WideString>& p_aLines, int p_iId) {
-            p_oErrorFile.WriteComparisonErrorsToFile(p_aLines, p_iId);
+        pErrors = [this](const std::vector<WideString>& p_aLines, int p_iId) {
+            m_oErrorFile.WriteComparisonErrorsToFile(p_aLines, p_iId);
         };
     else
         pErrors = m_pOnComparisonErrors;

@@ -1,12 +1,13 @@
 // The road of one comparison from two references to the result tree: checks of the
 // references, loading both scripts into their structures through the T-SQL parser, parse
 // messages into the error file (batch) or a handler (interactive), the tree, and in batch
-// mode the text report. Database references need SQL Server access, which this build does
-// not have: such a side cannot be scripted and the run fails.
+// mode the text report. A side that names a database is first scripted into a T-SQL file
+// through SQL Server access, with the reference's login or one from GetServerLogin.
 #pragma once
 #include <functional>
 #include <memory>
 
+#include "MSSQLVersions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_ResultTree.h"
@@ -21,6 +22,10 @@ enum TQVComparisonResult {
     crTransformFailed,  // the comparison ran but the requested transform did not
 };
 
+// The question whether to script a server whose version the client libraries may not
+// support: the warning box "Unsupported SQL Server Version"; true only for Yes.
+bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, const WideString& p_wsServerVersion);
+
 class TQVCompareDriver {
 public:
     TQVCompareDriver();
@@ -30,9 +35,13 @@ public:
     static bool ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
                                    WideString& p_wsProblems);
 
-    // The driver. In batch mode the error file and the report are made new first, so that a
-    // failed run never leaves an earlier run's files looking current; the report is written
-    // from the work tree when both sides were read.
+    // The driver. In batch mode an earlier run's report, error file and change-script files
+    // are removed first, so that a failed run never leaves them looking current; the error
+    // file is opened and the report's folder checked before anything is read, and the report
+    // is written from the work tree when both sides were read. Every output file takes its
+    // name only when complete. The error file is closed (and takes its name) on return; an
+    // exception (a file that cannot be created or written) leaves it open for the caller to
+    // add the message and close it.
     TQVComparisonResult RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef, bool p_bBatch,
                                       const WideString& p_wsOutputFile, const WideString& p_wsErrorsFile,
                                       const WideString& p_wsOutputFormat, bool p_bRunTransform);
@@ -40,27 +49,50 @@ public:
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
     std::function<void(const std::vector<WideString>&, int)> m_pOnComparisonErrors;
+    // Progress of the interactive road (the window's progress bar); unset ones are not
+    // called.
+    TSetIntProc m_pSetProgressPos;
+    TSetIntProc m_pSetProgressMax;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
+    // The busy and status texts while a database is scripted and, on the interactive road,
+    // while each side is parsed (empty text: cleared).
+    std::function<void(const WideString&)> m_pOnStatusText;
+
+    // The temporary script file of a database reference (its own script part, else a file
+    // in the application's temporary folder); the database is scripted into it.
+    WideString ScriptDatabaseToFile(const WideString& p_wsRef, TMSSQLVersion& p_kVersion);
+    // Scripts the database with the given login, else one from GetServerLogin; a permission
+    // error asks for another login (at most four attempts in all).
+    void ScriptDatabaseWithLogin(const WideString& p_wsServer, const WideString& p_wsDatabase,
+                                 const WideString& p_wsScriptFile, const WideString& p_wsLogin,
+                                 const WideString& p_wsPassword, TMSSQLVersion& p_kVersion);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
+    TQVErrorFile& ErrorFile() { return m_oErrorFile; }
     TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
     TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
 
 private:
     // The script file of a side; empty when the side cannot be scripted.
-    WideString GenerateScriptForRef(const WideString& p_wsRef);
+    WideString GenerateScriptForRef(bool p_bBatch, const WideString& p_wsRef, TDBStructure& p_oDB,
+                                    TMSSQLVersion& p_kVersion);
+    void Status(const WideString& p_wsText) const {
+        if (m_pOnStatusText) m_pOnStatusText(p_wsText);
+    }
+    TQVComparisonResult CompareAndTransform(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
+                                            bool p_bBatch, const WideString& p_wsOutputFile,
+                                            const WideString& p_wsOutputFormat, bool p_bRunTransform);
     void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
-                                const TQVErrorFile& p_oErrorFile, const WideString& p_wsOutputFile,
-                                const WideString& p_wsOutputFormat);
-    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
-                  const TQVErrorFile& p_oErrorFile);
+                                const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat);
+    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     std::unique_ptr<TDBStructure> m_oSourceDB;
     std::unique_ptr<TDBStructure> m_oTargetDB;
     TQVTreeView m_oWorkTree;
     TSourceTargetName m_oNames;
+    TQVErrorFile m_oErrorFile;  // batch mode only
 };
 
 }  // namespace qv

@@ -1,0 +1,56 @@
+// Change scripts on the target database over ODBC: one connection per script, each batch
+// executed as it is with all its results and messages read (PRINT output is no error), the
+// query time-out of the options, and a failing batch named by its number and first line.
+// Also the execution of one stored procedure on the target.
+#pragma once
+#include <memory>
+
+#include "QVKRV_ApplyScript.h"
+#include "QVODBC.h"
+
+namespace qv {
+
+struct TQVTargetDatabase {
+    WideString m_wsServer;
+    WideString m_wsDatabase;
+    // The reference's own login; when it has none the login comes from GetServerLogin.
+    bool m_bHasLogin = false;
+    WideString m_wsLogin;
+    WideString m_wsPassword;
+};
+
+// The target of a reference text: empty server for a script file.
+TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef);
+
+class TQVODBCScriptExecutor : public TQVScriptExecutor {
+public:
+    TQVODBCScriptExecutor(TQVTargetDatabase p_oTarget, int p_iTimeoutSeconds);
+
+    bool HasServer() const override { return !m_oTarget.m_wsServer.empty(); }
+    bool ObtainLogin() override;
+    void Connect() override;
+    void ExecuteBatch(const WideString& p_wsBatch) override;
+    void Disconnect() override;
+
+    // The messages of the batches run (PRINT output and the like), in order.
+    const std::vector<WideString>& Messages() const { return m_aMessages; }
+
+private:
+    TQVTargetDatabase m_oTarget;
+    int m_iTimeoutSeconds;
+    WideString m_wsLogin;
+    WideString m_wsPassword;
+    std::unique_ptr<TQVODBCConnection> m_pConnection;
+    int m_iBatchNumber = 0;
+    std::vector<WideString> m_aMessages;
+};
+
+// A procedure name as the tree gives it ("p", "dbo.p", "[dbo].[p]") quoted part by part.
+WideString QuoteProcedureName(const WideString& p_wsName);
+
+// "EXEC" of the procedure on the target; false with the error text when it failed, false
+// with an empty text when the target has no server or no login was given.
+bool ExecuteProcedureOnTarget(TQVScriptExecutor& p_oExecutor, const WideString& p_wsProcedure,
+                              WideString& p_wsErrorMessage);
+
+}  // namespace qv

@@ -1,0 +1,263 @@
+#include "QVDMO_Dravik.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "QVProcess.h"
+#include "QVTempFolder.h"
+
+namespace qv {
+
+namespace {
+
+std::function<void(const WideString&)>& DebugLog() {
+    static std::function<void(const WideString&)> s_pLog;
+    return s_pLog;
+}
+
+WideString& DravikPathSetting() {
+    static WideString s_wsPath;
+    return s_wsPath;
+}
+
+std::function<std::unique_ptr<TDravikExecutor>()>& ExecutorFactory() {
+    static std::function<std::unique_ptr<TDravikExecutor>()> s_pFactory;
+    return s_pFactory;
+}
+
+// A new GUID in its text form without braces: 36 upper-case hex digits and hyphens.
+WideString NewGuidText() {
+    std::random_device oRandom;
+    std::string s;
+    static const char* c_sHex = "0123456789ABCDEF";
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) s += '-';
+        unsigned iDigit = oRandom() & 0xF;
+        if (i == 12) iDigit = 4;                      // version 4
+        if (i == 16) iDigit = 8 | (iDigit & 0x3);     // variant
+        s += c_sHex[iDigit];
+    }
+    return AsciiToWide(s);
+}
+
+// The command line as a text for messages and the log: each parameter in double quotes with
+// its quotes doubled; the secret reads "(removed)".
+WideString CommandLineText(const WideString& p_wsProgram, const std::vector<WideString>& p_aArgs) {
+    WideString ws = p_wsProgram;
+    for (const WideString& wsArg : p_aArgs) {
+        ws += u" \"";
+        for (char16_t c : wsArg) {
+            ws += c;
+            if (c == u'"') ws += u'"';
+        }
+        ws += u'"';
+    }
+    return ws;
+}
+
+void RemoveFile(const std::string& p_sPath) { ::unlink(p_sPath.c_str()); }
+
+// Writes the hand-over file of a secret: created exclusively with mode 0600.
+void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
+    const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (iFd < 0) throw ESQLUtilError(u"Unable to hand a password to the console program: " + Utf8ToWide(std::strerror(errno)));
+    const std::string sBytes = WideToUtf8(TDravikExecutor::EncodeResultLine(p_wsSecret)) + "\n";
+    const bool bOk = ::write(iFd, sBytes.data(), sBytes.size()) == static_cast<ssize_t>(sBytes.size());
+    ::close(iFd);
+    if (!bOk) {
+        RemoveFile(p_sPath);
+        throw ESQLUtilError(u"Unable to hand a password to the console program");
+    }
+}
+
+}  // namespace
+
+void SetSQLAccessDebugLog(std::function<void(const WideString&)> p_pLog) { DebugLog() = std::move(p_pLog); }
+
+void SQLAccessLogDebug(const WideString& p_wsText) {
+    if (DebugLog()) DebugLog()(p_wsText);
+}
+
+void SetDravikProgramPath(const WideString& p_wsPath) { DravikPathSetting() = p_wsPath; }
+
+WideString DravikProgramPath() {
+    if (!DravikPathSetting().empty()) return DravikPathSetting();
+    std::error_code ec;
+    const std::filesystem::path oExe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return Utf8ToWide((oExe.parent_path() / "dravik").string());
+}
+
+WideString TDravikExecutor::DecodeResultLine(const WideString& p_sText) {
+    WideString ws;
+    ws.reserve(p_sText.size());
+    for (std::size_t i = 0; i < p_sText.size(); ++i) {
+        if (p_sText[i] == u'\\' && i + 1 < p_sText.size()) {
+            const char16_t c = p_sText[i + 1];
+            if (c == u'\\' || c == u'r' || c == u'n') {
+                ws += c == u'r' ? u'\r' : c == u'n' ? u'\n' : u'\\';
+                ++i;
+                continue;
+            }
+        }
+        ws += p_sText[i];
+    }
+    return ws;
+}
+
+WideString TDravikExecutor::EncodeResultLine(const WideString& p_sText) {
+    WideString ws;
+    for (char16_t c : p_sText) {
+        if (c == u'\\') ws += u"\\\\";
+        else if (c == u'\r') ws += u"\\r";
+        else if (c == u'\n') ws += u"\\n";
+        else ws += c;
+    }
+    return ws;
+}
+
+void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpName,
+                      std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) {
+    std::vector<WideString> aLines;
+    bool bCompleted = false;
+    std::size_t iStart = 0;
+    while (iStart < p_sFileBytes.size()) {
+        std::size_t iEnd = p_sFileBytes.find('\n', iStart);
+        if (iEnd == std::string::npos) iEnd = p_sFileBytes.size();
+        std::string sLine = p_sFileBytes.substr(iStart, iEnd - iStart);
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        iStart = iEnd + 1;
+        const WideString wsLine = AnsiToWide(sLine);
+        if (wsLine == c_wsResultEndMarker) {
+            bCompleted = true;
+            break;
+        }
+        aLines.push_back(TDravikExecutor::DecodeResultLine(wsLine));
+    }
+    if (!bCompleted)
+        throw ESQLUtilError(u"The console program did not complete the operation \"" + p_wsOpName +
+                            u"\": its answer is incomplete");
+    std::size_t i = 0;
+    WideString* apTexts[] = {&p_oErrors.m_wsExceptionText, &p_oErrors.m_wsConnectionExceptionText,
+                             &p_oErrors.m_wsConnectionInnerExceptionText, &p_oErrors.m_wsDebugInfo};
+    for (WideString* pText : apTexts)
+        if (i < aLines.size()) *pText = aLines[i++];
+    p_aResult.assign(aLines.begin() + static_cast<std::ptrdiff_t>(i), aLines.end());
+}
+
+void TSmoFileExecutor::Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams,
+                               int p_iSecretIndex, std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) {
+    const WideString wsGuid = NewGuidText();
+    const std::string sFolder = PrivateTempFolder();
+    const std::string sResultFile = sFolder + WideToUtf8(wsGuid) + ".qvdx_out";
+    const std::string sSecretFile = sFolder + WideToUtf8(wsGuid) + ".qvdx_in";
+    SQLAccessLogDebug(u"TSmoFileExecutor.Execute - " + p_wsOpName);
+    p_oErrors = TDravikErrorTexts();
+    p_aResult.clear();
+
+    const WideString wsProgram = DravikProgramPath();
+    std::vector<std::string> aArgv{WideToUtf8(wsProgram), "F:" + WideToUtf8(wsGuid)};
+    std::vector<WideString> aShown{u"F:" + wsGuid};
+    if (p_iSecretIndex >= 0 && p_iSecretIndex < static_cast<int>(p_aParams.size())) {
+        aArgv.push_back("S:" + std::to_string(p_iSecretIndex));
+        aShown.push_back(u"S:" + IntToWide(p_iSecretIndex));
+    }
+    aArgv.push_back(WideToUtf8(p_wsOpName));
+    aShown.push_back(p_wsOpName);
+    for (std::size_t i = 0; i < p_aParams.size(); ++i) {
+        const bool bSecret = static_cast<int>(i) == p_iSecretIndex;
+        const WideString wsShown = bSecret ? PasswordToLogText(p_aParams[i]) : p_aParams[i];
+        aArgv.push_back(WideToUtf8(wsShown));
+        aShown.push_back(wsShown);
+        SQLAccessLogDebug(u"TSmoFileExecutor.Execute - param:" + wsShown);
+    }
+    const WideString wsCommandLine = CommandLineText(wsProgram, aShown);
+    SQLAccessLogDebug(u"TSmoFileExecutor.Execute - execute cmd");
+
+    struct TCleanup {
+        std::string m_sResult, m_sSecret;
+        ~TCleanup() {
+            RemoveFile(m_sResult);
+            RemoveFile(m_sSecret);
+        }
+    } oCleanup{sResultFile, sSecretFile};
+    if (p_iSecretIndex >= 0 && p_iSecretIndex < static_cast<int>(p_aParams.size()))
+        WriteSecretFile(sSecretFile, p_aParams[static_cast<std::size_t>(p_iSecretIndex)]);
+    else
+        oCleanup.m_sSecret = sFolder + "none";  // nothing of ours to remove
+
+    pid_t iPid = 0;
+    if (SpawnProcess(aArgv, iPid) != 0) throw ESQLUtilError(u"Unable to run " + wsCommandLine);
+    WaitForProcess(iPid, 0);
+    SQLAccessLogDebug(u"TSmoFileExecutor.Execute - executed cmd");
+
+    std::ifstream oFile(sResultFile, std::ios::binary);
+    if (!oFile)
+        throw ESQLUtilError(u"The console program gave no answer to the operation \"" + p_wsOpName +
+                            u"\" (no result file): " + wsCommandLine);
+    std::stringstream ss;
+    ss << oFile.rdbuf();
+    oFile.close();
+    ReadDravikAnswer(ss.str(), p_wsOpName, p_aResult, p_oErrors);
+    SQLAccessLogDebug(u"TSmoFileExecutor.Execute completed");
+}
+
+void TQVDMODravik::SetExecutorFactory(std::function<std::unique_ptr<TDravikExecutor>()> p_pFactory) {
+    ExecutorFactory() = std::move(p_pFactory);
+}
+
+void TQVDMODravik::ExecuteConsoleOp(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams,
+                                    std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors,
+                                    int p_iSecretIndex) {
+    std::unique_ptr<TDravikExecutor> pExecutor =
+        ExecutorFactory() ? ExecutorFactory()() : std::make_unique<TSmoFileExecutor>();
+    pExecutor->Execute(p_wsOpName, p_aParams, p_iSecretIndex, p_aResult, p_oErrors);
+}
+
+namespace {
+
+[[noreturn]] void RaiseNoResult(const WideString& p_wsOpName, const TDravikErrorTexts& p_oErrors) {
+    WideString wsError = !p_oErrors.m_wsConnectionInnerExceptionText.empty() ? p_oErrors.m_wsConnectionInnerExceptionText
+                         : !p_oErrors.m_wsExceptionText.empty()               ? p_oErrors.m_wsExceptionText
+                         : !p_oErrors.m_wsConnectionExceptionText.empty()     ? p_oErrors.m_wsConnectionExceptionText
+                                                                              : WideString(u"<UNKNOWN>");
+    throw ESQLUtilError(u"Unable to execute operation: " + p_wsOpName + u"; Error: \"" + wsError + u"\"");
+}
+
+}  // namespace
+
+WideString TQVDMODravik::ExecuteSingleResultConsoleOp(const WideString& p_wsOpName,
+                                                      const std::vector<WideString>& p_aParams,
+                                                      TDravikErrorTexts& p_oErrors, int p_iSecretIndex) {
+    std::vector<WideString> aResult;
+    ExecuteConsoleOp(p_wsOpName, p_aParams, aResult, p_oErrors, p_iSecretIndex);
+    if (aResult.empty()) RaiseNoResult(p_wsOpName, p_oErrors);
+    return aResult.front();
+}
+
+std::vector<WideString> TQVDMODravik::ExecuteListResultConsoleOp(const WideString& p_wsOpName,
+                                                                 const std::vector<WideString>& p_aParams,
+                                                                 TDravikErrorTexts& p_oErrors, int p_iSecretIndex) {
+    std::vector<WideString> aResult;
+    ExecuteConsoleOp(p_wsOpName, p_aParams, aResult, p_oErrors, p_iSecretIndex);
+    if (aResult.empty()) RaiseNoResult(p_wsOpName, p_oErrors);
+    long long iCount = 0;
+    if (!TryWideToInt(aResult.front(), iCount))
+        throw EConvertError(u"'" + aResult.front() + u"' is not a valid integer value");
+    if (iCount >= static_cast<long long>(aResult.size()))
+        throw ESQLUtilError(u"The console program's answer to the operation \"" + p_wsOpName + u"\" announces " +
+                            IntToWide(iCount) + u" items but holds " + IntToWide(static_cast<long long>(aResult.size()) - 1));
+    std::vector<WideString> aList;
+    for (long long i = 1; i <= iCount; ++i)
+        aList.push_back(aResult[static_cast<std::size_t>(i)]);
+    return aList;
+}
+
+}  // namespace qv

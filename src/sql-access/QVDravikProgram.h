@@ -1,0 +1,32 @@
+// The console program: one operation per run, its answer written to the result file
+// G + ".qvdx_out" in the private temporary folder (created exclusively), as four error
+// lines, the result lines and the end marker, in the ANSI code page with CR LF, each line
+// escaped ("\\", "\r", "\n"). It reaches SQL Server through ODBC.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "QVText.h"
+
+namespace qv {
+
+// The operations' answers without the files around them (tests call this directly).
+struct TDravikAnswer {
+    WideString m_wsExceptionText;
+    WideString m_wsConnectionExceptionText;
+    WideString m_wsConnectionInnerExceptionText;
+    WideString m_wsDebugInfo;
+    std::vector<WideString> m_aResult;
+};
+TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams);
+
+// The SQL Server release names the console program handles, with "sv2005" first.
+WideString DravikCompatVersionsText();
+// The release name for a server version text ("Microsoft SQL Server 2019 ..." or one that
+// carries a product version such as "15.0.2000.5"); empty when none is recognised.
+WideString DravikVersionFromVersionText(const WideString& p_wsVersionText);
+
+// The program's main: argv as given; returns the exit status.
+int DravikMain(const std::vector<std::string>& p_aArgs);
+
+}  // namespace qv

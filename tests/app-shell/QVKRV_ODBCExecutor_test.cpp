@@ -1,0 +1,161 @@
+// Change scripts on a database target over ODBC, against the TDS responder.
+#include "QVKRV_ODBCExecutor.h"
+
+#include <filesystem>
+
+#include "AppShellTestSupport.h"
+#include "QVDMO_Classes.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVTdsResponder.h"
+
+namespace qv::test {
+namespace {
+
+std::string DravikPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"; }
+
+class ODBCExecutorTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);  // no configured servers
+        m_oResponder.LoadFixtureFile(Data("apply.fixture"));
+        m_oResponder.Start();
+    }
+    void TearDown() override {
+        ::unsetenv("FREETDSCONF");
+        AppShellTest::TearDown();
+    }
+    TQVTargetDatabase Target(const std::string& p_sPassword = "secret") const {
+        return TargetDatabaseFromRef(u"||" + Utf8ToWide(m_oResponder.ServerName()) + u"|Sales||sa|" +
+                                     Utf8ToWide(p_sPassword));
+    }
+    TTdsResponder m_oResponder;
+};
+
+struct OneNodeTree {
+    TQVTreeView m_oTree;
+    TQVTreeNode* m_pRoot;
+    TQVTreeNode* m_pNode;
+    OneNodeTree() {
+        m_pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
+        m_pNode = m_pRoot->AddChild(u"One");
+        for (TQVTreeNode* p : {m_pRoot, m_pNode}) {
+            auto oData = std::make_unique<TTreeViewCompareResultData>();
+            oData->SetCompareStatus(iesDifferent);
+            p->SetData(m_oTree.Own(std::move(oData)));
+            p->SetStateIndex(2);
+        }
+        m_oTree.SetSelected(m_pNode);
+    }
+};
+
+TEST_F(ODBCExecutorTest, SecondOfThreeBatchesFails) {
+    OneNodeTree t;
+    TQVODBCScriptExecutor oExecutor(Target(), 30);
+    TQVChangeScriptFiles oFiles;
+    oFiles.m_bBatchMode = true;
+    oFiles.m_wsAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
+    const WideString wsScript =
+        u"CREATE TABLE dbo.One (a int)\r\nGO\r\nINSERT INTO dbo.Missing VALUES (1)\r\nGO\r\nCREATE TABLE dbo.Three (a int)";
+    WideString wsMessage;
+    EXPECT_FALSE(ApplyChange(t.m_oTree, wsScript, wsMessage, {&oExecutor, true, true}, oFiles));
+
+    EXPECT_EQ(m_oResponder.Batches(),
+              (std::vector<std::string>{"CREATE TABLE dbo.One (a int)", "INSERT INTO dbo.Missing VALUES (1)"}))
+        << "batch 1 ran, batch 3 did not";
+    EXPECT_EQ(m_oResponder.Databases().back(), "Sales");
+    EXPECT_EQ(wsMessage, u"Change failed - Batch 2 failed: Invalid object name 'dbo.Missing'. (the batch begins: "
+                         u"\"INSERT INTO dbo.Missing VALUES (1)\")");
+    EXPECT_EQ(oExecutor.Messages(), std::vector<WideString>{u"Table One made"}) << "PRINT output is no error";
+    EXPECT_EQ(t.m_pNode->StateIndex(), 10);
+    EXPECT_EQ(t.m_pNode->Data()->CompareStatus(), iesMadeEqualOrFailed);
+    EXPECT_EQ(ReadBytes(m_oDir.file("alt.sql")),
+              "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\n" + WideToUtf8(wsScript) +
+                  "\r\n");
+}
+
+TEST_F(ODBCExecutorTest, WrongPasswordFailsTheChangeWithoutShowingIt) {
+    OneNodeTree t;
+    TQVODBCScriptExecutor oExecutor(Target("Not-The-Password"), 30);
+    TQVChangeScriptFiles oFiles;
+    WideString wsMessage;
+    EXPECT_FALSE(ApplyChange(t.m_oTree, u"CREATE TABLE dbo.One (a int)", wsMessage, {&oExecutor, true, true}, oFiles));
+    EXPECT_NE(wsMessage.find(u"Login failed for user 'sa'"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_EQ(wsMessage.find(u"Not-The-Password"), WideString::npos);
+    EXPECT_TRUE(m_oResponder.Batches().empty());
+}
+
+TEST_F(ODBCExecutorTest, ProcedureNameIsQuoted) {
+    const std::pair<const char16_t*, const char16_t*> aCases[] = {
+        {u"p", u"[p]"},
+        {u"dbo.p", u"[dbo].[p]"},
+        {u"[dbo].[my proc]", u"[dbo].[my proc]"},
+        {u"[a]]b].c", u"[a]]b].[c]"},
+        {u"p; DROP TABLE t --", u"[p; DROP TABLE t --]"},
+    };
+    for (const auto& [wsName, wsQuoted] : aCases) EXPECT_EQ(QuoteProcedureName(wsName), wsQuoted) << WideToUtf8(wsName);
+
+    TQVODBCScriptExecutor oExecutor(Target(), 30);
+    WideString wsError;
+    EXPECT_TRUE(ExecuteProcedureOnTarget(oExecutor, u"dbo.p]; DROP TABLE x", wsError)) << WideToUtf8(wsError);
+    EXPECT_EQ(m_oResponder.Batches().back(), "EXEC [dbo].[p]]; DROP TABLE x]");
+
+    TQVODBCScriptExecutor oNoServer(TargetDatabaseFromRef(u"/tmp/x.sql"), 30);
+    EXPECT_FALSE(ExecuteProcedureOnTarget(oNoServer, u"p", wsError));
+    EXPECT_EQ(wsError, u"");
+}
+
+// Batch mode with -altersql and a database target: the change runs on the database.
+// Scripting the database itself is answered here by a stand-in that writes the target script.
+class ScriptingStandIn : public TDravikExecutor {
+public:
+    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_iSecretIndex,
+                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
+        if (p_wsOpName != u"ScriptDatabase") {
+            TSmoFileExecutor().Execute(p_wsOpName, p_aParams, p_iSecretIndex, p_aResult, p_oErrors);
+            return;
+        }
+        p_oErrors = TDravikErrorTexts();
+        std::filesystem::copy_file(Example("target.sql"), WideToUtf8(p_aParams.at(4)),
+                                   std::filesystem::copy_options::overwrite_existing);
+        p_aResult = {u"true"};
+    }
+};
+
+TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
+    if (!std::filesystem::exists(DravikPath())) GTEST_SKIP() << "build the dravik target first";
+    InstallDBSQLParserFactory();
+    SetDravikProgramPath(Utf8ToWide(DravikPath()));
+    ResetSQLDMO();
+    TQVDMODravik::SetExecutorFactory([] { return std::make_unique<ScriptingStandIn>(); });
+    TQVRunState& oState = RunState();
+    oState.g_wsCmdTransformPath = u"\\FULL SCRIPT";
+    oState.g_sCmdAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
+    oState.g_bAutoDefaults = true;
+    AppOptions().SetChangeScriptUpdateDatabase(true);
+
+    TQVCompareDriver oDriver;
+    const WideString wsTarget = u"||" + Utf8ToWide(m_oResponder.ServerName()) + u"|Sales|" +
+                                Utf8ToWide(m_oDir.file("target_db.sql")) + u"|sa|secret";
+    const TQVComparisonResult kResult =
+        oDriver.RunComparison(Utf8ToWide(Example("source.sql")), wsTarget, true, Utf8ToWide(m_oDir.file("report.txt")),
+                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+    TQVDMODravik::SetExecutorFactory(nullptr);
+    SetDravikProgramPath(WideString());
+    EXPECT_EQ(kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt")) << m_oMessages.str();
+
+    const std::string sAlt = ReadBytes(m_oDir.file("alt.sql"));
+    EXPECT_EQ(sAlt.rfind("\r\n/* Transform operation succeeded for  the following SQL statements */\r\n", 0), 0u) << sAlt;
+    // Every batch of the change reached the database, after the version query of scripting.
+    const std::vector<std::string> aBatches = m_oResponder.Batches();
+    ASSERT_GT(aBatches.size(), 2u);
+    EXPECT_EQ(aBatches.front(), "SELECT @@VERSION");
+    bool bSawDrop = false;
+    for (const std::string& s : aBatches) bSawDrop = bSawDrop || s.find("DROP CONSTRAINT [FK_Orders_Customer]") != std::string::npos;
+    EXPECT_TRUE(bSawDrop);
+    EXPECT_EQ(ReadBytes(m_oDir.file("errors.txt")).find("secret"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::test

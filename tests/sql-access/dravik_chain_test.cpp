@@ -1,0 +1,142 @@
+// The real chain: this program -> dravik -> unixODBC -> FreeTDS -> TDS responder.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "QVODBC.h"
+#include "QVTempFolder.h"
+#include "SQLAccessTestSupport.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using DravikChain = SQLAccessChain;
+
+TEST_F(DravikChain, EchoAndVersions) {
+    EXPECT_TRUE(TQVSQLDMOUtilBase::IsDravikRegistered());
+    EXPECT_NE(TQVSQLDMOUtilBase::GetClientLibraryVersion().find(u"FreeTDS"), WideString::npos);
+    EXPECT_NE(TQVSQLDMOUtilBase::GetSmoLibVersionInfo().find(u"Kestrova console program"), WideString::npos);
+
+    // Detection: the console program, and every release it names.
+    const TMSSQLVersions kInstalled = SQLUtilSQLClientVersionsInstalled();
+    EXPECT_EQ(kInstalled.ToString(),
+              u"sv2005;SQL Server 2008;SQL Server 2008 R2;SQL Server 2012;SQL Server 2014;SQL Server 2016;"
+              u"SQL Server 2017;SQL Server 2019;SQL Server 2022");
+    EXPECT_TRUE(SQLUtilSQLClientInstalled());
+
+    // The server's version text names a release after 2005: the console program's name.
+    SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"secret");
+    EXPECT_EQ(SQLDMO().TargetDBSQLVersion(), TMSSQLVersion(u"SQL Server 2019"));
+    EXPECT_EQ(SQLDMO().GetCompatibleVersions(SQLDMO().SQLVersions()).Contains(SQLDMO().TargetDBSQLVersion()), true);
+}
+
+TEST_F(DravikChain, ServerListHoldsTheConfiguredServers) {
+    std::vector<WideString> aServers;
+    SQLUtilGetSQLServerList(aServers);
+    EXPECT_EQ(aServers, (std::vector<WideString>{u"Sales Server", u"Reports"}));
+    // A configured name is connected to through its section.
+    std::vector<WideString> aDatabases;
+    SQLUtilGetDatabaseList(u"Sales Server", u"sa", u"secret", aDatabases);
+    EXPECT_EQ(aDatabases.size(), 5u);
+}
+
+TEST_F(DravikChain, DatabaseList) {
+    std::vector<WideString> aDatabases;
+    SQLUtilGetDatabaseList(Server(), u"sa", u"secret", aDatabases);
+    EXPECT_EQ(aDatabases, (std::vector<WideString>{u"master", u"model", u"msdb", u"Sales", u"tempdb"}));
+}
+
+TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"wrong-pass");
+        FAIL() << "no error";
+    } catch (const ESQLUtilLoginFailed& e) {
+        EXPECT_EQ(e.Message(), u"Login failed - Server=\"" + Server() +
+                                   u"\", Login=\"sa\", Password=\"(removed)\". SQL Error=\"Login Failed: "
+                                   u"Exception=Failed to connect to server " +
+                                   Server() + u".; Inner Exception=Login failed for user 'sa'.; Unable to connect to data source\"");
+    }
+    EXPECT_FALSE(SQLUtilCheckSQLLogin(Server(), u"sa", u"wrong-pass"));
+    EXPECT_TRUE(SQLUtilCheckSQLLogin(Server(), u"sa", u"secret"));
+
+    // Nothing listens on this port (the responder's own, after it stopped).
+    const WideString wsGone = Server();
+    m_oResponder.Stop();
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(wsGone, u"sa", u"secret");
+        FAIL() << "no error";
+    } catch (const ESQLUtilServerNotFound& e) {
+        EXPECT_EQ(e.Message().rfind(u"Server not found - Server=\"" + wsGone + u"\". SQL Error=\"Specified SQL Server Not "
+                                    u"Found: Exception=Failed to connect to server " + wsGone +
+                                    u".; Inner Exception=An error has occurred while establishing a connection to the server: ", 0),
+                  0u)
+            << WideToUtf8(e.Message());
+    }
+}
+
+TEST_F(DravikChain, ScriptDatabaseIsRefusedForNow) {
+    TMSSQLVersion kVersion;
+    EXPECT_THROW(SQLUtilScriptSQLDatabase(Server(), u"Sales", u"sa", u"secret", Utf8ToWide(m_oDir.file("s.sql")), true,
+                                          TScriptGenObjectSet{sgoTables}, kVersion, nullptr),
+                 EQVSQLDMOGeneralFailure);
+}
+
+// The console program's argument list never holds the password; the hand-over file is
+// private and gone once read; no log line, message or file holds it.
+TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
+    const std::string sPassword = "Pa55-w0rd-7731";
+    m_oResponder.m_sPassword = sPassword;
+    m_oResponder.m_iLoginDelayMs = 1500;
+    std::atomic<bool> bDone{false};
+    std::vector<std::string> aCommandLines;
+    std::thread oWatcher([&] {
+        while (!bDone) {
+            for (const auto& oEntry : std::filesystem::directory_iterator("/proc")) {
+                const std::string sName = oEntry.path().filename().string();
+                if (sName.find_first_not_of("0123456789") != std::string::npos) continue;
+                std::string sLine = ReadBytes(oEntry.path().string() + "/cmdline");
+                if (sLine.find("dravik") == std::string::npos || sLine.find("VersionString") == std::string::npos)
+                    continue;
+                aCommandLines.push_back(sLine);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", Utf8ToWide(sPassword));
+    bDone = true;
+    oWatcher.join();
+    ASSERT_FALSE(aCommandLines.empty()) << "the console program was not seen running";
+    for (const std::string& s : aCommandLines) {
+        EXPECT_EQ(s.find(sPassword), std::string::npos) << s;
+        EXPECT_NE(s.find("(removed)"), std::string::npos);
+    }
+    ASSERT_FALSE(m_oResponder.Logins().empty());
+    EXPECT_EQ(m_oResponder.Logins().back().second, sPassword) << "the password reached the server";
+    for (const std::string& s : m_aLog) EXPECT_EQ(s.find(sPassword), std::string::npos) << s;
+    // No file of the private folder is left holding it.
+    for (const auto& oEntry : std::filesystem::directory_iterator(PrivateTempFolder()))
+        EXPECT_EQ(ReadBytes(oEntry.path().string()).find(sPassword), std::string::npos) << oEntry.path();
+
+    m_oResponder.m_iLoginDelayMs = 0;
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"not-" + Utf8ToWide(sPassword));
+    } catch (const Exception& e) {
+        EXPECT_EQ(WideToUtf8(e.Message()).find(sPassword), std::string::npos);
+    }
+}
+
+// Connection values in braces: a password with ";" and "=" reaches the server whole and adds
+// no attribute.
+TEST_F(DravikChain, ConnectionValuesCannotAddAttributes) {
+    m_oResponder.m_sPassword = "a;Server=elsewhere;b=";
+    EXPECT_TRUE(SQLUtilCheckSQLLogin(Server(), u"sa", u"a;Server=elsewhere;b="));
+    EXPECT_EQ(m_oResponder.Logins().back().second, "a;Server=elsewhere;b=");
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The result protocol of the console program and how its answers become results and
+// errors: line decoding, short and unfinished answers, list counts, the start of a missing
+// program, and the error mapping of the 2005-or-newer driver over canned answers.
+#include <gtest/gtest.h>
+
+#include "QVDMO_Classes.h"
+#include "QVTestSupport.h"
+
+using namespace qv;
+
+namespace {
+
+TEST(DravikProtocol, DecodeAndEncodeResultLines) {
+    const std::pair<const char16_t*, const char16_t*> aCases[] = {
+        {u"a\\nb", u"a\nb"},
+        {u"a\\r\\nb", u"a\r\nb"},
+        {u"a\\\\nb", u"a\\nb"},  // an escaped backslash before "n" stays a backslash and an n
+        {u"C:\\\\new", u"C:\\new"},
+        {u"x\\y", u"x\\y"},  // a lone backslash stays
+        {u"end\\", u"end\\"},
+    };
+    for (const auto& [wsLine, wsText] : aCases) EXPECT_EQ(TDravikExecutor::DecodeResultLine(wsLine), wsText);
+    for (const WideString ws : {u"SRV\\new", u"a\r\nb\\r", u"\\\\\\n", u""})
+        EXPECT_EQ(TDravikExecutor::DecodeResultLine(TDravikExecutor::EncodeResultLine(ws)), ws);
+}
+
+TEST(DravikProtocol, AnswersShortUnfinishedAndAfterTheMarker) {
+    std::vector<WideString> aResult;
+    TDravikErrorTexts oErrors;
+    ReadDravikAnswer("boom\r\nconn\r\n~----COMPLETED----~\r\nignored\r\n", u"Op", aResult, oErrors);
+    EXPECT_EQ(oErrors.m_wsExceptionText, u"boom");
+    EXPECT_EQ(oErrors.m_wsConnectionExceptionText, u"conn");
+    EXPECT_EQ(oErrors.m_wsConnectionInnerExceptionText, u"");
+    EXPECT_EQ(oErrors.m_wsDebugInfo, u"");
+    EXPECT_TRUE(aResult.empty());
+
+    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n2\r\nCaf\xE9\r\nb\\\\c\r\n~----COMPLETED----~\r\n", u"Op", aResult, oErrors);
+    EXPECT_EQ(oErrors.m_wsDebugInfo, u"dbg");
+    EXPECT_EQ(aResult, (std::vector<WideString>{u"2", u"Caf\u00E9", u"b\\c"}));
+
+    // An answer cut off before the marker is an error of its own, not a short answer.
+    try {
+        ReadDravikAnswer("\r\n\r\n", u"GetDatabaseList", aResult, oErrors);
+        FAIL();
+    } catch (const ESQLUtilError& e) {
+        EXPECT_EQ(e.Message(), u"The console program did not complete the operation \"GetDatabaseList\": its answer is incomplete");
+    }
+}
+
+// A runner that answers from canned result files and records what it was asked.
+struct TCannedRunner : TDravikExecutor {
+    static inline std::string s_sAnswer;
+    static inline std::vector<WideString> s_aParams;
+    static inline bool s_bEchoFromAnswer = false;
+    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int,
+                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
+        p_oErrors = TDravikErrorTexts();
+        p_aResult.clear();
+        // The presence check is answered as a present console program does, unless asked.
+        if (p_wsOpName == u"Echo" && !s_bEchoFromAnswer) {
+            p_aResult = p_aParams;
+            return;
+        }
+        s_aParams = p_aParams;
+        ReadDravikAnswer(s_sAnswer, p_wsOpName, p_aResult, p_oErrors);
+    }
+};
+
+class DravikAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TQVDMODravik::SetExecutorFactory([] { return std::make_unique<TCannedRunner>(); });
+        SetSQLAccessDebugLog([this](const WideString& p_ws) { m_aLog.push_back(p_ws); });
+    }
+    void TearDown() override {
+        TQVDMODravik::SetExecutorFactory(nullptr);
+        SetSQLAccessDebugLog(nullptr);
+    }
+    static void Answer(const std::string& p_sLines) { TCannedRunner::s_sAnswer = p_sLines + "~----COMPLETED----~\r\n"; }
+    std::vector<WideString> m_aLog;
+};
+
+enum TRaised { rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rLoginFailed, rServerNotFound, rSQLUtil };
+
+TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) {
+    try {
+        p_pCall();
+        return rNone;
+    } catch (const EQVSQLSMOGeneralFailure& e) {
+        p_wsMessage = e.Message();
+        return rSMOGeneral;
+    } catch (const EQVSQLDMOGeneralFailure& e) {
+        p_wsMessage = e.Message();
+        return rDMOGeneral;
+    } catch (const EQVSQLSMOConnectionFailure& e) {
+        p_wsMessage = e.Message();
+        return rSMOConnection;
+    } catch (const EQVSQLSMOUserPermissionError& e) {
+        p_wsMessage = e.Message();
+        return rPermission;
+    } catch (const ESQLUtilLoginFailed& e) {
+        p_wsMessage = e.Message();
+        return rLoginFailed;
+    } catch (const ESQLUtilServerNotFound& e) {
+        p_wsMessage = e.Message();
+        return rServerNotFound;
+    } catch (const ESQLUtilError& e) {
+        p_wsMessage = e.Message();
+        return rSQLUtil;
+    }
+}
+
+TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
+    TQVSQLDMOUtil2005 oDriver;
+    std::vector<WideString> aList;
+    auto ServerList = [&] { oDriver.GetSQLServerList(aList); };
+    auto VersionFromText = [&] { oDriver.GetSmoSQLVersionFromVersionText(u"Microsoft SQL Server 2019"); };
+    auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
+    auto Version = [&] { oDriver.GetServerVersion(u"SRV", u"sa", u"pw"); };
+    auto Script = [&] {
+        oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
+    };
+    struct Case {
+        const char* m_sWhat;
+        std::function<void()> m_pCall;
+        std::string m_sAnswer;
+        TRaised m_kRaised;
+        const char16_t* m_wsMessage;
+    };
+    const Case aCases[] = {
+        {"exception-text check", ServerList, "E1\r\nC\r\nI\r\nD\r\n0\r\n", rSMOGeneral, u"E1 [GetSQLServerList]"},
+        {"exception-text check ignores connection texts", ServerList, "\r\nC\r\nI\r\nD\r\n0\r\n", rNone, u""},
+        {"full check, exception text", VersionFromText, "E2\r\nC\r\nI\r\nD2\r\nx\r\n", rSMOGeneral,
+         u"E2 [GetVersionFromVersionText] D2"},
+        {"full check, connection text", Compat, "\r\nC3\r\nI3\r\n\r\nsv2005\r\n", rSMOConnection,
+         u"C3; I3 [Get2008OrNewerCompatVersions:GetCompatVersionsText]"},
+        {"full check, clean", Compat, "\r\n\r\n\r\n\r\nsv2005\r\n", rNone, u""},
+        {"version: login failed", Version, "\r\nFailed to connect to server SRV.\r\nLogin failed for user 'sa'.\r\n\r\n\r\n",
+         rLoginFailed, u"Login Failed: Exception=Failed to connect to server SRV.; Inner Exception=Login failed for user 'sa'."},
+        {"version: null password", Version, "\r\nCannot apply value null to property Password.\r\nanything\r\n\r\n\r\n",
+         rLoginFailed, u"Login Failed: Exception=Cannot apply value null to property Password.; Inner Exception=anything"},
+        {"version: server not found", Version,
+         "\r\nFailed to connect to server SRV.\r\nAn error has occurred while establishing a connection to the server: x\r\n\r\n\r\n",
+         rServerNotFound,
+         u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=An error has "
+         u"occurred while establishing a connection to the server: x"},
+        {"version: other connection failure", Version, "\r\nTimeout expired\r\nnetwork\r\n\r\n\r\n", rSQLUtil,
+         u"Connection Failed: Exception=Timeout expired; Inner Exception=network"},
+        {"version: answered", Version, "\r\n\r\n\r\n\r\nMicrosoft SQL Server 2019\r\n", rNone, u""},
+        {"script: permission", Script,
+         "The server principal \"bob\" is not able to access the database \"Sales\" under the current security "
+         "context.\r\n\r\n\r\n\r\nfalse\r\n",
+         rPermission,
+         u"The server principal \"bob\" is not able to access the database \"Sales\" under the current security context."},
+        {"script: other failure", Script, "Disk full\r\nC\r\n\r\n\r\nfalse\r\n", rDMOGeneral, u"Disk full"},
+        {"script: true with an exception text", Script, "Warning\r\n\r\n\r\nD\r\ntrue\r\n", rSMOGeneral,
+         u"Warning [ScriptDatabase] D"},
+        {"script: true", Script, "\r\n\r\n\r\n\r\ntrue\r\n", rNone, u""},
+        {"list without result lines", ServerList, "\r\n\r\n\r\n\r\n", rSQLUtil,
+         u"Unable to execute operation: GetSQLServerList; Error: \"<UNKNOWN>\""},
+        {"list without result lines names the inner text first", ServerList, "E\r\nC\r\nI\r\n\r\n", rSQLUtil,
+         u"Unable to execute operation: GetSQLServerList; Error: \"I\""},
+        {"single without result line", Version, "\r\n\r\n\r\n\r\n", rSQLUtil,
+         u"Unable to execute operation: VersionString; Error: \"<UNKNOWN>\""},
+        {"list count beyond its items", ServerList, "\r\n\r\n\r\n\r\n3\r\na\r\n", rSQLUtil,
+         u"The console program's answer to the operation \"GetSQLServerList\" announces 3 items but holds 1"},
+    };
+    for (const Case& c : aCases) {
+        Answer(c.m_sAnswer);
+        WideString wsMessage;
+        EXPECT_EQ(Classify(c.m_pCall, wsMessage), c.m_kRaised) << c.m_sWhat << ": " << WideToUtf8(wsMessage);
+        EXPECT_EQ(wsMessage, c.m_wsMessage) << c.m_sWhat;
+    }
+    // The password of a scripting run is its second parameter; the letters come last.
+    Answer("\r\n\r\n\r\n\r\ntrue\r\n");
+    oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
+    EXPECT_EQ(TCannedRunner::s_aParams,
+              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO"}));
+}
+
+TEST_F(DravikAnswers, ListCountsAndInformationalErrors) {
+    TDravikErrorTexts oErrors;
+    Answer("\r\n\r\n\r\n\r\n0\r\nstray\r\n");
+    EXPECT_TRUE(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors).empty());
+    Answer("\r\n\r\n\r\n\r\n2\r\na\r\nb\r\nc\r\n");
+    EXPECT_EQ(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors), (std::vector<WideString>{u"a", u"b"}));
+    Answer("\r\n\r\n\r\n\r\ntwo\r\n");
+    EXPECT_THROW(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors), EConvertError);
+
+    // Informational operations only log their errors.
+    EXPECT_TRUE(TQVSQLDMOUtilBase::IsDravikRegistered());
+    Answer("lib broken\r\n\r\ninner\r\n\r\n9.0\r\n");
+    EXPECT_EQ(TQVSQLDMOUtilBase::GetClientLibraryVersion(), u"9.0");
+    EXPECT_NE(std::find(m_aLog.begin(), m_aLog.end(), u"Error in GetClientLibraryVersion: lib broken"), m_aLog.end());
+    EXPECT_NE(std::find(m_aLog.begin(), m_aLog.end(), u"Error (connection inner exception) in GetClientLibraryVersion: inner"),
+              m_aLog.end());
+    // An echo that is not the parameter: no console program.
+    TCannedRunner::s_bEchoFromAnswer = true;
+    Answer("\r\n\r\n\r\n\r\nsomething else\r\n");
+    EXPECT_FALSE(TQVSQLDMOUtilBase::IsDravikRegistered());
+    TCannedRunner::s_bEchoFromAnswer = false;
+}
+
+TEST(DravikStart, MissingProgram) {
+    std::vector<WideString> aLog;
+    SetSQLAccessDebugLog([&aLog](const WideString& p_ws) { aLog.push_back(p_ws); });
+    SetDravikProgramPath(u"/nonexistent/dravik");
+    EXPECT_FALSE(TQVSQLDMOUtilBase::IsDravikRegistered());
+    ASSERT_FALSE(aLog.empty());
+    EXPECT_EQ(aLog.back().rfind(u"Error in IsDravikRegistered: Unable to run /nonexistent/dravik \"F:", 0), 0u);
+    TDravikErrorTexts oErrors;
+    try {
+        TQVDMODravik::ExecuteSingleResultConsoleOp(u"VersionString", {u"lo\"gin", u"Secret-99", u""}, oErrors, 1);
+        FAIL();
+    } catch (const ESQLUtilError& e) {
+        const WideString& ws = e.Message();
+        EXPECT_EQ(ws.rfind(u"Unable to run /nonexistent/dravik \"F:", 0), 0u);
+        EXPECT_NE(ws.find(u"\"S:1\" \"VersionString\" \"lo\"\"gin\" \"(removed)\" \"\""), WideString::npos) << WideToUtf8(ws);
+        EXPECT_EQ(ws.find(u"Secret-99"), WideString::npos);
+    }
+    for (const WideString& ws : aLog) EXPECT_EQ(ws.find(u"Secret-99"), WideString::npos);
+    SetDravikProgramPath(WideString());
+    SetSQLAccessDebugLog(nullptr);
+}
+
+}  // namespace

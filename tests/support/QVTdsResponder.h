@@ -1,0 +1,90 @@
+// A test-only SQL Server stand-in: listens on 127.0.0.1 on a free port and speaks enough of
+// the TDS protocol (7.4) for an ODBC driver to log in and run batches. It offers no
+// encryption, accepts one login (anything else gets error 18456), and answers each SQL batch
+// from fixture entries keyed by the batch text (blanks and line breaks collapsed, case
+// ignored); a batch without an entry gets a plain "done". It serves a bounded number of
+// connections for a bounded time and then stops by itself.
+//
+// Fixture files (UTF-8), one entry per "@query" line:
+//   @query SELECT @@VERSION        the batch text this entry answers
+//   @columns name|other             a result set of nvarchar columns
+//   @row master|x                   one row (\N is NULL)
+//   @info 0 text                    a message (PRINT output)
+//   @error 208 16 text              an error (number, class, text)
+//   # ...                           a comment
+#pragma once
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qv::test {
+
+struct TTdsPart {
+    enum TKind { tpResultSet, tpMessage } m_kKind = tpResultSet;
+    std::vector<std::u16string> m_aColumns;
+    std::vector<std::vector<std::optional<std::u16string>>> m_aRows;
+    int m_iNumber = 0;
+    int m_iClass = 0;  // 0 to 10: informational message; above: error
+    std::u16string m_wsText;
+};
+
+struct TTdsAnswer {
+    std::vector<TTdsPart> m_aParts;
+};
+
+class TTdsResponder {
+public:
+    TTdsResponder();
+    ~TTdsResponder();
+    TTdsResponder(const TTdsResponder&) = delete;
+    TTdsResponder& operator=(const TTdsResponder&) = delete;
+
+    // The one login the responder accepts.
+    std::string m_sLogin = "sa";
+    std::string m_sPassword = "secret";
+    int m_iMaxConnections = 64;
+    int m_iLifetimeSeconds = 120;
+    int m_iLoginDelayMs = 0;  // the answer to a login waits this long (to watch a client run)
+
+    // Adds the entries of a fixture file or text; later entries replace earlier ones.
+    void LoadFixtureFile(const std::string& p_sPath);
+    void LoadFixtureText(const std::string& p_sText);
+    void SetAnswer(const std::string& p_sQuery, TTdsAnswer p_oAnswer);
+
+    // Starts listening; returns the port.
+    int Start();
+    void Stop();
+    int Port() const { return m_iPort; }
+    // "127.0.0.1,<port>": the server name a client gives.
+    std::string ServerName() const { return "127.0.0.1," + std::to_string(m_iPort); }
+
+    // What the clients sent: every batch text (UTF-8), and every login as user and password.
+    std::vector<std::string> Batches() const;
+    std::vector<std::pair<std::string, std::string>> Logins() const;
+    std::vector<std::string> Databases() const;  // database named in each login
+
+    static std::string NormaliseQuery(const std::string& p_sText);
+
+private:
+    void Listen();
+    void Serve(int p_iSocket);
+    const TTdsAnswer* FindAnswer(const std::string& p_sQuery) const;
+
+    int m_iListenSocket = -1;
+    int m_iPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_oListener;
+    mutable std::mutex m_oMutex;
+    std::vector<std::thread> m_aConnections;
+    std::map<std::string, TTdsAnswer> m_oAnswers;
+    std::vector<std::string> m_aBatches;
+    std::vector<std::pair<std::string, std::string>> m_aLogins;
+    std::vector<std::string> m_aDatabases;
+};
+
+}  // namespace qv::test
