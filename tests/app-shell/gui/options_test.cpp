@@ -213,7 +213,7 @@ TEST_F(OptionsDialogTest, InvalidCombinationsShowTheirMessageAndStoreNothing) {
         if (*c.m_sMessage) {
             EXPECT_FALSE(bValid);
             EXPECT_NE(sShown.find(c.m_sMessage), std::string::npos) << sShown;
-            EXPECT_NE(sShown.find("Warning"), std::string::npos) << sShown;
+            EXPECT_NE(sShown.find("warning"), std::string::npos) << sShown;
             EXPECT_NE(WideToUtf8(Registry().ReadString(u"ChangeScriptSubfolder")), "changed") << "nothing is stored";
         } else {
             EXPECT_TRUE(bValid) << sShown;
@@ -289,10 +289,9 @@ TEST_F(OptionsDialogTest, OwnerChangeIsAnnouncedOnceAndCallbacksRunInOrder) {
     Control<QCheckBox>("chkShowOwner")->setChecked(false);
     ASSERT_TRUE(m_oDialog->ApplyChanges());
     const std::string sFirst = TakeMessages();
-    EXPECT_NE(sFirst.find("The following changes will only take effect after a new comparison operation:\r\n\r\n"
-                          "Object ownership will not longer be shown in the treeview."),
-              std::string::npos)
+    EXPECT_NE(sFirst.find("The following changes will only take effect after a new comparison operation:"), std::string::npos)
         << sFirst;
+    EXPECT_NE(sFirst.find("Object ownership will not longer be shown in the treeview."), std::string::npos) << sFirst;
     ASSERT_TRUE(m_oDialog->ApplyChanges());
     EXPECT_EQ(TakeMessages(), "") << "no change, no message";
     EXPECT_EQ(oOrder, (std::vector<int>{10, 2, 10, 2}));

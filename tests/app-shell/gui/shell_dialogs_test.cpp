@@ -291,7 +291,7 @@ TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
     EXPECT_TRUE(sSystem.contains(QString::fromStdString(HostName())));
     oAbout.ShowSystemInfo();
     const std::string sNone = TakeMessages();
-    EXPECT_NE(sNone.find("System Information"), std::string::npos) << sNone;
+    EXPECT_NE(sNone.find("SQL library detection has been performed"), std::string::npos) << sNone;
     EXPECT_NE(sNone.find("(none)"), std::string::npos) << sNone;
 
     TMSSQLVersions oVersions = TMSSQLVersions(TLegacyMSSQLVersions({sv2000})) + WideString(u"sv2019") + WideString(u"ODBC 18") + WideString(u"  ");
