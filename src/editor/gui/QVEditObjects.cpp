@@ -38,7 +38,7 @@ int TQVFontMeasure::TextWidth(WideStringView p_wsText) const {
 
 int TQVFontMeasure::TextHeight(WideStringView) const { return m_oMetrics.height(); }
 
-QColor ToQColor(TColor p_kColor, const QPalette& p_oPalette) {
+QColor EditorColorToQColor(TColor p_kColor, const QPalette& p_oPalette) {
     if (IsSystemColor(p_kColor)) {
         switch (p_kColor & 0xFF) {
             case 0x05: return p_oPalette.color(QPalette::Base);
@@ -446,7 +446,7 @@ void TQVEdit::PaintLineNumber(QPainter& p_oPainter, int p_iNumber, int p_iTop) {
         wsNumber = wsNumber.substr(wsNumber.size() - 5);
     else
         wsNumber.insert(0, 5 - wsNumber.size(), u' ');
-    const QColor oColor = ToQColor(clBtnShadow, palette());
+    const QColor oColor = EditorColorToQColor(clBtnShadow, palette());
     for (std::size_t iPos = 0; iPos < wsNumber.size(); ++iPos) {
         const char16_t c = wsNumber[iPos];
         if (c == u' ') continue;
@@ -475,7 +475,7 @@ void TQVEdit::PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, 
     const int iWidth = viewport()->width();
     const TQVDisplayLineText& oText = p_oInfo.m_oLineText;
     TQVTextRegionStyleList& oRegions = const_cast<TQVTextRegionStyleList&>(p_oInfo.m_oTextRegionStyleList);
-    const QColor oLineBack = ToQColor(oRegions.m_kLineBackColor, oPalette);
+    const QColor oLineBack = EditorColorToQColor(oRegions.m_kLineBackColor, oPalette);
     const int iTextLeft = m_iGutterWidth - p_oInfo.m_iLeftmostShift;
     p_oPainter.fillRect(iTextLeft - 2, p_iTop, 3, iLineHeight, oLineBack);
 
@@ -492,7 +492,7 @@ void TQVEdit::PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, 
         if (oPiece.m_pRegion)
             oStyle = {oPiece.m_pRegion->m_kFontColor, oPiece.m_pRegion->m_kBackColor, oPiece.m_pRegion->m_kFontStyle};
         const QRect oCell(iLeft, p_iTop, iRight - iLeft, iLineHeight);
-        p_oPainter.fillRect(oCell, ToQColor(oStyle.m_kBackColor, oPalette));
+        p_oPainter.fillRect(oCell, EditorColorToQColor(oStyle.m_kBackColor, oPalette));
         if (!wsPiece.empty()) {
             QFont oFont = m_oFont;
             oFont.setBold(oStyle.m_kFontStyle & fsBold);
@@ -500,7 +500,7 @@ void TQVEdit::PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, 
             oFont.setUnderline(oStyle.m_kFontStyle & fsUnderline);
             oFont.setStrikeOut(oStyle.m_kFontStyle & fsStrikeOut);
             p_oPainter.setFont(oFont);
-            p_oPainter.setPen(ToQColor(oStyle.m_kFontColor, oPalette));
+            p_oPainter.setPen(EditorColorToQColor(oStyle.m_kFontColor, oPalette));
             p_oPainter.save();
             p_oPainter.setClipRect(oCell);
             const int iLift = (oStyle.m_kFontStyle & fsItalic) ? 1 : 0;
@@ -514,7 +514,7 @@ void TQVEdit::PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, 
     }
     if (iRight < iWidth) p_oPainter.fillRect(iRight, p_iTop, iWidth - iRight, iLineHeight, oLineBack);
 
-    p_oPainter.fillRect(0, p_iTop, m_iGutterWidth, iLineHeight, ToQColor(clBtnFace, oPalette));
+    p_oPainter.fillRect(0, p_iTop, m_iGutterWidth, iLineHeight, EditorColorToQColor(clBtnFace, oPalette));
     if (p_oInfo.m_pLineRef) PaintLineNumber(p_oPainter, p_oInfo.m_iLineNumber, p_iTop);
 
     // Left edge of the cell of a stored column (1-based), or -1 when it is left of the view.
@@ -529,14 +529,14 @@ void TQVEdit::PaintRow(QPainter& p_oPainter, const TQVDisplayLineInfo& p_oInfo, 
         const int y = p_iTop + iLineHeight - 2;
         for (int i = 0; i < oPoints.Count(); ++i) {
             const int xStart = CellX(oPoints.GetItem(i)->m_iStartCol);
-            if (xStart >= 0) PaintMarker(p_oPainter, xStart, y, true, ToQColor(0x0000FF, oPalette));
+            if (xStart >= 0) PaintMarker(p_oPainter, xStart, y, true, EditorColorToQColor(0x0000FF, oPalette));
             const int xEnd = CellX(oPoints.GetItem(i)->m_iEndCol);
-            if (xEnd >= 0) PaintMarker(p_oPainter, xEnd, y, true, ToQColor(0xFF0000, oPalette));
+            if (xEnd >= 0) PaintMarker(p_oPainter, xEnd, y, true, EditorColorToQColor(0xFF0000, oPalette));
         }
     }
     if (m_bShowActualCursorPos && p_iRow == CursorRow()) {
         const int x = CellX(CursorColIndex() + 1);
-        if (x >= 0) PaintMarker(p_oPainter, x, p_iTop + iLineHeight, false, ToQColor(0x008000, oPalette));
+        if (x >= 0) PaintMarker(p_oPainter, x, p_iTop + iLineHeight, false, EditorColorToQColor(0x008000, oPalette));
     }
 }
 

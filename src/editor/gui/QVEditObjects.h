@@ -34,7 +34,7 @@ private:
 };
 
 // The platform colour of a colour value: system colours come from the palette.
-QColor ToQColor(TColor p_kColor, const QPalette& p_oPalette);
+QColor EditorColorToQColor(TColor p_kColor, const QPalette& p_oPalette);
 
 class TQVEdit : public QAbstractScrollArea {
     Q_OBJECT

@@ -1,0 +1,57 @@
+#include "QVKRV_FormHelpers.h"
+
+#include <QVariant>
+
+namespace qv {
+
+namespace {
+constexpr const char* c_sHelpContextProperty = "qvHelpContext";
+}
+
+void SetHelpContext(QWidget* p_pWidget, int p_iHelpContext) {
+    p_pWidget->setProperty(c_sHelpContextProperty, p_iHelpContext);
+}
+
+int HelpContext(const QWidget* p_pWidget) {
+    return p_pWidget ? p_pWidget->property(c_sHelpContextProperty).toInt() : 0;
+}
+
+QCheckBox* NamedCheck(const char* p_sName, const QString& p_sCaption, int p_iHelpContext) {
+    auto* pCheck = new QCheckBox(p_sCaption);
+    pCheck->setObjectName(p_sName);
+    SetHelpContext(pCheck, p_iHelpContext);
+    return pCheck;
+}
+
+QRadioButton* NamedRadio(const char* p_sName, const QString& p_sCaption, int p_iHelpContext) {
+    auto* pRadio = new QRadioButton(p_sCaption);
+    pRadio->setObjectName(p_sName);
+    SetHelpContext(pRadio, p_iHelpContext);
+    return pRadio;
+}
+
+QLineEdit* NamedEdit(const char* p_sName, int p_iHelpContext) {
+    auto* pEdit = new QLineEdit;
+    pEdit->setObjectName(p_sName);
+    SetHelpContext(pEdit, p_iHelpContext);
+    return pEdit;
+}
+
+QLabel* NoteLabel(const QString& p_sText) {
+    auto* pLabel = new QLabel(p_sText);
+    pLabel->setWordWrap(true);
+    pLabel->setContentsMargins(20, 0, 0, 4);
+    pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    QPalette oPalette = pLabel->palette();
+    oPalette.setColor(QPalette::WindowText, oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
+    pLabel->setPalette(oPalette);
+    return pLabel;
+}
+
+QGroupBox* VGroup(const QString& p_sTitle, QVBoxLayout*& p_pLayout) {
+    auto* pGroup = new QGroupBox(p_sTitle);
+    p_pLayout = new QVBoxLayout(pGroup);
+    return pGroup;
+}
+
+}  // namespace qv

@@ -1,0 +1,102 @@
+// Writes a PNG of every page of the options dialog and of the other shell dialogs: project
+// options, the script operations browser, the about box,
+// the upgrade warnings and the excluded objects list.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_DBParser.h"
+#include "QVKRV_InfoDialogs.h"
+#include "QVKRV_OperationsViewForm.h"
+#include "QVKRV_OptionsForm.h"
+#include "QVKRV_ProjectOptionsForm.h"
+
+using namespace qv;
+
+namespace {
+
+void Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) {
+    p_oWidget.show();
+    QApplication::processEvents();
+    p_oWidget.grab().save(QDir(p_sFolder).filePath(p_sName + QStringLiteral(".png")));
+    p_oWidget.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string sTemp = (std::filesystem::temp_directory_path() / "qvshots-options").string();
+    std::filesystem::create_directories(sTemp);
+    setenv("QV_REGISTRY_DIR", sTemp.c_str(), 1);
+    setenv("XDG_DATA_HOME", sTemp.c_str(), 1);
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const QString sFolder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(sFolder);
+
+    TfrmOptions oOptions;
+    oOptions.show();
+    QApplication::processEvents();
+    for (const QString& sKey : oOptions.PageKeys()) {
+        if (sKey == QStringLiteral("DEBUG_SETTINGS")) continue;
+        oOptions.ShowPage(sKey);
+        QApplication::processEvents();
+        oOptions.grab().save(QDir(sFolder).filePath(QStringLiteral("options_%1.png").arg(sKey.toLower())));
+    }
+    oOptions.hide();
+
+    CurrentProject().Options().SetScriptGenAllObjects(false);
+    CurrentProject().Options().SetScriptGenObjects({sgoTables, sgoViews, sgoProcs});
+    CurrentProject().Options().IncludeObjects().Add(u"dbo.*");
+    CurrentProject().Options().ExcludeObjects().Add(u"sys*");
+    TfrmProjectOptions oProject;
+    Save(oProject, sFolder, QStringLiteral("project_options"));
+
+    TfrmOperationsView oBrowser;
+    // A small script of its own, so the picture does not depend on the sample scripts.
+    const std::string sScript = sTemp + "/browser.sql";
+    {
+        std::FILE* f = std::fopen(sScript.c_str(), "wb");
+        std::fputs("CREATE TABLE dbo.authors (au_id varchar(11) NOT NULL, au_lname varchar(40) NOT NULL)\nGO\n"
+                   "CREATE TABLE dbo.titles (title_id varchar(6) NOT NULL, title varchar(80) NOT NULL)\nGO\n"
+                   "CREATE VIEW dbo.titleview AS\nSELECT title, au_lname\nFROM dbo.authors, dbo.titles\nGO\n"
+                   "DROP PROCEDURE dbo.byroyalty\nGO\n"
+                   "CREATE PROCEDURE dbo.byroyalty @percentage int AS\nSELECT au_id FROM dbo.authors\nGO\n", f);
+        std::fclose(f);
+    }
+    TDBStructure oStructure;
+    TDBSQLParser oParser;
+    bool bUnicode = false;
+    oParser.BeginParse(Utf8ToWide(sScript), TSetIntProc(), TSetIntProc(), bUnicode);
+    oParser.SetDBStructure(&oStructure);
+    oParser.ParseWholeScript(TSetIntProc(), TSetIntProc(), false);
+    oParser.EndParse();
+    oBrowser.SetDBStructure(oStructure);
+    oBrowser.SortByColumn(4);
+    if (oStructure.GetOperationCount() > 2) oBrowser.FindOperation(oStructure.GetOperation(2));
+    oBrowser.show();
+    QApplication::processEvents();
+    oBrowser.grab().save(QDir(sFolder).filePath(QStringLiteral("operations_browser.png")));
+    oBrowser.hide();
+
+    TfrmAbout oAbout;
+    Save(oAbout, sFolder, QStringLiteral("about"));
+    TfrmUpgradeWarnings oWarnings;
+    oWarnings.SetUpMessages({u"The options of Kestrova 2.2 were copied.", u"The report templates folder was reset to its default."});
+    Save(oWarnings, sFolder, QStringLiteral("upgrade_warnings"));
+    TfrmObjectsExcluded oExcluded;
+    oExcluded.SetObjects({u"dbo.authors", u"dbo.titleauthor", u"dbo.roysched"});
+    Save(oExcluded, sFolder, QStringLiteral("objects_excluded"));
+    std::filesystem::remove_all(sTemp);
+    return 0;
+}
