@@ -136,7 +136,7 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
             iExit = RunBatch(oState);
             break;
         default:
-            p_oErr << "The Kestrova window is not available in this build; use -batch <source> <target> to "
+            p_oErr << "The Kestrova window needs a display, and none was found; use -batch <source> <target> to "
                       "compare without a window, or -help for the options.\n";
             iExit = c_iExitNoWindow;
             break;

@@ -338,7 +338,15 @@ void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideSt
         pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
             if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
         };
-    p_oDB.LoadSQL(p_wsFile, TSetIntProc(), TSetIntProc(), pHandler, AppOptions().MiscExcludeSystemTables());
+    if (!p_bBatch) {
+        const WideString& wsCaption =
+            p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
+        Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+        if (m_pSetProgressMax) m_pSetProgressMax(100);
+        if (m_pSetProgressPos) m_pSetProgressPos(0);
+    }
+    p_oDB.LoadSQL(p_wsFile, p_bBatch ? TSetIntProc() : m_pSetProgressPos, p_bBatch ? TSetIntProc() : m_pSetProgressMax,
+                  pHandler, AppOptions().MiscExcludeSystemTables());
     if (!p_bBatch) return;
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())

@@ -49,9 +49,14 @@ public:
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
     std::function<void(const std::vector<WideString>&, int)> m_pOnComparisonErrors;
+    // Progress of the interactive road (the window's progress bar); unset ones are not
+    // called.
+    TSetIntProc m_pSetProgressPos;
+    TSetIntProc m_pSetProgressMax;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
-    // The busy and status texts while a database is scripted (empty text: cleared).
+    // The busy and status texts while a database is scripted and, on the interactive road,
+    // while each side is parsed (empty text: cleared).
     std::function<void(const WideString&)> m_pOnStatusText;
 
     // The temporary script file of a database reference (its own script part, else a file

@@ -72,7 +72,8 @@ inline std::vector<std::string> ProgramEnvironment(const std::string& p_sDir) {
     std::vector<std::string> aEnv;
     for (char** p = environ; *p != nullptr; ++p) {
         const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
+        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
+            s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
             s.rfind("XDG_DATA_HOME=", 0) == 0)
             continue;
         aEnv.push_back(s);

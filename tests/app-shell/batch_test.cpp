@@ -163,7 +163,8 @@ std::vector<std::string> AsOtherUser(std::vector<std::string> p_aArgv) {
     return p_aArgv;
 }
 
-// Starts the built program in p_sDir with DISPLAY unset and a private key store.
+// Starts the built program in p_sDir with no display (nor a chosen Qt platform) and a private
+// key store.
 TRun RunProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs, bool p_bOtherUser = false) {
     p_aArgs.insert(p_aArgs.begin(), ProgramPath());
     if (p_bOtherUser) p_aArgs = AsOtherUser(p_aArgs);
@@ -210,7 +211,7 @@ TEST_F(BatchTest, ProgramExitStatus) {
         {{"-b", "a.sql"}, 2, "", "Invalid command-line parameters.  Batch mode requires two parameters"},
         {{"-y"}, 2, "", "Unrecognised command-line parameter: try -help\n\nFull command line was: "},
         {{"-b", "missing1.sql", "missing2.sql"}, 1, "", "qvksva: error: Cannot open file \""},
-        {{"-i", "a.sql"}, 3, "", "The Kestrova window is not available in this build"},
+        {{"-i", "a.sql"}, 3, "", "The Kestrova window needs a display"},
     };
     for (const TCase& oCase : aCases) {
         const TRun oRun = RunProgramIn(sDir, oCase.m_aArgs);
