@@ -1,0 +1,57 @@
+// Turns the report data file into the finished report with an XSL template (libxml2 and
+// libxslt). Both files are parsed without network access and without loading external
+// entities or DTDs; the template runs with writing files, creating folders and every network
+// access refused, and may read only files that lie directly in its own folder (its shared
+// library file, "Lib.*.xsl", included or imported from there).
+#pragma once
+#include <string>
+
+#include "QVException.h"
+#include "QVText.h"
+
+namespace qv {
+
+// A file that libxml2 could not parse, with what it said and where. The message is the
+// reports dialog's parse-error text.
+class EQVReportParseError : public Exception {
+public:
+    EQVReportParseError(const WideString& p_wsWhat, const WideString& p_wsFileName, int p_iErrorCode,
+                        const WideString& p_wsReason, int p_iLine, int p_iPosition, const WideString& p_wsLineText);
+
+    const WideString& What() const { return m_wsWhat; }
+    const WideString& FileName() const { return m_wsFileName; }
+    int ErrorCode() const { return m_iErrorCode; }
+    const WideString& Reason() const { return m_wsReason; }
+    int Line() const { return m_iLine; }
+    int Position() const { return m_iPosition; }
+    const WideString& LineText() const { return m_wsLineText; }
+
+private:
+    WideString m_wsWhat;
+    WideString m_wsFileName;
+    int m_iErrorCode;
+    WideString m_wsReason;
+    int m_iLine;
+    int m_iPosition;
+    WideString m_wsLineText;
+};
+
+// A template that is well-formed XML but no usable stylesheet, a transform that failed or
+// stopped, or a template that tried something it may not (write a file, reach the network,
+// read a file outside its folder). The message carries libxslt's own lines.
+class EQVReportTransformError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The "what" texts of the parse-error message.
+inline constexpr const char16_t* c_wsReportDataFileWhat = u"report data file";
+inline constexpr const char16_t* c_wsReportTemplateFileWhat = u"report template file";
+
+// Transforms the data file with the template; the result is the report's text (the
+// stylesheet's output as characters, whatever encoding its xsl:output names). A file that
+// cannot be parsed raises EQVReportParseError; a missing file EInOutError; anything else
+// that goes wrong EQVReportTransformError.
+WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile);
+
+}  // namespace qv

@@ -1,0 +1,186 @@
+#include "QVKRV_ReportingForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "QVFormat.h"
+#include "QVKRV_AppOptions.h"
+#include "VistaHelper.h"
+
+namespace qv {
+
+namespace {
+
+QString ToQ(const WideString& p_ws) { return QString::fromStdU16String(p_ws); }
+WideString FromQ(const QString& p_s) { return p_s.toStdU16String(); }
+
+std::vector<WideString> ItemTexts(const QComboBox& p_oCombo) {
+    std::vector<WideString> aTexts;
+    for (int i = 0; i < p_oCombo.count(); ++i) aTexts.push_back(FromQ(p_oCombo.itemText(i)));
+    return aTexts;
+}
+
+WideString ErrorText(const std::exception& p_oError) {
+    if (const auto* pOwn = dynamic_cast<const Exception*>(&p_oError)) return pOwn->Message();
+    return Utf8ToWide(p_oError.what());
+}
+
+}  // namespace
+
+TfrmReporting::TfrmReporting(QWidget* p_pParent) : QDialog(p_pParent) {
+    setObjectName(QStringLiteral("frmReporting"));
+    setWindowTitle(QStringLiteral("Reports"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    cboReport = new QComboBox(this);
+    cboReport->setObjectName(QStringLiteral("cboReport"));
+    cboReport->addItems({QStringLiteral("Summary Report"), QStringLiteral("Full Report")});
+    cboReport->setMinimumWidth(260);
+    cboReportStyle = new QComboBox(this);
+    cboReportStyle->setObjectName(QStringLiteral("cboReportStyle"));
+    btnGenerateReport = new QPushButton(QStringLiteral("Generate Report"), this);
+    btnGenerateReport->setObjectName(QStringLiteral("btnGenerateReport"));
+    btnGenerateReport->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* pForm = new QFormLayout;
+    pForm->addRow(new QLabel(QStringLiteral("Report:"), this), cboReport);
+    pForm->addRow(new QLabel(QStringLiteral("Report Style:"), this), cboReportStyle);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch();
+    pButtons->addWidget(btnGenerateReport);
+    pButtons->addWidget(btnCancel);
+    auto* pMain = new QVBoxLayout(this);
+    pMain->addLayout(pForm);
+    pMain->addSpacing(8);
+    pMain->addLayout(pButtons);
+    pMain->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cboReport, qOverload<int>(&QComboBox::currentIndexChanged), this, &TfrmReporting::cboReportChange);
+    connect(btnGenerateReport, &QPushButton::clicked, this, &TfrmReporting::btnGenerateReportClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmReporting::SetupReportInfo(const TQVTreeView* p_pTreeView, const WideString& p_wsSourceDBRef,
+                                    const WideString& p_wsTargetDBRef) {
+    m_pTreeViewRef = p_pTreeView;
+    m_sSourceDBRef = p_wsSourceDBRef;
+    m_sTargetDBRef = p_wsTargetDBRef;
+}
+
+bool TfrmReporting::PopulateReportStyles() {
+    return PopulateReportStyles(AppContext().Options().ReportTemplateFolder());
+}
+
+bool TfrmReporting::PopulateReportStyles(const WideString& p_wsFolder) {
+    // The lists refer to the reports; they are emptied before the reports go.
+    m_bInternal = true;
+    cboReportStyle->clear();
+    m_bInternal = false;
+    return m_oReportList.PopulateReportStyles(p_wsFolder);
+}
+
+void TfrmReporting::showEvent(QShowEvent* p_pEvent) {
+    QDialog::showEvent(p_pEvent);
+    if (!p_pEvent->spontaneous()) FormShow();
+}
+
+void TfrmReporting::FormShow() {
+    if (cboReport->count() > 0) cboReport->setCurrentIndex(0);
+    if (!m_oReportList.IsEmpty()) {
+        FillReportCombo();
+        FillReportStyles(0);
+    }
+    RestoreSelection();
+}
+
+void TfrmReporting::FillReportCombo() {
+    m_bInternal = true;
+    cboReport->clear();
+    for (int i = 0; i < m_oReportList.Count(); ++i) cboReport->addItem(ToQ(m_oReportList.Report(i).m_sDisplayText));
+    cboReport->setCurrentIndex(0);
+    m_bInternal = false;
+}
+
+void TfrmReporting::FillReportStyles(int p_iReport) {
+    cboReportStyle->clear();
+    if (p_iReport < 0 || p_iReport >= m_oReportList.Count()) return;
+    for (const auto& oEntry : m_oReportList.Report(p_iReport).m_oTemplateFiles)
+        cboReportStyle->addItem(ToQ(oEntry.m_oTemplate->m_sStyleDisplayText));
+    cboReportStyle->setCurrentIndex(0);
+}
+
+void TfrmReporting::RestoreSelection() {
+    const TQVReportSelection& oLast = LastReportSelection();
+    const int iReport = IndexOfText(ItemTexts(*cboReport), oLast.m_wsReport);
+    if (iReport >= 0) {
+        m_bInternal = true;
+        cboReport->setCurrentIndex(iReport);
+        m_bInternal = false;
+        if (iReport < m_oReportList.Count()) FillReportStyles(iReport);
+    }
+    const int iStyle = IndexOfText(ItemTexts(*cboReportStyle), oLast.m_wsStyle);
+    if (iStyle >= 0) cboReportStyle->setCurrentIndex(iStyle);
+}
+
+void TfrmReporting::RememberSelection() {
+    LastReportSelection().m_wsReport = FromQ(cboReport->currentText());
+    LastReportSelection().m_wsStyle = FromQ(cboReportStyle->currentText());
+}
+
+void TfrmReporting::cboReportChange(int p_iIndex) {
+    if (!m_bInternal) FillReportStyles(p_iIndex);
+}
+
+void TfrmReporting::btnGenerateReportClick() {
+    RememberSelection();
+    if (GenerateReport()) accept();
+}
+
+bool TfrmReporting::GenerateReport() {
+    const int iReport = cboReport->currentIndex();
+    const int iStyle = cboReportStyle->currentIndex();
+    // Every report has a style, so a style is selected whenever reports were found; without
+    // one there is nothing to generate.
+    if (m_pTreeViewRef == nullptr || iReport < 0 || iReport >= m_oReportList.Count() || iStyle < 0 ||
+        iStyle >= static_cast<int>(m_oReportList.Report(iReport).m_oTemplateFiles.size()))
+        return true;
+    const TQVTemplateFileInfo& oTemplate = *m_oReportList.Report(iReport).m_oTemplateFiles[iStyle].m_oTemplate;
+    TQVReportGenerator oGenerator(*m_pTreeViewRef, m_sSourceDBRef, m_sTargetDBRef);
+    oGenerator.m_pOpenFile = m_pOpenFile;
+    oGenerator.m_wsOutputFolder = m_wsOutputFolder;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        m_oLastOutcome = oGenerator.GenerateReport(oTemplate);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        m_oLastOutcome = TQVReportOutcome();
+        VistaMessageDlg(this, ErrorText(e), mtError, {mbOK}, 0);
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+int RunReportsDialog(TfrmReporting& p_oForm, const TQVTreeView& p_oTree, const WideString& p_wsSourceDBRef,
+                     const WideString& p_wsTargetDBRef) {
+    p_oForm.SetupReportInfo(&p_oTree, p_wsSourceDBRef, p_wsTargetDBRef);
+    if (p_oForm.PopulateReportStyles()) return p_oForm.exec();
+    VistaMessageDlg(p_oForm.parentWidget(),
+                    FormatWide(u"No report templates were found in the report templates folder: \"%s\"",
+                               {AppContext().Options().ReportTemplateFolder()}),
+                    mtWarning, {mbOK}, 2034);
+    return QDialog::Rejected;
+}
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+// Shared set-up of the report tests: the example comparison's result tree, the shipped
+// templates folder and a report generator that writes into the test folder and records
+// what it would have opened.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppShellTestSupport.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_ReportTemplates.h"
+
+namespace qv::test {
+
+#ifdef QV_SOURCE_DIR
+inline std::string SourceTree() { return QV_SOURCE_DIR; }
+#else
+inline std::string SourceTree() { return std::string(QV_TEST_SOURCE_DIR) + "/../.."; }
+#endif
+// The templates that ship with the program (data/Reports of the source tree).
+inline std::string ShippedTemplatesFolder() { return SourceTree() + "/data/Reports"; }
+inline std::string ExampleScript(const std::string& p_sName) { return SourceTree() + "/examples/" + p_sName; }
+
+class ReportTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        LastReportSelection() = TQVReportSelection();
+    }
+    // Compares the two example scripts the way the window does (no batch files).
+    TQVTreeView& CompareExamples() {
+        const TQVComparisonResult kResult =
+            m_oDriver.RunComparison(Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")), false, u"",
+                                    u"", u"", false);
+        EXPECT_EQ(kResult, crSuccess);
+        return m_oDriver.WorkTree();
+    }
+    TQVReportGenerator Generator(const TQVTreeView& p_oTree) {
+        TQVReportGenerator oGenerator(p_oTree, Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")));
+        oGenerator.m_wsOutputFolder = Utf8ToWide(m_oDir.path().string());
+        oGenerator.m_pOpenFile = [this](const WideString& p_wsFile) {
+            m_aOpened.push_back(WideToUtf8(p_wsFile));
+            return true;
+        };
+        return oGenerator;
+    }
+    std::string Output(const std::string& p_sExt) const { return m_oDir.file("qvtmp_report." + p_sExt); }
+    // A template file of the test's own, in a folder of its own.
+    std::string Template(const std::string& p_sName, const std::string& p_sText, const std::string& p_sFolder = "t") {
+        std::filesystem::create_directories(m_oDir.path() / p_sFolder);
+        const std::string sFile = (m_oDir.path() / p_sFolder / p_sName).string();
+        WriteBytes(sFile, p_sText);
+        return sFile;
+    }
+
+    TQVCompareDriver m_oDriver;
+    std::vector<std::string> m_aOpened;
+};
+
+// The text of a UTF-16LE file that begins with FF FE, as UTF-8.
+inline std::string Utf16FileText(const std::string& p_sFile) {
+    const std::string s = ReadBytes(p_sFile);
+    if (s.size() < 2 || s.compare(0, 2, "\xFF\xFE") != 0) return "(not UTF-16LE with FF FE) " + s;
+    WideString ws;
+    for (std::size_t i = 2; i + 1 < s.size(); i += 2)
+        ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
+    return WideToUtf8(ws);
+}
+
+}  // namespace qv::test

@@ -1,0 +1,366 @@
+// Report templates: the scan of a templates folder into reports and styles, the shipped
+// templates on the example comparison, parse errors with their place, and what a template
+// may not do.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+
+#include <filesystem>
+
+#include "QVKRV_ReportFunctions.h"
+#include "QVKRV_ReportTransform.h"
+#include "QVProcess.h"
+#include "ReportTestSupport.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TExpectedStyle {
+    const char* m_sStyle;
+    const char* m_sExt;
+    const char* m_sBase;
+};
+struct TExpectedReport {
+    const char* m_sReport;
+    std::vector<TExpectedStyle> m_aStyles;
+};
+
+void ExpectReports(const TQVReportList& p_oList, const std::vector<TExpectedReport>& p_aExpected) {
+    ASSERT_EQ(p_oList.Count(), static_cast<int>(p_aExpected.size()));
+    for (int i = 0; i < p_oList.Count(); ++i) {
+        const TQVReportListInfo& oReport = p_oList.Report(i);
+        EXPECT_EQ(WideToUtf8(oReport.m_sDisplayText), p_aExpected[i].m_sReport) << "report " << i;
+        ASSERT_EQ(oReport.m_oTemplateFiles.size(), p_aExpected[i].m_aStyles.size()) << p_aExpected[i].m_sReport;
+        for (std::size_t j = 0; j < oReport.m_oTemplateFiles.size(); ++j) {
+            const TQVTemplateFileInfo& oStyle = *oReport.m_oTemplateFiles[j].m_oTemplate;
+            EXPECT_EQ(WideToUtf8(oStyle.m_sStyleDisplayText), p_aExpected[i].m_aStyles[j].m_sStyle);
+            EXPECT_EQ(WideToUtf8(oStyle.m_sFileFormatExt), p_aExpected[i].m_aStyles[j].m_sExt);
+            EXPECT_EQ(WideToUtf8(oStyle.m_sBaseReportName), p_aExpected[i].m_aStyles[j].m_sBase);
+        }
+    }
+}
+
+TEST_F(ReportTest, FolderScanGroupsTemplatesIntoReportsAndStylesInSequenceOrder) {
+    const char* aNames[] = {
+        "3.BASEREPORT1.Summary_Report.Plain_Text.txt.xsl",
+        "1.BASEREPORT1.Summary_Report.Web_Page.html.xsl",
+        "2.BASEREPORT2.Full_Report.Web_Page.html.xsl",
+        "4.BASEREPORT2.FULL_REPORT.Xml.xml.xsl",    // the same report, its name in other case
+        "0.BASEREPORT2.Changes.Csv.csv.xsl",        // listed although not opened automatically
+        "Lib.Common.xsl",                           // a shared stylesheet, passed over silently
+        "5.BASEREPORT1.Short.Four.xsl",             // four fields: passed over
+        "6.BASEREPORT1.Long.A.b.c.xsl",             // six fields: passed over
+        "17.BASEREPORT1.Upper.Case.html.XSL",       // the extension in any case
+        "9.BASEREPORT1.Other.Style.txt.xslt",       // not "*.xsl"
+        "notes.txt",
+    };
+    for (const char* s : aNames) Template(s, "<x/>");
+    fs::create_directories(m_oDir.path() / "t" / "8.BASEREPORT1.Folder.Style.html.xsl");
+    TQVReportList oList;
+    ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide((m_oDir.path() / "t").string())));
+    ExpectReports(oList, {{"Changes", {{"Csv", "csv", "BASEREPORT2"}}},
+                          {"Summary Report",
+                           {{"Web Page", "html", "BASEREPORT1"}, {"Plain Text", "txt", "BASEREPORT1"}}},
+                          {"Full Report", {{"Web Page", "html", "BASEREPORT2"}, {"Xml", "xml", "BASEREPORT2"}}},
+                          {"Upper", {{"Case", "html", "BASEREPORT1"}}}});
+    EXPECT_EQ(m_oMessages.str(), "") << "no question for shared stylesheets or misnamed templates";
+
+    // Only shared stylesheets: no reports and no question.
+    TempDir oLibOnly;
+    WriteBytes(oLibOnly.file("Lib.A.xsl"), "<x/>");
+    WriteBytes(oLibOnly.file("Lib.B.xsl"), "<x/>");
+    EXPECT_FALSE(oList.PopulateReportStyles(Utf8ToWide(oLibOnly.path().string())));
+    EXPECT_EQ(oList.Count(), 0);
+    EXPECT_EQ(m_oMessages.str(), "");
+}
+
+TEST_F(ReportTest, FileThatIsNoTemplateIsDeletedOnlyWhenTheUserSaysYes) {
+    const std::string sStray = Template("readme.xsl", "<x/>");
+    Template("1.BASEREPORT1.R.S.txt.xsl", "<x/>");
+    TQVReportList oList;
+    m_oSink.AddScriptedAnswer(IDNO);
+    EXPECT_TRUE(oList.PopulateReportStyles(Utf8ToWide((m_oDir.path() / "t").string())));
+    for (const std::string& s : {"Illegal report template found: \"" + sStray + "\"",
+                                 std::string("Delete this file?  Clicking \"No\" will ignore it for this session.")})
+        EXPECT_NE(m_oMessages.str().find(s), std::string::npos) << m_oMessages.str();
+    EXPECT_TRUE(fs::exists(sStray));
+    m_oSink.AddScriptedAnswer(IDYES);
+    EXPECT_TRUE(oList.PopulateReportStyles(Utf8ToWide((m_oDir.path() / "t").string())));
+    EXPECT_FALSE(fs::exists(sStray));
+    EXPECT_EQ(oList.Count(), 1);
+}
+
+// The string value of an XPath expression over a file, which must be well-formed.
+class TXmlFile {
+public:
+    explicit TXmlFile(const std::string& p_sFile)
+        : m_pDoc(xmlReadFile(p_sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR)) {}
+    ~TXmlFile() { xmlFreeDoc(m_pDoc); }
+    bool IsWellFormed() const { return m_pDoc != nullptr; }
+    std::string Value(const std::string& p_sXPath) const {
+        xmlXPathContextPtr pCtxt = xmlXPathNewContext(m_pDoc);
+        xmlXPathObjectPtr pResult =
+            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(("string(" + p_sXPath + ")").c_str()), pCtxt);
+        const std::string s = pResult != nullptr && pResult->stringval != nullptr
+                                  ? reinterpret_cast<const char*>(pResult->stringval)
+                                  : "(none)";
+        xmlXPathFreeObject(pResult);
+        xmlXPathFreeContext(pCtxt);
+        return s;
+    }
+
+private:
+    xmlDocPtr m_pDoc;
+};
+
+TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
+    const TQVTreeView& oTree = CompareExamples();
+    TQVReportList oList;
+    ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));
+    ExpectReports(oList, {{"Summary Report",
+                           {{"Web Page", "html", "BASEREPORT1"}, {"Plain Text", "txt", "BASEREPORT1"}}},
+                          {"Full Report", {{"Web Page", "html", "BASEREPORT2"}, {"XML", "xml", "BASEREPORT2"}}}});
+    const TQVReportGenerator oGenerator = Generator(oTree);
+    struct TCase {
+        int m_iReport, m_iStyle;
+        std::vector<std::string> m_aExpected;
+    } aCases[] = {
+        {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "User-defined types",
+                "Objects that are not equal", "usp_AddOrder", "AuditLog"}},
+        {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1",
+                "All kinds                      7               1               1           0       1      10",
+                "  Only in source    PhoneNumber"}},
+        {1, 0, {"Full comparison report", "<table class=\"grid summary\">", "<svg", "<rect", "Only in target",
+                "usp_ShipOrder", "Exact match.", "Trigger types are different"}},
+        {1, 1, {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<comparisonReport"}},
+    };
+    for (const TCase& o : aCases) {
+        const TQVTemplateFileInfo& oTemplate = *oList.Report(o.m_iReport).m_oTemplateFiles[o.m_iStyle].m_oTemplate;
+        SCOPED_TRACE(WideToUtf8(oTemplate.m_sFileName));
+        m_aOpened.clear();
+        const TQVReportOutcome oOutcome = oGenerator.GenerateReport(oTemplate);
+        ASSERT_TRUE(oOutcome.m_bWritten) << m_oMessages.str();
+        const std::string sOutput = Output(WideToUtf8(oTemplate.m_sFileFormatExt));
+        EXPECT_EQ(WideToUtf8(oOutcome.m_wsOutputFile), sOutput);
+        EXPECT_EQ(m_aOpened, std::vector<std::string>{sOutput});
+        const std::string sText = Utf16FileText(sOutput);
+        for (const std::string& s : o.m_aExpected) EXPECT_NE(sText.find(s), std::string::npos) << s << "\n" << sText;
+    }
+    // The XML report holds the counts of the data file it was made from.
+    TQVReportDataWriter(oTree).WriteDataFile(Utf8ToWide(m_oDir.file("data.xml")), u"s", u"t", true,
+                                             TQVDateTime::Now());
+    const TXmlFile oData(m_oDir.file("data.xml"));
+    const TXmlFile oReport(Output("xml"));
+    ASSERT_TRUE(oData.IsWellFormed());
+    ASSERT_TRUE(oReport.IsWellFormed());
+    const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"},
+                                  {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
+    for (const char* sKind : {"storedprocs", "tables", "views", "triggers", "defaults", "rules", "udts"})
+        for (const auto& aStatus : aStatuses) {
+            const std::string sCount = oData.Value(std::string("/kestrovareport/summary/object[@type='") + sKind +
+                                                   "']/status[@type='" + aStatus[0] + "']/@count");
+            EXPECT_NE(sCount, "");
+            EXPECT_EQ(oReport.Value(std::string("/comparisonReport/summary/kind[@name='") + sKind + "']/@" + aStatus[1]),
+                      sCount)
+                << sKind << " " << aStatus[0];
+        }
+    EXPECT_EQ(oData.Value("/kestrovareport/summary/object[@type='tables']/status[@type='notequal']/@count"), "4");
+    EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "10");
+}
+
+TEST_F(ReportTest, HtmlReportOpensInHeadlessChromium) {
+    if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "/usr/bin/chromium is not installed (Debian's chromium)";
+    const TQVTreeView& oTree = CompareExamples();
+    TQVReportList oList;
+    ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));
+    ASSERT_TRUE(Generator(oTree).GenerateReport(*oList.Report(1).m_oTemplateFiles[0].m_oTemplate).m_bWritten);
+    const std::string sPng = m_oDir.file("report.png");
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                               "--no-first-run", "--user-data-dir=" + m_oDir.file("profile"),
+                               "--screenshot=" + sPng, "--window-size=1200,1600", "file://" + Output("html")},
+                              sOutput, iExit, 120000));
+    EXPECT_EQ(iExit, 0) << sOutput;
+    const std::string sBytes = ReadBytes(sPng);
+    ASSERT_GT(sBytes.size(), 20000u) << "a page with a table and a chart";
+    EXPECT_EQ(sBytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(ReportTest, OutputOfAnotherKindIsWrittenButNotOpened) {
+    const TQVTreeView& oTree = CompareExamples();
+    TQVTemplateFileInfo oTemplate;
+    oTemplate.m_sFileName = Utf8ToWide(Template("1.BASEREPORT1.Data.Csv.csv.xsl", R"(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text"/>
+  <xsl:template match="/"><xsl:for-each select="//item"><xsl:value-of select="@name"/>,</xsl:for-each></xsl:template>
+</xsl:stylesheet>)"));
+    oTemplate.m_sFileFormatExt = u"csv";
+    oTemplate.m_sBaseReportName = u"BASEREPORT1";
+    const TQVReportOutcome oOutcome = Generator(oTree).GenerateReport(oTemplate);
+    EXPECT_TRUE(oOutcome.m_bWritten);
+    EXPECT_FALSE(oOutcome.m_bOpened);
+    EXPECT_TRUE(m_aOpened.empty());
+    EXPECT_NE(Utf16FileText(Output("csv")).find("usp_AddOrder,usp_ShipOrder,AuditLog,"), std::string::npos);
+    EXPECT_NE(m_oMessages.str().find("Reports of type \"csv\" are not opened automatically."), std::string::npos)
+        << m_oMessages.str();
+    for (const char* s : {"html", "HTML", "xml", "txt"}) EXPECT_TRUE(IsOpenableReportExt(Utf8ToWide(s))) << s;
+    for (const char* s : {"csv", "htm", "exe", "desktop", "sh", ""}) EXPECT_FALSE(IsOpenableReportExt(Utf8ToWide(s))) << s;
+}
+
+constexpr const char* c_sStylesheetStart =
+    "<?xml version=\"1.0\"?>\n"
+    "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">\n";
+
+TEST_F(ReportTest, BrokenTemplateOrDataFileGivesTheParseMessageWithLineAndColumn) {
+    const std::string sData = m_oDir.file("data.xml");
+    WriteBytes(sData, "<kestrovareport>\n  <title>T</title>\n</kestrovareport>\n");
+    struct TCase {
+        const char* m_sWhy;
+        std::string m_sTemplate;  // the template's text; empty: the data file is the broken one
+        std::string m_sBrokenData;
+        const char* m_sWhat;
+        int m_iLine, m_iPosition;
+        const char* m_sLineText;
+    } aCases[] = {
+        {"a tag left open in the template",
+         std::string(c_sStylesheetStart) + "<xsl:template match=\"/\">\n  <p>text\n</xsl:template>\n</xsl:stylesheet>\n",
+         "", "report template file", 5, 16, "</xsl:template>"},
+        {"an ampersand in the data file", std::string(c_sStylesheetStart) + "</xsl:stylesheet>\n",
+         "<kestrovareport>\n  <file name=\"a & b\"/>\n</kestrovareport>\n", "report data file", 2, 18,
+         "  <file name=\"a & b\"/>"},
+        {"an empty template", "", "", "report template file", 1, 1, ""},
+    };
+    for (const TCase& o : aCases) {
+        SCOPED_TRACE(o.m_sWhy);
+        const std::string sTemplate = Template("1.BASEREPORT1.R.S.txt.xsl", o.m_sTemplate);
+        const std::string sDataFile = o.m_sBrokenData.empty() ? sData : m_oDir.file("broken.xml");
+        if (!o.m_sBrokenData.empty()) WriteBytes(sDataFile, o.m_sBrokenData);
+        try {
+            TransformReportFile(Utf8ToWide(sDataFile), Utf8ToWide(sTemplate));
+            ADD_FAILURE() << "no parse error";
+        } catch (const EQVReportParseError& e) {
+            EXPECT_EQ(WideToUtf8(e.What()), o.m_sWhat);
+            EXPECT_EQ(WideToUtf8(e.FileName()), std::string(o.m_sWhat) == "report data file" ? sDataFile : sTemplate);
+            EXPECT_NE(e.ErrorCode(), 0);
+            EXPECT_EQ(e.Line(), o.m_iLine) << e.what();
+            EXPECT_EQ(e.Position(), o.m_iPosition) << e.what();
+            EXPECT_EQ(WideToUtf8(e.LineText()), o.m_sLineText);
+        }
+    }
+
+    // Through the generator: the message as the dialog shows it, and nothing written or opened.
+    const TQVTreeView& oTree = CompareExamples();
+    TQVTemplateFileInfo oTemplate;
+    oTemplate.m_sFileName = Utf8ToWide(Template("2.BASEREPORT2.R.S.html.xsl", std::string(c_sStylesheetStart) +
+                                                                                 "<xsl:template match=\"/\">\n  "
+                                                                                 "<p>text\n</xsl:template>\n"));
+    oTemplate.m_sFileFormatExt = u"html";
+    const TQVReportOutcome oOutcome = Generator(oTree).GenerateReport(oTemplate);
+    EXPECT_FALSE(oOutcome.m_bWritten);
+    EXPECT_TRUE(m_aOpened.empty());
+    EXPECT_FALSE(fs::exists(Output("html")));
+    const std::string sMessage = m_oMessages.str();
+    for (const std::string& s :
+         {"An error occurred while parsing the report template file (\"" + WideToUtf8(oTemplate.m_sFileName) + "\").",
+          std::string("The error given was error 76,"),
+          std::string("Error description: Opening and ending tag mismatch: p line 4 and xsl:template"),
+          std::string("It occurred on line 5 at position 16.  The associated line text was:"),
+          std::string("\"</xsl:template>\"")})
+        EXPECT_NE(sMessage.find(s), std::string::npos) << s << "\n" << sMessage;
+}
+
+TEST_F(ReportTest, BrokenSharedStylesheetIsReportedAsThatFile) {
+    WriteBytes(m_oDir.file("data.xml"), "<kestrovareport/>");
+    const std::string sLib = Template("Lib.Broken.xsl", std::string(c_sStylesheetStart) + "<xsl:template name=\"x\">\n");
+    const std::string sTemplate = Template("1.BASEREPORT1.R.S.txt.xsl", std::string(c_sStylesheetStart) +
+                                                                            "<xsl:include href=\"Lib.Broken.xsl\"/>\n"
+                                                                            "</xsl:stylesheet>\n");
+    try {
+        TransformReportFile(Utf8ToWide(m_oDir.file("data.xml")), Utf8ToWide(sTemplate));
+        ADD_FAILURE() << "no parse error";
+    } catch (const EQVReportParseError& e) {
+        EXPECT_EQ(WideToUtf8(e.FileName()), sLib);
+        EXPECT_EQ(e.Line(), 4) << e.what();
+    }
+}
+
+TEST_F(ReportTest, TemplateThatWritesFilesOrReadsOutsideItsFolderIsStopped) {
+    WriteBytes(m_oDir.file("data.xml"), "<kestrovareport><title>T</title></kestrovareport>");
+    const std::string sWritten = m_oDir.file("written.txt");
+    const std::string sOutside = m_oDir.file("outside.xml");
+    WriteBytes(sOutside, "<secret>outside</secret>");
+    fs::create_directories(m_oDir.path() / "t");
+    fs::create_symlink(sOutside, m_oDir.path() / "t" / "link.xml");
+    const std::string sBody = "<xsl:template match=\"/\">";
+    struct TCase {
+        const char* m_sWhy;
+        std::string m_sStylesheet;
+        std::string m_sRefusal;
+    } aCases[] = {
+        {"xsl:document of XSLT 1.1",
+         "<xsl:stylesheet version=\"1.1\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">" + sBody +
+             "<xsl:document href=\"" + sWritten + "\"><x/></xsl:document></xsl:template></xsl:stylesheet>",
+         "it tried to write the file \"" + sWritten + "\""},
+        {"exsl:document",
+         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+         "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">" +
+             sBody + "<exsl:document href=\"" + sWritten + "\"><x/></exsl:document></xsl:template></xsl:stylesheet>",
+         "it tried to write the file \"" + sWritten + "\""},
+        {"exsl:document into a new folder",
+         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+         "xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\">" +
+             sBody + "<exsl:document href=\"" + m_oDir.file("new/w.txt") +
+             "\"><x/></exsl:document></xsl:template></xsl:stylesheet>",
+         "it tried to write the file \"" + m_oDir.file("new/w.txt") + "\""},
+        {"document() over http",
+         std::string(c_sStylesheetStart) + sBody +
+             "<xsl:value-of select=\"document('http://127.0.0.1:9/x.xml')\"/></xsl:template></xsl:stylesheet>",
+         "it tried to read \"http://127.0.0.1:9/x.xml\" from the network"},
+        {"xsl:include over http",
+         std::string(c_sStylesheetStart) + "<xsl:include href=\"http://127.0.0.1:9/lib.xsl\"/></xsl:stylesheet>",
+         "it tried to read \"http://127.0.0.1:9/lib.xsl\" from the network"},
+        {"document() of a file outside the templates folder",
+         std::string(c_sStylesheetStart) + sBody + "<xsl:value-of select=\"document('" + sOutside +
+             "')\"/></xsl:template></xsl:stylesheet>",
+         "it tried to read the file \"" + sOutside + "\", which is not in the report templates folder"},
+        {"document() of a link in the folder to a file outside",
+         std::string(c_sStylesheetStart) + sBody +
+             "<xsl:value-of select=\"document('link.xml')\"/></xsl:template></xsl:stylesheet>",
+         "which is not in the report templates folder"},
+        {"xsl:import of a file outside the folder",
+         std::string(c_sStylesheetStart) + "<xsl:import href=\"../outside.xml\"/></xsl:stylesheet>",
+         "which is not in the report templates folder"},
+    };
+    for (const TCase& o : aCases) {
+        SCOPED_TRACE(o.m_sWhy);
+        const std::string sTemplate = Template("1.BASEREPORT1.R.S.txt.xsl", o.m_sStylesheet);
+        try {
+            const WideString ws = TransformReportFile(Utf8ToWide(m_oDir.file("data.xml")), Utf8ToWide(sTemplate));
+            ADD_FAILURE() << "not stopped: " << WideToUtf8(ws);
+        } catch (const EQVReportTransformError& e) {
+            EXPECT_NE(std::string(e.what()).find("was stopped: it tried to"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(o.m_sRefusal), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(sWritten));
+        EXPECT_FALSE(fs::exists(m_oDir.path() / "new"));
+    }
+
+    // Reading a file of the folder itself is allowed; an external entity is never loaded.
+    WriteBytes((m_oDir.path() / "t" / "names.xml").string(), "<n>from the folder</n>");
+    const std::string sTemplate =
+        Template("1.BASEREPORT1.R.S.txt.xsl",
+                 "<?xml version=\"1.0\"?>\n<!DOCTYPE xsl:stylesheet [<!ENTITY e SYSTEM \"" + sOutside + "\">]>\n" +
+                     "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                     "<xsl:output method=\"text\"/>" +
+                     sBody + "<xsl:value-of select=\"document('names.xml')\"/>[&e;]</xsl:template></xsl:stylesheet>");
+    const std::string sText = WideToUtf8(TransformReportFile(Utf8ToWide(m_oDir.file("data.xml")), Utf8ToWide(sTemplate)));
+    EXPECT_NE(sText.find("from the folder"), std::string::npos) << sText;
+    EXPECT_EQ(sText.find("outside"), std::string::npos) << sText;
+}
+
+}  // namespace
+}  // namespace qv::test
