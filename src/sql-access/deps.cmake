@@ -2,3 +2,6 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ODBC REQUIRED IMPORTED_TARGET odbc)
 target_link_libraries(${target} PUBLIC PkgConfig::ODBC)
+# Cached logins live in the desktop's Secret Service.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+target_link_libraries(${target} PUBLIC PkgConfig::LIBSECRET)

@@ -12,6 +12,7 @@
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
+#include "QVSQL_LoginDialog.h"
 
 namespace qv {
 
@@ -65,6 +66,8 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     // The windows, the main window first; the others come with their own parts.
     m_oMainForm = std::make_unique<TfrmMain>(m_aArguments);
     m_aTrace.push_back(u"MainForm");
+    // One login dialog for every server's prompt, owned by the main window.
+    InstallLoginDialog(m_oMainForm.get());
     if (p_bShow) {
         m_oMainForm->show();
         m_aTrace.push_back(u"Show");

@@ -1,0 +1,97 @@
+#include "QVSQL_LoginDialog.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "QVSQL_LoginHandler.h"
+
+namespace qv {
+
+namespace {
+
+QString ToQ(const WideString& p_ws) { return QString::fromUtf16(p_ws.data(), static_cast<qsizetype>(p_ws.size())); }
+WideString FromQ(const QString& p_s) { return WideString(reinterpret_cast<const char16_t*>(p_s.utf16()), p_s.size()); }
+
+}  // namespace
+
+TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
+    setObjectName("frmLogin");
+    setWindowTitle("Server Login");
+    auto* pGrid = new QGridLayout(this);
+    auto* lblCaptionLogin = new QLabel("Login:", this);
+    lblCaptionLogin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtUserID = new QLineEdit(this);
+    edtUserID->setObjectName("edtUserID");
+    auto* lblCaptionPassword = new QLabel("Password:", this);
+    lblCaptionPassword->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName("edtPassword");
+    // No character of the password is shown, not even how many there are.
+    edtPassword->setEchoMode(QLineEdit::NoEcho);
+    chkUseTrustedConnection = new QCheckBox("Use Trusted Connection", this);
+    lblNotRemembered = new QLabel("No Secret Service is running: this login is not remembered.", this);
+    lblNotRemembered->setWordWrap(true);
+    lblNotRemembered->setVisible(false);
+    auto* pButtons = new QDialogButtonBox(this);
+    auto* btnLogin = pButtons->addButton("&Login", QDialogButtonBox::AcceptRole);
+    btnLogin->setDefault(true);
+    pButtons->addButton("&Cancel", QDialogButtonBox::RejectRole);
+    pGrid->addWidget(lblCaptionLogin, 0, 0);
+    pGrid->addWidget(edtUserID, 0, 1);
+    pGrid->addWidget(lblCaptionPassword, 1, 0);
+    pGrid->addWidget(edtPassword, 1, 1);
+    pGrid->addWidget(chkUseTrustedConnection, 2, 1);
+    pGrid->addWidget(lblNotRemembered, 3, 0, 1, 2);
+    pGrid->addWidget(pButtons, 4, 0, 1, 2);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
+    resize(271, 132);
+}
+
+WideString TfrmLogin::Login() const {
+    return chkUseTrustedConnection->isChecked() ? WideString() : FromQ(edtUserID->text());
+}
+
+WideString TfrmLogin::Password() const {
+    return chkUseTrustedConnection->isChecked() ? WideString() : FromQ(edtPassword->text());
+}
+
+void TfrmLogin::UpdateEdits() {
+    const bool bEnabled = !chkUseTrustedConnection->isChecked();
+    edtUserID->setEnabled(bEnabled);
+    edtPassword->setEnabled(bEnabled);
+}
+
+void TfrmLogin::PrepareFor(const WideString& p_wsServer, const WideString& p_wsLogin, bool p_bCanRemember) {
+    setWindowTitle(ToQ(u"Login to " + p_wsServer));
+    SetupAdditionalData(p_wsServer);
+    chkUseTrustedConnection->setChecked(false);
+    UpdateEdits();
+    if (!p_wsLogin.empty()) edtUserID->setText(ToQ(p_wsLogin));
+    edtPassword->clear();
+    lblNotRemembered->setVisible(!p_bCanRemember);
+    edtUserID->setFocus();
+}
+
+TfrmLogin* InstallLoginDialog(QWidget* p_pOwner) {
+    auto* pDialog = new TfrmLogin(p_pOwner);
+    QPointer<TfrmLogin> pGuard(pDialog);
+    SetLoginPrompt([pGuard](const WideString& p_wsServer, WideString& p_wsLogin, WideString& p_wsPassword) {
+        if (!pGuard) return false;
+        pGuard->PrepareFor(p_wsServer, p_wsLogin, CanRememberLogins());
+        if (pGuard->exec() != QDialog::Accepted) return false;
+        p_wsLogin = pGuard->Login();
+        p_wsPassword = pGuard->Password();
+        return true;
+    });
+    InstallServerLoginHandler();
+    return pDialog;
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+// The shared login dialog: one instance asks for every server's login.
+#pragma once
+#include <QDialog>
+
+#include "QVText.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace qv {
+
+class TfrmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* p_pParent = nullptr);
+
+    // Empty while the trusted connection is ticked.
+    WideString Login() const;
+    WideString Password() const;
+    void SetupAdditionalData(const WideString& p_wsServer) { m_sServerName = p_wsServer; }
+    // Prepares the dialog for a prompt: caption, fields, and the note when logins are not remembered.
+    void PrepareFor(const WideString& p_wsServer, const WideString& p_wsLogin, bool p_bCanRemember);
+
+    QLineEdit* edtUserID;
+    QLineEdit* edtPassword;
+    QCheckBox* chkUseTrustedConnection;
+    QLabel* lblNotRemembered;
+
+private:
+    void UpdateEdits();
+    WideString m_sServerName;
+};
+
+// Installs the dialog as the login prompt and the login handler as SQL Server access's
+// login source. The dialog lives as long as p_pOwner.
+TfrmLogin* InstallLoginDialog(QWidget* p_pOwner = nullptr);
+
+}  // namespace qv
