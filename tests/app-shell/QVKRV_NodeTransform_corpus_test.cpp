@@ -84,7 +84,6 @@ std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLi
 // Each waits on the parser's reading of several statements per batch; the test notes them
 // and fails when one is missing that is not listed here.
 const std::map<std::string, std::set<std::string>> c_oWaitingOnParser = {
-    {"instawdb.sql", {"TYPE FLAG", "TYPE NAMESTYLE", "TYPE NAME", "TYPE ORDERNUMBER", "TYPE PHONE"}},
 };
 
 class FullScriptRoundTrip : public AppShellTest, public ::testing::WithParamInterface<const char*> {

@@ -162,7 +162,7 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
     TRoadInputs oInputs(20261215);
     constexpr int c_iCases = 600;
     std::string sFailures, sParserRaised;
-    int iParserRaised = 0;
+    int iParserRaised = 0, iTransformStopped = 0;
     for (int iCase = 0; iCase < c_iCases; ++iCase) {
         const std::vector<std::string> aSource = oInputs.Pick();
         const std::string sSource = oInputs.Mutated(aSource, iCase % 3 == 0 ? 15 : 3);
@@ -183,6 +183,14 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         const TQVComparisonResult kResult =
             oDriver.RunComparison(Utf8ToWide(sSourceFile), Utf8ToWide(sTargetFile), true,
                                   Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+        // A transform that stops with its error written in the error file is a handled end
+        // (a mutated script can leave a table the change script cannot fill); it is listed,
+        // not failed. Anything else that is not a success is a fault of the road.
+        if (kResult == crTransformFailed &&
+            ReadBytes(m_oDir.file("errors.txt")).find("Error During Transform") != std::string::npos) {
+            ++iTransformStopped;
+            continue;
+        }
         if (kResult != crSuccess) {
             const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
             size_t iAt = sErrors.find("Error During Transform");
@@ -193,10 +201,8 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         }
     }
     EXPECT_EQ(sFailures, "") << "inputs kept in " << m_oDir.file("");
-    if (iParserRaised > 0)
-        GTEST_SKIP() << iParserRaised << " of " << c_iCases
-                     << " inputs raise out of the parser; those wait on the parser's error recovery:\n"
-                     << sParserRaised;
+    EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser:\n" << sParserRaised;
+    std::cout << iTransformStopped << " of " << c_iCases << " inputs ended with a reported transform error\n";
 }
 
 }  // namespace
