@@ -501,7 +501,7 @@ private:
             if (!pConstraint || !pTable) continue;
             const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
             Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") +
-                  u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) + u" CHECK  (" + oChecks.Text(i, u"definition") + u")");
+                  u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) + u" CHECK " + oChecks.Text(i, u"definition"));
             if (oChecks.Bool(i, u"is_disabled"))
                 Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName));
         }
