@@ -1,13 +1,21 @@
-// The main program. The command line is read first; the batch road compares two scripts
-// without any window or display. Exit status: 0 when the run did its job, 2 for a
-// command-line error (after its message), 1 when a side could not be read or compared or a
-// transform failed, 3 when the run needs the window, which this build does not have.
+// The main program. The road is chosen from the command line before anything else starts:
+// the batch road compares two scripts without any window or display; every other road opens
+// the main window, which reads the command line again at its first showing. Without a
+// display the program stays on the console road. Exit status: 0 when the run did its job,
+// 2 for a command-line error (after its message), 1 when a side could not be read or
+// compared or a transform failed, 3 when the run needs a window and there is no display.
 #include <iostream>
 #include <vector>
 
 #include "QVKRV_App.h"
+#include "QVKRV_CommandLine.h"
+#include "QVKRV_WindowProgram.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv, argv + argc);
-    return qv::RunProgram(aArgs, std::cout, std::cerr);
+    std::vector<qv::WideString> aArguments;
+    for (const std::string& s : aArgs) aArguments.push_back(qv::Utf8ToWide(s));
+    if (aArguments.empty()) aArguments.emplace_back();
+    if (qv::IsBatchCommandLine(aArguments) || !qv::CanShowWindows()) return qv::RunProgram(aArgs, std::cout, std::cerr);
+    return qv::RunWindowProgram(argc, argv);
 }

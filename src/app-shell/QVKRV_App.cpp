@@ -10,6 +10,8 @@
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_RunState.h"
+#include "QVNewFile.h"
+#include "VistaHelper.h"
 
 namespace qv {
 
@@ -33,10 +35,21 @@ WideString ProgramFolder(const std::string& p_sArg0) {
     return Utf8ToWide(s);
 }
 
+// An installed program (<prefix>/bin/qvksva) finds the files it ships with in
+// <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); run
+// from the build tree, where that folder is absent, it looks beside itself.
+WideString DataFolder(const WideString& p_wsProgramFolder) {
+    const std::filesystem::path oShare = std::filesystem::path(WideToUtf8(p_wsProgramFolder)) / ".." / "share" / "kestrova";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(oShare, ec)) return p_wsProgramFolder;
+    return Utf8ToWide(std::filesystem::weakly_canonical(oShare, ec).string() + "/");
+}
+
 void StartUp(const std::string& p_sArg0) {
     TQVRunState& oState = RunState();
     oState.g_sProgramFolder = ProgramFolder(p_sArg0);
     AppContext().SetProgramFolder(oState.g_sProgramFolder);
+    AppContext().SetDataFolder(DataFolder(oState.g_sProgramFolder));
     try {
         EnsureLogConfigFile();
         ConfigureLogging(GetLogConfigFileName());
@@ -50,6 +63,35 @@ void StartUp(const std::string& p_sArg0) {
     }
     InstallDBSQLParserFactory();
     SetSQLAccessDebugLog(LogDebug);
+}
+
+WideString ExceptionText(const std::exception& p_oError) {
+    if (const auto* pOwn = dynamic_cast<const Exception*>(&p_oError)) return pOwn->Message();
+    return Utf8ToWide(p_oError.what());
+}
+
+// The batch road. Nothing it meets ends the program abruptly: an error that reaches this
+// level (a file that cannot be created or written) is shown, added to the error file when
+// that one is open, and the run ends with the failure status.
+int RunBatch(const TQVRunState& p_oState) {
+    TQVNewFile::RemoveOpenFilesOnSignals();
+    TQVCompareDriver oDriver;
+    try {
+        const TQVComparisonResult kResult =
+            oDriver.RunComparison(p_oState.g_sCmdSourceRef, p_oState.g_sCmdTargetRef, true, p_oState.g_sCmdOutputFile,
+                                  p_oState.g_sCmdErrorsFile, p_oState.g_sCmdOutputFormat, true);
+        return kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+    } catch (const std::exception& e) {
+        const WideString wsMessage = ExceptionText(e);
+        VistaMessageDlg(nullptr, wsMessage, mtError, {mbOK}, 0);
+        try {
+            oDriver.ErrorFile().AppendLines({wsMessage, u""});
+            oDriver.ErrorFile().Close();
+        } catch (const std::exception& eErrorFile) {
+            VistaMessageDlg(nullptr, ExceptionText(eErrorFile), mtError, {mbOK}, 0);
+        }
+    }
+    return c_iExitFailed;
 }
 
 // With -delete: only the files this run made itself are removed.
@@ -90,16 +132,11 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
             break;
         case clrReset:
             break;
-        case clrBatch: {
-            TQVCompareDriver oDriver;
-            const TQVComparisonResult kResult =
-                oDriver.RunComparison(oState.g_sCmdSourceRef, oState.g_sCmdTargetRef, true, oState.g_sCmdOutputFile,
-                                      oState.g_sCmdErrorsFile, oState.g_sCmdOutputFormat, true);
-            iExit = kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+        case clrBatch:
+            iExit = RunBatch(oState);
             break;
-        }
         default:
-            p_oErr << "The Kestrova window is not available in this build; use -batch <source> <target> to "
+            p_oErr << "The Kestrova window needs a display, and none was found; use -batch <source> <target> to "
                       "compare without a window, or -help for the options.\n";
             iExit = c_iExitNoWindow;
             break;

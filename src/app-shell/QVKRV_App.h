@@ -1,6 +1,6 @@
 // The program's run from its arguments to its exit status: start-up (options, logging, the
-// script parser), the command line, and the chosen road. The window roads are not part of
-// this build.
+// script parser), the command line, and the chosen road, on the console: the batch road, and
+// the command line's messages when there is no display for the window.
 #pragma once
 #include <ostream>
 #include <string>

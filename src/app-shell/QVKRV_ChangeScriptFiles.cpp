@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "QVException.h"
+#include "QVNewFile.h"
 
 namespace qv {
 
@@ -116,18 +117,6 @@ void ScanLine(const WideString& p_ws, std::size_t p_iPos, std::size_t p_iEnd, TS
 std::filesystem::path ToPath(const WideString& p_ws) { return std::filesystem::path(WideToUtf8(p_ws)); }
 WideString FromPath(const std::filesystem::path& p_o) { return Utf8ToWide(p_o.string()); }
 
-[[noreturn]] void RaiseWriteError(const WideString& p_wsFileName) {
-    throw EInOutError(u"Unable to write file \"" + p_wsFileName + u"\"");
-}
-
-void WriteFileBytes(const WideString& p_wsFileName, const std::string& p_sBytes, bool p_bAppend) {
-    std::ofstream f(ToPath(p_wsFileName), std::ios::binary | (p_bAppend ? std::ios::app : std::ios::trunc));
-    if (!f) RaiseWriteError(p_wsFileName);
-    f.write(p_sBytes.data(), static_cast<std::streamsize>(p_sBytes.size()));
-    f.close();
-    if (!f) RaiseWriteError(p_wsFileName);
-}
-
 std::string Utf16LEBytes(const WideString& p_ws) {
     std::string s;
     s.reserve(p_ws.size() * 2);
@@ -138,27 +127,33 @@ std::string Utf16LEBytes(const WideString& p_ws) {
     return s;
 }
 
-std::string ReadFileBytes(const WideString& p_wsFileName) {
+// What a change-script file holds so far: nothing when it is missing or not a plain file (a
+// device is written, never read). A file that is there but cannot be read raises, so that
+// rewriting it never drops what it held.
+std::string ReadOldBytes(const WideString& p_wsFileName) {
+    if (!IsPlainFile(p_wsFileName)) return {};
     std::ifstream f(ToPath(p_wsFileName), std::ios::binary);
-    if (!f) return {};
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::string s;
+    if (f) s.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (!f && !f.eof()) throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". Unable to read it");
+    return s;
 }
 
 bool HasUtf16Mark(const std::string& p_s) {
     return p_s.size() >= 2 && static_cast<unsigned char>(p_s[0]) == 0xFF && static_cast<unsigned char>(p_s[1]) == 0xFE;
 }
 
-// Appends the text to a file that may already hold ANSI or UTF-16LE text. When an ANSI file
-// receives a character Windows-1252 cannot hold, the file is rewritten as UTF-16LE first.
+// Adds the text to a file that may already hold ANSI or UTF-16LE text, as a new file that
+// replaces the old one when complete. When an ANSI file receives a character Windows-1252
+// cannot hold, the whole file becomes UTF-16LE.
 void AppendScriptText(const WideString& p_wsFileName, const WideString& p_wsText) {
-    std::string sOld = ReadFileBytes(p_wsFileName);
-    if (HasUtf16Mark(sOld)) {
-        WriteFileBytes(p_wsFileName, Utf16LEBytes(p_wsText), true);
-    } else if (IsAnsiRepresentable(p_wsText)) {
-        WriteFileBytes(p_wsFileName, WideToAnsi(p_wsText), true);
-    } else {
-        WriteFileBytes(p_wsFileName, EncodeScriptText(AnsiToWide(sOld) + p_wsText), false);
-    }
+    const std::string sOld = ReadOldBytes(p_wsFileName);
+    if (HasUtf16Mark(sOld))
+        WriteNewFile(p_wsFileName, sOld + Utf16LEBytes(p_wsText));
+    else if (IsAnsiRepresentable(p_wsText))
+        WriteNewFile(p_wsFileName, sOld + WideToAnsi(p_wsText));
+    else
+        WriteNewFile(p_wsFileName, EncodeScriptText(AnsiToWide(sOld) + p_wsText));
 }
 
 WideString TwoDigits(int p_i) { return p_i < 10 ? u"0" + IntToWide(p_i) : IntToWide(p_i); }
@@ -250,6 +245,8 @@ WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsTex
         m_bVirgin = false;
         return c_wsNoFile;
     }
+    // The first change of a comparison makes the one file new: its text is all it holds.
+    bool bFresh = false;
     if (m_bVirgin) {
         std::error_code ec;
         std::filesystem::create_directories(ToPath(wsFolder), ec);
@@ -257,7 +254,7 @@ WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsTex
             m_sOutputFileName = bUseAlterFile
                                     ? FromPath(std::filesystem::absolute(ToPath(m_wsAlterSQLFile)))
                                     : FromPath(ToPath(wsFolder) / "QVKV_OUT.SQL");
-            WriteFileBytes(m_sOutputFileName, {}, false);
+            bFresh = true;
         } else {
             m_iFileCount = 0;
         }
@@ -265,23 +262,34 @@ WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsTex
     }
     WideString wsText = p_wsText + u"\r\n";
     if (bUseAlterFile || m_bOutputToOneFile) {
-        AppendScriptText(m_sOutputFileName, wsText);
+        m_wsFileInWrite = m_sOutputFileName;
+        if (bFresh)
+            WriteNewFile(m_sOutputFileName, EncodeScriptText(wsText));
+        else
+            AppendScriptText(m_sOutputFileName, wsText);
         return m_sOutputFileName;
     }
     WideString wsName = NumberedFileName(wsFolder);
-    WriteFileBytes(wsName, EncodeScriptText(wsText), false);
+    m_wsFileInWrite = wsName;
+    WriteNewFile(wsName, EncodeScriptText(wsText));
     return wsName;
 }
 
 WideString TQVChangeScriptFiles::AppendChangeScript(const WideString& p_wsText, TQVChangeSection p_kSection) {
-    return WriteChangeScriptFile(ChangeSectionComment(p_kSection) + u"\r\n" + p_wsText);
+    m_wsFileInWrite = u"<unassigned>";
+    try {
+        return WriteChangeScriptFile(ChangeSectionComment(p_kSection) + u"\r\n" + p_wsText);
+    } catch (const EInOutError& e) {
+        throw EInOutError(u"Unable to write change script to file \"" + m_wsFileInWrite +
+                          u"\", the reason given was: \"" + e.Message() + u"\"");
+    }
 }
 
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning) {
     WideString wsText;
     if (p_bConvertWarning) wsText = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
     wsText += p_wsScript + u"\r\n";
-    WriteFileBytes(p_wsFileName, EncodeScriptText(wsText), false);
+    WriteNewFile(p_wsFileName, EncodeScriptText(wsText));
 }
 
 }  // namespace qv

@@ -53,9 +53,11 @@ public:
     void StartComparison() { m_bVirgin = true; }
 
     // Writes the text and CR LF to the change-script file; returns the file's name, or
-    // "<no file>" when no folder is configured. Write errors raise EInOutError.
+    // "<no file>" when no folder is configured. Every write makes the file new, so a failed
+    // one leaves the file as it was. Write errors raise EInOutError.
     WideString WriteChangeScriptFile(const WideString& p_wsText);
-    // Section comment, CR LF and the text, as one write; returns the file name.
+    // Section comment, CR LF and the text, as one write; returns the file name. A write error
+    // raises EInOutError "Unable to write change script to file ..." with its reason.
     WideString AppendChangeScript(const WideString& p_wsText, TQVChangeSection p_kSection);
 
 private:
@@ -64,6 +66,7 @@ private:
 
     bool m_bVirgin = true;
     WideString m_sOutputFileName;
+    WideString m_wsFileInWrite;  // for the message when a write fails
     int m_iFileCount = 0;
 };
 

@@ -272,4 +272,12 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     return clrNone;
 }
 
+bool IsBatchCommandLine(const std::vector<WideString>& p_oArguments) {
+    TQVCommandLineParser oParser;
+    RegisterCommandLineOptions(oParser);
+    oParser.SetArguments(p_oArguments);
+    oParser.ParseCommandLine();
+    return oParser.HasOption(u"B") && !oParser.HasOption(u"I");
+}
+
 }  // namespace qv

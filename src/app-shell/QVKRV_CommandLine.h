@@ -48,4 +48,8 @@ void SetCommandLineError(const WideString& p_wsText, int p_iMessageId);
 TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
                                       WideString& p_wsTargetText);
 
+// True when the arguments ask for the batch road (-batch without -interactive), which runs
+// without any window; read before anything else of the program starts.
+bool IsBatchCommandLine(const std::vector<WideString>& p_oArguments);
+
 }  // namespace qv

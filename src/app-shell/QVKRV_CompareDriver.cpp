@@ -16,6 +16,7 @@
 #include "QVKRV_SQLScripter.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVKR_Utilities.h"
+#include "QVNewFile.h"
 #include "QVTextFile.h"
 #include "VistaHelper.h"
 
@@ -35,6 +36,28 @@ WideString FolderOf(const WideString& p_wsFile) {
 
 void ShowError(const WideString& p_wsText) {
     VistaMessageDlg(nullptr, p_wsText, mtError, {mbOK}, 0);
+}
+
+bool SameFile(const WideString& p_wsA, const WideString& p_wsB) {
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::path(WideToUtf8(p_wsA)),
+                                       std::filesystem::path(WideToUtf8(p_wsB)), ec);
+}
+
+// An earlier run's output file goes before this run starts. Only plain files are removed (a
+// device, a pipe or a link is left as it is and written later), and never one of the two
+// scripts being compared.
+void RemoveEarlierOutput(const WideString& p_wsFile, const WideString& p_wsSourceRef, const WideString& p_wsTargetRef) {
+    if (p_wsFile.empty() || !IsPlainFile(p_wsFile)) return;
+    if (SameFile(p_wsFile, p_wsSourceRef) || SameFile(p_wsFile, p_wsTargetRef)) return;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
+}
+
+// Fails early, before anything is read, when the file could not be created.
+void CheckFileCanBeCreated(const WideString& p_wsFile) {
+    TQVNewFile oProbe;
+    oProbe.Open(p_wsFile);
 }
 
 }  // namespace
@@ -181,17 +204,29 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
                                                     bool p_bBatch, const WideString& p_wsOutputFile,
                                                     const WideString& p_wsErrorsFile,
                                                     const WideString& p_wsOutputFormat, bool p_bRunTransform) {
-    TQVRunState& oState = RunState();
-    const TQVErrorFile oErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
+    m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
     if (p_bBatch) {
-        oErrorFile.Create(Now());
-        if (!p_wsOutputFile.empty()) {
-            TQVTextFile oReport;
-            oReport.AssignFile(p_wsOutputFile);
-            oReport.Rewrite();
-            oReport.Close();
+        const TQVRunState& oState = RunState();
+        std::vector<WideString> aOutputs = {p_wsErrorsFile, p_wsOutputFile};
+        if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {
+            aOutputs.push_back(oState.g_sCmdGenerateSQLFile);
+            aOutputs.push_back(oState.g_sCmdAlterSQLFile);
         }
+        for (const WideString& wsFile : aOutputs) RemoveEarlierOutput(wsFile, p_wsSourceRef, p_wsTargetRef);
+        m_oErrorFile.Create(Now());
+        if (!p_wsOutputFile.empty()) CheckFileCanBeCreated(p_wsOutputFile);
     }
+    const TQVComparisonResult kResult =
+        CompareAndTransform(p_wsSourceRef, p_wsTargetRef, p_bBatch, p_wsOutputFile, p_wsOutputFormat, p_bRunTransform);
+    m_oErrorFile.Close();
+    return kResult;
+}
+
+TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_wsSourceRef,
+                                                          const WideString& p_wsTargetRef, bool p_bBatch,
+                                                          const WideString& p_wsOutputFile,
+                                                          const WideString& p_wsOutputFormat, bool p_bRunTransform) {
+    TQVRunState& oState = RunState();
     LogDebug(u"Comparison started: " + RefTextWithoutSecrets(p_wsSourceRef) + u" <--> " +
              RefTextWithoutSecrets(p_wsTargetRef));
 
@@ -212,7 +247,7 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
     }
     if (wsSourceFile.empty() || (IsDatabaseRef(p_wsSourceRef) && !PathExists(wsSourceFile))) {
         ShowError(u"Unable to script source item ref");
-        oErrorFile.AppendLines({u"Unable to script source item ref", u""});
+        m_oErrorFile.AppendLines({u"Unable to script source item ref", u""});
         return crSideNotRead;
     }
     oState.g_sSourceScriptFile = wsSourceFile;
@@ -224,18 +259,18 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
     }
     if (wsTargetFile.empty() || (IsDatabaseRef(p_wsTargetRef) && !PathExists(wsTargetFile))) {
         ShowError(u"Unable to script target item ref");
-        oErrorFile.AppendLines({u"Unable to script target item ref", u""});
+        m_oErrorFile.AppendLines({u"Unable to script target item ref", u""});
         return crSideNotRead;
     }
     oState.g_sTargetScriptFile = wsTargetFile;
     if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
 
     try {
-        ParseAndCompareScripts(p_bBatch, wsSourceFile, wsTargetFile, oErrorFile, p_wsOutputFile, p_wsOutputFormat);
+        ParseAndCompareScripts(p_bBatch, wsSourceFile, wsTargetFile, p_wsOutputFile, p_wsOutputFormat);
     } catch (const std::exception& e) {
         const WideString wsMessage = Utf8ToWide(e.what());
         ShowError(wsMessage);
-        oErrorFile.WriteComparisonErrorsToFile({wsMessage}, c_iComparisonErrorMessageId);
+        m_oErrorFile.WriteComparisonErrorsToFile({wsMessage}, c_iComparisonErrorMessageId);
         return crSideNotRead;
     }
 
@@ -282,47 +317,55 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, m_oTargetDB->SQLScripter(), oFiles, aErrors)) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
-                oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
+                m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
             }
             return crTransformFailed;
         }
-        for (const WideString& wsText : aErrors) oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
+        for (const WideString& wsText : aErrors) m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
     }
     return crSuccess;
 }
 
 void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile,
-                                const WideString& p_wsSide, const TQVErrorFile& p_oErrorFile) {
-    if (p_bBatch) p_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+                                const WideString& p_wsSide) {
+    if (p_bBatch) m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
     THandleErrorsProc pHandler;
     if (p_bBatch)
-        pHandler = [&p_oErrorFile](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-            p_oErrorFile.WriteParseMessagesToErrorFile(p_oMessages, p_wsScriptFile);
+        pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
+            m_oErrorFile.WriteParseMessagesToErrorFile(p_oMessages, p_wsScriptFile);
         };
     else if (m_pOnParseMessages)
         pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
             if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
         };
-    p_oDB.LoadSQL(p_wsFile, TSetIntProc(), TSetIntProc(), pHandler, AppOptions().MiscExcludeSystemTables());
+    if (!p_bBatch) {
+        const WideString& wsCaption =
+            p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
+        Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+        if (m_pSetProgressMax) m_pSetProgressMax(100);
+        if (m_pSetProgressPos) m_pSetProgressPos(0);
+    }
+    p_oDB.LoadSQL(p_wsFile, p_bBatch ? TSetIntProc() : m_pSetProgressPos, p_bBatch ? TSetIntProc() : m_pSetProgressMax,
+                  pHandler, AppOptions().MiscExcludeSystemTables());
     if (!p_bBatch) return;
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains Unicode characters");
     if (p_oDB.DisabledConstraintsFound())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains disabled constraints");
-    p_oErrorFile.AppendLines(aWarnings);
+    m_oErrorFile.AppendLines(aWarnings);
 }
 
 void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile,
-                                              const WideString& p_wsTargetFile, const TQVErrorFile& p_oErrorFile,
-                                              const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat) {
-    LoadSide(p_bBatch, *m_oSourceDB, p_wsSourceFile, u"Source", p_oErrorFile);
-    LoadSide(p_bBatch, *m_oTargetDB, p_wsTargetFile, u"Target", p_oErrorFile);
+                                              const WideString& p_wsTargetFile, const WideString& p_wsOutputFile,
+                                              const WideString& p_wsOutputFormat) {
+    LoadSide(p_bBatch, *m_oSourceDB, p_wsSourceFile, u"Source");
+    LoadSide(p_bBatch, *m_oTargetDB, p_wsTargetFile, u"Target");
 
     TQVComparisonErrorHandler pErrors;
     if (p_bBatch)
-        pErrors = [&p_oErrorFile](const std::vector<WideString>& p_aLines, int p_iId) {
-            p_oErrorFile.WriteComparisonErrorsToFile(p_aLines, p_iId);
+        pErrors = [this](const std::vector<WideString>& p_aLines, int p_iId) {
+            m_oErrorFile.WriteComparisonErrorsToFile(p_aLines, p_iId);
         };
     else
         pErrors = m_pOnComparisonErrors;

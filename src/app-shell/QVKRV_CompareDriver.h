@@ -35,9 +35,13 @@ public:
     static bool ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
                                    WideString& p_wsProblems);
 
-    // The driver. In batch mode the error file and the report are made new first, so that a
-    // failed run never leaves an earlier run's files looking current; the report is written
-    // from the work tree when both sides were read.
+    // The driver. In batch mode an earlier run's report, error file and change-script files
+    // are removed first, so that a failed run never leaves them looking current; the error
+    // file is opened and the report's folder checked before anything is read, and the report
+    // is written from the work tree when both sides were read. Every output file takes its
+    // name only when complete. The error file is closed (and takes its name) on return; an
+    // exception (a file that cannot be created or written) leaves it open for the caller to
+    // add the message and close it.
     TQVComparisonResult RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef, bool p_bBatch,
                                       const WideString& p_wsOutputFile, const WideString& p_wsErrorsFile,
                                       const WideString& p_wsOutputFormat, bool p_bRunTransform);
@@ -45,9 +49,14 @@ public:
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
     std::function<void(const std::vector<WideString>&, int)> m_pOnComparisonErrors;
+    // Progress of the interactive road (the window's progress bar); unset ones are not
+    // called.
+    TSetIntProc m_pSetProgressPos;
+    TSetIntProc m_pSetProgressMax;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
-    // The busy and status texts while a database is scripted (empty text: cleared).
+    // The busy and status texts while a database is scripted and, on the interactive road,
+    // while each side is parsed (empty text: cleared).
     std::function<void(const WideString&)> m_pOnStatusText;
 
     // The temporary script file of a database reference (its own script part, else a file
@@ -60,6 +69,7 @@ public:
                                  const WideString& p_wsPassword, TMSSQLVersion& p_kVersion);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
+    TQVErrorFile& ErrorFile() { return m_oErrorFile; }
     TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
     TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
 
@@ -70,17 +80,19 @@ private:
     void Status(const WideString& p_wsText) const {
         if (m_pOnStatusText) m_pOnStatusText(p_wsText);
     }
+    TQVComparisonResult CompareAndTransform(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
+                                            bool p_bBatch, const WideString& p_wsOutputFile,
+                                            const WideString& p_wsOutputFormat, bool p_bRunTransform);
     void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
-                                const TQVErrorFile& p_oErrorFile, const WideString& p_wsOutputFile,
-                                const WideString& p_wsOutputFormat);
-    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
-                  const TQVErrorFile& p_oErrorFile);
+                                const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat);
+    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     std::unique_ptr<TDBStructure> m_oSourceDB;
     std::unique_ptr<TDBStructure> m_oTargetDB;
     TQVTreeView m_oWorkTree;
     TSourceTargetName m_oNames;
+    TQVErrorFile m_oErrorFile;  // batch mode only
 };
 
 }  // namespace qv

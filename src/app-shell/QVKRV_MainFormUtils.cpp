@@ -7,9 +7,11 @@
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_Parser.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKR_Utilities.h"
 #include "QVKRV_ShellUtils.h"
+#include "QVProcess.h"
 #include "QVTextFile.h"
 
 namespace qv {
@@ -177,6 +179,7 @@ void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
     MatchByName(p_oList1, p_oList2, p_oResult, [](const TScriptOperation* p_pOp) { return p_pOp->GetObjectName(); });
 }
 
+// Splits at every line that separates batches, by the rule the script reader uses.
 void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
     std::size_t iBatchStart = 0;
     std::size_t iSearch = 0;
@@ -186,8 +189,7 @@ void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
         const std::size_t iLineStart = iPos + 2;
         std::size_t iLineEnd = p_wsText.find(u"\r\n", iLineStart);
         if (iLineEnd == WideString::npos) iLineEnd = p_wsText.size();
-        const WideString wsLine = TrimWide(p_wsText.substr(iLineStart, iLineEnd - iLineStart));
-        if (SameText(wsLine, u"GO")) {
+        if (IsBatchSeparatorLine(std::u16string_view(p_wsText).substr(iLineStart, iLineEnd - iLineStart))) {
             p_oList.push_back(p_wsText.substr(iBatchStart, iPos - iBatchStart));
             iBatchStart = iLineEnd == p_wsText.size() ? iLineEnd : iLineEnd + 2;
             iSearch = iBatchStart;
@@ -211,6 +213,76 @@ void WriteTextToTempFile(const WideString& p_wsSQLText, const WideString& p_wsSu
         oFile.WriteLn(p_wsSupplText);
     }
     oFile.Close();
+}
+
+namespace {
+
+WideString ReplaceEvery(WideString p_wsText, const WideString& p_wsOld, const WideString& p_wsNew, bool p_bIgnoreCase) {
+    if (p_wsOld.empty()) return p_wsText;
+    const WideString wsOld = p_bIgnoreCase ? UpperCase(p_wsOld) : p_wsOld;
+    WideString wsResult;
+    std::size_t i = 0;
+    while (i < p_wsText.size()) {
+        const WideString wsPiece = p_wsText.substr(i, wsOld.size());
+        if ((p_bIgnoreCase ? UpperCase(wsPiece) : wsPiece) == wsOld) {
+            wsResult += p_wsNew;
+            i += wsOld.size();
+        } else {
+            wsResult += p_wsText[i];
+            ++i;
+        }
+    }
+    return wsResult;
+}
+
+bool StartDetached(const WideString& p_wsProgram, const std::vector<WideString>& p_aArguments) {
+    std::vector<std::string> aArgs{WideToUtf8(p_wsProgram)};
+    for (const WideString& ws : p_aArguments) aArgs.push_back(WideToUtf8(ws));
+    pid_t iPid = 0;
+    if (SpawnProcess(aArgs, iPid) != 0) return false;
+    ReapInBackground(iPid);
+    return true;
+}
+
+}  // namespace
+
+std::vector<WideString> FillCommandTemplate(const WideString& p_wsTemplate, const std::vector<TQVPlaceholder>& p_aValues,
+                                            bool p_bIgnoreCase) {
+    std::vector<WideString> aArguments = SplitCommandLine(p_wsTemplate);
+    for (WideString& wsArgument : aArguments)
+        for (const TQVPlaceholder& o : p_aValues) wsArgument = ReplaceEvery(wsArgument, o.m_wsName, o.m_wsValue, p_bIgnoreCase);
+    return aArguments;
+}
+
+bool LaunchExternalEditor(const WideString& p_wsFileName, const WideString& p_wsCaption, int p_iLine) {
+    const TAppOptions& oOptions = AppOptions();
+    WideString wsCaption = std::filesystem::path(WideToUtf8(p_wsFileName)).filename().u16string();
+    if (!p_wsCaption.empty()) wsCaption += u" (" + p_wsCaption + u")";
+    const std::vector<WideString> aArguments = FillCommandTemplate(
+        oOptions.EditorCommandLine(),
+        {{u"[file]", p_wsFileName}, {u"[caption]", wsCaption}, {u"[line]", IntToWide(p_iLine)}}, true);
+    if (oOptions.ExternalEditorFileName().empty()) return false;
+    return StartDetached(oOptions.ExternalEditorFileName(), aArguments);
+}
+
+bool LaunchCompareUtility(const WideString& p_wsFile1, const WideString& p_wsFile2, const WideString& p_wsCaption1,
+                          const WideString& p_wsCaption2, WideString& p_wsError) {
+    p_wsError.clear();
+    const TAppOptions& oOptions = AppOptions();
+    if (!oOptions.CompareUtilEnabled()) return false;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(WideToUtf8(oOptions.CompareUtilFileName())), ec)) {
+        p_wsError = u"The comparison utility that has been configured for use when comparing SQL text cannot be "
+                    u"found.  Please make sure that \"" +
+                    oOptions.CompareUtilFileName() + u"\" is a valid file.";
+        return false;
+    }
+    const std::vector<WideString> aArguments =
+        FillCommandTemplate(oOptions.CompareUtilCommandLine(),
+                            {{u"[file1]", p_wsFile1}, {u"[file2]", p_wsFile2}, {u"[caption1]", p_wsCaption1},
+                             {u"[caption2]", p_wsCaption2}},
+                            false);
+    return StartDetached(oOptions.CompareUtilFileName(), aArguments);
 }
 
 }  // namespace qv

@@ -669,6 +669,9 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         const TTreeViewCompareResultData& oData = *pNode->Data();
         const TQVSQLBaseObject* pS = ObjectOf(oData.Item1Operation());
         const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
+        // A node whose statements hold no object on either side (a DROP the script pairs with
+        // no CREATE before it) has nothing to script; the workers expect at least one object.
+        if (!pS && !pT) continue;
         const TItemEqualStatus kStatus = oData.CompareStatus();
         TQVSQLStatements oA, oP, oQ, oR, oT;
         switch (kType) {
@@ -707,9 +710,9 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
                                             pNames, iesDifferent);
                 break;
-            default:  // ntXmlSchemaCollections
+            default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
-                                            pScripter, pNames, iesDifferent);
+                                            pScripter, pNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
                 break;
         }
         // A drop of an object the source has too is followed by its re-creation; the full

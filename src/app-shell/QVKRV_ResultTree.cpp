@@ -352,40 +352,46 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     oFile.Close();
 }
 
-void TQVErrorFile::Create(const TQVDateTime& p_oNow) const {
+void TQVErrorFile::Create(const TQVDateTime& p_oNow) {
+    m_oFile.reset();
     if (m_wsFileName.empty()) return;
-    TQVTextFile oFile;
-    oFile.AssignFile(m_wsFileName);
-    oFile.Rewrite();
-    oFile.SetUnicode(false);
-    oFile.WriteLn(u"Error Output File - " + p_oNow.ToReportText());
-    oFile.WriteLn();
-    oFile.Close();
+    auto oFile = std::make_unique<TQVTextFile>();
+    oFile->AssignFile(m_wsFileName);
+    oFile->Rewrite();
+    oFile->SetUnicode(false);
+    m_oFile = std::move(oFile);
+    AppendLines({u"Error Output File - " + p_oNow.ToReportText(), u""});
 }
 
-void TQVErrorFile::AppendLines(const std::vector<WideString>& p_aLines) const {
-    if (m_wsFileName.empty()) return;
-    TQVTextFile oFile;
-    oFile.AssignFile(m_wsFileName);
-    oFile.Append();
-    for (const WideString& wsLine : p_aLines) oFile.WriteLn(wsLine);
-    oFile.Close();
+void TQVErrorFile::AppendLines(const std::vector<WideString>& p_aLines) {
+    if (!m_oFile) return;
+    try {
+        for (const WideString& wsLine : p_aLines) m_oFile->WriteLn(wsLine);
+    } catch (const EInOutError&) {
+        m_oFile.reset();
+        throw;
+    }
 }
 
 void TQVErrorFile::WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages,
-                                                 const WideString& /*p_wsScriptFile*/) const {
+                                                 const WideString& /*p_wsScriptFile*/) {
     std::vector<WideString> aLines;
     for (int i = 0; i < p_oMessages.Count(); ++i) aLines.push_back(p_oMessages.GetWideString(i));
     aLines.emplace_back();
     AppendLines(aLines);
 }
 
-void TQVErrorFile::WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines,
-                                               int /*p_iMessageId*/) const {
+void TQVErrorFile::WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int /*p_iMessageId*/) {
     std::vector<WideString> aLines;
     for (const WideString& wsLine : p_aLines) aLines.push_back(u"Error During Comparison: " + wsLine);
     aLines.emplace_back();
     AppendLines(aLines);
+}
+
+void TQVErrorFile::Close() {
+    if (!m_oFile) return;
+    std::unique_ptr<TQVTextFile> oFile = std::move(m_oFile);
+    oFile->Close();
 }
 
 }  // namespace qv

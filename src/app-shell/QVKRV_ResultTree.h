@@ -3,12 +3,14 @@
 // comparison errors.
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_TreeModel.h"
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
+#include "QVTextFile.h"
 #include "QVWideStringList.h"
 
 namespace qv {
@@ -61,23 +63,31 @@ private:
 void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
                       const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow);
 
-// The batch error file (ANSI, CR LF). An empty file name writes nothing.
+// The batch error file (ANSI, CR LF), kept open for the whole run as a new file that takes
+// its name when the run closes it, so that a run that ends half-way never leaves a
+// truncated or an earlier run's error file. Writes to a file that is not open do nothing
+// (an empty file name, or a file that failed).
 class TQVErrorFile {
 public:
-    explicit TQVErrorFile(WideString p_wsFileName) : m_wsFileName(std::move(p_wsFileName)) {}
+    explicit TQVErrorFile(WideString p_wsFileName = WideString()) : m_wsFileName(std::move(p_wsFileName)) {}
     const WideString& FileName() const { return m_wsFileName; }
+    bool IsOpen() const { return m_oFile != nullptr; }
 
-    // Creates the file new with its header line and an empty line.
-    void Create(const TQVDateTime& p_oNow) const;
-    // Appends each line as it is.
-    void AppendLines(const std::vector<WideString>& p_aLines) const;
+    // Opens the file new with its header line and an empty line. EInOutError when it cannot
+    // be created; it then stays closed.
+    void Create(const TQVDateTime& p_oNow);
+    // Appends each line as it is. A write error closes the file for good and raises.
+    void AppendLines(const std::vector<WideString>& p_aLines);
     // Every message line, then an empty line.
-    void WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) const;
+    void WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages, const WideString& p_wsScriptFile);
     // Each line as "Error During Comparison: " and the line, then an empty line.
-    void WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int p_iMessageId) const;
+    void WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int p_iMessageId);
+    // The file takes its name; a write error raises. Nothing when not open.
+    void Close();
 
 private:
     WideString m_wsFileName;
+    std::unique_ptr<TQVTextFile> m_oFile;
 };
 
 }  // namespace qv

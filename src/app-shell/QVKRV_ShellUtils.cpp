@@ -57,7 +57,7 @@ int GetInstalledUpdateID(const WideString& p_wsProduct, int p_iMajor, int p_iMin
 }
 
 WideString SetupHelpFile() {
-    const WideString wsFile = WithSeparator(RunState().g_sProgramFolder) + u"KSVAMAIN.CHM";
+    const WideString wsFile = WithSeparator(AppContext().DataFolder()) + u"KSVAMAIN.CHM";
     std::error_code ec;
     return std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(wsFile)), ec) ? wsFile : WideString();
 }

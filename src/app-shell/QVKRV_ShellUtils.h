@@ -15,7 +15,7 @@ WideString FormatAppVersionValueName(const WideString& p_wsProduct, int p_iMajor
                                      int p_iBuild, const WideString& p_wsSuffix);
 // The "<product>_<version>_UpdateID" value of "Software\Quorvane\QVUpdate\Apps", else 0.
 int GetInstalledUpdateID(const WideString& p_wsProduct, int p_iMajor, int p_iMinor, int p_iRelease, int p_iBuild);
-// "KSVAMAIN.CHM" in the program's folder when that file exists, else empty (the help file
+// "KSVAMAIN.CHM" in the program's data folder when that file exists, else empty (the help file
 // stays as it was).
 WideString SetupHelpFile();
 // The system's temporary folder with the option UseWindowsTempFolder, else the option

@@ -2,6 +2,7 @@
 
 #include "QVFormat.h"
 #include "QVKRV_CompareObjects.h"
+#include "QVKRV_XmlSchemaText.h"
 #include "QVKR_Utilities.h"
 #include "QVStd.h"
 
@@ -352,9 +353,33 @@ TItemEqualStatus CompareXmlSchemaCollection(const TQVSQLXmlSchemaCollection* p_o
         p_wsCompareText = u"XML Schema Collection missing from the second script";
         return iesDifferent;
     }
+    if (p_oObj1->XmlText() != p_oObj2->XmlText() && XmlSchemaTextsEquivalent(p_oObj1->XmlText(), p_oObj2->XmlText())) {
+        // The server keeps the parsed schema, not the text: documents equal as XML are the
+        // same collection, whatever their layout.
+        TItemEqualStatus kStatus = iesEquivalent;
+        p_wsCompareText = u"Schema definitions differ only in their XML layout";
+        CompareExtendedProperties(p_oObj1, p_oObj2, p_wsCompareText, kStatus);
+        return kStatus;
+    }
     return CompareSimpleDefinition(p_oObj1, p_oObj2, p_oObj1->XmlText() == p_oObj2->XmlText(),
                                    u"Schema definitions differ", p_wsCompareText);
 }
+
+namespace {
+
+// Table types have no base type text: two of them are the same type only when their kind,
+// their columns and the number of their constraints agree (two table types of different
+// columns compared equal).
+bool SameTypeBody(const TQVSQLUDDT& p_o1, const TQVSQLUDDT& p_o2) {
+    if (p_o1.SubType() != p_o2.SubType()) return p_o1.SubType() != ustTable && p_o2.SubType() != ustTable;
+    const TQVSQLTable* p1 = p_o1.Table();
+    const TQVSQLTable* p2 = p_o2.Table();
+    if (p1 == nullptr || p2 == nullptr) return p1 == p2;
+    return p1->GetFieldCount() == p2->GetFieldCount() && p1->Equals(p2) && p2->Equals(p1) &&
+           p1->GetConstraintCount() == p2->GetConstraintCount();
+}
+
+}  // namespace
 
 TItemEqualStatus CompareUDT(const TQVSQLUDDT* p_oObj1, const TQVSQLUDDT* p_oObj2,
                             TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
@@ -367,7 +392,7 @@ TItemEqualStatus CompareUDT(const TQVSQLUDDT* p_oObj1, const TQVSQLUDDT* p_oObj2
     if (!ObjectNamesSameText(p_oObj1, p_oObj2)) {
         kStatus = iesDifferent;
         p_wsCompareText = u"UDT names differ";
-    } else if (p_oObj1->TypeDef() != p_oObj2->TypeDef()) {
+    } else if (p_oObj1->TypeDef() != p_oObj2->TypeDef() || !SameTypeBody(*p_oObj1, *p_oObj2)) {
         kStatus = iesDifferent;
         p_wsCompareText = u"UDTs types differ";
     } else if (p_oObj1->NullDef() != p_oObj2->NullDef()) {

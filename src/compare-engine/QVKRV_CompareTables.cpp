@@ -127,6 +127,59 @@ void CompareComputed(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p
 // Text as the view comparison compares it: line breaks and blanks trimmed at both ends.
 WideString TrimViewText(const WideString& p_wsText) { return TrimWide(p_wsText); }
 
+// The length of the literal or delimited name ('...', "...", [...]) at p_iPos, its doubled
+// closing characters included; 0 when none starts there.
+size_t DelimitedLength(const WideString& p_wsText, size_t p_iPos) {
+    const char16_t cOpen = p_wsText[p_iPos];
+    if (cOpen != u'\'' && cOpen != u'"' && cOpen != u'[')
+        return 0;
+    const char16_t cClose = cOpen == u'[' ? u']' : cOpen;
+    for (size_t i = p_iPos + 1; i < p_wsText.size(); ++i) {
+        if (p_wsText[i] != cClose)
+            continue;
+        if (i + 1 < p_wsText.size() && p_wsText[i + 1] == cClose) {
+            ++i;
+            continue;
+        }
+        return i + 1 - p_iPos;
+    }
+    return p_wsText.size() - p_iPos;
+}
+
+// Whitespace made uniform outside literals and delimited names only: blanks before a line
+// break dropped, or (p_bCollapse) line breaks and tabs as blanks and runs of blanks as one.
+// Inside a literal every character counts.
+WideString NormaliseOutsideLiterals(const WideString& p_wsText, bool p_bCollapse) {
+    WideString wsResult;
+    wsResult.reserve(p_wsText.size());
+    size_t iBlanks = 0;  // blanks outside literals, not yet written
+    for (size_t i = 0; i < p_wsText.size(); ++i) {
+        const char16_t c = p_wsText[i];
+        const bool bLineBreak = c == u'\r' && i + 1 < p_wsText.size() && p_wsText[i + 1] == u'\n';
+        if (c == u' ' || (p_bCollapse && (c == u'\t' || bLineBreak))) {
+            ++iBlanks;
+            if (bLineBreak)
+                ++i;
+            continue;
+        }
+        if (p_bCollapse && iBlanks > 0 && !wsResult.empty())
+            wsResult += u' ';
+        else if (!p_bCollapse && !bLineBreak)
+            wsResult.append(iBlanks, u' ');
+        iBlanks = 0;
+        const size_t iLength = DelimitedLength(p_wsText, i);
+        if (iLength > 0) {
+            wsResult.append(p_wsText, i, iLength);
+            i += iLength - 1;
+            continue;
+        }
+        wsResult += c;
+    }
+    if (!p_bCollapse)
+        wsResult.append(iBlanks, u' ');
+    return wsResult;
+}
+
 }  // namespace
 
 bool IsSystemDefaultName(const WideString& p_wsName) {
@@ -336,15 +389,16 @@ TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oVi
         if (TrimViewText(p_oView1->VerbatimTextAsWideString()) == TrimViewText(p_oView2->VerbatimTextAsWideString())) {
             kStatus = iesEqual;
         } else {
-            WideString t1 = TrimLineEndBlanksWide(TrimViewText(p_oView1->TokenTextAsWideString()));
-            WideString t2 = TrimLineEndBlanksWide(TrimViewText(p_oView2->TokenTextAsWideString()));
+            WideString t1 = NormaliseOutsideLiterals(TrimViewText(p_oView1->TokenTextAsWideString()), false);
+            WideString t2 = NormaliseOutsideLiterals(TrimViewText(p_oView2->TokenTextAsWideString()), false);
             if (t1 == t2)
                 kStatus = iesEqual;
             else if (SameText(t1, t2))
                 kStatus = iesTextCaseDiffers;
             else
-                kStatus = UpperCase(CollapseWhitespace(t1)) == UpperCase(CollapseWhitespace(t2)) ? iesEquivalent
-                                                                                                 : iesDifferent;
+                kStatus = UpperCase(NormaliseOutsideLiterals(t1, true)) == UpperCase(NormaliseOutsideLiterals(t2, true))
+                              ? iesEquivalent
+                              : iesDifferent;
         }
         if (kStatus == iesEqual && p_oView1->Encrypted() != p_oView2->Encrypted()) kStatus = iesEquivalent;
         CompareExtendedProperties(p_oView1, p_oView2, p_wsCompareText, kStatus);

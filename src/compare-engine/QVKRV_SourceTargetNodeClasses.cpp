@@ -22,20 +22,49 @@ WideString FullName(const TQVSQLTable* p_oTable)
     return p_oTable->Name()->AsFullObjectNameWide();
 }
 
+// p_wsWanted trimmed and upper-cased.
+bool NodeNamed(const TTreeViewCompareResultData* p_oData, const WideString& p_wsWanted)
+{
+    return p_oData != nullptr && p_oData->ItemObjectName() != nullptr &&
+           UpperCase(TrimWide(p_oData->ItemObjectName()->AsFullObjectNameWide())) == p_wsWanted;
+}
+
 }  // namespace
 
 TTreeViewCompareResultData* FindChildNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
                                                       const WideString& p_wsName)
 {
     const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
-    for (TTreeViewCompareResultData* l_oData : p_oParentNode) {
-        if (l_oData == nullptr || l_oData->ItemObjectName() == nullptr)
-            continue;
-        if (UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide())) == l_wsWanted)
+    for (TTreeViewCompareResultData* l_oData : p_oParentNode)
+        if (NodeNamed(l_oData, l_wsWanted))
             return l_oData;
-    }
     return nullptr;
 }
+
+namespace {
+
+bool ScriptsATable(const TScriptOperation* p_oOperation)
+{
+    return p_oOperation != nullptr && dynamic_cast<TQVSQLTable*>(p_oOperation->ScriptedObjectRef()) != nullptr;
+}
+
+// The child of that name whose operations script a table on either side; else the first
+// child of that name. A script that creates a table and drops it later keeps both statements
+// as nodes of one name, and the DROP's node holds no table.
+TTreeViewCompareResultData* FindTableNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
+                                                      const WideString& p_wsName)
+{
+    TTreeViewCompareResultData* l_oFirst = FindChildNodeByObjectName(p_oParentNode, p_wsName);
+    if (l_oFirst == nullptr || ScriptsATable(l_oFirst->Item1Operation()) || ScriptsATable(l_oFirst->Item2Operation()))
+        return l_oFirst;
+    const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
+    for (TTreeViewCompareResultData* l_oData : p_oParentNode)
+        if (NodeNamed(l_oData, l_wsWanted) && (ScriptsATable(l_oData->Item1Operation()) || ScriptsATable(l_oData->Item2Operation())))
+            return l_oData;
+    return l_oFirst;
+}
+
+}  // namespace
 
 void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_oList)
 {
@@ -61,7 +90,7 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
 {
     for (int i = 0; i < p_oTableNameList.Count(); ++i) {
         const WideString l_wsName = p_oTableNameList.WideStrings(i);
-        TTreeViewCompareResultData* l_oData = FindChildNodeByObjectName(p_oParentNode, l_wsName);
+        TTreeViewCompareResultData* l_oData = FindTableNodeByObjectName(p_oParentNode, l_wsName);
         DebugOut(u"populating from table name list: " + l_wsName);
         if (l_oData == nullptr) {
             DebugOut(u"node not found in list!!!: " + l_wsName);
@@ -77,6 +106,12 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
             l_oItem->TargetTable = dynamic_cast<TQVSQLTable*>(l_oItem->Item2->ScriptedObjectRef());
         if (l_oData->CompareStatus() == iesEqual || l_oData->CompareStatus() == iesMadeEqual) {
             DebugOut(u"not added (equal?) " + l_wsName);
+            continue;
+        }
+        // A node whose operations script no table on either side (a DROP TABLE the script
+        // did not pair with an earlier CREATE) has nothing to change and no name to list.
+        if (l_oItem->SourceTable == nullptr && l_oItem->TargetTable == nullptr) {
+            DebugOut(u"not added (no table on either side) " + l_wsName);
             continue;
         }
         m_oList.push_back(std::move(l_oItem));

@@ -5,6 +5,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
+#include "QVKRV_TransformTable.h"
 
 namespace qv {
 
@@ -242,8 +243,13 @@ void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQ
                                   const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                                   TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLXmlSchemaCollection>(p_oSource, p_oTarget, u"TDBXmlSchemaCollection");
+    // An equivalent collection (equal as XML, or a name that differs in letter case only) is
+    // the same collection on the server: it is never dropped and created again, which fails
+    // while typed xml columns use it; only its extended properties are brought in line.
+    const TItemEqualStatus kStatus =
+        p_oSource && p_oTarget && p_kCompareStatus == iesEquivalent ? iesOnlyExtPropDiffer : p_kCompareStatus;
     TransformDropCreateKind(c_oXmlSchemaCollKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
-                            p_kCompareStatus);
+                            kStatus);
 }
 
 // ---- defaults -----------------------------------------------------------------------------
@@ -367,6 +373,79 @@ void GetRuleTransformSQL(const TQVSQLRule* p_oSource, const TQVSQLRule* p_oTarge
 
 // ---- user types ---------------------------------------------------------------------------
 
+namespace {
+
+// sp_addtype makes only simple types, and only in dbo: it takes 'Sales.Code' for the name
+// "Sales.Code" of a dbo type. Every other type is written as CREATE TYPE and dropped with
+// DROP TYPE.
+bool ScriptedBySpAddType(const TQVSQLUDDT& p_oType) {
+    const TQVSQLObjectName* pName = p_oType.Name();
+    return (p_oType.SubType() == ustSimple || p_oType.SubType() == ustNone) &&
+           (pName->OwnerNameAsWideString().empty() || pName->IsOwnerDBO());
+}
+
+bool IsDigits(const WideString& p_wsText) {
+    if (p_wsText.empty()) return false;
+    for (char16_t c : p_wsText)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+bool IsPlainWord(const WideString& p_wsText) {
+    if (p_wsText.empty()) return false;
+    for (char16_t c : p_wsText)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    return true;
+}
+
+// The base type as stored ("nvarchar(15)", "decimal(19,4)", "integer"): a plain word stays as
+// written (a synonym such as integer must not be bracketed), any other name is quoted; the
+// arguments are kept only when they are numbers or MAX.
+WideString BaseTypeSQLText(const WideString& p_wsTypeDef, TSQLScripter* p_oSQLScripter) {
+    const size_t iOpen = p_wsTypeDef.find(u'(');
+    const WideString wsBase = p_wsTypeDef.substr(0, iOpen);
+    WideString wsText = IsPlainWord(wsBase) ? wsBase : p_oSQLScripter->QuotedObjectNameWide(wsBase);
+    if (iOpen == WideString::npos) return wsText;
+    // The parser keeps "(" first [, second] ")" without blanks.
+    if (p_wsTypeDef.back() != u')') return wsText;
+    const WideString wsArgs = p_wsTypeDef.substr(iOpen + 1, p_wsTypeDef.size() - iOpen - 2);
+    const size_t iComma = wsArgs.find(u',');
+    auto IsSize = [](const WideString& p_ws) { return SameText(p_ws, u"MAX") || IsDigits(p_ws); };
+    const bool bSizes = iComma == WideString::npos
+                            ? IsSize(wsArgs)
+                            : IsSize(wsArgs.substr(0, iComma)) && IsSize(wsArgs.substr(iComma + 1));
+    return bSizes ? wsText + p_wsTypeDef.substr(iOpen) : wsText;
+}
+
+WideString NullDefSQLText(const WideString& p_wsNullDef) {
+    if (SameText(p_wsNullDef, u"NULL")) return u" NULL";
+    if (SameText(p_wsNullDef, u"NOT NULL")) return u" NOT NULL";
+    return WideString();
+}
+
+WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter) {
+    const WideString wsHead = u"CREATE TYPE " + N(&p_oType, p_oSQLScripter);
+    switch (p_oType.SubType()) {
+        case ustTable:
+            if (p_oType.Table() != nullptr)
+                return wsHead + u" AS TABLE " + GetTableTypeBodySQL(p_oType.Table(), p_oSQLScripter);
+            return wsHead + u" AS TABLE ()";
+        case ustExternalName: {
+            WideString wsName = p_oSQLScripter->QuotedObjectNameWide(p_oType.ExternalAssemblyName());
+            if (!p_oType.ExternalClassName().empty())
+                wsName += u"." + p_oSQLScripter->QuotedObjectNameWide(p_oType.ExternalClassName());
+            return wsHead + u" EXTERNAL NAME " + wsName;
+        }
+        case ustSimple:
+        case ustNone:
+            break;
+    }
+    return wsHead + u" FROM " + BaseTypeSQLText(p_oType.TypeDef(), p_oSQLScripter) + NullDefSQLText(p_oType.NullDef());
+}
+
+}  // namespace
+
 void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget, TSQLScripter* p_oSQLScripter,
                         bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool p_bDrop,
                         bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
@@ -376,7 +455,10 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
         return p_oSQLScripter->QuotedTextWide(ObjectNameToDisplayTextOmitDbo(*p_oType->Name(), true), true);
     };
     auto DropType = [&] {
-        DropObject(p_oTarget, u"EXEC SP_DROPTYPE " + NameLiteral(p_oTarget), p_oSQLScripter, p_oSQL);
+        DropObject(p_oTarget,
+                   ScriptedBySpAddType(*p_oTarget) ? u"EXEC SP_DROPTYPE " + NameLiteral(p_oTarget)
+                                                   : u"DROP TYPE " + N(p_oTarget, p_oSQLScripter),
+                   p_oSQLScripter, p_oSQL);
     };
     if (p_oSource == nullptr) {
         if (p_bDrop) DropType();
@@ -387,14 +469,17 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
         return;
     }
     if (p_bDrop && p_oTarget != nullptr) DropType();
-    if (p_bCreate)
-        // The parser stores the type and null texts unquoted: their quotes are doubled here,
-        // once.
-        CreateFromText(p_oSource,
-                       u"EXEC SP_ADDTYPE " + NameLiteral(p_oSource) + u", " +
-                           p_oSQLScripter->QuotedTextWide(p_oSource->TypeDef(), true) + u", " +
-                           p_oSQLScripter->QuotedTextWide(p_oSource->NullDef(), true),
-                       p_oSQLScripter, p_oSQL);
+    if (!p_bCreate) return;
+    if (!ScriptedBySpAddType(*p_oSource)) {
+        CreateFromText(p_oSource, CreateTypeSQL(*p_oSource, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+        return;
+    }
+    // The parser stores the type and null texts unquoted: their quotes are doubled here, once.
+    CreateFromText(p_oSource,
+                   u"EXEC SP_ADDTYPE " + NameLiteral(p_oSource) + u", " +
+                       p_oSQLScripter->QuotedTextWide(p_oSource->TypeDef(), true) + u", " +
+                       p_oSQLScripter->QuotedTextWide(p_oSource->NullDef(), true),
+                   p_oSQLScripter, p_oSQL);
 }
 
 // ---- wrappers -----------------------------------------------------------------------------

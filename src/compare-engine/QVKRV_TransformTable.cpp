@@ -101,6 +101,21 @@ bool SynonymWritten(const TQVSQLField& p_oField)
     return true;
 }
 
+// The type's name as a change script writes it, without its size: a system type by its
+// catalog name in brackets ([int], never the display name [Integer]), a user type or a type
+// the enumeration does not know by its owner and name as written.
+WideString TypeNameSQLText(const TQVSQLType& p_oType, TSQLScripter* p_oSQLScripter)
+{
+    WideString l_wsOwner, l_wsType, l_wsSize;
+    p_oType.GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
+    if (p_oType.FieldType() == dbftUnknownOrUDDT)
+        return p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
+    const WideString l_wsCatalog = SQLVarTypeToCatalogName(p_oType.FieldType());
+    if (l_wsCatalog.empty())
+        return UpperCase(l_wsType);  // CURSOR VARYING, TABLE: keywords, never bracketed
+    return p_oSQLScripter->QuotedObjectNameWide(l_wsCatalog);
+}
+
 // The expression of a computed column as it follows AS. The text holds the whitespace that
 // stood before the expression, and reads back the same only when written directly after AS;
 // a blank is put between them only where the two would otherwise run together.
@@ -260,9 +275,8 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     }
     WideString l_wsOwner, l_wsType, l_wsSize;
     p_oField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
-    WideString l_wsTypeText = SynonymWritten(*p_oField)
-                                  ? p_oField->StoredFieldTypeWideString()
-                                  : p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType);
+    WideString l_wsTypeText = SynonymWritten(*p_oField) ? p_oField->StoredFieldTypeWideString()
+                                                        : TypeNameSQLText(*p_oField, p_oSQLScripter);
     // float(n): the type's parts carry no size, yet float(24) is another type than float (53
     // bits); only a float written without its size (8 bytes, precision 53) is left without.
     if (p_oField->FieldType() == dbftFloat && l_wsSize.empty() &&
@@ -295,6 +309,28 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     if (p_bIncludeUnnamedDefault && p_oField->UnnamedDefault() && p_oField->DefaultValue().VarType() != varNull)
         l_wsResult += u" DEFAULT " + GetFieldDefaultText(p_oField, false);
     return l_wsResult;
+}
+
+WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter)
+{
+    std::vector<WideString> l_aItems;
+    for (const auto& l_oField : p_oTable->Fields()) {
+        WideString l_wsItem = GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        // A table type's defaults cannot be named: a named one is written as a plain DEFAULT.
+        if (HasNamedDefault(*l_oField))
+            l_wsItem += u" DEFAULT " + GetFieldDefaultText(l_oField.get(), false);
+        l_aItems.push_back(l_wsItem);
+    }
+    for (const auto& l_oConstraint : p_oTable->Constraints())
+        if (const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get())) {
+            const WideString l_wsItem = l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
+            if (!l_wsItem.empty())
+                l_aItems.push_back(l_wsItem);
+        }
+    WideString l_wsBody = u"(";
+    for (size_t i = 0; i < l_aItems.size(); ++i)
+        l_wsBody += (i == 0 ? u"\r\n  " : u",\r\n  ") + l_aItems[i];
+    return l_wsBody + u")";
 }
 
 namespace {
@@ -420,7 +456,7 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
                 WideString l_wsOwner, l_wsType, l_wsSize;
                 l_oSourceField->GetFieldTypeTextPartsWide(l_wsOwner, l_wsType, l_wsSize);
                 WideString l_wsTypeText = l_oTargetField->FieldType() != dbftUnknownOrUDDT
-                                              ? p_oSQLScripter->QuotedOwnedObjectNameWide(l_wsOwner, l_wsType)
+                                              ? TypeNameSQLText(*l_oSourceField, p_oSQLScripter)
                                               : p_oSQLScripter->QuotedObjectNameWide(l_wsType);
                 if (!l_wsSize.empty())
                     l_wsTypeText += u' ' + l_wsSize;

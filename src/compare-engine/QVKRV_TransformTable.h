@@ -76,6 +76,10 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
                                   bool p_bIncludeUnnamedDefault);
 // The default as text, its outer parentheses stripped unless kept.
 WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses);
+// The parenthesised body of CREATE TYPE ... AS TABLE: each column (its default inline) and
+// then each constraint and index, one item a line. A table type has no ALTER: everything it
+// holds is declared here.
+WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter);
 // A date value in single quotes, anything else as its plain text.
 WideString DefaultValueLiteralText(const TQVSQLField* p_oField, const Variant& p_vValue);
 // "CONSTRAINT <name> DEFAULT <value> FOR <column>".

@@ -57,6 +57,8 @@ void TQVCustomLineReaderWriter::Close() { m_bFileOpened = m_bReadable = m_bWrite
 TQVTextFile::TQVTextFile() = default;
 
 TQVTextFile::~TQVTextFile() {
+    // A new file that was never closed is incomplete: it does not take its name.
+    m_oNewFile.reset();
     try {
         Close();
     } catch (const EInOutError&) {
@@ -108,6 +110,11 @@ void TQVTextFile::Reset() {
         TQVCustomLineReaderWriter::Close();
         throw EInOutError(u"Cannot open file \"" + m_sFileName + u"\". " + SystemMessage(iError));
     }
+    std::error_code oError;
+    if (std::filesystem::is_directory(LocalName(m_sFileName), oError)) {
+        TQVCustomLineReaderWriter::Close();
+        throw EInOutError(u"Cannot open file \"" + m_sFileName + u"\". " + SystemMessage(EISDIR));
+    }
     m_oText = std::move(oBuf);
     // The mark alone decides the encoding; a Unicode value set before is ignored.
     const int b1 = m_oText->sgetc();
@@ -139,7 +146,14 @@ void TQVTextFile::OpenForWriting(std::ios::openmode p_kMode) {
 void TQVTextFile::Rewrite() {
     Close();
     TQVCustomLineReaderWriter::Rewrite();
-    OpenForWriting(std::ios::trunc);
+    auto oFile = std::make_unique<TQVNewFile>();
+    try {
+        oFile->Open(m_sFileName);
+    } catch (const EInOutError&) {
+        TQVCustomLineReaderWriter::Close();
+        throw;
+    }
+    m_oNewFile = std::move(oFile);
 }
 
 void TQVTextFile::Append() {
@@ -168,11 +182,20 @@ void TQVTextFile::Append() {
 void TQVTextFile::Close() {
     const bool bWasWriting = m_bWriteable;
     TQVCustomLineReaderWriter::Close();
+    if (m_oNewFile) {
+        std::unique_ptr<TQVNewFile> oFile = std::move(m_oNewFile);
+        oFile->Commit();
+        return;
+    }
     if (!m_oText) return;
     // Buffered data reaches the disk only here; a failure must not pass for a written file.
+    errno = 0;
     const bool bClosed = m_oText->close() != nullptr;
+    const int iError = errno;
     m_oText.reset();
-    if (bWasWriting && !bClosed) throw EInOutError(u"Unable to write to file \"" + m_sFileName + u"\"");
+    if (bWasWriting && !bClosed)
+        throw EInOutError(u"Unable to write to file \"" + m_sFileName + u"\"" +
+                          (iError != 0 ? u". " + SystemMessage(iError) : WideString()));
 }
 
 void TQVTextFile::CheckReadable() const {
@@ -181,12 +204,23 @@ void TQVTextFile::CheckReadable() const {
 }
 
 void TQVTextFile::CheckWriteable() const {
-    if (!m_bFileOpened || !m_bWriteable || !m_oText)
+    if (!m_bFileOpened || !m_bWriteable || (!m_oText && !m_oNewFile))
         throw EInOutError(u"Unable to write to file - file not opened for write access");
 }
 
 void TQVTextFile::PutBytes(const std::string& p_sBytes) {
     if (p_sBytes.empty()) return;
+    if (m_oNewFile) {
+        try {
+            m_oNewFile->Write(p_sBytes);
+        } catch (const EInOutError&) {
+            // the new file is gone; the object is closed
+            m_oNewFile.reset();
+            TQVCustomLineReaderWriter::Close();
+            throw;
+        }
+        return;
+    }
     if (m_oText->sputn(p_sBytes.data(), static_cast<std::streamsize>(p_sBytes.size())) !=
         static_cast<std::streamsize>(p_sBytes.size()))
         throw EInOutError(u"Unable to write to file \"" + m_sFileName + u"\"");

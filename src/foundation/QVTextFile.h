@@ -13,6 +13,7 @@
 #include <string>
 
 #include "QVCommonExceptions.h"
+#include "QVNewFile.h"
 #include "QVText.h"
 
 namespace qv {
@@ -99,6 +100,8 @@ public:
     static bool IsUnicodeFile(const WideString& p_sFileName);
 
     void Reset() override;
+    // A new file: it takes its name at Close, so until then an earlier file of that name
+    // stays as it was, and a file never closed (an error on the way) leaves nothing.
     void Rewrite() override;
     void Append() override;
     using TQVCustomLineReaderWriter::Write;
@@ -107,6 +110,7 @@ public:
     void Write(const WideString& p_wsValue) override { WriteWideText(p_wsValue); }
     void ReadLn(std::string& p_sValue) override;
     void ReadLn(WideString& p_wsValue) override;
+    // After Rewrite, the file takes its name here; write errors raise EInOutError.
     void Close() override;
 
 protected:
@@ -125,7 +129,8 @@ private:
     bool ReadUnit(char16_t& p_cUnit);
     int NextByte() { return m_oText->sbumpc(); }
 
-    std::unique_ptr<std::filebuf> m_oText;
+    std::unique_ptr<std::filebuf> m_oText;  // reading and appending
+    std::unique_ptr<TQVNewFile> m_oNewFile;  // writing a new file
     WideString m_sFileName;
     bool m_bFileIsUnicode = false;
     bool m_bUnicodeSet = false;

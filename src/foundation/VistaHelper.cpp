@@ -1,6 +1,7 @@
 // Message boxes through the installed sink, and the console sink.
 #include "VistaHelper.h"
 
+#include <cerrno>
 #include <iostream>
 
 namespace qv {
@@ -11,14 +12,39 @@ IQVMessageBoxSink* g_pSink = nullptr;
 
 WideString Cut(WideStringView p_ws) { return WideString(p_ws.substr(0, kTaskDialogTextMax)); }
 
-const char* KindCaption(int p_iIcon) {
+// The word a command-line tool puts before a message of the kind.
+const char* KindWord(int p_iIcon) {
     switch (p_iIcon) {
-        case TD_INFORMATION_ICON: return "Information";
-        case TD_WARNING_ICON: return "Warning";
-        case TD_ERROR_ICON: return "Error";
-        case TD_QUESTION_ICON: return "Confirmation";
-        default: return "Message";
+        case TD_WARNING_ICON: return "warning";
+        case TD_ERROR_ICON: return "error";
+        case TD_QUESTION_ICON: return "question";
+        default: return "note";
     }
+}
+
+// The box's instruction and text as one line: every run of line breaks (with the blanks
+// around it) becomes one blank. The title, a window caption, only stands in for an empty box.
+std::string OneLine(const TQVTaskDialogRequest& p_oRequest) {
+    WideString ws = p_oRequest.m_wsInstruction;
+    if (!ws.empty() && !p_oRequest.m_wsText.empty()) ws += u'\n';
+    ws += p_oRequest.m_wsText;
+    if (ws.empty()) ws = p_oRequest.m_wsTitle;
+    WideString wsLine;
+    bool bBreak = false;
+    for (char16_t c : ws) {
+        if (c == u'\r' || c == u'\n') {
+            bBreak = true;
+            while (!wsLine.empty() && wsLine.back() == u' ') wsLine.pop_back();
+            continue;
+        }
+        if (bBreak) {
+            if (c == u' ') continue;
+            if (!wsLine.empty()) wsLine += u' ';
+            bBreak = false;
+        }
+        wsLine += c;
+    }
+    return WideToUtf8(wsLine);
 }
 
 const char* ButtonCaption(int p_iButtonId) {
@@ -55,7 +81,11 @@ IQVMessageBoxSink& GetMessageBoxSink() {
     return g_pSink != nullptr ? *g_pSink : oConsole;
 }
 
-TQVConsoleMessageBoxSink::TQVConsoleMessageBoxSink() : m_pOut(&std::cerr) {}
+TQVConsoleMessageBoxSink::TQVConsoleMessageBoxSink()
+    : m_pOut(&std::cerr), m_sProgramName(program_invocation_short_name) {}
+
+TQVConsoleMessageBoxSink::TQVConsoleMessageBoxSink(std::ostream& p_oOut)
+    : m_pOut(&p_oOut), m_sProgramName(program_invocation_short_name) {}
 
 int TQVConsoleMessageBoxSink::ShowTaskDialog(const TQVTaskDialogRequest& p_oRequest) {
     int iAnswer = TaskDialogDefaultButton(p_oRequest.m_iCommonButtons);
@@ -63,21 +93,14 @@ int TQVConsoleMessageBoxSink::ShowTaskDialog(const TQVTaskDialogRequest& p_oRequ
         iAnswer = m_oAnswers.front();
         m_oAnswers.pop_front();
     }
+    int iButtons = 0;
+    for (const TCommonButton& o : kCommonButtons)
+        if ((p_oRequest.m_iCommonButtons & o.m_iFlag) != 0) ++iButtons;
     std::ostream& oOut = *m_pOut;
-    oOut << KindCaption(p_oRequest.m_iIcon) << ':';
-    if (!p_oRequest.m_wsTitle.empty()) oOut << " [" << WideToUtf8(p_oRequest.m_wsTitle) << ']';
+    oOut << m_sProgramName << ": " << KindWord(p_oRequest.m_iIcon) << ": " << OneLine(p_oRequest);
+    // A box that offered a choice tells which way the run went.
+    if (iButtons > 1) oOut << " (answered " << ButtonCaption(iAnswer) << ')';
     oOut << '\n';
-    if (!p_oRequest.m_wsInstruction.empty()) oOut << WideToUtf8(p_oRequest.m_wsInstruction) << '\n';
-    oOut << WideToUtf8(p_oRequest.m_wsText) << '\n';
-    oOut << "Buttons:";
-    bool bAny = false;
-    for (const TCommonButton& o : kCommonButtons) {
-        if ((p_oRequest.m_iCommonButtons & o.m_iFlag) == 0) continue;
-        oOut << ' ' << ButtonCaption(o.m_iId);
-        bAny = true;
-    }
-    if (!bAny) oOut << ' ' << ButtonCaption(IDOK);
-    oOut << "; answered " << ButtonCaption(iAnswer) << '\n';
     oOut.flush();
     return iAnswer;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <initializer_list>
 #include <iosfwd>
+#include <string>
 
 #include "QVText.h"
 
@@ -94,12 +95,17 @@ public:
 void SetMessageBoxSink(IQVMessageBoxSink* p_pSink);
 IQVMessageBoxSink& GetMessageBoxSink();
 
-// Writes each message to a stream (standard error unless told otherwise) and answers with
-// the next scripted answer, or with the dialog's default button when none is left.
+// Writes each message to a stream (standard error unless told otherwise) as one line the
+// way command-line tools do, "<program>: error: <text>" (warning, note and question for the
+// other kinds), and answers with the next scripted answer, or with the dialog's default
+// button when none is left. A box that offered a choice adds the answer: " (answered Yes)".
 class TQVConsoleMessageBoxSink : public IQVMessageBoxSink {
 public:
     TQVConsoleMessageBoxSink();
-    explicit TQVConsoleMessageBoxSink(std::ostream& p_oOut) : m_pOut(&p_oOut) {}
+    explicit TQVConsoleMessageBoxSink(std::ostream& p_oOut);
+    // p_sProgramName leads every line (the running program's name unless given).
+    TQVConsoleMessageBoxSink(std::ostream& p_oOut, std::string p_sProgramName)
+        : m_pOut(&p_oOut), m_sProgramName(std::move(p_sProgramName)) {}
 
     // Queues the ID* value the next dialog answers with.
     void AddScriptedAnswer(int p_iButtonId) { m_oAnswers.push_back(p_iButtonId); }
@@ -107,6 +113,7 @@ public:
 
 private:
     std::ostream* m_pOut;
+    std::string m_sProgramName;
     std::deque<int> m_oAnswers;
 };
 

@@ -88,20 +88,6 @@ void WriteWholeFile(const std::string& p_sPath, const std::string& p_sContent) {
     }
 }
 
-std::string XmlEscape(const std::string& p_sText) {
-    std::string s;
-    for (char c : p_sText) {
-        switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            default: s += c;
-        }
-    }
-    return s;
-}
-
 // A value of the entry format's string type: line breaks and backslashes escaped.
 std::string DesktopString(const std::string& p_sText) {
     std::string s;

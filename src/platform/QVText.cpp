@@ -133,6 +133,20 @@ bool WideCharToAnsi(char16_t p_c, char& p_cOut) {
     return false;
 }
 
+std::string XmlEscape(std::string_view p_sText) {
+    std::string s;
+    for (char c : p_sText) {
+        switch (c) {
+            case '&': s += "&amp;"; break;
+            case '<': s += "&lt;"; break;
+            case '>': s += "&gt;"; break;
+            case '"': s += "&quot;"; break;
+            default: s += c;
+        }
+    }
+    return s;
+}
+
 std::string WideToAnsi(WideStringView p_wsText, char p_cDefault, bool* p_pbLost) {
     std::string out;
     out.resize(p_wsText.size());

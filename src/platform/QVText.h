@@ -30,6 +30,8 @@ bool WideCharToAnsi(char16_t p_c, char& p_cOut);
 
 // Plain ASCII text to UTF-16 (for literals and numbers).
 WideString AsciiToWide(std::string_view p_sText);
+// UTF-8 text for an XML attribute value or element content: & < > " as entity references.
+std::string XmlEscape(std::string_view p_sText);
 
 // ---- case ----------------------------------------------------------------------------
 char16_t FoldCaseChar(char16_t p_c);

@@ -343,7 +343,7 @@ void TAppOptions::LoadOptions(TKeyStore& p_oRegistry) {
     m_sFeedbackSiteURLExt = readText(u"FeedbackSiteURLExt", u"/qvscripts/QVWebRedirector.dll");
     m_bUseWindowsTempFolder = readBool(u"UseWindowsTempFolder", true);
     m_sSpecifiedTempFolder = readText(u"SpecifiedTempFolder");
-    WideString reportFolder = AppContext().ProgramFolder();
+    WideString reportFolder = AppContext().DataFolder();
     if (reportFolder.empty() || reportFolder.back() != u'/') reportFolder += u'/';
     m_sReportTemplateFolder = readText(u"ReportTemplateFolder", reportFolder + u"Reports");
     m_bSelectButton1IsDatabase = readBool(u"SelectButton1IsDatabase", true);

@@ -293,7 +293,8 @@ WideString GetSpecialFolderPath(TSpecialFolder p_kFolder);
 // The per-user configuration file ".../Quorvane/Kestrova/QVKSVA.l4d"; missing folders of
 // the path are created.
 WideString GetLogConfigFileName();
-// "QVKSVA.l4d" in the folder of the running program.
+// "QVKSVA.l4d" in the program's data folder (TAppContext::DataFolder), else beside the
+// running program.
 WideString GetDefaultLogConfigFileName();
 // Copies the program's configuration file to the per-user place when that file is missing;
 // an existing file is never touched, and any failure is ignored.
@@ -316,6 +317,10 @@ public:
     // The folder of the running program; the shell sets it before the first options load.
     const WideString& ProgramFolder() const { return m_wsProgramFolder; }
     void SetProgramFolder(const WideString& p_wsFolder) { m_wsProgramFolder = p_wsFolder; }
+    // The folder of the files the program ships with (report templates, the logging
+    // configuration, the help file): the program folder unless the shell set another.
+    const WideString& DataFolder() const { return m_wsDataFolder.empty() ? m_wsProgramFolder : m_wsDataFolder; }
+    void SetDataFolder(const WideString& p_wsFolder) { m_wsDataFolder = p_wsFolder; }
     // Texts CopyOldRegistryEntries adds for the shell to show.
     std::vector<WideString>& UpgradeWarnings() { return m_oUpgradeWarnings; }
     // Names of objects the parser left out because the current project excluded them.
@@ -337,6 +342,7 @@ private:
     std::unique_ptr<TKVProject> m_oSavedProjectState;
     std::unique_ptr<TKVProject> m_oCompareProjectState;
     WideString m_wsProgramFolder;
+    WideString m_wsDataFolder;
     std::vector<WideString> m_oUpgradeWarnings;
     TQVStringList m_oExcludedObjects;
 };

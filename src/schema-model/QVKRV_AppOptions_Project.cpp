@@ -186,6 +186,7 @@ WideString GetLogConfigFileName() {
 }
 
 WideString GetDefaultLogConfigFileName() {
+    if (!AppContext().DataFolder().empty()) return WithTrailingSlash(AppContext().DataFolder()) + u"QVKSVA.l4d";
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     const WideString folder = error ? WideString() : Utf8ToWide(exe.parent_path().string());

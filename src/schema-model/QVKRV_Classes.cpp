@@ -252,14 +252,7 @@ void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList)
 {
     p_oScriptObjectList.SetSorted(true);
     for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
-        const TScriptOperation& oOperation = *m_oOperations[i];
-        const TQVSQLObjectName* oName = oOperation.SQLObjectName();
-        WideString wsOwner = oName != nullptr ? oName->OwnerNameAsWideString() : WideString();
-        if (wsOwner.empty())
-            wsOwner = u"dbo";
-        const WideString wsObject = oName != nullptr ? TrimWide(oName->ObjectNameAsWideString()) : WideString();
-        const WideString wsKey =
-            UpperCase(ModelClassName(oOperation.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
+        const WideString wsKey = GetScriptOperationSortKey(*m_oOperations[i]);
         p_oScriptObjectList.AddObject(wsKey, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
     }
 }

@@ -125,6 +125,28 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
     return wsResult;
 }
 
+WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter) const
+{
+    const WideString wsName =
+        Unnamed() ? WideString() : u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ";
+    switch (m_kConstraintType) {
+    case dbctPrimaryKey:
+    case dbctUnique:
+        return wsName + TypeKeywords() + ColumnPart(p_oSQLScripter);
+    case dbctCheck:
+        return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + m_wsDefText + u")";
+    case dbctIndex:
+        return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() +
+               ColumnPart(p_oSQLScripter);
+    case dbctNone:
+    case dbctForeignKey:
+    case dbctDefault:
+    case dbctXmlIndex:
+        break;
+    }
+    return WideString();
+}
+
 WideString TDBConstraint::GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
                                                        const TQVSQLTableViewBase* p_oTableOrView) const
 {

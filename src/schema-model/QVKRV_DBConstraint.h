@@ -35,6 +35,11 @@ public:
 
     // The text after ADD CONSTRAINT: the quoted name and the type's definition.
     WideString GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter) const;
+    // The constraint as an item of a table's body, the only place a table type can hold it:
+    // "[CONSTRAINT <name> ]PRIMARY KEY CLUSTERED (...)", UNIQUE and CHECK likewise (an
+    // unnamed one without its made-up name), "INDEX <name> NONCLUSTERED (...)". Empty for
+    // the kinds that cannot stand there (foreign keys, defaults, XML indexes).
+    WideString GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter) const;
     // For an index or XML index: <keywords>INDEX <name> ON <table> <columns ...>; else empty.
     WideString GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
                                             const TQVSQLTableViewBase* p_oTableOrView) const;

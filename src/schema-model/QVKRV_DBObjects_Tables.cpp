@@ -106,6 +106,44 @@ WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType)
     return u"?";
 }
 
+WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType)
+{
+    switch (p_kVarType) {
+    case dbftVarchar: return u"varchar";
+    case dbftChar: return u"char";
+    case dbftText: return u"text";
+    case dbftUnicodeVarChar: return u"nvarchar";
+    case dbftUnicodeChar: return u"nchar";
+    case dbftUnicodeText: return u"ntext";
+    case dbftSmallMoney: return u"smallmoney";
+    case dbftMoney: return u"money";
+    case dbftReal: return u"real";
+    case dbftFloat: return u"float";
+    case dbftNumeric: return u"numeric";
+    case dbftDecimal: return u"decimal";
+    case dbftBit: return u"bit";
+    case dbftTinyInt: return u"tinyint";
+    case dbftSmallInt: return u"smallint";
+    case dbftInteger: return u"int";
+    case dbftBigInt: return u"bigint";
+    case dbftDateTime2: return u"datetime2";
+    case dbftDateTime: return u"datetime";
+    case dbftSmallDateTime: return u"smalldatetime";
+    case dbftBinary: return u"binary";
+    case dbftVarBinary: return u"varbinary";
+    case dbftImage: return u"image";
+    case dbftUniqueIdentifier: return u"uniqueidentifier";
+    case dbftTimeStamp: return u"timestamp";
+    case dbftXml: return u"xml";
+    case dbftTime: return u"time";
+    case dbftUnknownOrUDDT:
+    case dbftCursorVarying:
+    case dbftTable:
+    case dbftInlineTable: return WideString();
+    }
+    return WideString();
+}
+
 TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword)
 {
     if (!p_wsOwner.empty())

@@ -60,6 +60,11 @@ using TQVSQLViewWithOptions = std::bitset<4>;
 // ---- printing of types and values -----------------------------------------------------
 // "VarChar", "Integer", "Cursor Varying", ...; "?" for a value outside the enumeration.
 WideString SQLVarTypeToDisplayString(TQVSQLVarType p_kVarType);
+// The name the server's catalog gives the type ("varchar", "int", ...), which is what a
+// change script writes: a bracketed name is looked up among the catalog's type names, where
+// the display names "Integer" or "Cursor Varying" do not exist. Empty for dbftUnknownOrUDDT
+// and for the kinds that are keywords rather than catalog types (Cursor Varying, Table).
+WideString SQLVarTypeToCatalogName(TQVSQLVarType p_kVarType);
 // dbftUnknownOrUDDT when the owner is not empty; else the keyword looked up ignoring case.
 TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& p_wsKeyword);
 // Empty, "NOT NULL", "NULL", else "?".

@@ -1,20 +1,27 @@
 // The record kept with each line of a message list: the script line count at the moment the
-// message was logged. The parser logs messages; the shell's handlers read them.
+// message was logged and its severity. The parser logs messages; the shell's handlers read them.
 #pragma once
 #include <cstdint>
 
 namespace qv {
 
+// A warning never changes what was read; an error means the statement was not read whole.
+enum TQVMessageSeverity { msError, msWarning };
+
 class TQVMessageLogInfo {
 public:
     TQVMessageLogInfo() = default;
-    explicit TQVMessageLogInfo(std::int32_t p_iLineNumber) : m_iLineNumber(p_iLineNumber) {}
+    explicit TQVMessageLogInfo(std::int32_t p_iLineNumber, TQVMessageSeverity p_kSeverity = msError)
+        : m_iLineNumber(p_iLineNumber), m_kSeverity(p_kSeverity) {}
+
+    TQVMessageSeverity Severity() const { return m_kSeverity; }
 
     std::int32_t LineNumber() const { return m_iLineNumber; }
     void SetLineNumber(std::int32_t p_iValue) { m_iLineNumber = p_iValue; }
 
 private:
     std::int32_t m_iLineNumber = 0;
+    TQVMessageSeverity m_kSeverity = msError;
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 #include "QVKRV_ScriptOperation.h"
 
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_DBUtils.h"
 
 namespace qv {
 
@@ -122,6 +123,14 @@ WideString TGridColumnInfo::ColumnTypeToString(TGridColumnType p_kColumnType)
     case gctObject: return u"OBJECT NAME";
     }
     return u"<unknown>";
+}
+
+WideString GetScriptOperationSortKey(const TScriptOperation& p_oOperation) {
+    const TQVSQLObjectName* oName = p_oOperation.SQLObjectName();
+    WideString wsOwner = oName != nullptr ? oName->OwnerNameAsWideString() : WideString();
+    if (wsOwner.empty()) wsOwner = u"dbo";
+    const WideString wsObject = oName != nullptr ? TrimWide(oName->ObjectNameAsWideString()) : WideString();
+    return UpperCase(ModelClassName(p_oOperation.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
 }
 
 }  // namespace qv

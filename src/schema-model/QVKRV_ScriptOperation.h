@@ -185,11 +185,28 @@ WideString ScriptOperationTypeToWideString(TScriptOperationType p_kValue);
 // service) and values out of range give "?".
 WideString ScriptOperationTargetTypeToString(TScriptOperationTargetType p_kValue);
 
-// Captions of the operations grid's columns.
+// Captions of the operations grid's columns, and the column a grid column shows.
 class TGridColumnInfo {
 public:
+    TGridColumnInfo() = default;
+    explicit TGridColumnInfo(TGridColumnType p_kColumnType) : m_kColumnType(p_kColumnType) {}
     // gctIndex empty, "OPERATION", "OBJECT TYPE", "OWNER", "OBJECT NAME", else "<unknown>".
     static WideString ColumnTypeToString(TGridColumnType p_kColumnType);
+
+    TGridColumnType m_kColumnType = gctIndex;
 };
+
+// The operation a row of the operations grid shows (its index in the structure).
+class TGridRowInfo {
+public:
+    TGridRowInfo() = default;
+    explicit TGridRowInfo(std::int32_t p_iOperationIndex) : m_iOperationIndex(p_iOperationIndex) {}
+
+    std::int32_t m_iOperationIndex = 0;
+};
+
+// The key by which operations of the two sides are matched: class name, "_|_", owner ("dbo"
+// when empty), ".", trimmed object name, upper-cased.
+WideString GetScriptOperationSortKey(const TScriptOperation& p_oOperation);
 
 }  // namespace qv

@@ -5,8 +5,10 @@
 // QVKRV_DBParser_Driver.cpp; each statement family is defined in its own
 // QVKRV_DBParser_<family>.cpp and declared once, below, in its bannered section.
 //
-// Bad SQL never raises: a reader logs a "Parse Error" or "Parse Warning" line and the
-// statement is skipped to the next GO. Exceptions of the tokenizer pass out unchanged.
+// Bad SQL never raises: a reader logs a "Parse Error" line and the statement is skipped to
+// the next GO, or a "Parse Warning" line, which changes nothing that was read. A statement
+// read without an error goes on with the next statement of its batch. Exceptions of the
+// tokenizer pass out unchanged.
 //
 // Adding a statement reader: declare it (public) in its family's section and define it in
 // the family's .cpp; the driver calls it directly. The calls the driver makes (p_oObjectName
@@ -32,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_Parser.h"
 #include "QVText.h"
 
@@ -100,8 +103,10 @@ public:
     void ParseSet();
 
     // ---- messages
-    // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n.
-    void LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText);
+    // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n and the
+    // severity.
+    void LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
+                    TQVMessageSeverity p_kSeverity = msError);
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
@@ -128,6 +133,9 @@ public:
     WideString GetErrorText(int32_t p_iIndex) const;
     const TQVStringList& Errors() const { return *m_oErrors; }
     int32_t ErrorCount() const;
+    // The messages of error severity logged so far (warnings not counted): a reading is
+    // successful when it logged none.
+    int32_t ParseErrorCount() const { return m_iParseErrorCount; }
 
     // ---- state shared by the readers
     // Takes the name over.
@@ -157,8 +165,8 @@ public:
     // Constants: the tokenizer's constant with its outer quotes kept, or with both flags.
     WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes);
     WideString ParseWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes);
-    // Skips a run of double-quote tokens and returns the token after it; the count is 1 for
-    // one opening quote and one more for every further pair.
+    // A double-quoted name (one token) gives its content and a count of 1; any other token
+    // itself and 0.
     WideString ParseWideQuote(int32_t& p_iQuoteCount);
     // One name part read token by token; p_wsDelimiter becomes "[]", a double quote or empty.
     void ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart);
@@ -433,7 +441,7 @@ public:
     void ParseExecSPAddExtendedProp();
     void ParseExecSPRename();
     // An argument list (@name = value, value, ...) into p_oParams; values unquoted. A name
-    // given twice raises EQVSQLParamsError, which leaves the parse.
+    // given twice is logged as an error of the call; its first value holds.
     void ParseExecParameters(const WideString& p_wsProcName, class TQVSQLParams& p_oParams);
     // p_bFound: the next token is the parameter name (consumed, with the "=" after it). False
     // when the "=" is missing: p_wsErrorFormat was logged and the statement skipped to GO.
@@ -607,6 +615,7 @@ private:
     bool m_bDisabledConstraintsFound = false;
     bool m_bFilterSystemObjects = false;
     int32_t m_iLastErrorLine = -1;
+    int32_t m_iParseErrorCount = 0;
     int32_t m_iUnicodeCharErrorCount = 0;
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>> m_oDeferredScriptObjects;
 

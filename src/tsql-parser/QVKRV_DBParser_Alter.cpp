@@ -191,7 +191,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     SkipSemicolons();
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
-    if (!wsToken.empty() && !SameText(wsToken, u"GO") && !EndOfFile() && !IsStatementKeyword(wsToken))
+    if (!wsToken.empty() && !IsBatchSeparator(wsToken) && !EndOfFile() && !IsStatementKeyword(wsToken))
         LogParseErrorWideFmt(u"\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"%s\" FOUND INSTEAD.", wsToken);
     return true;
 }

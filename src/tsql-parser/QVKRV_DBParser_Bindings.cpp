@@ -2,6 +2,7 @@
 // binding whose rule or default the script has not created yet is kept as a deferred record
 // and handed over once the whole script is read (ResolveDeferredBindings).
 #include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
 
 #include <array>
 
@@ -38,8 +39,6 @@ public:
     std::unique_ptr<TQVSQLTableColumnRef> TableColumnRef;
     WideString DefaultName;
 };
-
-bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
 
 // A text wholly in brackets loses them, and every doubled p_cDoubled inside becomes one;
 // any other text is returned unchanged.
@@ -275,7 +274,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
         if (bFound)
             ParseWideConstant(true);  // the value does not change the binding
     }
-    IgnoreParseSQLCommand();
+    SkipToNextStatement(true);
 }
 
 // ---- sp_bindefault ------------------------------------------------------------------------
@@ -289,7 +288,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
     int iPosition = 0;  // of the previous parameter; none yet
     for (;;) {
         const WideString wsNext = PeekWideToken();
-        if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext))
+        if (EndOfFile() || wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
@@ -319,8 +318,12 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsSeparator = PeekWideToken();
         if (wsSeparator == u",") {
             GetWideToken();
-        } else if (!(EndOfFile() || wsSeparator.empty() || IsGoWord(wsSeparator))) {
-            LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD", wsSeparator);
+        } else {
+            // The call ends at its batch's end, a ";", or the next statement of the batch.
+            if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";" ||
+                  IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END")))
+                LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                     wsSeparator);
             break;
         }
     }

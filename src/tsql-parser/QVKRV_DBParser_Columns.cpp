@@ -106,10 +106,12 @@ bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition
 // '...' or N'...'; only a capital N counts as the Unicode prefix.
 WideString TDBSQLParser::ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes)
 {
-    p_bUnicode = PeekWideToken() == u"N";
-    if (p_bUnicode)
-        GetWideToken();
-    return GetWideConstant(p_bProcessEmbeddedQuotes);
+    const WideString wsNext = PeekWideToken();
+    p_bUnicode = wsNext.size() >= 2 && wsNext[0] == u'N' && wsNext[1] == u'\'';
+    WideString wsValue = GetWideConstant(p_bProcessEmbeddedQuotes);
+    if (IsStringLiteralToken(wsNext) && wsNext[0] != u'\'' && !wsValue.empty() && wsValue[0] != u'\'')
+        wsValue.erase(0, 1);  // the prefix is told by p_bUnicode
+    return wsValue;
 }
 
 WideString TDBSQLParser::ParseWideUnicodeConstantAsIs(bool& p_bUnicode)
@@ -164,26 +166,16 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
                 break;
         }
     } else if (!wsNext.empty()) {
-        bool bInString = false;
         int iDepth = 0;
         for (;;) {
-            bool bBracketed = false;
-            bool bQuoted = false;
-            WideString wsPart = ParseWideBrackets(bBracketed, bQuoted);
+            // Names and literals are tokens of their own, kept as written.
             wsText += wsWhite;
-            if (bBracketed)
-                wsText += u"[" + ReplaceAll(wsPart, u"]", u"]]") + u"]";
-            else if (bQuoted)
-                wsText += u"\"" + ReplaceAll(wsPart, u"\"", u"\"\"") + u"\"";
-            else
-                wsText += wsPart;
+            wsText += GetWideToken();
             wsNext = PeekWideToken();
             wsWhite = WhiteSpaceTextAsWideString();
             if (wsNext.empty())
                 break;
-            if (wsNext == u"'") {
-                bInString = !bInString;
-            } else if (!bInString) {
+            {
                 if (wsNext == u"(") {
                     ++iDepth;
                 } else if (wsNext == u")") {
@@ -613,7 +605,7 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
     int iDepth = 1;
     while (!EndOfFile()) {
         WideString wsNext = GetWideToken();
-        if (wsNext.empty() || SameText(wsNext, u"GO"))
+        if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         if (wsNext == u"(")
             ++iDepth;
@@ -861,41 +853,28 @@ void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
 {
     WideString wsValue;
     int iDepth = 0;
-    bool bInQuote = false;
     bool bFirst = true;
-    bool bAfterClosingQuote = false;
     for (;;) {
         WideString wsToken = PeekWideToken();
         if (wsToken.empty())
             break;
-        WideString wsWhite = WhiteSpaceTextAsWideString();
         bool bWhiteBefore = WhiteSpaceBeforeToken();
-        if (bWhiteBefore && iDepth == 0 && !bFirst && !bInQuote)
+        if (bWhiteBefore && iDepth == 0 && !bFirst)
             break;
-        bool bQuote = wsToken == u"'";
-        if (bInQuote) {
-            // inside a string, and its closing quote: whitespace exactly as written
-            wsValue += wsWhite;
-        } else {
-            if (!bQuote) {
-                if (wsToken == u"(") {
-                    ++iDepth;
-                } else if (wsToken == u")") {
-                    if (iDepth == 0)
-                        break;
-                    --iDepth;
-                } else if (wsToken == u"," && iDepth == 0) {
-                    break;
-                }
-            }
-            if (bWhiteBefore && !bFirst)
-                wsValue += bAfterClosingQuote ? wsWhite : WideString(u" ");
+        if (wsToken == u"(") {
+            ++iDepth;
+        } else if (wsToken == u")") {
+            if (iDepth == 0)
+                break;
+            --iDepth;
+        } else if (wsToken == u"," && iDepth == 0) {
+            break;
         }
+        if (bWhiteBefore && !bFirst)
+            wsValue += u' ';
+        // A literal is one token: its blanks stay exactly as written.
         wsValue += wsToken;
         GetWideToken();
-        bAfterClosingQuote = bQuote && bInQuote;
-        if (bQuote)
-            bInQuote = !bInQuote;
         bFirst = false;
     }
     StripOuterParentheses(wsValue);

@@ -10,8 +10,6 @@ namespace qv {
 
 namespace {
 
-bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
-
 }  // namespace
 
 WideString TDBSQLParser::ParseOptionalAuthorization() {
@@ -113,35 +111,19 @@ void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOpera
 void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
     if (!ReadExpectedToken(u"AS", u"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"%s\" FOUND INSTEAD."))
         return;
-    WideString wsQuote = GetWideToken();
-    if (wsQuote == u"N")
-        wsQuote = GetWideToken();
-    if (wsQuote != u"'") {
+    const WideString wsQuote = GetWideToken();
+    if (!IsStringLiteralToken(wsQuote)) {
         LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> AS N \"'\" EXPECTED, \"%s\" FOUND INSTEAD.",
                              wsQuote);
         return;
     }
     auto oCollection = std::make_unique<TQVSQLXmlSchemaCollection>();
     oCollection->SetName(p_oObjectName->CopyCreate());
-    WideString wsXml;
-    StartEmbeddedString();
-    try {
-        bool bFirst = true;
-        while (!EndOfFile()) {
-            const WideString wsToken = GetRawWideToken();
-            if (!bFirst)
-                wsXml += WhiteSpaceTextAsWideString();
-            if (wsToken.empty())
-                break;
-            wsXml += wsToken;
-            bFirst = false;
-        }
-    } catch (...) {
-        EndEmbeddedString();
-        throw;
-    }
-    EndEmbeddedString();
-    GetWideToken();  // the closing quote
+    // The literal's content, blanks and line breaks as written; the first blanks are not part
+    // of the XML.
+    WideString wsXml = DelimitedTokenContent(wsQuote);
+    const size_t iFirst = wsXml.find_first_not_of(u" \t\r\n");
+    wsXml.erase(0, iFirst == WideString::npos ? wsXml.size() : iFirst);
     oCollection->SetXmlText(wsXml);
     p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddXmlSchemaCollection(std::move(oCollection)));
 }
@@ -152,7 +134,7 @@ void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectNam
 void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     const bool bSemicolon = SkipSemicolons();
     const WideString wsNext = PeekWideToken();
-    if (wsNext.empty() || IsGoWord(wsNext))
+    if (wsNext.empty() || IsBatchSeparator(wsNext))
         return;
     if (bSemicolon) {
         LogParseErrorWideFmt(u"CREATE USER ... ; \"GO\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsNext);
@@ -285,7 +267,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                                                u"but \"%s\" found instead."))
                             return;
                         // SELF, OWNER, a user name or a literal naming the user.
-                        if (PeekWideToken() == u"'" || PeekWideToken() == u"N")
+                        if (IsStringLiteralToken(PeekWideToken()))
                             ParseWideConstant(true);
                         else
                             ParseWideBracketsText();

@@ -69,8 +69,6 @@ bool IsIndexKind(TCreateKind p_kKind) {
            p_kKind == ckNonClustered || p_kKind == ckPrimary;
 }
 
-bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
-
 // Runs the reader of one CREATE kind; the words before the object name are already read.
 void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, TScriptOperation* o,
                      bool p_bExpectBlockEnd, bool p_bEmbeddedString, bool p_bClustered, bool p_bUnique,
@@ -163,12 +161,25 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     while (!EndOfFile() && !wsToken.empty()) {
         Text().SetLength(0);
         wsToken = PeekWideToken();
-        if (IsGo(wsToken)) {
+        if (IsBatchSeparator(wsToken)) {
             GetWideToken();
         } else if (!wsToken.empty()) {
             m_oDBStructure->SetOperationAdded(false);
             const int32_t iStartLine = LineCount();
-            ParseSQLCommand();
+            try {
+                ParseSQLCommand();
+            } catch (const EQVParseError&) {
+                throw;  // misuse of the tokenizer, not bad SQL
+            } catch (const EQVInternalError&) {
+                throw;
+            } catch (const Exception& e) {
+                // Bad SQL that a reader did not expect: reported, and reading goes on
+                // with the next batch.
+                while (EmbeddedStringLevel() > 0)
+                    CloseEmbeddedLiteral();
+                LogParseErrorWideFmt(u"STATEMENT COULD NOT BE READ - %s", e.Message());
+                IgnoreParseSQLCommand();
+            }
             if (p_pSetPos)
                 p_pSetPos(LineCount());
             const int32_t iEndLine = LineCount();
@@ -222,6 +233,9 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
 void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
+    const int32_t iErrorsBefore = ParseErrorCount();
+    const bool bKnown = SameText(wsToken, u"IF") || SameText(wsToken, u"ALTER") || SameText(wsToken, u"EXEC") ||
+                        SameText(wsToken, u"EXECUTE") || SameText(wsToken, u"DROP");
     if (SameText(wsToken, u"IF")) {
         ParseIf();
     } else if (SameText(wsToken, u"SET")) {
@@ -238,11 +252,15 @@ void TDBSQLParser::ParseSQLCommand() {
         auto oName = std::make_unique<TQVSQLObjectName>();
         auto oOperation = std::make_unique<TScriptOperation>();
         ParseDrop(true, psNone, oOperation, oName);
-    } else if (IsGo(wsToken) || wsToken == u";") {
+    } else if (IsBatchSeparator(wsToken) || wsToken == u";") {
         // A separator, or the terminator of a statement that ended before its batch.
     } else {
         IgnoreParseSQLCommand();
     }
+    // What a statement read without an error left unread (a ";", a clause not modelled) is
+    // passed over up to the next statement of its batch.
+    if (bKnown && ParseErrorCount() == iErrorsBefore)
+        SkipToNextStatement(false);
 }
 
 // ---- CREATE dispatch ----------------------------------------------------------------------
@@ -363,16 +381,15 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
                              u"CLUSTERED/NONCLUSTERED/FUNCTION/TYPE/SCHEMA/XML/PRIMARY/ROLE/USER/ASSEMBLY EXPECTED",
                              wsKindWord);
 
-    const int32_t iErrorsBefore = ErrorCount();
+    const int32_t iErrorsBefore = ParseErrorCount();
     if (bRunReader)
         RunCreateReader(*this, kKind, oOperation->GetObjectName(), oOperation.get(), p_bExpectBlockEnd,
                         p_bEmbeddedString, bClustered, bUnique, bFlag);
 
-    // A table or index statement may be followed by further statements in the same batch;
-    // they are read when the reader got through its statement without a complaint.
-    // Everything else runs to the end of its batch (or of its BEGIN ... END block).
-    const bool bEndsBeforeBatch = kKind == ckTable || IsIndexKind(kKind) || kKind == ckFullText;
-    if (bEndsBeforeBatch && bRunReader && ErrorCount() == iErrorsBefore)
+    // Further statements may follow in the same batch; they are read when the reader got
+    // through its statement without an error (a warning changes nothing). After an error the
+    // rest of the batch (or of its BEGIN ... END block) is passed over.
+    if (bRunReader && ParseErrorCount() == iErrorsBefore)
         SkipToNextStatement(p_bExpectBlockEnd);
     else if (p_bExpectBlockEnd)
         SkipToBlockEnd();
@@ -398,7 +415,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
 void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsGo(wsToken))
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
         GetWideToken();
     }
@@ -407,35 +424,23 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 void TDBSQLParser::SkipToBlockEnd() {
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsGo(wsToken) || SameText(wsToken, u"END"))
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"))
             return;
         GetWideToken();
     }
 }
 
-// Keywords inside a string literal, a bracketed or a double-quoted name do not begin a
-// statement:  SET @s = 'CREATE TABLE x (a int)'  is one statement.
+// A string literal, a bracketed or a double-quoted name is one token, so a keyword inside
+// it never begins a statement:  SET @s = 'CREATE TABLE x (a int)'  is one statement.
 void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
-    bool bInString = false;
-    bool bInBrackets = false;
-    bool bInDoubleQuotes = false;
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsGo(wsToken))
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
-        const bool bOutside = !bInString && !bInBrackets && !bInDoubleQuotes;
-        if (bOutside && (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END"))))
+        if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END")))
             return;
         GetWideToken();
-        if (wsToken == u"'" && !bInBrackets && !bInDoubleQuotes)
-            bInString = !bInString;
-        else if (wsToken == u"\"" && !bInString && !bInBrackets)
-            bInDoubleQuotes = !bInDoubleQuotes;
-        else if (wsToken == u"[" && bOutside)
-            bInBrackets = true;
-        else if (wsToken == u"]" && bInBrackets)
-            bInBrackets = false;
-        else if (bOutside && wsToken == u";")
+        if (wsToken == u";")
             return;  // the statement's terminator
     }
 }
@@ -518,11 +523,14 @@ void TDBSQLParser::ParseSet() {
 
 // ---- messages -----------------------------------------------------------------------------
 
-void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText) {
+void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
+                              TQVMessageSeverity p_kSeverity) {
     const int32_t iLine = LineCount();
     const WideString wsLine =
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
-    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine);
+    if (p_kSeverity == msError)
+        ++m_iParseErrorCount;
+    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity);
     m_oErrors->AddObject(wsLine, oInfo.get());
     oInfo.release();  // owned through the list; freed by the destructor
 }
@@ -530,7 +538,7 @@ void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString
 void TDBSQLParser::LogParseErrorWide(const WideString& p_wsError) { LogMessage(u"Parse Error", p_wsError); }
 
 void TDBSQLParser::LogParseWarningWide(const WideString& p_wsWarning) {
-    LogMessage(u"Parse Warning", p_wsWarning);
+    LogMessage(u"Parse Warning", p_wsWarning, msWarning);
 }
 
 void TDBSQLParser::LogParseErrorsWide(const TQVStringList& p_oErrors) {

@@ -3,6 +3,7 @@
 // the full-text switch, roles and their members, a CREATE passed as text, extended
 // properties, table renames). The binding procedures live in QVKRV_DBParser_Bindings.cpp.
 #include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
 
 #include <array>
 #include <string_view>
@@ -14,8 +15,6 @@
 namespace qv {
 
 namespace {
-
-bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
 
 // 'x' gives x; any other text is returned as it is.
 WideString RemoveEnclosingQuotes(const WideString& p_wsText) {
@@ -63,7 +62,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
     }
 
     const WideString wsProc = PeekWideToken();
-    if (wsProc == u"[") {
+    if (!wsProc.empty() && wsProc[0] == u'[') {
         // Only the schema-version call of the web membership scripts is read (and dropped);
         // any other bracketed procedure is left to the main loop.
         const WideString wsFirst = ParseWideBracketsText();
@@ -99,11 +98,11 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
 
 // ---- argument lists -----------------------------------------------------------------------
 
-void TDBSQLParser::ParseExecParameters(const WideString&, TQVSQLParams& p_oParams) {
+void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLParams& p_oParams) {
     for (;;) {
         const WideString wsNext = PeekWideToken();
         // A call without arguments: the batch's GO is not an argument.
-        if (wsNext.empty() || IsGoWord(wsNext))
+        if (wsNext.empty() || IsBatchSeparator(wsNext))
             return;
         if (wsNext.front() == u'@') {
             GetWideToken();
@@ -112,7 +111,12 @@ void TDBSQLParser::ParseExecParameters(const WideString&, TQVSQLParams& p_oParam
                 GetWideToken();
                 wsValue = ParseWideConstant(false, false);
             }
-            p_oParams.AddNamedValue(wsNext, wsValue);
+            try {
+                p_oParams.AddNamedValue(wsNext, wsValue);
+            } catch (const EQVSQLParamsError& e) {
+                // A name given twice: the first value holds, the call is reported.
+                LogParseErrorWideFmt(u"EXEC %s: %s", UpperCase(p_wsProcName), e.Message());
+            }
         } else {
             p_oParams.AddValue(ParseWideConstant(false, false));
         }
@@ -198,7 +202,7 @@ void TDBSQLParser::ParseExecParens() {
     int iDepth = 1;
     while (iDepth > 0 && !EndOfFile()) {
         const WideString wsNext = PeekWideToken();
-        if (wsNext.empty() || IsGoWord(wsNext))
+        if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         GetWideToken();
         if (wsNext == u"(")
@@ -270,16 +274,15 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
 // Inside the literal a doubled quote stands for one, and the literal's closing quote ends
 // the embedded statement as the end of the file would.
 void TDBSQLParser::ParseExecSPExecuteSQL() {
-    WideString wsToken = GetWideToken();
-    if (SameText(wsToken, u"@statement")) {
-        wsToken = GetWideToken();
-        if (wsToken == u"=")
-            wsToken = GetWideToken();
+    if (SameText(PeekWideToken(), u"@statement")) {
+        GetWideToken();
+        if (PeekWideToken() == u"=")
+            GetWideToken();
     }
-    if (wsToken != u"N" || PeekWideToken() != u"'")
+    if (!OpenEmbeddedLiteral(true)) {
+        GetWideToken();
         return;
-    GetWideToken();  // the opening quote
-    StartEmbeddedString();
+    }
     try {
         if (SameText(PeekWideToken(), u"CREATE")) {
             GetWideToken();
@@ -288,11 +291,10 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         // Other statement text is not read; the rest of the literal is passed over.
         IgnoreParseSQLCommand();
     } catch (...) {
-        EndEmbeddedString();
+        CloseEmbeddedLiteral();
         throw;
     }
-    EndEmbeddedString();
-    GetWideToken();  // the closing quote
+    CloseEmbeddedLiteral();
 }
 
 // ---- sp_addextendedproperty ---------------------------------------------------------------
@@ -355,9 +357,10 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
                           u"\"Level2Name\" (> 8 params)!");
 
     const WideString wsNext = PeekWideToken();
-    if (wsNext == u"GO")
+    if (IsBatchSeparator(wsNext))
         GetWideToken();
-    else if (!EndOfFile() && !wsNext.empty())
+    else if (!EndOfFile() && !wsNext.empty() && wsNext != u";" && !IsStatementKeyword(wsNext) &&
+             !SameText(wsNext, u"END"))
         LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
                                wsNext);
 

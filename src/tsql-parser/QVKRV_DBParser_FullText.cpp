@@ -94,7 +94,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     GetWideToken();
     if (PeekWideToken() != u"(") {
         const WideString wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsWord(wsNext, u"GO") && wsNext != u";")
+        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";")
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         return;
     }

@@ -74,8 +74,13 @@ bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
 bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
     const WideString wsToken = p_oParser.PeekWideToken();
     if (IsWord(wsToken, u"CREATE")) {
-        p_oParser.GetWideToken();
-        p_oParser.ParseCreate(p_bBlock, false);
+        // Inside BEGIN ... END every CREATE of the block is read, and the END after them.
+        do {
+            p_oParser.GetWideToken();
+            p_oParser.ParseCreate(p_bBlock, false);
+        } while (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"CREATE"));
+        if (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"END"))
+            p_oParser.GetWideToken();
         return true;
     }
     if (IsExecWord(wsToken)) {
@@ -102,7 +107,7 @@ bool IsGuardedStatementWord(const WideString& p_wsToken) {
 // FROM-clause words that cannot be an alias.
 bool IsGuardAliasWord(const WideString& p_wsToken) {
     if (p_wsToken.empty() || p_wsToken == u"," || p_wsToken == u")" || p_wsToken == u"(" || p_wsToken == u"." ||
-        p_wsToken == u"'" || p_wsToken == u":")
+        IsStringLiteralToken(p_wsToken) || p_wsToken == u":")
         return false;
     static const std::u16string_view c_aReserved[] = {u"WHERE", u"JOIN",  u"INNER", u"LEFT", u"RIGHT", u"FULL",
                                                       u"CROSS", u"OUTER", u"ON",    u"ORDER", u"GROUP", u"AS"};
@@ -147,7 +152,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         WideString wsToken;
         if (wsWord == c_wsGuardConstant) {
             wsToken = PeekWideToken();
-            if (wsToken != u"'" && wsToken != u"N" && wsToken != u"n") {
+            if (!IsStringLiteralToken(wsToken)) {
                 p_wsError = FormatWide(u"%s %s <constant> EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                        {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
                 return false;
@@ -180,19 +185,16 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
 // Consumes the rest of the guard's condition: up to the ")" that closes the EXISTS when the
 // open parentheses are known, else up to the word that begins the guarded statement.
 void TDBSQLParser::SkipRestOfGuard() {
-    bool bInString = false;
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || (!bInString && SameText(wsToken, u"GO")))
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
             break;
-        if (!bInString && m_iGuardDepth <= 0 && IsGuardedStatementWord(wsToken))
+        if (m_iGuardDepth <= 0 && IsGuardedStatementWord(wsToken))
             break;
         GetWideToken();
-        if (wsToken == u"'") {
-            bInString = !bInString;
-        } else if (!bInString && wsToken == u"(") {
+        if (wsToken == u"(") {
             ++m_iGuardDepth;
-        } else if (!bInString && wsToken == u")") {
+        } else if (wsToken == u")") {
             if (--m_iGuardDepth == 0) {
                 // A condition may go on after the EXISTS: ... ) AND LOWER(x) != N'public'
                 if (!IsGuardedStatementWord(PeekWideToken()))
@@ -271,7 +273,7 @@ void TDBSQLParser::ParseIf() {
 void TDBSQLParser::ParseIfFullTextServiceProperty() {
     WideString wsError;
     int32_t iFailed = 0;
-    if (!ParseExactWideSQL(u"IF fulltextserviceproperty", {u"(", u"N", u"'", u"IsFulltextInstalled", u"'", u")", u"=", u"1"},
+    if (!ParseExactWideSQL(u"IF fulltextserviceproperty", {u"(", u"N'IsFulltextInstalled'", u")", u"=", u"1"},
                            wsError, iFailed)) {
         LogParseErrorWide(wsError);
         IgnoreParseUnknownSQLCommand();
@@ -430,10 +432,8 @@ void TDBSQLParser::ParseIfNot() {
 }
 
 void TDBSQLParser::ParseIfNotLogin() {
-    if (PeekWideToken() == u"N")
-        GetWideToken();
     const WideString wsQuote = PeekWideToken();
-    if (wsQuote != u"'") {
+    if (!IsStringLiteralToken(wsQuote)) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N \"'\" EXPECTED, BUT %s FOUND "
                              u"INSTEAD",
                              wsQuote);
@@ -458,8 +458,6 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         GuardNotRecognised(wsError, false);
         return;
     }
-    if (PeekWideToken() == u"N")
-        GetWideToken();
     const WideString wsUser = ParseWideConstant(true, false);
     WideString wsKind = u"Grant Access";
     WideString wsMatched;
@@ -501,6 +499,8 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         return;
     }
     AddUnsupportedStatement(wsKind + u": " + wsUser);
+    // The record stands for the guarded statement, which is passed over with its batch.
+    IgnoreParseSQLCommand();
 }
 
 // dbo.<catalog>, <catalog>, or ::fn_listextendedproperty; p_wsFirst is the name read after
@@ -846,7 +846,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         int iDepth = 0;
         while (!EndOfFile()) {
             const WideString wsToken = PeekWideToken();
-            if (wsToken.empty() || IsWord(wsToken, u"GO") || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")")))
+            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")")))
                 break;
             GetWideToken();
             if (wsToken == u"(")
@@ -1236,7 +1236,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
     // Every statement of the block is read whole, up to its END.
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsWord(wsToken, u"END") || IsWord(wsToken, u"GO"))
+        if (wsToken.empty() || IsWord(wsToken, u"END") || IsBatchSeparator(wsToken))
             break;
         if (wsToken == u";") {
             GetWideToken();
@@ -1261,24 +1261,13 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
         ParseCreate(p_bInBlock, false);
         return;
     }
-    bool bInQuotes = false;
     int iDepth = 0;
     bool bFirst = true;
     while (!EndOfFile()) {
         const WideString wsNext = PeekWideToken();
         if (wsNext.empty())
             break;
-        if (wsNext == u"'") {
-            GetWideToken();
-            bInQuotes = !bInQuotes;
-            bFirst = false;
-            continue;
-        }
-        if (bInQuotes) {
-            GetWideToken();
-            continue;
-        }
-        if (IsWord(wsNext, u"GO"))
+        if (IsBatchSeparator(wsNext))
             break;
         if (IsWord(wsNext, u"BEGIN")) {
             GetWideToken();

@@ -1,8 +1,9 @@
 // Names and literal values of statements: one name part (plain, in brackets or in double
 // quotes), dotted object names of up to four parts, object names written inside string
 // constants, column references of a view's select list, storage clauses and constants.
-// Two readers of a name part live side by side: the token-level ReadNamePart of the generic
-// object-name reader, and the character-exact ParseWideBrackets of the CREATE readers.
+// A bracketed or double-quoted name part is one token of the tokenizer, written exactly as in
+// the script; ReadNamePart (the generic object-name reader) and ParseWideBrackets (the CREATE
+// readers) both take its content.
 #include "QVKRV_DBParser.h"
 
 #include <vector>
@@ -16,7 +17,8 @@ namespace qv {
 
 namespace {
 
-bool IsDoubleQuote(const WideString& p_wsToken) { return p_wsToken == u"\""; }
+// A double-quoted name, as one token.
+bool IsDoubleQuote(const WideString& p_wsToken) { return !p_wsToken.empty() && p_wsToken[0] == u'"'; }
 
 // The front element of a name written inside a constant; removed from p_wsText.
 // "[a b].c" gives "a b" (no escape handling inside the brackets), "dbo.x" gives "dbo", a text
@@ -165,90 +167,34 @@ WideString TDBSQLParser::ParseWideConstant(bool p_bProcessEmbeddedQuotes,
     return GetWideConstant(p_bProcessEmbeddedQuotes, p_bPreserveOutsideQuotes);
 }
 
-// Skips a run of double-quote tokens and returns the token after it. An opening quote gives
-// a count of 1; every further pair of quotes (a doubled quote) adds one.
+// A double-quoted name is one token: its content is returned with a count of 1; any other
+// token is returned as it is, with a count of 0.
 WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
 {
-    p_iQuoteCount = 0;
-    WideString wsToken = GetWideToken();
-    while (IsDoubleQuote(wsToken) && !EndOfFile()) {
-        ++p_iQuoteCount;
-        wsToken = GetWideToken();
-        if (IsDoubleQuote(wsToken))
-            wsToken = GetWideToken();
-    }
-    return wsToken;
+    const WideString wsToken = GetWideToken();
+    p_iQuoteCount = IsDoubleQuote(wsToken) ? 1 : 0;
+    return p_iQuoteCount == 1 ? DelimitedTokenContent(wsToken) : wsToken;
 }
 
 // ---- token-level name parts
 
-// Expects the "[" as the next token. Tokens are joined with the whitespace read before each;
-// comments inside the brackets are dropped by the tokenizer.
+// The next token is a bracketed name: everything between the brackets is the name, a
+// "comment" or line break included, and "]]" stands for "]".
 WideString TDBSQLParser::ReadBracketedNamePart()
 {
-    GetWideToken();  // "["
-    WideString wsPart;
-    for (;;) {
-        WideString wsToken = GetWideToken();
-        if (wsToken.empty())
-            break;
-        if (wsToken == u"]") {
-            WideString wsNext = PeekWideToken();
-            if (wsNext == u"]" && !WhiteSpaceBeforeToken()) {
-                GetWideToken();
-                wsPart += u"]";
-                continue;
-            }
-            break;
-        }
-        wsPart += WhiteSpaceTextAsWideString();
-        wsPart += wsToken;
-    }
-    return wsPart;
+    return DelimitedTokenContent(GetWideToken());
 }
 
-// Expects the opening double quote as the next token. A doubled double quote inside the name
-// stands for one. A name opened by n quotes (n > 1) ends at the next run of quotes, of which
-// up to n are taken.
+// The next token is a double-quoted name; a doubled double quote inside stands for one.
 WideString TDBSQLParser::ReadQuotedNamePart()
 {
-    int32_t iQuoteCount = 0;
-    WideString wsPart = ParseWideQuote(iQuoteCount);
-    if (IsDoubleQuote(wsPart) || wsPart.empty())
-        return WideString();
-    for (;;) {
-        WideString wsToken = GetWideToken();
-        if (wsToken.empty())
-            break;
-        WideString wsWhite = WhiteSpaceTextAsWideString();
-        if (IsDoubleQuote(wsToken)) {
-            if (iQuoteCount > 1) {
-                for (int32_t i = 1; i < iQuoteCount; ++i) {
-                    if (!IsDoubleQuote(PeekWideToken()) || WhiteSpaceBeforeToken())
-                        break;
-                    GetWideToken();
-                }
-                break;
-            }
-            WideString wsNext = PeekWideToken();
-            if (IsDoubleQuote(wsNext) && !WhiteSpaceBeforeToken()) {
-                GetWideToken();
-                wsPart += wsWhite;
-                wsPart += u"\"";
-                continue;
-            }
-            break;
-        }
-        wsPart += wsWhite;
-        wsPart += wsToken;
-    }
-    return wsPart;
+    return DelimitedTokenContent(GetWideToken());
 }
 
 void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
 {
     WideString wsNext = PeekWideToken();
-    if (wsNext == u"[") {
+    if (!wsNext.empty() && wsNext[0] == u'[') {
         p_wsDelimiter = u"[]";
         p_wsPart = ReadBracketedNamePart();
         return;
@@ -272,7 +218,7 @@ WideString TDBSQLParser::ReadNamePartText()
 
 WideString TDBSQLParser::ParseNameOrString()
 {
-    if (PeekWideToken() == u"'")
+    if (IsStringLiteralToken(PeekWideToken()))
         return GetWideConstant(true, false);
     return ReadNamePartText();
 }
@@ -369,94 +315,20 @@ bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, b
 // ---- character-exact name part
 
 // One name part exactly as written: every character between brackets is kept ("]]" stands
-// for "]"), a double-quoted part is joined from its tokens. Afterwards the tokenizer reports
-// the whitespace that stood before the name, not before its closing delimiter.
+// for "]"), and so is every character between double quotes ("" stands for "). The tokenizer
+// reports the whitespace that stood before the name.
 WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted)
 {
-    p_bBracketed = false;
-    p_bQuoted = false;
-    WideString wsToken = GetWideToken();
-    WideString wsSavedWhite = WhiteSpaceTextAsWideString();
-    bool bSavedWhiteBefore = WhiteSpaceBeforeToken();
-    WideString wsResult;
-    if (wsToken == u"[") {
-        p_bBracketed = true;
-        for (;;) {
-            WideString wsChar = GetChar();
-            if (wsChar.empty())
-                break;
-            if (AccumulateText())
-                Text().Append(wsChar);
-            if (wsChar == u"]") {
-                if (PeekChar() == u"]") {
-                    WideString wsSecond = GetChar();
-                    if (AccumulateText())
-                        Text().Append(wsSecond);
-                    wsResult += u"]";
-                    continue;
-                }
-                break;
-            }
-            wsResult += wsChar;
-        }
-    } else if (IsDoubleQuote(wsToken)) {
-        p_bQuoted = true;
-        wsResult = ReadQuotedNameTokens();
-    } else {
-        wsResult = wsToken;
-    }
-    SetWhiteSpaceTextAsWideString(wsSavedWhite);
-    SetWhiteSpaceBeforeToken(bSavedWhiteBefore);
-    return wsResult;
+    const WideString wsToken = GetWideToken();
+    p_bBracketed = !wsToken.empty() && wsToken[0] == u'[';
+    p_bQuoted = IsDoubleQuote(wsToken);
+    return p_bBracketed || p_bQuoted ? DelimitedTokenContent(wsToken) : wsToken;
 }
 
-// After the opening double quote of ParseWideBrackets. A name opened by two double quotes
-// ("") must end with two as well.
+// Kept for the readers that name it: a double-quoted name whose opening quote was read.
 WideString TDBSQLParser::ReadQuotedNameTokens()
 {
-    bool bDoubleOpened = false;
-    if (IsDoubleQuote(PeekWideToken()) && !WhiteSpaceBeforeToken()) {
-        GetWideToken();
-        WideString wsAfter = PeekWideToken();
-        if (wsAfter.empty() || WhiteSpaceBeforeToken() || IsDoubleQuote(wsAfter))
-            return WideString();  // "" is an empty name
-        bDoubleOpened = true;
-    }
-    WideString wsName;
-    bool bFirst = true;
-    for (;;) {
-        WideString wsToken = GetWideToken();
-        if (wsToken.empty())
-            break;
-        WideString wsWhite = WhiteSpaceTextAsWideString();
-        if (IsDoubleQuote(wsToken)) {
-            WideString wsNext = PeekWideToken();
-            bool bAdjacentQuote = IsDoubleQuote(wsNext) && !WhiteSpaceBeforeToken();
-            if (bDoubleOpened) {
-                if (bAdjacentQuote)
-                    GetWideToken();
-                else
-                    LogParseErrorWideFmt(
-                        u"\"\" PRECEDED OBJECT NAME, EXPECTED ENDING \"\", \"%s\" FOUND INSTEAD",
-                        wsNext);
-                break;
-            }
-            if (bAdjacentQuote) {
-                GetWideToken();
-                if (!bFirst)
-                    wsName += wsWhite;
-                wsName += u"\"";
-                bFirst = false;
-                continue;
-            }
-            break;
-        }
-        if (!bFirst)
-            wsName += wsWhite;
-        wsName += wsToken;
-        bFirst = false;
-    }
-    return wsName;
+    return ReadQuotedNamePart();
 }
 
 WideString TDBSQLParser::ParseWideBracketsText()
@@ -539,21 +411,14 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     bool bFirst = true;
     bool bSelect = false;
     bool bAfterSourceWord = false;
-    bool bInString = false;
     while (!EndOfFile()) {
         WideString wsDelimiter;
         WideString wsPart;
         ReadNamePart(wsDelimiter, wsPart);
         if (wsPart.empty() && wsDelimiter.empty())
             break;
-        // Nothing inside a string literal is a keyword or a parenthesis: WHERE t = 'FROM x'.
-        if (wsDelimiter.empty() && wsPart == u"'")
-            bInString = !bInString;
-        if (bInString || wsPart == u"'") {
-            bAfterSourceWord = false;
-            continue;
-        }
-        bool bPlain = wsDelimiter.empty();
+        // A string literal is one token, never a keyword or a parenthesis: WHERE t = 'FROM x'.
+        bool bPlain = wsDelimiter.empty() && !IsStringLiteralToken(wsPart);
         if (bPlain && wsPart == u")")
             return;
         if (bPlain && wsPart == u"(") {

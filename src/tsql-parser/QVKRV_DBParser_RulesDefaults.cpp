@@ -8,12 +8,6 @@
 
 namespace qv {
 
-namespace {
-
-bool IsGoWord(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
-
-}  // namespace
-
 // CREATE RULE r AS @v >= 0   or, inside an executed string,
 // EXEC ('CREATE RULE r AS @v IN (''a'', ''b'')')
 void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
@@ -23,39 +17,10 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oRule = std::make_unique<TQVSQLRule>();
     oRule->SetName(p_oObjectName->CopyCreate());
 
-    WideString wsText;
-    if (!p_bEmbeddedString) {
-        wsText = ReadBodyTokenText();
-    } else {
-        // The string is still open. A quote closes or reopens it; a quote that reopens it
-        // directly after the closing one is a doubled quote and stands for one quote.
-        bool bInQuote = true;
-        bool bPreviousWasQuote = false;
-        bool bBlankPending = false;
-        for (;;) {
-            const WideString wsNext = PeekWideToken();
-            if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext))
-                break;
-            if (WhiteSpaceBeforeToken() && !wsText.empty())
-                bBlankPending = true;
-            GetWideToken();
-            const bool bQuote = wsNext == u"'";
-            if (!bQuote || (!bInQuote && bPreviousWasQuote)) {
-                if (bBlankPending)
-                    wsText += u' ';
-                bBlankPending = false;
-                wsText += wsNext;
-            }
-            if (bQuote)
-                bInQuote = !bInQuote;
-            bPreviousWasQuote = bQuote;
-            if (!bInQuote && PeekWideToken() != u"'") {
-                if (IsGoWord(PeekWideToken()))
-                    GetWideToken();
-                break;
-            }
-        }
-    }
+    // Inside an executed string (p_bEmbeddedString) the tokenizer reads the nested text, whose
+    // closing quote ends the rule as the end of its batch would.
+    static_cast<void>(p_bEmbeddedString);
+    const WideString wsText = ReadBodyTokenText();
     oRule->SetDefTextAsWideString(TrimLineBreaksWide(wsText));
     TQVSQLRule* oAdded = m_oDBStructure->AddRule(std::move(oRule));
     p_oOperation->SetScriptedObjectRef(oAdded);
@@ -69,7 +34,7 @@ void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOp
     WideString wsValue = ParseWideConstant(false);
     for (;;) {
         const WideString wsNext = PeekWideToken();
-        if (EndOfFile() || wsNext.empty() || IsGoWord(wsNext) || wsNext == u";")
+        if (EndOfFile() || wsNext.empty() || IsBatchSeparator(wsNext) || wsNext == u";")
             break;
         const bool bBlank = WhiteSpaceBeforeToken();
         const WideString wsPiece = ParseWideConstant(false);

@@ -75,11 +75,17 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     // A GO in place of the separator (the closing parenthesis is missing) stays for the driver,
     // so that the next batch is not taken into this statement.
     WideString wsSeparator = PeekWideToken();
-    if (!SameText(wsSeparator, u"GO"))
+    if (!IsBatchSeparator(wsSeparator))
         GetWideToken();
     if (wsSeparator == u")") {
         p_bEnded = true;
-    } else if (wsSeparator != u",") {
+    } else if (wsSeparator == u",") {
+        // The server accepts a comma before the closing parenthesis: (a int, b int,)
+        if (PeekWideToken() == u")") {
+            GetWideToken();
+            p_bEnded = true;
+        }
+    } else {
         LogParseErrorWideFmt(
             u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
             p_wsContext, wsSeparator);
@@ -145,7 +151,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (!EndOfFile()) {
         SkipSemicolons();
         wsNext = PeekWideToken();
-        if (!wsNext.empty() && !SameText(wsNext, u"GO") && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
+        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
             !IsStatementKeyword(wsNext))
             LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
     }

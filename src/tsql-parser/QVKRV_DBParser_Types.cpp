@@ -343,7 +343,7 @@ WideString TDBSQLParser::ReadBodyTokenText()
 {
     WideString wsText;
     WideString wsToken = PeekWideToken();
-    while (!wsToken.empty() && !SameText(wsToken, u"GO")) {
+    while (!wsToken.empty() && !IsBatchSeparator(wsToken)) {
         if (WhiteSpaceBeforeToken() && !wsText.empty() && !EndOfLine())
             wsText += u' ';
         wsText += wsToken;
@@ -485,7 +485,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     while (!EndOfFile()) {
         std::unique_ptr<TQVSQLParam> oParam;
         wsNext = PeekWideToken();
-        if (wsNext.empty() || SameText(wsNext, u"GO"))
+        if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         if (wsNext != u")") {
             oParam = std::make_unique<TQVSQLParam>();
@@ -573,7 +573,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
     while (!EndOfFile()) {
         // A GO ends the statement, also when the parameter list is broken.
         WideString wsFirst = PeekWideToken();
-        if (wsFirst.empty() || SameText(wsFirst, u"GO"))
+        if (wsFirst.empty() || IsBatchSeparator(wsFirst))
             break;
         auto oParam = std::make_unique<TQVSQLParam>();
         ParseDBVar(oParam.get());
@@ -581,7 +581,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         p_oProc->AddParam(std::move(oParam));
 
         wsNext = PeekWideToken();
-        if (wsNext.empty() || SameText(wsNext, u"AS") || SameText(wsNext, u"GO"))
+        if (wsNext.empty() || SameText(wsNext, u"AS") || IsBatchSeparator(wsNext))
             break;
         if (wsNext == u")") {
             if (!bParenthesised)
@@ -660,7 +660,7 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     ParseProcedureParams(oProc.get());
 
     WideString wsCurrent = PeekWideToken();
-    if (!SameText(wsCurrent, u"GO"))
+    if (!IsBatchSeparator(wsCurrent))
         GetWideToken();
     if (SameText(wsCurrent, u"WITH"))
         wsCurrent = ParseProcedureOptions(oProc.get());

@@ -17,8 +17,6 @@ namespace qv {
 
 namespace {
 
-bool IsGo(const WideString& p_wsToken) { return SameText(p_wsToken, u"GO"); }
-
 template <size_t N>
 bool IsOneOf(const WideString& p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
 {
@@ -50,27 +48,17 @@ bool IsComparisonOperator(const WideString& p_wsToken)
 
 bool IsDigit(char16_t p_c) { return p_c >= u'0' && p_c <= u'9'; }
 
-// Quotes, brackets and parentheses seen so far by a walk over a clause.
+// The parentheses open so far in a walk over a clause. Literals and delimited names are
+// tokens of their own, so a parenthesis inside them never counts.
 struct TQVClauseScan {
-    bool m_bInSingle = false;
-    bool m_bInDouble = false;
-    bool m_bInBrackets = false;
     int m_iDepth = 0;
 
-    bool Outside() const { return !m_bInSingle && !m_bInDouble && !m_bInBrackets; }
+    bool Outside() const { return true; }
     void Take(const WideString& p_wsToken)
     {
-        if (p_wsToken == u"'" && !m_bInDouble && !m_bInBrackets)
-            m_bInSingle = !m_bInSingle;
-        else if (p_wsToken == u"\"" && !m_bInSingle && !m_bInBrackets)
-            m_bInDouble = !m_bInDouble;
-        else if (p_wsToken == u"[" && Outside())
-            m_bInBrackets = true;
-        else if (p_wsToken == u"]" && m_bInBrackets)
-            m_bInBrackets = false;
-        else if (Outside() && p_wsToken == u"(")
+        if (p_wsToken == u"(")
             ++m_iDepth;
-        else if (Outside() && p_wsToken == u")")
+        else if (p_wsToken == u")")
             --m_iDepth;
     }
 };
@@ -163,7 +151,7 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     TViewQueryStep kStep = vqsQueryStart;
     WideString wsLast = PeekWideToken();
-    while (kStep != vqsEndOfQuery && !EndOfFile() && !wsLast.empty() && !IsGo(wsLast)) {
+    while (kStep != vqsEndOfQuery && !EndOfFile() && !wsLast.empty() && !IsBatchSeparator(wsLast)) {
         switch (kStep) {
         case vqsQueryStart: {
             WideString wsToken = GetWideToken();
@@ -245,7 +233,7 @@ void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
         if (wsToken.empty())
             return;
         if (oScan.Outside() && oScan.m_iDepth == 0) {
-            if (IsGo(wsToken))
+            if (IsBatchSeparator(wsToken))
                 return;
             if (SameText(wsToken, u"FROM") || wsToken == u",") {
                 p_kStep = vqsFromCheck;
@@ -432,8 +420,7 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     // The right side: a constant, else a second column.
     WideString wsFirst = PeekWideToken();
     WideString wsTwo = PeekNTokensWide(2);
-    bool bConstant = wsFirst == u"'" || (wsFirst.size() == 1 && IsDigit(wsFirst[0])) ||
-                     (wsFirst == u"N" && wsTwo == u"N'") ||
+    bool bConstant = IsStringLiteralToken(wsFirst) || (wsFirst.size() == 1 && IsDigit(wsFirst[0])) ||
                      (wsFirst == u"-" && wsTwo.size() > 1 && IsDigit(wsTwo[1]));
     if (bConstant)
         ParseWideConstant(true);
@@ -528,7 +515,7 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
         if (wsToken.empty())
             break;
         if (oScan.Outside() && oScan.m_iDepth == 0 &&
-            (SameText(wsToken, u"ORDER") || IsGo(wsToken) || SameText(wsToken, u"GROUP") ||
+            (SameText(wsToken, u"ORDER") || IsBatchSeparator(wsToken) || SameText(wsToken, u"GROUP") ||
              SameText(wsToken, u"UNION") || SameText(wsToken, u"WITH") || wsToken == u")"))
             break;
         GetWideToken();
@@ -645,18 +632,15 @@ WideString TDBSQLParser::ReadFunctionCallText()
         return wsText;
     }
     wsText += GetWideToken();
-    bool bQuoted = false;
     int iDepth = 1;
     while (!EndOfFile()) {
         wsToken = GetWideToken();
         if (wsToken.empty())
             break;
         wsText += wsToken;
-        if (wsToken == u"'")
-            bQuoted = !bQuoted;
-        else if (!bQuoted && wsToken == u"(")
+        if (wsToken == u"(")
             ++iDepth;
-        else if (!bQuoted && wsToken == u")" && --iDepth == 0)
+        else if (wsToken == u")" && --iDepth == 0)
             break;
     }
     return wsText;

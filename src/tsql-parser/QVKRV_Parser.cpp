@@ -38,6 +38,53 @@ bool HoldsBlankOrLineBreak(const WideString& p_wsWhite) {
 
 }  // namespace
 
+bool IsBatchSeparatorLine(std::u16string_view p_wsLine) {
+    auto IsBlank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t iStart = 0;
+    size_t iEnd = p_wsLine.size();
+    while (iStart < iEnd && IsBlank(p_wsLine[iStart]))
+        ++iStart;
+    while (iEnd > iStart && IsBlank(p_wsLine[iEnd - 1]))
+        --iEnd;
+    return iEnd - iStart == 2 && (p_wsLine[iStart] == u'G' || p_wsLine[iStart] == u'g') &&
+           (p_wsLine[iStart + 1] == u'O' || p_wsLine[iStart + 1] == u'o');
+}
+
+bool IsStringLiteralToken(const WideString& p_wsToken) {
+    if (p_wsToken.empty())
+        return false;
+    if (p_wsToken[0] == u'\'')
+        return true;
+    return p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'';
+}
+
+bool IsDelimitedNameToken(const WideString& p_wsToken) {
+    return !p_wsToken.empty() && (p_wsToken[0] == u'[' || p_wsToken[0] == u'"');
+}
+
+WideString DelimitedTokenContent(const WideString& p_wsToken) {
+    size_t iStart = 0;
+    if (p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'')
+        iStart = 1;
+    if (iStart >= p_wsToken.size())
+        return p_wsToken;
+    const char16_t cOpen = p_wsToken[iStart];
+    const char16_t cClose = cOpen == u'[' ? u']' : cOpen;
+    if (cOpen != u'\'' && cOpen != u'[' && cOpen != u'"')
+        return p_wsToken;
+    size_t iEnd = p_wsToken.size();
+    if (iEnd - iStart >= 2 && p_wsToken[iEnd - 1] == cClose)
+        --iEnd;  // an unterminated token has no closing character
+    WideString wsContent;
+    wsContent.reserve(iEnd - iStart);
+    for (size_t i = iStart + 1; i < iEnd; ++i) {
+        wsContent += p_wsToken[i];
+        if (p_wsToken[i] == cClose && i + 1 < iEnd && p_wsToken[i + 1] == cClose)
+            ++i;
+    }
+    return wsContent;
+}
+
 // The table, looked up once: every parser reads it for nearly every character.
 const std::array<bool, 256>& c_aIdentifierChars = IdentifierCharTable();
 
@@ -319,19 +366,28 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
     return true;
 }
 
-// We are at "/". A following "*" opens a block comment, which ends with the first "*/"
-// after the opening pair (comments do not nest) or at the end of the input.
+// We are at "/". A following "*" opens a block comment, which ends with the "*/" that
+// closes it: comments nest, each "/*" inside needing a "*/" of its own. An unterminated
+// comment ends before a line that separates batches, or at the end of the input.
 bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
     if (!SkipCharPair(u'/', u'*'))
         return false;
     p_wsComment = u"/*";
+    int32_t iDepth = 1;
     for (int c = PeekCode(); c != kCharEmpty; c = PeekCode()) {
+        if (AtBatchSeparatorLine())
+            break;
         AppendCode(p_wsComment, c);
         SkipCode();
         if (c == u'*' && PeekCode() == u'/') {
             p_wsComment += u'/';
             SkipCode();
-            break;
+            if (--iDepth == 0)
+                break;
+        } else if (c == u'/' && PeekCode() == u'*') {
+            p_wsComment += u'*';
+            SkipCode();
+            ++iDepth;
         }
     }
     ReadCommentTrailingWhitespace(p_wsComment);
@@ -351,11 +407,53 @@ void TQVParser::SkipComments() {
 
 // ---- tokens ------------------------------------------------------------------------------
 
-// A run of identifier characters, or one other character; nothing at whitespace or the end.
+// A delimited token from its opening character: a string literal '...', a bracketed name
+// [...] or a double-quoted name "...". Inside, a doubled closing character stands for one;
+// everything else, line breaks, "--", "/*" and the word GO included, is part of the token.
+// An unterminated token ends before a line that separates batches, at the end of the input
+// or, inside nested text, at the quote that ends that text.
+void TQVParser::ReadDelimitedChars(WideString& p_wsToken, char16_t p_cClose) {
+    AppendCode(p_wsToken, PeekCode());
+    SkipCode();
+    for (int c = PeekCode(); c != kCharEmpty; c = PeekCode()) {
+        if (AtBatchSeparatorLine())
+            return;
+        AppendCode(p_wsToken, c);
+        SkipCode();
+        if (c != p_cClose)
+            continue;
+        if (PeekCode() != p_cClose)
+            return;
+        AppendCode(p_wsToken, p_cClose);
+        SkipCode();
+    }
+}
+
+// A line's first character is current and the line separates batches: no token, literal or
+// comment reaches over it.
+bool TQVParser::AtBatchSeparatorLine() const {
+    return m_iIdx == 1 && IsBatchSeparatorLine(CurrentRow().m_wsText);
+}
+
+// A run of identifier characters, a delimited token (a string literal with or without its
+// N prefix, a bracketed or a double-quoted name), or one other character; nothing at
+// whitespace or the end.
 void TQVParser::ReadTokenChars(WideString& p_wsToken) {
     int c = PeekCode();
     if (c == kCharEmpty || IsWhiteCode(c))
         return;
+    if (c == u'\'') {
+        ReadDelimitedChars(p_wsToken, u'\'');
+        return;
+    }
+    if (c == u'[') {
+        ReadDelimitedChars(p_wsToken, u']');
+        return;
+    }
+    if (c == u'"') {
+        ReadDelimitedChars(p_wsToken, u'"');
+        return;
+    }
     AppendCode(p_wsToken, c);
     SkipCode();
     if (!IsIdentifierCode(c))
@@ -368,6 +466,9 @@ void TQVParser::ReadTokenChars(WideString& p_wsToken) {
         ++i;
     p_wsToken.append(m_pLine + (iStart - 1), static_cast<size_t>(i - iStart));
     m_iIdx = i;
+    // N'...': the prefix and its literal are one token.
+    if (i == iStart && c == u'N' && PeekCode() == u'\'')
+        ReadDelimitedChars(p_wsToken, u'\'');
 }
 
 void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
@@ -436,7 +537,7 @@ WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
         AccumulateWide(wsResult);
         return wsResult;
     }
-    // A token never spans lines, so after one token the row is still the saved one.
+    // Only a token that ends on the line it began on is kept for the get that follows.
     const bool bCacheable = p_iTokens == 1 && m_iRowIdx == m_oMarkedIndexes.back().m_iRow;
     const int32_t iEndIdx = m_iIdx;
     RecallIndex();
@@ -499,7 +600,7 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPre
     bool bAfterN = false;
     while (!EndOfFile()) {
         const int c = PeekCode();
-        if (c == kCharEmpty)
+        if (c == kCharEmpty || (!bFirst && AtBatchSeparatorLine()))
             break;
         if (!bInQuote && !bAfterN) {
             if (IsWhiteCode(c))
@@ -530,6 +631,15 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPre
             break;
     }
     AccumulateWide(wsRaw);
+    // A constant is part of the captured text as written, like any token.
+    if (m_bTokenCapture) {
+        if (m_bTokenCaptureIgnoreWhitespace)
+            m_bTokenCaptureIgnoreWhitespace = false;
+        else if (!m_bPauseCapture)
+            m_wsTokenCaptureText += wsWhite;
+        if (!m_bPauseCapture)
+            m_wsTokenCaptureText += wsRaw;
+    }
 
     if (p_bPreserveOutsideQuotes)
         return wsValue;
@@ -558,6 +668,34 @@ void TQVParser::AppendToTokenCapture(const WideString& p_wsText) { m_wsTokenCapt
 void TQVParser::StartEmbeddedString() {
     ++m_iEmbeddedStringLevel;
     m_oText->SetEmbeddedQuoteLevel(m_iEmbeddedStringLevel);
+}
+
+bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
+    const WideString wsNext = PeekWideToken();
+    if (!IsStringLiteralToken(wsNext) || (p_bUnicodeOnly && wsNext[0] == u'\''))
+        return false;
+    m_oPeeked.m_bValid = false;
+    if (wsNext[0] != u'\'') {
+        AccumulateWide(WideString(1, wsNext[0]));
+        SkipCode();
+    }
+    AccumulateWide(u"'");
+    SkipCode();
+    StartEmbeddedString();
+    return true;
+}
+
+void TQVParser::CloseEmbeddedLiteral() {
+    EndEmbeddedString();
+    m_oPeeked.m_bValid = false;
+    if (PeekCode() == u'\'') {
+        SkipCode();
+        AccumulateWide(u"'");
+    }
+}
+
+bool TQVParser::IsBatchSeparator(const WideString& p_wsToken) const {
+    return p_wsToken.size() == 2 && SameText(p_wsToken, u"GO") && IsBatchSeparatorLine(CurrentRow().m_wsText);
 }
 
 void TQVParser::EndEmbeddedString() {

@@ -1,8 +1,12 @@
 // The character and token reader underneath the T-SQL statement parser. It reads a script
 // line by line on demand, keeps only the lines it may have to read again (from the outermost
-// saved position on), treats blanks, line breaks and both kinds of comment as separators,
-// hands out tokens one at a time or several at once for look-ahead, and can collect every
-// consumed character (the statement's source text) and a chosen stretch of tokens.
+// saved position on), treats blanks, line breaks and both kinds of comment (block comments
+// nest) as separators, hands out tokens one at a time or several at once for look-ahead, and
+// can collect every consumed character (the statement's source text) and a chosen stretch of
+// tokens. A string literal ('...' or N'...'), a bracketed name ([...]) and a double-quoted
+// name ("...") are each one token, written exactly as in the script: nothing inside them is
+// a comment, a keyword or a batch separator. The batch separator is the word GO standing
+// alone on its line (IsBatchSeparatorLine); no token or comment reaches over such a line.
 // It has no grammar and reports no bad SQL; its only errors are misuse of its own position
 // stack and nesting level (EQVParseError). The statement parser words every message.
 #pragma once
@@ -36,6 +40,20 @@ struct TQVMarkedIndexInfo {
     int32_t m_iRow = 0;
     int32_t m_iIdx = 1;
 };
+
+// The line (with or without its line break) separates two batches: it holds the word GO
+// (in any case) and nothing else but blanks, tabs and line breaks. The one rule for the
+// script reader and for splitting change scripts into batches.
+bool IsBatchSeparatorLine(std::u16string_view p_wsLine);
+
+// A token the tokenizer handed out is a string literal: '...' or N'...' (only a capital N
+// is the Unicode prefix).
+bool IsStringLiteralToken(const WideString& p_wsToken);
+// A bracketed name [...] or a double-quoted name "...", as one token.
+bool IsDelimitedNameToken(const WideString& p_wsToken);
+// The content of a delimited token, its delimiters (and an N prefix) removed and each
+// doubled closing character made one: 'it''s' gives it's, [a]]b] gives a]b.
+WideString DelimitedTokenContent(const WideString& p_wsToken);
 
 enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0, tcoExcludePrecedingWhitespace = 1 };
 
@@ -82,6 +100,9 @@ public:
     WideString GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes);
     WideString GetWideConstant(bool p_bProcessEmbeddedQuotes);
 
+    // The token just read or peeked is the batch separator: GO alone on its line.
+    bool IsBatchSeparator(const WideString& p_wsToken) const;
+
     // ---- position
     bool EndOfLine();
     // The reader is at its end and nothing buffered is left to read.
@@ -106,6 +127,13 @@ public:
     void StartEmbeddedString();
     void EndEmbeddedString();  // EQVParseError when the level falls below 0
     int32_t EmbeddedStringLevel() const { return m_iEmbeddedStringLevel; }
+    // Opens the string literal that comes next (p_bUnicodeOnly: only N'...') so that the text
+    // inside it is read as statements: its N and opening quote are consumed and the nesting
+    // level raised. False when no such literal comes next (only whitespace and comments are
+    // consumed then).
+    bool OpenEmbeddedLiteral(bool p_bUnicodeOnly);
+    // Lowers the nesting level and consumes the closing quote of the literal when it is next.
+    void CloseEmbeddedLiteral();
 
     // The current line before the current index, less its last p_iNChars characters.
     WideString GetParsedLineTextExcept(int32_t p_iNChars);
@@ -203,6 +231,8 @@ private:
     bool SkipBlockComment(WideString& p_wsComment);
     void ReadCommentTrailingWhitespace(WideString& p_wsComment);
     void ReadTokenChars(WideString& p_wsToken);
+    void ReadDelimitedChars(WideString& p_wsToken, char16_t p_cClose);
+    bool AtBatchSeparatorLine() const;
     void ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
 #include "QVTestSupport.h"
 #include "VistaHelper.h"
@@ -19,6 +20,22 @@ inline std::string Golden(const std::string& p_sName) { return std::string(QV_TE
 inline std::string Data(const std::string& p_sName) { return std::string(QV_TEST_SOURCE_DIR) + "/data/" + p_sName; }
 inline std::string Example(const std::string& p_sName) {
     return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_sName;
+}
+
+// A script file's text as UTF-8, whatever its encoding (UTF-16 with FF FE, UTF-8 with its
+// byte-order mark, otherwise ANSI; the samples' names are plain ASCII).
+inline std::string ScriptText(const std::string& p_sFile) {
+    const std::string sBytes = ReadBytes(p_sFile);
+    if (sBytes.size() >= 2 && static_cast<unsigned char>(sBytes[0]) == 0xFF &&
+        static_cast<unsigned char>(sBytes[1]) == 0xFE) {
+        WideString ws;
+        for (size_t i = 2; i + 1 < sBytes.size(); i += 2)
+            ws += static_cast<char16_t>(static_cast<unsigned char>(sBytes[i]) |
+                                        (static_cast<unsigned char>(sBytes[i + 1]) << 8));
+        return WideToUtf8(ws);
+    }
+    if (sBytes.rfind("\xEF\xBB\xBF", 0) == 0) return sBytes.substr(3);
+    return sBytes;
 }
 
 class AppShellTest : public ::testing::Test {
@@ -38,6 +55,21 @@ protected:
     TempDir m_oDir;
     std::ostringstream m_oMessages;
     TQVConsoleMessageBoxSink m_oSink{m_oMessages};
+};
+
+// The run of `qvksva -batch source target -t "\FULL SCRIPT" -g out.sql -autodefaults` with
+// the settings the program starts with; the test calls the compare driver.
+class FullScriptBatchTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        AppOptions().LoadFromRegistry(true);
+        RunState().g_bBatchMode = true;
+        RunState().g_bAutoDefaults = true;
+        RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
+        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    }
 };
 
 }  // namespace qv::test

@@ -1,14 +1,91 @@
 // The full script of a sample script against an empty target, compared again with the
-// sample, leaves no difference.
+// sample, leaves no difference; every object the sample creates is created by the script,
+// and the texts that hold literals (routine bodies, defaults, CHECKs, XML schemas) come back
+// character for character, whether or not the comparison itself looks at them.
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <regex>
+#include <set>
 
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
+#include "QVWideStd.h"
 
 namespace qv::test {
 namespace {
+
+// The text with comments blanked and, when asked, the contents of string literals blanked
+// too, so that neither can add a CREATE of their own. Bracketed and double-quoted names are
+// kept whole.
+std::string CodeOnly(const std::string& p_sText, bool p_bBlankLiterals) {
+    std::string s = p_sText;
+    size_t i = 0;
+    auto Skip = [&](size_t p_iEnd, bool p_bBlank) {
+        for (; i < p_iEnd && i < s.size(); ++i)
+            if (p_bBlank && s[i] != '\n') s[i] = ' ';
+    };
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            Skip(s.find('\n', i), true);
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            const size_t iEnd = s.find("*/", i + 2);
+            Skip(iEnd == std::string::npos ? s.size() : iEnd + 2, true);
+        } else if (c == '\'' || c == '[' || c == '"') {
+            const char cClose = c == '[' ? ']' : c;
+            size_t j = i + 1;
+            while (j < s.size() && !(s[j] == cClose && !(j + 1 < s.size() && s[j + 1] == cClose))) j += s[j] == cClose ? 2 : 1;
+            ++i;
+            Skip(j, c == '\'' && p_bBlankLiterals);
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return s;
+}
+
+// The objects a script creates, as "KIND name" (object part only, unquoted, upper case):
+// CREATE [OR ALTER] TABLE, VIEW, PROC[EDURE], FUNCTION, TRIGGER, TYPE, SCHEMA, RULE, DEFAULT,
+// ROLE and XML SCHEMA COLLECTION, and EXEC sp_addtype. Temporary tables are left out.
+std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLiterals) {
+    static const std::regex c_oCreate(
+        R"re(\bCREATE\s+(?:OR\s+ALTER\s+)?(TABLE|VIEW|PROCEDURE|PROC|FUNCTION|TRIGGER|TYPE|SCHEMA|RULE|DEFAULT|ROLE|XML\s+SCHEMA\s+COLLECTION)\s+((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*\.\s*)*(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)))re",
+        std::regex::icase);
+    static const std::regex c_oAddType(R"re(\bsp_addtype\s+(?:@typename\s*=\s*)?N?'([^']+)')re", std::regex::icase);
+    static const std::regex c_oLastPart(R"re((?:\[((?:[^\]]|\]\])*)\]|"([^"]*)"|([A-Za-z0-9_@#$]+))\s*$)re");
+    std::set<std::string> oFound;
+    auto Add = [&](std::string p_sKind, const std::string& p_sName) {
+        std::smatch m;
+        if (!std::regex_search(p_sName, m, c_oLastPart)) return;
+        std::string sName = m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str();
+        if (sName.empty() || sName[0] == '#') return;
+        if (p_sKind == "PROC") p_sKind = "PROCEDURE";
+        if (p_sKind.rfind("XML", 0) == 0) p_sKind = "XML SCHEMA COLLECTION";
+        for (char& c : sName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        oFound.insert(p_sKind + " " + sName);
+    };
+    const std::string sCode = CodeOnly(p_sText, p_bBlankLiterals);
+    for (auto it = std::sregex_iterator(sCode.begin(), sCode.end(), c_oCreate); it != std::sregex_iterator(); ++it) {
+        std::string sKind = (*it)[1].str();
+        for (char& c : sKind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        sKind = std::regex_replace(sKind, std::regex(R"(\s+)"), " ");
+        Add(sKind, (*it)[2].str());
+    }
+    for (auto it = std::sregex_iterator(p_sText.begin(), p_sText.end(), c_oAddType); it != std::sregex_iterator(); ++it)
+        Add("TYPE", (*it)[1].str());
+    return oFound;
+}
+
+// Objects of the samples that the script lacks because the parser does not read them yet:
+// CREATE TYPE statements after the first of one batch are lost (instawdb holds six in one).
+// Each waits on the parser's reading of several statements per batch; the test notes them
+// and fails when one is missing that is not listed here.
+const std::map<std::string, std::set<std::string>> c_oWaitingOnParser = {
+    {"instawdb.sql", {"TYPE FLAG", "TYPE NAMESTYLE", "TYPE NAME", "TYPE ORDERNUMBER", "TYPE PHONE"}},
+};
 
 class FullScriptRoundTrip : public AppShellTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -18,29 +95,81 @@ protected:
         // The settings the program starts with (long literals wrapped, and so on).
         AppOptions().LoadFromRegistry(true);
     }
-    TQVComparisonResult Run(const std::string& p_sSource, const std::string& p_sTarget) {
-        TQVCompareDriver oDriver;
-        return oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
-                                     Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")),
-                                     u"", true);
+    TQVComparisonResult Run(TQVCompareDriver& p_oDriver, const std::string& p_sSource, const std::string& p_sTarget) {
+        return p_oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
+                                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")),
+                                       u"", true);
     }
 };
+
+// The texts of two objects of one kind, matched by name, that must be equal exactly.
+template <class T, class FText>
+void ExpectSameTexts(const char* p_sKind, const std::vector<std::unique_ptr<T>>& p_oSource,
+                     const std::vector<std::unique_ptr<T>>& p_oScripted, FText p_fText) {
+    for (const auto& oObject : p_oSource) {
+        const T* pBack = nullptr;
+        for (const auto& oOther : p_oScripted)
+            if (oOther->Name()->Equals(oObject->Name())) pBack = oOther.get();
+        const std::string sName = WideToUtf8(oObject->Name()->AsFullObjectNameWide());
+        if (pBack == nullptr) {
+            ADD_FAILURE() << p_sKind << " " << sName << " is not in the script";
+            continue;
+        }
+        EXPECT_EQ(WideToUtf8(p_fText(*oObject)), WideToUtf8(p_fText(*pBack))) << p_sKind << " " << sName;
+    }
+}
+
+// Each table's literal-bearing texts in one line: CHECK definitions, column defaults and
+// computed definitions, in the order of the table.
+WideString TableTexts(const TQVSQLTable& p_oTable) {
+    WideString ws;
+    for (const auto& oField : p_oTable.Fields())
+        ws += oField->NameAsWideString() + u" default " + VariantToStr(oField->DefaultValue()) + u" computed " +
+              oField->ComputedTextAsWideString() + u"\n";
+    for (const auto& oConstraint : p_oTable.Constraints())
+        if (oConstraint->ConstraintType() == dbctCheck)
+            ws += u"check " + oConstraint->NameAsWideString() + u" " + oConstraint->DefTextAsWideString() + u"\n";
+    return ws;
+}
 
 TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     QV_REQUIRE_CORPUS();
     const std::string sSource = CorpusFile(GetParam());
     WriteBytes(m_oDir.file("empty.sql"), "");
     RunState().g_bBatchMode = true;
+    RunState().g_bAutoDefaults = true;
     RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
     RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
-    ASSERT_EQ(Run(sSource, m_oDir.file("empty.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    {
+        TQVCompareDriver oDriver;
+        ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("empty.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    }
 
     RunState().g_wsCmdTransformPath.clear();
     RunState().g_sCmdGenerateSQLFile.clear();
-    ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    TQVCompareDriver oDriver;
+    ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     // Statements the parser does not model (CREATE DATABASE, USE, sqlcmd lines, ...) are listed
     // under UNKNOWN and UNSUPPORTED; no change script carries them, so they stay source-only
-    // and count in the report. Every other node is equal.
+    // and count in the report. So do two kinds of node by design: a DROP statement of the
+    // source that no CREATE before it pairs with (it holds no object to create), and roles,
+    // which the full script leaves to the ROLES node. Every other node is equal.
+    std::set<std::string> oNotScripted;
+    for (int r = 0; r < oDriver.WorkTree().RootCount(); ++r) {
+        const TQVTreeNode* pRoot = oDriver.WorkTree().Root(r);
+        for (int c = 0; c < pRoot->Count(); ++c) {
+            const TQVTreeNode* pCategory = pRoot->Item(c);
+            for (int i = 0; i < pCategory->Count(); ++i) {
+                const TTreeViewCompareResultData* pData = pCategory->Item(i)->Data();
+                if (pData == nullptr) continue;
+                const bool bNoObject =
+                    (!pData->Item1Operation() || !pData->Item1Operation()->ScriptedObjectRef()) &&
+                    (!pData->Item2Operation() || !pData->Item2Operation()->ScriptedObjectRef());
+                if (bNoObject || pData->NodeType() == ntRole)
+                    oNotScripted.insert(WideToUtf8(pCategory->Text() + u": " + pCategory->Item(i)->Text()));
+            }
+        }
+    }
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
     std::string sCategory, sDiffering, sUnscripted;
     std::size_t iPos = sReport.find("Differences =  ");
@@ -60,7 +189,10 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
             continue;
         }
         if (sLine.compare(iMark, 2, "= ") == 0) continue;
-        if (sCategory == "UNKNOWN" || sCategory == "UNSUPPORTED") {
+        if (iMark == 2 && oNotScripted.count(sCategory + ": " + sLine.substr(6))) {
+            sUnscripted += sCategory + ": " + sLine + "\n";
+            ++iUnscripted;
+        } else if (sCategory == "UNKNOWN" || sCategory == "UNSUPPORTED") {
             EXPECT_EQ(sLine.find("TARGET: "), std::string::npos) << "the script added: " << sLine;
             sUnscripted += sLine + "\n";
             ++iUnscripted;
@@ -69,11 +201,54 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
         }
     }
     EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000);
-    if (iUnscripted == 0) EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
-    if (iUnscripted > 0) std::cout << "Left source-only, as no change script carries them:\n" << sUnscripted;
+    if (iUnscripted == 0) {
+        EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
+    }
+    if (iUnscripted > 0) std::cout << "Left source-only, as no full script carries them:\n" << sUnscripted;
+
+    // The comparison reads routine bodies as token texts; the round trip holds only when the
+    // script reproduces every literal, so the texts are compared here as they were read.
+    const TDBStructure& oFrom = *oDriver.SourceDB();
+    const TDBStructure& oBack = *oDriver.TargetDB();
+    auto Verbatim = [](const auto& p_oObject) { return TrimWide(p_oObject.VerbatimTextAsWideString()); };
+    ExpectSameTexts("procedure", oFrom.StoredProcs(), oBack.StoredProcs(), Verbatim);
+    ExpectSameTexts("function", oFrom.Functions(), oBack.Functions(), Verbatim);
+    ExpectSameTexts("view", oFrom.Views(), oBack.Views(), Verbatim);
+    ExpectSameTexts("trigger", oFrom.Triggers(), oBack.Triggers(), Verbatim);
+    ExpectSameTexts("default", oFrom.Defaults(), oBack.Defaults(),
+                    [](const TQVSQLDefault& p_o) { return p_o.DefaultValueAsEscaped(); });
+    ExpectSameTexts("rule", oFrom.Rules(), oBack.Rules(), [](const TQVSQLRule& p_o) { return p_o.DefTextAsWideString(); });
+    ExpectSameTexts("XML schema collection", oFrom.XmlSchemaCollections(), oBack.XmlSchemaCollections(),
+                    [](const TQVSQLXmlSchemaCollection& p_o) { return p_o.XmlText(); });
+    ExpectSameTexts("table", oFrom.Tables(), oBack.Tables(), TableTexts);
+    ExpectSameTexts("user type", oFrom.UDDTs(), oBack.UDDTs(),
+                    [](const TQVSQLUDDT& p_o) { return p_o.TypeDef() + u" " + p_o.NullDef(); });
+
+    // Every object the sample creates is created by the script, read by a scan of the texts
+    // that does not use the parser.
+    const std::set<std::string> oCreated = CreatedObjects(ScriptText(sSource), true);
+    const std::set<std::string> oScripted = CreatedObjects(ScriptText(m_oDir.file("out.sql")), false);
+    const auto itWaiting = c_oWaitingOnParser.find(GetParam());
+    std::string sMissing, sWaiting;
+    for (const std::string& sObject : oCreated) {
+        if (oScripted.count(sObject) || sObject.rfind("ROLE ", 0) == 0) continue;  // roles: see above
+        if (itWaiting != c_oWaitingOnParser.end() && itWaiting->second.count(sObject))
+            sWaiting += "  " + sObject + "\n";
+        else
+            sMissing += "  " + sObject + "\n";
+    }
+    EXPECT_EQ(sMissing, "") << "objects of " << GetParam() << " the script does not create";
+    EXPECT_FALSE(oCreated.empty()) << "the scan finds the sample's CREATE statements";
+    std::cout << oCreated.size() << " objects created by the sample, " << oScripted.size() << " by the script\n";
+    if (!sWaiting.empty()) std::cout << "Not yet in the script, waiting on the parser:\n" << sWaiting;
+    if (itWaiting != c_oWaitingOnParser.end())
+        for (const std::string& sObject : itWaiting->second)
+            if (oScripted.count(sObject)) std::cout << "Now in the script (drop it from the waiting list): " << sObject << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FullScriptRoundTrip, ::testing::Values("instpubs.sql", "instnwnd.sql", "instawdb.sql"),
+INSTANTIATE_TEST_SUITE_P(Samples, FullScriptRoundTrip,
+                         ::testing::Values("instpubs.sql", "instnwnd.sql", "instawdb.sql", "Chinook_SqlServer.sql",
+                                           "AllSqlObjects.sql"),
                          [](const auto& p_oInfo) {
                              std::string s = p_oInfo.param;
                              return s.substr(0, s.find('.'));

@@ -83,5 +83,22 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     if (iTypeDrop != std::string::npos && iTypeCreate != std::string::npos) EXPECT_LT(iTypeDrop, iTypeCreate) << sOut;
 }
 
+// A DROP statement of the source that no earlier CREATE pairs with is a node without an
+// object on either side. The full script raised "... called with SOURCE=NIL and TARGET=NIL"
+// for such a node of an XML schema collection, and crashed for a table.
+TEST_F(NodeTransformTest, DropsWithoutAnObjectGiveNoScriptAndNoError) {
+    WriteBytes(m_oDir.file("source.sql"),
+               "CREATE TABLE dbo.t (a int NULL)\r\nGO\r\nDROP TABLE dbo.t\r\nGO\r\n"
+               "DROP XML SCHEMA COLLECTION dbo.xc\r\nGO\r\nDROP TYPE dbo.ut\r\nGO\r\n"
+               "DROP SCHEMA s1\r\nGO\r\nDROP FUNCTION dbo.f\r\nGO\r\n"
+               "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
+    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    EXPECT_NE(sOut.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("CREATE PROCEDURE"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find("DROP"), std::string::npos) << sOut;
+}
+
 }  // namespace
 }  // namespace qv::test

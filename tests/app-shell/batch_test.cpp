@@ -1,19 +1,17 @@
 // Batch comparisons of real scripts through the statement parser: the report and error file
 // against golden files, the report lines of typical differences, and the program's exit
 // status, files and output when started without a display.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
+#include "ProgramRunSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
-
-extern char** environ;
 
 namespace qv::test {
 namespace {
@@ -121,10 +119,29 @@ TEST_F(BatchTest, ParseErrorIsListedUnderTheSourceScript) {
 TEST_F(BatchTest, UnreadableSideFailsAndLeavesNoOldReport) {
     WriteBytes(Report(), "an earlier run's report");
     EXPECT_EQ(Compare(m_oDir.file("missing.sql"), Example("target.sql")), crSideNotRead);
-    EXPECT_EQ(ReadBytes(Report()), "") << "the report is made new at the start of the run";
+    EXPECT_FALSE(std::filesystem::exists(Report())) << "an earlier run's report is removed at the start of the run";
     const std::string sErrors = ReadBytes(Errors());
     EXPECT_EQ(sErrors.substr(0, 20), "Error Output File - ");
     EXPECT_NE(sErrors.find("Error During Comparison: "), std::string::npos) << sErrors;
+}
+
+// A side that goes away after the run started (here: when the error file's header is
+// dated) fails like a missing one.
+TEST_F(BatchTest, SideRemovedDuringTheRunFails) {
+    const std::string sTarget = Script("t.sql", c_sOrders);
+    TQVCompareDriver oDriver;
+    oDriver.m_pClock = [&] {
+        std::filesystem::remove(sTarget);
+        return c_oFixedNow;
+    };
+    EXPECT_EQ(oDriver.RunComparison(Utf8ToWide(Example("source.sql")), Utf8ToWide(sTarget), true,
+                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true),
+              crSideNotRead);
+    const std::string sMessage = "Cannot open file \"" + sTarget + "\". No such file or directory";
+    EXPECT_NE(m_oMessages.str().find(sMessage), std::string::npos) << m_oMessages.str();
+    EXPECT_NE(ReadBytes(Errors()).find("Error During Comparison: " + sMessage + "\r\n"), std::string::npos)
+        << ReadBytes(Errors());
+    EXPECT_FALSE(std::filesystem::exists(Report()));
 }
 
 TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
@@ -136,55 +153,33 @@ TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
 
 // ---- the program itself -------------------------------------------------------------------
 
-struct TRun {
-    int m_iExit = -1;
-    std::string m_sOut, m_sErr;
-};
+// An unprivileged user for the cases a root run cannot show (a folder it may not write, a
+// file it may not read).
+constexpr const char* c_sOtherUser = "65534";
 
-std::string ProgramPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"; }
+std::vector<std::string> AsOtherUser(std::vector<std::string> p_aArgv) {
+    p_aArgv.insert(p_aArgv.begin(), {"/usr/bin/setpriv", std::string("--reuid=") + c_sOtherUser,
+                                     std::string("--regid=") + c_sOtherUser, "--clear-groups", "--"});
+    return p_aArgv;
+}
 
-#define QV_REQUIRE_PROGRAM()                                                                 \
-    do {                                                                                     \
-        if (!std::filesystem::exists(ProgramPath()))                                         \
-            GTEST_SKIP() << "build the qvksva target first: " << ProgramPath() << " is missing"; \
-    } while (0)
+// Starts the built program in p_sDir with no display (nor a chosen Qt platform) and a private
+// key store.
+TRun RunProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs, bool p_bOtherUser = false) {
+    p_aArgs.insert(p_aArgs.begin(), ProgramPath());
+    if (p_bOtherUser) p_aArgs = AsOtherUser(p_aArgs);
+    return RunIn(p_sDir, p_aArgs, ProgramEnvironment(p_sDir));
+}
 
-// Starts the built program in p_sDir with DISPLAY unset and a private key store.
-TRun RunProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs) {
-    const std::string sProgram = ProgramPath();
-    std::vector<std::string> aEnv;
-    for (char** p = environ; *p != nullptr; ++p) {
-        const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QV_REGISTRY_DIR=", 0) == 0 ||
-            s.rfind("XDG_DATA_HOME=", 0) == 0)
-            continue;
-        aEnv.push_back(s);
-    }
-    aEnv.push_back("QV_REGISTRY_DIR=" + p_sDir + "/registry");
-    aEnv.push_back("XDG_DATA_HOME=" + p_sDir + "/data");
-    std::vector<char*> aEnvP, aArgv;
-    for (std::string& s : aEnv) aEnvP.push_back(s.data());
-    aEnvP.push_back(nullptr);
-    p_aArgs.insert(p_aArgs.begin(), sProgram);
-    for (std::string& s : p_aArgs) aArgv.push_back(s.data());
-    aArgv.push_back(nullptr);
-    const std::string sOut = p_sDir + "/stdout", sErr = p_sDir + "/stderr";
-    posix_spawn_file_actions_t oActions;
-    posix_spawn_file_actions_init(&oActions);
-    posix_spawn_file_actions_addopen(&oActions, 1, sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&oActions, 2, sErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&oActions, p_sDir.c_str());
-    pid_t iPid = 0;
-    TRun oRun;
-    if (posix_spawn(&iPid, sProgram.c_str(), &oActions, nullptr, aArgv.data(), aEnvP.data()) == 0) {
-        int iStatus = 0;
-        waitpid(iPid, &iStatus, 0);
-        oRun.m_iExit = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&oActions);
-    oRun.m_sOut = ReadBytes(sOut);
-    oRun.m_sErr = ReadBytes(sErr);
-    return oRun;
+// Why the other-user cases cannot run here; empty when they can.
+std::string OtherUserUnavailable(const std::string& p_sDir) {
+    if (::geteuid() != 0) return "the tests do not run as root";
+    if (!std::filesystem::exists("/usr/bin/setpriv")) return "setpriv is not installed";
+    const std::string sProbe = p_sDir + "/.probe";
+    const int iExit = Spawn(p_sDir, AsOtherUser({"/bin/sh", "-c", "test -w . && test -x \"$0\"", ProgramPath()}),
+                            {"PATH=/usr/bin:/bin"}, sProbe, sProbe);
+    std::filesystem::remove(sProbe);
+    return iExit == 0 ? std::string() : "user " + std::string(c_sOtherUser) + " cannot reach " + p_sDir + " or the program";
 }
 
 TEST_F(BatchTest, ProgramRunsWithoutDisplayAndWritesIntoTheCurrentFolder) {
@@ -215,8 +210,8 @@ TEST_F(BatchTest, ProgramExitStatus) {
         {{"-help"}, 0, "Kestrova takes the following command-line parameters:\n", ""},
         {{"-b", "a.sql"}, 2, "", "Invalid command-line parameters.  Batch mode requires two parameters"},
         {{"-y"}, 2, "", "Unrecognised command-line parameter: try -help\n\nFull command line was: "},
-        {{"-b", "missing1.sql", "missing2.sql"}, 1, "", ""},
-        {{"-i", "a.sql"}, 3, "", "The Kestrova window is not available in this build"},
+        {{"-b", "missing1.sql", "missing2.sql"}, 1, "", "qvksva: error: Cannot open file \""},
+        {{"-i", "a.sql"}, 3, "", "The Kestrova window needs a display"},
     };
     for (const TCase& oCase : aCases) {
         const TRun oRun = RunProgramIn(sDir, oCase.m_aArgs);
@@ -246,6 +241,143 @@ TEST_F(BatchTest, ProgramAltersqlOnScriptTarget) {
               std::string::npos)
         << ReadBytes(sDir + "/errors.txt");
     EXPECT_FALSE(std::filesystem::exists(sDir + "/alt.sql"));
+}
+
+// Regular files below p_sDir (hidden ones included, so that a temporary file shows), as
+// paths relative to it, sorted; the scripts and the program's own folders are left out.
+std::vector<std::string> FilesLeft(const std::string& p_sDir) {
+    std::vector<std::string> aFiles;
+    for (const auto& o : std::filesystem::recursive_directory_iterator(p_sDir)) {
+        const std::string sRel = std::filesystem::relative(o.path(), p_sDir).string();
+        if (!o.is_regular_file() || (sRel.ends_with(".sql") && sRel.find('/') == std::string::npos) ||
+            sRel.rfind("registry/", 0) == 0 || sRel.rfind("data/", 0) == 0)
+            continue;
+        aFiles.push_back(sRel);
+    }
+    std::sort(aFiles.begin(), aFiles.end());
+    return aFiles;
+}
+
+std::string Joined(const std::vector<std::string>& p_a) {
+    std::string s;
+    for (const std::string& x : p_a) s += (s.empty() ? "" : " ") + x;
+    return s;
+}
+
+// Every file of the batch road that cannot be written or read: the run ends with status 1
+// and the reason as one line on standard error (never an abort), and leaves no truncated file, no
+// temporary file and no earlier run's file (each run starts with an old report and error
+// file where it writes its own). "@" in a message stands for the run's folder.
+TEST_F(BatchTest, ProgramFileFailures) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    std::filesystem::permissions(sDir, std::filesystem::perms::all);
+    std::filesystem::copy_file(Example("source.sql"), sDir + "/a.sql");
+    std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
+    std::filesystem::copy_file(Example("source.sql"), sDir + "/secret.sql");
+    std::filesystem::permissions(sDir + "/secret.sql", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string sNoOtherUser = OtherUserUnavailable(sDir);
+    const bool bFull = std::filesystem::exists("/dev/full");
+
+    const std::string c_sMissing = "No such file or directory", c_sDenied = "Permission denied",
+                      c_sFolder = "Is a directory", c_sFull = "No space left on device";
+    const std::vector<std::string> c_aFull = {"-t", "\\FULL SCRIPT", "-autodefaults"};
+    struct TCase {
+        const char* m_sWhy;
+        std::vector<std::string> m_aArgs;  // after -b
+        bool m_bOtherUser;
+        int m_iExit;
+        std::string m_sMessage;  // on standard error; empty: nothing there
+        std::vector<std::string> m_aFilesLeft;
+    };
+    auto With = [&](std::vector<std::string> p_a) {
+        p_a.insert(p_a.end(), c_aFull.begin(), c_aFull.end());
+        return p_a;
+    };
+    const TCase aCases[] = {
+        {"report in a missing folder", {"a.sql", "b.sql", "-o", "nodir/r.txt"}, false, 1,
+         "Cannot create file \"@/nodir/r.txt\". " + c_sMissing, {"errors.txt"}},
+        {"report in a folder the user may not write", {"a.sql", "b.sql", "-o", "ro/r.txt"}, true, 1,
+         "Cannot create file \"@/ro/r.txt\". " + c_sDenied, {"errors.txt"}},
+        {"report named as an existing folder", {"a.sql", "b.sql", "-o", "dir"}, false, 1,
+         "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt"}},
+        {"report on a full device", {"a.sql", "b.sql", "-o", "/dev/full"}, false, 1,
+         "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt"}},
+        {"error file in a missing folder", {"a.sql", "b.sql", "-e", "nodir/e.txt"}, false, 1,
+         "Cannot create file \"@/nodir/e.txt\". " + c_sMissing, {}},
+        {"error file in a folder the user may not write", {"a.sql", "b.sql", "-e", "ro/e.txt"}, true, 1,
+         "Cannot create file \"@/ro/e.txt\". " + c_sDenied, {}},
+        {"error file named as an existing folder", {"a.sql", "b.sql", "-e", "dir"}, false, 1,
+         "Cannot create file \"@/dir\". " + c_sFolder, {}},
+        // The report was complete and stays; only the error file could not be written.
+        {"error file on a full device", {"a.sql", "b.sql", "-e", "/dev/full"}, false, 1,
+         "Unable to write to file \"/dev/full\". " + c_sFull, {"output.txt"}},
+        {"generated script in a missing folder", With({"a.sql", "b.sql", "-g", "nodir/g.sql"}), false, 1,
+         "Cannot create file \"@/nodir/g.sql\". " + c_sMissing, {"errors.txt", "output.txt"}},
+        {"generated script in a folder the user may not write", With({"a.sql", "b.sql", "-g", "ro/g.sql"}), true, 1,
+         "Cannot create file \"@/ro/g.sql\". " + c_sDenied, {"errors.txt", "output.txt"}},
+        {"generated script named as an existing folder", With({"a.sql", "b.sql", "-g", "dir"}), false, 1,
+         "Cannot create file \"@/dir\". " + c_sFolder, {"errors.txt", "output.txt"}},
+        {"generated script on a full device", With({"a.sql", "b.sql", "-g", "/dev/full"}), false, 1,
+         "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt", "output.txt"}},
+        // The change-script file's folder is made when missing.
+        {"change script in a missing folder", With({"a.sql", "b.sql", "-a", "nodir/x/a.sql"}), false, 0, "",
+         {"errors.txt", "nodir/x/a.sql", "output.txt"}},
+        {"change script in a folder the user may not write", With({"a.sql", "b.sql", "-a", "ro/a.sql"}), true, 1,
+         "Unable to write change script to file \"@/ro/a.sql\", the reason given was: \"Cannot create file "
+         "\"@/ro/a.sql\". " + c_sDenied + "\"",
+         {"errors.txt", "output.txt"}},
+        {"change script named as an existing folder", With({"a.sql", "b.sql", "-a", "dir"}), false, 1,
+         "Unable to write change script to file \"@/dir\", the reason given was: \"Cannot create file \"@/dir\". " +
+             c_sFolder + "\"",
+         {"errors.txt", "output.txt"}},
+        {"change script on a full device", With({"a.sql", "b.sql", "-a", "/dev/full"}), false, 1,
+         "Unable to write change script to file \"/dev/full\", the reason given was: \"Unable to write to file "
+         "\"/dev/full\". " + c_sFull + "\"",
+         {"errors.txt", "output.txt"}},
+        {"input that is a folder", {"dir", "b.sql"}, false, 1, "Cannot open file \"@/dir\". " + c_sFolder,
+         {"errors.txt"}},
+        {"input the user may not read", {"secret.sql", "b.sql"}, true, 1,
+         "Cannot open file \"@/secret.sql\". " + c_sDenied, {"errors.txt"}},
+        {"input that is gone (removed after the run began: SideRemovedDuringTheRunFails)", {"gone.sql", "b.sql"},
+         false, 1, "Cannot open file \"@/gone.sql\". " + c_sMissing, {"errors.txt"}},
+    };
+    auto Expand = [&](std::string p_s) {
+        for (std::size_t i = p_s.find('@'); i != std::string::npos; i = p_s.find('@', i + sDir.size()))
+            p_s.replace(i, 1, sDir);
+        return p_s;
+    };
+    for (const TCase& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        if (oCase.m_bOtherUser && !sNoOtherUser.empty()) {
+            std::cout << "[ SKIPPED  ] " << oCase.m_sWhy << ": " << sNoOtherUser << "\n";
+            continue;
+        }
+        if (Joined(oCase.m_aArgs).find("/dev/full") != std::string::npos && !bFull) continue;
+        for (const char* sName : {"nodir", "dir", "ro", "registry", "data", "output.txt", "errors.txt"})
+            std::filesystem::remove_all(sDir + "/" + sName);
+        std::filesystem::create_directory(sDir + "/dir");
+        std::filesystem::create_directory(sDir + "/ro");
+        std::filesystem::permissions(sDir + "/ro", std::filesystem::perms(0555));
+        // An earlier run's files where this run writes its report and error file.
+        const std::string sArgs = Joined(oCase.m_aArgs);
+        if (sArgs.find("-o ") == std::string::npos) WriteBytes(sDir + "/output.txt", "old report");
+        if (sArgs.find("-e ") == std::string::npos) WriteBytes(sDir + "/errors.txt", "old errors");
+        std::vector<std::string> aArgs = oCase.m_aArgs;
+        aArgs.insert(aArgs.begin(), "-b");
+        const TRun oRun = RunProgramIn(sDir, aArgs, oCase.m_bOtherUser);
+        EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oRun.m_sErr;
+        const std::string sMessage = Expand(oCase.m_sMessage);
+        EXPECT_EQ(oRun.m_sErr, sMessage.empty() ? std::string() : "qvksva: error: " + sMessage + "\n");
+        EXPECT_EQ(Joined(FilesLeft(sDir)), Joined(oCase.m_aFilesLeft));
+        for (const std::string& sFile : FilesLeft(sDir)) {
+            const std::string sBytes = ReadBytes(sDir + "/" + sFile);
+            EXPECT_NE(sBytes.rfind("old ", 0), 0u) << sFile << " is an earlier run's";
+            if (sFile == "errors.txt" && !sMessage.empty()) {
+                EXPECT_NE(sBytes.find(sMessage), std::string::npos) << "the error file tells it too\n" << sBytes;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -216,6 +216,25 @@ TEST(CompareSmallKinds, DefinitionsAndNames) {
     u2.SetTypeDef(u"varchar(12)");
     EXPECT_EQ(CompareUDT(&u1, &u2, oResults, wsText, nullptr), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "UDTs types differ");
+
+    // Table types: the columns decide; they have no base type text.
+    auto TableType = [&](TQVSQLUDDT& p_oType, const char16_t* p_wsColumnType) {
+        p_oType.SetName(Name(u"lines"));
+        p_oType.SetSubType(ustTable);
+        auto oTable = std::make_unique<TQVSQLTable>();
+        auto oField = std::make_unique<TQVSQLField>();
+        oField->SetNameAsWideString(u"a");
+        oField->SetFieldType(StringToSQLVarType(u"", p_wsColumnType));
+        oTable->AddField(std::move(oField));
+        p_oType.SetTable(std::move(oTable));
+    };
+    TQVSQLUDDT t1, t2;
+    TableType(t1, u"int");
+    TableType(t2, u"int");
+    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, nullptr), iesEqual);
+    TableType(t2, u"bigint");
+    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(Utf8(wsText), "UDTs types differ");
 }
 
 }  // namespace

@@ -64,6 +64,46 @@ TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {
     EXPECT_EQ(test::Text(oCreates).find("FK_B_A"), std::string::npos);
 }
 
+// A script that creates a table and drops it again leaves a DROP operation of its own, with no
+// table behind it; the whole-script road crashed on such a node when it listed the keys, and
+// once that was mended, took the DROP's node for the table's and left the table out.
+TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
+    auto o = test::MakeNodeList(LoadSql(TableA("int") + "DROP TABLE [dbo].[A]\nGO\n" + g_sTableB), LoadSql("\n"));
+    TScriptOperation* pDrop = nullptr;
+    for (int i = 0; i < o->m_oSource->m_oStructure->GetOperationCount(); ++i)
+        if (o->m_oSource->m_oStructure->GetOperation(i)->OperationType() == soDrop)
+            pDrop = o->m_oSource->m_oStructure->GetOperation(i);
+    ASSERT_NE(pDrop, nullptr) << "the DROP after the CREATE stays an operation of its own";
+    TTreeViewCompareResultData oDropped;
+    oDropped.SetItem1(pDrop);
+    TCompareNodeChildren oChildren{&oDropped};
+    TQVStringList oNames;
+    oNames.Add(u"dbo.A");
+    TSourceTargetNodeList oList;
+    oList.SourceDB = o->m_oSource->m_oStructure.get();
+    oList.TargetDB = o->m_oTarget->m_oStructure.get();
+    oList.PopulateFromTableNameList(oChildren, oNames);
+    EXPECT_EQ(oList.Count(), 0);
+    bool bConvert = false;
+    TQVSQLStatements oDrops, oTables;
+    oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    oList.GetDropConstraintsSQLWide(oDrops);
+    oList.GetAllChangeSQLWide(false, nullptr, bConvert, oTables, false);
+    EXPECT_EQ(test::Text(oDrops) + test::Text(oTables), "");
+
+    // Beside the node of the CREATE, the list takes the node that holds the table.
+    TTreeViewCompareResultData oCreated;
+    oCreated.SetItem1(o->m_oSource->m_oStructure->GetOperation(0));
+    ASSERT_NE(dynamic_cast<TQVSQLTable*>(oCreated.Item1Operation()->ScriptedObjectRef()), nullptr);
+    TCompareNodeChildren oBoth{&oDropped, &oCreated};
+    TSourceTargetNodeList oBothList;
+    oBothList.SourceDB = oList.SourceDB;
+    oBothList.TargetDB = oList.TargetDB;
+    oBothList.PopulateFromTableNameList(oBoth, oNames);
+    ASSERT_EQ(oBothList.Count(), 1);
+    EXPECT_EQ(oBothList.GetItem(0)->CompareResultItem, &oCreated);
+}
+
 TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
     auto o = test::MakeNodeList(
         LoadSql("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL)\nGO\n"

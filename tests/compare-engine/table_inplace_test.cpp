@@ -43,7 +43,7 @@ TEST(TableInPlace, NewNullableColumnCarriesItsUnnamedDefault) {
     auto o = Alter("CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(5) NULL DEFAULT ('x'))\nGO\n",
                    "CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n");
     ASSERT_EQ(o->m_oLines.size(), 1u) << test::Text(o->m_oSQL);
-    EXPECT_EQ(o->m_oLines[0].m_sText, "ALTER TABLE [dbo].[T] ADD [b] [VarChar] (5) NULL DEFAULT 'x'");
+    EXPECT_EQ(o->m_oLines[0].m_sText, "ALTER TABLE [dbo].[T] ADD [b] [varchar] (5) NULL DEFAULT 'x'");
 }
 
 TEST(TableInPlace, DefaultChanges) {

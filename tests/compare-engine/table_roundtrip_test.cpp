@@ -84,11 +84,11 @@ TEST(TableRoundTripText, ColumnClausesAsWritten) {
         " q xml(\"my coll\") NULL, total AS ISNULL(a + b, 0) PERSISTED NOT NULL, CHECK (zip <> '0'))\r\nGO\r\n");
     const std::string sScript = test::NewTablesScript(*oSource);
     const char* const kExpected[] = {
-        " ([emp_id] [Char] (9)  CONSTRAINT [CK_emp_id] CHECK (emp_id LIKE '[A-Z]%'),",
-        "  [zip] [Char] (5) NULL CHECK (zip like '[0-9]%'),",
+        " ([emp_id] [char] (9)  CONSTRAINT [CK_emp_id] CHECK (emp_id LIKE '[A-Z]%'),",
+        "  [zip] [char] (5) NULL CHECK (zip like '[0-9]%'),",
         "  [n] DEC (4,2) NOT NULL,",
-        "  [x] [Xml]([dbo].[a]]b]) NULL,",
-        "  [q] [Xml]([my coll]) NULL,",
+        "  [x] [xml]([dbo].[a]]b]) NULL,",
+        "  [q] [xml]([my coll]) NULL,",
         "  [total] AS ISNULL(a + b, 0) PERSISTED NOT NULL,",
         "  CHECK (zip <> '0'))",
     };
@@ -117,7 +117,7 @@ TEST(TableRoundTripText, RebuildAddsNamedColumnChecksAfterTheRename) {
     const int iCheck = test::IndexOf(oLines, "ADD CONSTRAINT [CK_a] CHECK (a > 0)");
     ASSERT_GE(iCreate, 0) << test::Text(oSQL);
     EXPECT_GT(iCheck, iRename) << test::Text(oSQL);
-    EXPECT_EQ(test::IndexOf(oLines, "  [b] [Integer] NOT NULL CHECK (b > 1))", iCreate), iCreate + 2)
+    EXPECT_EQ(test::IndexOf(oLines, "  [b] [int] NOT NULL CHECK (b > 1))", iCreate), iCreate + 2)
         << test::Text(oSQL);
     EXPECT_EQ(test::IndexOf(oLines, "CONSTRAINT [CK_a] CHECK", iCreate), iCheck) << test::Text(oSQL);
 }

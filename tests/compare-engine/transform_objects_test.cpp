@@ -174,6 +174,23 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC SP_ADDTYPE 'ssn', 'varchar(11)', 'NOT NULL'");
     GetUDTDropSQL(nullptr, &oType, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC SP_DROPTYPE 'ssn'");
+    // sp_addtype makes dbo types only ('Sales.Code' would name a dbo type "Sales.Code"), and
+    // no table type: those are created and dropped by CREATE TYPE and DROP TYPE.
+    TQVSQLUDDT oCode;
+    oCode.SetName(Name(u"Code", u"Sales"));
+    oCode.SetSubType(ustSimple);
+    oCode.SetTypeDef(u"my type(15)");
+    oCode.SetNullDef(u"NULL");
+    GetUDTCreateSQL(&oCode, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 1);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE TYPE [Sales].[Code] FROM [my type](15) NULL");
+    GetUDTDropSQL(nullptr, &oCode, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP TYPE [Sales].[Code]");
+    TQVSQLUDDT oLines;
+    oLines.SetName(Name(u"Lines", u"dbo"));
+    oLines.SetSubType(ustTable);
+    GetUDTDropSQL(nullptr, &oLines, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP TYPE [dbo].[Lines]");
 
     TQVSQLXmlSchemaCollection oColl;
     oColl.SetName(Name(u"my coll", u"dbo"));

@@ -40,6 +40,11 @@ const char kScript[] =
     "CREATE XML SCHEMA COLLECTION [dbo].[Notes] AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
     "<xsd:element name=\"n\" default=\"it''s\"/></xsd:schema>'\r\nGO\r\n"
     "EXEC sp_addtype N'Phone', N'varchar(20)', N'NULL'\r\nGO\r\n"
+    // sp_addtype makes dbo types only; the other types come back as CREATE TYPE.
+    "CREATE TYPE [Sales].[Code] FROM [nvarchar](15) NOT NULL\r\nGO\r\n"
+    "CREATE TYPE dbo.Flag FROM integer NULL\r\nGO\r\n"
+    "CREATE TYPE [Sales].[Lines] AS TABLE ([a] [int] NOT NULL PRIMARY KEY, b varchar(10) NULL DEFAULT ('x'),\r\n"
+    "  c decimal(9, 2) NULL, CHECK (c > 0), UNIQUE (b))\r\nGO\r\n"
     "CREATE TABLE [dbo].[T] ([a] int NULL, [p] varchar(20) NULL)\r\nGO\r\n"
     "CREATE DEFAULT [dbo].[df_zero] AS 0\r\nGO\r\n"
     "EXEC sp_bindefault N'[dbo].[df_zero]', N'[dbo].[T].[a]'\r\nGO\r\n"
@@ -72,7 +77,7 @@ TEST(TransformRoundTrip, CreatedObjectsReadBackEqual) {
         ++iObjects;
         wsScript += oSQL.AsWideString(u"\r\nGO\r\n", u"\r\n");
     }
-    EXPECT_EQ(iObjects, 9);
+    EXPECT_EQ(iObjects, 12);
     test::WriteBytes(oDir.file("created.sql"), WideToUtf8(wsScript));
     auto oCreated = test::LoadScript(oDir.file("created.sql"));
     ASSERT_TRUE(oCreated->m_oMessages.empty()) << WideToUtf8(oCreated->m_oMessages.front()) << "\n"
@@ -87,7 +92,18 @@ TEST(TransformRoundTrip, CreatedObjectsReadBackEqual) {
             << WideToUtf8(c.m_oNode->CompareResultTextAsWideString()) << "\n"
             << WideToUtf8(wsScript);
     }
-    EXPECT_EQ(iCompared, 10);
+    EXPECT_EQ(iCompared, 13);
+    for (const char* sStatement : {"CREATE TYPE [Sales].[Code] FROM nvarchar(15) NOT NULL",
+                                   "EXEC SP_ADDTYPE 'Flag', 'integer', 'NULL'",
+                                   "CREATE TYPE [Sales].[Lines] AS TABLE (\r\n  [a] [int] NOT NULL,\r\n"}) {
+        EXPECT_NE(WideToUtf8(wsScript).find(sStatement), std::string::npos) << sStatement << "\n" << WideToUtf8(wsScript);
+    }
+    // The table type's body reads back as the same columns and constraints.
+    const TQVSQLUDDT* pLines = oSource->m_oStructure->GetUDDTByNameWide(u"Lines");
+    const TQVSQLUDDT* pLinesBack = oCreated->m_oStructure->GetUDDTByNameWide(u"Lines");
+    ASSERT_TRUE(pLines && pLinesBack && pLines->Table() && pLinesBack->Table());
+    EXPECT_TRUE(pLines->Table()->Equals(pLinesBack->Table()) && pLinesBack->Table()->Equals(pLines->Table()));
+    EXPECT_EQ(pLinesBack->Table()->GetConstraintCount(), 3);
 }
 
 }  // namespace

@@ -66,10 +66,10 @@ TEST(TableTransform, NewTableWritesColumnsDefaultsIdentityAndCollation) {
     const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> oExpected = {
         {"CREATE TABLE [dbo].[T]", sstCreate},
-        {" ([id] [Integer] IDENTITY(100, 5) NOT NULL,", sstCreate},
-        {"  [name] [VarChar] (10) COLLATE Latin1_General_CI_AS NULL DEFAULT 'a%''b',", sstCreate},
-        {"  [stamp] [DateTime2] (3) NULL,", sstCreate},
-        {"  [amount] [Decimal] (12,2) NOT NULL,", sstCreate},
+        {" ([id] [int] IDENTITY(100, 5) NOT NULL,", sstCreate},
+        {"  [name] [varchar] (10) COLLATE Latin1_General_CI_AS NULL DEFAULT 'a%''b',", sstCreate},
+        {"  [stamp] [datetime2] (3) NULL,", sstCreate},
+        {"  [amount] [decimal] (12,2) NOT NULL,", sstCreate},
         {"  CHECK (name LIKE 'A%'))", sstCreate},
         {"ALTER TABLE [dbo].[T] ADD", sstAddConstraints},
         {"  CONSTRAINT [DF_T_amount] DEFAULT 0 FOR [amount]", sstAddConstraints},
@@ -83,6 +83,44 @@ TEST(TableTransform, NewTableWritesColumnsDefaultsIdentityAndCollation) {
     EXPECT_FALSE(oResult->m_bDrop);
 }
 
+// A bracketed type name is looked up among the server's type names: [Integer] or [Cursor
+// Varying] do not exist there. Change scripts wrote the display names; they write the
+// catalog's names, keep a synonym as written (unbracketed) and a user type with its owner.
+TEST(TableTransform, ColumnTypesAreWrittenByTheCatalogsNames) {
+    const struct {
+        const char* m_sWritten;
+        const char* m_sScripted;
+    } aCases[] = {
+        {"int", "[int]"},
+        {"INTEGER", "[int]"},
+        {"[Int]", "[int]"},
+        {"NVarChar(20)", "[nvarchar] (20)"},
+        {"timestamp", "[timestamp]"},
+        {"uniqueidentifier", "[uniqueidentifier]"},
+        {"datetime2(3)", "[datetime2] (3)"},
+        {"DEC(5,2)", "DEC (5,2)"},
+        {"double precision", "DOUBLE PRECISION"},
+        {"CHARACTER VARYING(8)", "CHARACTER VARYING (8)"},
+        {"sql_variant", "[sql_variant]"},
+        {"dbo.Phone", "[dbo].[Phone]"},
+    };
+    for (const auto& c : aCases) {
+        auto oSource = LoadSql(std::string("CREATE TABLE [dbo].[T] (a ") + c.m_sWritten + " NULL)\nGO\n");
+        auto oResult = Transform(TableOf(*oSource, u"T"), nullptr);
+        const std::string sText = test::Text(oResult->m_oSQL);
+        EXPECT_NE(sText.find(std::string(" ([a] ") + c.m_sScripted + " NULL)"), std::string::npos)
+            << c.m_sWritten << "\n" << sText;
+    }
+    // Every catalog name is a keyword the parser reads back as the same type.
+    for (int k = 0; k <= dbftTime; ++k) {
+        const auto kType = static_cast<TQVSQLVarType>(k);
+        const WideString wsName = SQLVarTypeToCatalogName(kType);
+        if (!wsName.empty()) {
+            EXPECT_EQ(StringToSQLVarType(u"", wsName), kType) << WideToUtf8(wsName);
+        }
+    }
+}
+
 TEST(TableTransform, NullableColumnAtTheEndIsOneAlter) {
     Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(5) NULL)\nGO\n",
                           "CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n");
@@ -90,7 +128,7 @@ TEST(TableTransform, NullableColumnAtTheEndIsOneAlter) {
     auto oResult = Transform(oPair.Source(), oPair.Target());
     ASSERT_EQ(oResult->m_oSQL.BatchCount(), 1);
     ASSERT_EQ(oResult->m_oSQL.Count(), 1);
-    EXPECT_EQ(WideToUtf8(oResult->m_oSQL.Items(0)), "ALTER TABLE [dbo].[T] ADD [b] [VarChar] (5) NULL");
+    EXPECT_EQ(WideToUtf8(oResult->m_oSQL.Items(0)), "ALTER TABLE [dbo].[T] ADD [b] [varchar] (5) NULL");
     EXPECT_EQ(oResult->m_oSQL.ItemInfo(0)->StatementType(), sstAlterAppend);
     EXPECT_EQ(test::Text(oResult->m_oSQL).find("DROP TABLE"), std::string::npos);
     EXPECT_FALSE(oResult->m_bDrop);
@@ -147,7 +185,7 @@ TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
     const int iCopy = IndexOf(oLines, "EXEC(");
     ASSERT_NE(iCopy, -1);
     EXPECT_EQ(oLines[iCopy].m_sText,
-              "EXEC('INSERT INTO [dbo].[qvtmp_T] ([a],[b c],[d]) SELECT CAST([a] AS [BigInt]),[b c],[d] "
+              "EXEC('INSERT INTO [dbo].[qvtmp_T] ([a],[b c],[d]) SELECT CAST([a] AS [bigint]),[b c],[d] "
               "FROM [dbo].[T] WITH (TABLOCKX)')");
     const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
     ASSERT_NE(iDrop, -1);
@@ -303,7 +341,7 @@ TEST(TableTransform, RebuildStatementTypes) {
         {"BEGIN TRANSACTION", sstTransferSetup},
         {"IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_T') DROP TABLE [dbo].[qvtmp_T]", sstTransferSetup},
         {"CREATE TABLE [dbo].[qvtmp_T]", sstTransferSetup},
-        {" ([a] [BigInt] NOT NULL)", sstTransferSetup},
+        {" ([a] [bigint] NOT NULL)", sstTransferSetup},
         {"EXEC(", sstDataTransfer},
         {"IF @@TRANCOUNT > 0 AND", sstTransferCleanup},
         {"IF @@TRANCOUNT > 0 EXECUTE sp_rename", sstTransferCleanup},
@@ -323,8 +361,8 @@ TEST(TableTransform, UnknownSystemTypesKeepTheirArguments) {
     auto oResult = Transform(TableOf(*oSource, u"T"), nullptr);
     const std::string sText = test::Text(oResult->m_oSQL);
     EXPECT_NE(sText.find("[a] [datetimeoffset] (3) NULL"), std::string::npos) << sText;
-    EXPECT_NE(sText.find("[b] [Time] (2) NULL"), std::string::npos) << sText;
-    EXPECT_NE(sText.find("[c] [DateTime2] NULL"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("[b] [time] (2) NULL"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("[c] [datetime2] NULL"), std::string::npos) << sText;
 }
 
 }  // namespace

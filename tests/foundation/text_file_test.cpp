@@ -206,6 +206,39 @@ TEST(TextFile, MisuseRaises) {
     f.AssignFile(Utf8ToWide(dir.file("missing.txt")));
     EXPECT_THROW(f.Reset(), EInOutError);
     EXPECT_THROW(TQVTextFile::IsUnicodeFile(Utf8ToWide(dir.file("missing.txt"))), EInOutError);
+    // A folder opens on this platform and reads as nothing: it must be refused, not read as an
+    // empty script.
+    f.AssignFile(Utf8ToWide(dir.path().string()));
+    try {
+        f.Reset();
+        ADD_FAILURE() << "a folder was read";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.what(), "Cannot open file \"" + dir.path().string() + "\". Is a directory");
+    }
+}
+
+TEST(TextFile, RewrittenFileTakesItsNameOnlyWhenClosed) {
+    test::TempDir dir;
+    const std::string path = dir.file("r.txt");
+    test::WriteBytes(path, "old");
+    TQVTextFile f;
+    f.AssignFile(Utf8ToWide(path));
+    f.Rewrite();
+    f.WriteLn(u"new");
+    EXPECT_EQ(test::ReadBytes(path), "old");
+    f.Close();
+    EXPECT_EQ(test::ReadBytes(path), "new\r\n");
+    {
+        // A writer that never gets to Close (an error on the way) leaves the file as it was.
+        TQVTextFile g;
+        g.AssignFile(Utf8ToWide(path));
+        g.Rewrite();
+        g.WriteLn(u"half");
+    }
+    EXPECT_EQ(test::ReadBytes(path), "new\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
 TEST(TextFile, UnicodeCharactersAreCountedAndReported) {

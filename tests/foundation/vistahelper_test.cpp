@@ -85,15 +85,14 @@ TEST_F(MessageBoxTest, TextsAreCutAndTheOwnerPassedOn) {
 
 TEST_F(MessageBoxTest, ConsoleSinkWritesTheMessageAndAnswersWithoutAPerson) {
     std::ostringstream oOut;
-    TQVConsoleMessageBoxSink oSink(oOut);
+    TQVConsoleMessageBoxSink oSink(oOut, "qvksva");
     SetMessageBoxSink(&oSink);
     EXPECT_EQ(VistaMessageDlgEx(nullptr, u"Title", u"Save changes?", u"The file \u00e9 changed.",
                                 mtConfirmation, {mbYes, mbNo, mbCancel}, 0),
               mrYes)
         << "the default button of Yes, No and Cancel is Yes";
-    EXPECT_EQ(oOut.str(),
-              "Confirmation: [Title]\nSave changes?\nThe file \u00e9 changed.\n"
-              "Buttons: Yes No Cancel; answered Yes\n");
+    EXPECT_EQ(oOut.str(), "qvksva: question: Save changes? The file \u00e9 changed. (answered Yes)\n")
+        << "one line, the title left out, the answer the run took";
 
     oSink.AddScriptedAnswer(IDCANCEL);
     oSink.AddScriptedAnswer(IDNO);
@@ -103,7 +102,16 @@ TEST_F(MessageBoxTest, ConsoleSinkWritesTheMessageAndAnswersWithoutAPerson) {
         << "scripted answers used up: the default again";
     oOut.str("");
     EXPECT_EQ(VistaMessageDlg(nullptr, u"d", mtError, {mbHelp}, 0), mrOk);
-    EXPECT_EQ(oOut.str(), "Error:\nd\nButtons: OK; answered OK\n");
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"Cannot open file \"a.sql\".\r\n\r\n  Details follow", mtError, {mbOK}, 0),
+              mrOk);
+    EXPECT_EQ(VistaMessageDlgEx(nullptr, u"Wait", u"Click OK to continue", u"", mtInformation, {mbOK}, 0), mrOk);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"Transform may fail", mtWarning, {mbOK, mbCancel, mbHelp}, 0), mrOk);
+    EXPECT_EQ(oOut.str(),
+              "qvksva: error: d\n"
+              "qvksva: error: Cannot open file \"a.sql\". Details follow\n"
+              "qvksva: note: Click OK to continue\n"
+              "qvksva: warning: Transform may fail (answered OK)\n")
+        << "a lone OK button is no choice; line breaks become one blank";
 }
 
 TEST(MessageBoxDefaultsTest, DefaultButtonFollowsTheTaskDialogOrder) {

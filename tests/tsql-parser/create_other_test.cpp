@@ -76,7 +76,7 @@ TEST(CreateOtherTest, XmlSchemaCollectionKeepsItsLiteral) {
     ParsedScript oBad = ParseScript("CREATE XML SCHEMA COLLECTION c N'x'\nGO\n");
     EXPECT_TRUE(oBad.m_oStructure->XmlSchemaCollections().empty());
     EXPECT_EQ(oBad.m_oMessages,
-              (std::vector<std::string>{"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"N\" FOUND INSTEAD."}));
+              (std::vector<std::string>{"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"N'x'\" FOUND INSTEAD."}));
 }
 
 TEST(CreateOtherTest, CheckedOnlyKinds) {

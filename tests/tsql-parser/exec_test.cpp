@@ -104,7 +104,7 @@ TEST(ExecTest, AddTypeCallsInOneBatchEachMakeAType) {
 TEST(ExecTest, AddTypeWithoutCommaIsReportedAndStillAdded) {
     ParsedScript o = ParseScript("EXEC sp_addtype Phone 'varchar(20)'\nGO\n");
     EXPECT_EQ(o.m_oMessages,
-              (std::vector<std::string>{"EXEC SP_ADDTYPE '<NAME>' \",\" EXPECTED, \"'\" FOUND INSTEAD"}));
+              (std::vector<std::string>{"EXEC SP_ADDTYPE '<NAME>' \",\" EXPECTED, \"'varchar(20)'\" FOUND INSTEAD"}));
     EXPECT_EQ(o.m_oStructure->UDDTs().size(), 1u);
 }
 
@@ -116,7 +116,7 @@ TEST(ExecTest, UnknownProcedureIsWarnedAndKeptAsUnknownStatement) {
     EXPECT_EQ(o.m_oMessages[0],
               "EXEC \"SP_BINDEFAULT\"/\"SP_ADDTYPE\"/\"SP_BINDRULE\"/\"SP_ADDEXTENDEDPROPERTY\"/\"SP_EXECUTESQL\"/"
               "\"SP_ADDROLEMEMBER\" EXPECTED, \"sp_foo\" FOUND INSTEAD");
-    EXPECT_EQ(o.m_oMessages[1], "EXEC(\"DECRYPT\" EXPECTED BUT \"'\" FOUND INSTEAD");
+    EXPECT_EQ(o.m_oMessages[1], "EXEC(\"DECRYPT\" EXPECTED BUT \"'SELECT 1'\" FOUND INSTEAD");
     EXPECT_EQ(o.m_oStructure->GetUnknownCount(), 1);
 }
 
@@ -266,8 +266,16 @@ TEST(ExecTest, MissingArgumentIsAStatementErrorAndParsingGoesOn) {
     EXPECT_EQ(o.m_oStructure->GetRoleByName(&oName)->MemberCount(), 1);
 }
 
-TEST(ExecTest, ArgumentNamedTwiceLeavesTheParse) {
-    EXPECT_THROW(ParseScript("EXEC sp_droprole @rolename = 'a', @rolename = 'b'\nGO\n"), EQVSQLParamsError);
+// Bad input gives its message and the reading goes on with the rest of the script.
+TEST(ExecTest, ArgumentNamedTwiceIsReportedAndTheReadingGoesOn) {
+    for (const char* sCall : {"EXEC sp_droprole @rolename = 'a', @rolename = 'b'",
+                              "EXEC sp_addrolemember @rolename='r', @rolename='x'"}) {
+        ParsedScript o;
+        ASSERT_NO_THROW(o = ParseScript(std::string(sCall) + "\nGO\nCREATE TABLE after_it (a int)\nGO\n")) << sCall;
+        ASSERT_FALSE(o.m_oMessages.empty()) << sCall;
+        EXPECT_NE(o.m_oMessages[0].find("@rolename"), std::string::npos) << o.m_oMessages[0];
+        EXPECT_NE(o.Table("after_it"), nullptr) << sCall;
+    }
 }
 
 TEST(ExecTest, FullTextDatabaseSwitch) {

@@ -34,7 +34,9 @@ TEST(ParseObjectName, PartsAreAssignedFromTheRight)
         {"[my db].[a b].[c]]d] (", "", "my db", "a b", "c]d", "brackets, escaped bracket"},
         {"\"dbo\".\"Order Details\" (", "", "", "dbo", "Order Details", "double-quoted parts"},
         {"\"a\"\"b\" (", "", "", "", "a\"b", "doubled double quote"},
-        {"[a /* x */ b] (", "", "", "", "a b", "token level: comment inside brackets dropped"},
+        {"[a /* x */ b] (", "", "", "", "a /* x */ b", "everything inside brackets is the name"},
+        {"[a -- x] (", "", "", "", "a -- x", "a line comment inside brackets is part of the name"},
+        {"\"go\".[it's] (", "", "", "go", "it's", "the word go and a quote inside delimiters"},
     };
     for (const NameCase& c : c_aCases) {
         ScriptReader oReader(c.m_sText);
@@ -132,13 +134,12 @@ TEST(ParseWideBrackets, QuotedAndPlainParts)
     }
 }
 
-TEST(ParseWideBrackets, NameOpenedByTwoDoubleQuotesMustEndWithTwo)
+TEST(ParseWideBrackets, TwoDoubleQuotesAreAnEmptyName)
 {
-    ScriptReader oReader("\"\"abc\" x");
-    EXPECT_EQ(Utf8(oReader.Parser().ParseWideBracketsText()), "abc");
-    std::vector<std::string> oExpected = {
-        "\"\" PRECEDED OBJECT NAME, EXPECTED ENDING \"\", \"x\" FOUND INSTEAD"};
-    EXPECT_EQ(oReader.Messages(), oExpected);
+    ScriptReader oReader("\"\" x");
+    EXPECT_EQ(Utf8(oReader.Parser().ParseWideBracketsText()), "");
+    EXPECT_EQ(oReader.NextToken(), "x");
+    EXPECT_TRUE(oReader.Messages().empty());
 }
 
 TEST(ParseWideBrackets, UnterminatedBracketEndsAtEndOfInput)
@@ -205,7 +206,7 @@ TEST(ParseWideQuote, CountsTheOpeningQuotes)
         const char* m_sText;
         const char* m_sToken;
         int m_iCount;
-    } c_aCases[] = {{"\"abc\"", "abc", 1}, {"\"\"\"x\"", "x", 2}, {"abc", "abc", 0}};
+    } c_aCases[] = {{"\"abc\"", "abc", 1}, {"\"\"\"x\"", "\"x", 1}, {"abc", "abc", 0}};
     for (const auto& c : c_aCases) {
         ScriptReader oReader(c.m_sText);
         int32_t iCount = -1;

@@ -1,6 +1,7 @@
 // The public sample scripts: each parses to the end without an exception, its operations
-// carry plausible lines in script order, and every top-level CREATE TABLE becomes a table
-// operation that starts on its own line, also when a batch holds several statements.
+// carry plausible lines in script order, and every top-level CREATE TABLE (and CREATE TYPE
+// ... FROM) becomes an operation that starts on its own line, also when a batch holds
+// several statements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
 
     int32_t iPreviousStart = 0;
     std::vector<int32_t> oTableStarts;
+    std::vector<int32_t> oTypeStarts;
     for (int i = 0; i < oStructure.OperationCount(); ++i) {
         const TScriptOperation* o = oStructure.GetOperation(i);
         EXPECT_LE(iPreviousStart, o->StartLine()) << "operation " << i << " out of script order";
@@ -92,6 +94,8 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
         iPreviousStart = o->StartLine();
         if (o->OperationType() == soCreate && o->OperationTargetType() == sotTable)
             oTableStarts.push_back(o->StartLine());
+        if (o->OperationType() == soCreate && o->OperationTargetType() == sotUDT)
+            oTypeStarts.push_back(o->StartLine());
     }
     for (int i = 0; i < oParser.ErrorCount(); ++i) {
         const auto* oInfo = static_cast<const TQVMessageLogInfo*>(oParser.Errors().Objects(i));
@@ -104,9 +108,14 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
         std::string sLine = oLines[i];
         if (i == 0 && StartsWithNoCase(sLine, "\xEF\xBB\xBF"))
             sLine = sLine.substr(3);
+        const int32_t iLine = static_cast<int32_t>(i) + 1;
+        // Several user types in one batch (CREATE TYPE x FROM int; CREATE TYPE y FROM ...) are
+        // each a statement of their own.
+        if (StartsWithNoCase(sLine, "CREATE TYPE ") && sLine.find(" FROM ") != std::string::npos)
+            EXPECT_NE(std::find(oTypeStarts.begin(), oTypeStarts.end(), iLine), oTypeStarts.end())
+                << GetParam() << ": no type operation starts on line " << iLine << ": " << sLine;
         if (!StartsWithNoCase(sLine, "CREATE TABLE ") || sLine.find('#') != std::string::npos)
             continue;
-        const int32_t iLine = static_cast<int32_t>(i) + 1;
         EXPECT_NE(std::find(oTableStarts.begin(), oTableStarts.end(), iLine), oTableStarts.end())
             << GetParam() << ": no table operation starts on line " << iLine << ": " << sLine;
     }

@@ -369,7 +369,7 @@ TEST(CreateTable, TableItemErrors)
         const char* m_sMessage;
         int m_iColumns;
     } c_aCases[] = {
-        {"CREATE TABLE T (a int, b int, )\nGO\n", "UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"", 2},
+        {"CREATE TABLE T ()\nGO\n", "UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"", 0},
         {"CREATE TABLE T (a int, b int\nGO\n",
          "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"GO\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", 2},
         {"CREATE TABLE T (a int, DEFAULT 0 FOR a)\nGO\n", "DEFAULT CONSTRAINTS NOT SUPPORTED HERE", 1},

@@ -57,9 +57,23 @@ TEST_F(TokenizerTest, SplitsTextIntoWordsAndSingleCharacters) {
         {"a,b", {"a", ",", "b"}, "punctuation is a token of its own"},
         {"@var12 #tmp", {"@var12", "#tmp"}, "variables and temporary tables are single tokens"},
         {"x<=1", {"x", "<", "=", "1"}, "a two-character operator arrives as two tokens"},
-        {"[dbo].[T 1]", {"[", "dbo", "]", ".", "[", "T", "1", "]"}, "brackets are tokens; the blank separates"},
+        {"[dbo].[T 1]", {"[dbo]", ".", "[T 1]"}, "a bracketed name is one token, blanks included"},
+        {"[a]]b] c", {"[a]]b]", "c"}, "a doubled closing bracket stays inside the name"},
+        {"[x -- y] z", {"[x -- y]", "z"}, "a line comment inside brackets is part of the name"},
+        {"[x /* y] z */", {"[x /* y]", "z", "*", "/"}, "a block comment inside brackets is part of the name"},
+        {"\"Order Details\".\"a\"\"b\"", {"\"Order Details\"", ".", "\"a\"\"b\""}, "double-quoted names"},
+        {"'it''s' x", {"'it''s'", "x"}, "a string literal with a doubled quote is one token"},
+        {"N'go' x", {"N'go'", "x"}, "a Unicode literal is one token with its prefix"},
+        {"n'x'", {"n", "'x'"}, "only a capital N is the prefix"},
+        {"'a--b' c", {"'a--b'", "c"}, "a line comment inside a literal is text"},
+        {"'/*' c", {"'/*'", "c"}, "a block comment inside a literal is text"},
+        {"'a\r\nb'c", {"'a\r\nb'", "c"}, "a literal spans lines"},
+        {"'a\r\ngo\r\nb'", {"'a\r\n", "go", "b", "'\r\n"}, "no literal reaches over a batch separator"},
+        {"/* x\r\nGO\r\n*/ b", {"GO", "*", "/", "b"}, "no comment reaches over a batch separator"},
         {"a -- note\r\nb", {"a", "b"}, "line comment"},
-        {"a /* x /* y */ b", {"a", "b"}, "block comments do not nest"},
+        {"a /* x /* y */ b */ c", {"a", "c"}, "block comments nest"},
+        {"a /* x /* y */ b", {"a"}, "a nested comment left open runs to the end"},
+        {"a /* 'x */ b", {"a", "b"}, "a quote inside a comment is comment text"},
         {"a/*/ b */c", {"a", "c"}, "the opening asterisk does not close the comment"},
         {"a\n-- last line", {"a"}, "a line comment at the end of a file without a line break"},
         {"a /* never closed\r\nb c", {"a"}, "an unterminated comment runs to the end"},
@@ -145,16 +159,52 @@ TEST_F(TokenizerTest, EmbeddedStringReadsQuoteRunsAsOneQuoteAndEndsAtALoneQuote)
     TTestParser& p = Open("''x'' y' z");
     p.SetAccumulateText(true);
     p.StartEmbeddedString();
-    EXPECT_EQ(p.GetWideToken(), u"'");
-    EXPECT_EQ(p.GetWideToken(), u"x");
-    EXPECT_EQ(p.GetWideToken(), u"'");
+    EXPECT_EQ(p.GetWideToken(), u"'x'") << "a nested literal is one token";
     EXPECT_EQ(p.GetWideToken(), u"y");
     EXPECT_EQ(p.PeekChar(), u"") << "a lone quote ends the nested text";
     EXPECT_EQ(p.GetWideToken(), u"");
     EXPECT_EQ(p.AccumulatedText(), u"''x'' y") << "the quote runs are written back";
     p.EndEmbeddedString();
-    EXPECT_EQ(p.GetWideToken(), u"'");
+    EXPECT_EQ(p.GetWideToken(), u"' z\r\n") << "at level 0 the lone quote opens a literal";
+}
+
+TEST_F(TokenizerTest, EmbeddedLiteralOpensAndClosesAroundTheNestedText) {
+    TTestParser& p = Open("EXEC (N'CREATE RULE r AS @v IN (''go'', ''a--b'')') z");
+    p.SetAccumulateText(true);
+    EXPECT_EQ(p.GetWideToken(), u"EXEC");
+    EXPECT_EQ(p.GetWideToken(), u"(");
+    ASSERT_TRUE(p.OpenEmbeddedLiteral(false));
+    Tokens oInside;
+    for (WideString ws = p.GetWideToken(); !ws.empty(); ws = p.GetWideToken())
+        oInside.push_back(WideToUtf8(ws));
+    EXPECT_EQ(oInside, (Tokens{"CREATE", "RULE", "r", "AS", "@v", "IN", "(", "'go'", ",", "'a--b'", ")"}));
+    p.CloseEmbeddedLiteral();
+    EXPECT_EQ(p.EmbeddedStringLevel(), 0);
+    EXPECT_EQ(p.GetWideToken(), u")");
     EXPECT_EQ(p.GetWideToken(), u"z");
+    EXPECT_EQ(p.AccumulatedText(), u"EXEC (N'CREATE RULE r AS @v IN (''go'', ''a--b'')') z");
+}
+
+TEST(BatchSeparator, GoAloneOnItsLine) {
+    struct {
+        const char16_t* m_wsLine;
+        bool m_bSeparator;
+    } c_aCases[] = {
+        {u"GO", true},         {u"go\r\n", true},   {u"  Go \t\r\n", true}, {u"GO 2", false},
+        {u"GOTO x", false},    {u"SELECT 1 GO", false}, {u"'GO'", false},     {u"", false},
+    };
+    for (const auto& c : c_aCases)
+        EXPECT_EQ(IsBatchSeparatorLine(c.m_wsLine), c.m_bSeparator) << WideToUtf8(c.m_wsLine);
+}
+
+TEST_F(TokenizerTest, OnlyGoAloneOnItsLineIsTheSeparatorToken) {
+    TTestParser& p = Open("SELECT go\r\nGO\r\n");
+    EXPECT_EQ(p.GetWideToken(), u"SELECT");
+    const WideString wsWord = p.GetWideToken();
+    EXPECT_FALSE(p.IsBatchSeparator(wsWord)) << "a word go within a line";
+    const WideString wsPeek = p.PeekWideToken();
+    EXPECT_TRUE(p.IsBatchSeparator(wsPeek));
+    EXPECT_TRUE(p.IsBatchSeparator(p.GetWideToken()));
 }
 
 TEST_F(TokenizerTest, EveryReadEndsInsideAnUnterminatedEmbeddedString) {

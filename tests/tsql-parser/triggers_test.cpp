@@ -134,15 +134,21 @@ TEST(RuleDefaultTest, DefaultValues) {
 
 // The rule reader inside an executed string: EXEC ('CREATE RULE r AS @v IN (''a'', ''b'')')
 TEST(RuleDefaultTest, RuleInsideAnExecutedString) {
-    test::ScriptReader oReader("CREATE RULE r AS @v IN (''a'', ''b'')')\nGO\n");
+    test::ScriptReader oReader("EXEC ('CREATE RULE r AS @v IN (''a'', ''go'', ''--'')') z\nGO\n");
+    oReader.NextToken();  // EXEC
+    oReader.NextToken();  // (
+    ASSERT_TRUE(oReader.Parser().OpenEmbeddedLiteral(false));
     for (int i = 0; i < 3; ++i)
         oReader.NextToken();  // CREATE RULE r
     auto oName = std::make_unique<TQVSQLObjectName>(u"r");
     TScriptOperation oOperation;
     oReader.Parser().ParseCreateRule(oName.get(), &oOperation, true);
+    oReader.Parser().CloseEmbeddedLiteral();
     ASSERT_EQ(oReader.Structure().Rules().size(), 1u);
-    EXPECT_EQ(Utf8(oReader.Structure().Rules()[0]->DefTextAsWideString()), "@v IN ('a', 'b')");
+    EXPECT_EQ(Utf8(oReader.Structure().Rules()[0]->DefTextAsWideString()), "@v IN ('a', 'go', '--')")
+        << "the closing quote of the executed string ends the rule";
     EXPECT_EQ(oReader.NextToken(), ")");
+    EXPECT_EQ(oReader.NextToken(), "z");
 }
 
 // The word after the name is checked first; without it nothing is kept.

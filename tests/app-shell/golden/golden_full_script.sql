@@ -14,11 +14,11 @@ SET XACT_ABORT ON
 BEGIN TRANSACTION
 IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
 CREATE TABLE [dbo].[qvtmp_Customer]
- ([CustomerID] [Integer] IDENTITY(1, 1) NOT NULL,
-  [Name] [NVarChar] (100) NOT NULL,
-  [Email] [VarChar] (200) NULL,
+ ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
+  [Name] [nvarchar] (100) NOT NULL,
+  [Email] [varchar] (200) NULL,
   [Phone] [PhoneNumber] NULL,
-  [CreatedAt] [DateTime] NOT NULL)
+  [CreatedAt] [datetime] NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
 EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
 GO
@@ -37,7 +37,7 @@ ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED 
 GO
 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
 GO
-ALTER TABLE [dbo].[Orders] ADD [Note] [NVarChar] (400) NULL
+ALTER TABLE [dbo].[Orders] ADD [Note] [nvarchar] (400) NULL
 GO
 ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_Orders_Status] CHECK ([Status] IN ('N', 'P', 'S'))
 GO
@@ -49,12 +49,12 @@ SET XACT_ABORT ON
 BEGIN TRANSACTION
 IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
 CREATE TABLE [dbo].[qvtmp_Product]
- ([ProductID] [Integer] IDENTITY(1, 1) NOT NULL,
-  [Code] [VarChar] (20) NOT NULL,
-  [Title] [NVarChar] (200) NOT NULL,
-  [Price] [Decimal] (19,4) NOT NULL)
+ ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
+  [Code] [varchar] (20) NOT NULL,
+  [Title] [nvarchar] (200) NOT NULL,
+  [Price] [decimal] (19,4) NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
-EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [Decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
+EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
 GO
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
 GO

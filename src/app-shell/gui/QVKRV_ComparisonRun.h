@@ -1,0 +1,31 @@
+// The state of one comparison that runs off the main window's thread; shared by the main
+// window's units only.
+#pragma once
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_MainForm.h"
+
+namespace qv {
+
+// One comparison running on its own thread. The driver's callbacks only write what the
+// window's timer reads, so the worker never touches a widget.
+class TfrmMain::TComparisonRun {
+public:
+    std::unique_ptr<QThread> m_oThread;
+    std::atomic<int> m_iMax{0};
+    std::atomic<int> m_iPosition{0};
+    std::mutex m_oMutex;
+    WideString m_wsStatus;
+    bool m_bStatusChanged = false;
+    // Parse messages of each side: the script file and its lines with their line numbers.
+    std::vector<std::pair<WideString, std::vector<std::pair<WideString, int>>>> m_aParseMessages;
+    TQVComparisonResult m_kResult = crSideNotRead;
+};
+
+}  // namespace qv

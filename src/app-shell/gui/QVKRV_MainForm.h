@@ -1,0 +1,274 @@
+// The main window: its creation, first showing, closing and destruction, the command line's
+// roads once the window exists, the private window messages as queued calls, the status
+// bar with its progress display, and the context-help mode. The work behind the commands
+// lives in the core (comparison driver, result tree, projects); the window shows it.
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "QVKRV_AppOptions.h"
+#include "QVText.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class QTimer;
+class QToolBar;
+class QTreeView;
+
+namespace qv {
+
+class TQVCompareDriver;
+class TQVMRUList;
+class TQVResultTreeModel;
+class TTreeViewCompareResultData;
+class TSaveFormPos;
+class TfraSelectFile;
+
+// The main window's caption before a project names it.
+inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova 2.3.6";
+// Where the main window keeps its place.
+inline constexpr const char16_t* c_wsMainFormPositionKey = u"Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\MainForm";
+// The start prompt on the empty result area.
+inline constexpr const char16_t* c_wsStartPrompt =
+    u"SELECT DATABASES OR SCRIPT FILES TO COMPARE, THEN PRESS THE COMPARE BUTTON";
+// Message id of the missing-client-library warning at the first run of a new version.
+inline constexpr int c_iNoSQLClientWarningId = 2030;
+
+// Always holds: exists from the program's first window to its end; shown and hidden, never
+// recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // p_aArguments[0] is the program path. Runs the window's creation (FormCreate).
+    explicit TfrmMain(std::vector<WideString> p_aArguments, QWidget* p_pParent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- status display and progress ---------------------------------------------------
+    void SetStatusText(const WideString& p_wsText);
+    void ShowStatus(const WideString& p_wsText);
+    void ShowHintText(const WideString& p_wsText);
+    // A negative count raises ERangeError.
+    void SetProgressMaximum(int p_iCount);
+    void SetProgressPosition(int p_iPosition);
+    void ShowProgressBar();
+    void HideProgressBar();
+    void ClearResultsDisplay();
+    void ShowResultsDisplay();
+    void ShowStartPrompt();
+    bool HasComparisonResult() const;
+    // Raises EQVKestrovaGeneral for a value outside the three sets.
+    void SetStatusIconSet(TStatusIconSet p_kSet);
+    TStatusIconSet StatusIconSet() const { return m_kStatusIconSet; }
+
+    // ---- the window's life ---------------------------------------------------------------
+    // The first showing's work (FormShow); run once, when the window is first shown.
+    void FormShow();
+    void ApplyOptionsToDisplay(const TAppOptions& p_oOptions);
+    void ShowDefaultPage();
+    void ShowDiffLauncherPage(const WideString& p_wsSourceCaption, const WideString& p_wsTargetCaption);
+    // Stores the error and posts the command-line error exit; only the last error shows.
+    void SetCommandLineError(const WideString& p_wsText, int p_iMessageId);
+
+    // ---- the private window messages, each posted to run after the current event ------------
+    void PostRunBatch();
+    void PostStartComparison();
+    void PostCheckForUpdates();
+    void PostCommandLineErrorExit();
+    void PostShowUpgradeWarnings();
+
+    // ---- context help ------------------------------------------------------------------------
+    // Runs the help mode until a help context was found or the mode was left.
+    void EnterHelpMode();
+    void LeaveHelpMode();
+    bool InHelpMode() const { return m_bHelpMode; }
+
+    // ---- what tests and the program's other parts read ---------------------------------------
+    bool BusyProcessing() const { return m_bBusyProcessing; }
+    TSaveFormPos* FormPositionSaver() const { return m_pSaveFormPos; }
+    TfraSelectFile* SourceSelector() const { return m_pSelectFile1; }
+    TfraSelectFile* TargetSelector() const { return m_pSelectFile2; }
+    QAction* Action(const char* p_sName) const;
+    QLabel* MessagePane() const { return m_pMessagePane; }
+    QProgressBar* ProgressBar() const { return m_pProgressBar; }
+    QLabel* BottomInfoCaption() const { return m_pBottomInfoCaption; }
+    QWidget* ResultsPanel() const { return m_pResultsPanel; }
+    QTreeView* ResultTree() const { return m_pTree; }
+    const WideString& FormBaseCaption() const { return m_sFormBaseCaption; }
+    // The steps of creation and first showing as they ran, for the log and for tests.
+    const std::vector<WideString>& StartupTrace() const { return m_aStartupTrace; }
+    // Ends the program with an exit status; QCoreApplication::exit unless replaced (tests).
+    std::function<void(int)> m_pEndProgram;
+    // Enables and disables the actions by the state of the window (the update handlers).
+    void UpdateActions();
+
+    // ---- comparing -----------------------------------------------------------------------------
+    void actCompareExecute();
+    // Problem lines for missing inputs, the source first; true when there is none.
+    bool ValidateScriptRefs(WideString& p_wsProblems) const;
+    void PrepareComparison();
+    bool PreCompareChecks();
+    bool ConfirmScriptOverwrite(const WideString& p_wsFileName);
+    // Starts the comparison of the selector texts; the parsing and comparing run off the
+    // window's thread, and ComparisonFinished follows on it.
+    void StartComparison(bool p_bRunTransform);
+    // Waits (running the message loop) until no comparison runs; for tests and for closing.
+    void WaitForComparison();
+    void PopulateTreeView();
+    void UpdateProjectOptionsDisplay();
+    TQVResultTreeModel* TreeModel() const { return m_pTreeModel; }
+    TQVCompareDriver* Driver() const { return m_oDriver.get(); }
+    // The data of the selected node, or null.
+    TTreeViewCompareResultData* SelectedNodeData() const { return m_pSelectedNodeData; }
+
+    // ---- projects ------------------------------------------------------------------------------
+    bool LoadProjectFile(const WideString& p_wsFileName, WideString& p_wsProblem);
+    void SaveProjectFile(const WideString& p_wsFileName);
+    bool SaveProjectAs();
+    // False when the user cancelled.
+    bool AskSaveChanges();
+    void NewProject();
+    void NewProjectAndClear();
+    void CloseProject();
+    void ProjectRefsFromSelectors();
+    void SetSelectorTexts(const WideString& p_wsSource, const WideString& p_wsTarget);
+    void UpdateTitle();
+    void BuildMRUMenu();
+    void BuildCompareHistoryMenu();
+    void ReopenLastProject();
+    void RestoreLastComparison();
+    QMenu* ReopenMenu() const { return m_pReopenMenu; }
+    QMenu* HistoryMenu() const { return m_pHistoryMenu; }
+    const WideString& ProjectFileName() const { return m_sProjectFileName; }
+    // Chooses a project file to open (p_bSave false) or to save to; the file dialogs unless
+    // replaced (tests). Empty: cancelled.
+    std::function<WideString(bool p_bSave)> m_pChooseProjectFile;
+
+protected:
+    void showEvent(QShowEvent* p_pEvent) override;
+    void closeEvent(QCloseEvent* p_pEvent) override;
+    bool event(QEvent* p_pEvent) override;
+    bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
+
+private:
+    void FormCreate();
+    // The window's parts, built once by FormCreate.
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateCentralArea();
+    void CreateStatusBar();
+    void ConnectCommands();
+    void Trace(const WideString& p_wsStep);
+
+    // The handlers of the private window messages.
+    void WMRunBatch();
+    void WMStartComparison();
+    void WMCheckForUpdates();
+    void WMCommandLineErrorExit();
+    void WMShowUpgradeWarnings();
+
+    // The command line, once the window exists; false on the reset road.
+    bool ProcessCommandLine();
+    void ResetRoad();
+    void ScheduleUpdateCheck();
+    void EndProgram(int p_iExitCode);
+    void DeleteFilesOnExit();
+
+    void ComparisonFinished();
+    void tvwMainWChange();
+    void ShowDetailOfNode(TTreeViewCompareResultData* p_pData);
+    void HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile);
+    void ProjectMRUClick(const WideString& p_wsFileName);
+    void CompareHistoryClick(int p_iEntry);
+    void actSwitchSourceAndTargetExecute();
+    void actViewShowOnlyDifferentNodesExecute();
+    void actNodeCompareSQLTextExecute();
+    void SetBusy(bool p_bBusy);
+
+    // The help mode's filter: true when the event was consumed.
+    bool HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent);
+    void HelpModeFound(int p_iContext);
+
+    std::vector<WideString> m_aArguments;
+    std::vector<WideString> m_aStartupTrace;
+    bool m_bShownOnce = false;
+    bool m_bClosing = false;
+
+    // The window's own state.
+    std::unique_ptr<TQVMRUList> m_oMRUList;
+    bool m_bHelpMode = false;
+    bool m_bHandled = false;
+    bool m_bBusyProcessing = false;
+    bool m_bDisableEvents = false;
+    bool m_bVirgin = true;
+    int m_iFileCount = 0;
+    WideString m_sFormBaseCaption;
+    WideString m_sProjectName;
+    WideString m_sProjectFileName;
+    TStatusIconSet m_kStatusIconSet = sisMissingAndExtra;
+    bool m_bSQLClientInstalled = false;
+
+    // The comparison: the driver owns both structures and the work tree; the visible tree's
+    // model refers into them.
+    std::unique_ptr<TQVCompareDriver> m_oDriver;
+    TQVResultTreeModel* m_pTreeModel = nullptr;
+    class TComparisonRun;
+    std::unique_ptr<TComparisonRun> m_oRun;
+    QTimer* m_pProgressTimer = nullptr;
+    WideString m_sLastSourceRef;
+    WideString m_sLastTargetRef;
+    TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
+    bool m_bRunTransform = false;
+
+    // The window's parts.
+    TSaveFormPos* m_pSaveFormPos = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QMenu* m_pReopenMenu = nullptr;
+    QMenu* m_pHistoryMenu = nullptr;
+    QStackedWidget* m_pPages = nullptr;
+    QWidget* m_pTabDefault = nullptr;
+    QWidget* m_pTabDiffLauncher = nullptr;
+    TfraSelectFile* m_pSelectFile1 = nullptr;
+    TfraSelectFile* m_pSelectFile2 = nullptr;
+    QPushButton* m_pCompareButton = nullptr;
+    QLabel* m_pSourceCaption = nullptr;
+    QLabel* m_pTargetCaption = nullptr;
+    QFrame* m_pBottomInfo = nullptr;
+    QLabel* m_pBottomInfoCaption = nullptr;
+    QWidget* m_pResultsPanel = nullptr;
+    QTreeView* m_pTree = nullptr;
+    std::vector<QCheckBox*> m_aDisplayChecks;
+    QLineEdit* m_pItemName = nullptr;
+    QLineEdit* m_pItemType = nullptr;
+    QLineEdit* m_pScript1OpType = nullptr;
+    QLineEdit* m_pScript2OpType = nullptr;
+    QLineEdit* m_pComparisonResult = nullptr;
+    QTextEdit* m_pDescription = nullptr;
+    QPushButton* m_pBrowseScript1 = nullptr;
+    QPushButton* m_pBrowseScript2 = nullptr;
+    QLabel* m_pFeedbackPane = nullptr;
+    QLabel* m_pMessagePane = nullptr;
+    QProgressBar* m_pProgressBar = nullptr;
+    QLabel* m_pFillerPane = nullptr;
+};
+
+// Whether the scheduled update check is due: every launch or the very first run, or with
+// the schedule when the last check plus the days lies before now (dates as days since 30
+// December 1899).
+bool IsUpdateCheckDue(TROVerIredevMethod p_kMethod, bool p_bFirstTimeRun, double p_dLastCheck, int p_iDays,
+                      double p_dNow);
+// The present moment as days since 30 December 1899, local time.
+double NowAsDateTime();
+
+}  // namespace qv

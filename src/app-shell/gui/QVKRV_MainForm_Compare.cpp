@@ -1,0 +1,333 @@
+// The main window's compare road: the Compare command's checks, the run off the window's
+// thread with its progress, the visible tree and the selected node's details.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_ComparisonRun.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ErrorLogging.h"
+#include "QVStd.h"
+#include "QVKRV_Logging.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_Projects.h"
+#include "QVKRV_ReportFunctions.h"
+#include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_RunState.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVKRV_SelectFileFrame.h"
+#include "QVKR_Utilities.h"
+#include "VistaHelper.h"
+
+namespace qv {
+
+namespace {
+
+QString Q(const WideString& p_ws) { return QString::fromStdU16String(p_ws); }
+
+bool FileExists(const WideString& p_wsFile) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
+}
+
+constexpr int c_iMaxParseLinesShown = 40;
+
+}  // namespace
+
+bool TfrmMain::ValidateScriptRefs(WideString& p_wsProblems) const {
+    return TQVCompareDriver::ValidateScriptRefs(m_pSelectFile1->Text(), m_pSelectFile2->Text(), p_wsProblems);
+}
+
+void TfrmMain::actCompareExecute() {
+    if (m_bBusyProcessing) return;
+    WideString wsProblems;
+    if (!ValidateScriptRefs(wsProblems)) {
+        VistaMessageDlg(this, u"Unable to continue until the following is corrected: \r\n\r\n" + wsProblems, mtWarning,
+                        {mbOK, mbHelp}, 2053);
+        return;
+    }
+    PrepareComparison();
+}
+
+void TfrmMain::PrepareComparison() {
+    TAppOptions& oOptions = AppOptions();
+    bool bChanged = false;
+    if (m_pSelectFile1->SelectButtonIsDatabase() != oOptions.SelectButton1IsDatabase()) {
+        oOptions.SetSelectButton1IsDatabase(m_pSelectFile1->SelectButtonIsDatabase());
+        bChanged = true;
+    }
+    if (m_pSelectFile2->SelectButtonIsDatabase() != oOptions.SelectButton2IsDatabase()) {
+        oOptions.SetSelectButton2IsDatabase(m_pSelectFile2->SelectButtonIsDatabase());
+        bChanged = true;
+    }
+    if (bChanged) {
+        try {
+            oOptions.SaveToRegistry();
+        } catch (const std::exception&) {
+        }
+    }
+    if (!PreCompareChecks()) return;
+    ClearResultsDisplay();
+    m_bDisableEvents = true;
+    m_pTreeModel->Clear();
+    m_bDisableEvents = false;
+    m_bVirgin = true;
+    StartComparison(false);
+    AppContext().SaveCompareProjectState();
+}
+
+bool TfrmMain::PreCompareChecks() {
+    WideString wsServer1, wsDatabase1, wsScript1, wsLogin1, wsPassword1;
+    WideString wsServer2, wsDatabase2, wsScript2, wsLogin2, wsPassword2;
+    ParseScriptRef(m_pSelectFile1->Text(), wsServer1, wsDatabase1, wsScript1, wsLogin1, wsPassword1);
+    ParseScriptRef(m_pSelectFile2->Text(), wsServer2, wsDatabase2, wsScript2, wsLogin2, wsPassword2);
+    const bool bDatabase1 = !wsServer1.empty() && !wsDatabase1.empty();
+    const bool bDatabase2 = !wsServer2.empty() && !wsDatabase2.empty();
+    // Two plain script files may well be one file; a scripted side must not overwrite the
+    // other side's script.
+    if ((bDatabase1 || bDatabase2) && !wsScript1.empty() && wsScript1 == wsScript2) {
+        VistaMessageDlg(this,
+                        u"You may not generate scripts to a script file and then compare to that same file.  Please "
+                        u"rename one of the script files before proceeding.",
+                        mtWarning, {mbOK, mbHelp}, 2004);
+        return false;
+    }
+    if (bDatabase1 && FileExists(wsScript1) && !ConfirmScriptOverwrite(wsScript1)) return false;
+    if (bDatabase2 && FileExists(wsScript2) && !ConfirmScriptOverwrite(wsScript2)) return false;
+    return true;
+}
+
+bool TfrmMain::ConfirmScriptOverwrite(const WideString& p_wsFileName) {
+    return VistaMessageDlg(this,
+                           u"File \"" + p_wsFileName +
+                               u"\" will be overwritten when generating the SQL script from the database.  Do you wish "
+                               u"to do this?",
+                           mtConfirmation, {mbYes, mbNo, mbHelp}, 2003) == mrYes;
+}
+
+void TfrmMain::SetBusy(bool p_bBusy) {
+    m_bBusyProcessing = p_bBusy;
+    findChild<QWidget*>(QStringLiteral("pnlBaseTop"))->setEnabled(!p_bBusy);
+    menuBar()->setEnabled(!p_bBusy);
+    m_pToolBar->setEnabled(!p_bBusy);
+    if (p_bBusy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    UpdateActions();
+}
+
+void TfrmMain::StartComparison(bool p_bRunTransform) {
+    if (m_oRun) return;  // one comparison at a time
+    m_sLastSourceRef = m_pSelectFile1->Text();
+    m_sLastTargetRef = m_pSelectFile2->Text();
+    LogDebug(u"Comparison started: " + RefTextWithoutSecrets(m_sLastSourceRef) + u" <--> " +
+             RefTextWithoutSecrets(m_sLastTargetRef));
+    if (!RunState().g_bDiffLauncherMode) SaveCompareHistory(m_sLastSourceRef, m_sLastTargetRef);
+    BuildCompareHistoryMenu();
+    m_pTreeModel->Clear();
+    m_pSelectedNodeData = nullptr;
+    ShowDetailOfNode(nullptr);
+    SetBusy(true);
+    m_bRunTransform = p_bRunTransform;
+    m_pBottomInfoCaption->setText(QStringLiteral("Busy parsing database scripts..."));
+    SetProgressMaximum(0);
+    ShowProgressBar();
+
+    m_oRun = std::make_unique<TComparisonRun>();
+    TComparisonRun* pRun = m_oRun.get();
+    m_oDriver->m_pSetProgressMax = [pRun](std::int32_t p_i) { pRun->m_iMax = std::max(0, p_i); };
+    m_oDriver->m_pSetProgressPos = [pRun](std::int32_t p_i) { pRun->m_iPosition = std::max(0, p_i); };
+    m_oDriver->m_pOnStatusText = [pRun](const WideString& p_ws) {
+        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
+        pRun->m_wsStatus = p_ws;
+        pRun->m_bStatusChanged = true;
+    };
+    m_oDriver->m_pOnParseMessages = [pRun](const TQVStringList& p_oMessages, const WideString& p_wsFile) {
+        // The list dies with the call: keep copies of the texts and line numbers.
+        std::vector<std::pair<WideString, int>> aLines;
+        for (int i = 0; i < p_oMessages.Count(); ++i) {
+            const auto* pInfo = static_cast<const TQVMessageLogInfo*>(p_oMessages.Objects(i));
+            aLines.emplace_back(p_oMessages.WideStrings(i), pInfo != nullptr ? pInfo->LineNumber() : 0);
+        }
+        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
+        pRun->m_aParseMessages.emplace_back(p_wsFile, std::move(aLines));
+    };
+    m_oDriver->m_pOnComparisonErrors = [this](const std::vector<WideString>& p_aLines, int p_iMessageId) {
+        WideString wsText;
+        for (const WideString& ws : p_aLines) AppendWithSeparator(wsText, u"\r\n", ws);
+        VistaMessageDlg(this, wsText, mtError, {mbOK, mbHelp}, p_iMessageId);
+    };
+    const WideString wsSource = m_sLastSourceRef, wsTarget = m_sLastTargetRef;
+    TQVCompareDriver* pDriver = m_oDriver.get();
+    m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, wsSource, wsTarget, p_bRunTransform] {
+        try {
+            pRun->m_kResult = pDriver->RunComparison(wsSource, wsTarget, false, u"", u"", u"", p_bRunTransform);
+        } catch (const std::exception& e) {
+            pRun->m_kResult = crSideNotRead;
+            VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
+        }
+    }));
+    connect(m_oRun->m_oThread.get(), &QThread::finished, this, &TfrmMain::ComparisonFinished, Qt::QueuedConnection);
+    m_pProgressTimer->start();
+    m_oRun->m_oThread->start();
+}
+
+void TfrmMain::WaitForComparison() {
+    while (m_oRun) QApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+}
+
+void TfrmMain::ComparisonFinished() {
+    if (!m_oRun) return;
+    m_oRun->m_oThread->wait();
+    m_pProgressTimer->stop();
+    std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
+    for (const auto& [wsFile, aLines] : oRun->m_aParseMessages) HandleParseMessages(aLines, wsFile);
+    const TQVRunState& oState = RunState();
+    if (!oState.g_sSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oState.g_sSourceScriptFile);
+    if (!oState.g_sTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oState.g_sTargetScriptFile);
+    m_pBottomInfoCaption->clear();
+    if (oRun->m_kResult != crSideNotRead) {
+        m_pSelectFile1->AddToHistory();
+        m_pSelectFile2->AddToHistory();
+        PopulateTreeView();
+        ShowResultsDisplay();
+        m_pTree->expand(m_pTreeModel->index(0, 0));
+        m_pTree->setCurrentIndex(m_pTreeModel->index(0, 0));
+    } else {
+        ShowStartPrompt();
+    }
+    UpdateProjectOptionsDisplay();
+    HideProgressBar();
+    SetBusy(false);
+    Trace(u"ComparisonFinished");
+}
+
+void TfrmMain::HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile) {
+    if (p_aLines.empty()) return;
+    // The message log window comes with its own part; until then the lines are listed in a
+    // box, the first ones in full.
+    WideString wsText = u"Messages from \"" + p_wsFile + u"\":";
+    int iShown = 0;
+    for (const auto& [wsLine, iLine] : p_aLines) {
+        if (iShown++ == c_iMaxParseLinesShown) {
+            wsText += u"\r\n... and " + IntToWide(static_cast<long long>(p_aLines.size()) - c_iMaxParseLinesShown) +
+                      u" more";
+            break;
+        }
+        (void)iLine;
+        wsText += u"\r\n" + wsLine;
+    }
+    VistaMessageDlg(this, wsText, mtWarning, {mbOK}, 0);
+}
+
+void TfrmMain::PopulateTreeView() {
+    const bool bWasBusy = m_bBusyProcessing;
+    m_bBusyProcessing = true;
+    const TQVTreeView& oWork = m_oDriver->WorkTree();
+    const bool bOnlyDifferences = Action("actViewShowOnlyDifferentNodes")->isChecked() && !RunState().g_bBatchMode;
+    if (oWork.RootCount() > 0) {
+        SetStatusText(u"Populating Tree View");
+        m_pProgressBar->setMaximum(CountVisibleNodes(oWork, bOnlyDifferences));
+        m_pProgressBar->setValue(0);
+        m_pProgressBar->setVisible(true);
+        m_pTreeModel->Populate(oWork, bOnlyDifferences, [this](int p_i) {
+            if (p_i % 200 == 0) m_pProgressBar->setValue(p_i);
+        });
+        m_pProgressBar->setVisible(false);
+        SetStatusText(u"");
+    }
+    m_bBusyProcessing = bWasBusy;
+}
+
+void TfrmMain::UpdateProjectOptionsDisplay() {
+    const TScriptGenObjectSet kKinds = CurrentProject().Options().EffectiveScriptGenObjects();
+    const TScriptGenObject aKinds[] = {sgoProcs,    sgoFunctions, sgoViews, sgoTables,       sgoDefaults,
+                                       sgoTriggers, sgoRules,     sgoUDTs,  sgoExtendedProps};
+    for (std::size_t i = 0; i < m_aDisplayChecks.size() && i < std::size(aKinds); ++i)
+        m_aDisplayChecks[i]->setChecked(kKinds.Contains(aKinds[i]));
+}
+
+void TfrmMain::tvwMainWChange() {
+    if (m_bDisableEvents || m_pTreeModel == nullptr) return;
+    TTreeViewCompareResultData* pData = m_pTreeModel->DataOf(m_pTree->currentIndex());
+    m_pSelectedNodeData = pData;
+    ShowDetailOfNode(pData);
+    UpdateActions();
+}
+
+void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {
+    if (p_pData == nullptr) {
+        for (QLineEdit* p : {m_pScript1OpType, m_pScript2OpType, m_pItemName, m_pItemType, m_pComparisonResult})
+            p->clear();
+        m_pDescription->clear();
+        return;
+    }
+    auto OpText = [](TScriptOperation* p_pOp) {
+        return p_pOp != nullptr ? ScriptOperationTypeToString(p_pOp->OperationType()) : WideString(u"None");
+    };
+    m_pScript1OpType->setText(Q(OpText(p_pData->Item1Operation())));
+    m_pScript2OpType->setText(Q(OpText(p_pData->Item2Operation())));
+    const WideString wsCaption = NodeTypeToCaption(p_pData->NodeType());
+    m_pItemName->setText(Q(p_pData->ItemNameAsWideString().empty() ? wsCaption : p_pData->ItemNameAsWideString()));
+    m_pItemType->setText(Q(wsCaption));
+    m_pComparisonResult->setText(Q(ItemEqualStatusToDescription(p_pData->CompareStatus())));
+    m_pDescription->setPlainText(Q(p_pData->CompareResultTextAsWideString()));
+}
+
+void TfrmMain::actSwitchSourceAndTargetExecute() {
+    const WideString wsSource = m_pSelectFile1->Text();
+    SetSelectorTexts(m_pSelectFile2->Text(), wsSource);
+    PrepareComparison();
+}
+
+void TfrmMain::actViewShowOnlyDifferentNodesExecute() {
+    if (!HasComparisonResult()) return;
+    const TQVTreeNode* pSelected = m_pTreeModel->WorkNodeOf(m_pTree->currentIndex());
+    PopulateTreeView();
+    m_pTree->expand(m_pTreeModel->index(0, 0));
+    const QModelIndex oAgain = m_pTreeModel->IndexOfWorkNode(pSelected);
+    if (oAgain.isValid()) m_pTree->setCurrentIndex(oAgain);
+}
+
+void TfrmMain::actNodeCompareSQLTextExecute() {
+    TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    if (pData == nullptr || pData->Item1Operation() == nullptr || pData->Item2Operation() == nullptr) return;
+    WideString awsFiles[2], awsCaptions[2];
+    TScriptOperation* aOps[2] = {pData->Item1Operation(), pData->Item2Operation()};
+    try {
+        for (int i = 0; i < 2; ++i) {
+            const WideString wsSuppl = AppOptions().CompareIncludeSupplSQLText() && aOps[i]->GetSupplText() != nullptr
+                                           ? aOps[i]->GetSupplText()->GetTextWide()
+                                           : WideString();
+            const WideString wsText = aOps[i]->GetSQLText() != nullptr ? aOps[i]->GetSQLText()->GetTextWide() : WideString();
+            WriteTextToTempFile(wsText, wsSuppl, awsFiles[i]);
+            awsCaptions[i] = WideString(i == 0 ? u"Source: " : u"Target: ") +
+                             (aOps[i]->GetObjectName() != nullptr ? ObjectNameToDisplayText(*aOps[i]->GetObjectName())
+                                                                  : WideString());
+        }
+    } catch (const std::exception& e) {
+        VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
+        return;
+    }
+    WideString wsError;
+    if (!LaunchCompareUtility(awsFiles[0], awsFiles[1], awsCaptions[0], awsCaptions[1], wsError) && !wsError.empty())
+        VistaMessageDlg(this, wsError, mtWarning, {mbOK, mbHelp}, 2023);
+}
+
+}  // namespace qv

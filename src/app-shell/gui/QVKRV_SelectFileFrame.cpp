@@ -1,0 +1,258 @@
+#include "QVKRV_SelectFileFrame.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+#include "QVKRV_Icons.h"
+#include "QVKRV_RegistryUtils.h"
+#include "QVKRV_ReportFunctions.h"
+#include "QVKR_Utilities.h"
+#include "QVKeyStore.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVShell.h"
+#include "QVWideStd.h"
+#include "VistaHelper.h"
+#include <filesystem>
+
+namespace qv {
+
+namespace {
+
+QString Q(const WideString& p_ws) { return QString::fromStdU16String(p_ws); }
+WideString W(const QString& p_s) { return p_s.toStdU16String(); }
+
+constexpr const char16_t* c_wsHistoryKey = u"\\Software\\Quorvane\\Kestrova-2.3\\MRU";
+constexpr int c_iMaxHistory = 10;
+
+}  // namespace
+
+TfraSelectFile::TfraSelectFile(const WideString& p_wsLabel, const WideString& p_wsHistoryName, QWidget* p_pParent)
+    : QFrame(p_pParent), m_wsHistoryName(p_wsHistoryName) {
+    auto* pLayout = new QHBoxLayout(this);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pLabel = new QLabel(Q(p_wsLabel), this);
+    m_pLabel->setObjectName(QStringLiteral("lblFile"));
+    m_pLabel->setMinimumWidth(56);
+    m_pEdit = new QComboBox(this);
+    m_pEdit->setObjectName(QStringLiteral("edtFileName"));
+    m_pEdit->setEditable(true);
+    m_pEdit->setInsertPolicy(QComboBox::NoInsert);
+    m_pEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pEdit->setMinimumContentsLength(30);
+    m_pEdit->lineEdit()->setPlaceholderText(QStringLiteral("script file or database reference"));
+    m_pLabel->setBuddy(m_pEdit);
+
+    m_pActBrowseDatabases = new QAction(ActionIcon(agBrowseDatabase), QStringLiteral("&Select database"), this);
+    m_pActBrowseDatabases->setObjectName(QStringLiteral("actBrowseDatabases"));
+    m_pActSelectFile = new QAction(ActionIcon(agBrowseScript), QStringLiteral("&Browse for script"), this);
+    m_pActSelectFile->setObjectName(QStringLiteral("actSelectFile"));
+    m_pActViewFile = new QAction(ActionIcon(agViewFile), QStringLiteral("&View File"), this);
+    m_pActViewFile->setObjectName(QStringLiteral("actViewFile"));
+    m_pDropDown = new QMenu(this);
+    m_pDropDown->setObjectName(QStringLiteral("popSelectObjectDropDown"));
+    m_pDropDown->addAction(m_pActBrowseDatabases);
+    m_pDropDown->addAction(m_pActSelectFile);
+
+    m_pSelectButton = new QToolButton(this);
+    m_pSelectButton->setObjectName(QStringLiteral("btnSelectObject2"));
+    m_pSelectButton->setProperty("helpContext", 1101);
+    m_pSelectButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_pSelectButton->setMenu(m_pDropDown);
+    m_pSelectButton->setToolTip(QStringLiteral("Browse for a script file or a database"));
+    m_pViewButton = new QToolButton(this);
+    m_pViewButton->setObjectName(QStringLiteral("btnViewFile"));
+    m_pViewButton->setDefaultAction(m_pActViewFile);
+
+    pLayout->addWidget(m_pLabel);
+    pLayout->addWidget(m_pEdit, 1);
+    pLayout->addWidget(m_pSelectButton);
+    pLayout->addWidget(m_pViewButton);
+
+    connect(m_pSelectButton, &QToolButton::clicked, this, [this] {
+        if (m_bSelectButtonIsDatabase)
+            m_pActBrowseDatabases->trigger();
+        else
+            m_pActSelectFile->trigger();
+    });
+    connect(m_pActBrowseDatabases, &QAction::triggered, this, &TfraSelectFile::actBrowseDatabasesExecute);
+    connect(m_pActSelectFile, &QAction::triggered, this, &TfraSelectFile::actSelectFileExecute);
+    connect(m_pActViewFile, &QAction::triggered, this, &TfraSelectFile::actViewFileExecute);
+    connect(m_pEdit, &QComboBox::editTextChanged, this, &TfraSelectFile::TextChanged);
+    connect(m_pEdit, &QComboBox::activated, this, [this](int) { edtFileNameClick(); });
+    SetSelectButtonMode(false);
+    LoadHistory();
+}
+
+void TfraSelectFile::Setup(bool p_bShowSystemDatabases, bool p_bSelectButtonIsDatabase, bool p_bAutoComplete,
+                           QWidget* p_pParentForm) {
+    m_pParentForm = p_pParentForm;
+    SetAutoComplete(p_bAutoComplete);
+    m_bShowSystemDatabases = p_bShowSystemDatabases;
+    SetSelectButtonMode(p_bSelectButtonIsDatabase && m_pActBrowseDatabases->isEnabled());
+}
+
+void TfraSelectFile::DisableDBBrowse() {
+    m_pActBrowseDatabases->setEnabled(false);
+    m_pActBrowseDatabases->setStatusTip(QStringLiteral("[install db client software to enable this feature]"));
+    m_pActBrowseDatabases->setToolTip(m_pActBrowseDatabases->statusTip());
+    SetSelectButtonMode(false);
+}
+
+void TfraSelectFile::SetSelectButtonMode(bool p_bDatabase) {
+    m_bSelectButtonIsDatabase = p_bDatabase;
+    m_pSelectButton->setIcon(ActionIcon(p_bDatabase ? agBrowseDatabase : agBrowseScript));
+}
+
+void TfraSelectFile::SetLastScriptFile(const WideString& p_wsFileName) {
+    m_sLastScriptFileName = p_wsFileName;
+    m_sLastEditBoxText = Text();
+}
+
+WideString TfraSelectFile::Text() const { return W(m_pEdit->currentText()); }
+
+void TfraSelectFile::SetText(const WideString& p_wsText) {
+    const bool bAutoComplete = m_bAutoComplete;
+    SetAutoComplete(false);
+    m_pEdit->setEditText(Q(p_wsText));
+    SetAutoComplete(bAutoComplete);
+}
+
+void TfraSelectFile::SetAutoComplete(bool p_b) {
+    m_bAutoComplete = p_b;
+    if (!p_b) {
+        m_pEdit->setCompleter(nullptr);
+        return;
+    }
+    if (m_pEdit->completer() != nullptr) return;
+    auto* pCompleter = new QCompleter(m_pEdit->model(), m_pEdit);
+    pCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    pCompleter->setCompletionMode(QCompleter::InlineCompletion);
+    m_pEdit->setCompleter(pCompleter);
+}
+
+QStringList TfraSelectFile::History() const {
+    QStringList a;
+    for (int i = 0; i < m_pEdit->count(); ++i) a << m_pEdit->itemText(i);
+    return a;
+}
+
+void TfraSelectFile::LoadHistory() {
+    const QString sText = m_pEdit->currentText();
+    m_pEdit->clear();
+    try {
+        TKeyStore oStore;
+        oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+        TQVMRUList oList;
+        if (oStore.OpenKeyReadOnly(c_wsHistoryKey)) oList.LoadFromRegistry(oStore, m_wsHistoryName);
+        for (int i = 0; i < oList.Count(); ++i) m_pEdit->addItem(Q(oList.Items(i)));
+    } catch (const std::exception&) {
+        // An unreadable history leaves the list empty.
+    }
+    m_pEdit->setEditText(sText);
+}
+
+void TfraSelectFile::AddToHistory() {
+    // A reference's login and password never go into the history.
+    const WideString wsText = RefTextWithoutSecrets(Text());
+    if (wsText.empty()) return;
+    try {
+        TKeyStore oStore;
+        oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+        TQVMRUList oList;
+        if (oStore.OpenKeyReadOnly(c_wsHistoryKey)) oList.LoadFromRegistry(oStore, m_wsHistoryName);
+        bool bExists = false;
+        oList.Add(wsText, bExists);
+        oList.LimitTo(c_iMaxHistory, false);
+        if (oStore.OpenKey(c_wsHistoryKey, true)) oList.SaveToRegistry(oStore, m_wsHistoryName);
+    } catch (const std::exception&) {
+        // The history is a convenience: a key store that cannot be written keeps the old one.
+    }
+    const WideString wsCurrent = Text();
+    LoadHistory();
+    SetText(wsCurrent);
+}
+
+void TfraSelectFile::edtFileNameClick() {
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    if (!wsServer.empty() && !wsDatabase.empty() && m_pActBrowseDatabases->isEnabled())
+        SetSelectButtonMode(true);
+    else if (!wsScript.empty() && wsServer.empty() && wsDatabase.empty())
+        SetSelectButtonMode(false);
+}
+
+void TfraSelectFile::actBrowseDatabasesExecute() {
+    // The select-database dialog comes with SQL Server access; until then the action stays
+    // disabled and nothing happens here.
+    if (!m_pActBrowseDatabases->isEnabled()) return;
+    SetSelectButtonMode(true);
+}
+
+void TfraSelectFile::actSelectFileExecute() {
+    SetSelectButtonMode(false);
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    const QFileInfo oInfo(Q(wsScript));
+    const WideString wsFolder = wsScript.empty() ? WideString() : W(oInfo.absolutePath());
+    const WideString wsFile = W(oInfo.fileName());
+    WideString wsChosen;
+    if (m_pChooseFile) {
+        wsChosen = m_pChooseFile(wsFolder, wsFile);
+    } else {
+        QFileDialog oDialog(m_pParentForm != nullptr ? m_pParentForm : this, QStringLiteral("Select input script file"),
+                            Q(wsFolder));
+        oDialog.setFileMode(QFileDialog::ExistingFile);
+        oDialog.setNameFilters({QStringLiteral("All SQL Files (*.sql)"), QStringLiteral("All Files (*)")});
+        if (!wsFile.empty()) oDialog.selectFile(Q(wsFile));
+        if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
+            wsChosen = W(QFileInfo(oDialog.selectedFiles().front()).absoluteFilePath());
+    }
+    if (!wsChosen.empty()) SetText(wsChosen);
+}
+
+void TfraSelectFile::actViewFileExecute() {
+    QWidget* pOwner = m_pParentForm != nullptr ? m_pParentForm : this;
+    WideString wsServer, wsDatabase, wsFile, wsLogin, wsPassword;
+    ParseScriptRef(Text(), wsServer, wsDatabase, wsFile, wsLogin, wsPassword);
+    if (wsFile.empty() && !m_sLastEditBoxText.empty() &&
+        QString::fromStdU16String(TrimWide(Text()))
+                .compare(QString::fromStdU16String(TrimWide(m_sLastEditBoxText)), Qt::CaseInsensitive) == 0)
+        wsFile = m_sLastScriptFileName;  // the temporary script of the last comparison
+    if (wsFile.empty()) {
+        VistaMessageDlg(pOwner,
+                        u"No script file was specified.  Although this is allowed you will first need to execute a "
+                        u"comparison to view the temp file that is generated.",
+                        mtWarning, {mbOK, mbHelp}, 2059);
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(WideToUtf8(wsFile)), ec)) {
+        VistaMessageDlg(pOwner, u"Unable to find file \"" + wsFile + u"\".", mtWarning, {mbOK, mbHelp}, 2010);
+        return;
+    }
+    if (AppOptions().ExternalEditorEnabled()) {
+        if (!LaunchExternalEditor(wsFile, u"Viewing", 1))
+            VistaMessageDlg(pOwner,
+                            u"Unable to launch specified viewer, make sure that the application path and command-line "
+                            u"options are correct.",
+                            mtWarning, {mbOK, mbHelp}, 2058);
+        return;
+    }
+    // The desktop's program for the file type, through xdg-open with the file as one argument.
+    if (!(m_pOpenFile ? m_pOpenFile(wsFile) : DesktopOpen(WideToUtf8(wsFile))))
+        VistaMessageDlg(pOwner,
+                        u"Unable to launch viewer, make sure that an application is associated with the file "
+                        u"extension.",
+                        mtWarning, {mbOK, mbHelp}, 2011);
+}
+
+}  // namespace qv

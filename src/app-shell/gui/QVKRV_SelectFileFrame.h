@@ -1,0 +1,80 @@
+// The source and target selector: a reference typed or picked from the recent ones (a
+// script file name, or a database reference), a select button that browses for a script
+// file or a database, and the view-file command. The comparison reads its edit text.
+#pragma once
+#include <QFrame>
+#include <functional>
+
+#include "QVText.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace qv {
+
+class TfraSelectFile : public QFrame {
+    Q_OBJECT
+public:
+    // p_wsLabel is "Source:" or "Target:"; p_wsHistoryName names the recent-references list.
+    TfraSelectFile(const WideString& p_wsLabel, const WideString& p_wsHistoryName, QWidget* p_pParent = nullptr);
+
+    void Setup(bool p_bShowSystemDatabases, bool p_bSelectButtonIsDatabase, bool p_bAutoComplete,
+               QWidget* p_pParentForm);
+    void DisableDBBrowse();
+    bool SelectButtonIsDatabase() const { return m_bSelectButtonIsDatabase; }
+    void SetLastScriptFile(const WideString& p_wsFileName);
+    const WideString& LastScriptFileName() const { return m_sLastScriptFileName; }
+
+    WideString Text() const;
+    // Sets the edit text with auto-completion off while it is set.
+    void SetText(const WideString& p_wsText);
+    bool AutoComplete() const { return m_bAutoComplete; }
+    void SetAutoComplete(bool p_b);
+    // Puts the edit text at the top of the recent references and stores the list.
+    void AddToHistory();
+    void LoadHistory();
+    QStringList History() const;
+
+    QComboBox* EditBox() const { return m_pEdit; }
+    QAction* BrowseDatabasesAction() const { return m_pActBrowseDatabases; }
+    QAction* SelectFileAction() const { return m_pActSelectFile; }
+    QAction* ViewFileAction() const { return m_pActViewFile; }
+
+    void actBrowseDatabasesExecute();
+    void actSelectFileExecute();
+    void actViewFileExecute();
+
+    // Chooses the file of the select-file command (the open dialog unless replaced: tests).
+    std::function<WideString(const WideString& p_wsFolder, const WideString& p_wsFile)> m_pChooseFile;
+    // Opens a file with the desktop's program (xdg-open unless replaced: tests).
+    std::function<bool(const WideString& p_wsFile)> m_pOpenFile;
+
+signals:
+    void TextChanged();
+
+private:
+    void SetSelectButtonMode(bool p_bDatabase);
+    void edtFileNameClick();
+
+    WideString m_wsHistoryName;
+    bool m_bShowSystemDatabases = false;
+    bool m_bSelectButtonIsDatabase = false;
+    bool m_bAutoComplete = true;
+    QWidget* m_pParentForm = nullptr;
+    WideString m_sLastScriptFileName;
+    WideString m_sLastEditBoxText;
+
+    QLabel* m_pLabel = nullptr;
+    QComboBox* m_pEdit = nullptr;
+    QToolButton* m_pSelectButton = nullptr;
+    QToolButton* m_pViewButton = nullptr;
+    QMenu* m_pDropDown = nullptr;
+    QAction* m_pActBrowseDatabases = nullptr;
+    QAction* m_pActSelectFile = nullptr;
+    QAction* m_pActViewFile = nullptr;
+};
+
+}  // namespace qv

@@ -1,0 +1,106 @@
+#include "QVKRV_WindowProgram.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+#include "QVDMO_Dravik.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_Logging.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_QtServices.h"
+#include "QVKRV_RunState.h"
+
+namespace qv {
+
+namespace {
+
+WideString ProgramFolderOf(const WideString& p_wsArg0) {
+    std::error_code ec;
+    std::filesystem::path oPath = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) oPath = std::filesystem::absolute(WideToUtf8(p_wsArg0), ec);
+    std::string s = oPath.parent_path().string();
+    if (s.empty() || s.back() != '/') s += '/';
+    return Utf8ToWide(s);
+}
+
+}  // namespace
+
+TQVWindowProgram::TQVWindowProgram(std::vector<WideString> p_aArguments) : m_aArguments(std::move(p_aArguments)) {
+    if (m_aArguments.empty()) m_aArguments.emplace_back();
+}
+
+TQVWindowProgram::~TQVWindowProgram() {
+    m_oMainForm.reset();
+    RemoveQtServices();
+    ShutdownLogging();
+}
+
+void TQVWindowProgram::StartUp(bool p_bShow) {
+    // The unit initialisations: the parser behind every script load.
+    InstallDBSQLParserFactory();
+    SetSQLAccessDebugLog(LogDebug);
+    m_aTrace.push_back(u"Initialise");
+
+    // The application object.
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtServices();
+    RunState().g_sProgramFolder = ProgramFolderOf(m_aArguments.front());
+    AppContext().SetProgramFolder(RunState().g_sProgramFolder);
+    m_aTrace.push_back(u"Application");
+
+    // The logging configuration, copied to the user's folder when it is missing there.
+    try {
+        EnsureLogConfigFile();
+        ConfigureLogging(GetLogConfigFileName());
+    } catch (const std::exception&) {
+        // Logging is optional.
+    }
+    m_aTrace.push_back(u"Logging");
+
+    // The windows, the main window first; the others come with their own parts.
+    m_oMainForm = std::make_unique<TfrmMain>(m_aArguments);
+    m_aTrace.push_back(u"MainForm");
+    if (p_bShow) {
+        m_oMainForm->show();
+        m_aTrace.push_back(u"Show");
+    }
+}
+
+bool CanShowWindows() {
+    for (const char* s : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* sValue = std::getenv(s);
+        if (sValue != nullptr && *sValue != '\0') return true;
+    }
+    return false;
+}
+
+int RunWindowProgram(int p_iArgc, char** p_pArgv) {
+    std::vector<WideString> aArguments;
+    for (int i = 0; i < p_iArgc; ++i) aArguments.push_back(Utf8ToWide(p_pArgv[i]));
+    QApplication oApp(p_iArgc, p_pArgv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    TQVWindowProgram oProgram(aArguments);
+    oProgram.StartUp();
+    // For the unattended start under a virtual display: the window closes itself after the
+    // given time as a user would close it, and any box still open is closed first.
+    if (const char* sCloseAfter = std::getenv("QV_TEST_CLOSE_AFTER_MS"); sCloseAfter != nullptr) {
+        auto* pTimer = new QTimer(&oApp);
+        pTimer->setInterval(std::max(100, std::atoi(sCloseAfter)));
+        QObject::connect(pTimer, &QTimer::timeout, &oApp, [&oProgram] {
+            if (QWidget* pModal = QApplication::activeModalWidget()) {
+                pModal->close();
+                return;
+            }
+            oProgram.MainForm().close();
+        });
+        pTimer->start();
+    }
+    return QApplication::exec();
+}
+
+}  // namespace qv

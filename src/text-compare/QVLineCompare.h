@@ -1,0 +1,242 @@
+// The line comparison engine: compares a source text file with a target text file and
+// produces one ordered list of result rows for a side-by-side display. This unit holds the
+// statuses, the per-line working record, the result row and the result list, and the
+// driver with the phases that match equal leading lines, set aside equal trailing lines
+// and grade unique lines as keys. Pairing by similarity lives in QVLineSimilarity, result
+// blocks and the moved-block optimisation in QVCompareBlocks.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVPositionAwareList.h"
+#include "QVText.h"
+
+namespace qv {
+
+// Status of a result row or block. clsOutOfRange is used only by the window for rows that
+// do not exist.
+enum TQVCompareLineStatus {
+    clsNone,
+    clsNotEqual,
+    clsEqual,
+    clsOnlyInSource,
+    clsOnlyInTarget,
+    clsMovedOnlyTarget,
+    clsMovedOnlySource,
+    clsMovedDownOnlyTarget,
+    clsMovedDownOnlySource,
+    clsOutOfRange
+};
+
+// Status of a line while unique lines are graded; upgraded only to a higher level.
+enum TQVIntermediateCompareStatus {
+    icsNone,
+    icsUnique,
+    icsIsolatedKey,
+    icsWeakKey,
+    icsUpgradedKey,
+    icsStrongKey,
+    icsMatchNearWeakKey,
+    icsMatchNearStrongKey
+};
+
+enum TQVLineMatchedPhase { lmpNotMatched, lmpBOForEOFPhase, lmpCompareLinesPhase, lmpBuildFinalLineResultsPhase };
+
+// ---- debug comments ------------------------------------------------------------------------
+// The comments record which rule made a row, line or block, for a debug column of the
+// window. They cost a text per line, so they are made only while this process-wide switch is
+// on (off by default); the sequence number counts every comment made.
+extern bool g_bRecordCompareDebugComments;
+extern int g_iCompareDebugSequence;
+// "~" + text (nothing for an empty text) + "`" + the next sequence number, for line records.
+std::string MakeLineDebugComment(const std::string& p_sText);
+// Text + "`" + the next sequence number, for rows and blocks.
+std::string MakeDebugComment(const std::string& p_sText);
+// p_sComment gets p_sPiece after a "|" (nothing when the piece is empty).
+void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece);
+
+// ---- line records --------------------------------------------------------------------------
+
+// Interned status tags: every distinct tag text is kept once for the process, and rows
+// refer to it (a row of a large comparison holds no text of its own for its tag).
+const std::string* InternStatusText(const std::string& p_sText);
+const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const char* p_sSuffix);
+// The same for a string literal, looked up by its address.
+const std::string* InternStatusLiteral(const char* p_sLiteral);
+
+// One line still to be matched; m_iMatchingIndex is the line index in the other line list.
+// Kept by value in the line lists, one per line of both files, so it is small.
+class TQVLineInfoObject {
+public:
+    explicit TQVLineInfoObject(int p_iLine = -1) {
+        Clear();
+        m_iLine = p_iLine;
+    }
+    void Assign(const TQVLineInfoObject& p_oSource);
+    void Clear();
+
+    int Line() const { return m_iLine; }
+    int TouchCount() const { return m_iTouchCount; }
+    TQVIntermediateCompareStatus CompareStatus() const { return m_kCompareStatus; }
+    void SetCompareStatus(TQVIntermediateCompareStatus p_kValue) { m_kCompareStatus = p_kValue; }
+    int MatchingIndex() const { return m_iMatchingIndex; }
+    void SetMatchingIndex(int p_iValue) { m_iMatchingIndex = p_iValue; }
+    TQVLineMatchedPhase MatchedInPhase() const { return m_kMatchedInPhase; }
+    void SetMatchedInPhase(TQVLineMatchedPhase p_kValue) { m_kMatchedInPhase = p_kValue; }
+    bool MatchedInPhase0() const { return m_kMatchedInPhase == lmpCompareLinesPhase; }
+    const std::string& DebugComment() const;
+
+    // Replaces the status only by one of a higher level.
+    void UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus);
+    static int GetStatusLevel(TQVIntermediateCompareStatus p_kStatus);
+    void AddNewDebugComment(const std::string& p_sText);
+
+private:
+    int m_iLine;
+    int m_iTouchCount;
+    TQVIntermediateCompareStatus m_kCompareStatus;
+    int m_iMatchingIndex;
+    TQVLineMatchedPhase m_kMatchedInPhase;
+    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
+};
+
+// A line list: the lines still to be matched, in file order; the index is the line index.
+struct TQVLineEntry {
+    WideStringView m_wsText;
+    TQVLineInfoObject m_oInfo;
+};
+using TQVLineList = std::vector<TQVLineEntry>;
+
+// One key: a line that occurs once in each remaining text.
+struct TQVLinePairObject {
+    int m_iLineIndex1;  // in the source line list
+    int m_iLineIndex2;  // in the target line list
+};
+
+// ---- result rows ---------------------------------------------------------------------------
+
+// One result row. The texts are views into text the result list keeps (the files read by
+// the engine, or texts given to TQVLineResultList::KeepText).
+class TQVCompareLineResult : public TQVPositionAwareItem {
+public:
+    TQVCompareLineResult() { Clear(); }
+    virtual void Clear();
+    virtual void Assign(const TQVCompareLineResult& p_oSource);
+
+    WideStringView SourceText() const { return m_wsSourceText; }
+    WideStringView TargetText() const { return m_wsTargetText; }
+    WideString SourceTextAsWideString() const { return WideString(m_wsSourceText); }
+    WideString TargetTextAsWideString() const { return WideString(m_wsTargetText); }
+    void SetSourceText(WideStringView p_wsValue) { m_wsSourceText = p_wsValue; }
+    void SetTargetText(WideStringView p_wsValue) { m_wsTargetText = p_wsValue; }
+    int SourceLine() const { return m_iSourceLine; }
+    int TargetLine() const { return m_iTargetLine; }
+    void SetSourceLine(int p_iValue) { m_iSourceLine = p_iValue; }
+    void SetTargetLine(int p_iValue) { m_iTargetLine = p_iValue; }
+    TQVCompareLineStatus Status() const { return m_kStatus; }
+    void SetStatus(TQVCompareLineStatus p_kValue) { m_kStatus = p_kValue; }
+    const std::string& StatusText() const { return *m_pStatusText; }
+    void SetStatusText(const std::string& p_sValue) { m_pStatusText = InternStatusText(p_sValue); }
+    void SetStatusText(const char* p_sLiteral) { m_pStatusText = InternStatusLiteral(p_sLiteral); }
+    const std::string* StatusTextRef() const { return m_pStatusText; }
+    void SetStatusTextRef(const std::string* p_pValue) { m_pStatusText = p_pValue; }
+    const std::string& DebugComment() const;
+    void SetDebugComment(const std::string& p_sValue);
+    bool Highlight() const { return m_bHighlight; }
+    void SetHighlight(bool p_bValue) { m_bHighlight = p_bValue; }
+
+    bool IsSourceLineAssigned() const { return m_iSourceLine != -1; }
+    bool IsTargetLineAssigned() const { return m_iTargetLine != -1; }
+    void MakeLineOnlyInSource();
+    void MakeLineOnlyInTarget();
+    void AddNewDebugComment(const std::string& p_sText);
+    // "[" Header;O:old;S:S;T:T "]" with the empty parts left out.
+    void CombineDebugComments(const std::string& p_sHeader, const std::string& p_sS, const std::string& p_sT);
+
+private:
+    WideStringView m_wsSourceText;
+    WideStringView m_wsTargetText;
+    int m_iSourceLine;
+    int m_iTargetLine;
+    TQVCompareLineStatus m_kStatus;
+    bool m_bHighlight;
+    const std::string* m_pStatusText;
+    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
+};
+
+// A row copied while rows are rearranged, with the block list position of its block.
+class TQVCompareLineResultCopy : public TQVCompareLineResult {
+public:
+    void Assign(const TQVCompareLineResult& p_oSource) override;
+    int BlockID() const { return m_iBlockID; }
+    void SetBlockID(int p_iValue) { m_iBlockID = p_iValue; }
+
+private:
+    int m_iBlockID = -1;
+};
+
+// The engine's output: the rows in display order. Owns the rows and the texts they show.
+class TQVLineResultList : public TQVPositionAwareItemList {
+public:
+    TQVCompareLineResult* Items(int p_iIndex) const { return static_cast<TQVCompareLineResult*>(GetItem(p_iIndex)); }
+    // nullptr for nullptr; else the row p_iOffset places from it (nullptr outside the list).
+    TQVCompareLineResult* GetRelativeLineResult(TQVCompareLineResult* p_pLineResult, int p_iOffset) const;
+    // Increments p_iIndex, then returns the row there or nullptr past the last row.
+    TQVCompareLineResult* FetchNextLineResult(int& p_iIndex) const;
+    // Position of the second minus position of the first, plus 1; EQVInvalidCall for nullptr.
+    int LinesBetween(TQVCompareLineResult* p_pLineResult1, TQVCompareLineResult* p_pLineResult2) const;
+
+    // Keeps a text for the list's lifetime and returns a view of it.
+    WideStringView KeepText(WideString p_wsText);
+    void KeepTextStore(std::shared_ptr<const WideString> p_oStore) { m_aoTextStores.push_back(std::move(p_oStore)); }
+    void Clear() override;
+
+private:
+    std::vector<std::shared_ptr<const WideString>> m_aoTextStores;
+};
+
+// ---- reading -------------------------------------------------------------------------------
+
+// The lines of one text file as the system's text-file reader returns them: the encoding
+// by the leading mark (FF FE UTF-16LE, EF BB BF UTF-8, else Windows-1252), lines ended by
+// CR LF or LF (a CR alone stays in the line), and the text after the last line break as a
+// last line of its own, empty when the file ends with a line break (an empty file is one
+// empty line). The whole file is decoded at once; the lines are views into m_oText.
+struct TQVCompareFileLines {
+    std::shared_ptr<const WideString> m_oText;
+    std::vector<WideStringView> m_awsLines;
+};
+TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName);
+// The same for a text in memory.
+TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText);
+
+// ---- driver --------------------------------------------------------------------------------
+
+// Fills the given empty list with the result rows of the comparison of two text files, in
+// display order. A file that cannot be read raises EInOutError.
+void RunLineComparison(const WideString& p_sSourceFileName, const WideString& p_sTargetFileName,
+                       TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces);
+// The same for two texts in memory (the window's plain entry and the tests).
+void RunLineComparisonOnTexts(const WideString& p_wsSourceText, const WideString& p_wsTargetText,
+                              TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces);
+// The same for lines already read.
+void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines p_oTarget,
+                              TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces);
+
+// The phases of the key-line stage, exposed for the tests.
+// Phase 1: rows "=B" for the equal leading lines, the others into the line lists. Returns L,
+// the line number of the last equal leading line (-1 when none).
+int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource,
+                                  const std::vector<WideStringView>& p_awsTarget, TQVLineList& p_oSourceLines,
+                                  TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults);
+// Phase 2: equal trailing lines leave the line lists and become rows of p_aoTrailing (last
+// line first).
+void ExtractMatchingTrailingLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,
+                                  std::vector<std::unique_ptr<TQVCompareLineResult>>& p_aoTrailing);
+// Phase 3: keys graded by their equal neighbours; a row per matched source line.
+void MatchUniqueLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults);
+// Row status and tag of an intermediate status.
+void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareLineResult& p_oRow);
+
+}  // namespace qv

@@ -1,0 +1,90 @@
+// Shared set-up of the main window's tests: a private key store and data folder, a fresh run
+// state and settings, the Qt services, and every message box recorded and answered with its
+// default button as soon as it shows.
+#pragma once
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_QtServices.h"
+#include "QVKRV_RunState.h"
+#include "QVTestSupport.h"
+
+namespace qv::test {
+
+struct TShownBox {
+    QMessageBox::Icon m_kIcon;
+    QString m_sTitle;
+    QString m_sText;
+    QString m_sInformativeText;
+};
+
+class GuiShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", m_oDir.file("data").c_str(), 1);
+        ResetRunState();
+        ResetAppContext();
+        InstallQtServices();
+        TQVQtMessageBoxSink::OnShown() = [this](QMessageBox& p_oBox) {
+            m_aBoxes.push_back({p_oBox.icon(), p_oBox.windowTitle(), p_oBox.text(), p_oBox.informativeText()});
+            if (m_kAnswer != QMessageBox::NoButton && p_oBox.button(m_kAnswer) != nullptr)
+                p_oBox.button(m_kAnswer)->click();
+            else if (p_oBox.defaultButton() != nullptr)
+                p_oBox.defaultButton()->click();
+            else
+                p_oBox.accept();
+        };
+        HelpContextHandler() = [this](int p_iContext) { m_aHelpContexts.push_back(p_iContext); };
+    }
+    void TearDown() override {
+        m_oMain.reset();
+        TQVQtMessageBoxSink::OnShown() = {};
+        HelpContextHandler() = {};
+        RemoveQtServices();
+        ::unsetenv("QV_REGISTRY_DIR");
+    }
+
+    static void Settle() {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
+
+    // The main window for the arguments (the program path first), ends recorded, not run.
+    TfrmMain& MakeMain(std::vector<WideString> p_aArguments = {u"qvksva"}) {
+        m_oMain = std::make_unique<TfrmMain>(std::move(p_aArguments));
+        m_oMain->m_pEndProgram = [this](int p_iCode) { m_aExitCodes.push_back(p_iCode); };
+        return *m_oMain;
+    }
+    // Shows it and lets its first showing run.
+    TfrmMain& ShowMain(std::vector<WideString> p_aArguments = {u"qvksva"}) {
+        TfrmMain& oMain = MakeMain(std::move(p_aArguments));
+        oMain.show();
+        Settle();
+        return oMain;
+    }
+    // The boxes whose text begins with the prefix.
+    std::vector<TShownBox> BoxesStartingWith(const QString& p_sPrefix) const {
+        std::vector<TShownBox> a;
+        for (const TShownBox& o : m_aBoxes)
+            if (o.m_sText.startsWith(p_sPrefix)) a.push_back(o);
+        return a;
+    }
+
+    TempDir m_oDir;
+    std::unique_ptr<TfrmMain> m_oMain;
+    std::vector<TShownBox> m_aBoxes;
+    std::vector<int> m_aExitCodes;
+    std::vector<int> m_aHelpContexts;
+    QMessageBox::StandardButton m_kAnswer = QMessageBox::NoButton;
+};
+
+}  // namespace qv::test

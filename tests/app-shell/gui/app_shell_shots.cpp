@@ -1,0 +1,98 @@
+// Pictures of the main window: empty at start, and with the example comparison (its tree
+// expanded), drawn on the offscreen platform with the packaged fonts.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QTreeView>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_QtServices.h"
+#include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_RunState.h"
+#include "QVKRV_WindowProgram.h"
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) {
+    Settle();
+    const QString sFile = QDir(p_sFolder).filePath(p_sName);
+    if (!p_oWidget.grab().save(sFile)) {
+        std::cerr << "cannot write " << sFile.toStdString() << "\n";
+        return false;
+    }
+    std::cout << sFile.toStdString() << "\n";
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: " << argv[0] << " FOLDER\n";
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    const std::filesystem::path oRegistry = std::filesystem::temp_directory_path() / ("qvshots-" + std::to_string(getpid()));
+    setenv("QV_REGISTRY_DIR", oRegistry.c_str(), 1);
+    setenv("XDG_DATA_HOME", (oRegistry / "data").c_str(), 1);
+    QApplication oApp(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const QString sFolder = QString::fromLocal8Bit(argv[1]);
+    bool bOk = true;
+    {
+        // Boxes of the first run are answered at once.
+        qv::TQVQtMessageBoxSink::OnShown() = [](QMessageBox& p_oBox) { p_oBox.accept(); };
+        qv::TQVWindowProgram oProgram({u"qvksva"});
+        oProgram.StartUp(false);
+        qv::TfrmMain& oMain = oProgram.MainForm();
+        oMain.m_pEndProgram = [](int) {};
+        oMain.resize(960, 680);
+        oMain.show();
+        Settle();
+        bOk &= Save(oMain, sFolder, QStringLiteral("main_window_empty.png"));
+    }
+    {
+        // The example comparison, its tree expanded and a differing table selected.
+        const std::string sExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+        qv::TQVWindowProgram oProgram({u"qvksva", qv::Utf8ToWide(sExamples + "source.sql"),
+                                       qv::Utf8ToWide(sExamples + "target.sql")});
+        oProgram.StartUp(false);
+        qv::TfrmMain& oMain = oProgram.MainForm();
+        oMain.m_pEndProgram = [](int) {};
+        oMain.resize(1100, 760);
+        oMain.show();
+        Settle();
+        oMain.WaitForComparison();
+        Settle();
+        QTreeView& oTree = *oMain.ResultTree();
+        oTree.expandAll();
+        const qv::TQVResultTreeModel& oModel = *oMain.TreeModel();
+        const QModelIndex oRoot = oModel.index(0, 0);
+        for (int c = 0; c < oModel.rowCount(oRoot); ++c) {
+            const QModelIndex oCategory = oModel.index(c, 0, oRoot);
+            if (oModel.data(oCategory).toString() != QStringLiteral("TABLES")) continue;
+            for (int i = 0; i < oModel.rowCount(oCategory); ++i) {
+                const QModelIndex o = oModel.index(i, 0, oCategory);
+                if (oModel.data(o, qv::TQVResultTreeModel::c_iStateIndexRole).toInt() == 2) {
+                    oTree.setCurrentIndex(o);
+                    break;
+                }
+            }
+        }
+        bOk &= Save(oMain, sFolder, QStringLiteral("main_window_example_comparison.png"));
+    }
+    qv::TQVQtMessageBoxSink::OnShown() = {};
+    std::error_code ec;
+    std::filesystem::remove_all(oRegistry, ec);
+    return bOk ? 0 : 1;
+}
