@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "QVDMO_Dravik.h"
+#include "QVDravikScripter.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
 #include "QVVersion.h"
@@ -112,6 +113,46 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     return true;
 }
 
+// Status lines of long work go to standard error.
+void ReportStatus(const WideString& p_wsText) { std::fprintf(stderr, "dravik: %s\n", WideToUtf8(p_wsText).c_str()); }
+
+// A login that may not use the database: the text SQL Server gives for it.
+WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
+    return u"The server principal \"" + p_wsLogin + u"\" is not able to access the database \"" + p_wsDatabase +
+           u"\" under the current security context.";
+}
+
+// Parameters: login, password, server, database, script file, batch separator, option letters.
+WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
+    const WideString& wsLogin = Param(p_aParams, 0);
+    const WideString& wsDatabase = Param(p_aParams, 3);
+    const WideString& wsFile = Param(p_aParams, 4);
+    if (wsDatabase.empty()) throw Exception(u"No database was named");
+    if (wsFile.empty()) throw Exception(u"No script file was named");
+    const TQVScriptKinds kKinds = ScriptKindsFromLetters(Param(p_aParams, 6));
+    TQVODBCConnection oConnection;
+    try {
+        Connect(oConnection, wsLogin, Param(p_aParams, 1), Param(p_aParams, 2), wsDatabase);
+    } catch (const TConnectionFailure& e) {
+        // 4060: the login is valid but may not open the database it asked for.
+        if (e.m_wsInner.find(u"Cannot open database") != WideString::npos) throw Exception(NoAccessText(wsLogin, wsDatabase));
+        throw;
+    }
+    TQVCatalog oCatalog;
+    try {
+        oCatalog = ReadCatalog(oConnection, ReportStatus);
+    } catch (const EQVODBCError& e) {
+        // 229, 230: a permission on a catalog view was denied.
+        if (e.NativeError() == 229 || e.NativeError() == 230 || e.NativeError() == 916)
+            throw Exception(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
+        throw;
+    }
+    const WideString wsScript = ScriptCatalog(oCatalog, kKinds, Param(p_aParams, 5), ReportStatus);
+    ReportStatus(u"Writing the script file");
+    WriteScriptFile(WideToUtf8(wsFile), wsScript, kKinds.m_bUnicode);
+    return u"true";
+}
+
 }  // namespace
 
 WideString DravikCompatVersionsText() {
@@ -183,8 +224,7 @@ TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector
             Connect(oConnection, Param(p_aParams, 0), Param(p_aParams, 1), Param(p_aParams, 2));
             oAnswer.m_aResult.push_back(oConnection.ExecuteScalar(u"SELECT @@VERSION"));
         } else if (p_wsOpName == u"ScriptDatabase") {
-            oAnswer.m_wsExceptionText =
-                u"The operation \"ScriptDatabase\" is not supported by this version of the console program";
+            oAnswer.m_aResult.push_back(ScriptDatabase(p_aParams));
         } else {
             oAnswer.m_wsExceptionText = u"Unknown operation \"" + p_wsOpName + u"\"";
         }

@@ -80,13 +80,6 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
     }
 }
 
-TEST_F(DravikChain, ScriptDatabaseIsRefusedForNow) {
-    TMSSQLVersion kVersion;
-    EXPECT_THROW(SQLUtilScriptSQLDatabase(Server(), u"Sales", u"sa", u"secret", Utf8ToWide(m_oDir.file("s.sql")), true,
-                                          TScriptGenObjectSet{sgoTables}, kVersion, nullptr),
-                 EQVSQLDMOGeneralFailure);
-}
-
 // The console program's argument list never holds the password; the hand-over file is
 // private and gone once read; no log line, message or file holds it.
 TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {

@@ -1,0 +1,735 @@
+#include "QVDravikScripter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "QVWideStd.h"
+
+namespace qv {
+
+const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
+    static const std::vector<TQVCatalogQuery> s_aQueries = {
+        {u"schemas",
+         u"SELECT s.schema_id, s.name, USER_NAME(s.principal_id) AS owner_name FROM sys.schemas AS s "
+         u"WHERE s.schema_id > 4 AND s.schema_id < 16384 ORDER BY s.schema_id"},
+        {u"types",
+         u"SELECT t.user_type_id, SCHEMA_NAME(t.schema_id) AS schema_name, t.name, t.system_type_id, t.max_length, "
+         u"t.precision, t.scale, t.is_nullable, t.is_user_defined, t.rule_object_id, t.default_object_id "
+         u"FROM sys.types AS t WHERE t.is_table_type = 0 ORDER BY t.user_type_id"},
+        {u"objects",
+         u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
+         u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
+        {u"columns",
+         u"SELECT c.object_id, c.column_id, c.name, c.user_type_id, c.max_length, c.precision, c.scale, c.is_nullable, "
+         u"c.is_identity, c.is_rowguidcol, CONVERT(nvarchar(40), ic.seed_value) AS seed_value, "
+         u"CONVERT(nvarchar(40), ic.increment_value) AS increment_value, cc.definition AS computed_definition, "
+         u"cc.is_persisted, c.default_object_id, c.rule_object_id, c.xml_collection_id, c.is_xml_document "
+         u"FROM sys.columns AS c INNER JOIN sys.objects AS o ON o.object_id = c.object_id "
+         u"LEFT JOIN sys.identity_columns AS ic ON ic.object_id = c.object_id AND ic.column_id = c.column_id "
+         u"LEFT JOIN sys.computed_columns AS cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id "
+         u"WHERE o.type = 'U' AND o.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id"},
+        {u"default_constraints",
+         u"SELECT d.object_id, d.parent_object_id, d.parent_column_id, d.definition FROM sys.default_constraints AS d "
+         u"ORDER BY d.object_id"},
+        {u"check_constraints",
+         u"SELECT k.object_id, k.parent_object_id, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted "
+         u"FROM sys.check_constraints AS k ORDER BY k.object_id"},
+        {u"indexes",
+         u"SELECT i.object_id, i.index_id, i.name, i.type, i.is_unique, i.is_primary_key, i.is_unique_constraint, "
+         u"ds.name AS data_space_name FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
+         u"LEFT JOIN sys.data_spaces AS ds ON ds.data_space_id = i.data_space_id "
+         u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V') AND i.is_hypothetical = 0 ORDER BY i.object_id, i.index_id"},
+        {u"index_columns",
+         u"SELECT ic.object_id, ic.index_id, ic.column_id, ic.key_ordinal, ic.is_descending_key, ic.is_included_column "
+         u"FROM sys.index_columns AS ic INNER JOIN sys.objects AS o ON o.object_id = ic.object_id "
+         u"WHERE o.is_ms_shipped = 0 ORDER BY ic.object_id, ic.index_id, ic.is_included_column, ic.key_ordinal, "
+         u"ic.index_column_id"},
+        {u"foreign_keys",
+         u"SELECT f.object_id, f.parent_object_id, f.referenced_object_id, f.delete_referential_action, "
+         u"f.update_referential_action, f.is_disabled, f.is_not_trusted, f.is_not_for_replication "
+         u"FROM sys.foreign_keys AS f ORDER BY f.object_id"},
+        {u"foreign_key_columns",
+         u"SELECT fc.constraint_object_id, fc.constraint_column_id, fc.parent_column_id, fc.referenced_column_id "
+         u"FROM sys.foreign_key_columns AS fc ORDER BY fc.constraint_object_id, fc.constraint_column_id"},
+        {u"modules",
+         u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier FROM sys.sql_modules AS m "
+         u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
+        {u"dependencies",
+         u"SELECT DISTINCT d.referencing_id, d.referenced_id FROM sys.sql_expression_dependencies AS d "
+         u"WHERE d.referenced_id IS NOT NULL ORDER BY d.referencing_id, d.referenced_id"},
+        {u"xml_schema_collections",
+         u"SELECT x.xml_collection_id, SCHEMA_NAME(x.schema_id) AS schema_name, x.name, "
+         u"CONVERT(nvarchar(max), XML_SCHEMA_NAMESPACE(SCHEMA_NAME(x.schema_id), x.name)) AS schema_text "
+         u"FROM sys.xml_schema_collections AS x WHERE x.xml_collection_id > 65535 ORDER BY x.xml_collection_id"},
+        {u"fulltext_catalogs",
+         u"SELECT c.fulltext_catalog_id, c.name, c.is_default, c.is_accent_sensitivity_on FROM sys.fulltext_catalogs AS c "
+         u"ORDER BY c.fulltext_catalog_id"},
+        {u"fulltext_indexes",
+         u"SELECT fi.object_id, fc.name AS catalog_name, i.name AS key_index_name FROM sys.fulltext_indexes AS fi "
+         u"INNER JOIN sys.fulltext_catalogs AS fc ON fc.fulltext_catalog_id = fi.fulltext_catalog_id "
+         u"INNER JOIN sys.indexes AS i ON i.object_id = fi.object_id AND i.index_id = fi.unique_index_id "
+         u"ORDER BY fi.object_id"},
+        {u"fulltext_index_columns",
+         u"SELECT fc.object_id, fc.column_id, fc.language_id FROM sys.fulltext_index_columns AS fc "
+         u"ORDER BY fc.object_id, fc.column_id"},
+        {u"roles",
+         u"SELECT p.principal_id, p.name, USER_NAME(p.owning_principal_id) AS owner_name FROM sys.database_principals AS p "
+         u"WHERE p.type = 'R' AND p.is_fixed_role = 0 AND p.principal_id > 0 ORDER BY p.principal_id"},
+        {u"role_members",
+         u"SELECT r.name AS role_name, USER_NAME(rm.member_principal_id) AS member_name "
+         u"FROM sys.database_role_members AS rm INNER JOIN sys.database_principals AS r "
+         u"ON r.principal_id = rm.role_principal_id WHERE r.is_fixed_role = 0 AND rm.member_principal_id > 4 "
+         u"ORDER BY rm.role_principal_id, rm.member_principal_id"},
+        {u"extended_properties",
+         u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value "
+         u"FROM sys.extended_properties AS ep WHERE ep.class IN (0, 1) ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
+    };
+    return s_aQueries;
+}
+
+TQVScriptKinds ScriptKindsFromLetters(const WideString& p_wsLetters) {
+    TQVScriptKinds k;
+    for (char16_t c : p_wsLetters) switch (c) {
+            case u'D': k.m_bDefaults = true; break;
+            case u'F': k.m_bFunctions = true; break;
+            case u'S': k.m_bProcs = true; break;
+            case u'R': k.m_bRules = true; break;
+            case u'T': k.m_bTables = true; break;
+            case u'I': k.m_bTriggers = true; break;
+            case u'X': k.m_bUDTs = true; break;
+            case u'V': k.m_bViews = true; break;
+            case u'E': k.m_bExtendedProps = true; break;
+            case u'O': k.m_bUnicode = true; break;
+            default: break;
+        }
+    return k;
+}
+
+WideString QuoteSQLName(WideStringView p_wsName) { return u"[" + ReplaceAllWide(p_wsName, u"]", u"]]") + u"]"; }
+WideString QuoteSQLLiteral(WideStringView p_wsText) { return u"N'" + ReplaceAllWide(p_wsText, u"'", u"''") + u"'"; }
+
+namespace {
+
+// The rows of one catalog query, read by column name; a missing query reads as no rows.
+class TRows {
+public:
+    TRows(const TQVCatalog& p_oCatalog, const WideString& p_wsName) {
+        const auto it = p_oCatalog.find(p_wsName);
+        if (it == p_oCatalog.end()) return;
+        m_pSet = &it->second;
+        for (std::size_t i = 0; i < m_pSet->m_aColumns.size(); ++i) m_oColumns[FoldCase(m_pSet->m_aColumns[i])] = i;
+    }
+    std::size_t Count() const { return m_pSet ? m_pSet->m_aRows.size() : 0; }
+    const std::optional<WideString>* Cell(std::size_t p_iRow, const char16_t* p_wsColumn) const {
+        const auto it = m_oColumns.find(FoldCase(p_wsColumn));
+        if (it == m_oColumns.end() || it->second >= m_pSet->m_aRows[p_iRow].size()) return nullptr;
+        return &m_pSet->m_aRows[p_iRow][it->second];
+    }
+    WideString Text(std::size_t p_iRow, const char16_t* p_wsColumn) const {
+        const auto* p = Cell(p_iRow, p_wsColumn);
+        return p && *p ? **p : WideString();
+    }
+    bool IsNull(std::size_t p_iRow, const char16_t* p_wsColumn) const {
+        const auto* p = Cell(p_iRow, p_wsColumn);
+        return !p || !*p;
+    }
+    long long Int(std::size_t p_iRow, const char16_t* p_wsColumn) const {
+        long long i = 0;
+        return TryWideToInt(TrimWide(Text(p_iRow, p_wsColumn)), i) ? i : 0;
+    }
+    bool Bool(std::size_t p_iRow, const char16_t* p_wsColumn) const {
+        const WideString ws = TrimWide(Text(p_iRow, p_wsColumn));
+        return ws == u"1" || SameText(ws, u"true");
+    }
+
+private:
+    const TQVResultSet* m_pSet = nullptr;
+    std::map<WideString, std::size_t> m_oColumns;
+};
+
+struct TType {
+    WideString m_wsSchema, m_wsName;
+    long long m_iSystemTypeId = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
+    bool m_bNullable = true, m_bUserDefined = false;
+    long long m_iRule = 0, m_iDefault = 0;
+};
+
+struct TColumn {
+    long long m_iId = 0;
+    WideString m_wsName;
+    long long m_iType = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
+    bool m_bNullable = true, m_bIdentity = false, m_bRowGuid = false, m_bPersisted = false, m_bXmlDocument = false;
+    WideString m_wsSeed, m_wsIncrement, m_wsComputed;
+    bool m_bComputed = false;
+    long long m_iDefault = 0, m_iRule = 0, m_iXmlCollection = 0;
+};
+
+struct TIndexColumn {
+    long long m_iColumn = 0;
+    bool m_bDescending = false, m_bIncluded = false;
+};
+
+struct TIndex {
+    long long m_iId = 0;
+    WideString m_wsName, m_wsDataSpace;
+    long long m_iType = 0;
+    bool m_bUnique = false, m_bPrimaryKey = false, m_bUniqueConstraint = false;
+    std::vector<TIndexColumn> m_aColumns;
+};
+
+struct TObject {
+    long long m_iId = 0;
+    WideString m_wsSchema, m_wsName, m_wsType;
+    long long m_iParent = 0;
+    std::vector<TColumn> m_aColumns;
+    std::vector<TIndex> m_aIndexes;
+    const std::optional<WideString>* m_pDefinition = nullptr;
+    bool m_bAnsiNulls = true, m_bQuotedIdentifier = true;
+    std::vector<long long> m_aDependsOn;
+};
+
+class TScripter {
+public:
+    TScripter(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
+              const TQVScriptProgress& p_fnProgress)
+        : m_oCatalog(p_oCatalog), m_kKinds(p_kKinds), m_wsSeparator(p_wsSeparator), m_fnProgress(p_fnProgress) {}
+
+    WideString Run() {
+        Load();
+        ScriptRolesAndSchemas();
+        ScriptXmlSchemaCollections();
+        if (m_kKinds.m_bUDTs) ScriptTypes();
+        if (m_kKinds.m_bRules) ScriptModulesOfType({u"R"}, u"rules");
+        if (m_kKinds.m_bDefaults) ScriptModulesOfType({u"D"}, u"defaults");
+        if (m_kKinds.m_bUDTs) ScriptTypeBindings();
+        ScriptFulltextCatalogs();
+        if (m_kKinds.m_bTables) ScriptTables();
+        ScriptModules();
+        if (m_kKinds.m_bTriggers) ScriptModulesOfType({u"TR"}, u"triggers");
+        if (m_kKinds.m_bTables) ScriptFulltextIndexes();
+        if (m_kKinds.m_bExtendedProps) ScriptExtendedProperties();
+        return std::move(m_wsScript);
+    }
+
+private:
+    void Progress(const WideString& p_ws) {
+        if (m_fnProgress) m_fnProgress(p_ws);
+    }
+    void Batch(const WideString& p_wsText) {
+        m_wsScript += p_wsText;
+        if (m_wsScript.empty() || m_wsScript.back() != u'\n') m_wsScript += u"\r\n";
+        m_wsScript += m_wsSeparator;
+        m_wsScript += u"\r\n";
+    }
+    const TObject* Find(long long p_iId) const {
+        const auto it = m_oIndex.find(p_iId);
+        return it == m_oIndex.end() ? nullptr : &m_aObjects[it->second];
+    }
+    TObject* Find(long long p_iId) {
+        const auto it = m_oIndex.find(p_iId);
+        return it == m_oIndex.end() ? nullptr : &m_aObjects[it->second];
+    }
+    static WideString Qualified(const TObject& p_o) { return QuoteSQLName(p_o.m_wsSchema) + u"." + QuoteSQLName(p_o.m_wsName); }
+    static const TColumn* Column(const TObject& p_o, long long p_iId) {
+        for (const TColumn& c : p_o.m_aColumns)
+            if (c.m_iId == p_iId) return &c;
+        return nullptr;
+    }
+    static WideString ColumnName(const TObject* p_p, long long p_iId) {
+        const TColumn* p = p_p ? Column(*p_p, p_iId) : nullptr;
+        return QuoteSQLName(p ? p->m_wsName : u"column " + IntToWide(p_iId));
+    }
+
+    void Load() {
+        const TRows oTypes(m_oCatalog, u"types");
+        for (std::size_t i = 0; i < oTypes.Count(); ++i) {
+            TType t;
+            t.m_wsSchema = oTypes.Text(i, u"schema_name");
+            t.m_wsName = oTypes.Text(i, u"name");
+            t.m_iSystemTypeId = oTypes.Int(i, u"system_type_id");
+            t.m_iMaxLength = oTypes.Int(i, u"max_length");
+            t.m_iPrecision = oTypes.Int(i, u"precision");
+            t.m_iScale = oTypes.Int(i, u"scale");
+            t.m_bNullable = oTypes.Bool(i, u"is_nullable");
+            t.m_bUserDefined = oTypes.Bool(i, u"is_user_defined");
+            t.m_iRule = oTypes.Int(i, u"rule_object_id");
+            t.m_iDefault = oTypes.Int(i, u"default_object_id");
+            m_aTypeOrder.push_back(oTypes.Int(i, u"user_type_id"));
+            m_oTypes[m_aTypeOrder.back()] = std::move(t);
+        }
+        const TRows oObjects(m_oCatalog, u"objects");
+        m_aObjects.reserve(oObjects.Count());
+        for (std::size_t i = 0; i < oObjects.Count(); ++i) {
+            TObject o;
+            o.m_iId = oObjects.Int(i, u"object_id");
+            o.m_wsSchema = oObjects.Text(i, u"schema_name");
+            o.m_wsName = oObjects.Text(i, u"name");
+            o.m_wsType = TrimWide(oObjects.Text(i, u"type"));
+            o.m_iParent = oObjects.Int(i, u"parent_object_id");
+            m_oIndex[o.m_iId] = m_aObjects.size();
+            m_aObjects.push_back(std::move(o));
+        }
+        const TRows oColumns(m_oCatalog, u"columns");
+        for (std::size_t i = 0; i < oColumns.Count(); ++i) {
+            TObject* p = Find(oColumns.Int(i, u"object_id"));
+            if (!p) continue;
+            TColumn c;
+            c.m_iId = oColumns.Int(i, u"column_id");
+            c.m_wsName = oColumns.Text(i, u"name");
+            c.m_iType = oColumns.Int(i, u"user_type_id");
+            c.m_iMaxLength = oColumns.Int(i, u"max_length");
+            c.m_iPrecision = oColumns.Int(i, u"precision");
+            c.m_iScale = oColumns.Int(i, u"scale");
+            c.m_bNullable = oColumns.Bool(i, u"is_nullable");
+            c.m_bIdentity = oColumns.Bool(i, u"is_identity");
+            c.m_bRowGuid = oColumns.Bool(i, u"is_rowguidcol");
+            c.m_wsSeed = oColumns.Text(i, u"seed_value");
+            c.m_wsIncrement = oColumns.Text(i, u"increment_value");
+            c.m_bComputed = !oColumns.IsNull(i, u"computed_definition");
+            c.m_wsComputed = oColumns.Text(i, u"computed_definition");
+            c.m_bPersisted = oColumns.Bool(i, u"is_persisted");
+            c.m_iDefault = oColumns.Int(i, u"default_object_id");
+            c.m_iRule = oColumns.Int(i, u"rule_object_id");
+            c.m_iXmlCollection = oColumns.Int(i, u"xml_collection_id");
+            c.m_bXmlDocument = oColumns.Bool(i, u"is_xml_document");
+            p->m_aColumns.push_back(std::move(c));
+        }
+        const TRows oIndexes(m_oCatalog, u"indexes");
+        for (std::size_t i = 0; i < oIndexes.Count(); ++i) {
+            TObject* p = Find(oIndexes.Int(i, u"object_id"));
+            if (!p) continue;
+            TIndex x;
+            x.m_iId = oIndexes.Int(i, u"index_id");
+            x.m_wsName = oIndexes.Text(i, u"name");
+            x.m_iType = oIndexes.Int(i, u"type");
+            x.m_bUnique = oIndexes.Bool(i, u"is_unique");
+            x.m_bPrimaryKey = oIndexes.Bool(i, u"is_primary_key");
+            x.m_bUniqueConstraint = oIndexes.Bool(i, u"is_unique_constraint");
+            x.m_wsDataSpace = oIndexes.Text(i, u"data_space_name");
+            p->m_aIndexes.push_back(std::move(x));
+        }
+        const TRows oIndexColumns(m_oCatalog, u"index_columns");
+        for (std::size_t i = 0; i < oIndexColumns.Count(); ++i) {
+            TObject* p = Find(oIndexColumns.Int(i, u"object_id"));
+            if (!p) continue;
+            const long long iIndex = oIndexColumns.Int(i, u"index_id");
+            for (TIndex& x : p->m_aIndexes)
+                if (x.m_iId == iIndex)
+                    x.m_aColumns.push_back({oIndexColumns.Int(i, u"column_id"), oIndexColumns.Bool(i, u"is_descending_key"),
+                                            oIndexColumns.Bool(i, u"is_included_column")});
+        }
+        const TRows oModules(m_oCatalog, u"modules");
+        for (std::size_t i = 0; i < oModules.Count(); ++i) {
+            TObject* p = Find(oModules.Int(i, u"object_id"));
+            if (!p) continue;
+            p->m_pDefinition = oModules.Cell(i, u"definition");
+            p->m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
+            p->m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
+        }
+        const TRows oDependencies(m_oCatalog, u"dependencies");
+        for (std::size_t i = 0; i < oDependencies.Count(); ++i)
+            if (TObject* p = Find(oDependencies.Int(i, u"referencing_id")))
+                p->m_aDependsOn.push_back(oDependencies.Int(i, u"referenced_id"));
+    }
+
+    WideString TypeText(long long p_iType, long long p_iMaxLength, long long p_iPrecision, long long p_iScale,
+                        long long p_iXmlCollection, bool p_bXmlDocument) const {
+        const auto it = m_oTypes.find(p_iType);
+        if (it == m_oTypes.end()) return QuoteSQLName(u"type " + IntToWide(p_iType));
+        const TType& t = it->second;
+        if (t.m_bUserDefined) return QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName);
+        WideString ws = QuoteSQLName(t.m_wsName);
+        const WideString wsName = LowerCase(t.m_wsName);
+        if (wsName == u"varchar" || wsName == u"char" || wsName == u"varbinary" || wsName == u"binary")
+            ws += u"(" + (p_iMaxLength < 0 ? WideString(u"max") : IntToWide(p_iMaxLength)) + u")";
+        else if (wsName == u"nvarchar" || wsName == u"nchar")
+            ws += u"(" + (p_iMaxLength < 0 ? WideString(u"max") : IntToWide(p_iMaxLength / 2)) + u")";
+        else if (wsName == u"decimal" || wsName == u"numeric")
+            ws += u"(" + IntToWide(p_iPrecision) + u", " + IntToWide(p_iScale) + u")";
+        else if (wsName == u"datetime2" || wsName == u"time" || wsName == u"datetimeoffset")
+            ws += u"(" + IntToWide(p_iScale) + u")";
+        else if (wsName == u"float" && p_iPrecision != 53 && p_iPrecision > 0)
+            ws += u"(" + IntToWide(p_iPrecision) + u")";
+        else if (wsName == u"xml" && p_iXmlCollection > 0) {
+            const auto itX = m_oXmlCollections.find(p_iXmlCollection);
+            if (itX != m_oXmlCollections.end())
+                ws += WideString(u"(") + (p_bXmlDocument ? u"DOCUMENT " : u"CONTENT ") + itX->second + u")";
+        }
+        return ws;
+    }
+
+    void ScriptRolesAndSchemas() {
+        const TRows oRoles(m_oCatalog, u"roles");
+        for (std::size_t i = 0; i < oRoles.Count(); ++i) {
+            const WideString wsOwner = oRoles.Text(i, u"owner_name");
+            Batch(u"CREATE ROLE " + QuoteSQLName(oRoles.Text(i, u"name")) +
+                  (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)));
+        }
+        const TRows oMembers(m_oCatalog, u"role_members");
+        for (std::size_t i = 0; i < oMembers.Count(); ++i)
+            Batch(u"EXEC sys.sp_addrolemember " + QuoteSQLLiteral(oMembers.Text(i, u"role_name")) + u", " +
+                  QuoteSQLLiteral(oMembers.Text(i, u"member_name")));
+        const TRows oSchemas(m_oCatalog, u"schemas");
+        for (std::size_t i = 0; i < oSchemas.Count(); ++i) {
+            const WideString wsOwner = oSchemas.Text(i, u"owner_name");
+            Batch(u"CREATE SCHEMA " + QuoteSQLName(oSchemas.Text(i, u"name")) +
+                  (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)));
+        }
+    }
+
+    void ScriptXmlSchemaCollections() {
+        const TRows oRows(m_oCatalog, u"xml_schema_collections");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            const WideString wsName = QuoteSQLName(oRows.Text(i, u"schema_name")) + u"." + QuoteSQLName(oRows.Text(i, u"name"));
+            m_oXmlCollections[oRows.Int(i, u"xml_collection_id")] = wsName;
+            Batch(u"CREATE XML SCHEMA COLLECTION " + wsName + u" AS " + QuoteSQLLiteral(oRows.Text(i, u"schema_text")));
+        }
+    }
+
+    void ScriptTypes() {
+        for (long long iId : m_aTypeOrder) {
+            const TType& t = m_oTypes[iId];
+            if (!t.m_bUserDefined) continue;
+            Batch(u"CREATE TYPE " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) + u" FROM " +
+                  TypeText(t.m_iSystemTypeId, t.m_iMaxLength, t.m_iPrecision, t.m_iScale, 0, false) +
+                  (t.m_bNullable ? u" NULL" : u" NOT NULL"));
+        }
+    }
+
+    void Binding(long long p_iBound, bool p_bRule, const WideString& p_wsObject, bool p_bFutureOnly) {
+        const TObject* p = Find(p_iBound);
+        if (!p || p->m_iParent != 0) return;
+        Batch(WideString(p_bRule ? u"EXEC sys.sp_bindrule @rulename=" : u"EXEC sys.sp_bindefault @defname=") +
+              QuoteSQLLiteral(Qualified(*p)) + u", @objname=" + QuoteSQLLiteral(p_wsObject) +
+              (p_bFutureOnly ? u" , @futureonly='futureonly'" : u""));
+    }
+
+    void ScriptTypeBindings() {
+        for (long long iId : m_aTypeOrder) {
+            const TType& t = m_oTypes[iId];
+            if (!t.m_bUserDefined) continue;
+            const WideString wsType = QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName);
+            if (m_kKinds.m_bRules && t.m_iRule) Binding(t.m_iRule, true, wsType, true);
+            if (m_kKinds.m_bDefaults && t.m_iDefault) Binding(t.m_iDefault, false, wsType, true);
+        }
+    }
+
+    void ScriptFulltextCatalogs() {
+        const TRows oRows(m_oCatalog, u"fulltext_catalogs");
+        for (std::size_t i = 0; i < oRows.Count(); ++i)
+            Batch(u"CREATE FULLTEXT CATALOG " + QuoteSQLName(oRows.Text(i, u"name")) + u" WITH ACCENT_SENSITIVITY = " +
+                  (oRows.Bool(i, u"is_accent_sensitivity_on") ? u"ON" : u"OFF") +
+                  (oRows.Bool(i, u"is_default") ? u" AS DEFAULT" : u""));
+    }
+
+    WideString IndexColumns(const TObject& p_o, const TIndex& p_x, bool p_bIncluded) const {
+        WideString ws;
+        for (const TIndexColumn& c : p_x.m_aColumns) {
+            if (c.m_bIncluded != p_bIncluded) continue;
+            if (!ws.empty()) ws += u", ";
+            ws += ColumnName(&p_o, c.m_iColumn);
+            if (!p_bIncluded) ws += c.m_bDescending ? u" DESC" : u" ASC";
+        }
+        return ws;
+    }
+
+    void ScriptTables() {
+        std::vector<const TObject*> aTables;
+        for (const TObject& o : m_aObjects)
+            if (o.m_wsType == u"U") aTables.push_back(&o);
+        Progress(u"Scripting tables (" + IntToWide(static_cast<long long>(aTables.size())) + u")");
+        std::size_t iDone = 0;
+        for (const TObject* p : aTables) {
+            const TObject& o = *p;
+            WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n";
+            bool bFirst = true;
+            for (const TColumn& c : o.m_aColumns) {
+                if (!bFirst) ws += u",\r\n";
+                bFirst = false;
+                ws += u"\t" + QuoteSQLName(c.m_wsName);
+                if (c.m_bComputed) {
+                    ws += u"  AS " + c.m_wsComputed;
+                    if (c.m_bPersisted) ws += c.m_bNullable ? u" PERSISTED" : u" PERSISTED NOT NULL";
+                    continue;
+                }
+                ws += u" " + TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, c.m_iXmlCollection, c.m_bXmlDocument);
+                if (c.m_bIdentity) ws += u" IDENTITY(" + c.m_wsSeed + u"," + c.m_wsIncrement + u")";
+                if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
+                ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
+            }
+            WideString wsDataSpace;
+            for (const TIndex& x : o.m_aIndexes) {
+                if (x.m_iType <= 1) wsDataSpace = x.m_wsDataSpace;
+                if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
+                ws += u",\r\n CONSTRAINT " + QuoteSQLName(x.m_wsName) + (x.m_bPrimaryKey ? u" PRIMARY KEY " : u" UNIQUE ") +
+                      (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" (" + IndexColumns(o, x, false) + u")";
+            }
+            ws += u"\r\n)";
+            if (!wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(wsDataSpace);
+            Batch(ws);
+            for (const TIndex& x : o.m_aIndexes) {
+                if (x.m_iType == 0 || x.m_bPrimaryKey || x.m_bUniqueConstraint) continue;
+                WideString wsIndex = WideString(u"CREATE ") + (x.m_bUnique ? u"UNIQUE " : u"") +
+                                     (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" INDEX " + QuoteSQLName(x.m_wsName) +
+                                     u" ON " + Qualified(o) + u"(" + IndexColumns(o, x, false) + u")";
+                const WideString wsIncluded = IndexColumns(o, x, true);
+                if (!wsIncluded.empty()) wsIndex += u" INCLUDE (" + wsIncluded + u")";
+                Batch(wsIndex);
+            }
+            if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
+                                             IntToWide(static_cast<long long>(aTables.size())) + u" tables");
+        }
+        const TRows oDefaults(m_oCatalog, u"default_constraints");
+        for (std::size_t i = 0; i < oDefaults.Count(); ++i) {
+            const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
+            const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
+            if (!pConstraint || !pTable) continue;
+            Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) +
+                  u"  DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
+                  ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
+        }
+        const TRows oChecks(m_oCatalog, u"check_constraints");
+        for (std::size_t i = 0; i < oChecks.Count(); ++i) {
+            const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
+            const TObject* pTable = Find(oChecks.Int(i, u"parent_object_id"));
+            if (!pConstraint || !pTable) continue;
+            const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
+            Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") +
+                  u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) + u" CHECK " + oChecks.Text(i, u"definition"));
+            if (oChecks.Bool(i, u"is_disabled"))
+                Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName));
+        }
+        // Rules and defaults bound to columns.
+        for (const TObject* p : aTables)
+            for (const TColumn& c : p->m_aColumns) {
+                const WideString wsColumn = Qualified(*p) + u"." + QuoteSQLName(c.m_wsName);
+                if (m_kKinds.m_bRules && c.m_iRule) {
+                    const auto it = m_oTypes.find(c.m_iType);
+                    if (it == m_oTypes.end() || it->second.m_iRule != c.m_iRule) Binding(c.m_iRule, true, wsColumn, false);
+                }
+                if (m_kKinds.m_bDefaults && c.m_iDefault) {
+                    const auto it = m_oTypes.find(c.m_iType);
+                    if (it == m_oTypes.end() || it->second.m_iDefault != c.m_iDefault)
+                        Binding(c.m_iDefault, false, wsColumn, false);
+                }
+            }
+        ScriptForeignKeys();
+    }
+
+    void ScriptForeignKeys() {
+        const TRows oKeys(m_oCatalog, u"foreign_keys");
+        const TRows oColumns(m_oCatalog, u"foreign_key_columns");
+        std::unordered_map<long long, std::vector<std::pair<long long, long long>>> oKeyColumns;
+        for (std::size_t i = 0; i < oColumns.Count(); ++i)
+            oKeyColumns[oColumns.Int(i, u"constraint_object_id")].emplace_back(oColumns.Int(i, u"parent_column_id"),
+                                                                              oColumns.Int(i, u"referenced_column_id"));
+        static const char16_t* const c_aActions[] = {u"NO ACTION", u"CASCADE", u"SET NULL", u"SET DEFAULT"};
+        for (std::size_t i = 0; i < oKeys.Count(); ++i) {
+            const TObject* pKey = Find(oKeys.Int(i, u"object_id"));
+            const TObject* pTable = Find(oKeys.Int(i, u"parent_object_id"));
+            const TObject* pReferenced = Find(oKeys.Int(i, u"referenced_object_id"));
+            if (!pKey || !pTable || !pReferenced) continue;
+            WideString wsColumns, wsReferenced;
+            for (const auto& [iParent, iReferenced] : oKeyColumns[pKey->m_iId]) {
+                if (!wsColumns.empty()) wsColumns += u", ", wsReferenced += u", ";
+                wsColumns += ColumnName(pTable, iParent);
+                wsReferenced += ColumnName(pReferenced, iReferenced);
+            }
+            WideString ws = u"ALTER TABLE " + Qualified(*pTable) +
+                            (oKeys.Bool(i, u"is_not_trusted") ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD  CONSTRAINT " +
+                            QuoteSQLName(pKey->m_wsName) + u" FOREIGN KEY(" + wsColumns + u")\r\nREFERENCES " +
+                            Qualified(*pReferenced) + u" (" + wsReferenced + u")";
+            const long long iDelete = oKeys.Int(i, u"delete_referential_action");
+            const long long iUpdate = oKeys.Int(i, u"update_referential_action");
+            if (iUpdate > 0 && iUpdate < 4) ws += WideString(u"\r\nON UPDATE ") + c_aActions[iUpdate];
+            if (iDelete > 0 && iDelete < 4) ws += WideString(u"\r\nON DELETE ") + c_aActions[iDelete];
+            if (oKeys.Bool(i, u"is_not_for_replication")) ws += u"\r\nNOT FOR REPLICATION";
+            Batch(ws);
+            if (oKeys.Bool(i, u"is_disabled"))
+                Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pKey->m_wsName));
+        }
+    }
+
+    void ScriptModule(const TObject& p_o) {
+        if (!p_o.m_pDefinition || !*p_o.m_pDefinition) {
+            // An encrypted module: its text is not in the catalog.
+            Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
+            return;
+        }
+        Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
+        Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (p_o.m_bQuotedIdentifier ? u"ON" : u"OFF"));
+        Batch(**p_o.m_pDefinition);
+    }
+
+    void ScriptModulesOfType(std::initializer_list<const char16_t*> p_aTypes, const WideString& p_wsWhat) {
+        std::size_t iCount = 0;
+        for (const TObject& o : m_aObjects)
+            for (const char16_t* pType : p_aTypes)
+                if (o.m_wsType == pType && !(o.m_wsType == u"D" && o.m_iParent != 0)) {
+                    if (iCount++ == 0) Progress(u"Scripting " + p_wsWhat);
+                    ScriptModule(o);
+                }
+    }
+
+    bool WantModule(const TObject& p_o) const {
+        const WideString& t = p_o.m_wsType;
+        if (t == u"V") return m_kKinds.m_bViews;
+        if (t == u"P") return m_kKinds.m_bProcs;
+        if (t == u"FN" || t == u"IF" || t == u"TF") return m_kKinds.m_bFunctions;
+        return false;
+    }
+
+    // Views, functions and procedures, each after the modules it refers to.
+    void ScriptModules() {
+        std::vector<const TObject*> aModules;
+        for (const TObject& o : m_aObjects)
+            if (WantModule(o)) aModules.push_back(&o);
+        if (aModules.empty()) return;
+        Progress(u"Scripting views, functions and procedures (" + IntToWide(static_cast<long long>(aModules.size())) + u")");
+        std::unordered_map<long long, int> oState;  // 1: being visited, 2: done
+        std::size_t iDone = 0;
+        std::vector<std::pair<const TObject*, std::size_t>> aStack;
+        for (const TObject* pStart : aModules) {
+            if (oState[pStart->m_iId]) continue;
+            aStack.emplace_back(pStart, 0);
+            oState[pStart->m_iId] = 1;
+            while (!aStack.empty()) {
+                auto& [p, iNext] = aStack.back();
+                if (iNext < p->m_aDependsOn.size()) {
+                    const TObject* pDep = Find(p->m_aDependsOn[iNext++]);
+                    if (pDep && pDep != p && WantModule(*pDep) && !oState[pDep->m_iId]) {
+                        oState[pDep->m_iId] = 1;
+                        aStack.emplace_back(pDep, 0);
+                    }
+                    continue;
+                }
+                oState[p->m_iId] = 2;
+                ScriptModule(*p);
+                aStack.pop_back();
+                if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
+                                                 IntToWide(static_cast<long long>(aModules.size())) + u" modules");
+            }
+        }
+    }
+
+    void ScriptFulltextIndexes() {
+        const TRows oIndexes(m_oCatalog, u"fulltext_indexes");
+        const TRows oColumns(m_oCatalog, u"fulltext_index_columns");
+        for (std::size_t i = 0; i < oIndexes.Count(); ++i) {
+            const TObject* pTable = Find(oIndexes.Int(i, u"object_id"));
+            if (!pTable) continue;
+            WideString wsColumns;
+            for (std::size_t j = 0; j < oColumns.Count(); ++j) {
+                if (oColumns.Int(j, u"object_id") != pTable->m_iId) continue;
+                if (!wsColumns.empty()) wsColumns += u", ";
+                wsColumns += ColumnName(pTable, oColumns.Int(j, u"column_id"));
+                if (!oColumns.IsNull(j, u"language_id")) wsColumns += u" LANGUAGE " + IntToWide(oColumns.Int(j, u"language_id"));
+            }
+            Batch(u"CREATE FULLTEXT INDEX ON " + Qualified(*pTable) + u"(" + wsColumns + u")\r\nKEY INDEX " +
+                  QuoteSQLName(oIndexes.Text(i, u"key_index_name")) + u" ON " + QuoteSQLName(oIndexes.Text(i, u"catalog_name")));
+        }
+    }
+
+    void ScriptExtendedProperties() {
+        const TRows oRows(m_oCatalog, u"extended_properties");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            WideString ws = u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
+                            u", @value=" + QuoteSQLLiteral(oRows.Text(i, u"value"));
+            if (oRows.Int(i, u"class") == 1) {
+                const TObject* p = Find(oRows.Int(i, u"major_id"));
+                if (!p) continue;
+                const TObject* pParent = p->m_iParent ? Find(p->m_iParent) : nullptr;
+                const WideString& t = p->m_wsType;
+                const char16_t* wsType = t == u"U"    ? u"TABLE"
+                                         : t == u"V"  ? u"VIEW"
+                                         : t == u"P"  ? u"PROCEDURE"
+                                         : t == u"FN" || t == u"IF" || t == u"TF" ? u"FUNCTION"
+                                         : t == u"R"  ? u"RULE"
+                                         : t == u"D" && !pParent ? u"DEFAULT"
+                                         : nullptr;
+                const long long iMinor = oRows.Int(i, u"minor_id");
+                ws += u" , @level0type=N'SCHEMA',@level0name=" + QuoteSQLLiteral(p->m_wsSchema);
+                if (wsType) {
+                    ws += WideString(u", @level1type=N'") + wsType + u"',@level1name=" + QuoteSQLLiteral(p->m_wsName);
+                    if (iMinor > 0) {
+                        if (t != u"U" && t != u"V") continue;  // parameters are not scripted
+                        const TColumn* pColumn = Column(*p, iMinor);
+                        if (!pColumn) continue;
+                        ws += u", @level2type=N'COLUMN',@level2name=" + QuoteSQLLiteral(pColumn->m_wsName);
+                    }
+                } else if (pParent && (pParent->m_wsType == u"U" || pParent->m_wsType == u"V")) {
+                    const char16_t* wsChild = t == u"TR" ? u"TRIGGER" : u"CONSTRAINT";
+                    ws += WideString(u", @level1type=N'") + (pParent->m_wsType == u"U" ? u"TABLE" : u"VIEW") +
+                          u"',@level1name=" + QuoteSQLLiteral(pParent->m_wsName) + u", @level2type=N'" + wsChild +
+                          u"',@level2name=" + QuoteSQLLiteral(p->m_wsName);
+                } else {
+                    continue;
+                }
+            }
+            Batch(ws);
+        }
+    }
+
+    const TQVCatalog& m_oCatalog;
+    TQVScriptKinds m_kKinds;
+    WideString m_wsSeparator;
+    const TQVScriptProgress& m_fnProgress;
+    WideString m_wsScript;
+    std::map<long long, TType> m_oTypes;
+    std::vector<long long> m_aTypeOrder;
+    std::map<long long, WideString> m_oXmlCollections;
+    std::vector<TObject> m_aObjects;
+    std::unordered_map<long long, std::size_t> m_oIndex;
+};
+
+}  // namespace
+
+WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
+                         const TQVScriptProgress& p_fnProgress) {
+    return TScripter(p_oCatalog, p_kKinds, p_wsSeparator.empty() ? WideString(u"GO") : p_wsSeparator, p_fnProgress).Run();
+}
+
+TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress) {
+    TQVCatalog oCatalog;
+    if (p_fnProgress) p_fnProgress(u"Reading the catalog");
+    for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+        std::vector<TQVResultSet> aSets = p_oConnection.Execute(q.m_wsText);
+        oCatalog[q.m_wsName] = aSets.empty() ? TQVResultSet() : std::move(aSets.front());
+    }
+    return oCatalog;
+}
+
+void WriteScriptFile(const std::string& p_sPath, const WideString& p_wsScript, bool p_bUnicode) {
+    std::string sBytes;
+    if (p_bUnicode) {
+        sBytes.reserve(2 + p_wsScript.size() * 2);
+        sBytes += "\xFF\xFE";
+        for (char16_t c : p_wsScript) {
+            sBytes += static_cast<char>(c & 0xFF);
+            sBytes += static_cast<char>(c >> 8);
+        }
+    } else {
+        sBytes = WideToAnsi(p_wsScript);
+    }
+    const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (iFd < 0) throw Exception(u"Unable to create the script file \"" + Utf8ToWide(p_sPath) + u"\": " + Utf8ToWide(std::strerror(errno)));
+    std::size_t iDone = 0;
+    while (iDone < sBytes.size()) {
+        const ssize_t n = ::write(iFd, sBytes.data() + iDone, sBytes.size() - iDone);
+        if (n <= 0) {
+            const int iError = errno;
+            ::close(iFd);
+            throw Exception(u"Unable to write the script file \"" + Utf8ToWide(p_sPath) + u"\": " + Utf8ToWide(std::strerror(iError)));
+        }
+        iDone += static_cast<std::size_t>(n);
+    }
+    ::close(iFd);
+}
+
+}  // namespace qv

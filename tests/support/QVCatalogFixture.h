@@ -1,0 +1,187 @@
+// Catalog rows as SQL Server holds them (object and type ids, sizes in bytes, module texts
+// verbatim), served by the TDS responder to the console program's catalog queries.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QVDravikScripter.h"
+#include "QVTdsResponder.h"
+
+namespace qv::test {
+
+class TCatalogFixture {
+public:
+    using TRow = std::vector<std::u16string>;
+
+    TCatalogFixture() {
+        // The system types: user_type_id, name, system_type_id, max_length, precision, scale.
+        const struct { int id; const char16_t* name; int len, prec, scale; } aTypes[] = {
+            {48, u"tinyint", 1, 3, 0},     {52, u"smallint", 2, 5, 0},    {56, u"int", 4, 10, 0},
+            {127, u"bigint", 8, 19, 0},    {104, u"bit", 1, 1, 0},        {106, u"decimal", 17, 38, 38},
+            {108, u"numeric", 17, 38, 38}, {60, u"money", 8, 19, 4},      {122, u"smallmoney", 4, 10, 4},
+            {62, u"float", 8, 53, 0},      {59, u"real", 4, 24, 0},       {61, u"datetime", 8, 23, 3},
+            {58, u"smalldatetime", 4, 16, 0}, {40, u"date", 3, 10, 0},    {42, u"datetime2", 8, 27, 7},
+            {167, u"varchar", 8000, 0, 0}, {175, u"char", 8000, 0, 0},    {231, u"nvarchar", 8000, 0, 0},
+            {239, u"nchar", 8000, 0, 0},   {35, u"text", 16, 0, 0},       {99, u"ntext", 16, 0, 0},
+            {34, u"image", 16, 0, 0},      {165, u"varbinary", 8000, 0, 0}, {173, u"binary", 8000, 0, 0},
+            {36, u"uniqueidentifier", 16, 0, 0}, {241, u"xml", -1, 0, 0}, {189, u"timestamp", 8, 0, 0},
+        };
+        for (const auto& t : aTypes) {
+            m_oSystemTypes[t.name] = t.id;
+            Rows(u"types").push_back({N(t.id), u"sys", t.name, N(t.id), N(t.len), N(t.prec), N(t.scale), u"1", u"0", u"0", u"0"});
+        }
+    }
+
+    static std::u16string N(long long p_i) { return Utf8ToWide(std::to_string(p_i)); }
+
+    // Declared length to bytes: nvarchar(100) is 200; "max" is -1.
+    static long long Bytes(const std::u16string& p_wsType, long long p_iLength) {
+        if (p_iLength < 0) return -1;
+        return p_wsType == u"nvarchar" || p_wsType == u"nchar" ? p_iLength * 2 : p_iLength;
+    }
+
+    long long AddUserType(const std::u16string& p_wsSchema, const std::u16string& p_wsName, const std::u16string& p_wsBase,
+                          long long p_iLength, bool p_bNullable) {
+        const long long iId = m_iNextType++;
+        const int iBase = m_oSystemTypes.at(p_wsBase);
+        Rows(u"types").push_back({N(iId), p_wsSchema, p_wsName, N(iBase), N(Bytes(p_wsBase, p_iLength)), u"0", u"0",
+                                  p_bNullable ? u"1" : u"0", u"1", u"0", u"0"});
+        m_oUserTypes[p_wsName] = iId;
+        return iId;
+    }
+
+    long long AddObject(const std::u16string& p_wsSchema, const std::u16string& p_wsName, const std::u16string& p_wsType,
+                        long long p_iParent = 0) {
+        const long long iId = m_iNextObject;
+        m_iNextObject += 16;
+        Rows(u"objects").push_back({N(iId), p_wsSchema, p_wsName, p_wsType, N(p_iParent)});
+        m_oColumnIds[iId];
+        return iId;
+    }
+
+    // A column: type by name (system or user type), length as declared.
+    long long AddColumn(long long p_iTable, const std::u16string& p_wsName, const std::u16string& p_wsType,
+                        long long p_iLength = 0, long long p_iPrecision = 0, long long p_iScale = 0, bool p_bNullable = true,
+                        bool p_bIdentity = false) {
+        const long long iColumn = ++m_oColumnIds[p_iTable];
+        long long iType = 0, iLength = 0;
+        if (auto it = m_oUserTypes.find(p_wsType); it != m_oUserTypes.end()) {
+            iType = it->second;
+            for (const TRow& r : Rows(u"types"))
+                if (r[0] == N(iType)) iLength = std::stoll(WideToUtf8(r[4]));
+        } else {
+            iType = m_oSystemTypes.at(p_wsType);
+            iLength = p_iLength ? Bytes(p_wsType, p_iLength) : std::stoll(WideToUtf8(Rows(u"types")[TypeRow(iType)][4]));
+        }
+        Rows(u"columns").push_back({N(p_iTable), N(iColumn), p_wsName, N(iType), N(iLength), N(p_iPrecision), N(p_iScale),
+                                    p_bNullable ? u"1" : u"0", p_bIdentity ? u"1" : u"0", u"0",
+                                    p_bIdentity ? u"1" : Null(), p_bIdentity ? u"1" : Null(), Null(), Null(), u"0", u"0",
+                                    u"0", u"0"});
+        return iColumn;
+    }
+
+    void AddDefault(long long p_iTable, long long p_iColumn, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                    const std::u16string& p_wsDefinition) {
+        const long long iId = AddObject(p_wsSchema, p_wsName, u"D", p_iTable);
+        Rows(u"default_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition});
+    }
+    void AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                  const std::u16string& p_wsDefinition) {
+        const long long iId = AddObject(p_wsSchema, p_wsName, u"C", p_iTable);
+        Rows(u"check_constraints").push_back({N(iId), N(p_iTable), u"0", p_wsDefinition, u"0", u"0"});
+    }
+    // p_iKind: 1 primary key, 2 unique constraint, 0 plain index.
+    void AddIndex(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName, int p_iKind,
+                  bool p_bClustered, bool p_bUnique, const std::vector<long long>& p_aColumns) {
+        if (p_iKind) AddObject(p_wsSchema, p_wsName, p_iKind == 1 ? u"PK" : u"UQ", p_iTable);
+        const long long iIndex = p_bClustered ? 1 : ++m_oIndexIds[p_iTable] + 1;
+        Rows(u"indexes").push_back({N(p_iTable), N(iIndex), p_wsName, p_bClustered ? u"1" : u"2",
+                                    p_bUnique || p_iKind ? u"1" : u"0", p_iKind == 1 ? u"1" : u"0", p_iKind == 2 ? u"1" : u"0",
+                                    u"PRIMARY"});
+        long long iOrdinal = 0;
+        for (long long iColumn : p_aColumns)
+            Rows(u"index_columns").push_back({N(p_iTable), N(iIndex), N(iColumn), N(++iOrdinal), u"0", u"0"});
+    }
+    void AddForeignKey(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                       long long p_iReferenced, const std::vector<std::pair<long long, long long>>& p_aColumns,
+                       int p_iDeleteAction = 0) {
+        const long long iId = AddObject(p_wsSchema, p_wsName, u"F", p_iTable);
+        Rows(u"foreign_keys").push_back({N(iId), N(p_iTable), N(p_iReferenced), N(p_iDeleteAction), u"0", u"0", u"0", u"0"});
+        long long i = 0;
+        for (const auto& [a, b] : p_aColumns) Rows(u"foreign_key_columns").push_back({N(iId), N(++i), N(a), N(b)});
+    }
+    long long AddModule(const std::u16string& p_wsSchema, const std::u16string& p_wsName, const std::u16string& p_wsType,
+                        const std::u16string& p_wsDefinition, long long p_iParent = 0) {
+        const long long iId = AddObject(p_wsSchema, p_wsName, p_wsType, p_iParent);
+        Rows(u"modules").push_back({N(iId), p_wsDefinition, u"1", u"1"});
+        return iId;
+    }
+    void AddDependency(long long p_iReferencing, long long p_iReferenced) {
+        Rows(u"dependencies").push_back({N(p_iReferencing), N(p_iReferenced)});
+    }
+
+    // Answers every catalog query; a query without rows answers an empty result set.
+    void Install(TTdsResponder& p_oResponder) const {
+        for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+            TTdsPart oPart;
+            for (const std::u16string& ws : Columns(q.m_wsName)) oPart.m_aColumns.push_back(ws);
+            const auto it = m_oRows.find(q.m_wsName);
+            if (it != m_oRows.end())
+                for (const TRow& r : it->second) {
+                    std::vector<std::optional<std::u16string>> aRow;
+                    for (const std::u16string& ws : r)
+                        aRow.push_back(ws == Null() ? std::nullopt : std::optional<std::u16string>(ws));
+                    oPart.m_aRows.push_back(std::move(aRow));
+                }
+            TTdsAnswer oAnswer;
+            oAnswer.m_aParts.push_back(std::move(oPart));
+            p_oResponder.SetAnswer(WideToUtf8(q.m_wsText), std::move(oAnswer));
+        }
+    }
+
+private:
+    static std::u16string Null() { return u"\x1F<null>"; }
+    std::vector<TRow>& Rows(const std::u16string& p_wsQuery) { return m_oRows[p_wsQuery]; }
+    std::size_t TypeRow(long long p_iType) {
+        const auto& a = Rows(u"types");
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i][0] == N(p_iType)) return i;
+        return 0;
+    }
+    static std::vector<std::u16string> Columns(const std::u16string& p_wsQuery) {
+        static const std::map<std::u16string, std::vector<std::u16string>> s_oColumns = {
+            {u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"precision", u"scale",
+                        u"is_nullable", u"is_user_defined", u"rule_object_id", u"default_object_id"}},
+            {u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}},
+            {u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale",
+                          u"is_nullable", u"is_identity", u"is_rowguidcol", u"seed_value", u"increment_value",
+                          u"computed_definition", u"is_persisted", u"default_object_id", u"rule_object_id",
+                          u"xml_collection_id", u"is_xml_document"}},
+            {u"default_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition"}},
+            {u"check_constraints",
+             {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_disabled", u"is_not_trusted"}},
+            {u"indexes", {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key",
+                          u"is_unique_constraint", u"data_space_name"}},
+            {u"index_columns",
+             {u"object_id", u"index_id", u"column_id", u"key_ordinal", u"is_descending_key", u"is_included_column"}},
+            {u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id", u"delete_referential_action",
+                               u"update_referential_action", u"is_disabled", u"is_not_trusted", u"is_not_for_replication"}},
+            {u"foreign_key_columns",
+             {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"}},
+            {u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"}},
+            {u"dependencies", {u"referencing_id", u"referenced_id"}},
+        };
+        const auto it = s_oColumns.find(p_wsQuery);
+        return it == s_oColumns.end() ? std::vector<std::u16string>{u"id"} : it->second;
+    }
+
+    std::map<std::u16string, std::vector<TRow>> m_oRows;
+    std::map<std::u16string, int> m_oSystemTypes;
+    std::map<std::u16string, long long> m_oUserTypes;
+    std::map<long long, long long> m_oColumnIds, m_oIndexIds;
+    long long m_iNextType = 257;
+    long long m_iNextObject = 245575913;
+};
+
+}  // namespace qv::test
