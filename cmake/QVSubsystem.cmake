@@ -10,6 +10,48 @@ function(qv_test_compile_options exe)
   target_compile_options(${exe} PRIVATE -O0 -g1)
 endfunction()
 
+# One GoogleTest executable for test source <src> of subsystem <dir>, labelled with the
+# subsystem (and "corpus" for tests of the public sample scripts). GUI tests get the Qt test
+# library, the offscreen entry point and the packaged fonts.
+function(qv_add_test src target dir testdir gui)
+  get_filename_component(name ${src} NAME_WE)
+  set(exe ${target}_${name})
+  add_executable(${exe} ${src})
+  if(gui)
+    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${exe} PRIVATE ${target} Qt6::Test GTest::gtest GTest::gmock)
+    target_sources(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR}/QVGuiTestMain.cpp)
+    target_compile_definitions(${exe} PRIVATE QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  else()
+    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
+  if(TARGET qv_tds_responder)
+    target_link_libraries(${exe} PRIVATE qv_tds_responder)
+  endif()
+  qv_test_compile_options(${exe})
+  target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
+  target_compile_definitions(${exe} PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    QV_TEST_SOURCE_DIR="${testdir}"
+    QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+    QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(labels ${dir})
+  if(gui)
+    list(APPEND labels gui)
+  endif()
+  if(name MATCHES "corpus")
+    list(APPEND labels corpus)
+  endif()
+  if(gui)
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}"
+                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
+  else()
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${labels}")
+  endif()
+endfunction()
+
 function(qv_subsystem dir target deps)
   set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp)
@@ -42,26 +84,7 @@ function(qv_subsystem dir target deps)
   set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir})
   file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
   foreach(t IN LISTS tests)
-    get_filename_component(name ${t} NAME_WE)
-    set(exe ${target}_${name})
-    add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${target} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(TARGET qv_tds_responder)
-      target_link_libraries(${exe} PRIVATE qv_tds_responder)
-    endif()
-    qv_test_compile_options(${exe})
-    target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
-    target_compile_definitions(${exe} PRIVATE
-      QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      QV_TEST_SOURCE_DIR="${testdir}"
-      QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
-      QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    set(labels ${dir})
-    if(name MATCHES "corpus")
-      list(APPEND labels corpus)
-    endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}")
+    qv_add_test(${t} ${target} ${dir} ${testdir} OFF)
   endforeach()
 endfunction()
 
@@ -112,31 +135,6 @@ function(qv_gui_library dir target deps)
   set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir}/gui)
   file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
   foreach(t IN LISTS tests)
-    get_filename_component(name ${t} NAME_WE)
-    set(exe ${target}_${name})
-    add_executable(${exe} ${t})
-    set_target_properties(${exe} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${exe} PRIVATE ${target} Qt6::Test GTest::gtest GTest::gmock)
-    if(TARGET qv_tds_responder)
-      target_link_libraries(${exe} PRIVATE qv_tds_responder)
-    endif()
-    qv_test_compile_options(${exe})
-    target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
-    target_compile_definitions(${exe} PRIVATE
-      QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
-      QV_TEST_SOURCE_DIR="${testdir}"
-      QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
-      QV_BINARY_DIR="${CMAKE_BINARY_DIR}"
-      QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    if(EXISTS ${QV_TEST_SUPPORT_DIR}/QVGuiTestMain.cpp)
-      target_sources(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR}/QVGuiTestMain.cpp)
-    endif()
-    set(labels ${dir} gui)
-    if(name MATCHES "corpus")
-      list(APPEND labels corpus)
-    endif()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
+    qv_add_test(${t} ${target} ${dir} ${testdir} ON)
   endforeach()
 endfunction()
