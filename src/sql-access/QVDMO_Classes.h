@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "QVDMO_DBSpecificClasses.h"
+#include "QVDMO_ClientLibraryDrivers.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "QVDMO_DBSpecificClasses.h"
+#include "QVDMO_ClientLibraryDrivers.h"
 
 #include "QVFormat.h"
 #include "QVWideStd.h"
