@@ -74,22 +74,6 @@ TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
     return dbwoUnknown;
 }
 
-WideString ReplaceAll(const WideString& p_wsText, const WideString& p_wsFrom, const WideString& p_wsTo)
-{
-    WideString wsResult;
-    size_t iPos = 0;
-    for (;;) {
-        size_t iFound = p_wsText.find(p_wsFrom, iPos);
-        if (iFound == WideString::npos)
-            break;
-        wsResult.append(p_wsText, iPos, iFound - iPos);
-        wsResult += p_wsTo;
-        iPos = iFound + p_wsFrom.size();
-    }
-    wsResult.append(p_wsText, iPos, WideString::npos);
-    return wsResult;
-}
-
 // After the clause of a constraint inside a column definition another clause of the same
 // column may follow; only the table reader decides what may come after the column.
 bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition)
