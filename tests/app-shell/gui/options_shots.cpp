@@ -55,13 +55,6 @@ int main(int argc, char** argv) {
     }
     oOptions.hide();
 
-    CurrentProject().Options().SetScriptGenAllObjects(false);
-    CurrentProject().Options().SetScriptGenObjects({sgoTables, sgoViews, sgoProcs});
-    CurrentProject().Options().IncludeObjects().Add(u"dbo.*");
-    CurrentProject().Options().ExcludeObjects().Add(u"sys*");
-    TfrmProjectOptions oProject;
-    Save(oProject, sFolder, QStringLiteral("project_options"));
-
     TfrmOperationsView oBrowser;
     // A small script of its own, so the picture does not depend on the sample scripts.
     const std::string sScript = sTemp + "/browser.sql";
@@ -88,6 +81,15 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     oBrowser.grab().save(QDir(sFolder).filePath(QStringLiteral("operations_browser.png")));
     oBrowser.hide();
+
+    // The project's kinds and masks filter what the parser keeps, so the project options
+    // shown here are set only once the browser's script is read.
+    CurrentProject().Options().SetScriptGenAllObjects(false);
+    CurrentProject().Options().SetScriptGenObjects({sgoTables, sgoViews, sgoProcs});
+    CurrentProject().Options().IncludeObjects().Add(u"dbo.*");
+    CurrentProject().Options().ExcludeObjects().Add(u"sys*");
+    TfrmProjectOptions oProject;
+    Save(oProject, sFolder, QStringLiteral("project_options"));
 
     TfrmAbout oAbout;
     Save(oAbout, sFolder, QStringLiteral("about"));
