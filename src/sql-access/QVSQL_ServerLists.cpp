@@ -106,7 +106,8 @@ std::vector<TQVServerListItem> MergeServerList(const std::vector<WideString>& p_
     std::vector<TQVServerListItem> aList;
     for (const WideString& ws : p_aAnnounced) aList.push_back({ws, true});
     if (aList.empty()) {
-        aList.push_back({WideString(), false});
+        // The local server stands in for the library's list; it shows as a server it named.
+        aList.push_back({WideString(), true});
         SQLAccessLogDebug(u"Added local server because no servers returned by DMO/SMO call");
     }
     for (const WideString& ws : ReadServerOverrides(kServerAddList))

@@ -79,11 +79,11 @@ TEST_P(ServerMerge, AnnouncedAddedAndRemoved) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerMerge,
     ::testing::Values(
-        TMergeCase{{}, {}, {}, false, {{u"", false}}, "nothing announced, nothing added: the local server"},
+        TMergeCase{{}, {}, {}, false, {{u"", true}}, "nothing announced, nothing added: the local server"},
         TMergeCase{{u"Sales", u"Reports"}, {}, {}, false, {{u"Sales", true}, {u"Reports", true}}, "announced in order"},
         TMergeCase{{u"Sales"}, {u"sales", u"Archive"}, {}, false, {{u"Sales", true}, {u"Archive", false}},
                    "an added name already announced (in another case) is not listed twice"},
-        TMergeCase{{}, {u"Archive"}, {}, false, {{u"", false}, {u"Archive", false}},
+        TMergeCase{{}, {u"Archive"}, {}, false, {{u"", true}, {u"Archive", false}},
                    "added servers follow the local server when nothing is announced"},
         TMergeCase{{u"Sales", u"Reports"}, {}, {u"REPORTS"}, false, {{u"Sales", true}},
                    "a removed name is hidden without regard to case"},

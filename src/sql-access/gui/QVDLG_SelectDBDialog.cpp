@@ -171,15 +171,12 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
 
     auto* pDatabaseGrid = new QGridLayout(grpDatabase);
     pDatabaseGrid->addWidget(tvwMain, 0, 0, 1, 2);
-    auto* pChecks = new QHBoxLayout;
-    pChecks->addWidget(chkShowHiddenServers);
-    pChecks->addWidget(chkShowHiddenDBs);
-    pChecks->addStretch(1);
-    pDatabaseGrid->addLayout(pChecks, 1, 0, 1, 2);
-    pDatabaseGrid->addWidget(lblServerName, 2, 0);
-    pDatabaseGrid->addWidget(edtServerName, 2, 1);
-    pDatabaseGrid->addWidget(lblDatabase, 3, 0);
-    pDatabaseGrid->addWidget(edtDatabase, 3, 1);
+    pDatabaseGrid->addWidget(chkShowHiddenServers, 1, 0, 1, 2);
+    pDatabaseGrid->addWidget(chkShowHiddenDBs, 2, 0, 1, 2);
+    pDatabaseGrid->addWidget(lblServerName, 3, 0);
+    pDatabaseGrid->addWidget(edtServerName, 3, 1);
+    pDatabaseGrid->addWidget(lblDatabase, 4, 0);
+    pDatabaseGrid->addWidget(edtDatabase, 4, 1);
     pDatabaseGrid->setRowStretch(0, 1);
 
     auto* grpDDLScript = new QGroupBox(QStringLiteral("DDL Script"), this);
@@ -220,6 +217,7 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
     RzStatusBar1->setSizeGripEnabled(false);
     rzstpTextStatus = new QLabel(RzStatusBar1);
     rzstpTextStatus->setObjectName(QStringLiteral("rzstpTextStatus"));
+    rzstpTextStatus->setContentsMargins(6, 2, 6, 2);
     RzStatusBar1->addWidget(rzstpTextStatus, 1);
 
     auto* pMain = new QVBoxLayout(this);
@@ -280,7 +278,8 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
         UpdateMenu();
         popServerOps->popup(tvwMain->viewport()->mapToGlobal(p_oPos));
     });
-    resize(362, 409);
+    // Somewhat larger than the least size, so the tree shows a server with its databases.
+    resize(380, 480);
     UpdateControls();
 }
 

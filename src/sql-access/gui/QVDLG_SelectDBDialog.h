@@ -70,6 +70,9 @@ public:
     void RemoveCachedLogin();
     void MoreInformation();
 
+    // Closing takes the boxes' texts and clears the tree.
+    void done(int p_iResult) override;
+
     // Chooses the script file (the save dialog unless replaced: tests).
     std::function<WideString(const WideString& p_wsFolder, const WideString& p_wsFile)> m_pChooseFile;
 
@@ -93,7 +96,6 @@ public:
     QLabel* rzstpTextStatus;
 
 protected:
-    void done(int p_iResult) override;
     bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
 
 private:
