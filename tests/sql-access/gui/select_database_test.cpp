@@ -254,6 +254,36 @@ TEST_F(SelectDatabase, RefusedLoginShowsClickToLoginAndAGoodOneIsCached) {
     EXPECT_FALSE(HasCachedLogin(Server()));
 }
 
+// Where no Secret Service runs nothing is remembered, yet the login given in the dialog
+// still lists the databases while it is open.
+struct NoSecretService : TQVSecretStore {
+    bool Store(const WideString&, const std::string&) override { return false; }
+    bool Lookup(const WideString&, std::string&) override { return false; }
+    void Clear(const WideString&) override {}
+    bool Available() override { return false; }
+};
+
+TEST_F(SelectDatabase, LogOnWithoutSecretServiceListsTheDatabasesWithoutRemembering) {
+    SetSecretStore(std::make_unique<NoSecretService>());
+    AppendServerOverride(kServerAddList, Server());
+    m_pDialog->show();
+    Setup();
+    m_pDialog->tvwMain->setCurrentItem(ServerNode(Q(Server())));
+    ASSERT_TRUE(m_pDialog->actLogOnToServer->isEnabled());
+    AnswerNextPrompt("sa", "secret");
+    m_pDialog->LogOnToServer();
+    EXPECT_EQ(m_aPrompts.size(), 1);
+    // Rebuilt around the selected server, which is expanded with the login just given.
+    QTreeWidgetItem* pServer = ServerNode(Q(Server()));
+    EXPECT_TRUE(pServer->isExpanded());
+    EXPECT_EQ(Texts(pServer), QStringList{"Sales"});
+    EXPECT_FALSE(HasCachedLogin(Server()));
+    // The login lasts only while the dialog is open.
+    m_pDialog->done(QDialog::Accepted);
+    Setup(Server());
+    EXPECT_EQ(Texts(ServerNode(Q(Server()))), QStringList{"[click to login]"});
+}
+
 TEST_F(SelectDatabase, ListingErrorStaysInTheTreeWithItsMessage) {
     const WideString wsGone = Server();
     m_oResponder.Stop();
