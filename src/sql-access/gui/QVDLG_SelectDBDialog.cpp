@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -151,7 +150,6 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
     tvwMain->setContextMenuPolicy(Qt::CustomContextMenu);
     tvwMain->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     tvwMain->setExpandsOnDoubleClick(true);
-    tvwMain->viewport()->installEventFilter(this);
     chkShowHiddenServers = new QCheckBox(QStringLiteral("Show &hidden servers"), grpDatabase);
     chkShowHiddenServers->setObjectName(QStringLiteral("chkShowHiddenServers"));
     chkShowHiddenServers->setProperty("helpContext", 1064);
@@ -273,6 +271,7 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
         if (oInfo && oInfo->m_kState == tnsNewServer)
             QMetaObject::invokeMethod(this, [this] { NewServerEdited(); }, Qt::QueuedConnection);
     });
+    // The right button selects the node under it before the menu opens.
     connect(tvwMain, &QWidget::customContextMenuRequested, this, [this](const QPoint& p_oPos) {
         if (QTreeWidgetItem* pItem = tvwMain->itemAt(p_oPos)) tvwMain->setCurrentItem(pItem);
         UpdateMenu();
@@ -582,16 +581,6 @@ void TdlgSelectDatabase::UpdateMenu() {
     actLogOnToServer->setEnabled(bServer);
     actRemoveCachedLogin->setEnabled(oInfo.has_value());
     actMoreInformation->setEnabled(oInfo && !oInfo->m_sInfoText.empty());
-}
-
-bool TdlgSelectDatabase::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {
-    // The right button selects the node under it before the menu opens.
-    if (p_pWatched == tvwMain->viewport() && p_pEvent->type() == QEvent::MouseButtonPress) {
-        const auto* pMouse = static_cast<QMouseEvent*>(p_pEvent);
-        if (pMouse->button() == Qt::RightButton)
-            if (QTreeWidgetItem* pItem = tvwMain->itemAt(pMouse->position().toPoint())) tvwMain->setCurrentItem(pItem);
-    }
-    return QDialog::eventFilter(p_pWatched, p_pEvent);
 }
 
 void TdlgSelectDatabase::AddServer() {

@@ -95,9 +95,6 @@ public:
     QStatusBar* RzStatusBar1;
     QLabel* rzstpTextStatus;
 
-protected:
-    bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
-
 private:
     void LoadTreeView();
     void ClearTree();
