@@ -117,9 +117,9 @@ void TfrmScriptPreview::ShowMessages() {
     QStringList aHtml;
     auto Add = [&](const QString& p_sText, const QString& p_sColour) {
         m_aMessageLines << p_sText;
-        const QString sSpan = p_sColour.isEmpty() ? QStringLiteral("<b>%1</b>")
-                                                  : QStringLiteral("<b><span style=\"color:%2\">%1</span></b>");
-        aHtml << sSpan.arg(p_sText.toHtmlEscaped(), p_sColour);
+        const QString sText = p_sText.toHtmlEscaped();
+        aHtml << (p_sColour.isEmpty() ? QStringLiteral("<b>%1</b>").arg(sText)
+                                      : QStringLiteral("<b><span style=\"color:%1\">%2</span></b>").arg(p_sColour, sText));
     };
     if (m_bConvertWarning)
         Add(QStringLiteral("WARNING: Transform script may fail because of field type conversion issues.  Review it "
