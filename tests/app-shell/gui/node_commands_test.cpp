@@ -150,6 +150,17 @@ TEST_F(NodeCommandsTest, CommandsAreEnabledByTheSelectedNode) {
     }
 }
 
+TEST_F(NodeCommandsTest, AnAllEqualComparisonOffersNoTransform) {
+    TfrmMain& oMain = Compare(m_sSource, m_sSource);
+    Select(oMain, Find(oMain, {"FULL SCRIPT"}));
+    EXPECT_EQ(StateOf(oMain, Find(oMain, {"FULL SCRIPT"})), 1);
+    EXPECT_FALSE(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled());
+    EXPECT_FALSE(oMain.Action("actNodePreviewChangeFirst")->isEnabled());
+    Select(oMain, Find(oMain, {"FULL SCRIPT", "TABLES", "dbo.Product"}));
+    EXPECT_FALSE(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled()) << "an equal object";
+    EXPECT_TRUE(oMain.Action("actNodeCompareSQLText")->isEnabled());
+}
+
 TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
     TfrmMain& oMain = CompareExamples();
     Select(oMain, Find(oMain, {"FULL SCRIPT", "STORED PROCS", "dbo.usp_AddOrder"}));
