@@ -2,8 +2,6 @@
 // phases of equal leading lines, equal trailing lines and key lines.
 #include "QVLineCompare.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "QVCommonExceptions.h"
 #include "QVCompareBlocks.h"
 #include "QVLineSimilarity.h"
+#include "QVRowSlab.h"
 
 namespace qv {
 
@@ -146,6 +145,18 @@ const std::string& TQVLineInfoObject::DebugComment() const {
 
 // ---- rows ----------------------------------------------------------------------------------
 
+static_assert(sizeof(TQVCompareLineResult) <= kRowSlotBytes, "a row fits its slot");
+
+void* TQVCompareLineResult::operator new(std::size_t p_iBytes) {
+    return p_iBytes <= kRowSlotBytes ? AllocateRowSlot() : ::operator new(p_iBytes);
+}
+
+void TQVCompareLineResult::operator delete(void* p_pRow, std::size_t p_iBytes) noexcept {
+    if (!p_pRow) return;
+    if (p_iBytes <= kRowSlotBytes) FreeRowSlot(p_pRow);
+    else ::operator delete(p_pRow, p_iBytes);
+}
+
 void TQVCompareLineResult::Clear() {
     m_wsSourceText = m_wsTargetText = WideStringView();
     m_iSourceLine = m_iTargetLine = -1;
@@ -242,15 +253,6 @@ void TQVLineResultList::Clear() {
 }
 
 // ---- reading -------------------------------------------------------------------------------
-
-void AdviseLargeBuffer(const void* p_pStart, std::size_t p_iBytes) {
-    // Buffers of large comparisons are touched once from start to end: huge pages save
-    // most of the page faults. Only whole 2 MB pages inside the buffer are advised.
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    const auto iStart = (reinterpret_cast<std::uintptr_t>(p_pStart) + kHuge - 1) & ~(kHuge - 1);
-    const auto iEnd = (reinterpret_cast<std::uintptr_t>(p_pStart) + p_iBytes) & ~(kHuge - 1);
-    if (iEnd > iStart) madvise(reinterpret_cast<void*>(iStart), iEnd - iStart, MADV_HUGEPAGE);
-}
 
 TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
     TQVCompareFileLines oLines;
@@ -468,8 +470,8 @@ private:
         }
     }
     const TQVLineList& m_oLines;
-    std::vector<std::uint64_t> m_aiHashes;
-    std::vector<Slot> m_aSlots;
+    TQVLargeVector<std::uint64_t> m_aiHashes;
+    TQVLargeVector<Slot> m_aSlots;
 };
 
 // A key with its text's first eight code units packed for quick ordering.
@@ -484,7 +486,8 @@ struct TQVSortedKey {
 // their texts. Counting by hash gives the same keys as walking two sorted copies of the
 // lists; only the keys need sorting.
 std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
-    std::vector<TQVSortedKey> aKeys;
+    TQVLargeVector<TQVSortedKey> aKeys;
+    aKeys.reserve(std::min(p_oSource.size(), p_oTarget.size()));
     {
         const TQVLineCounts oSource(p_oSource);
         const TQVLineCounts oTarget(p_oTarget);
@@ -506,6 +509,7 @@ std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVL
     });
     std::vector<TQVLinePairObject> aoPairs;
     aoPairs.reserve(aKeys.size());
+    AdviseLargeBuffer(aoPairs.data(), aoPairs.capacity() * sizeof(TQVLinePairObject));
     for (const TQVSortedKey& o : aKeys) aoPairs.push_back(o.m_oPair);
     return aoPairs;
 }
@@ -625,6 +629,9 @@ void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines
     p_oResults.KeepTextStore(p_oTarget.m_oText);
     const bool bOptimize = g_bOptimizeMovedBlocks;
 
+    // Every row shows a line of its own on at least one side: room for all of them at once
+    // spares the list its growing copies.
+    p_oResults.SetCapacity(p_oResults.Count() + static_cast<int>(p_oSource.m_awsLines.size() + p_oTarget.m_awsLines.size()));
     TQVBlockResultList oBlocks;
     TQVLineList oSourceLines, oTargetLines;
     std::vector<std::unique_ptr<TQVCompareLineResult>> aoTrailing;

@@ -121,6 +121,9 @@ struct TQVLinePairObject {
 class TQVCompareLineResult : public TQVPositionAwareItem {
 public:
     TQVCompareLineResult() { Clear(); }
+    // Rows are carved from the row slots (QVRowSlab.h); a larger subclass from the heap.
+    static void* operator new(std::size_t p_iBytes);
+    static void operator delete(void* p_pRow, std::size_t p_iBytes) noexcept;
     virtual void Clear();
     virtual void Assign(const TQVCompareLineResult& p_oSource);
 
