@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "QVCommonExceptions.h"
@@ -157,27 +158,70 @@ void TQVCompareLineResult::operator delete(void* p_pRow, std::size_t p_iBytes) n
     else ::operator delete(p_pRow, p_iBytes);
 }
 
+namespace {
+
+// The debug comments of the rows that have one, by row.
+class TQVRowDebugComments {
+public:
+    const std::string& Get(const TQVCompareLineResult* p_pRow) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        auto it = m_oComments.find(p_pRow);
+        return it != m_oComments.end() ? it->second : EmptyComment();
+    }
+    void Set(const TQVCompareLineResult* p_pRow, const std::string& p_sValue) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_oComments[p_pRow] = p_sValue;
+    }
+    void Erase(const TQVCompareLineResult* p_pRow) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_oComments.erase(p_pRow);
+    }
+
+private:
+    std::mutex m_oLock;
+    std::unordered_map<const TQVCompareLineResult*, std::string> m_oComments;  // nodes stay put
+};
+
+TQVRowDebugComments& RowDebugComments() {
+    static TQVRowDebugComments* s_pComments = new TQVRowDebugComments;  // outlives every row
+    return *s_pComments;
+}
+
+}  // namespace
+
+TQVCompareLineResult::~TQVCompareLineResult() {
+    if (m_bHasDebugComment) RowDebugComments().Erase(this);
+}
+
 void TQVCompareLineResult::Clear() {
-    m_wsSourceText = m_wsTargetText = WideStringView();
+    SetSourceText(WideStringView());
+    SetTargetText(WideStringView());
     m_iSourceLine = m_iTargetLine = -1;
     m_kStatus = clsNone;
     m_pStatusText = &EmptyComment();
-    m_oDebugComment.reset();
+    SetDebugComment(std::string());
     m_bHighlight = false;
 }
 
 const std::string& TQVCompareLineResult::DebugComment() const {
-    return m_oDebugComment ? *m_oDebugComment : EmptyComment();
+    return m_bHasDebugComment ? RowDebugComments().Get(this) : EmptyComment();
 }
 
 void TQVCompareLineResult::SetDebugComment(const std::string& p_sValue) {
-    if (p_sValue.empty()) m_oDebugComment.reset();
-    else m_oDebugComment = std::make_unique<std::string>(p_sValue);
+    if (!p_sValue.empty()) {
+        RowDebugComments().Set(this, p_sValue);
+        m_bHasDebugComment = true;
+    } else if (m_bHasDebugComment) {
+        RowDebugComments().Erase(this);
+        m_bHasDebugComment = false;
+    }
 }
 
 void TQVCompareLineResult::Assign(const TQVCompareLineResult& p_oSource) {
-    m_wsSourceText = p_oSource.m_wsSourceText;
-    m_wsTargetText = p_oSource.m_wsTargetText;
+    m_pSourceText = p_oSource.m_pSourceText;
+    m_iSourceLength = p_oSource.m_iSourceLength;
+    m_pTargetText = p_oSource.m_pTargetText;
+    m_iTargetLength = p_oSource.m_iTargetLength;
     m_iSourceLine = p_oSource.m_iSourceLine;
     m_iTargetLine = p_oSource.m_iTargetLine;
     m_kStatus = p_oSource.m_kStatus;
@@ -193,13 +237,13 @@ void TQVCompareLineResultCopy::Assign(const TQVCompareLineResult& p_oSource) {
 
 void TQVCompareLineResult::MakeLineOnlyInSource() {
     m_iTargetLine = -1;
-    m_wsTargetText = WideStringView();
+    SetTargetText(WideStringView());
     m_kStatus = clsOnlyInSource;
 }
 
 void TQVCompareLineResult::MakeLineOnlyInTarget() {
     m_iSourceLine = -1;
-    m_wsSourceText = WideStringView();
+    SetSourceText(WideStringView());
     m_kStatus = clsOnlyInTarget;
 }
 

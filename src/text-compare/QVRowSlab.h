@@ -39,7 +39,7 @@ using TQVLargeVector = std::vector<T, TQVLargeBufferAllocator<T>>;
 // Slots of kRowSlotBytes from per-thread regions. A region goes back to the system when its
 // last slot is freed (from any thread) and no thread carves from it any more; while its
 // thread still carves from it and it holds no slot, it starts over from its beginning.
-constexpr std::size_t kRowSlotBytes = 88;
+constexpr std::size_t kRowSlotBytes = 64;
 void* AllocateRowSlot();
 void FreeRowSlot(void* p_pSlot) noexcept;
 
