@@ -359,9 +359,18 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
                 for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
                 return AnsiToWide(sAll);
             }();
-            std::size_t k = 0;
-            for (unsigned char b : sPiece) aUnits[k++] = s_wsTable[b];
-            oText->append(aUnits, k);
+            // Decoded in place at the end of the text, which has room for the whole file.
+            const std::size_t iAt = oText->size();
+            oText->resize(iAt + sPiece.size());
+            char16_t* pOut = oText->data() + iAt;
+            unsigned char iHigh = 0;
+            for (unsigned char b : sPiece) iHigh |= b;
+            if (iHigh < 0x80) {
+                // Plain ASCII, the same in the code page: widened without the table.
+                for (unsigned char b : sPiece) *pOut++ = b;
+            } else {
+                for (unsigned char b : sPiece) *pOut++ = s_wsTable[b];
+            }
             break;
         }
         case Encoding::Utf8: sUtf8.append(sPiece); break;

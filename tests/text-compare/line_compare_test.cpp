@@ -239,6 +239,31 @@ TEST(LineCompare, FilesAreReadByTheirMark) {
     std::remove(sB.c_str());
 }
 
+// Files without a mark are read in the Windows code page, piece by piece; pieces of plain
+// ASCII take a shorter road that must give the same text.
+TEST(LineCompare, FilesWithoutAMarkAreReadInTheCodePage) {
+    const std::string sLong(70000, 'x');  // longer than one read piece
+    struct Case {
+        std::string m_sBytes;
+        std::vector<WideString> m_awsLines;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {"ab\r\ncd\n", {u"ab", u"cd", u""}, "plain ASCII"},
+        {"\x80 caf\xE9\n\x93q\x94", {u"\u20AC caf\u00E9", u"\u201Cq\u201D"}, "code page characters"},
+        {sLong + "\n\xE9", {WideString(sLong.begin(), sLong.end()), u"\u00E9"}, "ASCII piece, then one with \xE9"},
+        {"\xE9\n" + sLong, {u"\u00E9", WideString(sLong.begin(), sLong.end())}, "the first piece not ASCII"},
+    };
+    const std::string sFile = testing::TempDir() + "/tc_ansi.txt";
+    for (const Case& c : aCases) {
+        std::ofstream(sFile, std::ios::binary | std::ios::trunc) << c.m_sBytes;
+        const TQVCompareFileLines oLines = ReadCompareFileLines(Utf8ToWide(sFile));
+        std::vector<WideString> awsLines(oLines.m_awsLines.begin(), oLines.m_awsLines.end());
+        EXPECT_EQ(awsLines, c.m_awsLines) << c.m_sWhy;
+    }
+    std::remove(sFile.c_str());
+}
+
 TEST(LineCompare, LinesBetweenNamesTheMissingArgument) {
     TQVLineResultList oRows;
     RunLineComparisonOnTexts(u"a\nb\nc", u"a\nb\nc", oRows, false);
