@@ -483,47 +483,59 @@ std::uint64_t PackUnits(WideStringView p_ws, std::size_t p_iFrom) {
 
 std::uint64_t HashLine(WideStringView p_ws) { return std::hash<WideStringView>()(p_ws); }
 
-// How often each text occurs in one line list: an open-addressing table of line indexes.
+// How often each source text occurs in each line list: an open-addressing table of the
+// distinct source texts. A target text the source lacks cannot be a key and is not kept.
 class TQVLineCounts {
 public:
-    explicit TQVLineCounts(const TQVLineList& p_oLines) : m_oLines(p_oLines), m_aiHashes(p_oLines.size()) {
+    TQVLineCounts(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) : m_oSource(p_oSource) {
         std::size_t iCapacity = 16;
-        while (iCapacity < p_oLines.size() * 2) iCapacity *= 2;
-        m_aSlots.assign(iCapacity, Slot{0, -1, 0});
-        for (std::size_t i = 0; i < p_oLines.size(); ++i) {
-            m_aiHashes[i] = HashLine(p_oLines[i].m_wsText);
-            Slot& o = Find(p_oLines[i].m_wsText, m_aiHashes[i]);
-            if (o.m_iIndex < 0) o.m_iIndex = static_cast<int>(i);
-            ++o.m_iCount;
+        while (iCapacity < p_oSource.size() + p_oSource.size() / 2) iCapacity *= 2;
+        m_aSlots.assign(iCapacity, Slot{0, -1, -1, 0, 0});
+        for (std::size_t i = 0; i < p_oSource.size(); ++i) {
+            const WideStringView ws = p_oSource[i].m_wsText;
+            Slot* p = Find(ws, HashLine(ws), true);
+            if (p->m_iSource < 0) p->m_iSource = static_cast<int>(i);
+            if (p->m_iSourceCount < 2) ++p->m_iSourceCount;
+        }
+        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
+            const WideStringView ws = p_oTarget[j].m_wsText;
+            Slot* p = Find(ws, HashLine(ws), false);
+            if (!p) continue;
+            if (p->m_iTarget < 0) p->m_iTarget = static_cast<int>(j);
+            if (p->m_iTargetCount < 2) ++p->m_iTargetCount;
         }
     }
-    std::uint64_t Hash(std::size_t p_iIndex) const { return m_aiHashes[p_iIndex]; }
-    // The line index of a text that occurs exactly once, else -1.
-    int UniqueIndex(WideStringView p_ws, std::uint64_t p_iHash) const {
-        const Slot& o = const_cast<TQVLineCounts*>(this)->Find(p_ws, p_iHash);
-        return o.m_iCount == 1 ? o.m_iIndex : -1;
+    // Calls p_fKey(source index, target index) for each text that occurs exactly once in
+    // each list.
+    template <class F>
+    void ForEachKey(F p_fKey) const {
+        for (const Slot& o : m_aSlots)
+            if (o.m_iSourceCount == 1 && o.m_iTargetCount == 1) p_fKey(o.m_iSource, o.m_iTarget);
     }
 
 private:
     struct Slot {
         std::uint32_t m_iHash;
-        int m_iIndex;  // first line with the text; -1 for a free slot
-        int m_iCount;
+        int m_iSource;  // first source line with the text; -1 for a free slot
+        int m_iTarget;  // first target line with the text, or -1
+        std::uint16_t m_iSourceCount;  // 0, 1, or 2 for more
+        std::uint16_t m_iTargetCount;
     };
-    Slot& Find(WideStringView p_ws, std::uint64_t p_iHash) {
+    // The slot of the text; a free slot is claimed for it when p_bAdd, else nullptr.
+    Slot* Find(WideStringView p_ws, std::uint64_t p_iHash, bool p_bAdd) {
         const std::size_t iMask = m_aSlots.size() - 1;
         const auto iTag = static_cast<std::uint32_t>(p_iHash >> 32);
         for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
             Slot& o = m_aSlots[i];
-            if (o.m_iIndex < 0) {
+            if (o.m_iSource < 0) {
+                if (!p_bAdd) return nullptr;
                 o.m_iHash = iTag;
-                return o;
+                return &o;
             }
-            if (o.m_iHash == iTag && m_oLines[o.m_iIndex].m_wsText == p_ws) return o;
+            if (o.m_iHash == iTag && m_oSource[o.m_iSource].m_wsText == p_ws) return &o;
         }
     }
-    const TQVLineList& m_oLines;
-    TQVLargeVector<std::uint64_t> m_aiHashes;
+    const TQVLineList& m_oSource;
     TQVLargeVector<Slot> m_aSlots;
 };
 
@@ -540,18 +552,15 @@ struct TQVSortedKey {
 // lists; only the keys need sorting.
 std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
     TQVLargeVector<TQVSortedKey> aKeys;
-    aKeys.reserve(std::min(p_oSource.size(), p_oTarget.size()));
     {
-        const TQVLineCounts oSource(p_oSource);
-        const TQVLineCounts oTarget(p_oTarget);
-        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
+        const TQVLineCounts oCounts(p_oSource, p_oTarget);
+        std::size_t iKeys = 0;
+        oCounts.ForEachKey([&iKeys](int, int) { ++iKeys; });
+        aKeys.reserve(iKeys);
+        oCounts.ForEachKey([&](int i, int j) {
             const WideStringView ws = p_oTarget[j].m_wsText;
-            const std::uint64_t iHash = oTarget.Hash(j);
-            if (oTarget.UniqueIndex(ws, iHash) != static_cast<int>(j)) continue;
-            const int i = oSource.UniqueIndex(ws, iHash);
-            if (i < 0) continue;
-            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, static_cast<int>(j)}});
-        }
+            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, j}});
+        });
     }
     // Packed heads order like the texts; a shorter text padded with zeros ties with one
     // holding real zeros there, which the full comparison then decides.
