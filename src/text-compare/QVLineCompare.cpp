@@ -567,6 +567,8 @@ std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVL
     std::sort(aKeys.begin(), aKeys.end(), [](const TQVSortedKey& x, const TQVSortedKey& y) {
         if (x.m_iHead1 != y.m_iHead1) return x.m_iHead1 < y.m_iHead1;
         if (x.m_iHead2 != y.m_iHead2) return x.m_iHead2 < y.m_iHead2;
+        // Equal heads of two texts of eight units or more are equal units: the rest decides.
+        if (x.m_wsText.size() >= 8 && y.m_wsText.size() >= 8) return x.m_wsText.substr(8) < y.m_wsText.substr(8);
         return x.m_wsText < y.m_wsText;
     });
     std::vector<TQVLinePairObject> aoPairs;
