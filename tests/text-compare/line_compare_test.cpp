@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "LineCompareTestSupport.h"
 #include "QVCompareBlocks.h"
@@ -262,6 +263,34 @@ TEST(LineCompare, FilesWithoutAMarkAreReadInTheCodePage) {
         EXPECT_EQ(awsLines, c.m_awsLines) << c.m_sWhy;
     }
     std::remove(sFile.c_str());
+}
+
+// Rows are carved from memory of the thread that made them: they stay good after that
+// thread ends, and rows of several threads can be freed in any order.
+TEST(LineCompare, RowsOutliveTheThreadThatMadeThem) {
+    std::vector<WideString> aws;
+    for (int i = 0; i < 30000; ++i) aws.push_back(u"line " + Utf8ToWide(std::to_string(i)));  // > one 2 MB region
+    WideString wsSource, wsTarget;
+    for (const WideString& ws : aws) wsSource += ws + u"\n";
+    for (std::size_t i = 0; i < aws.size(); ++i) wsTarget += (i % 100 == 50 ? u"edited" : aws[i]) + u"\n";
+    std::unique_ptr<TQVLineResultList> aLists[3];
+    std::vector<std::thread> aThreads;
+    for (auto& oList : aLists)
+        aThreads.emplace_back([&oList, &wsSource, &wsTarget] {
+            oList = std::make_unique<TQVLineResultList>();
+            RunLineComparisonOnTexts(wsSource, wsTarget, *oList, false);
+        });
+    for (std::thread& o : aThreads) o.join();
+    aLists[1].reset();
+    for (int k : {0, 2}) {
+        ASSERT_EQ(aLists[k]->Count(), 30000 + 300) << k;
+        EXPECT_EQ(aLists[k]->Items(0)->SourceText(), u"line 0");
+        EXPECT_EQ(aLists[k]->Items(aLists[k]->Count() - 1)->TargetText(), u"line 29999");
+        for (int i = aLists[k]->Count() - 1; i >= 0; i -= 2) aLists[k]->Remove(i);
+    }
+    TQVLineResultList oAgain;  // this thread's rows after all that
+    RunLineComparisonOnTexts(wsSource, wsTarget, oAgain, false);
+    EXPECT_EQ(oAgain.Count(), 30000 + 300);
 }
 
 TEST(LineCompare, LinesBetweenNamesTheMissingArgument) {
