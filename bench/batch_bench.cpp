@@ -82,8 +82,10 @@ int main(int argc, char** argv) {
     oSourceDB.SetSQLScripter(&qv::Scripter70());
     oTargetDB.SetSQLScripter(&qv::Scripter70());
     auto oPhase = std::chrono::steady_clock::now();
-    oSourceDB.LoadSQL(qv::Utf8ToWide(sSource), {}, {}, {}, false);
-    oTargetDB.LoadSQL(qv::Utf8ToWide(sTarget), {}, {}, {}, false);
+    // The two sides at once, as the batch road reads them.
+    qv::TDBLoadOutcome oSourceOutcome, oTargetOutcome;
+    qv::LoadSQLSideBySide(oSourceDB, qv::Utf8ToWide(sSource), oSourceOutcome, oTargetDB, qv::Utf8ToWide(sTarget),
+                          oTargetOutcome, false);
     Print("read", Seconds(oPhase), dMb);
 
     oPhase = std::chrono::steady_clock::now();

@@ -326,28 +326,30 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     return crSuccess;
 }
 
-void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile,
-                                const WideString& p_wsSide) {
-    if (p_bBatch) m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+// A side read with a window: progress, a status line, and the messages for the window.
+void TQVCompareDriver::LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide) {
     THandleErrorsProc pHandler;
-    if (p_bBatch)
-        pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-            m_oErrorFile.WriteParseMessagesToErrorFile(p_oMessages, p_wsScriptFile);
-        };
-    else if (m_pOnParseMessages)
+    if (m_pOnParseMessages)
         pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
             if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
         };
-    if (!p_bBatch) {
-        const WideString& wsCaption =
-            p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
-        Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
-        if (m_pSetProgressMax) m_pSetProgressMax(100);
-        if (m_pSetProgressPos) m_pSetProgressPos(0);
-    }
-    p_oDB.LoadSQL(p_wsFile, p_bBatch ? TSetIntProc() : m_pSetProgressPos, p_bBatch ? TSetIntProc() : m_pSetProgressMax,
-                  pHandler, AppOptions().MiscExcludeSystemTables());
-    if (!p_bBatch) return;
+    const WideString& wsCaption =
+        p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
+    Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+    if (m_pSetProgressMax) m_pSetProgressMax(100);
+    if (m_pSetProgressPos) m_pSetProgressPos(0);
+    p_oDB.LoadSQL(p_wsFile, m_pSetProgressPos, m_pSetProgressMax, pHandler, AppOptions().MiscExcludeSystemTables());
+}
+
+void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
+                                       const WideString& p_wsSide, const TDBLoadOutcome& p_oOutcome) {
+    m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+    if (p_oOutcome.m_bMessages) m_oErrorFile.WriteParseMessagesToErrorFile(p_oOutcome.m_oMessages, p_wsFile);
+    if (p_oOutcome.m_pError) std::rethrow_exception(p_oOutcome.m_pError);
+    WriteSideWarnings(p_oDB, p_wsSide);
+}
+
+void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide) {
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains Unicode characters");
@@ -359,8 +361,18 @@ void TQVCompareDriver::LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideSt
 void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile,
                                               const WideString& p_wsTargetFile, const WideString& p_wsOutputFile,
                                               const WideString& p_wsOutputFormat) {
-    LoadSide(p_bBatch, *m_oSourceDB, p_wsSourceFile, u"Source");
-    LoadSide(p_bBatch, *m_oTargetDB, p_wsTargetFile, u"Target");
+    if (p_bBatch) {
+        // Headless, the two sides are read at once; the error file still tells of the source
+        // first and then of the target, exactly as when one was read after the other.
+        TDBLoadOutcome oSource, oTarget;
+        LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
+                          AppOptions().MiscExcludeSystemTables());
+        ReportBatchSide(*m_oSourceDB, p_wsSourceFile, u"Source", oSource);
+        ReportBatchSide(*m_oTargetDB, p_wsTargetFile, u"Target", oTarget);
+    } else {
+        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
+        LoadSide(*m_oTargetDB, p_wsTargetFile, u"Target");
+    }
 
     TQVComparisonErrorHandler pErrors;
     if (p_bBatch)

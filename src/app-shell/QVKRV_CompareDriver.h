@@ -86,7 +86,12 @@ private:
                                             const WideString& p_wsOutputFormat, bool p_bRunTransform);
     void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
                                 const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat);
-    void LoadSide(bool p_bBatch, TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
+    void LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
+    // The error file's part for one side read headless: its heading, its parse messages, then
+    // its exception, or else its warnings.
+    void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
+                         const TDBLoadOutcome& p_oOutcome);
+    void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     std::unique_ptr<TDBStructure> m_oSourceDB;

@@ -1,6 +1,7 @@
 // The text-file reader and writer.
 #include "QVTextFile.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,21 @@ namespace {
 WideString SystemMessage(int p_iError) { return Utf8ToWide(std::strerror(p_iError)); }
 
 std::string LocalName(const WideString& p_sFileName) { return WideToUtf8(p_sFileName); }
+
+// The UTF-16 unit of each Windows-1252 byte, taken once from the shared conversion.
+const std::array<char16_t, 256>& AnsiUnits() {
+    static const std::array<char16_t, 256> s_aUnits = [] {
+        std::array<char16_t, 256> aUnits{};
+        for (int i = 0; i < 256; ++i) {
+            const char c = static_cast<char>(i);
+            aUnits[static_cast<size_t>(i)] = AnsiToWide(std::string_view(&c, 1))[0];
+        }
+        return aUnits;
+    }();
+    return s_aUnits;
+}
+
+inline char16_t AnsiUnit(unsigned char p_b) { return AnsiUnits()[p_b]; }
 
 }  // namespace
 
@@ -287,8 +303,7 @@ bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
     if (!m_bFileIsUtf8) {
         const int b = NextByte();
         if (b == std::char_traits<char>::eof()) return false;
-        char c = static_cast<char>(b);
-        p_cUnit = AnsiToWide(std::string_view(&c, 1))[0];
+        p_cUnit = AnsiUnit(static_cast<unsigned char>(b));
         return true;
     }
     if (m_cPendingLowSurrogate != 0) {
@@ -319,6 +334,10 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
     CheckReadable();
     p_wsValue.clear();
     m_bDataReadOrWritten = true;
+    if (!m_bFileIsUnicode && !m_bFileIsUtf8) {
+        ReadAnsiLn(p_wsValue);
+        return;
+    }
     char16_t cPrevious = 0;
     char16_t cUnit = 0;
     while (ReadUnit(cUnit)) {
@@ -336,6 +355,35 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
             p_wsValue.pop_back();
             ++m_iLineNumber;
             return;
+        }
+        cPrevious = cUnit;
+    }
+    m_bEOF = true;
+}
+
+// The 8-bit form of the loop above, one table look-up per byte: the same line breaks, the
+// same reports of characters above 255 (0x80 to 0x9F hold some) with the line read so far.
+void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
+    const std::array<char16_t, 256>& aUnits = AnsiUnits();
+    char16_t cPrevious = 0;
+    for (int b = NextByte(); b != std::char_traits<char>::eof(); b = NextByte()) {
+        const char16_t cUnit = aUnits[static_cast<unsigned char>(b)];
+        p_wsValue += cUnit;
+        if (cUnit > 255) {
+            ++m_iUnicodeCharsFound;
+            if (m_pOnUnicodeCharFound) m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
+        }
+        if (cUnit == u'\n') {
+            if (cPrevious == u'\r') {
+                p_wsValue.resize(p_wsValue.size() - 2);
+                ++m_iLineNumber;
+                return;
+            }
+            if (m_bCountLfWithoutCrAsNewLine) {
+                p_wsValue.pop_back();
+                ++m_iLineNumber;
+                return;
+            }
         }
         cPrevious = cUnit;
     }

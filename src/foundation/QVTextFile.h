@@ -127,6 +127,7 @@ private:
     void PutBytes(const std::string& p_sBytes);
     // The next UTF-16 unit of the file; false at the end of the data.
     bool ReadUnit(char16_t& p_cUnit);
+    void ReadAnsiLn(WideString& p_wsValue);
     int NextByte() { return m_oText->sbumpc(); }
 
     std::unique_ptr<std::filebuf> m_oText;  // reading and appending

@@ -270,6 +270,12 @@ WideString TrimRightWide(WideStringView p_wsText) {
     return WideString(p_wsText.substr(0, n));
 }
 
-WideString TrimWide(WideStringView p_wsText) { return TrimLeftWide(TrimRightWide(p_wsText)); }
+WideString TrimWide(WideStringView p_wsText) {
+    std::size_t n = p_wsText.size();
+    while (n > 0 && IsWhiteChar(p_wsText[n - 1])) --n;
+    std::size_t i = 0;
+    while (i < n && IsWhiteChar(p_wsText[i])) ++i;
+    return WideString(p_wsText.substr(i, n - i));
+}
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 // through QVKRV_ScriptParserIntf.h. Also the comparison of the database-level parts.
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,22 @@ private:
     bool m_bDisabledConstraintsFound = false;
     TQVFullTextOptions m_kFullTextDatabase = ftoNone;
 };
+
+// What one side's load leaves for the caller to report: the parse messages (when the
+// handler would have received them) and the exception that ended the load, if any.
+struct TDBLoadOutcome {
+    bool m_bMessages = false;
+    TQVStringList m_oMessages;  // the texts alone
+    std::exception_ptr m_pError;
+};
+
+// Reads two scripts at the same time, the second on a thread of its own, without progress.
+// Nothing is reported while they run; each side's outcome is the caller's to replay, in the
+// order a load of one side after the other would have reported it. Each side is read
+// exactly as LoadSQL reads it alone.
+void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
+                       TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
+                       bool p_bFilterSystemTables);
 
 // Compares the database-level parts of two structures: the full-text option (on the root
 // node) and the full-text catalogs (into the four lists, by their full names, ignoring case).

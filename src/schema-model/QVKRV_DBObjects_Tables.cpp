@@ -373,7 +373,8 @@ void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
     m_bKey = p_oSource.m_bKey;
     m_kNullType = p_oSource.m_kNullType;
     m_vDefaultValue = p_oSource.m_vDefaultValue;
-    m_vWorkingDefaultValue = p_oSource.m_vWorkingDefaultValue;
+    m_oWorkingDefaultValue =
+        p_oSource.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oSource.m_oWorkingDefaultValue) : nullptr;
     m_wsDefaultName = p_oSource.m_wsDefaultName;
     m_bUnnamedDefault = p_oSource.m_bUnnamedDefault;
     m_bComputed = p_oSource.m_bComputed;
@@ -381,7 +382,13 @@ void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
     m_bNotForReplication = p_oSource.m_bNotForReplication;
     m_bFileStream = p_oSource.m_bFileStream;
     m_bPrimaryKey = p_oSource.m_bPrimaryKey;
-    m_oComputedFieldDefn.Assign(&p_oSource.m_oComputedFieldDefn);
+    if (p_oSource.m_oComputedFieldDefn) {
+        if (!m_oComputedFieldDefn)
+            m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
+        m_oComputedFieldDefn->Assign(p_oSource.m_oComputedFieldDefn.get());
+    } else {
+        m_oComputedFieldDefn.reset();
+    }
     m_wsCollateType = p_oSource.m_wsCollateType;
 }
 
@@ -396,8 +403,31 @@ void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
 
 void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
 {
-    if (p_wsText != m_oComputedFieldDefn.ColumnDefText())
-        m_oComputedFieldDefn.SetColumnDefText(p_wsText);
+    if (p_wsText == ComputedFieldDefn().ColumnDefText())
+        return;
+    if (!m_oComputedFieldDefn)
+        m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
+    m_oComputedFieldDefn->SetColumnDefText(p_wsText);
+}
+
+const TQVComputedColumnDefn& TQVSQLField::ComputedFieldDefn() const
+{
+    static const TQVComputedColumnDefn s_oNone;
+    return m_oComputedFieldDefn ? *m_oComputedFieldDefn : s_oNone;
+}
+
+const Variant& TQVSQLField::WorkingDefaultValue() const
+{
+    static const Variant s_vNone = Variant::OfKind(varNull);
+    return m_oWorkingDefaultValue ? *m_oWorkingDefaultValue : s_vNone;
+}
+
+void TQVSQLField::SetWorkingDefaultValue(const Variant& p_v)
+{
+    if (m_oWorkingDefaultValue)
+        *m_oWorkingDefaultValue = p_v;
+    else
+        m_oWorkingDefaultValue = std::make_unique<Variant>(p_v);
 }
 
 WideString TQVSQLField::GetTypeDescripAsWideString() const

@@ -176,8 +176,8 @@ public:
     const Variant& DefaultValue() const { return m_vDefaultValue; }
     void SetDefaultValue(const Variant& p_v) { m_vDefaultValue = p_v; }
     // A value the user supplies for filling the column when a table is rebuilt.
-    const Variant& WorkingDefaultValue() const { return m_vWorkingDefaultValue; }
-    void SetWorkingDefaultValue(const Variant& p_v) { m_vWorkingDefaultValue = p_v; }
+    const Variant& WorkingDefaultValue() const;
+    void SetWorkingDefaultValue(const Variant& p_v);
     const WideString& DefaultNameAsWideString() const { return m_wsDefaultName; }
     void SetDefaultNameAsWideString(const WideString& p_ws) { m_wsDefaultName = p_ws; }
     bool UnnamedDefault() const { return m_bUnnamedDefault; }
@@ -196,13 +196,13 @@ public:
     void SetCollateTypeAsWideString(const WideString& p_ws) { m_wsCollateType = p_ws; }
 
     // The computed definition as written; writing a different text parses it again.
-    const WideString& ComputedTextAsWideString() const { return m_oComputedFieldDefn.ColumnDefText(); }
+    const WideString& ComputedTextAsWideString() const { return ComputedFieldDefn().ColumnDefText(); }
     void SetComputedTextAsWideString(const WideString& p_wsText);
     const WideString& ComputedSimpleTextAsWideString() const
     {
-        return m_oComputedFieldDefn.SimpleColumnDefText();
+        return ComputedFieldDefn().SimpleColumnDefText();
     }
-    const TQVComputedColumnDefn& ComputedFieldDefn() const { return m_oComputedFieldDefn; }
+    const TQVComputedColumnDefn& ComputedFieldDefn() const;
 
     // The stored type text, else the display name of the type.
     WideString GetTypeDescripAsWideString() const;
@@ -220,7 +220,8 @@ protected:
     bool m_bKey = false;
     TQVSQLNullType m_kNullType = dbntNone;
     Variant m_vDefaultValue = Variant::OfKind(varNull);
-    Variant m_vWorkingDefaultValue = Variant::OfKind(varNull);
+    // Made when first set: most columns of a large schema never have one.
+    std::unique_ptr<Variant> m_oWorkingDefaultValue;
     WideString m_wsDefaultName;
     bool m_bUnnamedDefault = false;
     bool m_bComputed = false;
@@ -228,7 +229,7 @@ protected:
     bool m_bNotForReplication = false;
     bool m_bFileStream = false;
     bool m_bPrimaryKey = false;
-    TQVComputedColumnDefn m_oComputedFieldDefn;
+    std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
     WideString m_wsCollateType;
 };
 

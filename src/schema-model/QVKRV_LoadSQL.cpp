@@ -1,5 +1,7 @@
 // Loading a script file into a compared side through the installed script parser.
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_Classes.h"
@@ -84,6 +86,45 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
         }
         throw;
     }
+}
+
+namespace {
+
+void LoadSideQuietly(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
+                     bool p_bFilterSystemTables)
+{
+    try {
+        p_oDB.LoadSQL(p_sFileName, {}, {},
+                      [&p_oOutcome](const TQVStringList& p_oMessages, const WideString&) {
+                          p_oOutcome.m_bMessages = true;
+                          p_oOutcome.m_oMessages.Clear();
+                          for (int i = 0; i < p_oMessages.Count(); ++i)
+                              p_oOutcome.m_oMessages.Add(p_oMessages.WideStrings(i));
+                      },
+                      p_bFilterSystemTables);
+    } catch (...) {
+        p_oOutcome.m_pError = std::current_exception();
+    }
+}
+
+}  // namespace
+
+void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
+                       TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
+                       bool p_bFilterSystemTables)
+{
+    std::thread oSecond;
+    try {
+        oSecond = std::thread(LoadSideQuietly, std::ref(p_oSecond), std::cref(p_sSecondFile),
+                              std::ref(p_oSecondOutcome), p_bFilterSystemTables);
+    } catch (const std::system_error&) {
+        // No thread to be had: one side after the other, with the same outcomes.
+        LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
+        LoadSideQuietly(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_bFilterSystemTables);
+        return;
+    }
+    LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
+    oSecond.join();
 }
 
 }  // namespace qv

@@ -223,9 +223,10 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     oOperation->SetStartLine(p_iStartLine);
     oOperation->SetEndLine(p_iEndLine);
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
-    const WideString wsText = TrimLineBreaksWide(TrimWide(Text().ToWideString()));
-    oOperation->SetSQLText(std::make_unique<TSQLText>(wsText));
+    // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
+    WideString wsText = TrimWide(Text().View());
     SetVerbatimText(oOperation->GetScriptedObjectRef(), wsText);
+    oOperation->SetSQLText(std::make_unique<TSQLText>(std::move(wsText)));
 }
 
 // ---- first-keyword dispatch ---------------------------------------------------------------
