@@ -738,10 +738,10 @@ void TfrmMain::ApplyOptionsToDisplay(const TAppOptions& p_oOptions) {
                           p_oOptions.DBRefAutoCompletion(), this);
     m_pSelectFile2->Setup(p_oOptions.DBExplorerIncludeSystemTables(), p_oOptions.SelectButton2IsDatabase(),
                           p_oOptions.DBRefAutoCompletion(), this);
-    // The select-database dialog is not part of this build: database references are typed
-    // into the selectors, and browsing for a database stays off.
-    m_pSelectFile1->DisableDBBrowse();
-    m_pSelectFile2->DisableDBBrowse();
+    if (!m_bSQLClientInstalled) {
+        m_pSelectFile1->DisableDBBrowse();
+        m_pSelectFile2->DisableDBBrowse();
+    }
     SetStatusIconSet(p_oOptions.LookAndFeelStatusIconSet());
     // The tool bar's look: the plain styles show glyphs only, the richer ones their captions.
     switch (TAppOptions::GetEffectiveLookAndFeel(p_oOptions.LookAndFeel())) {
