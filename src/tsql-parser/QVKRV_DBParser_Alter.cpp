@@ -159,6 +159,8 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     }
 
     if (oConstraint) {
+        const int32_t iErrorsBefore = ParseErrorCount();
+        bool bFailed = false;
         try {
             if (ParseWideConstraint(p_wsTableName, oConstraint.get(), true, bUnnamed, false)) {
                 if (p_oTable == nullptr) {
@@ -177,7 +179,13 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
                 }
             }
         } catch (const Exception&) {
-            // The item is dropped; the list goes on with its end test.
+            bFailed = true;  // the item is dropped
+        }
+        // A constraint that could not be read ends the statement: what follows it (the rest
+        // of its column list, say) is no column to add.
+        if (bFailed || ParseErrorCount() > iErrorsBefore) {
+            SkipToNextStatement(true);
+            return true;
         }
     }
 

@@ -5,6 +5,7 @@
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParser_Keywords.h"
 
+#include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
 #include "QVKR_Utilities.h"
@@ -24,6 +25,24 @@ bool StartsColumnClause(const WideString& p_wsToken)
         if (SameText(p_wsToken, wsWord))
             return true;
     return false;
+}
+
+// A column of a user type that says nothing of nulls takes the type's nullability, as the
+// server makes it; a type the script has not defined, or one defined without a null
+// setting, leaves the column as written.
+void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_oField)
+{
+    if (p_oDatabase == nullptr || p_oField->NullType() != dbntNone || p_oField->Computed() ||
+        p_oField->FieldType() != dbftUnknownOrUDDT)
+        return;
+    const TQVSQLUDDT* pType = p_oDatabase->GetUDDTByNameWide(p_oField->StoredFieldTypeWideString());
+    if (pType == nullptr)
+        return;
+    const WideString wsNull = TrimWide(CollapseWhitespace(pType->NullDef()));
+    if (SameText(wsNull, u"NULL"))
+        p_oField->SetNullType(dbntNull);
+    else if (SameText(wsNull, u"NOT NULL") || SameText(wsNull, u"NONULL"))
+        p_oField->SetNullType(dbntNotNull);
 }
 
 bool StartsNullOrIdentity(const WideString& p_wsToken)
@@ -421,9 +440,7 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
 {
     ParseDBVar(p_oField);
     ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
-    if (p_pFurtherConstraints == nullptr)
-        return true;
-    for (;;) {
+    for (; p_pFurtherConstraints != nullptr;) {
         WideString wsNext = PeekWideToken();
         if (wsNext.empty() || !StartsColumnClause(wsNext))
             break;
@@ -441,6 +458,7 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
         if (bReturned)
             p_pFurtherConstraints->push_back(std::move(oFurther));
     }
+    TakeUserTypeNullability(DBStructure(), p_oField);
     return true;
 }
 

@@ -331,13 +331,6 @@ TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
         const char* m_sWhy;
     };
     const std::vector<TExpected> aExpected = {
-        {"dbo.authors/au_id", "~N", "the script leaves NOT NULL to the type id"},
-        {"dbo.titles/title_id", "~N", "the same with tid"},
-        {"dbo.titleauthor/au_id", "~N", "id"},
-        {"dbo.titleauthor/title_id", "~N", "tid"},
-        {"dbo.sales/title_id", "~N", "tid"},
-        {"dbo.roysched/title_id", "~N", "tid"},
-        {"dbo.employee/emp_id", "~N", "empid"},
         {"dbo.employee/job_lvl", "N~", "no NULL clause in the script; the server made the column nullable"},
         {"dbo.discounts/discount", "~T", "the script writes the alias dec, the catalog knows decimal"},
         {"dbo.authors/<< unnamed >>", "<>", "column checks in the script; the server keeps them as ([au_id] like ...)"},

@@ -109,6 +109,39 @@ TEST(AlterTable, Messages)
     }
 }
 
+// A constraint that cannot be read ends its statement: the names of its column list are not
+// columns to add to the table, and the constraint's own message is the statement's first.
+TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
+{
+    struct {
+        const char* m_sStatement;
+        const char* m_sMessage;
+    } const c_aCases[] = {
+        {"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY NONCLUSTERED ( (\n\t\t[id],\n\t\t[c]\n\t) ON [PRIMARY]",
+         "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"[id]\" FOUND"},
+        {"ALTER TABLE t ADD CONSTRAINT pk UNIQUE (id x, c)",
+         "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"x\" FOUND"},
+        {"ALTER TABLE t ADD CONSTRAINT pk (\n\t\t[id],\n\t\t[c]\n\t) ON [PRIMARY]",
+         "CONSTRAINT <name> \"PRIMARY KEY/FOREIGN KEY/UNIQUE/CHECK\" EXPECTED, BUT \"(\" FOUND INSTEAD."},
+        {"ALTER TABLE t ADD CONSTRAINT ( (\n\t\t[id],\n\t\tc\n\t)",
+         "CONSTRAINT <name> \"PRIMARY KEY/FOREIGN KEY/UNIQUE/CHECK\" EXPECTED, BUT \"(\" FOUND INSTEAD."},
+    };
+    for (const auto& oCase : c_aCases) {
+        ParsedScript oScript = ParseScript(std::string(c_sTable) + oCase.m_sStatement + "\nGO\n");
+        ASSERT_FALSE(oScript.m_oMessages.empty()) << oCase.m_sStatement;
+        EXPECT_EQ(oScript.m_oMessages[0], oCase.m_sMessage) << oCase.m_sStatement;
+        TQVSQLTable* pTable = oScript.Table("t");
+        ASSERT_NE(pTable, nullptr) << oCase.m_sStatement;
+        ASSERT_EQ(pTable->GetFieldCount(), 3) << oCase.m_sStatement;
+        EXPECT_EQ(pTable->GetFieldByNameWide(u"c")->NullType(), dbntNull) << oCase.m_sStatement;
+    }
+    // The next statement of the batch is still read.
+    ParsedScript oScript =
+        ParseScript(std::string(c_sTable) + "ALTER TABLE t ADD CONSTRAINT pk UNIQUE (id x, c)\nALTER TABLE t ADD z int\nGO\n");
+    ASSERT_EQ(oScript.Table("t")->GetFieldCount(), 4);
+    EXPECT_EQ(Utf8(oScript.Table("t")->GetField(3)->NameAsWideString()), "z");
+}
+
 TEST(AlterTable, DisabledConstraints)
 {
     AppOptions().SetDisabledConstraintsWarnings(true);

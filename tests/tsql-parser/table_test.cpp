@@ -183,6 +183,48 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"c uniqueidentifier ROWGUIDCOL NULL", false, "", "", dbntNull, false, "row GUID"},
         ColumnCase{"c int", false, "", "", dbntNone, false, "nothing written"}));
 
+// A column of a user type with no NULL clause is as nullable as its type; a clause written on
+// the column wins, and a type the script does not define, or defines without a null setting,
+// leaves the column as written.
+TEST(CreateTable, UserTypeColumnTakesTheTypesNullability)
+{
+    const char* const c_sTypes =
+        "EXEC sp_addtype id, 'varchar(11)', 'NOT NULL'\nGO\n"
+        "EXEC sp_addtype 'Phone', 'varchar(20)', 'null'\nGO\n"
+        "EXEC sp_addtype old, 'int', 'NONULL'\nGO\n"
+        "CREATE TYPE Flag FROM bit NOT NULL\nGO\n"
+        "CREATE TYPE Open FROM int\nGO\n";
+    struct {
+        const char* m_sColumn;
+        TQVSQLNullType m_kNull;
+        const char* m_sWhy;
+    } const c_aCases[] = {
+        {"c id", dbntNotNull, "sp_addtype NOT NULL"},
+        {"c [dbo].[id]", dbntNotNull, "owner-qualified and bracketed"},
+        {"c id CONSTRAINT df DEFAULT 'x' CHECK (c > '')", dbntNotNull, "clauses other than the nullability"},
+        {"c Phone", dbntNull, "sp_addtype NULL, in lower case"},
+        {"c old", dbntNotNull, "the old NONULL spelling"},
+        {"c Flag", dbntNotNull, "CREATE TYPE ... NOT NULL"},
+        {"c id NULL", dbntNull, "written on the column"},
+        {"c Phone NOT NULL", dbntNotNull, "written on the column"},
+        {"c Open", dbntNone, "a type without a null setting"},
+        {"c Missing", dbntNone, "a type the script does not define"},
+        {"c int", dbntNone, "a system type"},
+        {"c AS (1)", dbntNone, "a computed column"},
+    };
+    for (const auto& oCase : c_aCases) {
+        for (const char* sTable : {"CREATE TABLE T (k int NOT NULL, %s)", "CREATE TABLE T (k int NOT NULL)\nGO\nALTER TABLE T ADD %s"}) {
+            std::string sStatement = sTable;
+            sStatement.replace(sStatement.find("%s"), 2, oCase.m_sColumn);
+            ParsedScript oScript = ParseScript(std::string(c_sTypes) + sStatement + "\nGO\n");
+            EXPECT_TRUE(oScript.m_oMessages.empty()) << sStatement << ": " << oScript.m_oMessages[0];
+            ASSERT_NE(oScript.Table("T"), nullptr) << sStatement;
+            ASSERT_EQ(oScript.Table("T")->GetFieldCount(), 2) << sStatement;
+            EXPECT_EQ(oScript.Table("T")->GetField(1)->NullType(), oCase.m_kNull) << sStatement << ": " << oCase.m_sWhy;
+        }
+    }
+}
+
 TEST(CreateTable, IdentityClauseErrors)
 {
     struct {
