@@ -34,6 +34,8 @@ class TQVResultTreeModel;
 class TTreeViewCompareResultData;
 class TSaveFormPos;
 class TfraSelectFile;
+class TfrmConfigureWebUpdate;
+class TfrmQVUpdatePackages;
 
 // The main window's caption before a project names it.
 inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova 2.3.6";
@@ -154,6 +156,20 @@ public:
     // replaced (tests). Empty: cancelled.
     std::function<WideString(bool p_bSave)> m_pChooseProjectFile;
 
+    // ---- feedback and web update -----------------------------------------------------------
+    // The explicit check for new releases (the menu command); the scheduled one is
+    // WMCheckForUpdates.
+    void actWebUpdateExecute();
+    // The feedback glyph's form data: the source and target texts and the number of nodes.
+    WideString FeedbackFormData() const;
+    QLabel* FeedbackPane() const { return m_pFeedbackPane; }
+    // The packages window, created on first use.
+    TfrmQVUpdatePackages& UpdatePackagesForm();
+    // The first-run preference dialog, shown modally unless replaced (tests); true for OK.
+    std::function<bool(TfrmConfigureWebUpdate&)> m_pShowConfigureWebUpdate;
+    // Shows the packages window modally unless replaced (tests).
+    std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;
+
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
     void closeEvent(QCloseEvent* p_pEvent) override;
@@ -261,6 +277,9 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
     QLabel* m_pFillerPane = nullptr;
+    TfrmQVUpdatePackages* m_pUpdatePackages = nullptr;
+    TfrmConfigureWebUpdate* m_pConfigureWebUpdate = nullptr;
+    void ConnectFeedbackAndWebUpdate();
 };
 
 // Whether the scheduled update check is due: every launch or the very first run, or with
