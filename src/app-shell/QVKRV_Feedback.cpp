@@ -155,8 +155,10 @@ std::string TQVSoapClient::BuildEnvelope(const std::string& p_sOperation,
     xmlNode* pCall = xmlNewChild(pBody, nullptr, X(p_sOperation.c_str()), nullptr);
     xmlSetNs(pCall, xmlNewNs(pCall, X(m_sNamespace.c_str()), X("NS1")));
     for (const auto& [sName, wsValue] : p_aParams) {
-        // xmlNewTextChild escapes the value.
-        xmlNode* pParam = xmlNewTextChild(pCall, nullptr, X(sName.c_str()), X(WideToUtf8(wsValue).c_str()));
+        // Parameters are unqualified; xmlNodeAddContent escapes the value.
+        xmlNode* pParam = xmlNewDocNode(pDoc.get(), nullptr, X(sName.c_str()), nullptr);
+        xmlAddChild(pCall, pParam);
+        xmlNodeAddContent(pParam, X(WideToUtf8(wsValue).c_str()));
         xmlNewNsProp(pParam, pInstance, X("type"), X("xsd:string"));
     }
     xmlChar* pText = nullptr;

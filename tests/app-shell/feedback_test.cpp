@@ -146,6 +146,8 @@ TEST_F(FeedbackService, ASubmissionArrivesWithEveryFieldEncoded) {
         {"FormData", "Source: \"a.sql\"~wmc~13~~wmc~10~Entity Count: N/A"},
     };
     EXPECT_EQ(kCall.m_aParams, kExpected);
+    EXPECT_NE(aSubmits[0].m_sBody.find("<AppName xsi:type=\"xsd:string\">"), std::string::npos)
+        << "parameters are unqualified and typed";
 }
 
 TEST_F(FeedbackService, AnswersOfTheServiceDecide) {

@@ -55,7 +55,13 @@ TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : QDialog(p_pParent) {
     for (QLineEdit* p : {edtPackageType, mmoName}) p->setReadOnly(true);
     mmoDescription->setReadOnly(true);
     mmoDescription->setMaximumHeight(60);
-    for (QListWidget* p : {lstFiles, lstEnhancements, lstFixes}) p->setMinimumHeight(56);
+    for (QListWidget* p : {lstFiles, lstEnhancements, lstFixes}) {
+        p->setMinimumHeight(56);
+        // Long fix descriptions wrap instead of hiding behind a scroll bar.
+        p->setWordWrap(true);
+        p->setResizeMode(QListView::Adjust);
+        p->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     const std::pair<const char*, QWidget*> kRows[] = {
         {"Package Type", edtPackageType}, {"Name", mmoName}, {"Files", lstFiles},
         {"Description", mmoDescription}, {"Enhancements", lstEnhancements}, {"Fixes", lstFixes},
