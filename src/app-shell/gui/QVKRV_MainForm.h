@@ -165,8 +165,10 @@ public:
     QLabel* FeedbackPane() const { return m_pFeedbackPane; }
     // The packages window, created on first use.
     TfrmQVUpdatePackages& UpdatePackagesForm();
-    // The first-run preference dialog, shown modally unless replaced (tests); true for OK.
-    std::function<bool(TfrmConfigureWebUpdate&)> m_pShowConfigureWebUpdate;
+    // The first-run preference dialog's answer (OK or not), then the rest of the check.
+    void ApplyWebUpdatePreference(bool p_bAccepted);
+    void ContinueUpdateCheck();
+    TfrmConfigureWebUpdate* ConfigureWebUpdateForm() const { return m_pConfigureWebUpdate; }
     // Shows the packages window modally unless replaced (tests).
     std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;
 

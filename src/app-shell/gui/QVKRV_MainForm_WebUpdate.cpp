@@ -38,7 +38,6 @@ void TfrmMain::ConnectFeedbackAndWebUpdate() {
     connect(Action("actSubmitFeedback"), &QAction::triggered, this,
             [this] { ShowFeedbackForm(this, u"Help->Feedback", WideString()); });
     connect(Action("actWebUpdate"), &QAction::triggered, this, &TfrmMain::actWebUpdateExecute);
-    m_pShowConfigureWebUpdate = [](TfrmConfigureWebUpdate& p_oForm) { return p_oForm.exec() == QDialog::Accepted; };
     m_pShowUpdatePackages = [](TfrmQVUpdatePackages& p_oForm) { p_oForm.exec(); };
 }
 
@@ -93,19 +92,38 @@ void TfrmMain::actWebUpdateExecute() {
 void TfrmMain::WMCheckForUpdates() {
     // A check that cannot run never stops the program.
     Trace(u"WMCheckForUpdates");
-    TAppOptions& oOptions = AppOptions();
-    if (oOptions.IsFirstTimeRun()) {
-        if (m_pConfigureWebUpdate == nullptr) m_pConfigureWebUpdate = new TfrmConfigureWebUpdate(this);
-        if (!m_pShowConfigureWebUpdate(*m_pConfigureWebUpdate)) oOptions.SetWebUpdateMethod(wumManual);
-        else if (m_pConfigureWebUpdate->IsDialupSelected()) oOptions.SetWebUpdateUseDialup(true);
-        else if (m_pConfigureWebUpdate->IsDisableSelected()) oOptions.SetWebUpdateMethod(wumManual);
-        else oOptions.SetWebUpdateUseDialup(false);
-        try {
-            oOptions.SaveToRegistry();
-        } catch (const std::exception&) {
-            // The question comes again at the next start.
-        }
+    if (!AppOptions().IsFirstTimeRun()) {
+        ContinueUpdateCheck();
+        return;
     }
+    // The preference is asked for without blocking the start; the check goes on once the
+    // dialog is closed.
+    if (m_pConfigureWebUpdate == nullptr) m_pConfigureWebUpdate = new TfrmConfigureWebUpdate(this);
+    connect(
+        m_pConfigureWebUpdate, &QDialog::finished, this,
+        [this](int p_iResult) {
+            ApplyWebUpdatePreference(p_iResult == QDialog::Accepted);
+            ContinueUpdateCheck();
+        },
+        Qt::SingleShotConnection);
+    m_pConfigureWebUpdate->open();
+}
+
+void TfrmMain::ApplyWebUpdatePreference(bool p_bAccepted) {
+    TAppOptions& oOptions = AppOptions();
+    if (!p_bAccepted) oOptions.SetWebUpdateMethod(wumManual);
+    else if (m_pConfigureWebUpdate->IsDialupSelected()) oOptions.SetWebUpdateUseDialup(true);
+    else if (m_pConfigureWebUpdate->IsDisableSelected()) oOptions.SetWebUpdateMethod(wumManual);
+    else oOptions.SetWebUpdateUseDialup(false);
+    try {
+        oOptions.SaveToRegistry();
+    } catch (const std::exception&) {
+        // The question comes again at the next start.
+    }
+}
+
+void TfrmMain::ContinueUpdateCheck() {
+    TAppOptions& oOptions = AppOptions();
     if (oOptions.WebUpdateMethod() == wumManual) return;
     if (oOptions.WebUpdateUseDialup() &&
         VistaMessageDlg(this,
