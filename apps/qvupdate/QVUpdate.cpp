@@ -1,8 +1,13 @@
-// QVUpdate: the updater program. It takes no arguments: it reads "QVUPDATE.TXT" from the
-// private temporary folder, shows one step per file while it downloads and checks them,
-// asks before it installs, logs everything in "QVUPDATE.LOG" there, and ends by itself.
+// QVUpdate: the updater program. It reads the hand-over file named by its one argument (the
+// main program passes the file it wrote, so that the updater finds it also when it runs as
+// root through pkexec), without one "QVUPDATE.TXT" in its private temporary folder; shows
+// one step per file while it downloads and checks them, asks before it installs, logs
+// everything in "QVUPDATE.LOG" in its temporary folder, and ends by itself.
 #include <QApplication>
+#include <QFile>
 #include <QFont>
+#include <QStringList>
+#include <cstdio>
 
 #include "QVTempFolder.h"
 #include "QVU_MainForm.h"
@@ -19,6 +24,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     qv::TfrmMain oMain(sTemp);
+    const QStringList aArgs = QCoreApplication::arguments();
+    if (aArgs.size() > 2) {
+        std::fprintf(stderr, "usage: qvupdate [HAND-OVER-FILE]\n");
+        return 2;
+    }
+    if (aArgs.size() == 2) oMain.SetHandOverFile(QFile::encodeName(aArgs[1]).toStdString());
     if (!oMain.LoadUpdateList()) return 1;
     int iStatus = 0;
     QObject::connect(&oMain, &qv::TfrmMain::RunEnded, &oApp, [&](bool p_bEnd) {

@@ -67,6 +67,11 @@ void LogDebug(const WideString& p_wsText) {
     if (!pRoot->getAllAppenders().empty() && pRoot->isDebugEnabled()) LOG4CXX_DEBUG(pRoot, WideToUtf8(p_wsText));
 }
 
+void LogError(const WideString& p_wsText) {
+    log4cxx::LoggerPtr pRoot = log4cxx::Logger::getRootLogger();
+    if (!pRoot->getAllAppenders().empty() && pRoot->isErrorEnabled()) LOG4CXX_ERROR(pRoot, WideToUtf8(p_wsText));
+}
+
 void ShutdownLogging() { log4cxx::LogManager::shutdown(); }
 
 }  // namespace qv

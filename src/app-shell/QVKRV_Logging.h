@@ -14,6 +14,8 @@ bool ReadLogConfigFile(const WideString& p_wsFileName, WideString& p_wsLevel, Wi
 void ConfigureLogging(const WideString& p_wsConfigFile);
 // Writes a debug line; the caller has removed every secret from the text.
 void LogDebug(const WideString& p_wsText);
+// Writes an error line; the caller has removed every secret from the text.
+void LogError(const WideString& p_wsText);
 // Releases the logging library's appenders (at program end).
 void ShutdownLogging();
 

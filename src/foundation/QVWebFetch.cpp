@@ -159,7 +159,45 @@ bool InitCurl() {
     return s_bOk;
 }
 
+// The host of an http or https URL, in lower case; empty when there is none.
+std::string UrlHost(const std::string& p_sRest) {
+    std::string sAuthority = p_sRest.substr(0, p_sRest.find_first_of("/?#"));
+    if (const auto iAt = sAuthority.rfind('@'); iAt != std::string::npos) sAuthority.erase(0, iAt + 1);
+    std::string sHost;
+    if (!sAuthority.empty() && sAuthority.front() == '[') {
+        const auto iEnd = sAuthority.find(']');
+        sHost = iEnd == std::string::npos ? std::string() : sAuthority.substr(1, iEnd - 1);
+    } else {
+        sHost = sAuthority.substr(0, sAuthority.find(':'));
+    }
+    for (char& c : sHost)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return sHost;
+}
+
+bool StartsWithNoCase(const std::string& p_sText, const std::string& p_sPrefix) {
+    if (p_sText.size() < p_sPrefix.size()) return false;
+    for (std::size_t i = 0; i < p_sPrefix.size(); ++i) {
+        char c = p_sText[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != p_sPrefix[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool IsLoopbackHttpURL(const std::string& p_sURL) {
+    if (!StartsWithNoCase(p_sURL, "http://")) return false;
+    const std::string sHost = UrlHost(p_sURL.substr(7));
+    return sHost == "127.0.0.1" || sHost == "::1" || sHost == "localhost";
+}
+
+bool IsAllowedDownloadURL(const WideString& p_wsURL) {
+    const std::string sURL = WideToUtf8(p_wsURL);
+    if (StartsWithNoCase(sURL, "https://")) return !UrlHost(sURL.substr(8)).empty();
+    return IsLoopbackHttpURL(sURL);
+}
 
 void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
                     const TQVProcessMessagesProc& p_fProcessMessages,
@@ -203,6 +241,55 @@ void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
     }
     oWriter.Finish();
     oFile.Commit();
+}
+
+namespace {
+
+size_t OnReplyData(char* p_pData, size_t p_iSize, size_t p_iCount, void* p_pBody) {
+    auto* pBody = static_cast<std::string*>(p_pBody);
+    // An answer is a few kilobytes; one that grows without end is cut off here.
+    if (pBody->size() + p_iSize * p_iCount > (16u << 20)) return 0;
+    pBody->append(p_pData, p_iSize * p_iCount);
+    return p_iSize * p_iCount;
+}
+
+}  // namespace
+
+TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
+                       const std::string& p_sBody, long p_iTimeoutSeconds) {
+    const WideString wsCannotOpen = u"Cannot open URL " + p_wsURL;
+    if (!IsAllowedDownloadURL(p_wsURL))
+        throw Exception(wsCannotOpen + u" (only https addresses, or http on this computer, are used)");
+    std::unique_ptr<CURL, TCurlDeleter> pCurl(InitCurl() ? curl_easy_init() : nullptr);
+    if (!pCurl) throw Exception(u"Unable to initialize Wininet");
+    curl_slist* pList = nullptr;
+    for (const std::string& sHeader : p_aHeaders) pList = curl_slist_append(pList, sHeader.c_str());
+    std::unique_ptr<curl_slist, TSListDeleter> pHeaders(pList);
+    const std::string sURL = WideToUtf8(p_wsURL);
+    TQVHttpReply oReply;
+    char sError[CURL_ERROR_SIZE] = "";
+    CURL* c = pCurl.get();
+    curl_easy_setopt(c, CURLOPT_URL, sURL.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, kAgentName);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, IsLoopbackHttpURL(sURL) ? "http" : "https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, p_sBody.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p_sBody.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnReplyData);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &oReply.m_sBody);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, sError);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, p_iTimeoutSeconds);
+    const CURLcode iResult = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &oReply.m_iStatus);
+    if (iResult != CURLE_OK) {
+        const std::string sReason = sError[0] != '\0' ? sError : curl_easy_strerror(iResult);
+        throw Exception(wsCannotOpen + u": " + Utf8ToWide(sReason));
+    }
+    return oReply;
 }
 
 }  // namespace qv

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "QVException.h"
 #include "QVText.h"
@@ -16,6 +18,12 @@ namespace qv {
 using TQVFetchProgressProc = std::function<void(std::int32_t)>;
 // Lets the user interface process its pending messages.
 using TQVProcessMessagesProc = std::function<void()>;
+
+// Addresses the program fetches from or posts to: https with a host, or plain http to this
+// computer only (127.0.0.1, ::1, localhost).
+bool IsAllowedDownloadURL(const WideString& p_wsURL);
+// An http (not https) address on this computer.
+bool IsLoopbackHttpURL(const std::string& p_sURL);
 
 constexpr std::size_t kFetchBlockSize = 65536;
 
@@ -32,5 +40,19 @@ void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
                     const TQVProcessMessagesProc& p_fProcessMessages = {},
                     const TQVFetchProgressProc& p_fProgress = {},
                     const char* p_sRedirectProtocols = "http,https");
+
+// The answer to a POST: the HTTP status and the body as it came.
+struct TQVHttpReply {
+    long m_iStatus = 0;
+    std::string m_sBody;
+};
+
+// Posts the body to the address (one of IsAllowedDownloadURL's) with the given header lines
+// ("Name: value") and returns the server's answer, whatever its status; redirects are not
+// followed. Exception "Cannot open URL <url>" when the address is not allowed or the server
+// cannot be reached, "Unable to initialize Wininet" as above; a server that takes longer
+// than p_iTimeoutSeconds raises "Cannot open URL <url>: <reason>".
+TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
+                       const std::string& p_sBody, long p_iTimeoutSeconds = 60);
 
 }  // namespace qv

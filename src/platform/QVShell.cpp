@@ -56,15 +56,22 @@ bool DesktopOpen(const std::string& p_sTarget) {
     return WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
 }
 
-bool StartElevated(const std::string& p_sProgram, const std::string& p_sWorkFolder) {
+bool StartProgram(const std::vector<std::string>& p_aArgs, const std::string& p_sWorkFolder, bool p_bElevate) {
+    if (p_aArgs.empty()) return false;
     std::vector<std::string> aArgs;
-    const std::string sElevator = FindProgramOnPath("pkexec");
-    if (!sElevator.empty()) aArgs.push_back(sElevator);
-    aArgs.push_back(p_sProgram);
+    if (p_bElevate) {
+        const std::string sElevator = FindProgramOnPath("pkexec");
+        if (!sElevator.empty()) aArgs.push_back(sElevator);
+    }
+    aArgs.insert(aArgs.end(), p_aArgs.begin(), p_aArgs.end());
     pid_t iPid = -1;
     if (SpawnProcess(aArgs, iPid, -1, p_sWorkFolder) != 0) return false;
     ReapInBackground(iPid);
     return true;
+}
+
+bool StartElevated(const std::string& p_sProgram, const std::string& p_sWorkFolder) {
+    return StartProgram({p_sProgram}, p_sWorkFolder, true);
 }
 
 }  // namespace qv

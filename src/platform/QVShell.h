@@ -3,6 +3,7 @@
 // nothing is given to a shell.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -16,5 +17,8 @@ bool DesktopOpen(const std::string& p_sTarget);
 // Starts the program with administrative rights through pkexec, or plainly when pkexec is
 // not installed, in p_sWorkFolder, without waiting. True when it was started.
 bool StartElevated(const std::string& p_sProgram, const std::string& p_sWorkFolder);
+// Starts p_aArgs[0] with the other arguments in p_sWorkFolder, without waiting; with
+// p_bElevate through pkexec when it is installed. True when it was started.
+bool StartProgram(const std::vector<std::string>& p_aArgs, const std::string& p_sWorkFolder, bool p_bElevate);
 
 }  // namespace qv

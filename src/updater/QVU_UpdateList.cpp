@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 
 namespace qv {
 
@@ -109,7 +111,21 @@ void ReadRecord(TLineReader& p_oReader, bool p_bVersion4, TQVDownloadInfo& p_oIn
 
 }  // namespace
 
-std::string ReadHandOverFile(const std::string& p_sPath) {
+TQVHandOverOwner HandOverOwner(uid_t p_iEffectiveUid, const char* p_sPkexecUid) {
+    TQVHandOverOwner k{p_iEffectiveUid, false};
+    if (p_iEffectiveUid != 0 || p_sPkexecUid == nullptr || *p_sPkexecUid == '\0') return k;
+    long long iUid = 0;
+    if (!TryWideToInt(AnsiToWide(p_sPkexecUid), iUid) || iUid <= 0 || iUid > static_cast<long long>(UINT32_MAX - 1))
+        return k;
+    return {static_cast<uid_t>(iUid), true};
+}
+
+TQVHandOverOwner HandOverOwnerOfProcess() {
+    // PKEXEC_UID counts only for root: any other user could set it to anything.
+    return HandOverOwner(::geteuid(), ::getuid() == 0 ? std::getenv("PKEXEC_UID") : nullptr);
+}
+
+std::string ReadHandOverFile(const std::string& p_sPath, const TQVHandOverOwner& p_kOwner) {
     const WideString wsMissing = u"Unable to find file \"" + Utf8ToWide(p_sPath) + u"\"";
     const int iFd = ::open(p_sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (iFd < 0) {
@@ -117,12 +133,15 @@ std::string ReadHandOverFile(const std::string& p_sPath) {
         throw EQVFileIOError(u"Refusing \"" + Utf8ToWide(p_sPath) + u"\": it is not a plain file");
     }
     struct stat oInfo {};
-    const bool bPrivate = ::fstat(iFd, &oInfo) == 0 && S_ISREG(oInfo.st_mode) && oInfo.st_uid == ::geteuid() &&
-                          (oInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    if (!bPrivate) {
+    const bool bStat = ::fstat(iFd, &oInfo) == 0 && S_ISREG(oInfo.st_mode) && oInfo.st_uid == p_kOwner.m_iUid;
+    const bool bPrivate = p_kOwner.m_bPrivateOnly ? (oInfo.st_mode & 07777) == 0600
+                                                  : (oInfo.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (!bStat || !bPrivate) {
         ::close(iFd);
         throw EQVFileIOError(u"Refusing \"" + Utf8ToWide(p_sPath) +
-                             u"\": it must be a file of this user that no one else may write");
+                             (p_kOwner.m_bPrivateOnly
+                                  ? u"\": it must be a file of the user who started the update, readable by no one else"
+                                  : u"\": it must be a file of this user that no one else may write"));
     }
     std::string sBytes;
     char aBuffer[65536];
@@ -143,6 +162,11 @@ std::vector<std::unique_ptr<TQVDownloadInfo>> ReadUpdateList(std::string_view p_
     const bool bVersion4 = sSignature == kVersion4;
     if (!bVersion4 && sSignature != kVersion3)
         throw EQVUnsupportedFileVer(u"Unsupported file version - signature = \"" + AnsiToWide(sSignature) + u"\"");
+    // A list without a record would become one empty step whose download must fail.
+    const std::size_t iFirstLineEnd = p_sBytes.find('\n');
+    if (iFirstLineEnd == std::string_view::npos ||
+        p_sBytes.find_first_not_of(" \t\r\n", iFirstLineEnd + 1) == std::string_view::npos)
+        throw EQVFileIOError(u"QVUPDATE.TXT lists no file to update");
     std::vector<std::unique_ptr<TQVDownloadInfo>> aFiles;
     do {
         auto oInfo = std::make_unique<TQVDownloadInfo>();

@@ -28,45 +28,7 @@ std::tm LocalNow() {
     return k;
 }
 
-// The host of an http or https URL, in lower case; empty when there is none.
-std::string UrlHost(const std::string& p_sRest) {
-    std::string sAuthority = p_sRest.substr(0, p_sRest.find_first_of("/?#"));
-    if (const auto iAt = sAuthority.rfind('@'); iAt != std::string::npos) sAuthority.erase(0, iAt + 1);
-    std::string sHost;
-    if (!sAuthority.empty() && sAuthority.front() == '[') {
-        const auto iEnd = sAuthority.find(']');
-        sHost = iEnd == std::string::npos ? std::string() : sAuthority.substr(1, iEnd - 1);
-    } else {
-        sHost = sAuthority.substr(0, sAuthority.find(':'));
-    }
-    for (char& c : sHost)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return sHost;
-}
-
-bool StartsWithNoCase(const std::string& p_sText, const std::string& p_sPrefix) {
-    if (p_sText.size() < p_sPrefix.size()) return false;
-    for (std::size_t i = 0; i < p_sPrefix.size(); ++i) {
-        char c = p_sText[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != p_sPrefix[i]) return false;
-    }
-    return true;
-}
-
-bool IsLoopbackHttpURL(const std::string& p_sURL) {
-    if (!StartsWithNoCase(p_sURL, "http://")) return false;
-    const std::string sHost = UrlHost(p_sURL.substr(7));
-    return sHost == "127.0.0.1" || sHost == "::1" || sHost == "localhost";
-}
-
 }  // namespace
-
-bool IsAllowedDownloadURL(const WideString& p_wsURL) {
-    const std::string sURL = WideToUtf8(p_wsURL);
-    if (StartsWithNoCase(sURL, "https://")) return !UrlHost(sURL.substr(8)).empty();
-    return IsLoopbackHttpURL(sURL);
-}
 
 WideString NormalizeMD5Text(const WideString& p_wsText) {
     WideString ws;
@@ -110,6 +72,7 @@ TQVUpdater::TQVUpdater(TQVUpdaterUI& p_oUI, std::string p_sTempFolder)
     : m_oUI(p_oUI), m_sTempFolder(std::move(p_sTempFolder)) {
     if (!m_sTempFolder.empty() && m_sTempFolder.back() != '/') m_sTempFolder += '/';
     m_sLogFile = m_sTempFolder + kUpdateLogFileName;
+    m_sHandOverFile = m_sTempFolder + kHandOverFileName;
 }
 
 bool TQVUpdater::LoadUpdateList() {
@@ -122,7 +85,7 @@ bool TQVUpdater::LoadUpdateList() {
         std::snprintf(sDate, sizeof sDate, "%04d/%02d/%02d", k.tm_year + 1900, k.tm_mon + 1, k.tm_mday);
         log(u"Installation date: " + W(sDate));
         log(u"Installing files listed in QVUPDATE.TXT file");
-        m_oFiles = ReadUpdateList(ReadHandOverFile(m_sTempFolder + kHandOverFileName), log);
+        m_oFiles = ReadUpdateList(ReadHandOverFile(m_sHandOverFile), log);
         std::vector<WideString> aSteps;
         m_iTotalSize = 0;
         for (const auto& oFile : m_oFiles) {

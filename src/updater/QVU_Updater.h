@@ -12,6 +12,7 @@
 #include "QVU_Install.h"
 #include "QVU_Log.h"
 #include "QVU_UpdateList.h"
+#include "QVWebFetch.h"
 
 namespace qv {
 
@@ -41,6 +42,9 @@ public:
     // p_sTempFolder: the private temporary folder with a trailing "/".
     TQVUpdater(TQVUpdaterUI& p_oUI, std::string p_sTempFolder);
 
+    // The hand-over file; without one set, "QVUPDATE.TXT" in the temporary folder.
+    void SetHandOverFile(std::string p_sPath) { m_sHandOverFile = std::move(p_sPath); }
+    const std::string& HandOverFile() const { return m_sHandOverFile; }
     // Reads the hand-over file and creates the log. False when the run cannot go on (the
     // reason was shown and logged, with "Download terminated - App.Terminate").
     bool LoadUpdateList();
@@ -61,6 +65,7 @@ private:
     TQVUpdaterUI& m_oUI;
     std::string m_sTempFolder;
     std::string m_sLogFile;
+    std::string m_sHandOverFile;
     std::string m_sDownloadFolder;
     TQVUpdateLog m_oLog;
     std::vector<std::unique_ptr<TQVDownloadInfo>> m_oFiles;
@@ -76,7 +81,5 @@ std::string CreateDownloadFolder(const std::string& p_sTempFolder);
 void DeleteDownloadFolder(const std::string& p_sFolder);
 // The digest text without blanks, in upper case.
 WideString NormalizeMD5Text(const WideString& p_wsText);
-// Downloads come over https; plain http only from this computer (127.0.0.1, ::1, localhost).
-bool IsAllowedDownloadURL(const WideString& p_wsURL);
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 // A small HTTP/1.0 server for tests: listens on 127.0.0.1 on a port the system picks and
-// answers GET requests from a table of paths (status and body; any other path gets 404).
+// answers requests from a table of paths (status and body; any other path gets 404), for
+// GET and for POST, whose request it keeps (headers and body) for the test to read.
 // It is bounded: it serves at most a fixed number of connections and stops after a fixed
 // lifetime, whichever comes first, so a test that goes wrong cannot leave it running.
 #pragma once
@@ -9,12 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qv::test {
 
@@ -56,6 +61,38 @@ public:
     }
     int Requests() const { return m_iRequests; }
 
+    // A request as it arrived: the request line and headers, and the body.
+    struct TRequest {
+        std::string m_sHead;
+        std::string m_sBody;
+        std::string Path() const {
+            const std::size_t iStart = m_sHead.find(' ') + 1;
+            return m_sHead.substr(iStart, m_sHead.find(' ', iStart) - iStart);
+        }
+        // The value of a header, its name compared ignoring case; empty when absent.
+        std::string Header(const std::string& p_sName) const {
+            for (std::size_t i = m_sHead.find("\r\n"); i != std::string::npos; i = m_sHead.find("\r\n", i + 2)) {
+                const std::size_t iEnd = m_sHead.find("\r\n", i + 2);
+                const std::string sLine = m_sHead.substr(i + 2, iEnd == std::string::npos ? std::string::npos : iEnd - i - 2);
+                const std::size_t iColon = sLine.find(':');
+                if (iColon == std::string::npos || iColon != p_sName.size()) continue;
+                bool bSame = true;
+                for (std::size_t k = 0; k < iColon; ++k)
+                    bSame = bSame && std::tolower(static_cast<unsigned char>(sLine[k])) ==
+                                         std::tolower(static_cast<unsigned char>(p_sName[k]));
+                if (!bSame) continue;
+                std::size_t iValue = iColon + 1;
+                while (iValue < sLine.size() && sLine[iValue] == ' ') ++iValue;
+                return sLine.substr(iValue);
+            }
+            return {};
+        }
+    };
+    std::vector<TRequest> ReceivedRequests() {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        return m_aRequests;
+    }
+
 private:
     void Serve() {
         while (!m_bStop && m_iRequests < m_iMaxConnections && std::chrono::steady_clock::now() < m_kDeadline) {
@@ -80,12 +117,25 @@ private:
             if (n <= 0) return;
             sRequest.append(aBuffer, static_cast<std::size_t>(n));
         }
-        const std::size_t iStart = sRequest.find(' ') + 1;
-        const std::string sPath = sRequest.substr(iStart, sRequest.find(' ', iStart) - iStart);
+        const std::size_t iHeadEnd = sRequest.find("\r\n\r\n");
+        if (iHeadEnd == std::string::npos) return;
+        TRequest oRequest{sRequest.substr(0, iHeadEnd), sRequest.substr(iHeadEnd + 4)};
+        // The body, as long as Content-Length says (at most 1 MB).
+        const std::size_t iLength = std::min<std::size_t>(
+            std::strtoul(oRequest.Header("Content-Length").c_str(), nullptr, 10), 1 << 20);
+        while (oRequest.m_sBody.size() < iLength) {
+            pollfd oPoll{p_iConn, POLLIN, 0};
+            if (::poll(&oPoll, 1, 2000) <= 0) return;
+            const ssize_t n = ::recv(p_iConn, aBuffer, sizeof aBuffer, 0);
+            if (n <= 0) return;
+            oRequest.m_sBody.append(aBuffer, static_cast<std::size_t>(n));
+        }
+        const std::string sPath = oRequest.Path();
         TResponse oResponse{404, "not found"};
         {
             std::lock_guard<std::mutex> oLock(m_oMutex);
             if (auto it = m_oRoutes.find(sPath); it != m_oRoutes.end()) oResponse = it->second;
+            m_aRequests.push_back(std::move(oRequest));
         }
         std::string sReply = "HTTP/1.0 " + std::to_string(oResponse.m_iStatus) +
                              (oResponse.m_iStatus == 200 ? " OK" : " Error") +
@@ -107,6 +157,7 @@ private:
     std::atomic<int> m_iRequests{0};
     std::mutex m_oMutex;
     std::map<std::string, TResponse> m_oRoutes;
+    std::vector<TRequest> m_aRequests;
     std::thread m_oThread;
 };
 

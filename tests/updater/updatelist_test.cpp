@@ -98,11 +98,6 @@ TEST(UpdateList, Version3RecordsAndRecordsThatEndEarly) {
     EXPECT_EQ(k.aFiles[2]->m_sFileName, u"c");
     EXPECT_EQ(k.aFiles[2]->m_iFileSize, 9);
 
-    // The version line alone: one record with empty texts.
-    k = Load(kV4);
-    ASSERT_EQ(k.aFiles.size(), 1u);
-    EXPECT_EQ(k.aFiles[0]->m_sFileURL, u"");
-    EXPECT_EQ(k.aFiles[0]->m_iMajorVer, 0);
     // Cut off in the middle of a record: what was read stays, the rest is empty.
     k = Load(kV4 + Lines({"P", "D", "1", "2"}));
     ASSERT_EQ(k.aFiles.size(), 1u);
@@ -138,6 +133,10 @@ TEST(UpdateList, LinesThatStopTheLoad) {
          "a hidden file"},
         {kV4 + kRecord + "sub\\dir\r\n", "Refusing file name \"sub\\dir\" in QVUPDATE.TXT: only a plain file name is accepted",
          "a Windows path"},
+        // Regression: the version line alone used to give one record without a file, which
+        // then failed as a download of nothing.
+        {kV4, "QVUPDATE.TXT lists no file to update", "the version line alone"},
+        {kV4 + "\r\n\r\n", "QVUPDATE.TXT lists no file to update", "nothing but empty lines"},
     };
     for (const Case& k : kCases) {
         try {

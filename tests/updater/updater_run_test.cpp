@@ -257,6 +257,81 @@ TEST_F(UpdaterRun, LoadFailuresEndTheRunAndTheLogIsCreatedAnew) {
     EXPECT_EQ(oInfo.st_mode & 0777, 0600u);
 }
 
+TEST_F(UpdaterRun, TheHandOverFileNamedOnTheCommandLineIsRead) {
+    // The main program names the file it wrote in its own temporary folder; the updater
+    // reads that one, not the one in its own folder, and logs into its own.
+    HandOver({{"KSVA.EXE", "new program", "9A8B7C6D5E4F30211203948576A6B7C8"}});
+    test::TempDir oOther;
+    const std::string sNamed = oOther.file("QVUPDATE.TXT");
+    fs::rename(m_sTemp + "QVUPDATE.TXT", sNamed);
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    oUpdater.SetHandOverFile(sNamed);
+    ASSERT_TRUE(oUpdater.LoadUpdateList());
+    ASSERT_EQ(oUpdater.Files().size(), 1u);
+    EXPECT_EQ(oUpdater.Files()[0]->m_sFileName, u"KSVA.EXE");
+    EXPECT_TRUE(LogHas("Product Name = Kestrova"));
+}
+
+TEST(UpdaterHelpers, WhoseHandOverFileIsRead) {
+    struct Case {
+        uid_t iEffective;
+        const char* sPkexecUid;
+        TQVHandOverOwner kExpected;
+        const char* sWhy;
+    };
+    const Case kCases[] = {
+        {1000, nullptr, {1000, false}, "unelevated: this user's file"},
+        {1000, "1001", {1000, false}, "PKEXEC_UID means nothing to a user who is not root"},
+        {0, nullptr, {0, false}, "root started by root"},
+        {0, "1000", {1000, true}, "root through pkexec: the invoking user's private file"},
+        {0, "0", {0, false}, "pkexec by root itself"},
+        {0, "", {0, false}, "empty PKEXEC_UID"},
+        {0, "1000x", {0, false}, "PKEXEC_UID that is not a number"},
+        {0, "-5", {0, false}, "negative PKEXEC_UID"},
+    };
+    for (const Case& k : kCases) {
+        const TQVHandOverOwner kOwner = HandOverOwner(k.iEffective, k.sPkexecUid);
+        EXPECT_EQ(kOwner.m_iUid, k.kExpected.m_iUid) << k.sWhy;
+        EXPECT_EQ(kOwner.m_bPrivateOnly, k.kExpected.m_bPrivateOnly) << k.sWhy;
+    }
+}
+
+TEST(UpdaterHelpers, TheElevatedUpdaterReadsOnlyTheInvokingUsersPrivateFile) {
+    test::TempDir oDir;
+    const std::string sFile = oDir.file("QVUPDATE.TXT");
+    test::WriteBytes(sFile, "<QVVer ID=\"QVUPD4\" />\r\n");
+    const uid_t iMe = ::geteuid();
+    struct Case {
+        mode_t iMode;
+        TQVHandOverOwner kOwner;
+        bool bRead;
+        const char* sWhy;
+    };
+    const Case kCases[] = {
+        {0600, {iMe, true}, true, "the invoking user's file, mode 0600"},
+        {0640, {iMe, true}, false, "readable by the group"},
+        {0644, {iMe, true}, false, "readable by everyone"},
+        {0400, {iMe, true}, false, "not mode 0600"},
+        {0600, {iMe + 1, true}, false, "another user's file"},
+        {0644, {iMe, false}, true, "unelevated: others may read, not write"},
+    };
+    for (const Case& k : kCases) {
+        ::chmod(sFile.c_str(), k.iMode);
+        bool bRead = true;
+        try {
+            ReadHandOverFile(sFile, k.kOwner);
+        } catch (const EQVFileIOError&) {
+            bRead = false;
+        }
+        EXPECT_EQ(bRead, k.bRead) << k.sWhy;
+    }
+    // A link to the right file is refused by the elevated rule as well.
+    ::chmod(sFile.c_str(), 0600);
+    const std::string sLink = oDir.file("link.txt");
+    ASSERT_EQ(::symlink(sFile.c_str(), sLink.c_str()), 0);
+    EXPECT_THROW(ReadHandOverFile(sLink, {iMe, true}), EQVFileIOError);
+}
+
 TEST(UpdaterHelpers, DownloadAddressesAndDigestTexts) {
     const std::pair<const char16_t*, bool> kURLs[] = {
         {u"https://updates.example/f", true},  {u"HTTPS://updates.example/f", true},

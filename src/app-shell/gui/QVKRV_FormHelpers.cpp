@@ -37,6 +37,12 @@ QLineEdit* NamedEdit(const char* p_sName, int p_iHelpContext) {
     return pEdit;
 }
 
+QLabel* LabelFor(const QString& p_sText, QWidget* p_pBuddy) {
+    auto* pLabel = new QLabel(p_sText);
+    pLabel->setBuddy(p_pBuddy);
+    return pLabel;
+}
+
 QLabel* NoteLabel(const QString& p_sText) {
     auto* pLabel = new QLabel(p_sText);
     pLabel->setWordWrap(true);

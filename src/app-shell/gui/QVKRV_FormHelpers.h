@@ -24,6 +24,8 @@ int HelpContext(const QWidget* p_pWidget);
 QCheckBox* NamedCheck(const char* p_sName, const QString& p_sCaption, int p_iHelpContext = 0);
 QRadioButton* NamedRadio(const char* p_sName, const QString& p_sCaption, int p_iHelpContext = 0);
 QLineEdit* NamedEdit(const char* p_sName, int p_iHelpContext = 0);
+// A label whose mnemonic moves the focus to p_pBuddy.
+QLabel* LabelFor(const QString& p_sText, QWidget* p_pBuddy);
 // A word-wrapped explanatory label in a smaller grey text, indented under its check box.
 QLabel* NoteLabel(const QString& p_sText);
 // A group box with a vertical layout.

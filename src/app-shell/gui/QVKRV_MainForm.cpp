@@ -42,6 +42,8 @@
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_ComparisonRun.h"
+#include "QVKRV_FeedbackBarFrame.h"
+#include "QVKRV_FeedbackForm.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
@@ -175,6 +177,7 @@ void TfrmMain::FormCreate() {
         }
     });
     ConnectCommands();
+    ConnectFeedbackAndWebUpdate();
     CreateNodeCommands();
     BuildCompareHistoryMenu();
     BuildMRUMenu();
@@ -530,7 +533,7 @@ void TfrmMain::CreateStatusBar() {
     m_pFeedbackPane->setPixmap(ActionIcon(agFeedback).pixmap(16, 16));
     m_pFeedbackPane->setFrameShape(QFrame::Panel);
     m_pFeedbackPane->setFrameShadow(QFrame::Sunken);
-    m_pFeedbackPane->setToolTip(QStringLiteral("Submit feedback"));
+    m_pFeedbackPane->setToolTip(QStringLiteral("Send us your suggestions or report a defect"));
     m_pMessagePane = new QLabel(pBar);
     m_pMessagePane->setObjectName(QStringLiteral("rzspnMessage"));
     m_pMessagePane->setTextFormat(Qt::PlainText);
@@ -847,12 +850,6 @@ void TfrmMain::WMStartComparison() {
     AppContext().SaveCompareProjectState();
 }
 
-void TfrmMain::WMCheckForUpdates() {
-    // The check for new releases belongs to the web-update client; a check that cannot run
-    // never stops the program.
-    Trace(u"WMCheckForUpdates");
-}
-
 void TfrmMain::WMCommandLineErrorExit() {
     TQVRunState& oState = RunState();
     if (!oState.g_bCommandLineError) return;
@@ -1017,6 +1014,8 @@ void TfrmMain::HelpModeFound(int p_iContext) {
 
 bool TfrmMain::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {
     if (m_bHelpMode) return HelpModeFilter(p_pWatched, p_pEvent);
+    if (p_pWatched == m_pFeedbackPane && FollowFeedbackGlyphMouse(m_pFeedbackPane, p_pEvent))
+        ShowFeedbackForm(this, u"Main Form", FeedbackFormData());
     return QMainWindow::eventFilter(p_pWatched, p_pEvent);
 }
 

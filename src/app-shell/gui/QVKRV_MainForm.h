@@ -37,6 +37,8 @@ class TQVTreeNode;
 class TTreeViewCompareResultData;
 class TSaveFormPos;
 class TfraSelectFile;
+class TfrmConfigureWebUpdate;
+class TfrmQVUpdatePackages;
 class TfrmDefaultsForFields;
 class TfrmMessageLog;
 class TfrmScriptPreview;
@@ -190,6 +192,22 @@ public:
     // replaced (tests). Empty: cancelled.
     std::function<WideString(bool p_bSave)> m_pChooseProjectFile;
 
+    // ---- feedback and web update -----------------------------------------------------------
+    // The explicit check for new releases (the menu command); the scheduled one is
+    // WMCheckForUpdates.
+    void actWebUpdateExecute();
+    // The feedback glyph's form data: the source and target texts and the number of nodes.
+    WideString FeedbackFormData() const;
+    QLabel* FeedbackPane() const { return m_pFeedbackPane; }
+    // The packages window, created on first use.
+    TfrmQVUpdatePackages& UpdatePackagesForm();
+    // The first-run preference dialog's answer (OK or not), then the rest of the check.
+    void ApplyWebUpdatePreference(bool p_bAccepted);
+    void ContinueUpdateCheck();
+    TfrmConfigureWebUpdate* ConfigureWebUpdateForm() const { return m_pConfigureWebUpdate; }
+    // Shows the packages window modally unless replaced (tests).
+    std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;
+
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
     void closeEvent(QCloseEvent* p_pEvent) override;
@@ -308,6 +326,9 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
     QLabel* m_pFillerPane = nullptr;
+    TfrmQVUpdatePackages* m_pUpdatePackages = nullptr;
+    TfrmConfigureWebUpdate* m_pConfigureWebUpdate = nullptr;
+    void ConnectFeedbackAndWebUpdate();
 };
 
 // Whether the scheduled update check is due: every launch or the very first run, or with

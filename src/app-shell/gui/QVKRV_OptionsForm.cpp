@@ -137,12 +137,6 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> p_oWidgets, int p_iIndent = 0) 
     return pRow;
 }
 
-QLabel* LabelFor(const QString& p_sText, QWidget* p_pBuddy) {
-    auto* pLabel = new QLabel(p_sText);
-    pLabel->setBuddy(p_pBuddy);
-    return pLabel;
-}
-
 void SetDependent(QWidget* p_pWidget, bool p_bEnabled) {
     p_pWidget->setEnabled(p_bEnabled);
     // An edit shows the window colour while it can be edited and the button face otherwise.

@@ -9,6 +9,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Logging.h"
+#include "QVKRV_FeedbackForm.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
@@ -71,6 +72,8 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     // by the main window.
     SelectDatabaseDialog(m_oMainForm.get());
     InstallLoginDialog(m_oMainForm.get());
+    // One feedback form for every dialog's feedback bar.
+    InstallFeedbackForm(m_oMainForm.get());
     if (p_bShow) {
         m_oMainForm->show();
         m_aTrace.push_back(u"Show");

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVSQL_LoginHandler.h"
 
 namespace qv {
@@ -48,10 +49,21 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
     pGrid->addWidget(chkUseTrustedConnection, 2, 1);
     pGrid->addWidget(lblNotRemembered, 3, 0, 1, 2);
     pGrid->addWidget(pButtons, 4, 0, 1, 2);
+    fraFeedbackBar1 = new TfraFeedbackBar(this);
+    fraFeedbackBar1->SetGetFeedbackFormData(
+        [this](WideString& p_wsFormName, WideString& p_wsData) { GetFeedbackFormData(p_wsFormName, p_wsData); });
+    pGrid->addWidget(fraFeedbackBar1, 5, 0, 1, 2);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
     resize(271, 132);
+}
+
+void TfrmLogin::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
+    p_wsFormName = u"DB Login Dialog";
+    p_wsData = TfraFeedbackBar::BuildAdditionalDataString(
+        {u"Server Name", m_sServerName, u"Use Trusted Connection", chkUseTrustedConnection->isChecked(),
+         u"Chars in Login", static_cast<int>(edtUserID->text().size())});
 }
 
 WideString TfrmLogin::Login() const {

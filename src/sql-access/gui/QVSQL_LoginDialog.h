@@ -10,6 +10,8 @@ class QLineEdit;
 
 namespace qv {
 
+class TfraFeedbackBar;
+
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
@@ -26,9 +28,13 @@ public:
     QLineEdit* edtPassword;
     QCheckBox* chkUseTrustedConnection;
     QLabel* lblNotRemembered;
+    TfraFeedbackBar* fraFeedbackBar1;
 
 private:
     void UpdateEdits();
+    // The feedback bar's data: the server, the trusted-connection box and the login's length;
+    // nothing of the password, not even its length.
+    void GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const;
     WideString m_sServerName;
 };
 

@@ -38,6 +38,7 @@ public:
     TQVLedProgressBar* prgDownloadProgress = nullptr;
     TdlgUpdate* dlgUpdate = nullptr;
     const TQVUpdater& Updater() const { return m_oUpdater; }
+    void SetHandOverFile(const std::string& p_sPath) { m_oUpdater.SetHandOverFile(p_sPath); }
 
     // TQVUpdaterUI
     void SetSteps(const std::vector<WideString>& p_aSteps) override;

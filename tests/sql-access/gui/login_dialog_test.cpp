@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "QVSQLLogin.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVSQL_LoginDialog.h"
 #include "QVSQL_LoginHandler.h"
 #include "QVSecretStore.h"
@@ -94,3 +95,22 @@ TEST_F(LoginDialog, TrustedConnectionEmptiesTheLoginAndTheNoteShowsWithoutSecret
 }
 
 }  // namespace
+
+namespace qv {
+namespace {
+
+// Regression: the feedback data used to carry the password's length.
+TEST(LoginDialogFeedback, TheFeedbackDataHoldsNothingOfThePassword) {
+    TfrmLogin oDialog;
+    oDialog.PrepareFor(u"SQL01", u"ann", true);
+    oDialog.edtPassword->setText(QStringLiteral("s3cret!"));
+    WideString wsForm, wsData;
+    oDialog.fraFeedbackBar1->FeedbackFormData(wsForm, wsData);
+    EXPECT_EQ(wsForm, u"DB Login Dialog");
+    EXPECT_EQ(wsData, u"Server Name = SQL01; Use Trusted Connection = No; Chars in Login = 3");
+    EXPECT_EQ(wsData.find(u"Password"), WideString::npos);
+    EXPECT_EQ(wsData.find(u"7"), WideString::npos);
+}
+
+}  // namespace
+}  // namespace qv

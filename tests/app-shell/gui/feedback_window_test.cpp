@@ -1,0 +1,255 @@
+// The feedback form, the feedback bar and the packages window as a user drives them.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "QVKRV_FeedbackBarFrame.h"
+#include "QVKRV_FeedbackForm.h"
+#include "QVKeyStore.h"
+#include "QVTestHttpServer.h"
+#include "QVUpdatePackagesForm.h"
+#include "ShellDialogTestSupport.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Envelope(const std::string& p_sBody) {
+    return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<SOAP-ENV:Body>" + p_sBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+class FeedbackWindow : public test::ShellDialogTest {
+protected:
+    void SetUp() override {
+        ShellDialogTest::SetUp();
+        ASSERT_TRUE(m_oServer.Running());
+        AppOptions().SetFeedbackSiteURL(Utf8ToWide(m_oServer.Url("")));
+        AppOptions().SetFeedbackSiteURLExt(u"/redir");
+        m_oForm.m_fChooseFileName = [this] { return m_wsChosen; };
+        m_oForm.SetupForm(u"DB Login Dialog", u"Server Name = srv; Use Trusted Connection = Yes");
+        m_oForm.show();
+        QApplication::processEvents();
+    }
+    void Redirector(const std::string& p_sReturn) {
+        m_oServer.Serve("/redir/soap/IWebRedirector",
+                        Envelope("<NS1:getFeedbackURLResponse xmlns:NS1=\"urn:WebRedirectorUnitIntf-IWebRedirector\">"
+                                 "<HostName>" + m_oServer.Url("") + "</HostName><URL>/svc</URL><return>" + p_sReturn +
+                                 "</return></NS1:getFeedbackURLResponse>"));
+        m_oServer.Serve("/svc/soap/IWebMessenger",
+                        Envelope("<NS1:submitFeedbackResponse xmlns:NS1=\"urn:WebMessengerUnitIntf-IWebMessenger\">"
+                                 "<return>stored</return></NS1:submitFeedbackResponse>"));
+    }
+    std::string SentFormData() {
+        for (const auto& r : m_oServer.ReceivedRequests())
+            if (r.Path() == "/svc/soap/IWebMessenger") {
+                const std::size_t i = r.m_sBody.find("<FormData");
+                return r.m_sBody.substr(r.m_sBody.find('>', i) + 1,
+                                        r.m_sBody.find("</FormData>") - r.m_sBody.find('>', i) - 1);
+            }
+        return "(not sent)";
+    }
+
+    test::TTestHttpServer m_oServer;
+    TfrmFeedback m_oForm;
+    WideString m_wsChosen;
+};
+
+TEST_F(FeedbackWindow, AdditionalDataIsKeptBackUntilTickedAndSentAsShown) {
+    EXPECT_FALSE(m_oForm.chkSubmitAdditionalData->isChecked());
+    EXPECT_EQ(m_oForm.rteAdditionalDataW->toPlainText(), QStringLiteral("<opt out>"));
+    EXPECT_EQ(m_oForm.edtFormW->text(), QStringLiteral("DB Login Dialog"));
+    EXPECT_EQ(m_oForm.findChild<QPushButton*>(QStringLiteral("btnAppendClipboardText")), nullptr)
+        << "clipboard text is never added";
+    Redirector("");
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("The login dialog forgets the server"));
+    m_oForm.btnSendWeb->click();
+    EXPECT_EQ(SentFormData(), "~wmc~lt~opt out~wmc~gt~");
+
+    m_oForm.show();
+    m_oForm.chkSubmitAdditionalData->setChecked(true);
+    EXPECT_EQ(m_oForm.rteAdditionalDataW->toPlainText(),
+              QStringLiteral("Server Name = srv; Use Trusted Connection = Yes"));
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("again"));
+    m_oServer.ReceivedRequests();
+    m_oForm.btnSendWeb->click();
+    const auto a = m_oServer.ReceivedRequests();
+    EXPECT_NE(a.back().m_sBody.find("Server Name = srv; Use Trusted Connection = Yes"), std::string::npos);
+}
+
+TEST_F(FeedbackWindow, AnEmptyMessageIsRefusedAndNothingSent) {
+    Redirector("");
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("  \n\t \n"));
+    m_oForm.btnSendWeb->click();
+    m_oForm.btnSendManual->click();
+    EXPECT_EQ(TakeMessages().find("Message text is mandatory.") != std::string::npos, true);
+    EXPECT_EQ(m_oServer.Requests(), 0);
+    EXPECT_TRUE(m_oForm.isVisible());
+}
+
+TEST_F(FeedbackWindow, ASuccessfulSendRemembersTheSender) {
+    Redirector("");
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("Nice tool"));
+    m_oForm.edtNameW->setText(QStringLiteral("Ann"));
+    m_oForm.edtEmailW->setText(QStringLiteral("ann@example.org"));
+    m_oForm.btnSendWeb->click();
+    EXPECT_NE(TakeMessages().find("Thanks- we have received your feedback"), std::string::npos);
+    EXPECT_FALSE(m_oForm.isVisible());
+    ResetAppContext();
+    AppOptions().LoadFromRegistry(true);
+    EXPECT_EQ(AppOptions().FeedbackUserName(), u"Ann");
+    EXPECT_EQ(AppOptions().FeedbackEmailAddress(), u"ann@example.org");
+    // The next opening fills them in.
+    m_oForm.SetupForm(u"Main Form", u"");
+    m_oForm.show();
+    EXPECT_EQ(m_oForm.edtNameW->text(), QStringLiteral("Ann"));
+}
+
+TEST_F(FeedbackWindow, NothingSentOffersTheManualFile) {
+    Redirector("Busy");
+    m_wsChosen = Utf8ToWide(m_oDir.file("Feedback.txt"));
+    m_oSink.AddScriptedAnswer(mrYes);
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("Crash on compare"));
+    m_oForm.btnSendWeb->click();
+    const std::string sMessages = TakeMessages();
+    EXPECT_NE(sMessages.find("nothing was sent"), std::string::npos) << sMessages;
+    EXPECT_EQ(test::ReadBytes(m_oDir.file("Feedback.txt")), BuildFeedbackFileText(m_oForm.Submission()));
+    EXPECT_NE(test::ReadBytes(m_oDir.file("Feedback.txt")).find("Message:\r\nCrash on compare"), std::string::npos);
+    EXPECT_FALSE(m_oForm.isVisible());
+
+    // A cancelled save dialog says so and keeps the form.
+    m_oForm.show();
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("x"));
+    m_wsChosen.clear();
+    m_oForm.btnSendManual->click();
+    EXPECT_NE(TakeMessages().find("Save feedback text file cancelled."), std::string::npos);
+    EXPECT_TRUE(m_oForm.isVisible());
+}
+
+TEST(FeedbackBar, AClickHandsTheFormsDataToTheFeedbackForm) {
+    QWidget oDialog;
+    auto* pBar = new TfraFeedbackBar(&oDialog);
+    WideString wsForm, wsData;
+    pBar->FeedbackFormData(wsForm, wsData);
+    EXPECT_EQ(wsForm, u"(unassigned)");
+    EXPECT_EQ(wsData, u"(unassigned)");
+    QWidget* pParent = nullptr;
+    TfraFeedbackBar::ShowFeedbackFormProc() = [&](QWidget* p, const WideString& f, const WideString& d) {
+        pParent = p;
+        wsForm = f;
+        wsData = d;
+    };
+    pBar->SetGetFeedbackFormData([](WideString& f, WideString& d) {
+        f = u"Reporting Form";
+        d.clear();
+    });
+    oDialog.show();
+    QTest::mouseClick(pBar->Glyph(), Qt::LeftButton);
+    TfraFeedbackBar::ShowFeedbackFormProc() = {};
+    EXPECT_EQ(pParent, &oDialog);
+    EXPECT_EQ(wsForm, u"Reporting Form");
+    EXPECT_EQ(wsData, u"");
+}
+
+TEST(FeedbackBar, AdditionalDataOfNameValuePairs) {
+    EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString({u"Server Name", u"srv\\one", u"Use Trusted Connection", true}),
+              u"Server Name = srv\\one; Use Trusted Connection = Yes");
+    EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString(
+                  {"Count", 12, "Big", 5000000000LL, "Off", false, "Ch", u'x', "Ratio", 0.5, "Object",
+                   TQVClassName{"TfrmLogin"}, "Pointer", TQVUnknownValue{}}),
+              u"Count = 12; Big = 5000000000; Off = No; Ch = x; Ratio = 0.5; Object = TfrmLogin; Pointer = (?unknown type?)");
+    EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString({7, u"seven"}), u"(!invalid type!) = seven")
+        << "a name that is not text";
+    EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString({}), u"");
+}
+
+std::unique_ptr<TQVSoftwareUpdates> Packages() {
+    auto o = std::make_unique<TQVSoftwareUpdates>();
+    for (const auto& [ws, bFull] : {std::pair{u"Kestrova 2.3 update 1", false}, std::pair{u"QVUpdate 1.3 update", false},
+                                    std::pair{u"Kestrova 2.4", true}}) {
+        auto p = std::make_unique<TQVUpdatePackage>();
+        p->m_sProductName = u"Kestrova";
+        p->m_sProductDescription = ws;
+        p->m_bFullInstall = bFull;
+        auto f = std::make_unique<TQVUpdateFile>();
+        f->m_sName = u"ksva.bin";
+        f->m_sURL = u"https://updates.example.org/ksva.bin";
+        p->AddFile(std::move(f));
+        o->m_oUpdateList.push_back(std::move(p));
+    }
+    return o;
+}
+
+class PackagesWindow : public test::ShellDialogTest {
+protected:
+    void SetUp() override {
+        ShellDialogTest::SetUp();
+        ::setenv("TMPDIR", m_oDir.path().c_str(), 1);
+        m_oForm.ShowPackages(Packages());
+    }
+    void TearDown() override {
+        ::unsetenv("TMPDIR");
+        ShellDialogTest::TearDown();
+    }
+    TfrmQVUpdatePackages m_oForm;
+};
+
+TEST_F(PackagesWindow, UpdatesAreTakenAllTogether) {
+    ASSERT_EQ(m_oForm.lstUpdates->count(), 2);
+    ASSERT_EQ(m_oForm.lstInstalls->count(), 1);
+    EXPECT_EQ(m_oForm.lstUpdates->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(m_oForm.lstInstalls->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(m_oForm.btnDownload->isEnabled());
+    m_oForm.lstInstalls->item(0)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(m_oForm.btnDownload->isEnabled()) << "full packages have no say";
+    EXPECT_EQ(m_oForm.ChosenPackages().size(), 3u);
+    m_oForm.lstUpdates->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(m_oForm.btnDownload->isEnabled());
+
+    // Without updates, nothing ticked gives the updater nothing to do.
+    auto o = std::make_unique<TQVSoftwareUpdates>();
+    o->m_oUpdateList.push_back(std::move(Packages()->m_oUpdateList.back()));
+    m_oForm.ShowPackages(std::move(o));
+    EXPECT_FALSE(m_oForm.btnDownload->isEnabled());
+    EXPECT_EQ(m_oForm.pgcMain->currentIndex(), 1) << "the page with packages is shown";
+    EXPECT_TRUE(m_oForm.btnInfo->isEnabled());
+}
+
+TEST_F(PackagesWindow, DownloadStartsTheUpdaterOrSaysWhyNot) {
+    TKeyStore oStore;
+    oStore.SetRootKey(TKeyStoreRoot::ksrLocalMachine);
+    ASSERT_TRUE(oStore.OpenKey(u"\\Software\\Quorvane\\QVUpdate", true));
+    const std::string sMissing = m_oDir.file("nowhere/qvupdate");
+    oStore.WriteString(u"QVUpdateEXEPath", Utf8ToWide(sMissing));
+    m_oForm.show();
+    m_oForm.btnDownload->click();
+    EXPECT_NE(TakeMessages().find("Unable to execute Quorvane Update, check whether file \"" + sMissing + "\" exists."),
+              std::string::npos);
+    EXPECT_TRUE(m_oForm.isVisible());
+
+    const std::string sUpdater = m_oDir.file("qvupdate");
+    const std::string sRecord = m_oDir.file("args.txt");
+    test::WriteBytes(sUpdater, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + sRecord + ".part' && mv '" + sRecord +
+                                   ".part' '" + sRecord + "'\n");
+    ::chmod(sUpdater.c_str(), 0755);
+    oStore.WriteString(u"QVUpdateEXEPath", Utf8ToWide(sUpdater));
+    m_oForm.btnDownload->click();
+    EXPECT_FALSE(m_oForm.isVisible());
+    for (int i = 0; i < 200 && !fs::exists(sRecord); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const std::string sHandOver = m_oDir.file("quorvane-" + std::to_string(::getuid()) + "/QVUPDATE.TXT");
+    EXPECT_EQ(test::ReadBytes(sRecord), sHandOver + "\n");
+    EXPECT_EQ(test::ReadBytes(sHandOver).substr(0, 23), "<QVVer ID=\"QVUPD4\" />\r\n");
+}
+
+}  // namespace
+}  // namespace qv
