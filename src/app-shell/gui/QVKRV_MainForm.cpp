@@ -41,6 +41,7 @@
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_ComparisonRun.h"
+#include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
@@ -51,6 +52,7 @@
 #include "QVKRV_RunState.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_ShellUtils.h"
+#include "QVKRV_WhatsThis.h"
 #include "QVKestrovaGeneral.h"
 #include "QVMessageLoop.h"
 #include "QVStd.h"
@@ -66,7 +68,7 @@ WideString W(const QString& p_s) { return p_s.toStdU16String(); }
 
 constexpr int c_iCompareButtonHelpContext = 1003;
 constexpr int c_iBarManagerHelpContext = 1098;
-const char* const c_sHelpContext = "helpContext";
+const char* const c_sHelpContext = c_sHelpContextProperty;
 
 // Help contexts of the window's system commands in help mode.
 constexpr int c_iHelpContextClose = -150;
@@ -123,10 +125,6 @@ void TfrmMain::FormCreate() {
     m_oMRUList = std::make_unique<TQVMRUList>();
     m_bHelpMode = false;
     m_bHandled = false;
-    if (!HelpContextHandler())
-        HelpContextHandler() = [this](int p_iContext) {
-            SetStatusText(u"No help file is installed (help topic " + IntToWide(p_iContext) + u")");
-        };
     SetupHelpFile();
 
     m_bBusyProcessing = false;
@@ -176,6 +174,8 @@ void TfrmMain::FormCreate() {
         }
     });
     ConnectCommands();
+    CreateDialogs();
+    ConnectDialogCommands();
     BuildCompareHistoryMenu();
     BuildMRUMenu();
     RestoreLastComparison();
@@ -361,6 +361,21 @@ void TfrmMain::CreateToolBar() {
         m_pToolBar->addAction(Action(s));
     m_pToolBar->addSeparator();
     m_pToolBar->addAction(Action("actContextHelp"));
+    // The buttons' names give them their help contexts.
+    const std::pair<const char*, const char*> aButtonNames[] = {
+        {"actFileNew", "tbtFileNew"},
+        {"actFileOpen", "tbtFileOpen"},
+        {"actFileSave", "tbtFileSave"},
+        {"actCompare", "tbtFileCompare"},
+        {"actSwitchSourceAndTarget", "tbtSwitchSourceAndTarget"},
+        {"actViewShowOnlyDifferentNodes", "tbtViewDisplayDifferentNodes"},
+        {"actFileReports", "tbtReports"},
+        {"actViewOptions", "tbtViewOptions"},
+        {"actContextHelp", "tbtContextHelp"},
+    };
+    for (const auto& [sAction, sButton] : aButtonNames)
+        if (QWidget* pButton = m_pToolBar->widgetForAction(Action(sAction)))
+            pButton->setObjectName(QString::fromLatin1(sButton));
 }
 
 void TfrmMain::CreateCentralArea() {
@@ -867,16 +882,6 @@ void TfrmMain::WMCommandLineErrorExit() {
     EndProgram(bHelpText ? c_iExitOk : c_iExitCommandLineError);
 }
 
-void TfrmMain::WMShowUpgradeWarnings() {
-    Trace(u"WMShowUpgradeWarnings");
-    std::vector<WideString>& aWarnings = AppContext().UpgradeWarnings();
-    if (aWarnings.empty() || RunState().g_bBatchMode) return;
-    WideString wsText;
-    for (const WideString& ws : aWarnings) AppendWithSeparator(wsText, u"\r\n", ws);
-    aWarnings.clear();
-    VistaMessageDlg(this, wsText, mtInformation, {mbOK}, 0);
-}
-
 // ---- status display -------------------------------------------------------------------------
 
 void TfrmMain::SetStatusText(const WideString& p_wsText) {
@@ -976,10 +981,10 @@ void TfrmMain::UpdateActions() {
     // The windows behind these commands are not part of this build yet.
     // The text comparison window is not part of this build: Compare SQL Text needs the
     // external comparison program of the options.
-    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actFileReports", "actHelpContents",
-                          "actWebUpdate", "actSubmitFeedback", "actHelpAbout", "actViewExcludedObjects",
+    for (const char* s : {"actHelpContents", "actWebUpdate", "actSubmitFeedback",
                           "actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
         Action(s)->setEnabled(false);
+    UpdateDialogActions();
 }
 
 bool TfrmMain::event(QEvent* p_pEvent) {
@@ -1040,8 +1045,9 @@ bool TfrmMain::HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent) {
             if (pWidget == nullptr || pMouse->button() != Qt::LeftButton) return false;
             // Menus open as usual, so that a command can be chosen for its help.
             if (qobject_cast<QMenuBar*>(pWidget) != nullptr || qobject_cast<QMenu*>(pWidget) != nullptr) return false;
-            int iContext = 0;
-            if (auto* pButton = qobject_cast<QToolButton*>(pWidget); pButton != nullptr && pButton->defaultAction())
+            int iContext = EffectiveHelpContext(pWidget);
+            if (auto* pButton = qobject_cast<QToolButton*>(pWidget);
+                iContext == 0 && pButton != nullptr && pButton->defaultAction())
                 iContext = pButton->defaultAction()->property(c_sHelpContext).toInt();
             if (iContext == 0) iContext = HelpContextOf(pWidget);
             if (iContext != 0) HelpModeFound(iContext);

@@ -34,6 +34,13 @@ class TQVResultTreeModel;
 class TTreeViewCompareResultData;
 class TSaveFormPos;
 class TfraSelectFile;
+class TfrmAbout;
+class TfrmObjectsExcluded;
+class TfrmOperationsView;
+class TfrmOptions;
+class TfrmProjectOptions;
+class TfrmReporting;
+class TfrmUpgradeWarnings;
 
 // The main window's caption before a project names it.
 inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova 2.3.6";
@@ -154,6 +161,16 @@ public:
     // replaced (tests). Empty: cancelled.
     std::function<WideString(bool p_bSave)> m_pChooseProjectFile;
 
+    // ---- the dialogs of the commands, created once with the window -------------------------
+    TfrmOptions* OptionsForm() const { return m_pOptionsForm; }
+    TfrmProjectOptions* ProjectOptionsForm() const { return m_pProjectOptionsForm; }
+    TfrmAbout* AboutForm() const { return m_pAboutForm; }
+    TfrmUpgradeWarnings* UpgradeWarningsForm() const { return m_pUpgradeWarningsForm; }
+    TfrmObjectsExcluded* ObjectsExcludedForm() const { return m_pObjectsExcludedForm; }
+    TfrmReporting* ReportingForm() const { return m_pReportingForm; }
+    // The script operations browser of the source (1) or the target (2).
+    TfrmOperationsView* OperationsView(int p_iSide) const { return p_iSide == 1 ? m_pOperationsView1 : m_pOperationsView2; }
+
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
     void closeEvent(QCloseEvent* p_pEvent) override;
@@ -195,6 +212,15 @@ private:
     void actViewShowOnlyDifferentNodesExecute();
     void actNodeCompareSQLTextExecute();
     void SetBusy(bool p_bBusy);
+
+    // The dialogs' commands.
+    void CreateDialogs();
+    void ConnectDialogCommands();
+    void UpdateDialogActions();
+    void actViewOptionsExecute();
+    void actViewExcludedObjectsExecute();
+    void actFileReportsExecute();
+    void btnBrowseScriptClick(int p_iSide);
 
     // The help mode's filter: true when the event was consumed.
     bool HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent);
@@ -261,6 +287,16 @@ private:
     QLabel* m_pMessagePane = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
     QLabel* m_pFillerPane = nullptr;
+
+    // The dialogs, children of the window.
+    TfrmOptions* m_pOptionsForm = nullptr;
+    TfrmProjectOptions* m_pProjectOptionsForm = nullptr;
+    TfrmAbout* m_pAboutForm = nullptr;
+    TfrmUpgradeWarnings* m_pUpgradeWarningsForm = nullptr;
+    TfrmObjectsExcluded* m_pObjectsExcludedForm = nullptr;
+    TfrmReporting* m_pReportingForm = nullptr;
+    TfrmOperationsView* m_pOperationsView1 = nullptr;
+    TfrmOperationsView* m_pOperationsView2 = nullptr;
 };
 
 // Whether the scheduled update check is due: every launch or the very first run, or with
