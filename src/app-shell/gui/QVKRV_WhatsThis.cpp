@@ -254,12 +254,6 @@ TdmGlobalComponents::~TdmGlobalComponents() {
 void TdmGlobalComponents::Attach(QWidget* p_pForm, bool p_bWhatsThisKey) {
     if (p_pForm == nullptr || IsAttached(p_pForm)) return;
     m_aForms.append(p_pForm);
-    QList<QWidget*> aControls = p_pForm->findChildren<QWidget*>();
-    aControls.prepend(p_pForm);
-    for (QWidget* pControl : aControls) {
-        const QString sText = HelpTextOfContext(EffectiveHelpContext(pControl));
-        if (!sText.isEmpty()) pControl->setWhatsThis(sText);
-    }
     if (p_bWhatsThisKey) {
         auto* pKey = new QShortcut(QKeySequence::WhatsThis, p_pForm);
         pKey->setObjectName(QStringLiteral("shcWhatsThis"));
@@ -287,10 +281,24 @@ void TdmGlobalComponents::actContextHelpExecute() {
 }
 
 bool TdmGlobalComponents::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {
-    if (p_pEvent->type() != QEvent::ContextMenu) return false;
+    const QEvent::Type kType = p_pEvent->type();
+    if (kType != QEvent::ContextMenu && kType != QEvent::QueryWhatsThis && kType != QEvent::WhatsThis) return false;
     auto* pWidget = qobject_cast<QWidget*>(p_pWatched);
     if (pWidget == nullptr || !IsAttached(pWidget)) return false;
     QWidget* pControl = ControlOf(pWidget);
+    // The platform's What's-this mode asks each control whether it has a text, then for it;
+    // the texts follow the help contexts as they are at that moment.
+    if (kType == QEvent::QueryWhatsThis) {
+        if (HelpTextOfContext(EffectiveHelpContext(pControl)).isEmpty()) return false;
+        p_pEvent->accept();
+        return true;
+    }
+    if (kType == QEvent::WhatsThis) {
+        const int iContext = EffectiveHelpContext(pControl);
+        if (HelpTextOfContext(iContext).isEmpty()) return false;
+        ShowHelpContext(iContext);
+        return true;
+    }
     // Controls that bring a menu of their own (the result tree's node menu, ...) keep it.
     if (pControl->contextMenuPolicy() != Qt::DefaultContextMenu) return false;
     auto* pMenuEvent = static_cast<QContextMenuEvent*>(p_pEvent);

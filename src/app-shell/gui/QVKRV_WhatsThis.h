@@ -24,11 +24,11 @@ int EffectiveHelpContext(const QWidget* p_pControl);
 // without a text shows nothing. False when nothing was shown.
 bool ShowHelpText(int p_iContext, const QPoint& p_oGlobalPos);
 
-// The shared "What's This?" popup. A form attached to it gives every control with a help
-// text that text as its What's-this text (so the platform's What's-this mode finds it too),
-// Shift+F1 starts that mode on the form, and a right click on such a control opens the popup,
-// whose one command shows the text. A right click on a control with no help text opens no
-// menu; controls that bring a menu of their own keep it.
+// The shared "What's This?" popup. On a form attached to it, a right click on a control with
+// a help text opens the popup, whose one command shows the text (text editors keep their own
+// commands and gain this one); a right click on a control with no help text opens no menu of
+// ours, and controls that bring a menu of their own keep it. Shift+F1 starts the platform's
+// What's-this mode on the form, where a click on a control with a help text shows it.
 class TdmGlobalComponents : public QObject {
     Q_OBJECT
 public:
