@@ -150,13 +150,18 @@ TEST_F(MainFormDialogsTest, AboutBoxIsModalAndAlwaysAvailable) {
 TEST_F(MainFormDialogsTest, UpgradeWarningsShowOnlyWhenThereAreSome) {
     AppContext().UpgradeWarnings() = {u"Copied the settings of 2.3.4.", u"The trace file option was dropped."};
     QString sShown, sText;
-    QTimer::singleShot(50, [&] {
+    // The dialog comes with a posted call after the first showing: watch for it.
+    QTimer oWatch;
+    oWatch.setInterval(10);
+    QObject::connect(&oWatch, &QTimer::timeout, [&] {
         if (QWidget* pModal = QApplication::activeModalWidget()) {
             sShown = pModal->objectName();
             sText = pModal->findChild<QTextEdit*>(QStringLiteral("rteMessages"))->toPlainText();
             pModal->close();
+            oWatch.stop();
         }
     });
+    oWatch.start();
     ShowMain();
     Settle();
     EXPECT_EQ(sShown, QStringLiteral("frmUpgradeWarnings"));
@@ -165,11 +170,12 @@ TEST_F(MainFormDialogsTest, UpgradeWarningsShowOnlyWhenThereAreSome) {
 
     // Without warnings nothing shows.
     m_oMain.reset();
-    bool bModal = false;
-    QTimer::singleShot(50, [&] { bModal = QApplication::activeModalWidget() != nullptr; });
+    sShown.clear();
+    oWatch.start();
     ShowMain();
     Settle();
-    EXPECT_FALSE(bModal);
+    oWatch.stop();
+    EXPECT_TRUE(sShown.isEmpty()) << sShown.toStdString();
     EXPECT_FALSE(m_oMain->UpgradeWarningsForm()->IsShowFormNeeded());
 }
 
