@@ -80,7 +80,7 @@ void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStat
 
 bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
-                 WideString* p_pwsFileWritten) {
+                 WideString* p_pwsFileWritten, bool* p_pbExecuted) {
     TQVTreeNode* pNode = p_oTree.Selected();
     if (pNode && pNode->StateIndex() == 7) {
         p_wsMessage = u"Change already applied!";
@@ -95,6 +95,7 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
         const auto* pQV = dynamic_cast<const Exception*>(&e);
         p_wsMessage = u"Change failed - " + (pQV ? pQV->Message() : Utf8ToWide(e.what()));
     }
+    if (p_pbExecuted) *p_pbExecuted = bExecuted;
     if (pNode) UpdateNodeStatus(p_oTree, pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
     if (bSuccess) p_wsMessage = u"Change applied";
     TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;

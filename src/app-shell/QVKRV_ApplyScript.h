@@ -57,10 +57,11 @@ struct TQVApplySettings {
 // update is on; the node becomes made equal ("Change applied") or, when a batch failed,
 // made equal or failed ("Change failed - " and the error). The change is recorded in the
 // change-script file: failed, succeeded when executed, and not applied when it was not
-// executed (direct update off, no server, no login). Returns the success.
+// executed (direct update off, no server, no login). Returns the success; p_pbExecuted tells
+// whether the script ran on a database.
 bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
-                 WideString* p_pwsFileWritten = nullptr);
+                 WideString* p_pwsFileWritten = nullptr, bool* p_pbExecuted = nullptr);
 
 // The node (and its data, when it is the tree's selected node) takes state image 7 for
 // iesMadeEqual or 10 for iesMadeEqualOrFailed, with the result text; its descendants follow,

@@ -289,7 +289,11 @@ void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_ws
     WideString wsText;
     if (p_bConvertWarning) wsText = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
     wsText += p_wsScript + u"\r\n";
-    WriteNewFile(p_wsFileName, EncodeScriptText(wsText));
+    WriteScriptTextFile(p_wsFileName, wsText);
+}
+
+void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText) {
+    WriteNewFile(p_wsFileName, EncodeScriptText(p_wsText));
 }
 
 }  // namespace qv

@@ -72,6 +72,8 @@ private:
 
 // The -generatesql file: created new; with the convert warning first "/* <warning> */" and
 // an empty line; then the script and CR LF. UTF-16LE when needed as above.
+// A text file created new with the text as it is, encoded as above; errors raise EInOutError.
+void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText);
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning);
 
 inline constexpr const char16_t* c_wsConvertWarning =

@@ -72,6 +72,7 @@ public:
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }
     TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
     TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
+    const TSourceTargetName* Names() const { return &m_oNames; }
 
 private:
     // The script file of a side; empty when the side cannot be scripted.

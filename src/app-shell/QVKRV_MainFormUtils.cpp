@@ -1,6 +1,7 @@
 #include "QVKRV_MainFormUtils.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "QVKRV_ShellUtils.h"
 #include "QVProcess.h"
 #include "QVTextFile.h"
+#include "QVWinStd.h"
 
 namespace qv {
 
@@ -263,6 +265,25 @@ bool LaunchExternalEditor(const WideString& p_wsFileName, const WideString& p_ws
         {{u"[file]", p_wsFileName}, {u"[caption]", wsCaption}, {u"[line]", IntToWide(p_iLine)}}, true);
     if (oOptions.ExternalEditorFileName().empty()) return false;
     return StartDetached(oOptions.ExternalEditorFileName(), aArguments);
+}
+
+bool OpenScriptInEditor(const WideString& p_wsFileName, const WideString& p_wsCaption, int p_iLine) {
+    if (AppOptions().ExternalEditorEnabled()) return LaunchExternalEditor(p_wsFileName, p_wsCaption, p_iLine);
+    return ShellOpenFile(nullptr, p_wsFileName);
+}
+
+bool LaunchTextEditor(const WideString& p_wsFileName) {
+    for (const char* sVariable : {"VISUAL", "EDITOR"}) {
+        const char* sValue = std::getenv(sVariable);
+        if (sValue == nullptr) continue;
+        std::vector<WideString> aArguments = SplitCommandLine(Utf8ToWide(sValue));
+        if (aArguments.empty()) continue;
+        const WideString wsProgram = aArguments.front();
+        aArguments.erase(aArguments.begin());
+        aArguments.push_back(p_wsFileName);
+        return StartDetached(wsProgram, aArguments);
+    }
+    return ShellOpenFile(nullptr, p_wsFileName);
 }
 
 bool LaunchCompareUtility(const WideString& p_wsFile1, const WideString& p_wsFile2, const WideString& p_wsCaption1,

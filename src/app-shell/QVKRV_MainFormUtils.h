@@ -114,6 +114,14 @@ std::vector<WideString> FillCommandTemplate(const WideString& p_wsTemplate, cons
 // and " (caption)" when one is given) and "[line]" filled, ignoring case. False when it
 // could not be started.
 bool LaunchExternalEditor(const WideString& p_wsFileName, const WideString& p_wsCaption, int p_iLine);
+// A script opened for viewing: the external SQL editor of the options when it is on (file,
+// caption and line as above), else the desktop's program for the file. False when nothing
+// could be started.
+bool OpenScriptInEditor(const WideString& p_wsFileName, const WideString& p_wsCaption, int p_iLine);
+// The session's text editor for the file, without waiting: $VISUAL, else $EDITOR (either may
+// carry arguments of its own), with the file as one more argument; with neither set, the
+// desktop's program for the file. False when nothing could be started.
+bool LaunchTextEditor(const WideString& p_wsFileName);
 // The external comparison program of the options for two files, without waiting: the
 // template CompareUtilCommandLine with "[file1]", "[file2]", "[caption1]", "[caption2]"
 // filled (case counts). False when the option is off; a configured program that does not

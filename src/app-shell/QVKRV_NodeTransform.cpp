@@ -535,6 +535,91 @@ bool ChildNodesDiffer(const TQVTreeNode* p_pNode) {
     return false;
 }
 
+bool ChildNodesFailed(const TQVTreeNode* p_pNode) {
+    auto Failed = [](const TQVTreeNode* p) { return p->Data() && p->Data()->CompareStatus() == iesMadeEqualOrFailed; };
+    for (int i = 0; p_pNode && i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        if (pChild->Data()) {
+            if (Failed(pChild)) return true;
+            continue;
+        }
+        for (int j = 0; j < pChild->Count(); ++j)
+            if (Failed(pChild->Item(j))) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool IsTransformableCategory(TQVKVNodeType p_kType) { return p_kType >= ntFullScript && p_kType <= ntRoles; }
+
+bool TransformEnabled(const TQVTreeNode* p_pNode, const TTreeViewCompareResultData& p_oData) {
+    switch (p_oData.NodeLevel()) {
+        case nlScript:
+        case nlCategory:
+            if (!IsTransformableCategory(p_oData.NodeType())) return false;
+            if (ChildNodesDiffer(p_pNode) && !ChildNodesFailed(p_pNode)) return true;
+            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != 1;
+        case nlObject: {
+            const TItemEqualStatus k = p_oData.CompareStatus();
+            return k != iesIndexDiffers && k != iesEqual && k != iesMadeEqual && k != iesMadeEqualOrFailed;
+        }
+        case nlNone:
+        case nlLeaf: return false;
+    }
+    return false;
+}
+
+bool ProcedureTakesNoParameters(const TTreeViewCompareResultData& p_oData) {
+    const TQVSQLBaseObject* pObject = ObjectOf(p_oData.Item2Operation());
+    if (pObject == nullptr) pObject = ObjectOf(p_oData.Item1Operation());
+    const auto* pProc = dynamic_cast<const TQVSQLStoredProc*>(pObject);
+    return pProc != nullptr && pProc->GetParamCount() == 0;
+}
+
+TQVSQLTable* TableOf(TScriptOperation* p_pOperation) {
+    return p_pOperation ? dynamic_cast<TQVSQLTable*>(p_pOperation->GetScriptedObjectRef()) : nullptr;
+}
+
+void ClearWorkingDefaultsOfTableNode(const TQVTreeNode* p_pNode) {
+    const TTreeViewCompareResultData* pData = p_pNode->Data();
+    if (pData == nullptr) return;
+    std::vector<TQVSQLField*> aFields;
+    GetFieldsWithWorkingDefaults(TableOf(pData->Item1Operation()), TableOf(pData->Item2Operation()), aFields);
+    for (TQVSQLField* pField : aFields) pField->SetWorkingDefaultValue(Variant::OfKind(varNull));
+}
+
+void ClearWorkingDefaultsOfCategory(const TQVTreeNode* p_pCategory) {
+    for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) ClearWorkingDefaultsOfTableNode(p_pCategory->Item(i));
+}
+
+}  // namespace
+
+TQVNodeActionState NodeActionState(const TQVTreeNode* p_pNode) {
+    TQVNodeActionState oState;
+    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
+    if (pData == nullptr) return oState;
+    oState.m_bCompareSQLText = pData->Item1Operation() != nullptr && pData->Item2Operation() != nullptr;
+    oState.m_bExecuteProcedureVisible = pData->NodeLevel() == nlObject && pData->NodeType() == ntStoredProc;
+    oState.m_bExecuteProcedureEnabled = oState.m_bExecuteProcedureVisible && ProcedureTakesNoParameters(*pData);
+    oState.m_bClearWorkingDefaults = pData->NodeLevel() == nlScript || pData->NodeType() == ntTables ||
+                                     (pData->NodeLevel() == nlObject && pData->NodeType() == ntTable &&
+                                      oState.m_bCompareSQLText);
+    oState.m_bTransform = TransformEnabled(p_pNode, *pData);
+    return oState;
+}
+
+void ClearWorkingDefaultsOfNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode) {
+    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
+    if (pData == nullptr) return;
+    if (pData->NodeLevel() == nlScript)
+        ClearWorkingDefaultsOfCategory(FindCategoryNode(p_oTree, ntTables));
+    else if (pData->NodeType() == ntTables)
+        ClearWorkingDefaultsOfCategory(p_pNode);
+    else if (pData->NodeLevel() == nlObject && pData->NodeType() == ntTable)
+        ClearWorkingDefaultsOfTableNode(p_pNode);
+}
+
 TQVTreeNode* FindCategoryNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType) {
     const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
     for (int i = 0; pRoot && i < pRoot->Count(); ++i)

@@ -33,6 +33,31 @@ struct TQVNodeScriptContext {
 // that has such a child itself.
 bool ChildNodesDiffer(const TQVTreeNode* p_pNode);
 
+// Any child with data whose status is made equal or failed, or a child without data that
+// has such a child itself.
+bool ChildNodesFailed(const TQVTreeNode* p_pNode);
+
+// What the node commands may do for a node (null: none of them).
+struct TQVNodeActionState {
+    bool m_bTransform = false;              // Make Target Like Source, Preview Change First
+    bool m_bClearWorkingDefaults = false;
+    bool m_bCompareSQLText = false;         // both sides have an operation
+    bool m_bExecuteProcedureVisible = false;
+    bool m_bExecuteProcedureEnabled = false;
+};
+// Transforms: a FULL SCRIPT or category node of a transformable kind whose children differ
+// and none failed (the FULL SCRIPT node also whenever it is not all equal); an object node
+// unless it is equal, made equal, failed or differs only in its indexes; never a leaf.
+// Clearing working defaults: the FULL SCRIPT node, the TABLES node, and a table node whose
+// two sides both exist. Execute Procedure shows on stored procedure nodes and is enabled
+// when the target's procedure (else the source's) takes no parameters.
+TQVNodeActionState NodeActionState(const TQVTreeNode* p_pNode);
+
+// Forgets the working defaults of the node's tables: every table under TABLES for the FULL
+// SCRIPT node, the category's tables for TABLES, the source and target table of a table
+// node; other nodes keep theirs.
+void ClearWorkingDefaultsOfNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode);
+
 // The child of the tree's first root whose data has the node type; null when none.
 TQVTreeNode* FindCategoryNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType);
 // Within that category the last child whose caption (trimmed, ignoring case) is the object's

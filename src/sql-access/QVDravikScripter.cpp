@@ -15,6 +15,7 @@ namespace qv {
 
 const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
     static const std::vector<TQVCatalogQuery> s_aQueries = {
+        {u"database", u"SELECT CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')) AS collation_name"},
         {u"schemas",
          u"SELECT s.schema_id, s.name, USER_NAME(s.principal_id) AS owner_name FROM sys.schemas AS s "
          u"WHERE s.schema_id > 4 AND s.schema_id < 16384 ORDER BY s.schema_id"},
@@ -29,21 +30,27 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT c.object_id, c.column_id, c.name, c.user_type_id, c.max_length, c.precision, c.scale, c.is_nullable, "
          u"c.is_identity, c.is_rowguidcol, CONVERT(nvarchar(40), ic.seed_value) AS seed_value, "
          u"CONVERT(nvarchar(40), ic.increment_value) AS increment_value, cc.definition AS computed_definition, "
-         u"cc.is_persisted, c.default_object_id, c.rule_object_id, c.xml_collection_id, c.is_xml_document "
+         u"cc.is_persisted, c.default_object_id, c.rule_object_id, c.xml_collection_id, c.is_xml_document, c.collation_name "
          u"FROM sys.columns AS c INNER JOIN sys.objects AS o ON o.object_id = c.object_id "
          u"LEFT JOIN sys.identity_columns AS ic ON ic.object_id = c.object_id AND ic.column_id = c.column_id "
          u"LEFT JOIN sys.computed_columns AS cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id "
          u"WHERE o.type = 'U' AND o.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id"},
         {u"default_constraints",
-         u"SELECT d.object_id, d.parent_object_id, d.parent_column_id, d.definition FROM sys.default_constraints AS d "
+         u"SELECT d.object_id, d.parent_object_id, d.parent_column_id, d.definition, d.is_system_named "
+         u"FROM sys.default_constraints AS d "
          u"ORDER BY d.object_id"},
         {u"check_constraints",
-         u"SELECT k.object_id, k.parent_object_id, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted "
+         u"SELECT k.object_id, k.parent_object_id, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted, "
+         u"k.is_system_named "
          u"FROM sys.check_constraints AS k ORDER BY k.object_id"},
         {u"indexes",
          u"SELECT i.object_id, i.index_id, i.name, i.type, i.is_unique, i.is_primary_key, i.is_unique_constraint, "
-         u"ds.name AS data_space_name FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
+         u"ds.name AS data_space_name, i.fill_factor, i.is_padded, i.ignore_dup_key, i.allow_row_locks, "
+         u"i.allow_page_locks, st.no_recompute, kc.is_system_named "
+         u"FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
          u"LEFT JOIN sys.data_spaces AS ds ON ds.data_space_id = i.data_space_id "
+         u"LEFT JOIN sys.stats AS st ON st.object_id = i.object_id AND st.stats_id = i.index_id "
+         u"LEFT JOIN sys.key_constraints AS kc ON kc.parent_object_id = i.object_id AND kc.unique_index_id = i.index_id "
          u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V') AND i.is_hypothetical = 0 ORDER BY i.object_id, i.index_id"},
         {u"index_columns",
          u"SELECT ic.object_id, ic.index_id, ic.column_id, ic.key_ordinal, ic.is_descending_key, ic.is_included_column "
@@ -52,7 +59,7 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"ic.index_column_id"},
         {u"foreign_keys",
          u"SELECT f.object_id, f.parent_object_id, f.referenced_object_id, f.delete_referential_action, "
-         u"f.update_referential_action, f.is_disabled, f.is_not_trusted, f.is_not_for_replication "
+         u"f.update_referential_action, f.is_disabled, f.is_not_trusted, f.is_not_for_replication, f.is_system_named "
          u"FROM sys.foreign_keys AS f ORDER BY f.object_id"},
         {u"foreign_key_columns",
          u"SELECT fc.constraint_object_id, fc.constraint_column_id, fc.parent_column_id, fc.referenced_column_id "
@@ -60,6 +67,9 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"modules",
          u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier FROM sys.sql_modules AS m "
          u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
+        {u"triggers",
+         u"SELECT tr.object_id, tr.is_disabled FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
+         u"ORDER BY tr.object_id"},
         {u"dependencies",
          u"SELECT DISTINCT d.referencing_id, d.referenced_id FROM sys.sql_expression_dependencies AS d "
          u"WHERE d.referenced_id IS NOT NULL ORDER BY d.referencing_id, d.referenced_id"},
@@ -147,6 +157,10 @@ public:
         const WideString ws = TrimWide(Text(p_iRow, p_wsColumn));
         return ws == u"1" || SameText(ws, u"true");
     }
+    // A flag whose absence (an older server's catalog, NULL) means p_bDefault.
+    bool Bool(std::size_t p_iRow, const char16_t* p_wsColumn, bool p_bDefault) const {
+        return IsNull(p_iRow, p_wsColumn) ? p_bDefault : Bool(p_iRow, p_wsColumn);
+    }
 
 private:
     const TQVResultSet* m_pSet = nullptr;
@@ -165,7 +179,7 @@ struct TColumn {
     WideString m_wsName;
     long long m_iType = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
     bool m_bNullable = true, m_bIdentity = false, m_bRowGuid = false, m_bPersisted = false, m_bXmlDocument = false;
-    WideString m_wsSeed, m_wsIncrement, m_wsComputed;
+    WideString m_wsSeed, m_wsIncrement, m_wsComputed, m_wsCollation;
     bool m_bComputed = false;
     long long m_iDefault = 0, m_iRule = 0, m_iXmlCollection = 0;
 };
@@ -179,7 +193,10 @@ struct TIndex {
     long long m_iId = 0;
     WideString m_wsName, m_wsDataSpace;
     long long m_iType = 0;
-    bool m_bUnique = false, m_bPrimaryKey = false, m_bUniqueConstraint = false;
+    bool m_bUnique = false, m_bPrimaryKey = false, m_bUniqueConstraint = false, m_bSystemNamed = false;
+    long long m_iFillFactor = 0;
+    bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
+         m_bAllowPageLocks = true;
     std::vector<TIndexColumn> m_aColumns;
 };
 
@@ -190,7 +207,7 @@ struct TObject {
     std::vector<TColumn> m_aColumns;
     std::vector<TIndex> m_aIndexes;
     const std::optional<WideString>* m_pDefinition = nullptr;
-    bool m_bAnsiNulls = true, m_bQuotedIdentifier = true;
+    bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false;
     std::vector<long long> m_aDependsOn;
 };
 
@@ -298,6 +315,7 @@ private:
             c.m_iRule = oColumns.Int(i, u"rule_object_id");
             c.m_iXmlCollection = oColumns.Int(i, u"xml_collection_id");
             c.m_bXmlDocument = oColumns.Bool(i, u"is_xml_document");
+            c.m_wsCollation = oColumns.Text(i, u"collation_name");
             p->m_aColumns.push_back(std::move(c));
         }
         const TRows oIndexes(m_oCatalog, u"indexes");
@@ -312,6 +330,13 @@ private:
             x.m_bPrimaryKey = oIndexes.Bool(i, u"is_primary_key");
             x.m_bUniqueConstraint = oIndexes.Bool(i, u"is_unique_constraint");
             x.m_wsDataSpace = oIndexes.Text(i, u"data_space_name");
+            x.m_bSystemNamed = oIndexes.Bool(i, u"is_system_named");
+            x.m_iFillFactor = oIndexes.Int(i, u"fill_factor");
+            x.m_bPadded = oIndexes.Bool(i, u"is_padded");
+            x.m_bIgnoreDupKey = oIndexes.Bool(i, u"ignore_dup_key");
+            x.m_bNoRecompute = oIndexes.Bool(i, u"no_recompute");
+            x.m_bAllowRowLocks = oIndexes.Bool(i, u"allow_row_locks", true);
+            x.m_bAllowPageLocks = oIndexes.Bool(i, u"allow_page_locks", true);
             p->m_aIndexes.push_back(std::move(x));
         }
         const TRows oIndexColumns(m_oCatalog, u"index_columns");
@@ -332,6 +357,11 @@ private:
             p->m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
             p->m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
         }
+        const TRows oTriggers(m_oCatalog, u"triggers");
+        for (std::size_t i = 0; i < oTriggers.Count(); ++i)
+            if (TObject* p = Find(oTriggers.Int(i, u"object_id"))) p->m_bDisabled = oTriggers.Bool(i, u"is_disabled");
+        const TRows oDatabase(m_oCatalog, u"database");
+        if (oDatabase.Count() > 0) m_wsDatabaseCollation = oDatabase.Text(0, u"collation_name");
         const TRows oDependencies(m_oCatalog, u"dependencies");
         for (std::size_t i = 0; i < oDependencies.Count(); ++i)
             if (TObject* p = Find(oDependencies.Int(i, u"referencing_id")))
@@ -432,11 +462,43 @@ private:
         WideString ws;
         for (const TIndexColumn& c : p_x.m_aColumns) {
             if (c.m_bIncluded != p_bIncluded) continue;
-            if (!ws.empty()) ws += u", ";
+            if (!ws.empty()) ws += p_bIncluded ? u", " : u",\r\n";
+            if (!p_bIncluded) ws += u"\t";
             ws += ColumnName(&p_o, c.m_iColumn);
             if (!p_bIncluded) ws += c.m_bDescending ? u" DESC" : u" ASC";
         }
         return ws;
+    }
+
+    // "(\r\n\t[a] ASC,\r\n\t[b] DESC\r\n)" then the stored options and the filegroup:
+    // WITH (PAD_INDEX = OFF, ...) ON [PRIMARY]. A key constraint is written without the
+    // options only CREATE INDEX takes; IGNORE_DUP_KEY goes with unique indexes alone.
+    WideString IndexBody(const TObject& p_o, const TIndex& p_x, bool p_bConstraint) const {
+        auto OnOff = [](bool p_b) { return p_b ? u"ON" : u"OFF"; };
+        WideString ws = u"\r\n(\r\n" + IndexColumns(p_o, p_x, false) + u"\r\n)";
+        if (!p_bConstraint) {
+            const WideString wsIncluded = IndexColumns(p_o, p_x, true);
+            if (!wsIncluded.empty()) ws += u"\r\nINCLUDE(" + wsIncluded + u")";
+        }
+        ws += WideString(u"WITH (PAD_INDEX = ") + OnOff(p_x.m_bPadded) + u", STATISTICS_NORECOMPUTE = " +
+              OnOff(p_x.m_bNoRecompute);
+        if (!p_bConstraint) ws += u", SORT_IN_TEMPDB = OFF";
+        if (p_bConstraint || p_x.m_bUnique) ws += WideString(u", IGNORE_DUP_KEY = ") + OnOff(p_x.m_bIgnoreDupKey);
+        if (!p_bConstraint) ws += u", DROP_EXISTING = OFF, ONLINE = OFF";
+        ws += WideString(u", ALLOW_ROW_LOCKS = ") + OnOff(p_x.m_bAllowRowLocks) + u", ALLOW_PAGE_LOCKS = " +
+              OnOff(p_x.m_bAllowPageLocks);
+        if (p_x.m_iFillFactor > 0) ws += u", FILLFACTOR = " + IntToWide(p_x.m_iFillFactor);
+        ws += u")";
+        if (!p_x.m_wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(p_x.m_wsDataSpace);
+        return ws;
+    }
+
+    // A character column's collation, written only where it is not the database's own.
+    WideString CollateText(const TColumn& p_c) const {
+        if (p_c.m_wsCollation.empty() || SameText(p_c.m_wsCollation, m_wsDatabaseCollation)) return WideString();
+        const auto it = m_oTypes.find(p_c.m_iType);
+        if (it == m_oTypes.end() || it->second.m_bUserDefined) return WideString();
+        return u" COLLATE " + p_c.m_wsCollation;
     }
 
     void ScriptTables() {
@@ -461,26 +523,26 @@ private:
                 ws += u" " + TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, c.m_iXmlCollection, c.m_bXmlDocument);
                 if (c.m_bIdentity) ws += u" IDENTITY(" + c.m_wsSeed + u"," + c.m_wsIncrement + u")";
                 if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
+                ws += CollateText(c);
                 ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
             }
             WideString wsDataSpace;
             for (const TIndex& x : o.m_aIndexes) {
                 if (x.m_iType <= 1) wsDataSpace = x.m_wsDataSpace;
                 if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
-                ws += u",\r\n CONSTRAINT " + QuoteSQLName(x.m_wsName) + (x.m_bPrimaryKey ? u" PRIMARY KEY " : u" UNIQUE ") +
-                      (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" (" + IndexColumns(o, x, false) + u")";
+                ws += u",\r\n ";
+                if (!x.m_bSystemNamed) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
+                ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
+                      (x.m_iType == 1 ? u"CLUSTERED " : u"NONCLUSTERED ") + IndexBody(o, x, true);
             }
             ws += u"\r\n)";
             if (!wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(wsDataSpace);
             Batch(ws);
             for (const TIndex& x : o.m_aIndexes) {
                 if (x.m_iType == 0 || x.m_bPrimaryKey || x.m_bUniqueConstraint) continue;
-                WideString wsIndex = WideString(u"CREATE ") + (x.m_bUnique ? u"UNIQUE " : u"") +
-                                     (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" INDEX " + QuoteSQLName(x.m_wsName) +
-                                     u" ON " + Qualified(o) + u"(" + IndexColumns(o, x, false) + u")";
-                const WideString wsIncluded = IndexColumns(o, x, true);
-                if (!wsIncluded.empty()) wsIndex += u" INCLUDE (" + wsIncluded + u")";
-                Batch(wsIndex);
+                Batch(WideString(u"CREATE ") + (x.m_bUnique ? u"UNIQUE " : u"") +
+                      (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" INDEX " + QuoteSQLName(x.m_wsName) + u" ON " +
+                      Qualified(o) + IndexBody(o, x, false));
             }
             if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
                                              IntToWide(static_cast<long long>(aTables.size())) + u" tables");
@@ -490,8 +552,8 @@ private:
             const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
             const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
             if (!pConstraint || !pTable) continue;
-            Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) +
-                  u"  DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
+            Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD " + ConstraintName(*pConstraint, oDefaults, i) +
+                  u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
         const TRows oChecks(m_oCatalog, u"check_constraints");
@@ -500,8 +562,8 @@ private:
             const TObject* pTable = Find(oChecks.Int(i, u"parent_object_id"));
             if (!pConstraint || !pTable) continue;
             const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
-            Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") +
-                  u" ADD  CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName) + u" CHECK " + oChecks.Text(i, u"definition"));
+            Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
+                  ConstraintName(*pConstraint, oChecks, i) + u" CHECK " + oChecks.Text(i, u"definition"));
             if (oChecks.Bool(i, u"is_disabled"))
                 Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName));
         }
@@ -520,6 +582,13 @@ private:
                 }
             }
         ScriptForeignKeys();
+    }
+
+    // " CONSTRAINT [name]" for a constraint its author named; the names the server made up
+    // itself are left out, as the author left them out.
+    static WideString ConstraintName(const TObject& p_oConstraint, const TRows& p_oRows, std::size_t p_iRow) {
+        if (p_oRows.Bool(p_iRow, u"is_system_named")) return WideString();
+        return u" CONSTRAINT " + QuoteSQLName(p_oConstraint.m_wsName);
     }
 
     void ScriptForeignKeys() {
@@ -542,8 +611,8 @@ private:
                 wsReferenced += ColumnName(pReferenced, iReferenced);
             }
             WideString ws = u"ALTER TABLE " + Qualified(*pTable) +
-                            (oKeys.Bool(i, u"is_not_trusted") ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD  CONSTRAINT " +
-                            QuoteSQLName(pKey->m_wsName) + u" FOREIGN KEY(" + wsColumns + u")\r\nREFERENCES " +
+                            (oKeys.Bool(i, u"is_not_trusted") ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
+                            ConstraintName(*pKey, oKeys, i) + u" FOREIGN KEY(" + wsColumns + u")\r\nREFERENCES " +
                             Qualified(*pReferenced) + u" (" + wsReferenced + u")";
             const long long iDelete = oKeys.Int(i, u"delete_referential_action");
             const long long iUpdate = oKeys.Int(i, u"update_referential_action");
@@ -574,6 +643,9 @@ private:
                 if (o.m_wsType == pType && !(o.m_wsType == u"D" && o.m_iParent != 0)) {
                     if (iCount++ == 0) Progress(u"Scripting " + p_wsWhat);
                     ScriptModule(o);
+                    // A table's disabled trigger, as the statement that disables it.
+                    const TObject* pTable = o.m_bDisabled && o.m_iParent ? Find(o.m_iParent) : nullptr;
+                    if (pTable) Batch(u"DISABLE TRIGGER " + Qualified(o) + u" ON " + Qualified(*pTable));
                 }
     }
 
@@ -684,6 +756,7 @@ private:
     std::map<long long, TType> m_oTypes;
     std::vector<long long> m_aTypeOrder;
     std::map<long long, WideString> m_oXmlCollections;
+    WideString m_wsDatabaseCollation;
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
 };

@@ -8,6 +8,7 @@
 
 #include "QVCommonExceptions.h"
 #include "QVFormat.h"
+#include "QVRowSlab.h"
 #include "QVStd.h"
 
 namespace qv {
@@ -449,7 +450,7 @@ class TQVRearrangeWalk {
 public:
     // Reads the rows p_iTop .. p_iTop + p_aiBlockID.size() - 1 of the list, which it does
     // not change; writes the new rows into its output.
-    TQVRearrangeWalk(const TQVLineResultList& p_oRows, int p_iTop, const std::vector<int>& p_aiBlockID,
+    TQVRearrangeWalk(const TQVLineResultList& p_oRows, int p_iTop, const TQVLargeVector<int>& p_aiBlockID,
                      std::vector<TQVSurroundingMovedBlock> p_aoBySource, std::vector<TQVSurroundingMovedBlock> p_aoByTarget)
         : m_oRows(p_oRows), m_iTop(p_iTop), m_aiBlockID(p_aiBlockID), m_aoBySource(std::move(p_aoBySource)),
           m_aoByTarget(std::move(p_aoByTarget)) {}
@@ -463,7 +464,7 @@ public:
         }
         return true;
     }
-    std::vector<TQVRowValue>& Output() { return m_aoOut; }
+    TQVLargeVector<TQVRowValue>& Output() { return m_aoOut; }
     void Reserve(std::size_t p_iRows) { m_aoOut.reserve(p_iRows); }
 
 private:
@@ -585,10 +586,10 @@ private:
 
     const TQVLineResultList& m_oRows;
     const int m_iTop;
-    const std::vector<int>& m_aiBlockID;
+    const TQVLargeVector<int>& m_aiBlockID;
     std::vector<TQVSurroundingMovedBlock> m_aoBySource;
     std::vector<TQVSurroundingMovedBlock> m_aoByTarget;
-    std::vector<TQVRowValue> m_aoOut;
+    TQVLargeVector<TQVRowValue> m_aoOut;
     std::size_t m_si = 0;
     std::size_t m_ti = 0;
     std::size_t m_iSourceBlock = 0;
@@ -630,7 +631,7 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
     });
 
     const int n = iBottom - iTop + 1;
-    std::vector<int> aiBlockID(n, -1);
+    TQVLargeVector<int> aiBlockID(n, -1);
     for (int b = iLow; b <= iHigh; ++b) {
         TQVCompareResultBlock* p = p_oBlocks.Items(b);
         if (p->m_kStatus == clsNone) continue;
@@ -640,7 +641,7 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
     TQVRearrangeWalk oWalk(p_oResults, iTop, aiBlockID, std::move(aoBySource), std::move(aoByTarget));
     oWalk.Reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(p_oInfo.m_iBlockSize));
     if (!oWalk.Run()) return false;  // the rows stay as they were
-    std::vector<TQVRowValue>& aoOut = oWalk.Output();
+    TQVLargeVector<TQVRowValue>& aoOut = oWalk.Output();
     aoOut.erase(std::remove_if(aoOut.begin(), aoOut.end(),
                                [](const TQVRowValue& o) { return o.m_iSourceLine == -1 && o.m_iTargetLine == -1; }),
                 aoOut.end());

@@ -2,8 +2,6 @@
 // phases of equal leading lines, equal trailing lines and key lines.
 #include "QVLineCompare.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,11 +9,13 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "QVCommonExceptions.h"
 #include "QVCompareBlocks.h"
 #include "QVLineSimilarity.h"
+#include "QVRowSlab.h"
 
 namespace qv {
 
@@ -146,27 +146,82 @@ const std::string& TQVLineInfoObject::DebugComment() const {
 
 // ---- rows ----------------------------------------------------------------------------------
 
+static_assert(sizeof(TQVCompareLineResult) <= kRowSlotBytes, "a row fits its slot");
+
+void* TQVCompareLineResult::operator new(std::size_t p_iBytes) {
+    return p_iBytes <= kRowSlotBytes ? AllocateRowSlot() : ::operator new(p_iBytes);
+}
+
+void TQVCompareLineResult::operator delete(void* p_pRow, std::size_t p_iBytes) noexcept {
+    if (!p_pRow) return;
+    if (p_iBytes <= kRowSlotBytes) FreeRowSlot(p_pRow);
+    else ::operator delete(p_pRow, p_iBytes);
+}
+
+namespace {
+
+// The debug comments of the rows that have one, by row.
+class TQVRowDebugComments {
+public:
+    const std::string& Get(const TQVCompareLineResult* p_pRow) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        auto it = m_oComments.find(p_pRow);
+        return it != m_oComments.end() ? it->second : EmptyComment();
+    }
+    void Set(const TQVCompareLineResult* p_pRow, const std::string& p_sValue) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_oComments[p_pRow] = p_sValue;
+    }
+    void Erase(const TQVCompareLineResult* p_pRow) {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_oComments.erase(p_pRow);
+    }
+
+private:
+    std::mutex m_oLock;
+    std::unordered_map<const TQVCompareLineResult*, std::string> m_oComments;  // nodes stay put
+};
+
+TQVRowDebugComments& RowDebugComments() {
+    static TQVRowDebugComments* s_pComments = new TQVRowDebugComments;  // outlives every row
+    return *s_pComments;
+}
+
+}  // namespace
+
+TQVCompareLineResult::~TQVCompareLineResult() {
+    if (m_bHasDebugComment) RowDebugComments().Erase(this);
+}
+
 void TQVCompareLineResult::Clear() {
-    m_wsSourceText = m_wsTargetText = WideStringView();
+    SetSourceText(WideStringView());
+    SetTargetText(WideStringView());
     m_iSourceLine = m_iTargetLine = -1;
     m_kStatus = clsNone;
     m_pStatusText = &EmptyComment();
-    m_oDebugComment.reset();
+    SetDebugComment(std::string());
     m_bHighlight = false;
 }
 
 const std::string& TQVCompareLineResult::DebugComment() const {
-    return m_oDebugComment ? *m_oDebugComment : EmptyComment();
+    return m_bHasDebugComment ? RowDebugComments().Get(this) : EmptyComment();
 }
 
 void TQVCompareLineResult::SetDebugComment(const std::string& p_sValue) {
-    if (p_sValue.empty()) m_oDebugComment.reset();
-    else m_oDebugComment = std::make_unique<std::string>(p_sValue);
+    if (!p_sValue.empty()) {
+        RowDebugComments().Set(this, p_sValue);
+        m_bHasDebugComment = true;
+    } else if (m_bHasDebugComment) {
+        RowDebugComments().Erase(this);
+        m_bHasDebugComment = false;
+    }
 }
 
 void TQVCompareLineResult::Assign(const TQVCompareLineResult& p_oSource) {
-    m_wsSourceText = p_oSource.m_wsSourceText;
-    m_wsTargetText = p_oSource.m_wsTargetText;
+    m_pSourceText = p_oSource.m_pSourceText;
+    m_iSourceLength = p_oSource.m_iSourceLength;
+    m_pTargetText = p_oSource.m_pTargetText;
+    m_iTargetLength = p_oSource.m_iTargetLength;
     m_iSourceLine = p_oSource.m_iSourceLine;
     m_iTargetLine = p_oSource.m_iTargetLine;
     m_kStatus = p_oSource.m_kStatus;
@@ -182,13 +237,13 @@ void TQVCompareLineResultCopy::Assign(const TQVCompareLineResult& p_oSource) {
 
 void TQVCompareLineResult::MakeLineOnlyInSource() {
     m_iTargetLine = -1;
-    m_wsTargetText = WideStringView();
+    SetTargetText(WideStringView());
     m_kStatus = clsOnlyInSource;
 }
 
 void TQVCompareLineResult::MakeLineOnlyInTarget() {
     m_iSourceLine = -1;
-    m_wsSourceText = WideStringView();
+    SetSourceText(WideStringView());
     m_kStatus = clsOnlyInTarget;
 }
 
@@ -242,15 +297,6 @@ void TQVLineResultList::Clear() {
 }
 
 // ---- reading -------------------------------------------------------------------------------
-
-void AdviseLargeBuffer(const void* p_pStart, std::size_t p_iBytes) {
-    // Buffers of large comparisons are touched once from start to end: huge pages save
-    // most of the page faults. Only whole 2 MB pages inside the buffer are advised.
-    constexpr std::uintptr_t kHuge = 2u << 20;
-    const auto iStart = (reinterpret_cast<std::uintptr_t>(p_pStart) + kHuge - 1) & ~(kHuge - 1);
-    const auto iEnd = (reinterpret_cast<std::uintptr_t>(p_pStart) + p_iBytes) & ~(kHuge - 1);
-    if (iEnd > iStart) madvise(reinterpret_cast<void*>(iStart), iEnd - iStart, MADV_HUGEPAGE);
-}
 
 TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
     TQVCompareFileLines oLines;
@@ -313,9 +359,18 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
                 for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
                 return AnsiToWide(sAll);
             }();
-            std::size_t k = 0;
-            for (unsigned char b : sPiece) aUnits[k++] = s_wsTable[b];
-            oText->append(aUnits, k);
+            // Decoded in place at the end of the text, which has room for the whole file.
+            const std::size_t iAt = oText->size();
+            oText->resize(iAt + sPiece.size());
+            char16_t* pOut = oText->data() + iAt;
+            unsigned char iHigh = 0;
+            for (unsigned char b : sPiece) iHigh |= b;
+            if (iHigh < 0x80) {
+                // Plain ASCII, the same in the code page: widened without the table.
+                for (unsigned char b : sPiece) *pOut++ = b;
+            } else {
+                for (unsigned char b : sPiece) *pOut++ = s_wsTable[b];
+            }
             break;
         }
         case Encoding::Utf8: sUtf8.append(sPiece); break;
@@ -428,48 +483,60 @@ std::uint64_t PackUnits(WideStringView p_ws, std::size_t p_iFrom) {
 
 std::uint64_t HashLine(WideStringView p_ws) { return std::hash<WideStringView>()(p_ws); }
 
-// How often each text occurs in one line list: an open-addressing table of line indexes.
+// How often each source text occurs in each line list: an open-addressing table of the
+// distinct source texts. A target text the source lacks cannot be a key and is not kept.
 class TQVLineCounts {
 public:
-    explicit TQVLineCounts(const TQVLineList& p_oLines) : m_oLines(p_oLines), m_aiHashes(p_oLines.size()) {
+    TQVLineCounts(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) : m_oSource(p_oSource) {
         std::size_t iCapacity = 16;
-        while (iCapacity < p_oLines.size() * 2) iCapacity *= 2;
-        m_aSlots.assign(iCapacity, Slot{0, -1, 0});
-        for (std::size_t i = 0; i < p_oLines.size(); ++i) {
-            m_aiHashes[i] = HashLine(p_oLines[i].m_wsText);
-            Slot& o = Find(p_oLines[i].m_wsText, m_aiHashes[i]);
-            if (o.m_iIndex < 0) o.m_iIndex = static_cast<int>(i);
-            ++o.m_iCount;
+        while (iCapacity < p_oSource.size() + p_oSource.size() / 2) iCapacity *= 2;
+        m_aSlots.assign(iCapacity, Slot{0, -1, -1, 0, 0});
+        for (std::size_t i = 0; i < p_oSource.size(); ++i) {
+            const WideStringView ws = p_oSource[i].m_wsText;
+            Slot* p = Find(ws, HashLine(ws), true);
+            if (p->m_iSource < 0) p->m_iSource = static_cast<int>(i);
+            if (p->m_iSourceCount < 2) ++p->m_iSourceCount;
+        }
+        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
+            const WideStringView ws = p_oTarget[j].m_wsText;
+            Slot* p = Find(ws, HashLine(ws), false);
+            if (!p) continue;
+            if (p->m_iTarget < 0) p->m_iTarget = static_cast<int>(j);
+            if (p->m_iTargetCount < 2) ++p->m_iTargetCount;
         }
     }
-    std::uint64_t Hash(std::size_t p_iIndex) const { return m_aiHashes[p_iIndex]; }
-    // The line index of a text that occurs exactly once, else -1.
-    int UniqueIndex(WideStringView p_ws, std::uint64_t p_iHash) const {
-        const Slot& o = const_cast<TQVLineCounts*>(this)->Find(p_ws, p_iHash);
-        return o.m_iCount == 1 ? o.m_iIndex : -1;
+    // Calls p_fKey(source index, target index) for each text that occurs exactly once in
+    // each list.
+    template <class F>
+    void ForEachKey(F p_fKey) const {
+        for (const Slot& o : m_aSlots)
+            if (o.m_iSourceCount == 1 && o.m_iTargetCount == 1) p_fKey(o.m_iSource, o.m_iTarget);
     }
 
 private:
     struct Slot {
         std::uint32_t m_iHash;
-        int m_iIndex;  // first line with the text; -1 for a free slot
-        int m_iCount;
+        int m_iSource;  // first source line with the text; -1 for a free slot
+        int m_iTarget;  // first target line with the text, or -1
+        std::uint16_t m_iSourceCount;  // 0, 1, or 2 for more
+        std::uint16_t m_iTargetCount;
     };
-    Slot& Find(WideStringView p_ws, std::uint64_t p_iHash) {
+    // The slot of the text; a free slot is claimed for it when p_bAdd, else nullptr.
+    Slot* Find(WideStringView p_ws, std::uint64_t p_iHash, bool p_bAdd) {
         const std::size_t iMask = m_aSlots.size() - 1;
         const auto iTag = static_cast<std::uint32_t>(p_iHash >> 32);
         for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
             Slot& o = m_aSlots[i];
-            if (o.m_iIndex < 0) {
+            if (o.m_iSource < 0) {
+                if (!p_bAdd) return nullptr;
                 o.m_iHash = iTag;
-                return o;
+                return &o;
             }
-            if (o.m_iHash == iTag && m_oLines[o.m_iIndex].m_wsText == p_ws) return o;
+            if (o.m_iHash == iTag && m_oSource[o.m_iSource].m_wsText == p_ws) return &o;
         }
     }
-    const TQVLineList& m_oLines;
-    std::vector<std::uint64_t> m_aiHashes;
-    std::vector<Slot> m_aSlots;
+    const TQVLineList& m_oSource;
+    TQVLargeVector<Slot> m_aSlots;
 };
 
 // A key with its text's first eight code units packed for quick ordering.
@@ -484,28 +551,29 @@ struct TQVSortedKey {
 // their texts. Counting by hash gives the same keys as walking two sorted copies of the
 // lists; only the keys need sorting.
 std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
-    std::vector<TQVSortedKey> aKeys;
+    TQVLargeVector<TQVSortedKey> aKeys;
     {
-        const TQVLineCounts oSource(p_oSource);
-        const TQVLineCounts oTarget(p_oTarget);
-        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
+        const TQVLineCounts oCounts(p_oSource, p_oTarget);
+        std::size_t iKeys = 0;
+        oCounts.ForEachKey([&iKeys](int, int) { ++iKeys; });
+        aKeys.reserve(iKeys);
+        oCounts.ForEachKey([&](int i, int j) {
             const WideStringView ws = p_oTarget[j].m_wsText;
-            const std::uint64_t iHash = oTarget.Hash(j);
-            if (oTarget.UniqueIndex(ws, iHash) != static_cast<int>(j)) continue;
-            const int i = oSource.UniqueIndex(ws, iHash);
-            if (i < 0) continue;
-            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, static_cast<int>(j)}});
-        }
+            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, j}});
+        });
     }
     // Packed heads order like the texts; a shorter text padded with zeros ties with one
     // holding real zeros there, which the full comparison then decides.
     std::sort(aKeys.begin(), aKeys.end(), [](const TQVSortedKey& x, const TQVSortedKey& y) {
         if (x.m_iHead1 != y.m_iHead1) return x.m_iHead1 < y.m_iHead1;
         if (x.m_iHead2 != y.m_iHead2) return x.m_iHead2 < y.m_iHead2;
+        // Equal heads of two texts of eight units or more are equal units: the rest decides.
+        if (x.m_wsText.size() >= 8 && y.m_wsText.size() >= 8) return x.m_wsText.substr(8) < y.m_wsText.substr(8);
         return x.m_wsText < y.m_wsText;
     });
     std::vector<TQVLinePairObject> aoPairs;
     aoPairs.reserve(aKeys.size());
+    AdviseLargeBuffer(aoPairs.data(), aoPairs.capacity() * sizeof(TQVLinePairObject));
     for (const TQVSortedKey& o : aKeys) aoPairs.push_back(o.m_oPair);
     return aoPairs;
 }
@@ -625,6 +693,9 @@ void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines
     p_oResults.KeepTextStore(p_oTarget.m_oText);
     const bool bOptimize = g_bOptimizeMovedBlocks;
 
+    // Every row shows a line of its own on at least one side: room for all of them at once
+    // spares the list its growing copies.
+    p_oResults.SetCapacity(p_oResults.Count() + static_cast<int>(p_oSource.m_awsLines.size() + p_oTarget.m_awsLines.size()));
     TQVBlockResultList oBlocks;
     TQVLineList oSourceLines, oTargetLines;
     std::vector<std::unique_ptr<TQVCompareLineResult>> aoTrailing;

@@ -5,6 +5,7 @@
 // and grade unique lines as keys. Pairing by similarity lives in QVLineSimilarity, result
 // blocks and the moved-block optimisation in QVCompareBlocks.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,25 +118,37 @@ struct TQVLinePairObject {
 // ---- result rows ---------------------------------------------------------------------------
 
 // One result row. The texts are views into text the result list keeps (the files read by
-// the engine, or texts given to TQVLineResultList::KeepText).
+// the engine, or texts given to TQVLineResultList::KeepText). A large comparison holds a row
+// per line of both files, so a row keeps its texts as start and length, its status in a
+// byte, and its debug comment (rare) in a table beside the rows.
 class TQVCompareLineResult : public TQVPositionAwareItem {
 public:
     TQVCompareLineResult() { Clear(); }
+    ~TQVCompareLineResult() override;
+    // Rows are carved from the row slots (QVRowSlab.h); a larger subclass from the heap.
+    static void* operator new(std::size_t p_iBytes);
+    static void operator delete(void* p_pRow, std::size_t p_iBytes) noexcept;
     virtual void Clear();
     virtual void Assign(const TQVCompareLineResult& p_oSource);
 
-    WideStringView SourceText() const { return m_wsSourceText; }
-    WideStringView TargetText() const { return m_wsTargetText; }
-    WideString SourceTextAsWideString() const { return WideString(m_wsSourceText); }
-    WideString TargetTextAsWideString() const { return WideString(m_wsTargetText); }
-    void SetSourceText(WideStringView p_wsValue) { m_wsSourceText = p_wsValue; }
-    void SetTargetText(WideStringView p_wsValue) { m_wsTargetText = p_wsValue; }
+    WideStringView SourceText() const { return WideStringView(m_pSourceText, m_iSourceLength); }
+    WideStringView TargetText() const { return WideStringView(m_pTargetText, m_iTargetLength); }
+    WideString SourceTextAsWideString() const { return WideString(SourceText()); }
+    WideString TargetTextAsWideString() const { return WideString(TargetText()); }
+    void SetSourceText(WideStringView p_wsValue) {
+        m_pSourceText = p_wsValue.data();
+        m_iSourceLength = static_cast<std::uint32_t>(p_wsValue.size());
+    }
+    void SetTargetText(WideStringView p_wsValue) {
+        m_pTargetText = p_wsValue.data();
+        m_iTargetLength = static_cast<std::uint32_t>(p_wsValue.size());
+    }
     int SourceLine() const { return m_iSourceLine; }
     int TargetLine() const { return m_iTargetLine; }
     void SetSourceLine(int p_iValue) { m_iSourceLine = p_iValue; }
     void SetTargetLine(int p_iValue) { m_iTargetLine = p_iValue; }
-    TQVCompareLineStatus Status() const { return m_kStatus; }
-    void SetStatus(TQVCompareLineStatus p_kValue) { m_kStatus = p_kValue; }
+    TQVCompareLineStatus Status() const { return static_cast<TQVCompareLineStatus>(m_kStatus); }
+    void SetStatus(TQVCompareLineStatus p_kValue) { m_kStatus = static_cast<std::uint8_t>(p_kValue); }
     const std::string& StatusText() const { return *m_pStatusText; }
     void SetStatusText(const std::string& p_sValue) { m_pStatusText = InternStatusText(p_sValue); }
     void SetStatusText(const char* p_sLiteral) { m_pStatusText = InternStatusLiteral(p_sLiteral); }
@@ -155,14 +168,17 @@ public:
     void CombineDebugComments(const std::string& p_sHeader, const std::string& p_sS, const std::string& p_sT);
 
 private:
-    WideStringView m_wsSourceText;
-    WideStringView m_wsTargetText;
+    // The small members first: they fill the end of the item's own members.
+    std::uint8_t m_kStatus;
+    bool m_bHighlight;
+    bool m_bHasDebugComment = false;
+    std::uint32_t m_iSourceLength;
+    std::uint32_t m_iTargetLength;
+    const char16_t* m_pSourceText;
+    const char16_t* m_pTargetText;
     int m_iSourceLine;
     int m_iTargetLine;
-    TQVCompareLineStatus m_kStatus;
-    bool m_bHighlight;
     const std::string* m_pStatusText;
-    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
 };
 
 // A row copied while rows are rearranged, with the block list position of its block.

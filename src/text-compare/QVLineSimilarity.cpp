@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "QVCommonExceptions.h"
+#include "QVRowSlab.h"
 
 namespace qv {
 
@@ -379,6 +380,8 @@ private:
         m_oSet.Clear();
         m_oSet.m_oSourceLines.reserve(static_cast<std::size_t>(std::max(0, p_iLastSource - m_iExpSource + 1)));
         m_oSet.m_oTargetLines.reserve(static_cast<std::size_t>(std::max(0, p_iLastTarget - m_iExpTarget + 1)));
+        for (const auto* pSide : {&m_oSet.m_oSourceLines, &m_oSet.m_oTargetLines})
+            AdviseLargeBuffer(pSide->data(), pSide->capacity() * sizeof(TQVComparisonSetLine));
         for (int sl = m_iExpSource; sl <= p_iLastSource; ++sl) AddSetLine(m_oSet.m_oSourceLines, m_oSource, sl);
         for (int tl = m_iExpTarget; tl <= p_iLastTarget; ++tl) AddSetLine(m_oSet.m_oTargetLines, m_oTarget, tl);
         m_iExpSource = std::max(m_iExpSource, p_iLastSource + 1);

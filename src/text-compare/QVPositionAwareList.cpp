@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "QVRowSlab.h"
+
 namespace qv {
 
 namespace {
@@ -55,6 +57,8 @@ void TQVPositionAwareItemList::SetCapacity(int p_iValue) {
     if (p_iValue <= Capacity()) return;
     MoveGapTo(static_cast<std::size_t>(Count()));
     const std::size_t iExtra = static_cast<std::size_t>(p_iValue) - m_aSlots.size();
+    m_aSlots.reserve(static_cast<std::size_t>(p_iValue));
+    AdviseLargeBuffer(m_aSlots.data(), m_aSlots.capacity() * sizeof(TQVPositionAwareItem*));
     m_aSlots.resize(static_cast<std::size_t>(p_iValue), nullptr);
     m_iGapLength += iExtra;
 }

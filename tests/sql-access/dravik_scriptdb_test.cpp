@@ -1,9 +1,14 @@
 // Scripting a whole database through the real chain, then comparing the script with the
 // script the database stands for.
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "QVCatalogFixture.h"
 #include "QVDravikScripter.h"
+#include "QVKeyStore.h"
 #include "QVProcess.h"
 #include "QVWideStd.h"
 #include "SQLAccessTestSupport.h"
@@ -15,7 +20,8 @@ namespace {
 
 std::string ExamplePath(const std::string& p_s) { return std::string(QV_TEST_SOURCE_DIR) + "/../../examples/" + p_s; }
 
-// The GO-separated batch of a script that starts with p_wsStart, verbatim.
+// The GO-separated batch of a script that starts with p_wsStart (after blank lines), verbatim
+// as a client sends it (lines ended by CR LF): what the catalog keeps as a module's definition.
 std::u16string BatchStarting(const std::string& p_sScript, const std::u16string& p_wsStart) {
     const std::u16string ws = ReplaceAllWide(Utf8ToWide(p_sScript), u"\r\n", u"\n");
     std::size_t iBegin = 0;
@@ -23,7 +29,9 @@ std::u16string BatchStarting(const std::string& p_sScript, const std::u16string&
         std::size_t iEnd = ws.find(u"\nGO\n", iBegin);
         if (iEnd == std::u16string::npos) iEnd = ws.size();
         const std::u16string wsBatch = ws.substr(iBegin, iEnd - iBegin);
-        if (wsBatch.rfind(p_wsStart, 0) == 0) return ReplaceAllWide(wsBatch, u"\n", u"\r\n") + u"\r\n";
+        const std::size_t iText = wsBatch.find_first_not_of(u"\n");
+        if (iText != std::u16string::npos && wsBatch.compare(iText, p_wsStart.size(), p_wsStart) == 0)
+            return ReplaceAllWide(wsBatch, u"\n", u"\r\n") + u"\r\n";
         iBegin = iEnd + 4;
     }
     ADD_FAILURE() << "no batch " << WideToUtf8(p_wsStart);
@@ -84,6 +92,172 @@ TCatalogFixture ExampleSourceCatalog() {
     return o;
 }
 
+constexpr const char16_t* c_wsOptionsKey = u"Software\\Quorvane\\Kestrova-2.3";
+
+std::string CorpusPath(const std::string& p_s) { return CorpusDir() + "/" + p_s; }
+
+// The pubs sample database (instpubs.sql) as its catalog holds it once the script has run:
+// the names the server gave the constraints left unnamed, checks and defaults in the form the
+// server keeps them ("DEFAULT 1" is "((1))", "IN (...)" a chain of ORs), columns without a
+// NULL clause nullable (the script runs with ANSI_NULL_DFLT_ON, as every ODBC client does).
+TCatalogFixture PubsCatalog(const std::string& p_sScript) {
+    TCatalogFixture o;
+    o.AddUserType(u"dbo", u"id", u"varchar", 11, false);
+    o.AddUserType(u"dbo", u"tid", u"varchar", 6, false);
+    o.AddUserType(u"dbo", u"empid", u"char", 9, false);
+    auto Text = [&o](long long p_iTable, const char16_t* p_wsName, const char16_t* p_wsType, int p_iLength, bool p_bNullable) {
+        return o.AddColumn(p_iTable, p_wsName, p_wsType, p_iLength, 0, 0, p_bNullable);
+    };
+    auto Int = [&o](long long p_iTable, const char16_t* p_wsName, const char16_t* p_wsType, bool p_bNullable) {
+        const int iPrecision = std::u16string(p_wsType) == u"int" ? 10 : std::u16string(p_wsType) == u"smallint" ? 5 : 3;
+        return o.AddColumn(p_iTable, p_wsName, p_wsType, 0, iPrecision, 0, p_bNullable);
+    };
+    auto Type = [&o](long long p_iTable, const char16_t* p_wsName, const char16_t* p_wsType, int p_iPrecision, int p_iScale,
+                     bool p_bNullable) { return o.AddColumn(p_iTable, p_wsName, p_wsType, 0, p_iPrecision, p_iScale, p_bNullable); };
+
+    const long long iAuthors = o.AddObject(u"dbo", u"authors", u"U");
+    const long long iAuId = o.AddColumn(iAuthors, u"au_id", u"id", 0, 0, 0, false);
+    Text(iAuthors, u"au_lname", u"varchar", 40, false);
+    Text(iAuthors, u"au_fname", u"varchar", 20, false);
+    const long long iPhone = Text(iAuthors, u"phone", u"char", 12, false);
+    Text(iAuthors, u"address", u"varchar", 40, true);
+    Text(iAuthors, u"city", u"varchar", 20, true);
+    Text(iAuthors, u"state", u"char", 2, true);
+    const long long iZip = Text(iAuthors, u"zip", u"char", 5, true);
+    Type(iAuthors, u"contract", u"bit", 1, 0, false);
+    o.AddCheck(iAuthors, u"dbo", u"", u"([au_id] like '[0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9][0-9][0-9]')", iAuId);
+    o.AddIndex(iAuthors, u"dbo", u"UPKCL_auidind", 1, true, true, {iAuId});
+    o.AddDefault(iAuthors, iPhone, u"dbo", u"", u"('UNKNOWN')");
+    o.AddCheck(iAuthors, u"dbo", u"", u"([zip] like '[0-9][0-9][0-9][0-9][0-9]')", iZip);
+
+    const long long iPublishers = o.AddObject(u"dbo", u"publishers", u"U");
+    const long long iPubId = Text(iPublishers, u"pub_id", u"char", 4, false);
+    Text(iPublishers, u"pub_name", u"varchar", 40, true);
+    Text(iPublishers, u"city", u"varchar", 20, true);
+    Text(iPublishers, u"state", u"char", 2, true);
+    const long long iCountry = Text(iPublishers, u"country", u"varchar", 30, true);
+    o.AddIndex(iPublishers, u"dbo", u"UPKCL_pubind", 1, true, true, {iPubId});
+    o.AddCheck(iPublishers, u"dbo", u"",
+               u"([pub_id]='1756' OR [pub_id]='1622' OR [pub_id]='0877' OR [pub_id]='0736' OR [pub_id]='1389' OR "
+               u"[pub_id] like '99[0-9][0-9]')",
+               iPubId);
+    o.AddDefault(iPublishers, iCountry, u"dbo", u"", u"('USA')");
+
+    const long long iTitles = o.AddObject(u"dbo", u"titles", u"U");
+    const long long iTitleId = o.AddColumn(iTitles, u"title_id", u"tid", 0, 0, 0, false);
+    const long long iTitle = Text(iTitles, u"title", u"varchar", 80, false);
+    const long long iType = Text(iTitles, u"type", u"char", 12, false);
+    const long long iTitlePub = Text(iTitles, u"pub_id", u"char", 4, true);
+    Type(iTitles, u"price", u"money", 19, 4, true);
+    Type(iTitles, u"advance", u"money", 19, 4, true);
+    Int(iTitles, u"royalty", u"int", true);
+    Int(iTitles, u"ytd_sales", u"int", true);
+    Text(iTitles, u"notes", u"varchar", 200, true);
+    const long long iPubDate = Type(iTitles, u"pubdate", u"datetime", 23, 3, false);
+    o.AddIndex(iTitles, u"dbo", u"UPKCL_titleidind", 1, true, true, {iTitleId});
+    o.AddDefault(iTitles, iType, u"dbo", u"", u"('UNDECIDED')");
+    o.AddForeignKey(iTitles, u"dbo", u"", iPublishers, {{iTitlePub, iPubId}});
+    o.AddDefault(iTitles, iPubDate, u"dbo", u"", u"(getdate())");
+
+    const long long iTitleAuthor = o.AddObject(u"dbo", u"titleauthor", u"U");
+    const long long iTaAuId = o.AddColumn(iTitleAuthor, u"au_id", u"id", 0, 0, 0, false);
+    const long long iTaTitleId = o.AddColumn(iTitleAuthor, u"title_id", u"tid", 0, 0, 0, false);
+    Int(iTitleAuthor, u"au_ord", u"tinyint", true);
+    Int(iTitleAuthor, u"royaltyper", u"int", true);
+    o.AddForeignKey(iTitleAuthor, u"dbo", u"", iAuthors, {{iTaAuId, iAuId}});
+    o.AddForeignKey(iTitleAuthor, u"dbo", u"", iTitles, {{iTaTitleId, iTitleId}});
+    o.AddIndex(iTitleAuthor, u"dbo", u"UPKCL_taind", 1, true, true, {iTaAuId, iTaTitleId});
+
+    const long long iStores = o.AddObject(u"dbo", u"stores", u"U");
+    const long long iStorId = Text(iStores, u"stor_id", u"char", 4, false);
+    Text(iStores, u"stor_name", u"varchar", 40, true);
+    Text(iStores, u"stor_address", u"varchar", 40, true);
+    Text(iStores, u"city", u"varchar", 20, true);
+    Text(iStores, u"state", u"char", 2, true);
+    Text(iStores, u"zip", u"char", 5, true);
+    o.AddIndex(iStores, u"dbo", u"UPK_storeid", 1, true, true, {iStorId});
+
+    const long long iSales = o.AddObject(u"dbo", u"sales", u"U");
+    const long long iSaStorId = Text(iSales, u"stor_id", u"char", 4, false);
+    const long long iOrdNum = Text(iSales, u"ord_num", u"varchar", 20, false);
+    Type(iSales, u"ord_date", u"datetime", 23, 3, false);
+    Int(iSales, u"qty", u"smallint", false);
+    Text(iSales, u"payterms", u"varchar", 12, false);
+    const long long iSaTitleId = o.AddColumn(iSales, u"title_id", u"tid", 0, 0, 0, false);
+    o.AddForeignKey(iSales, u"dbo", u"", iStores, {{iSaStorId, iStorId}});
+    o.AddForeignKey(iSales, u"dbo", u"", iTitles, {{iSaTitleId, iTitleId}});
+    o.AddIndex(iSales, u"dbo", u"UPKCL_sales", 1, true, true, {iSaStorId, iOrdNum, iSaTitleId});
+
+    const long long iRoysched = o.AddObject(u"dbo", u"roysched", u"U");
+    const long long iRsTitleId = o.AddColumn(iRoysched, u"title_id", u"tid", 0, 0, 0, false);
+    Int(iRoysched, u"lorange", u"int", true);
+    Int(iRoysched, u"hirange", u"int", true);
+    Int(iRoysched, u"royalty", u"int", true);
+    o.AddForeignKey(iRoysched, u"dbo", u"", iTitles, {{iRsTitleId, iTitleId}});
+
+    const long long iDiscounts = o.AddObject(u"dbo", u"discounts", u"U");
+    Text(iDiscounts, u"discounttype", u"varchar", 40, false);
+    const long long iDiStorId = Text(iDiscounts, u"stor_id", u"char", 4, true);
+    Int(iDiscounts, u"lowqty", u"smallint", true);
+    Int(iDiscounts, u"highqty", u"smallint", true);
+    o.AddColumn(iDiscounts, u"discount", u"decimal", 5, 4, 2, false);
+    o.AddForeignKey(iDiscounts, u"dbo", u"", iStores, {{iDiStorId, iStorId}});
+
+    const long long iJobs = o.AddObject(u"dbo", u"jobs", u"U");
+    const long long iJobId = o.AddColumn(iJobs, u"job_id", u"smallint", 0, 5, 0, false, true);
+    const long long iJobDesc = Text(iJobs, u"job_desc", u"varchar", 50, false);
+    const long long iMinLvl = Int(iJobs, u"min_lvl", u"tinyint", false);
+    const long long iMaxLvl = Int(iJobs, u"max_lvl", u"tinyint", false);
+    o.AddIndex(iJobs, u"dbo", u"", 1, true, true, {iJobId});
+    o.AddDefault(iJobs, iJobDesc, u"dbo", u"", u"('New Position - title not formalized yet')");
+    o.AddCheck(iJobs, u"dbo", u"", u"([min_lvl]>=(10))", iMinLvl);
+    o.AddCheck(iJobs, u"dbo", u"", u"([max_lvl]<=(250))", iMaxLvl);
+
+    const long long iPubInfo = o.AddObject(u"dbo", u"pub_info", u"U");
+    const long long iPiPubId = Text(iPubInfo, u"pub_id", u"char", 4, false);
+    Type(iPubInfo, u"logo", u"image", 0, 0, true);
+    Type(iPubInfo, u"pr_info", u"text", 0, 0, true);
+    o.AddForeignKey(iPubInfo, u"dbo", u"", iPublishers, {{iPiPubId, iPubId}});
+    o.AddIndex(iPubInfo, u"dbo", u"UPKCL_pubinfo", 1, true, true, {iPiPubId});
+
+    const long long iEmployee = o.AddObject(u"dbo", u"employee", u"U");
+    const long long iEmpId = o.AddColumn(iEmployee, u"emp_id", u"empid", 0, 0, 0, false);
+    const long long iFname = Text(iEmployee, u"fname", u"varchar", 20, false);
+    const long long iMinit = Text(iEmployee, u"minit", u"char", 1, true);
+    const long long iLname = Text(iEmployee, u"lname", u"varchar", 30, false);
+    const long long iEmpJob = Int(iEmployee, u"job_id", u"smallint", false);
+    const long long iJobLvl = Int(iEmployee, u"job_lvl", u"tinyint", true);
+    const long long iEmpPub = Text(iEmployee, u"pub_id", u"char", 4, false);
+    const long long iHireDate = Type(iEmployee, u"hire_date", u"datetime", 23, 3, false);
+    o.AddIndex(iEmployee, u"dbo", u"PK_emp_id", 1, false, true, {iEmpId});
+    o.AddCheck(iEmployee, u"dbo", u"CK_emp_id",
+               u"([emp_id] like '[A-Z][A-Z][A-Z][1-9][0-9][0-9][0-9][0-9][FM]' OR "
+               u"[emp_id] like '[A-Z]-[A-Z][1-9][0-9][0-9][0-9][0-9][FM]')",
+               iEmpId);
+    o.AddDefault(iEmployee, iEmpJob, u"dbo", u"", u"((1))");
+    o.AddForeignKey(iEmployee, u"dbo", u"", iJobs, {{iEmpJob, iJobId}});
+    o.AddDefault(iEmployee, iJobLvl, u"dbo", u"", u"((10))");
+    o.AddDefault(iEmployee, iEmpPub, u"dbo", u"", u"('9952')");
+    o.AddForeignKey(iEmployee, u"dbo", u"", iPublishers, {{iEmpPub, iPubId}});
+    o.AddDefault(iEmployee, iHireDate, u"dbo", u"", u"(getdate())");
+
+    o.AddModule(u"dbo", u"employee_insupd", u"TR", BatchStarting(p_sScript, u"CREATE TRIGGER employee_insupd"), iEmployee);
+
+    o.AddIndex(iEmployee, u"dbo", u"employee_ind", 0, true, false, {iLname, iFname, iMinit});
+    o.AddIndex(iAuthors, u"dbo", u"aunmind", 0, false, false, {2, 3});
+    o.AddIndex(iSales, u"dbo", u"titleidind", 0, false, false, {iSaTitleId});
+    o.AddIndex(iTitles, u"dbo", u"titleind", 0, false, false, {iTitle});
+    o.AddIndex(iTitleAuthor, u"dbo", u"auidind", 0, false, false, {iTaAuId});
+    o.AddIndex(iTitleAuthor, u"dbo", u"titleidind", 0, false, false, {iTaTitleId});
+    o.AddIndex(iRoysched, u"dbo", u"titleidind", 0, false, false, {iRsTitleId});
+
+    const long long iView = o.AddModule(u"dbo", u"titleview", u"V", BatchStarting(p_sScript, u"CREATE VIEW titleview"));
+    for (long long iTable : {iAuthors, iTitles, iTitleAuthor}) o.AddDependency(iView, iTable);
+    for (const char16_t* wsProc : {u"byroyalty", u"reptq1", u"reptq2", u"reptq3"})
+        o.AddModule(u"dbo", wsProc, u"P", BatchStarting(p_sScript, u"CREATE PROCEDURE " + std::u16string(wsProc) + u" "));
+    return o;
+}
+
 class ScriptDatabaseChain : public SQLAccessChain {
 protected:
     // Scripts database "Sales" through the console program into p_sFile.
@@ -133,6 +307,164 @@ TEST_F(ScriptDatabaseChain, DatabaseReferenceGivesTheSameReportAsItsScript) {
     sFromDatabase.erase(0, sFromDatabase.find('\n'));
     sFromScript.erase(0, sFromScript.find('\n'));
     EXPECT_EQ(sFromDatabase, sFromScript);
+}
+
+// The pubs database against the script that made it: every object node equal, except where the
+// script leaves to the server what the catalog states (each row says why); the script's own
+// statements that no catalog holds (USE, IF db_name() ...) stand under UNKNOWN.
+TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
+    const std::string sScript = ReadBytes(CorpusPath("instpubs.sql"));
+    if (sScript.empty()) GTEST_SKIP() << "the sample scripts are not at " << CorpusPath("");
+    PubsCatalog(sScript).Install(m_oResponder);
+    const std::string sFile = m_oDir.file("pubs.sql");
+    Script(sFile);
+    const std::string sReport = CompareInBatch(sFile, CorpusPath("instpubs.sql"));
+    if (sReport == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    const std::size_t iSource = sErrors.find("Source Script"), iTarget = sErrors.find("Target Script");
+    ASSERT_TRUE(iSource != std::string::npos && iTarget > iSource) << sErrors;
+    EXPECT_EQ(sErrors.substr(iSource, iTarget - iSource).find("Parse"), std::string::npos)
+        << "the scripted database parses without errors:\n" << sErrors;
+
+    struct TExpected {
+        std::string m_sNode, m_sCode;
+        const char* m_sWhy;
+    };
+    const std::vector<TExpected> aExpected = {
+        {"dbo.authors/au_id", "~N", "the script leaves NOT NULL to the type id"},
+        {"dbo.titles/title_id", "~N", "the same with tid"},
+        {"dbo.titleauthor/au_id", "~N", "id"},
+        {"dbo.titleauthor/title_id", "~N", "tid"},
+        {"dbo.sales/title_id", "~N", "tid"},
+        {"dbo.roysched/title_id", "~N", "tid"},
+        {"dbo.employee/emp_id", "~N", "empid"},
+        {"dbo.employee/job_lvl", "N~", "no NULL clause in the script; the server made the column nullable"},
+        {"dbo.discounts/discount", "~T", "the script writes the alias dec, the catalog knows decimal"},
+        {"dbo.authors/<< unnamed >>", "<>", "column checks in the script; the server keeps them as ([au_id] like ...)"},
+        {"dbo.jobs/<< unnamed >>", "<>", "column checks; the server keeps ([min_lvl]>=(10))"},
+        {"dbo.publishers/<< unnamed >>", "<>", "the server keeps pub_id in (...) as a chain of ORs"},
+        {"dbo.employee/CK_emp_id", "<>", "a column check in the script, in the server's own text"},
+        {"UNKNOWN/dbo.pubs", "T-", "the script's statements about the database itself"},
+    };
+    std::vector<std::string> aDifferent;
+    std::string sSection, sParent;
+    std::istringstream in(sReport);
+    for (std::string sLine; std::getline(in, sLine);) {
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        if (sLine.empty()) continue;
+        if (sLine[0] != ' ') {
+            sSection = sLine;
+            continue;
+        }
+        const bool bChild = sLine.rfind("    ", 0) == 0;
+        const std::string sCode = sLine.substr(bChild ? 4 : 2, 2);
+        if (sCode[0] == ' ' || sLine.size() < (bChild ? 8u : 6u))
+            continue;  // the texts of an unknown statement (nodes without data) and their further lines
+        const std::string sName = sLine.substr(bChild ? 8 : 6);
+        if (!bChild) sParent = sName;
+        const std::string sCodeTrimmed = sCode.back() == ' ' ? sCode.substr(0, 1) : sCode;
+        if (sCodeTrimmed == "=") continue;
+        if (!bChild && sSection == "TABLES") continue;  // a table differs as its parts do
+        aDifferent.push_back((bChild ? sParent : sSection) + "/" + sName + " " + sCodeTrimmed);
+    }
+    std::vector<std::string> aWanted;
+    for (const TExpected& e : aExpected) aWanted.push_back(e.m_sNode + " " + e.m_sCode);
+    std::sort(aDifferent.begin(), aDifferent.end());
+    std::sort(aWanted.begin(), aWanted.end());
+    EXPECT_EQ(aDifferent, aWanted) << sReport;
+}
+
+// Stored index options, a collation other than the database's and a disabled trigger are
+// scripted, and read back as the script that made them says.
+TEST_F(ScriptDatabaseChain, IndexOptionsCollationsAndDisabledTriggers) {
+    TCatalogFixture o;
+    const long long iTable = o.AddObject(u"dbo", u"Letters", u"U");
+    o.AddColumn(iTable, u"ID", u"int", 0, 10, 0, false);
+    const long long iCode = o.AddColumn(iTable, u"Code", u"varchar", 10, 0, 0, false);
+    o.SetCollation(iTable, iCode, u"Latin1_General_CS_AS");
+    o.AddColumn(iTable, u"Body", u"nvarchar", 200);
+    TIndexOptions kKey;
+    kKey.m_iFillFactor = 80;
+    kKey.m_bPadded = true;
+    o.AddIndex(iTable, u"dbo", u"PK_Letters", 1, true, true, {1}, kKey);
+    TIndexOptions kIndex;
+    kIndex.m_bIgnoreDupKey = true;
+    kIndex.m_bPageLocks = false;
+    o.AddIndex(iTable, u"dbo", u"IX_Letters_Code", 0, false, true, {iCode}, kIndex);
+    o.AddIndex(iTable, u"dbo", u"IX_Letters_Body", 0, false, false, {3});
+    const long long iTrigger =
+        o.AddModule(u"dbo", u"trLetters", u"TR", u"CREATE TRIGGER dbo.trLetters ON dbo.Letters FOR INSERT AS SELECT 1\r\n", iTable);
+    o.DisableTrigger(iTrigger);
+    o.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("letters.sql");
+    Script(sFile, false);
+    const std::string sScript = ReadBytes(sFile);
+    for (const char* sPart : {
+             "\t[Code] [varchar](10) COLLATE Latin1_General_CS_AS NOT NULL,\r\n\t[Body] [nvarchar](200) NULL,\r\n",
+             " CONSTRAINT [PK_Letters] PRIMARY KEY CLUSTERED \r\n(\r\n\t[ID] ASC\r\n)WITH (PAD_INDEX = ON, "
+             "STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, "
+             "FILLFACTOR = 80) ON [PRIMARY]\r\n) ON [PRIMARY]",
+             "CREATE UNIQUE NONCLUSTERED INDEX [IX_Letters_Code] ON [dbo].[Letters]\r\n(\r\n\t[Code] ASC\r\n)WITH "
+             "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, IGNORE_DUP_KEY = ON, "
+             "DROP_EXISTING = OFF, ONLINE = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = OFF) ON [PRIMARY]",
+             "CREATE NONCLUSTERED INDEX [IX_Letters_Body] ON [dbo].[Letters]\r\n(\r\n\t[Body] ASC\r\n)WITH "
+             "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = OFF, "
+             "ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]",
+             "SELECT 1\r\nGO\r\nDISABLE TRIGGER [dbo].[trLetters] ON [dbo].[Letters]\r\nGO\r\n"})
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+
+    // Compared with index options counted, against scripts that state the same and other options.
+    TKeyStore oOptions;
+    ASSERT_TRUE(oOptions.OpenKey(c_wsOptionsKey, true));
+    oOptions.WriteBool(u"IgnoreSimpleConstraintDiffs", false);
+    oOptions.CloseKey();
+    const char* const sTable =
+        "CREATE TABLE dbo.Letters (ID int NOT NULL, Code varchar(10) COLLATE Latin1_General_CS_AS NOT NULL,\n"
+        "  Body nvarchar(200) NULL,\n  CONSTRAINT PK_Letters PRIMARY KEY CLUSTERED (ID) WITH (PAD_INDEX = ON, FILLFACTOR = %d))\n"
+        "GO\nCREATE UNIQUE INDEX IX_Letters_Code ON dbo.Letters (Code) WITH (IGNORE_DUP_KEY = %s, ALLOW_PAGE_LOCKS = OFF)\n"
+        "GO\nCREATE INDEX IX_Letters_Body ON dbo.Letters (Body)\nGO\n"
+        "CREATE TRIGGER dbo.trLetters ON dbo.Letters FOR INSERT AS SELECT 1\nGO\n";
+    auto Written = [&](int p_iFill, const char* p_sIgnore) {
+        char aText[1024];
+        std::snprintf(aText, sizeof aText, sTable, p_iFill, p_sIgnore);
+        const std::string sPath = m_oDir.file("letters_" + std::to_string(p_iFill) + p_sIgnore + ".sql");
+        std::ofstream(sPath) << aText;
+        return sPath;
+    };
+    const std::string sSame = CompareInBatch(sFile, Written(80, "ON"));
+    if (sSame == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    EXPECT_NE(sSame.find("Differences =  0\r\n"), std::string::npos) << sSame << ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(ReadBytes(m_oDir.file("errors.txt")).find("Parse Error"), std::string::npos) << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sOther = CompareInBatch(sFile, Written(90, "OFF"));
+    EXPECT_NE(sOther.find("    ~   PK_Letters"), std::string::npos) << sOther;
+    EXPECT_NE(sOther.find("    ~   IX_Letters_Code"), std::string::npos) << sOther;
+}
+
+// Fixture values keep line breaks, tabs, bars and backslashes, and tell NULL from the text \N.
+TEST_F(ScriptDatabaseChain, FixtureValuesKeepWhatTheyHold) {
+    const struct {
+        std::string m_sValue;
+        const char* m_sWhy;
+    } aCases[] = {
+        {"CREATE VIEW v\r\nAS\r\n\tSELECT 1\r\n", "a module of several lines"},
+        {"a|b", "a bar inside a value"},
+        {"C:\\temp\\new", "backslashes before letters that are escapes"},
+        {"\\N", "the text \\N, not NULL"},
+        {"", "an empty value"},
+    };
+    std::string sFixture = "@query SELECT v FROM fixture_values\n@columns v|w\n";
+    for (const auto& c : aCases) sFixture += "@row " + TTdsResponder::EscapeFixtureValue(c.m_sValue) + "|\\N\n";
+    m_oResponder.LoadFixtureText(sFixture);
+    TQVODBCConnection oConnection;
+    oConnection.Open(BuildConnectionString(Server(), u"Sales", u"sa", u"secret", TQVODBCSettings()), 10);
+    const std::vector<TQVResultSet> aSets = oConnection.Execute(u"SELECT v FROM fixture_values");
+    ASSERT_EQ(aSets.size(), 1u);
+    ASSERT_EQ(aSets[0].m_aRows.size(), std::size(aCases));
+    for (std::size_t i = 0; i < std::size(aCases); ++i) {
+        ASSERT_TRUE(aSets[0].m_aRows[i][0].has_value()) << aCases[i].m_sWhy;
+        EXPECT_EQ(WideToUtf8(*aSets[0].m_aRows[i][0]), aCases[i].m_sValue) << aCases[i].m_sWhy;
+        EXPECT_FALSE(aSets[0].m_aRows[i][1].has_value()) << "\\N alone is NULL";
+    }
 }
 
 // Names with "]" and a quote read back as the same names.

@@ -1,6 +1,8 @@
 // Catalog rows as SQL Server holds them (object and type ids, sizes in bytes, module texts
-// verbatim), served by the TDS responder to the console program's catalog queries.
+// verbatim, the names the server gives unnamed constraints, the collation of every character
+// column), served by the TDS responder to the console program's catalog queries.
 #pragma once
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,11 +12,20 @@
 
 namespace qv::test {
 
+// The stored options of an index as sys.indexes and sys.stats hold them.
+struct TIndexOptions {
+    int m_iFillFactor = 0;
+    bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bRowLocks = true, m_bPageLocks = true;
+};
+
 class TCatalogFixture {
 public:
     using TRow = std::vector<std::u16string>;
 
+    static constexpr const char16_t* c_wsDatabaseCollation = u"SQL_Latin1_General_CP1_CI_AS";
+
     TCatalogFixture() {
+        Rows(u"database").push_back({c_wsDatabaseCollation});
         // The system types: user_type_id, name, system_type_id, max_length, precision, scale.
         const struct { int id; const char16_t* name; int len, prec, scale; } aTypes[] = {
             {48, u"tinyint", 1, 3, 0},     {52, u"smallint", 2, 5, 0},    {56, u"int", 4, 10, 0},
@@ -77,28 +88,45 @@ public:
         Rows(u"columns").push_back({N(p_iTable), N(iColumn), p_wsName, N(iType), N(iLength), N(p_iPrecision), N(p_iScale),
                                     p_bNullable ? u"1" : u"0", p_bIdentity ? u"1" : u"0", u"0",
                                     p_bIdentity ? u"1" : Null(), p_bIdentity ? u"1" : Null(), Null(), Null(), u"0", u"0",
-                                    u"0", u"0"});
+                                    u"0", u"0", IsCharacterType(BaseTypeName(iType)) ? c_wsDatabaseCollation : Null()});
+        m_oColumnNames[{p_iTable, iColumn}] = p_wsName;
         return iColumn;
     }
+    void SetCollation(long long p_iTable, long long p_iColumn, const std::u16string& p_wsCollation) {
+        for (TRow& r : Rows(u"columns"))
+            if (r[0] == N(p_iTable) && r[1] == N(p_iColumn)) r[18] = p_wsCollation;
+    }
 
+    // An empty name: the server names the constraint itself (DF__table__column__hex).
     void AddDefault(long long p_iTable, long long p_iColumn, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
                     const std::u16string& p_wsDefinition) {
-        const long long iId = AddObject(p_wsSchema, p_wsName, u"D", p_iTable);
-        Rows(u"default_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition});
+        const long long iId = AddObject(p_wsSchema, SystemName(u"DF", p_wsName, p_iTable, p_iColumn), u"D", p_iTable);
+        Rows(u"default_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, Flag(p_wsName.empty())});
     }
+    // p_iColumn: the column a column constraint was written with, 0 for a table constraint.
     void AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
-                  const std::u16string& p_wsDefinition) {
-        const long long iId = AddObject(p_wsSchema, p_wsName, u"C", p_iTable);
-        Rows(u"check_constraints").push_back({N(iId), N(p_iTable), u"0", p_wsDefinition, u"0", u"0"});
+                  const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
+        const long long iId = AddObject(p_wsSchema, SystemName(u"CK", p_wsName, p_iTable, p_iColumn), u"C", p_iTable);
+        Rows(u"check_constraints").push_back(
+            {N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, u"0", u"0", Flag(p_wsName.empty())});
     }
-    // p_iKind: 1 primary key, 2 unique constraint, 0 plain index.
+    // p_iKind: 1 primary key, 2 unique constraint, 0 plain index. An empty name of a key: the
+    // server names it itself (PK__table__hex).
     void AddIndex(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName, int p_iKind,
-                  bool p_bClustered, bool p_bUnique, const std::vector<long long>& p_aColumns) {
-        if (p_iKind) AddObject(p_wsSchema, p_wsName, p_iKind == 1 ? u"PK" : u"UQ", p_iTable);
+                  bool p_bClustered, bool p_bUnique, const std::vector<long long>& p_aColumns,
+                  const TIndexOptions& p_kOptions = {}) {
+        std::u16string wsName = p_wsName;
+        if (p_iKind) {
+            wsName = SystemName(p_iKind == 1 ? u"PK" : u"UQ", p_wsName, p_iTable, 0);
+            AddObject(p_wsSchema, wsName, p_iKind == 1 ? u"PK" : u"UQ", p_iTable);
+        }
         const long long iIndex = p_bClustered ? 1 : ++m_oIndexIds[p_iTable] + 1;
-        Rows(u"indexes").push_back({N(p_iTable), N(iIndex), p_wsName, p_bClustered ? u"1" : u"2",
+        Rows(u"indexes").push_back({N(p_iTable), N(iIndex), wsName, p_bClustered ? u"1" : u"2",
                                     p_bUnique || p_iKind ? u"1" : u"0", p_iKind == 1 ? u"1" : u"0", p_iKind == 2 ? u"1" : u"0",
-                                    u"PRIMARY"});
+                                    u"PRIMARY", N(p_kOptions.m_iFillFactor), Flag(p_kOptions.m_bPadded),
+                                    Flag(p_kOptions.m_bIgnoreDupKey), Flag(p_kOptions.m_bRowLocks),
+                                    Flag(p_kOptions.m_bPageLocks), Flag(p_kOptions.m_bNoRecompute),
+                                    p_iKind ? Flag(p_wsName.empty()) : Null()});
         long long iOrdinal = 0;
         for (long long iColumn : p_aColumns)
             Rows(u"index_columns").push_back({N(p_iTable), N(iIndex), N(iColumn), N(++iOrdinal), u"0", u"0"});
@@ -106,8 +134,11 @@ public:
     void AddForeignKey(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
                        long long p_iReferenced, const std::vector<std::pair<long long, long long>>& p_aColumns,
                        int p_iDeleteAction = 0) {
-        const long long iId = AddObject(p_wsSchema, p_wsName, u"F", p_iTable);
-        Rows(u"foreign_keys").push_back({N(iId), N(p_iTable), N(p_iReferenced), N(p_iDeleteAction), u"0", u"0", u"0", u"0"});
+        const long long iId =
+            AddObject(p_wsSchema, SystemName(u"FK", p_wsName, p_iTable, p_aColumns.empty() ? 0 : p_aColumns[0].first), u"F",
+                      p_iTable);
+        Rows(u"foreign_keys").push_back({N(iId), N(p_iTable), N(p_iReferenced), N(p_iDeleteAction), u"0", u"0", u"0", u"0",
+                                         Flag(p_wsName.empty())});
         long long i = 0;
         for (const auto& [a, b] : p_aColumns) Rows(u"foreign_key_columns").push_back({N(iId), N(++i), N(a), N(b)});
     }
@@ -115,33 +146,72 @@ public:
                         const std::u16string& p_wsDefinition, long long p_iParent = 0) {
         const long long iId = AddObject(p_wsSchema, p_wsName, p_wsType, p_iParent);
         Rows(u"modules").push_back({N(iId), p_wsDefinition, u"1", u"1"});
+        if (p_wsType == u"TR") Rows(u"triggers").push_back({N(iId), u"0"});
         return iId;
+    }
+    void DisableTrigger(long long p_iTrigger) {
+        for (TRow& r : Rows(u"triggers"))
+            if (r[0] == N(p_iTrigger)) r[1] = u"1";
     }
     void AddDependency(long long p_iReferencing, long long p_iReferenced) {
         Rows(u"dependencies").push_back({N(p_iReferencing), N(p_iReferenced)});
     }
 
-    // Answers every catalog query; a query without rows answers an empty result set.
-    void Install(TTdsResponder& p_oResponder) const {
+    // The rows as a responder fixture: one entry per catalog query, a query without rows
+    // answering an empty result set.
+    std::string FixtureText() const {
+        std::string s;
         for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
-            TTdsPart oPart;
-            for (const std::u16string& ws : Columns(q.m_wsName)) oPart.m_aColumns.push_back(ws);
+            s += "@query " + WideToUtf8(q.m_wsText) + "\n@columns ";
+            const std::vector<std::u16string> aColumns = Columns(q.m_wsName);
+            for (std::size_t i = 0; i < aColumns.size(); ++i) s += (i ? "|" : "") + WideToUtf8(aColumns[i]);
+            s += "\n";
             const auto it = m_oRows.find(q.m_wsName);
             if (it != m_oRows.end())
                 for (const TRow& r : it->second) {
-                    std::vector<std::optional<std::u16string>> aRow;
-                    for (const std::u16string& ws : r)
-                        aRow.push_back(ws == Null() ? std::nullopt : std::optional<std::u16string>(ws));
-                    oPart.m_aRows.push_back(std::move(aRow));
+                    s += "@row ";
+                    for (std::size_t i = 0; i < r.size(); ++i)
+                        s += (i ? "|" : "") + (r[i] == Null() ? std::string("\\N") : TTdsResponder::EscapeFixtureValue(WideToUtf8(r[i])));
+                    s += "\n";
                 }
-            TTdsAnswer oAnswer;
-            oAnswer.m_aParts.push_back(std::move(oPart));
-            p_oResponder.SetAnswer(WideToUtf8(q.m_wsText), std::move(oAnswer));
         }
+        return s;
     }
+    // Answers every catalog query, through the fixture text.
+    void Install(TTdsResponder& p_oResponder) const { p_oResponder.LoadFixtureText(FixtureText()); }
 
 private:
     static std::u16string Null() { return u"\x1F<null>"; }
+    static std::u16string Flag(bool p_b) { return p_b ? u"1" : u"0"; }
+    static bool IsCharacterType(const std::u16string& p_wsType) {
+        return p_wsType == u"varchar" || p_wsType == u"char" || p_wsType == u"nvarchar" || p_wsType == u"nchar" ||
+               p_wsType == u"text" || p_wsType == u"ntext";
+    }
+    // The name of a column's type, or of the system type a user type is made from.
+    std::u16string BaseTypeName(long long p_iType) {
+        const TRow& r = Rows(u"types")[TypeRow(p_iType)];
+        if (r[8] == u"1") return BaseTypeName(std::stoll(WideToUtf8(r[3])));
+        return r[2];
+    }
+    // p_wsName, or the name the server makes up: PK__table__16 hex digits for keys,
+    // DF__table__column__8 hex digits (CK, FK alike; a table constraint without the column).
+    std::u16string SystemName(const std::u16string& p_wsPrefix, const std::u16string& p_wsName, long long p_iTable,
+                              long long p_iColumn) {
+        if (!p_wsName.empty()) return p_wsName;
+        std::u16string wsTable, wsColumn;
+        for (const TRow& r : Rows(u"objects"))
+            if (r[0] == N(p_iTable)) wsTable = r[2];
+        if (const auto it = m_oColumnNames.find({p_iTable, p_iColumn}); it != m_oColumnNames.end()) wsColumn = it->second;
+        char aHex[24];
+        const unsigned long long iSeed = static_cast<unsigned long long>(m_iNextObject) * 2654435761ULL;
+        if (p_wsPrefix == u"PK" || p_wsPrefix == u"UQ") {
+            std::snprintf(aHex, sizeof aHex, "%016llX", iSeed);
+            return p_wsPrefix + u"__" + wsTable.substr(0, 8) + u"__" + Utf8ToWide(aHex);
+        }
+        std::snprintf(aHex, sizeof aHex, "%08llX", iSeed & 0xFFFFFFFFULL);
+        return p_wsPrefix + u"__" + wsTable.substr(0, 9) + u"__" + (wsColumn.empty() ? u"" : wsColumn.substr(0, 9) + u"__") +
+               Utf8ToWide(aHex);
+    }
     std::vector<TRow>& Rows(const std::u16string& p_wsQuery) { return m_oRows[p_wsQuery]; }
     std::size_t TypeRow(long long p_iType) {
         const auto& a = Rows(u"types");
@@ -154,22 +224,26 @@ private:
             {u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"precision", u"scale",
                         u"is_nullable", u"is_user_defined", u"rule_object_id", u"default_object_id"}},
             {u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}},
+            {u"database", {u"collation_name"}},
             {u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale",
                           u"is_nullable", u"is_identity", u"is_rowguidcol", u"seed_value", u"increment_value",
                           u"computed_definition", u"is_persisted", u"default_object_id", u"rule_object_id",
-                          u"xml_collection_id", u"is_xml_document"}},
-            {u"default_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition"}},
-            {u"check_constraints",
-             {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_disabled", u"is_not_trusted"}},
+                          u"xml_collection_id", u"is_xml_document", u"collation_name"}},
+            {u"default_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"}},
+            {u"check_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_disabled",
+                                    u"is_not_trusted", u"is_system_named"}},
             {u"indexes", {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key",
-                          u"is_unique_constraint", u"data_space_name"}},
+                          u"is_unique_constraint", u"data_space_name", u"fill_factor", u"is_padded", u"ignore_dup_key",
+                          u"allow_row_locks", u"allow_page_locks", u"no_recompute", u"is_system_named"}},
             {u"index_columns",
              {u"object_id", u"index_id", u"column_id", u"key_ordinal", u"is_descending_key", u"is_included_column"}},
             {u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id", u"delete_referential_action",
-                               u"update_referential_action", u"is_disabled", u"is_not_trusted", u"is_not_for_replication"}},
+                               u"update_referential_action", u"is_disabled", u"is_not_trusted", u"is_not_for_replication",
+                               u"is_system_named"}},
             {u"foreign_key_columns",
              {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"}},
             {u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"}},
+            {u"triggers", {u"object_id", u"is_disabled"}},
             {u"dependencies", {u"referencing_id", u"referenced_id"}},
         };
         const auto it = s_oColumns.find(p_wsQuery);
@@ -180,6 +254,7 @@ private:
     std::map<std::u16string, int> m_oSystemTypes;
     std::map<std::u16string, long long> m_oUserTypes;
     std::map<long long, long long> m_oColumnIds, m_oIndexIds;
+    std::map<std::pair<long long, long long>, std::u16string> m_oColumnNames;
     long long m_iNextType = 257;
     long long m_iNextObject = 245575913;
 };

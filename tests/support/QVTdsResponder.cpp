@@ -256,15 +256,38 @@ std::u16string DecodePassword(const Bytes& p_a, std::size_t p_iOffset, std::size
 unsigned Get16(const Bytes& p_a, std::size_t p_i) { return p_i + 1 < p_a.size() ? p_a[p_i] | (p_a[p_i + 1] << 8) : 0; }
 std::uint32_t Get32(const Bytes& p_a, std::size_t p_i) { return Get16(p_a, p_i) | (Get16(p_a, p_i + 2) << 16); }
 
-std::vector<std::string> SplitBar(const std::string& p_s) {
-    std::vector<std::string> a;
-    std::size_t iStart = 0;
-    for (;;) {
-        const std::size_t iBar = p_s.find('|', iStart);
-        a.push_back(p_s.substr(iStart, iBar == std::string::npos ? std::string::npos : iBar - iStart));
-        if (iBar == std::string::npos) return a;
-        iStart = iBar + 1;
+// The fields of a fixture line, split at every "|" not escaped and decoded: "\\n" is a line
+// feed, "\\r" a carriage return, "\\t" a tab, "\\|" a bar and "\\\\" a backslash; a field that
+// is "\\N" alone is NULL. A backslash before any other character stands for itself. A message
+// text (p_bSplit false) is one field.
+std::vector<std::optional<std::string>> SplitFields(const std::string& p_s, bool p_bSplit = true) {
+    std::vector<std::optional<std::string>> a;
+    std::string sField;
+    bool bOnlyNull = false;  // the field so far is the NULL mark
+    for (std::size_t i = 0; i <= p_s.size(); ++i) {
+        if (i == p_s.size() || (p_bSplit && p_s[i] == '|')) {
+            a.push_back(bOnlyNull ? std::nullopt : std::optional<std::string>(sField));
+            sField.clear();
+            bOnlyNull = false;
+            continue;
+        }
+        if (p_s[i] != '\\' || i + 1 == p_s.size()) {
+            sField += p_s[i];
+            bOnlyNull = false;
+            continue;
+        }
+        const char c = p_s[++i];
+        bOnlyNull = c == 'N' && sField.empty() && (i + 1 == p_s.size() || p_s[i + 1] == '|');
+        switch (c) {
+            case 'n': sField += '\n'; break;
+            case 'r': sField += '\r'; break;
+            case 't': sField += '\t'; break;
+            case '|': sField += '|'; break;
+            case '\\': sField += '\\'; break;
+            default: sField += '\\', sField += c; break;
+        }
     }
+    return a;
 }
 
 }  // namespace
@@ -296,6 +319,20 @@ void TTdsResponder::LoadFixtureFile(const std::string& p_sPath) {
     LoadFixtureText(ss.str());
 }
 
+std::string TTdsResponder::EscapeFixtureValue(const std::string& p_sValue) {
+    std::string s;
+    s.reserve(p_sValue.size());
+    for (char c : p_sValue) switch (c) {
+            case '\n': s += "\\n"; break;
+            case '\r': s += "\\r"; break;
+            case '\t': s += "\\t"; break;
+            case '|': s += "\\|"; break;
+            case '\\': s += "\\\\"; break;
+            default: s += c; break;
+        }
+    return s;
+}
+
 void TTdsResponder::LoadFixtureText(const std::string& p_sText) {
     std::istringstream in(p_sText);
     std::string sLine, sQuery;
@@ -318,14 +355,14 @@ void TTdsResponder::LoadFixtureText(const std::string& p_sText) {
             bHave = true;
         } else if (sKey == "@columns") {
             TTdsPart oPart;
-            for (const std::string& s : SplitBar(sRest)) oPart.m_aColumns.push_back(FromUtf8(s));
+            for (const auto& s : SplitFields(sRest)) oPart.m_aColumns.push_back(FromUtf8(s.value_or("")));
             oAnswer.m_aParts.push_back(oPart);
         } else if (sKey == "@row") {
             if (oAnswer.m_aParts.empty() || oAnswer.m_aParts.back().m_kKind != TTdsPart::tpResultSet)
                 throw std::runtime_error("@row without @columns: " + sLine);
             std::vector<std::optional<std::u16string>> aRow;
-            for (const std::string& s : SplitBar(sRest))
-                aRow.push_back(s == "\\N" ? std::nullopt : std::optional<std::u16string>(FromUtf8(s)));
+            for (const auto& s : SplitFields(sRest))
+                aRow.push_back(s ? std::optional<std::u16string>(FromUtf8(*s)) : std::nullopt);
             oAnswer.m_aParts.back().m_aRows.push_back(aRow);
         } else if (sKey == "@info" || sKey == "@error") {
             TTdsPart oPart;
@@ -335,7 +372,7 @@ void TTdsResponder::LoadFixtureText(const std::string& p_sText) {
             if (sKey == "@error") oFields >> oPart.m_iClass;
             std::string sText;
             std::getline(oFields >> std::ws, sText);
-            oPart.m_wsText = FromUtf8(sText);
+            oPart.m_wsText = FromUtf8(SplitFields(sText, false).front().value_or(""));
             oAnswer.m_aParts.push_back(oPart);
         } else {
             throw std::runtime_error("bad fixture line: " + sLine);

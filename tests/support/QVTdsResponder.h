@@ -12,6 +12,9 @@
 //   @info 0 text                    a message (PRINT output)
 //   @error 208 16 text              an error (number, class, text)
 //   # ...                           a comment
+// In column names, values and message texts "\n", "\r" and "\t" stand for a line feed, a
+// carriage return and a tab, "\|" for a bar inside a value and "\\" for a backslash, so a
+// module's definition of many lines fits on its one @row line. EscapeFixtureValue writes them.
 #pragma once
 #include <atomic>
 #include <map>
@@ -69,6 +72,8 @@ public:
     std::vector<std::string> Databases() const;  // database named in each login
 
     static std::string NormaliseQuery(const std::string& p_sText);
+    // A value as a @row field holds it: line breaks, tabs, bars and backslashes escaped.
+    static std::string EscapeFixtureValue(const std::string& p_sValue);
 
 private:
     void Listen();

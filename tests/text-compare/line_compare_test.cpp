@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include "LineCompareTestSupport.h"
 #include "QVCompareBlocks.h"
@@ -237,6 +238,59 @@ TEST(LineCompare, FilesAreReadByTheirMark) {
     EXPECT_THROW(RunLineComparison(u"/nonexistent/x", Utf8ToWide(sB), oMissing, false), EInOutError);
     std::remove(sA.c_str());
     std::remove(sB.c_str());
+}
+
+// Files without a mark are read in the Windows code page, piece by piece; pieces of plain
+// ASCII take a shorter road that must give the same text.
+TEST(LineCompare, FilesWithoutAMarkAreReadInTheCodePage) {
+    const std::string sLong(70000, 'x');  // longer than one read piece
+    struct Case {
+        std::string m_sBytes;
+        std::vector<WideString> m_awsLines;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {"ab\r\ncd\n", {u"ab", u"cd", u""}, "plain ASCII"},
+        {"\x80 caf\xE9\n\x93q\x94", {u"\u20AC caf\u00E9", u"\u201Cq\u201D"}, "code page characters"},
+        {sLong + "\n\xE9", {WideString(sLong.begin(), sLong.end()), u"\u00E9"}, "ASCII piece, then one with \xE9"},
+        {"\xE9\n" + sLong, {u"\u00E9", WideString(sLong.begin(), sLong.end())}, "the first piece not ASCII"},
+    };
+    const std::string sFile = testing::TempDir() + "/tc_ansi.txt";
+    for (const Case& c : aCases) {
+        std::ofstream(sFile, std::ios::binary | std::ios::trunc) << c.m_sBytes;
+        const TQVCompareFileLines oLines = ReadCompareFileLines(Utf8ToWide(sFile));
+        std::vector<WideString> awsLines(oLines.m_awsLines.begin(), oLines.m_awsLines.end());
+        EXPECT_EQ(awsLines, c.m_awsLines) << c.m_sWhy;
+    }
+    std::remove(sFile.c_str());
+}
+
+// Rows are carved from memory of the thread that made them: they stay good after that
+// thread ends, and rows of several threads can be freed in any order.
+TEST(LineCompare, RowsOutliveTheThreadThatMadeThem) {
+    std::vector<WideString> aws;
+    for (int i = 0; i < 30000; ++i) aws.push_back(u"line " + Utf8ToWide(std::to_string(i)));  // > one 2 MB region
+    WideString wsSource, wsTarget;
+    for (const WideString& ws : aws) wsSource += ws + u"\n";
+    for (std::size_t i = 0; i < aws.size(); ++i) wsTarget += (i % 100 == 50 ? u"edited" : aws[i]) + u"\n";
+    std::unique_ptr<TQVLineResultList> aLists[3];
+    std::vector<std::thread> aThreads;
+    for (auto& oList : aLists)
+        aThreads.emplace_back([&oList, &wsSource, &wsTarget] {
+            oList = std::make_unique<TQVLineResultList>();
+            RunLineComparisonOnTexts(wsSource, wsTarget, *oList, false);
+        });
+    for (std::thread& o : aThreads) o.join();
+    aLists[1].reset();
+    for (int k : {0, 2}) {
+        ASSERT_EQ(aLists[k]->Count(), 30000 + 300) << k;
+        EXPECT_EQ(aLists[k]->Items(0)->SourceText(), u"line 0");
+        EXPECT_EQ(aLists[k]->Items(aLists[k]->Count() - 1)->TargetText(), u"line 29999");
+        for (int i = aLists[k]->Count() - 1; i >= 0; i -= 2) aLists[k]->Remove(i);
+    }
+    TQVLineResultList oAgain;  // this thread's rows after all that
+    RunLineComparisonOnTexts(wsSource, wsTarget, oAgain, false);
+    EXPECT_EQ(oAgain.Count(), 30000 + 300);
 }
 
 TEST(LineCompare, LinesBetweenNamesTheMissingArgument) {

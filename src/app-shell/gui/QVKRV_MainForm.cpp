@@ -38,6 +38,7 @@
 #include "QVDMO_Classes.h"
 #include "QVException.h"
 #include "QVKRV_App.h"
+#include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_ComparisonRun.h"
@@ -130,8 +131,6 @@ void TfrmMain::FormCreate() {
     m_bBusyProcessing = false;
     oState.g_bBatchMode = false;
     m_bDisableEvents = false;
-    m_bVirgin = true;
-    m_iFileCount = 0;
 
     Trace(u"LoadOptions");
     try {
@@ -174,6 +173,7 @@ void TfrmMain::FormCreate() {
         }
     });
     ConnectCommands();
+    CreateNodeCommands();
     CreateDialogs();
     ConnectDialogCommands();
     BuildCompareHistoryMenu();
@@ -572,7 +572,6 @@ void TfrmMain::ConnectCommands() {
     });
     connect(Action("actViewShowOnlyDifferentNodes"), &QAction::triggered, this,
             &TfrmMain::actViewShowOnlyDifferentNodesExecute);
-    connect(Action("actNodeCompareSQLText"), &QAction::triggered, this, &TfrmMain::actNodeCompareSQLTextExecute);
     connect(Action("actFileNew"), &QAction::triggered, this, [this] {
         if (AskSaveChanges()) NewProjectAndClear();
     });
@@ -754,10 +753,10 @@ void TfrmMain::ApplyOptionsToDisplay(const TAppOptions& p_oOptions) {
                           p_oOptions.DBRefAutoCompletion(), this);
     m_pSelectFile2->Setup(p_oOptions.DBExplorerIncludeSystemTables(), p_oOptions.SelectButton2IsDatabase(),
                           p_oOptions.DBRefAutoCompletion(), this);
-    // The select-database dialog is not part of this build: database references are typed
-    // into the selectors, and browsing for a database stays off.
-    m_pSelectFile1->DisableDBBrowse();
-    m_pSelectFile2->DisableDBBrowse();
+    if (!m_bSQLClientInstalled) {
+        m_pSelectFile1->DisableDBBrowse();
+        m_pSelectFile2->DisableDBBrowse();
+    }
     SetStatusIconSet(p_oOptions.LookAndFeelStatusIconSet());
     // The tool bar's look: the plain styles show glyphs only, the richer ones their captions.
     switch (TAppOptions::GetEffectiveLookAndFeel(p_oOptions.LookAndFeel())) {
@@ -968,9 +967,6 @@ void TfrmMain::UpdateActions() {
     Action("actRedoCompare")->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
                                          !RunState().g_bDiffLauncherMode);
     Action("actFileReports")->setEnabled(bIdle && HasComparisonResult());
-    const TTreeViewCompareResultData* pNode = m_pSelectedNodeData;
-    Action("actNodeCompareSQLText")->setEnabled(bIdle && pNode != nullptr && pNode->Item1Operation() != nullptr &&
-                                                pNode->Item2Operation() != nullptr && AppOptions().CompareUtilEnabled());
     Action("actViewCommandLine")->setEnabled(m_aArguments.size() > 1);
     Action("actBrowseSourceScript")->setEnabled(bIdle);
     Action("actBrowseTargetScript")->setEnabled(bIdle);
@@ -979,11 +975,10 @@ void TfrmMain::UpdateActions() {
     Action("actViewSourceFile")->setEnabled(bIdle);
     Action("actViewTargetFile")->setEnabled(bIdle);
     // The windows behind these commands are not part of this build yet.
-    // The text comparison window is not part of this build: Compare SQL Text needs the
-    // external comparison program of the options.
-    for (const char* s : {"actHelpContents", "actWebUpdate", "actSubmitFeedback",
-                          "actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
+    for (const char* s : {"actHelpContents", "actWebUpdate", "actSubmitFeedback", "actNodeMakeTargetLikeSource",
+                          "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
         Action(s)->setEnabled(false);
+    UpdateNodeActions();
     UpdateDialogActions();
 }
 

@@ -28,9 +28,12 @@ class QTreeView;
 
 namespace qv {
 
+class TQVChangeScriptFiles;
 class TQVCompareDriver;
 class TQVMRUList;
 class TQVResultTreeModel;
+class TQVSQLStatements;
+class TQVTreeNode;
 class TTreeViewCompareResultData;
 class TSaveFormPos;
 class TfraSelectFile;
@@ -41,6 +44,10 @@ class TfrmOptions;
 class TfrmProjectOptions;
 class TfrmReporting;
 class TfrmUpgradeWarnings;
+class TfrmDefaultsForFields;
+class TfrmMessageLog;
+class TfrmScriptPreview;
+class TfrmTextCompare;
 
 // The main window's caption before a project names it.
 inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova 2.3.6";
@@ -138,6 +145,35 @@ public:
     // The data of the selected node, or null.
     TTreeViewCompareResultData* SelectedNodeData() const { return m_pSelectedNodeData; }
 
+    // ---- the selected node's commands --------------------------------------------------------
+    // Enables the node commands by the selected node (and disables them while busy).
+    void UpdateNodeActions();
+    void actNodeMakeTargetLikeSourceExecute();
+    void actNodePreviewChangeFirstExecute();
+    void actNodeClearWorkingDefaultsExecute();
+    void actNodeCompareSQLTextExecute();
+    // The node menu's own update: Include and Exclude Object, the first item's caption.
+    void popNodeMenuPopup();
+    void itmExecuteProcedureClick();
+    void itmNodeMenuExcludeObjectClick();
+    void itmNodeMenuIncludeObjectClick();
+    // The node's change script as text: applied at once unless a preview is asked for or a
+    // conversion warning applies (a failure shows its box, then the preview), else shown in
+    // the preview, whose Proceed applies it to this node.
+    void ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
+                         bool p_bPreview);
+    // Executes (when direct update is on) and records the change of the node; the node and
+    // its relatives take their new state. False with the message when it failed or was
+    // applied before.
+    bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage);
+    // The work-tree node behind the selection, or null.
+    TQVTreeNode* SelectedWorkNode() const;
+    QMenu* NodePopupMenu() const { return m_pNodePopup; }
+    TfrmScriptPreview* ScriptPreview() const { return m_pScriptPreview; }
+    TfrmMessageLog* MessageLog() const { return m_pMessageLog; }
+    TfrmDefaultsForFields* DefaultsForm() const { return m_pDefaultsForm; }
+    TfrmTextCompare* TextCompareForm() const { return m_pTextCompare; }
+
     // ---- projects ------------------------------------------------------------------------------
     bool LoadProjectFile(const WideString& p_wsFileName, WideString& p_wsProblem);
     void SaveProjectFile(const WideString& p_wsFileName);
@@ -210,8 +246,12 @@ private:
     void CompareHistoryClick(int p_iEntry);
     void actSwitchSourceAndTargetExecute();
     void actViewShowOnlyDifferentNodesExecute();
-    void actNodeCompareSQLTextExecute();
     void SetBusy(bool p_bBusy);
+    void CreateNodeCommands();
+    // Closes the preview and drops its callback: the nodes it refers to are about to go.
+    void ForgetNodeWindows();
+    void tvwMainWContextPopup(const QPoint& p_oPos);
+    void TransformSelectedNode(bool p_bPreview);
 
     // The dialogs' commands.
     void CreateDialogs();
@@ -237,8 +277,6 @@ private:
     bool m_bHandled = false;
     bool m_bBusyProcessing = false;
     bool m_bDisableEvents = false;
-    bool m_bVirgin = true;
-    int m_iFileCount = 0;
     WideString m_sFormBaseCaption;
     WideString m_sProjectName;
     WideString m_sProjectFileName;
@@ -256,6 +294,15 @@ private:
     WideString m_sLastTargetRef;
     TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
     bool m_bRunTransform = false;
+    // The change-script file of this window's comparisons.
+    std::unique_ptr<TQVChangeScriptFiles> m_oChangeScriptFiles;
+
+    // The windows of the node commands, created once with the main window.
+    TfrmScriptPreview* m_pScriptPreview = nullptr;
+    TfrmMessageLog* m_pMessageLog = nullptr;
+    TfrmDefaultsForFields* m_pDefaultsForm = nullptr;
+    TfrmTextCompare* m_pTextCompare = nullptr;
+    QMenu* m_pNodePopup = nullptr;
 
     // The window's parts.
     TSaveFormPos* m_pSaveFormPos = nullptr;

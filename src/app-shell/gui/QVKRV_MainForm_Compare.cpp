@@ -24,6 +24,7 @@
 #include "QVStd.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainForm.h"
+#include "QVKRV_MessageLogForm.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_ReportFunctions.h"
@@ -44,8 +45,6 @@ bool FileExists(const WideString& p_wsFile) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
 }
-
-constexpr int c_iMaxParseLinesShown = 40;
 
 }  // namespace
 
@@ -86,7 +85,6 @@ void TfrmMain::PrepareComparison() {
     m_bDisableEvents = true;
     m_pTreeModel->Clear();
     m_bDisableEvents = false;
-    m_bVirgin = true;
     StartComparison(false);
     AppContext().SaveCompareProjectState();
 }
@@ -140,6 +138,7 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
              RefTextWithoutSecrets(m_sLastTargetRef));
     if (!RunState().g_bDiffLauncherMode) SaveCompareHistory(m_sLastSourceRef, m_sLastTargetRef);
     BuildCompareHistoryMenu();
+    ForgetNodeWindows();
     m_pTreeModel->Clear();
     m_pSelectedNodeData = nullptr;
     ShowDetailOfNode(nullptr);
@@ -220,20 +219,10 @@ void TfrmMain::ComparisonFinished() {
 
 void TfrmMain::HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile) {
     if (p_aLines.empty()) return;
-    // The message log window comes with its own part; until then the lines are listed in a
-    // box, the first ones in full.
-    WideString wsText = u"Messages from \"" + p_wsFile + u"\":";
-    int iShown = 0;
-    for (const auto& [wsLine, iLine] : p_aLines) {
-        if (iShown++ == c_iMaxParseLinesShown) {
-            wsText += u"\r\n... and " + IntToWide(static_cast<long long>(p_aLines.size()) - c_iMaxParseLinesShown) +
-                      u" more";
-            break;
-        }
-        (void)iLine;
-        wsText += u"\r\n" + wsLine;
-    }
-    VistaMessageDlg(this, wsText, mtWarning, {mbOK}, 0);
+    m_pMessageLog->ClearErrors();
+    m_pMessageLog->SetFileName(p_wsFile);
+    for (const auto& [wsLine, iLine] : p_aLines) m_pMessageLog->AddErrorWide(wsLine, iLine);
+    m_pMessageLog->exec();
 }
 
 void TfrmMain::PopulateTreeView() {
@@ -303,31 +292,6 @@ void TfrmMain::actViewShowOnlyDifferentNodesExecute() {
     m_pTree->expand(m_pTreeModel->index(0, 0));
     const QModelIndex oAgain = m_pTreeModel->IndexOfWorkNode(pSelected);
     if (oAgain.isValid()) m_pTree->setCurrentIndex(oAgain);
-}
-
-void TfrmMain::actNodeCompareSQLTextExecute() {
-    TTreeViewCompareResultData* pData = m_pSelectedNodeData;
-    if (pData == nullptr || pData->Item1Operation() == nullptr || pData->Item2Operation() == nullptr) return;
-    WideString awsFiles[2], awsCaptions[2];
-    TScriptOperation* aOps[2] = {pData->Item1Operation(), pData->Item2Operation()};
-    try {
-        for (int i = 0; i < 2; ++i) {
-            const WideString wsSuppl = AppOptions().CompareIncludeSupplSQLText() && aOps[i]->GetSupplText() != nullptr
-                                           ? aOps[i]->GetSupplText()->GetTextWide()
-                                           : WideString();
-            const WideString wsText = aOps[i]->GetSQLText() != nullptr ? aOps[i]->GetSQLText()->GetTextWide() : WideString();
-            WriteTextToTempFile(wsText, wsSuppl, awsFiles[i]);
-            awsCaptions[i] = WideString(i == 0 ? u"Source: " : u"Target: ") +
-                             (aOps[i]->GetObjectName() != nullptr ? ObjectNameToDisplayText(*aOps[i]->GetObjectName())
-                                                                  : WideString());
-        }
-    } catch (const std::exception& e) {
-        VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
-        return;
-    }
-    WideString wsError;
-    if (!LaunchCompareUtility(awsFiles[0], awsFiles[1], awsCaptions[0], awsCaptions[1], wsError) && !wsError.empty())
-        VistaMessageDlg(this, wsError, mtWarning, {mbOK, mbHelp}, 2023);
 }
 
 }  // namespace qv

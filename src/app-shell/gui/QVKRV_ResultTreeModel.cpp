@@ -49,6 +49,15 @@ std::unique_ptr<TQVResultTreeModel::TNode> Copy(const TQVTreeNode& p_oWork, TQVR
     return oNode;
 }
 
+void RefreshStates(TQVResultTreeModel::TNode& p_oNode, bool& p_bChanged) {
+    const int iState = StateOfCopy(*p_oNode.m_pWork);
+    if (iState != p_oNode.m_iStateIndex) {
+        p_oNode.m_iStateIndex = iState;
+        p_bChanged = true;
+    }
+    for (auto& oChild : p_oNode.m_aChildren) RefreshStates(*oChild, p_bChanged);
+}
+
 int CountCopy(const TQVTreeNode& p_oWork, bool p_bOnlyDifferences) {
     int n = 1;
     for (int i = 0; i < p_oWork.Count(); ++i)
@@ -175,6 +184,12 @@ QVariant TQVResultTreeModel::data(const QModelIndex& p_oIndex, int p_iRole) cons
         case c_iStateIndexRole: return p->m_iStateIndex;
         default: return QVariant();
     }
+}
+
+void TQVResultTreeModel::RefreshStateIndexes() {
+    bool bChanged = false;
+    for (auto& oRoot : m_aRoots) RefreshStates(*oRoot, bChanged);
+    if (bChanged) emit layoutChanged();
 }
 
 }  // namespace qv

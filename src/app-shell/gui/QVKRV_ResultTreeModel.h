@@ -35,6 +35,8 @@ public:
     // and nodes without data always stay). p_pProgress is told each copied node.
     void Populate(const TQVTreeView& p_oWorkTree, bool p_bOnlyDifferences, const std::function<void(int)>& p_pProgress = {});
     void Clear();
+    // Takes the state images of the work tree's nodes again (after a change was applied).
+    void RefreshStateIndexes();
     void SetStatusIconSet(TStatusIconSet p_kSet);
 
     const TNode* NodeOf(const QModelIndex& p_oIndex) const;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "QVDLG_SelectDBDialog.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_RegistryUtils.h"
@@ -192,10 +193,27 @@ void TfraSelectFile::edtFileNameClick() {
 }
 
 void TfraSelectFile::actBrowseDatabasesExecute() {
-    // The select-database dialog comes with SQL Server access; until then the action stays
-    // disabled and nothing happens here.
     if (!m_pActBrowseDatabases->isEnabled()) return;
     SetSelectButtonMode(true);
+    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
+    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    // A plain file name is not offered as the script to generate.
+    if (wsServer.empty() && wsDatabase.empty()) wsScript.clear();
+    QWidget* pOwner = m_pParentForm != nullptr ? m_pParentForm : window();
+    TdlgSelectDatabase& oDialog = SelectDatabaseDialog(pOwner);
+    oDialog.SetServerName(wsServer);
+    oDialog.SetDatabaseName(wsDatabase);
+    oDialog.SetScriptName(wsScript);
+    try {
+        if (!oDialog.Execute(m_bShowSystemDatabases, pOwner)) return;
+    } catch (const std::exception& e) {
+        const auto* pError = dynamic_cast<const Exception*>(&e);
+        VistaMessageDlg(pOwner, pError != nullptr ? pError->Message() : Utf8ToWide(e.what()), mtError, {mbOK}, 0);
+        return;
+    }
+    WideString wsText;
+    FormatScriptRef(oDialog.ServerName(), oDialog.DatabaseName(), oDialog.ScriptName(), wsLogin, wsPassword, wsText);
+    SetText(wsText);
 }
 
 void TfraSelectFile::actSelectFileExecute() {

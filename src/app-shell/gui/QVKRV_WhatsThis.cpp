@@ -68,6 +68,19 @@ constexpr THelpText c_aHelpTexts[] = {
     {1018, "The first line of the selected statement in the script."},
     {1019, "The last line of the selected statement in the script."},
 
+    // The working defaults, the message log and the script preview.
+    {1012, "Values for the new columns that have no default: a table that gains such a column gets "
+           "the value you enter here for its existing rows."},
+    {1015, "The messages of the last parse or run, one a row, with the line of the script they "
+           "speak of."},
+    {1067, "The change script that is about to be applied. You may read it, copy it or edit it "
+           "before you proceed."},
+    {1068, "Opens the change script in a plain text editor."},
+    {1069, "Opens the change script in the external SQL editor of the options."},
+    {1037, "Copies the change script to the clipboard."},
+    {1038, "Applies the change script as shown."},
+    {1039, "Closes the preview without applying the change script."},
+
     // Options: synchronization.
     {1020, "No change script file is written; a change goes straight to the target database when "
            "\"Update database directly\" is on."},

@@ -13,6 +13,7 @@
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
+#include "QVDLG_SelectDBDialog.h"
 #include "QVSQL_LoginDialog.h"
 
 namespace qv {
@@ -53,7 +54,9 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     // The windows, the main window first; the others come with their own parts.
     m_oMainForm = std::make_unique<TfrmMain>(m_aArguments);
     m_aTrace.push_back(u"MainForm");
-    // One login dialog for every server's prompt, owned by the main window.
+    // The select-database dialog and one login dialog for every server's prompt, both owned
+    // by the main window.
+    SelectDatabaseDialog(m_oMainForm.get());
     InstallLoginDialog(m_oMainForm.get());
     if (p_bShow) {
         m_oMainForm->show();

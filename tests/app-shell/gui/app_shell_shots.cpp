@@ -8,7 +8,15 @@
 #include <filesystem>
 #include <iostream>
 
+#include <QAction>
+#include <QTableWidget>
+#include <QTimer>
+#include <fstream>
+
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_DefaultsForFieldsForm.h"
+#include "QVKRV_MessageLogForm.h"
+#include "QVKRV_ScriptPreviewForm.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_ResultTreeModel.h"
@@ -90,6 +98,64 @@ int main(int argc, char** argv) {
             }
         }
         bOk &= Save(oMain, sFolder, QStringLiteral("main_window_example_comparison.png"));
+
+        // The preview of that table's change script, with its conversion warning.
+        oMain.Action("actNodePreviewChangeFirst")->trigger();
+        qv::TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+        oPreview.resize(820, 560);
+        bOk &= Save(oPreview, sFolder, QStringLiteral("script_preview.png"));
+        oPreview.hide();
+
+        // The message log of a script with three parse messages.
+        qv::TfrmMessageLog& oLog = *oMain.MessageLog();
+        oLog.ClearErrors();
+        oLog.SetFileName(qv::Utf8ToWide(sExamples + "source.sql"));
+        oLog.AddErrorWide(u"Parse Error: \"CREATE VIEW ( ... ) ... \"AS\" expected, \"GO\" encountered instead\" (line: 101)",
+                          101);
+        oLog.AddErrorWide(u"Parse Error: \"CREATE ... <name> \"(\" expected, \"ALTER\" encountered instead\" (line: 104)",
+                          104);
+        oLog.AddErrorWide(u"Parse Warning: \"SET\" statement ignored (line: 112)", 112);
+        oLog.show();
+        oLog.Grid()->setCurrentCell(1, 0);
+        bOk &= Save(oLog, sFolder, QStringLiteral("message_log.png"));
+        oLog.hide();
+    }
+    {
+        // A table that gains two NOT NULL columns asks for their working defaults.
+        const std::filesystem::path oPair = oRegistry / "pair";
+        std::filesystem::create_directories(oPair);
+        const std::string sSource = (oPair / "source.sql").string(), sTarget = (oPair / "target.sql").string();
+        std::ofstream(sSource) << "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL,\r\n\t[Code] [varchar](10) "
+                                  "NOT NULL,\r\n\t[Stock] [int] NOT NULL,\r\n\t[Added] [datetime] NOT NULL\r\n) ON "
+                                  "[PRIMARY]\r\nGO\r\n";
+        std::ofstream(sTarget) << "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n";
+        qv::TQVWindowProgram oProgram({u"qvksva", qv::Utf8ToWide(sSource), qv::Utf8ToWide(sTarget)});
+        oProgram.StartUp(false);
+        qv::TfrmMain& oMain = oProgram.MainForm();
+        oMain.m_pEndProgram = [](int) {};
+        oMain.show();
+        Settle();
+        oMain.WaitForComparison();
+        Settle();
+        const qv::TQVResultTreeModel& oModel = *oMain.TreeModel();
+        const QModelIndex oTables = oModel.index(2, 0, oModel.index(0, 0));
+        oMain.ResultTree()->setCurrentIndex(oModel.index(0, 0, oTables));
+        QTimer oWhenShown;
+        oWhenShown.setInterval(20);
+        QObject::connect(&oWhenShown, &QTimer::timeout, [&] {
+            QWidget* pModal = QApplication::activeModalWidget();
+            if (pModal == nullptr) return;
+            oWhenShown.stop();
+            auto* pForm = qobject_cast<qv::TfrmDefaultsForFields*>(pModal);
+            if (pForm != nullptr) {
+                pForm->Grid()->item(0, 4)->setText(QStringLiteral("n/a"));
+                pForm->Grid()->item(1, 4)->setText(QStringLiteral("0"));
+                bOk &= Save(*pForm, sFolder, QStringLiteral("working_defaults.png"));
+            }
+            pModal->close();
+        });
+        oWhenShown.start();
+        oMain.Action("actNodePreviewChangeFirst")->trigger();
     }
     qv::TQVQtMessageBoxSink::OnShown() = {};
     std::error_code ec;

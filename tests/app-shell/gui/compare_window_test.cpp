@@ -140,8 +140,9 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
             EXPECT_EQ(pTargetOp->text(), pData->Item2Operation() ? pTargetOp->text() : QStringLiteral("None"));
             EXPECT_EQ(pDescription->toPlainText(),
                       QString::fromStdU16String(pData->CompareResultTextAsWideString()).replace("\r\n", "\n"));
-            // Compare SQL Text asks for both sides (and, in this build, the external program).
-            EXPECT_FALSE(oMain.Action("actNodeCompareSQLText")->isEnabled());
+            // Compare SQL Text asks for both sides.
+            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(),
+                      pData->Item1Operation() != nullptr && pData->Item2Operation() != nullptr);
         }
         // A category's state rolls up from its objects.
         const int iCategoryState = oModel.data(oCategory, TQVResultTreeModel::c_iStateIndexRole).toInt();
@@ -152,7 +153,7 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
     // The examples hold equal, different, source-only and target-only objects.
     for (int s : {1, 2, 3, 4}) EXPECT_TRUE(aStatesSeen.count(s)) << "state " << s;
 
-    // With the external comparison program on, a pair enables Compare SQL Text.
+    // With the external comparison program on, a pair still enables Compare SQL Text.
     AppOptions().SetCompareUtilEnabled(true);
     for (int c = 0; c < oModel.rowCount(oRoot); ++c)
         for (int i = 0; i < oModel.rowCount(oModel.index(c, 0, oRoot)); ++i) {

@@ -141,7 +141,8 @@ TEST_F(MainFormTest, CompareIsEnabledOnlyWithBothSides) {
     }
     for (const char* s : {"actViewOptions", "actViewProjectOptions", "actHelpAbout"})
         EXPECT_TRUE(oMain.Action(s)->isEnabled()) << s;
-    // No select-database dialog in this build: database browsing is off in both selectors.
+    // No console program beside the test: no client library, so database browsing is off in
+    // both selectors.
     EXPECT_FALSE(oMain.SourceSelector()->BrowseDatabasesAction()->isEnabled());
     EXPECT_EQ(oMain.TargetSelector()->BrowseDatabasesAction()->statusTip(),
               QStringLiteral("[install db client software to enable this feature]"));

@@ -1,0 +1,139 @@
+#include "QVKRV_DefaultsForFieldsForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "QVKRV_FormHelpers.h"
+#include "QVKRV_QtServices.h"
+#include "QVKRV_WorkingDefaults.h"
+#include "QVSaveFormPos.h"
+#include "VistaHelper.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char16_t* c_wsFormPositionKey = u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\DefaultsForm";
+constexpr int c_iHelpContext = 1012;
+constexpr int c_iValueColumn = 4;
+
+}  // namespace
+
+TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidget* p_pParent)
+    : QDialog(p_pParent), m_oRows(p_oGrid) {
+    setObjectName(QStringLiteral("frmDefaultsForFields"));
+    setWindowTitle(QStringLiteral("Enter Values For The Following Fields (\"Working Defaults\")"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    ApplyVistaFormFont(this);
+
+    m_pGrid = new QTableWidget(0, 5);
+    m_pGrid->setObjectName(QStringLiteral("grdMainW"));
+    SetHelpContext(m_pGrid, c_iHelpContext);
+    m_pGrid->setHorizontalHeaderLabels({QString(), QStringLiteral("Table"), QStringLiteral("Field"),
+                                        QStringLiteral("Type"), QStringLiteral("Default")});
+    m_pGrid->verticalHeader()->hide();
+    m_pGrid->verticalHeader()->setDefaultSectionSize(18);
+    m_pGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    const int c_aiWidths[] = {31, 140, 135, 126, 121};
+    for (int c = 0; c < 5; ++c) m_pGrid->setColumnWidth(c, c_aiWidths[c]);
+    m_pGrid->horizontalHeader()->setStretchLastSection(true);
+
+    auto* pOK = new QPushButton(QStringLiteral("OK"));
+    pOK->setObjectName(QStringLiteral("btnOK"));
+    pOK->setDefault(true);
+    auto* pCancel = new QPushButton(QStringLiteral("Cancel"));
+    pCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* pHelp = new QPushButton(QStringLiteral("&Help"));
+    pHelp->setObjectName(QStringLiteral("btnHelp"));
+    for (QPushButton* p : {pOK, pCancel, pHelp}) SetHelpContext(p, c_iHelpContext);
+    connect(pOK, &QPushButton::clicked, this, &TfrmDefaultsForFields::btnOKClick);
+    connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pHelp, &QPushButton::clicked, this, [] { ShowHelpContext(c_iHelpContext); });
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(pOK);
+    pButtons->addWidget(pCancel);
+    pButtons->addWidget(pHelp);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pGrid, 1);
+    pLayout->addLayout(pButtons);
+    resize(596, 193);
+
+    m_pSaveFormPos = new TSaveFormPos(this);
+    m_pSaveFormPos->setObjectName(QString::fromLatin1(TSaveFormPos::c_sComponentName));
+    m_pSaveFormPos->SetRegistryKey(c_wsFormPositionKey);
+    m_pSaveFormPos->SetAllowMinimizedState(false);
+    m_pSaveFormPos->SetEnabled(true);
+    m_pSaveFormPos->Loaded();
+
+    m_oRows.m_pShowWindow = [this](TQVWorkingDefaults&) { return Execute(); };
+    m_oRows.m_pShowMessage = [this](const WideString& p_wsText) {
+        QWidget* pOwner = isVisible() ? this : parentWidget();
+        VistaMessageDlg(pOwner, p_wsText, mtWarning, {mbOK}, 0);
+    };
+}
+
+TfrmDefaultsForFields::~TfrmDefaultsForFields() {
+    m_oRows.m_pShowWindow = {};
+    m_oRows.m_pShowMessage = {};
+}
+
+TModalResult TfrmDefaultsForFields::Execute() {
+    if (QThread::currentThread() == QApplication::instance()->thread()) return ExecuteOnWindowThread();
+    TModalResult kResult = mrCancel;
+    QMetaObject::invokeMethod(
+        this, [&] { kResult = ExecuteOnWindowThread(); }, Qt::BlockingQueuedConnection);
+    return kResult;
+}
+
+TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
+    FillFromRows();
+    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {
+    QDialog::showEvent(p_pEvent);
+    m_pGrid->setFocus();
+    if (m_pGrid->rowCount() > 0) m_pGrid->setCurrentCell(0, c_iValueColumn);
+}
+
+void TfrmDefaultsForFields::FillFromRows() {
+    const std::vector<TQVWorkingDefaults::TRow>& aRows = m_oRows.Rows();
+    m_pGrid->setRowCount(static_cast<int>(aRows.size()));
+    for (int r = 0; r < static_cast<int>(aRows.size()); ++r) {
+        const TQVWorkingDefaults::TRow& oRow = aRows[r];
+        const QString aTexts[] = {QString::number(r + 1), QS(oRow.m_wsTable), QS(oRow.m_wsField), QS(oRow.m_wsType),
+                                  QS(oRow.m_wsValue)};
+        for (int c = 0; c < 5; ++c) {
+            auto* pItem = new QTableWidgetItem(aTexts[c]);
+            // Only the value can be typed in; the other columns describe the row.
+            if (c != c_iValueColumn) pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
+            m_pGrid->setItem(r, c, pItem);
+        }
+    }
+}
+
+void TfrmDefaultsForFields::CopyValuesToRows() {
+    std::vector<TQVWorkingDefaults::TRow>& aRows = m_oRows.Rows();
+    for (int r = 0; r < m_pGrid->rowCount() && r < static_cast<int>(aRows.size()); ++r) {
+        const QTableWidgetItem* pItem = m_pGrid->item(r, c_iValueColumn);
+        aRows[r].m_wsValue = pItem != nullptr ? WS(pItem->text()) : WideString();
+    }
+}
+
+void TfrmDefaultsForFields::btnOKClick() {
+    // A value still being typed counts too.
+    if (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr && m_pGrid->isAncestorOf(pEditor))
+        QMetaObject::invokeMethod(m_pGrid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, pEditor));
+    CopyValuesToRows();
+    if (m_oRows.ConvertAndStore()) accept();
+}
+
+}  // namespace qv

@@ -1,0 +1,352 @@
+// The main window's commands on the selected tree node: their enabling, the node menu, the
+// change script of the node shown in the preview or applied at once, the working defaults,
+// running a stored procedure on the target, leaving objects out of the next comparison, and
+// the side-by-side comparison of the node's two SQL texts.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTreeView>
+
+#include "QVException.h"
+#include "QVKRV_AppOptions.h"
+#include "QVKRV_ChangeScriptFiles.h"
+#include "QVKRV_CompareDriver.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_DefaultsForFieldsForm.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_MessageLogForm.h"
+#include "QVKRV_NodeTransform.h"
+#include "QVKRV_ODBCExecutor.h"
+#include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_RunState.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_SelectFileFrame.h"
+#include "QVKRV_SourceTargetNodeClasses.h"
+#include "QVKRV_TextCompareForm.h"
+#include "QVKRV_WorkingDefaults.h"
+#include "QVMessageLoop.h"
+#include "QVWideStd.h"
+#include "VistaHelper.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const char16_t* c_wsPartialComparisonWarning =
+    u"Transform process may fail - project options are set to perform partial comparison.  It is recommended that "
+    u"you abort this operation and change the project options to include all objects in the comparison.  You will "
+    u"also need to redo the comparison operation.  Continue?";
+
+// The hourglass for the length of a scope.
+class TBusyCursor {
+public:
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+};
+
+WideString MessageOf(const std::exception& p_oError) {
+    const auto* pOwn = dynamic_cast<const Exception*>(&p_oError);
+    return pOwn != nullptr ? pOwn->Message() : Utf8ToWide(p_oError.what());
+}
+
+}  // namespace
+
+// ---- creation ------------------------------------------------------------------------------
+
+void TfrmMain::CreateNodeCommands() {
+    m_oChangeScriptFiles = std::make_unique<TQVChangeScriptFiles>();
+    m_pScriptPreview = new TfrmScriptPreview(this);
+    m_pMessageLog = new TfrmMessageLog(this);
+    m_pDefaultsForm = new TfrmDefaultsForFields(WorkingDefaultsDialog(), this);
+    m_pTextCompare = new TfrmTextCompare(this);
+    // New NOT NULL columns of rebuilt tables ask this window's grid for their values.
+    ShellServices().m_pWorkingDefaults = &WorkingDefaultsDialog();
+
+    connect(Action("actNodeMakeTargetLikeSource"), &QAction::triggered, this,
+            &TfrmMain::actNodeMakeTargetLikeSourceExecute);
+    connect(Action("actNodePreviewChangeFirst"), &QAction::triggered, this, &TfrmMain::actNodePreviewChangeFirstExecute);
+    connect(Action("actNodeClearWorkingDefaults"), &QAction::triggered, this,
+            &TfrmMain::actNodeClearWorkingDefaultsExecute);
+    connect(Action("actNodeCompareSQLText"), &QAction::triggered, this, &TfrmMain::actNodeCompareSQLTextExecute);
+
+    m_pNodePopup = new QMenu(this);
+    m_pNodePopup->setObjectName(QStringLiteral("popNodeMenu"));
+    // The first item stands for Make Target Like Source under a caption of its own.
+    auto* pFirst = m_pNodePopup->addAction(Action("actNodeMakeTargetLikeSource")->icon(), QString());
+    pFirst->setObjectName(QStringLiteral("itmNodeMakeTargetLikeSource"));
+    connect(pFirst, &QAction::triggered, Action("actNodeMakeTargetLikeSource"), &QAction::trigger);
+    m_pNodePopup->addAction(Action("actNodePreviewChangeFirst"));
+    m_pNodePopup->addAction(Action("actNodeClearWorkingDefaults"));
+    m_pNodePopup->addSeparator()->setObjectName(QStringLiteral("itmPopNodeSepExecProc"));
+    auto* pExecute = m_pNodePopup->addAction(QStringLiteral("E&xecute Procedure"));
+    pExecute->setObjectName(QStringLiteral("itmExecuteProcedure"));
+    connect(pExecute, &QAction::triggered, this, &TfrmMain::itmExecuteProcedureClick);
+    m_pNodePopup->addSeparator();
+    auto* pInclude = m_pNodePopup->addAction(QStringLiteral("&Include Object"));
+    pInclude->setObjectName(QStringLiteral("itmNodeMenuIncludeObject"));
+    connect(pInclude, &QAction::triggered, this, &TfrmMain::itmNodeMenuIncludeObjectClick);
+    auto* pExclude = m_pNodePopup->addAction(QStringLiteral("&Exclude Object"));
+    pExclude->setObjectName(QStringLiteral("itmNodeMenuExcludeObject"));
+    connect(pExclude, &QAction::triggered, this, &TfrmMain::itmNodeMenuExcludeObjectClick);
+    m_pNodePopup->addSeparator();
+    m_pNodePopup->addAction(Action("actNodeCompareSQLText"));
+    connect(m_pNodePopup, &QMenu::aboutToShow, this, [this] {
+        UpdateNodeActions();
+        popNodeMenuPopup();
+    });
+    connect(m_pTree, &QWidget::customContextMenuRequested, this, &TfrmMain::tvwMainWContextPopup);
+}
+
+void TfrmMain::ForgetNodeWindows() {
+    m_pScriptPreview->m_pApplyMethod = {};
+    m_pScriptPreview->hide();
+    m_pTextCompare->hide();
+    m_oChangeScriptFiles->StartComparison();
+}
+
+// ---- enabling ------------------------------------------------------------------------------
+
+TQVTreeNode* TfrmMain::SelectedWorkNode() const {
+    if (m_pTreeModel == nullptr || m_pTree == nullptr) return nullptr;
+    // The visible tree refers into the driver's work tree, which this window may change.
+    return const_cast<TQVTreeNode*>(m_pTreeModel->WorkNodeOf(m_pTree->currentIndex()));
+}
+
+void TfrmMain::UpdateNodeActions() {
+    const TQVNodeActionState oState = m_bBusyProcessing ? TQVNodeActionState() : NodeActionState(SelectedWorkNode());
+    Action("actNodeMakeTargetLikeSource")->setEnabled(oState.m_bTransform);
+    Action("actNodePreviewChangeFirst")->setEnabled(oState.m_bTransform);
+    Action("actNodeClearWorkingDefaults")->setEnabled(oState.m_bClearWorkingDefaults);
+    Action("actNodeCompareSQLText")->setEnabled(oState.m_bCompareSQLText);
+    if (m_pNodePopup == nullptr) return;
+    auto* pFirst = m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMakeTargetLikeSource"));
+    pFirst->setEnabled(oState.m_bTransform);
+    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmPopNodeSepExecProc"))
+        ->setVisible(oState.m_bExecuteProcedureVisible);
+    auto* pExecute = m_pNodePopup->findChild<QAction*>(QStringLiteral("itmExecuteProcedure"));
+    pExecute->setVisible(oState.m_bExecuteProcedureVisible);
+    pExecute->setEnabled(oState.m_bExecuteProcedureEnabled);
+}
+
+void TfrmMain::popNodeMenuPopup() {
+    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    bool bExcluded = false;
+    const bool bObject = !m_bBusyProcessing && pData != nullptr && pData->NodeLevel() == nlObject &&
+                         pData->ItemObjectName() != nullptr;
+    if (bObject)
+        bExcluded = CurrentProject().Options().ExcludeObjects().IndexOf(pData->ItemObjectName()->ObjectNameAsWideString()) >= 0;
+    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMenuExcludeObject"))->setEnabled(bObject && !bExcluded);
+    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMenuIncludeObject"))->setEnabled(bObject && bExcluded);
+    const TAppOptions& oOptions = AppOptions();
+    const bool bWriteOnly = oOptions.ChangeScriptDestination() != csdNoScript && !oOptions.ChangeScriptUpdateDatabase();
+    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMakeTargetLikeSource"))
+        ->setText(bWriteOnly ? QStringLiteral("&Write To Change Script") : QStringLiteral("&Make Target Like Source"));
+}
+
+void TfrmMain::tvwMainWContextPopup(const QPoint& p_oPos) {
+    const QModelIndex oIndex = m_pTree->indexAt(p_oPos);
+    if (!oIndex.isValid()) return;
+    {
+        TBusyCursor oCursor;
+        m_pTree->setCurrentIndex(oIndex);
+    }
+    m_pNodePopup->exec(m_pTree->viewport()->mapToGlobal(p_oPos));
+}
+
+// ---- the change script of a node ------------------------------------------------------------
+
+void TfrmMain::actNodeMakeTargetLikeSourceExecute() { TransformSelectedNode(false); }
+
+void TfrmMain::actNodePreviewChangeFirstExecute() {
+    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    const TKVProject* pCompared = AppContext().CompareProjectState();
+    if (pData != nullptr && pData->NodeLevel() == nlScript && pCompared != nullptr &&
+        pCompared->Options().IsPartialComparison() &&
+        VistaMessageDlg(this, c_wsPartialComparisonWarning, mtWarning, {mbOK, mbCancel, mbHelp}, 2041) != mrOk)
+        return;
+    TransformSelectedNode(true);
+}
+
+void TfrmMain::TransformSelectedNode(bool p_bPreview) {
+    TQVTreeNode* pNode = SelectedWorkNode();
+    if (pNode == nullptr || m_bBusyProcessing || m_oDriver->TargetDB() == nullptr) return;
+    TQVSQLStatements oStatements;
+    bool bConvertWarning = false;
+    try {
+        TQVNodeScriptContext oContext;
+        oContext.m_pSourceDB = m_oDriver->SourceDB();
+        oContext.m_pTargetDB = m_oDriver->TargetDB();
+        oContext.m_pNames = m_oDriver->Names();
+        ShellServices().m_bAutoDefaults = RunState().g_bAutoDefaults;
+        GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
+                               CurrentProject().Options().DoNotPreserveDataOnTransform(), oStatements, bConvertWarning);
+    } catch (const EAbort&) {
+        // The working defaults were cancelled: the change is abandoned without a word.
+        return;
+    } catch (const std::exception& e) {
+        VistaMessageDlg(this, MessageOf(e), mtError, {mbOK, mbHelp}, 2020);
+        return;
+    }
+    ApplyStatements(pNode, oStatements, bConvertWarning, p_bPreview);
+}
+
+void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
+                               bool p_bPreview) {
+    const WideString wsText = p_oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
+    if (!p_bPreview && !p_bConvertWarning) {
+        WideString wsMessage;
+        if (ApplyChangeToNode(p_pNode, wsText, wsMessage)) return;
+        VistaMessageDlg(this,
+                        u"Unable to apply all changes.  Some changes may have been applied while others may not.  "
+                        u"Please review the SQL script to try and determine what caused the failure.  If necessary "
+                        u"submit any bugs / suggestions to Quorvane.  Error Message: \"" +
+                            wsMessage + u"\".",
+                        mtError, {mbOK, mbHelp}, 2020);
+    }
+    m_pScriptPreview->SetPreviewText(wsText);
+    m_pScriptPreview->SetConvertWarning(p_bConvertWarning);
+    // Proceed acts on the node the preview was opened for, wherever the selection is by then.
+    m_pScriptPreview->m_pApplyMethod = [this, p_pNode](WideString& p_wsText, WideString& p_wsMessage) {
+        return ApplyChangeToNode(p_pNode, p_wsText, p_wsMessage);
+    };
+    m_pScriptPreview->show();
+    m_pScriptPreview->raise();
+    m_pScriptPreview->activateWindow();
+}
+
+bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage) {
+    TQVTreeView& oTree = m_oDriver->WorkTree();
+    oTree.SetSelected(p_pNode);
+    const TAppOptions& oOptions = AppOptions();
+    TQVChangeScriptFiles& oFiles = *m_oChangeScriptFiles;
+    oFiles.m_bBatchMode = false;
+    oFiles.m_kDestination = oOptions.ChangeScriptDestination();
+    oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_pSelectFile2->Text());
+    oFiles.m_wsSubfolder = oOptions.ChangeScriptSubfolder();
+    oFiles.m_wsSpecificFolder = oOptions.ChangeScriptSpecificFolder();
+    oFiles.m_bOutputToOneFile = oOptions.ChangeScriptOutputToOneFile();
+    TQVApplySettings oSettings;
+    oSettings.m_bUpdateDatabase = oOptions.ChangeScriptUpdateDatabase();
+    std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
+    if (IsDatabaseRef(m_sLastTargetRef)) {
+        pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(m_sLastTargetRef),
+                                                            oOptions.ADOCommandTimeout());
+        oSettings.m_pExecutor = pExecutor.get();
+    }
+    bool bSuccess = false;
+    bool bExecuted = false;
+    WideString wsFile;
+    ProcessMessages();
+    {
+        TBusyCursor oCursor;
+        try {
+            bSuccess = ApplyChange(oTree, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted);
+        } catch (const std::exception& e) {
+            // Only the recording can fail here: the change keeps the state it reached.
+            VistaMessageDlg(this, MessageOf(e), mtError, {mbOK}, 0);
+            bSuccess = p_pNode->StateIndex() == 7;
+            wsFile = c_wsNoFile;
+        }
+    }
+    ProcessMessages();
+    m_pTreeModel->RefreshStateIndexes();
+    ShowDetailOfNode(m_pSelectedNodeData);
+    UpdateActions();
+    if (!bExecuted && !wsFile.empty() && wsFile != c_wsNoFile)
+        VistaMessageDlg(this, u"Change script \"" + wsFile + u"\" updated.", mtInformation, {mbOK}, 0);
+    return bSuccess;
+}
+
+// ---- the other node commands ------------------------------------------------------------------
+
+void TfrmMain::actNodeClearWorkingDefaultsExecute() {
+    {
+        TBusyCursor oCursor;
+        ProcessMessages();
+        ClearWorkingDefaultsOfNode(m_oDriver->WorkTree(), SelectedWorkNode());
+    }
+    ProcessMessages();
+}
+
+void TfrmMain::itmExecuteProcedureClick() {
+    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    if (pData == nullptr || pData->ItemObjectName() == nullptr || m_oDriver->TargetDB() == nullptr) return;
+    const WideString wsName = ObjectNameToQuotedText(*pData->ItemObjectName(), m_oDriver->TargetDB()->SQLScripter());
+    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(m_sLastTargetRef), AppOptions().ADOCommandTimeout());
+    WideString wsError;
+    bool bDone = false;
+    {
+        TBusyCursor oCursor;
+        bDone = ExecuteProcedureOnTarget(oExecutor, wsName, wsError);
+    }
+    if (bDone)
+        VistaMessageDlg(this,
+                        u"Successfully executed stored procedure \"" + EscapeWideChars(wsName) +
+                            u"\" in target database.",
+                        mtInformation, {mbOK, mbHelp}, 2055);
+    else
+        VistaMessageDlg(this,
+                        u"Error while trying to execute stored procedure \"" + EscapeWideChars(wsName) +
+                            u"\". Error message: \"" + wsError + u"\".",
+                        mtError, {mbOK, mbHelp}, 2055);
+}
+
+void TfrmMain::itmNodeMenuExcludeObjectClick() {
+    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    if (pData == nullptr || pData->NodeLevel() != nlObject || pData->ItemObjectName() == nullptr) return;
+    TQVStringList& oExcluded = CurrentProject().Options().ExcludeObjects();
+    const WideString wsName = pData->ItemObjectName()->ObjectNameAsWideString();
+    if (oExcluded.IndexOf(wsName) < 0) oExcluded.Add(wsName);
+}
+
+void TfrmMain::itmNodeMenuIncludeObjectClick() {
+    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    if (pData == nullptr || pData->NodeLevel() != nlObject || pData->ItemObjectName() == nullptr) return;
+    TQVStringList& oExcluded = CurrentProject().Options().ExcludeObjects();
+    const int iIndex = oExcluded.IndexOf(pData->ItemObjectName()->ObjectNameAsWideString());
+    if (iIndex >= 0) oExcluded.Delete(iIndex);
+}
+
+void TfrmMain::actNodeCompareSQLTextExecute() {
+    TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    if (pData == nullptr || pData->Item1Operation() == nullptr || pData->Item2Operation() == nullptr) return;
+    WideString awsFiles[2], awsCaptions[2];
+    TScriptOperation* aOps[2] = {pData->Item1Operation(), pData->Item2Operation()};
+    try {
+        for (int i = 0; i < 2; ++i) {
+            const WideString wsSuppl = AppOptions().CompareIncludeSupplSQLText() && aOps[i]->GetSupplText() != nullptr
+                                           ? aOps[i]->GetSupplText()->GetTextWide()
+                                           : WideString();
+            const WideString wsText = aOps[i]->GetSQLText() != nullptr ? aOps[i]->GetSQLText()->GetTextWide() : WideString();
+            WriteTextToTempFile(wsText, wsSuppl, awsFiles[i]);
+            awsCaptions[i] = WideString(i == 0 ? u"Source: " : u"Target: ") +
+                             (aOps[i]->GetObjectName() != nullptr ? ObjectNameToDisplayText(*aOps[i]->GetObjectName())
+                                                                  : WideString());
+        }
+    } catch (const std::exception& e) {
+        VistaMessageDlg(this, MessageOf(e), mtError, {mbOK}, 0);
+        return;
+    }
+    if (AppOptions().CompareUtilEnabled()) {
+        WideString wsError;
+        if (!LaunchCompareUtility(awsFiles[0], awsFiles[1], awsCaptions[0], awsCaptions[1], wsError) &&
+            !wsError.empty())
+            VistaMessageDlg(this, wsError, mtWarning, {mbOK, mbHelp}, 2023);
+        return;
+    }
+    try {
+        m_pTextCompare->CompareTextFiles(awsFiles[0], awsFiles[1], AppOptions().CompareUtilIgnoreTrailingWhitespace());
+    } catch (const std::exception& e) {
+        VistaMessageDlg(this, MessageOf(e), mtError, {mbOK}, 0);
+        return;
+    }
+    m_pTextCompare->show();
+    m_pTextCompare->raise();
+    m_pTextCompare->activateWindow();
+}
+
+}  // namespace qv
