@@ -26,7 +26,9 @@ std::string ForConsole(const WideString& p_wsText) {
     return sOut;
 }
 
-WideString ProgramFolder(const std::string& p_sArg0) {
+}  // namespace
+
+WideString ProgramFolderOf(const std::string& p_sArg0) {
     std::error_code ec;
     std::filesystem::path oPath = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) oPath = std::filesystem::absolute(p_sArg0, ec);
@@ -36,20 +38,26 @@ WideString ProgramFolder(const std::string& p_sArg0) {
 }
 
 // An installed program (<prefix>/bin/qvksva) finds the files it ships with in
-// <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); run
-// from the build tree, where that folder is absent, it looks beside itself.
-WideString DataFolder(const WideString& p_wsProgramFolder) {
+// <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); the
+// build tree has the same folder beside the program's folder (apps/share/kestrova, a link to
+// the source tree's data/). Without it the program looks beside itself.
+WideString DataFolderOf(const WideString& p_wsProgramFolder) {
     const std::filesystem::path oShare = std::filesystem::path(WideToUtf8(p_wsProgramFolder)) / ".." / "share" / "kestrova";
     std::error_code ec;
     if (!std::filesystem::is_directory(oShare, ec)) return p_wsProgramFolder;
     return Utf8ToWide(std::filesystem::weakly_canonical(oShare, ec).string() + "/");
 }
 
+void SetProgramFolders(const std::string& p_sArg0) {
+    RunState().g_sProgramFolder = ProgramFolderOf(p_sArg0);
+    AppContext().SetProgramFolder(RunState().g_sProgramFolder);
+    AppContext().SetDataFolder(DataFolderOf(RunState().g_sProgramFolder));
+}
+
+namespace {
+
 void StartUp(const std::string& p_sArg0) {
-    TQVRunState& oState = RunState();
-    oState.g_sProgramFolder = ProgramFolder(p_sArg0);
-    AppContext().SetProgramFolder(oState.g_sProgramFolder);
-    AppContext().SetDataFolder(DataFolder(oState.g_sProgramFolder));
+    SetProgramFolders(p_sArg0);
     try {
         EnsureLogConfigFile();
         ConfigureLogging(GetLogConfigFileName());

@@ -6,12 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "QVText.h"
+
 namespace qv {
 
 inline constexpr int c_iExitOk = 0;
 inline constexpr int c_iExitFailed = 1;
 inline constexpr int c_iExitCommandLineError = 2;
 inline constexpr int c_iExitNoWindow = 3;
+
+// The folder of the running program (with a trailing separator), from /proc/self/exe, else
+// from the program path p_sArg0.
+WideString ProgramFolderOf(const std::string& p_sArg0);
+// The folder of the files the program ships with (report templates, the logging
+// configuration): "../share/kestrova/" beside the program's folder when it exists (installed,
+// and in the build tree), else the program's folder.
+WideString DataFolderOf(const WideString& p_wsProgramFolder);
+// Sets the run's program folder and data folder for the program path.
+void SetProgramFolders(const std::string& p_sArg0);
 
 // p_aArgs[0] is the program path. The help text goes to p_oOut, every other command-line
 // text to p_oErr (lines ended by LF).

@@ -5,6 +5,8 @@
 
 #include "AppShellTestSupport.h"
 #include "ProgramRunSupport.h"
+#include "QVKRV_App.h"
+#include "QVKRV_ReportTemplates.h"
 #include "QVKeyStore.h"
 
 namespace qv::test {
@@ -24,6 +26,35 @@ std::string ReportBody(const std::string& p_sFile) {
     const std::string s = ReadBytes(p_sFile);
     const std::size_t i = s.find("\r\n");
     return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+// Where the program looks for the files it ships with, by what lies beside its folder.
+TEST(ProgramDataFolder, ShareFolderBesideTheProgramsFolderElseTheProgramsFolder) {
+    TempDir oDir;
+    const std::string sPrefix = oDir.file("prefix");
+    fs::create_directories(sPrefix + "/bin");
+    const WideString wsBin = Utf8ToWide(sPrefix + "/bin/");
+    EXPECT_EQ(DataFolderOf(wsBin), wsBin) << "nothing shipped: the program's own folder";
+    fs::create_directories(sPrefix + "/share/kestrova/Reports");
+    EXPECT_EQ(DataFolderOf(wsBin), Utf8ToWide(fs::weakly_canonical(sPrefix + "/share/kestrova").string() + "/"));
+    // A link (as in the build tree) counts like the folder itself.
+    fs::create_directories(oDir.file("data/Reports"));
+    fs::create_directories(oDir.file("build/apps/qvksva"));
+    fs::create_directories(oDir.file("build/apps/share"));
+    fs::create_directory_symlink(oDir.file("data"), oDir.file("build/apps/share/kestrova"));
+    EXPECT_EQ(DataFolderOf(Utf8ToWide(oDir.file("build/apps/qvksva/"))),
+              Utf8ToWide(fs::weakly_canonical(oDir.file("data")).string() + "/"));
+}
+
+TEST(ProgramDataFolder, ProgramOfTheBuildTreeFindsTheShippedReportTemplates) {
+    const WideString wsProgramFolder = Utf8ToWide(std::string(QV_BINARY_DIR) + "/apps/qvksva/");
+    const WideString wsData = DataFolderOf(wsProgramFolder);
+    ASSERT_NE(wsData, wsProgramFolder) << "the build tree has no share/kestrova beside the program";
+    TQVReportList oReports;
+    ASSERT_TRUE(oReports.PopulateReportStyles(wsData + u"Reports"));
+    std::vector<WideString> aReports;
+    for (int i = 0; i < oReports.Count(); ++i) aReports.push_back(oReports.Report(i).m_sDisplayText);
+    EXPECT_EQ(aReports, (std::vector<WideString>{u"Summary Report", u"Full Report"}));
 }
 
 class InstallTest : public AppShellTest {};

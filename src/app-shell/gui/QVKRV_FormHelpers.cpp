@@ -4,10 +4,6 @@
 
 namespace qv {
 
-namespace {
-constexpr const char* c_sHelpContextProperty = "qvHelpContext";
-}
-
 void SetHelpContext(QWidget* p_pWidget, int p_iHelpContext) {
     p_pWidget->setProperty(c_sHelpContextProperty, p_iHelpContext);
 }

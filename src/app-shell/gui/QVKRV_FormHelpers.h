@@ -16,7 +16,9 @@ namespace qv {
 inline QString QS(WideStringView p_ws) { return QString::fromUtf16(p_ws.data(), static_cast<qsizetype>(p_ws.size())); }
 inline WideString WS(const QString& p_s) { return p_s.toStdU16String(); }
 
-// A control's help context for the What's-this popup (0: none).
+// A control's help context for the What's-this popup (0: none), kept in this property of
+// the control (also of an action, for its menu item in help mode).
+inline constexpr const char* c_sHelpContextProperty = "qvHelpContext";
 void SetHelpContext(QWidget* p_pWidget, int p_iHelpContext);
 int HelpContext(const QWidget* p_pWidget);
 

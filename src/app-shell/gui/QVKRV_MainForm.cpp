@@ -44,6 +44,7 @@
 #include "QVKRV_ComparisonRun.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FeedbackForm.h"
+#include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainFormUtils.h"
@@ -54,6 +55,7 @@
 #include "QVKRV_RunState.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_ShellUtils.h"
+#include "QVKRV_WhatsThis.h"
 #include "QVKestrovaGeneral.h"
 #include "QVMessageLoop.h"
 #include "QVStd.h"
@@ -69,7 +71,7 @@ WideString W(const QString& p_s) { return p_s.toStdU16String(); }
 
 constexpr int c_iCompareButtonHelpContext = 1003;
 constexpr int c_iBarManagerHelpContext = 1098;
-const char* const c_sHelpContext = "helpContext";
+const char* const c_sHelpContext = c_sHelpContextProperty;
 
 // Help contexts of the window's system commands in help mode.
 constexpr int c_iHelpContextClose = -150;
@@ -126,10 +128,6 @@ void TfrmMain::FormCreate() {
     m_oMRUList = std::make_unique<TQVMRUList>();
     m_bHelpMode = false;
     m_bHandled = false;
-    if (!HelpContextHandler())
-        HelpContextHandler() = [this](int p_iContext) {
-            SetStatusText(u"No help file is installed (help topic " + IntToWide(p_iContext) + u")");
-        };
     SetupHelpFile();
 
     m_bBusyProcessing = false;
@@ -179,6 +177,8 @@ void TfrmMain::FormCreate() {
     ConnectCommands();
     ConnectFeedbackAndWebUpdate();
     CreateNodeCommands();
+    CreateDialogs();
+    ConnectDialogCommands();
     BuildCompareHistoryMenu();
     BuildMRUMenu();
     RestoreLastComparison();
@@ -364,6 +364,21 @@ void TfrmMain::CreateToolBar() {
         m_pToolBar->addAction(Action(s));
     m_pToolBar->addSeparator();
     m_pToolBar->addAction(Action("actContextHelp"));
+    // The buttons' names give them their help contexts.
+    const std::pair<const char*, const char*> aButtonNames[] = {
+        {"actFileNew", "tbtFileNew"},
+        {"actFileOpen", "tbtFileOpen"},
+        {"actFileSave", "tbtFileSave"},
+        {"actCompare", "tbtFileCompare"},
+        {"actSwitchSourceAndTarget", "tbtSwitchSourceAndTarget"},
+        {"actViewShowOnlyDifferentNodes", "tbtViewDisplayDifferentNodes"},
+        {"actFileReports", "tbtReports"},
+        {"actViewOptions", "tbtViewOptions"},
+        {"actContextHelp", "tbtContextHelp"},
+    };
+    for (const auto& [sAction, sButton] : aButtonNames)
+        if (QWidget* pButton = m_pToolBar->widgetForAction(Action(sAction)))
+            pButton->setObjectName(QString::fromLatin1(sButton));
 }
 
 void TfrmMain::CreateCentralArea() {
@@ -863,16 +878,6 @@ void TfrmMain::WMCommandLineErrorExit() {
     EndProgram(bHelpText ? c_iExitOk : c_iExitCommandLineError);
 }
 
-void TfrmMain::WMShowUpgradeWarnings() {
-    Trace(u"WMShowUpgradeWarnings");
-    std::vector<WideString>& aWarnings = AppContext().UpgradeWarnings();
-    if (aWarnings.empty() || RunState().g_bBatchMode) return;
-    WideString wsText;
-    for (const WideString& ws : aWarnings) AppendWithSeparator(wsText, u"\r\n", ws);
-    aWarnings.clear();
-    VistaMessageDlg(this, wsText, mtInformation, {mbOK}, 0);
-}
-
 // ---- status display -------------------------------------------------------------------------
 
 void TfrmMain::SetStatusText(const WideString& p_wsText) {
@@ -967,11 +972,11 @@ void TfrmMain::UpdateActions() {
     Action("actViewSourceFile")->setEnabled(bIdle);
     Action("actViewTargetFile")->setEnabled(bIdle);
     // The windows behind these commands are not part of this build yet.
-    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actFileReports", "actHelpContents",
-                          "actWebUpdate", "actSubmitFeedback", "actHelpAbout", "actViewExcludedObjects",
-                          "actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
+    for (const char* s : {"actHelpContents", "actWebUpdate", "actSubmitFeedback", "actNodeMakeTargetLikeSource",
+                          "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
         Action(s)->setEnabled(false);
     UpdateNodeActions();
+    UpdateDialogActions();
 }
 
 bool TfrmMain::event(QEvent* p_pEvent) {
@@ -1034,8 +1039,9 @@ bool TfrmMain::HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent) {
             if (pWidget == nullptr || pMouse->button() != Qt::LeftButton) return false;
             // Menus open as usual, so that a command can be chosen for its help.
             if (qobject_cast<QMenuBar*>(pWidget) != nullptr || qobject_cast<QMenu*>(pWidget) != nullptr) return false;
-            int iContext = 0;
-            if (auto* pButton = qobject_cast<QToolButton*>(pWidget); pButton != nullptr && pButton->defaultAction())
+            int iContext = EffectiveHelpContext(pWidget);
+            if (auto* pButton = qobject_cast<QToolButton*>(pWidget);
+                iContext == 0 && pButton != nullptr && pButton->defaultAction())
                 iContext = pButton->defaultAction()->property(c_sHelpContext).toInt();
             if (iContext == 0) iContext = HelpContextOf(pWidget);
             if (iContext != 0) HelpModeFound(iContext);

@@ -39,6 +39,13 @@ class TSaveFormPos;
 class TfraSelectFile;
 class TfrmConfigureWebUpdate;
 class TfrmQVUpdatePackages;
+class TfrmAbout;
+class TfrmObjectsExcluded;
+class TfrmOperationsView;
+class TfrmOptions;
+class TfrmProjectOptions;
+class TfrmReporting;
+class TfrmUpgradeWarnings;
 class TfrmDefaultsForFields;
 class TfrmMessageLog;
 class TfrmScriptPreview;
@@ -207,6 +214,15 @@ public:
     TfrmConfigureWebUpdate* ConfigureWebUpdateForm() const { return m_pConfigureWebUpdate; }
     // Shows the packages window modally unless replaced (tests).
     std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;
+    // ---- the dialogs of the commands, created once with the window -------------------------
+    TfrmOptions* OptionsForm() const { return m_pOptionsForm; }
+    TfrmProjectOptions* ProjectOptionsForm() const { return m_pProjectOptionsForm; }
+    TfrmAbout* AboutForm() const { return m_pAboutForm; }
+    TfrmUpgradeWarnings* UpgradeWarningsForm() const { return m_pUpgradeWarningsForm; }
+    TfrmObjectsExcluded* ObjectsExcludedForm() const { return m_pObjectsExcludedForm; }
+    TfrmReporting* ReportingForm() const { return m_pReportingForm; }
+    // The script operations browser of the source (1) or the target (2).
+    TfrmOperationsView* OperationsView(int p_iSide) const { return p_iSide == 1 ? m_pOperationsView1 : m_pOperationsView2; }
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
@@ -253,6 +269,15 @@ private:
     void ForgetNodeWindows();
     void tvwMainWContextPopup(const QPoint& p_oPos);
     void TransformSelectedNode(bool p_bPreview);
+
+    // The dialogs' commands.
+    void CreateDialogs();
+    void ConnectDialogCommands();
+    void UpdateDialogActions();
+    void actViewOptionsExecute();
+    void actViewExcludedObjectsExecute();
+    void actFileReportsExecute();
+    void btnBrowseScriptClick(int p_iSide);
 
     // The help mode's filter: true when the event was consumed.
     bool HelpModeFilter(QObject* p_pWatched, QEvent* p_pEvent);
@@ -329,6 +354,16 @@ private:
     TfrmQVUpdatePackages* m_pUpdatePackages = nullptr;
     TfrmConfigureWebUpdate* m_pConfigureWebUpdate = nullptr;
     void ConnectFeedbackAndWebUpdate();
+
+    // The dialogs, children of the window.
+    TfrmOptions* m_pOptionsForm = nullptr;
+    TfrmProjectOptions* m_pProjectOptionsForm = nullptr;
+    TfrmAbout* m_pAboutForm = nullptr;
+    TfrmUpgradeWarnings* m_pUpgradeWarningsForm = nullptr;
+    TfrmObjectsExcluded* m_pObjectsExcludedForm = nullptr;
+    TfrmReporting* m_pReportingForm = nullptr;
+    TfrmOperationsView* m_pOperationsView1 = nullptr;
+    TfrmOperationsView* m_pOperationsView2 = nullptr;
 };
 
 // Whether the scheduled update check is due: every launch or the very first run, or with

@@ -224,6 +224,16 @@ void TfrmOptions::ShowPage(const QString& p_sKey) {
     auto it = m_oPageOfKey.find(p_sKey);
     if (it == m_oPageOfKey.end() || !it->second) return;
     m_pPages->setCurrentWidget(it->second);
+    // The navigation bar opens the section that holds the page's item.
+    int iSection = 0;
+    for (const TNavSection& oSection : NavSections()) {
+        ++iSection;
+        for (const TNavItem& oItem : oSection.m_oItems)
+            if (QS(oItem.m_wsKey) == p_sKey) {
+                m_pNavigation->SetDisplayedSection(iSection);
+                return;
+            }
+    }
 }
 
 QWidget* TfrmOptions::CurrentPage() const { return m_pPages->currentWidget(); }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "QVKRV_WhatsThis.h"
 #include "QVMessageLoop.h"
 
 namespace qv {
@@ -133,7 +135,11 @@ std::function<void(int)>& HelpContextHandler() {
 }
 
 void ShowHelpContext(int p_iContext) {
-    if (HelpContextHandler()) HelpContextHandler()(p_iContext);
+    if (HelpContextHandler()) {
+        HelpContextHandler()(p_iContext);
+        return;
+    }
+    ShowHelpText(p_iContext, QCursor::pos());
 }
 
 }  // namespace qv

@@ -38,8 +38,9 @@ void ApplyVistaFormFont(QWidget* p_pForm);
 void InstallQtServices();
 void RemoveQtServices();
 
-// The help system: shows a help context. Without a help viewer it only tells the status
-// line; tests replace it to see which context was asked for.
+// The help system: shows the help text of a help context in a What's-this bubble at the
+// mouse (a context without a text shows nothing); tests replace it to see which context was
+// asked for.
 std::function<void(int)>& HelpContextHandler();
 void ShowHelpContext(int p_iContext);
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "QVDLG_SelectDBDialog.h"
+#include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_RegistryUtils.h"
 #include "QVKRV_ReportFunctions.h"
@@ -65,7 +66,7 @@ TfraSelectFile::TfraSelectFile(const WideString& p_wsLabel, const WideString& p_
 
     m_pSelectButton = new QToolButton(this);
     m_pSelectButton->setObjectName(QStringLiteral("btnSelectObject2"));
-    m_pSelectButton->setProperty("helpContext", 1101);
+    SetHelpContext(m_pSelectButton, 1101);
     m_pSelectButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_pSelectButton->setMenu(m_pDropDown);
     m_pSelectButton->setToolTip(QStringLiteral("Browse for a script file or a database"));

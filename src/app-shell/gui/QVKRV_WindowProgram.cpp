@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "QVDMO_Dravik.h"
+#include "QVKRV_App.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Logging.h"
@@ -17,19 +18,6 @@
 #include "QVSQL_LoginDialog.h"
 
 namespace qv {
-
-namespace {
-
-WideString ProgramFolderOf(const WideString& p_wsArg0) {
-    std::error_code ec;
-    std::filesystem::path oPath = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) oPath = std::filesystem::absolute(WideToUtf8(p_wsArg0), ec);
-    std::string s = oPath.parent_path().string();
-    if (s.empty() || s.back() != '/') s += '/';
-    return Utf8ToWide(s);
-}
-
-}  // namespace
 
 TQVWindowProgram::TQVWindowProgram(std::vector<WideString> p_aArguments) : m_aArguments(std::move(p_aArguments)) {
     if (m_aArguments.empty()) m_aArguments.emplace_back();
@@ -52,8 +40,7 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtServices();
-    RunState().g_sProgramFolder = ProgramFolderOf(m_aArguments.front());
-    AppContext().SetProgramFolder(RunState().g_sProgramFolder);
+    SetProgramFolders(WideToUtf8(m_aArguments.front()));
     m_aTrace.push_back(u"Application");
 
     // The logging configuration, copied to the user's folder when it is missing there.

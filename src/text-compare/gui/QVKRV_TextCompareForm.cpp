@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "QVKRV_TextCompareDisplay.h"
-#include "QVRegistry.h"
+#include "QVSaveFormPos.h"
 
 namespace qv {
 
@@ -230,6 +230,9 @@ TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Wi
     setObjectName(QStringLiteral("TextCompareForm"));
     setWindowTitle(QStringLiteral("Text Comparison"));
     resize(700, 480);
+    m_pSaveFormPos = new TSaveFormPos(this);
+    m_pSaveFormPos->SetRegistryKey(kPositionKey);
+    m_pSaveFormPos->SetEnabled(true);
     auto* pMain = new QVBoxLayout(this);
     pMain->setContentsMargins(0, 0, 0, 0);
     pMain->setSpacing(0);
@@ -591,7 +594,7 @@ void TfrmTextCompare::OverviewClicked(int p_iY) {
 void TfrmTextCompare::showEvent(QShowEvent* p_pEvent) {
     if (!m_bPositionLoaded) {
         m_bPositionLoaded = true;
-        LoadPosition();
+        m_pSaveFormPos->Loaded();
     }
     m_oOverviewImage = QImage();
     QWidget::showEvent(p_pEvent);
@@ -599,43 +602,7 @@ void TfrmTextCompare::showEvent(QShowEvent* p_pEvent) {
 
 void TfrmTextCompare::hideEvent(QHideEvent* p_pEvent) {
     m_oOverviewImage = QImage();
-    SavePosition();
     QWidget::hideEvent(p_pEvent);
-}
-
-void TfrmTextCompare::LoadPosition() {
-    try {
-        TQVRegistry oReg;
-        oReg.SetRegistryHive(qvrhCurrentUser);
-        oReg.SetBaseKey(kPositionKey);
-        auto number = [&oReg](const char16_t* p_sName) {
-            long long i = 0;
-            return TryWideToInt(oReg.ReadRegDefault(p_sName, u"0"), i) ? static_cast<int>(i) : 0;
-        };
-        const int iWidth = number(u"Width"), iHeight = number(u"Height");
-        if (iWidth <= 0 || iHeight <= 0) return;  // nothing stored yet
-        setGeometry(number(u"Left"), number(u"Top"), iWidth, iHeight);
-        if (number(u"State") == 3) setWindowState(Qt::WindowMaximized);
-    } catch (const Exception&) {
-        // an unreadable key store leaves the window where it is
-    }
-}
-
-void TfrmTextCompare::SavePosition() {
-    try {
-        TQVRegistry oReg;
-        oReg.SetRegistryHive(qvrhCurrentUser);
-        oReg.SetBaseKey(kPositionKey);
-        const QRect r = isMaximized() ? normalGeometry() : geometry();
-        oReg.WriteString(u"Left", IntToWide(r.x()));
-        oReg.WriteString(u"Top", IntToWide(r.y()));
-        oReg.WriteString(u"Width", IntToWide(r.width()));
-        oReg.WriteString(u"Height", IntToWide(r.height()));
-        oReg.WriteString(u"State", IntToWide(isMaximized() ? 3 : isMinimized() ? 2 : 1));
-        oReg.WriteString(u"RestoreToMax", u"0");
-    } catch (const Exception&) {
-        // the position is a convenience; a key store that cannot be written loses it
-    }
 }
 
 }  // namespace qv

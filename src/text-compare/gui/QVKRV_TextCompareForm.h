@@ -20,6 +20,8 @@ class QToolButton;
 
 namespace qv {
 
+class TSaveFormPos;
+
 class TfrmTextCompare;
 
 // The rows of one comparison as a table of four columns: source line number, source text,
@@ -137,8 +139,6 @@ private:
     void ShowLineDetail();
     void RebuildOverview(int p_iHeight, int p_iWidth);
     void SelectAndCentre(int p_iDataIndex, int p_iLowestTop);
-    void LoadPosition();
-    void SavePosition();
 
     TQVLineResultModel m_oModel;
     TQVCompareGrid* m_pGrid = nullptr;
@@ -158,6 +158,8 @@ private:
     bool m_bRebuildOverview = false;
     int m_iOverviewRebuilds = 0;
     std::vector<int> m_aiSavedWidths;
+    // Keeps the window's place and size in the key store.
+    TSaveFormPos* m_pSaveFormPos = nullptr;
     bool m_bPositionLoaded = false;
 };
 

@@ -18,6 +18,7 @@
 #include "QVDMO_Classes.h"
 #include "QVException.h"
 #include "QVKRV_App.h"
+#include "QVKRV_FormHelpers.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_WindowProgram.h"
 #include "QVSaveFormPos.h"
@@ -131,12 +132,15 @@ TEST_F(MainFormTest, CompareIsEnabledOnlyWithBothSides) {
     oMain.TargetSelector()->SetText(u"b.sql");
     EXPECT_TRUE(pCompare->isEnabled());
     EXPECT_TRUE(oMain.Action("actSwitchSourceAndTarget")->isEnabled());
-    // The commands whose windows are not built yet are there, and disabled.
-    for (const char* s : {"actViewOptions", "actFileReports", "actHelpAbout", "actWebUpdate", "actSubmitFeedback",
+    // The commands whose windows are not built yet are there, and disabled; so are Reports
+    // and the excluded objects before any comparison.
+    for (const char* s : {"actFileReports", "actViewExcludedObjects", "actWebUpdate", "actSubmitFeedback",
                           "actNodeMakeTargetLikeSource", "actNodeCompareSQLText"}) {
         ASSERT_NE(oMain.Action(s), nullptr) << s;
         EXPECT_FALSE(oMain.Action(s)->isEnabled()) << s;
     }
+    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actHelpAbout"})
+        EXPECT_TRUE(oMain.Action(s)->isEnabled()) << s;
     // No console program beside the test: no client library, so database browsing is off in
     // both selectors.
     EXPECT_FALSE(oMain.SourceSelector()->BrowseDatabasesAction()->isEnabled());
@@ -294,7 +298,7 @@ TEST_F(MainFormTest, HelpModeEnteredAndLeft) {
     // A control without a help context on a panel with one gives the panel's.
     QWidget* pPanel = oMain.findChild<QWidget*>(QStringLiteral("pnlBaseTop"));
     ASSERT_NE(pPanel, nullptr);
-    pPanel->setProperty("helpContext", 1004);
+    SetHelpContext(pPanel, 1004);
     QWidget* pEdit = oMain.SourceSelector()->EditBox();
     QTimer::singleShot(0, [&] { QTest::mouseClick(pEdit, Qt::LeftButton); });
     oMain.EnterHelpMode();
@@ -322,6 +326,14 @@ TEST_F(MainFormTest, HelpModeEnteredAndLeft) {
     // Outside help mode clicks work again.
     QTest::mouseClick(pCompare, Qt::LeftButton);
     EXPECT_TRUE(bPressed);
+}
+
+TEST_F(MainFormTest, MainWindowKeepsItsPlaceUnderItsKey) {
+    TfrmMain& oMain = ShowMain();
+    ASSERT_NE(oMain.FormPositionSaver(), nullptr);
+    EXPECT_EQ(oMain.FormPositionSaver()->RegistryKey(), c_wsMainFormPositionKey);
+    EXPECT_EQ(oMain.FormPositionSaver()->objectName(), QStringLiteral("sfpSaveFormPos"));
+    EXPECT_TRUE(TSaveFormPos::AllSavers().contains(oMain.FormPositionSaver()));
 }
 
 TEST_F(MainFormTest, ClosingSavesOptionsAndEndsTheProgram) {

@@ -1,14 +1,18 @@
 // Writes a PNG of every page of the options dialog and of the other shell dialogs: project
-// options, the script operations browser, the about box,
-// the upgrade warnings and the excluded objects list.
+// options, the script operations browser, the about box, the upgrade warnings and the
+// excluded objects list; and a control's What's-this help.
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QWhatsThis>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_FormHelpers.h"
+#include "QVKRV_WhatsThis.h"
+#include "QVNavigationBar.h"
 #include "QVKRV_DBParser.h"
 #include "QVKRV_InfoDialogs.h"
 #include "QVKRV_OperationsViewForm.h"
@@ -50,8 +54,21 @@ int main(int argc, char** argv) {
     for (const QString& sKey : oOptions.PageKeys()) {
         if (sKey == QStringLiteral("DEBUG_SETTINGS")) continue;
         oOptions.ShowPage(sKey);
+        // The navigation bar slides its section in first.
+        while (oOptions.NavigationBar()->Animating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         QApplication::processEvents();
         oOptions.grab().save(QDir(sFolder).filePath(QStringLiteral("options_%1.png").arg(sKey.toLower())));
+    }
+    // A control's What's-this help, as a right click and "What's This?" show it.
+    oOptions.ShowPage(QStringLiteral("FILTERS"));
+    while (oOptions.NavigationBar()->Animating()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (QWidget* pControl = oOptions.findChild<QWidget*>(QStringLiteral("chkMiscParseCheckConstraints"))) {
+        ShowHelpText(HelpContext(pControl), pControl->mapToGlobal(QPoint(40, pControl->height())));
+        QApplication::processEvents();
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (p->isVisible() && QString::fromLatin1(p->metaObject()->className()) == QStringLiteral("QWhatsThat"))
+                p->grab().save(QDir(sFolder).filePath(QStringLiteral("whats_this_help.png")));
+        QWhatsThis::hideText();
     }
     oOptions.hide();
 

@@ -317,6 +317,13 @@ TEST_F(OptionsDialogTest, NavigationChoosesPagesAndDropsTheDebugSection) {
     emit m_oDialog->NavigationBar()->IconClick(QStringLiteral("DEBUG_SETTINGS"));
     emit m_oDialog->NavigationBar()->IconClick(QStringLiteral("users"));
     EXPECT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabWebUpdate")) << "unknown keys change nothing";
+    // A page chosen by its key opens the navigation section that holds it.
+    const std::pair<const char*, int> c_aSections[] = {
+        {"FILTERS", 2}, {"REPORTS", 1}, {"SYNCHRONIZATION", 3}, {"INTEGRATION", 4}, {"UPDATES", 5}};
+    for (const auto& [sKey, iSection] : c_aSections) {
+        m_oDialog->ShowPage(QString::fromLatin1(sKey));
+        EXPECT_EQ(m_oDialog->NavigationBar()->DisplayedSection(), iSection) << sKey;
+    }
 }
 
 TEST_F(OptionsDialogTest, DependentControlsFollowTheirSwitch) {

@@ -1,21 +1,34 @@
 // The window-position saver: first run centred, place and size saved and restored, the
 // maximised state with its normal rectangle, a stored place off every screen moved back onto
-// one, fixed-size forms, the minimised state, and a saver switched off.
+// one, fixed-size forms, the minimised state, a saver switched off, and every stored place
+// forgotten at once.
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-#include "GuiShellTestSupport.h"
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <memory>
+
+#include "QVKeyStore.h"
 #include "QVRegistry.h"
 #include "QVSaveFormPos.h"
+#include "QVTestSupport.h"
 
 namespace qv::test {
 namespace {
 
 constexpr const char16_t* c_wsKey = u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\TestForm";
 
-class SaveFormPosTest : public GuiShellTest {
+class SaveFormPosTest : public ::testing::Test {
 protected:
+    // A private key store for every test.
+    void SetUp() override { ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1); }
+    void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
+    static void Settle() {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
     // A form with its saver, enabled.
     std::unique_ptr<QWidget> MakeForm(TSaveFormPos*& p_pSaver, QSize p_oSize = QSize(300, 200)) {
         auto oForm = std::make_unique<QWidget>();
@@ -38,6 +51,8 @@ protected:
         for (const auto& [wsName, wsValue] : p_aValues) oReg.WriteString(wsName, wsValue);
     }
     static QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    TempDir m_oDir;
 };
 
 TEST_F(SaveFormPosTest, FirstRunCentresTheForm) {
@@ -163,12 +178,35 @@ TEST_F(SaveFormPosTest, SwitchedOffSaverWritesNothing) {
     EXPECT_EQ(Value(u"Top"), u"<missing>");
 }
 
-TEST_F(SaveFormPosTest, MainWindowUsesItsKey) {
-    TfrmMain& oMain = ShowMain();
-    ASSERT_NE(oMain.FormPositionSaver(), nullptr);
-    EXPECT_EQ(oMain.FormPositionSaver()->RegistryKey(), c_wsMainFormPositionKey);
-    EXPECT_EQ(oMain.FormPositionSaver()->objectName(), QStringLiteral("sfpSaveFormPos"));
-    EXPECT_TRUE(TSaveFormPos::AllSavers().contains(oMain.FormPositionSaver()));
+TEST_F(SaveFormPosTest, ForgettingPositionsDeletesEveryKeyAndSwitchesTheSaversOff) {
+    constexpr const char16_t* c_wsOtherKey = u"Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\OtherForm";
+    TSaveFormPos* pSaver = nullptr;
+    auto oForm = MakeForm(pSaver);
+    auto oOther = std::make_unique<QWidget>();
+    auto* pOtherSaver = new TSaveFormPos(oOther.get());
+    pOtherSaver->SetRegistryKey(c_wsOtherKey);
+    pOtherSaver->SetEnabled(true);
+    for (QWidget* p : {oForm.get(), oOther.get()}) {
+        p->setGeometry(60, 70, 300, 200);
+        p->show();
+    }
+    Settle();
+    for (QWidget* p : {oForm.get(), oOther.get()}) p->hide();
+    ASSERT_EQ(Value(u"Left"), u"60");
+
+    TSaveFormPos::ForgetAllPositions();
+    EXPECT_EQ(Value(u"Left"), u"<missing>");
+    TKeyStore oStore;
+    oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+    EXPECT_FALSE(oStore.KeyExists(c_wsOtherKey));
+    EXPECT_FALSE(pSaver->Enabled());
+    EXPECT_FALSE(pOtherSaver->Enabled());
+    // Moving and hiding the windows afterwards stores nothing.
+    oForm->setGeometry(90, 95, 300, 200);
+    oForm->show();
+    Settle();
+    oForm->hide();
+    EXPECT_EQ(Value(u"Left"), u"<missing>");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "QVKeyStore.h"
 #include "QVRegistry.h"
 
 namespace qv {
@@ -69,6 +70,19 @@ QList<TSaveFormPos*> TSaveFormPos::AllSavers() {
         aSavers += pWidget->findChildren<TSaveFormPos*>(QString::fromLatin1(c_sComponentName),
                                                         Qt::FindDirectChildrenOnly);
     return aSavers;
+}
+
+void TSaveFormPos::ForgetAllPositions() {
+    for (TSaveFormPos* pSaver : AllSavers()) {
+        pSaver->SetEnabled(false);
+        try {
+            TKeyStore oStore;
+            oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+            oStore.DeleteTree(KeyPath(pSaver->RegistryKey()));
+        } catch (const std::exception&) {
+            // A key that cannot be deleted is ignored: the saver is off all the same.
+        }
+    }
 }
 
 bool TSaveFormPos::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {

@@ -49,6 +49,9 @@ public:
 
     // Every saver of the program's top-level windows.
     static QList<TSaveFormPos*> AllSavers();
+    // Deletes the stored place of every saver and switches each one off, so that no window
+    // keeps its place for the rest of the run.
+    static void ForgetAllPositions();
 
 protected:
     bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
