@@ -14,6 +14,7 @@
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_MainForm.h"
+#include "QVKeyStore.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
 #include "QVTestSupport.h"
@@ -34,6 +35,10 @@ protected:
         ::setenv("XDG_DATA_HOME", m_oDir.file("data").c_str(), 1);
         ResetRunState();
         ResetAppContext();
+        // A machine where the update preference was asked for already: otherwise its
+        // question would be the first modal window of every test (the first-run test
+        // removes the value).
+        SetFirstRunDone(true);
         InstallQtServices();
         TQVQtMessageBoxSink::OnShown() = [this](QMessageBox& p_oBox) {
             m_aBoxes.push_back({p_oBox.icon(), p_oBox.windowTitle(), p_oBox.text(), p_oBox.informativeText()});
@@ -52,6 +57,15 @@ protected:
         HelpContextHandler() = {};
         RemoveQtServices();
         ::unsetenv("QV_REGISTRY_DIR");
+    }
+
+    static void SetFirstRunDone(bool p_bDone) {
+        TKeyStore oRegistry;
+        oRegistry.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+        oRegistry.OpenKey(c_wsAppOptionsKey, true);
+        if (p_bDone) oRegistry.WriteBool(u"WebUpdateUseDialup", false);
+        else oRegistry.DeleteValue(u"WebUpdateUseDialup");
+        oRegistry.CloseKey();
     }
 
     static void Settle() {

@@ -36,6 +36,7 @@ TEST_F(WebUpdateCommand, TheTestFolderListDecidesWhatTheUserIsTold) {
 }
 
 TEST_F(WebUpdateCommand, TheFirstRunAsksForThePreferenceWithoutBlocking) {
+    SetFirstRunDone(false);
     TfrmMain& oMain = ShowMain();
     oMain.PostCheckForUpdates();
     Settle();
