@@ -11,10 +11,13 @@
 #include "QVDMO_Classes.h"
 #include "QVKRV_InfoDialogs.h"
 #include "QVKRV_MainForm.h"
+#include "QVKRV_MessageLogForm.h"
 #include "QVKRV_OperationsViewForm.h"
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ProjectOptionsForm.h"
 #include "QVKRV_ReportingForm.h"
+#include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_TextCompareForm.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_WhatsThis.h"
 #include "QVSaveFormPos.h"
@@ -40,7 +43,8 @@ void TfrmMain::CreateDialogs() {
     TdmGlobalComponents& oHelp = GlobalComponents();
     oHelp.Attach(this, false);
     for (QWidget* pForm : std::initializer_list<QWidget*>{m_pOptionsForm, m_pProjectOptionsForm, m_pObjectsExcludedForm,
-                                                          m_pOperationsView1, m_pOperationsView2})
+                                                          m_pOperationsView1, m_pOperationsView2, m_pScriptPreview,
+                                                          m_pMessageLog, m_pTextCompare})
         oHelp.Attach(pForm);
 }
 

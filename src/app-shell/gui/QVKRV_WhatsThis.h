@@ -45,13 +45,13 @@ public:
 
     QWidget* Target() const { return m_pTarget; }
     QAction* actContextHelp() const { return m_pAction; }
+    // Whether the widget's window is an attached form.
+    bool IsAttached(const QWidget* p_pWidget) const;
 
 protected:
     bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
 
 private:
-    bool IsAttached(const QWidget* p_pWidget) const;
-
     QAction* m_pAction = nullptr;
     QPointer<QWidget> m_pTarget;
     QList<QPointer<QWidget>> m_aForms;

@@ -14,6 +14,7 @@
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
+#include "QVKRV_WhatsThis.h"
 #include "QVDLG_SelectDBDialog.h"
 #include "QVSQL_LoginDialog.h"
 
@@ -57,7 +58,7 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     m_aTrace.push_back(u"MainForm");
     // The select-database dialog and one login dialog for every server's prompt, both owned
     // by the main window.
-    SelectDatabaseDialog(m_oMainForm.get());
+    GlobalComponents().Attach(&SelectDatabaseDialog(m_oMainForm.get()));
     InstallLoginDialog(m_oMainForm.get());
     // One feedback form for every dialog's feedback bar.
     InstallFeedbackForm(m_oMainForm.get());

@@ -30,12 +30,15 @@
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_InfoDialogs.h"
+#include "QVKRV_MessageLogForm.h"
 #include "QVKRV_OperationsViewForm.h"
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ProjectOptionsForm.h"
 #include "QVKRV_ReportingForm.h"
 #include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_ScriptPreviewForm.h"
 #include "QVKRV_SelectFileFrame.h"
+#include "QVKRV_TextCompareForm.h"
 #include "QVKRV_WhatsThis.h"
 #include "QVSaveFormPos.h"
 #include "QVKRV_ScriptOperation.h"
@@ -341,6 +344,11 @@ QStringList RightClickMenu(QWidget* p_pControl, QWidget* p_pReceiver = nullptr) 
 
 TEST_F(MainFormDialogsTest, RightClickOffersWhatsThisOnlyWhereThereIsHelp) {
     TfrmMain& oMain = ShowMain();
+    // Every window with help contexts of its own carries the help.
+    for (QWidget* pForm : std::initializer_list<QWidget*>{
+             oMain.OptionsForm(), oMain.ProjectOptionsForm(), oMain.ObjectsExcludedForm(), oMain.OperationsView(1),
+             oMain.OperationsView(2), oMain.ScriptPreview(), oMain.MessageLog(), oMain.TextCompareForm()})
+        EXPECT_TRUE(GlobalComponents().IsAttached(pForm)) << pForm->objectName().toStdString();
     TfrmProjectOptions& oProject = *oMain.ProjectOptionsForm();
     oProject.show();
     Settle();
