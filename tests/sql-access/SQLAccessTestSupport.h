@@ -3,10 +3,12 @@
 #pragma once
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "QVDMO_Classes.h"
+#include "QVSecretStore.h"
 #include "QVTdsResponder.h"
 #include "QVTestSupport.h"
 
@@ -37,6 +39,18 @@ protected:
     TempDir m_oDir;
     TTdsResponder m_oResponder;
     std::vector<std::string> m_aLog;
+};
+
+// A secret store in memory that is always there: the cache's road without a desktop service.
+struct TMemorySecrets : TQVSecretStore {
+    std::map<WideString, std::string> m_aSecrets;
+    bool Store(const WideString& s, const std::string& v) override { return m_aSecrets[s] = v, true; }
+    bool Lookup(const WideString& s, std::string& v) override {
+        auto it = m_aSecrets.find(s);
+        return it != m_aSecrets.end() && (v = it->second, true);
+    }
+    void Clear(const WideString& s) override { m_aSecrets.erase(s); }
+    bool Available() override { return true; }
 };
 
 }  // namespace qv::test

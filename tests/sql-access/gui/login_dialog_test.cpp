@@ -22,22 +22,11 @@ using namespace qv::test;
 
 namespace {
 
-struct MemorySecrets : TQVSecretStore {
-    std::map<WideString, std::string> m_aSecrets;
-    bool Store(const WideString& s, const std::string& v) override { return m_aSecrets[s] = v, true; }
-    bool Lookup(const WideString& s, std::string& v) override {
-        auto it = m_aSecrets.find(s);
-        return it != m_aSecrets.end() && (v = it->second, true);
-    }
-    void Clear(const WideString& s) override { m_aSecrets.erase(s); }
-    bool Available() override { return true; }
-};
-
 class LoginDialog : public SQLAccessChain {
 protected:
     void SetUp() override {
         SQLAccessChain::SetUp();
-        SetSecretStore(std::make_unique<MemorySecrets>());
+        SetSecretStore(std::make_unique<TMemorySecrets>());
         m_pDialog.reset(InstallLoginDialog());
     }
     void TearDown() override {

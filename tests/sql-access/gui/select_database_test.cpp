@@ -33,17 +33,6 @@ using namespace qv::test;
 
 namespace {
 
-struct MemorySecrets : TQVSecretStore {
-    std::map<WideString, std::string> m_aSecrets;
-    bool Store(const WideString& s, const std::string& v) override { return m_aSecrets[s] = v, true; }
-    bool Lookup(const WideString& s, std::string& v) override {
-        auto it = m_aSecrets.find(s);
-        return it != m_aSecrets.end() && (v = it->second, true);
-    }
-    void Clear(const WideString& s) override { m_aSecrets.erase(s); }
-    bool Available() override { return true; }
-};
-
 // Records every message box and answers OK.
 struct RecordingSink : IQVMessageBoxSink {
     std::vector<WideString> m_aTexts;
@@ -59,7 +48,7 @@ class SelectDatabase : public SQLAccessChain {
 protected:
     void SetUp() override {
         SQLAccessChain::SetUp();
-        SetSecretStore(std::make_unique<MemorySecrets>());
+        SetSecretStore(std::make_unique<TMemorySecrets>());
         SetMessageBoxSink(&m_oSink);
         m_pLogin.reset(InstallLoginDialog());
         m_pDialog = std::make_unique<TdlgSelectDatabase>();
