@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -506,6 +507,19 @@ private:
         for (const TObject& o : m_aObjects)
             if (o.m_wsType == u"U") aTables.push_back(&o);
         Progress(u"Scripting tables (" + IntToWide(static_cast<long long>(aTables.size())) + u")");
+        // A check the catalog keeps on one column, enabled and trusted, is written on that
+        // column, so that it reads back as the column check it is; every other check follows
+        // the tables as ALTER TABLE ... ADD CHECK.
+        const TRows oChecks(m_oCatalog, u"check_constraints");
+        std::map<std::pair<long long, long long>, std::vector<std::size_t>> oColumnChecks;
+        std::vector<bool> aOnColumn(oChecks.Count(), false);
+        for (std::size_t i = 0; i < oChecks.Count(); ++i) {
+            if (oChecks.Int(i, u"parent_column_id") == 0 || oChecks.Bool(i, u"is_disabled") ||
+                oChecks.Bool(i, u"is_not_trusted") || !Find(oChecks.Int(i, u"object_id")))
+                continue;
+            oColumnChecks[{oChecks.Int(i, u"parent_object_id"), oChecks.Int(i, u"parent_column_id")}].push_back(i);
+            aOnColumn[i] = true;
+        }
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
@@ -525,6 +539,11 @@ private:
                 if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
                 ws += CollateText(c);
                 ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
+                const auto itChecks = oColumnChecks.find({o.m_iId, c.m_iId});
+                if (itChecks == oColumnChecks.end()) continue;
+                for (std::size_t iCheck : itChecks->second)
+                    ws += u"\r\n\t\t" + TrimWide(ConstraintName(*Find(oChecks.Int(iCheck, u"object_id")), oChecks, iCheck) +
+                                                  u" CHECK " + oChecks.Text(iCheck, u"definition"));
             }
             WideString wsDataSpace;
             for (const TIndex& x : o.m_aIndexes) {
@@ -556,11 +575,10 @@ private:
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
-        const TRows oChecks(m_oCatalog, u"check_constraints");
         for (std::size_t i = 0; i < oChecks.Count(); ++i) {
             const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
             const TObject* pTable = Find(oChecks.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable) continue;
+            if (!pConstraint || !pTable || aOnColumn[i]) continue;
             const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
             Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
                   ConstraintName(*pConstraint, oChecks, i) + u" CHECK " + oChecks.Text(i, u"definition"));

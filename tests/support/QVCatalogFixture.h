@@ -104,11 +104,17 @@ public:
         Rows(u"default_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, Flag(p_wsName.empty())});
     }
     // p_iColumn: the column a column constraint was written with, 0 for a table constraint.
-    void AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
-                  const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
+    long long AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                       const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
         const long long iId = AddObject(p_wsSchema, SystemName(u"CK", p_wsName, p_iTable, p_iColumn), u"C", p_iTable);
         Rows(u"check_constraints").push_back(
             {N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, u"0", u"0", Flag(p_wsName.empty())});
+        return iId;
+    }
+    // NOCHECK CONSTRAINT: disabled, and no longer trusted.
+    void DisableCheck(long long p_iCheck) {
+        for (TRow& r : Rows(u"check_constraints"))
+            if (r[0] == N(p_iCheck)) r[4] = r[5] = u"1";
     }
     // p_iKind: 1 primary key, 2 unique constraint, 0 plain index. An empty name of a key: the
     // server names it itself (PK__table__hex).
