@@ -27,6 +27,10 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"objects",
          u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
          u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
+        {u"tables",
+         u"SELECT t.object_id, lds.name AS lob_data_space_name FROM sys.tables AS t "
+         u"LEFT JOIN sys.data_spaces AS lds ON lds.data_space_id = t.lob_data_space_id "
+         u"WHERE t.is_ms_shipped = 0 ORDER BY t.object_id"},
         {u"columns",
          u"SELECT c.object_id, c.column_id, c.name, c.user_type_id, c.max_length, c.precision, c.scale, c.is_nullable, "
          u"c.is_identity, c.is_rowguidcol, CONVERT(nvarchar(40), ic.seed_value) AS seed_value, "
@@ -210,6 +214,7 @@ struct TObject {
     const std::optional<WideString>* m_pDefinition = nullptr;
     bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false;
     std::vector<long long> m_aDependsOn;
+    WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
 };
 
 class TScripter {
@@ -293,6 +298,9 @@ private:
             m_oIndex[o.m_iId] = m_aObjects.size();
             m_aObjects.push_back(std::move(o));
         }
+        const TRows oTables(m_oCatalog, u"tables");
+        for (std::size_t i = 0; i < oTables.Count(); ++i)
+            if (TObject* p = Find(oTables.Int(i, u"object_id"))) p->m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
         const TRows oColumns(m_oCatalog, u"columns");
         for (std::size_t i = 0; i < oColumns.Count(); ++i) {
             TObject* p = Find(oColumns.Int(i, u"object_id"));
@@ -556,6 +564,7 @@ private:
             }
             ws += u"\r\n)";
             if (!wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(wsDataSpace);
+            if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
             Batch(ws);
             for (const TIndex& x : o.m_aIndexes) {
                 if (x.m_iType == 0 || x.m_bPrimaryKey || x.m_bUniqueConstraint) continue;

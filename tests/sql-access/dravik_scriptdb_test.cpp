@@ -492,6 +492,45 @@ TEST_F(ScriptDatabaseChain, ChecksOnColumnsAndTables) {
     EXPECT_NE(sOther.find("    <>  << unnamed >>"), std::string::npos) << sOther;
 }
 
+// A table keeps its rows on a file group (heap or clustered index) and its large values on
+// another one: both are scripted, and compared where file groups are compared.
+TEST_F(ScriptDatabaseChain, FileGroupsOfTablesAndTheirLargeValues) {
+    TCatalogFixture o;
+    const long long iNotes = o.AddObject(u"dbo", u"Notes", u"U");
+    o.AddColumn(iNotes, u"ID", u"int", 0, 10, 0, false);
+    o.AddColumn(iNotes, u"Body", u"nvarchar", -1);
+    const long long iPictures = o.AddObject(u"dbo", u"Pictures", u"U");
+    o.AddColumn(iPictures, u"ID", u"int", 0, 10, 0, false);
+    o.AddColumn(iPictures, u"Picture", u"image", 0, 0, 0);
+    o.AddIndex(iPictures, u"dbo", u"PK_Pictures", 1, true, true, {1});
+    const long long iCodes = o.AddObject(u"dbo", u"Codes", u"U");
+    o.AddColumn(iCodes, u"Code", u"char", 2, 0, 0, false);
+    o.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("notes.sql");
+    Script(sFile, false);
+    ExpectParts(sFile, {"\t[Body] [nvarchar](max) NULL\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+                        "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+                        "\t[Code] [char](2) NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n"});
+
+    SetOption(u"IncludeFileGroupsInCompare", true);
+    const std::string sTables =
+        "CREATE TABLE dbo.Notes (ID int NOT NULL, Body nvarchar(max) NULL) ON [PRIMARY]%s\nGO\n"
+        "CREATE TABLE dbo.Pictures (ID int NOT NULL, Picture image NULL,\n"
+        "  CONSTRAINT PK_Pictures PRIMARY KEY CLUSTERED (ID) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\nGO\n"
+        "CREATE TABLE dbo.Codes (Code char(2) NOT NULL) ON [PRIMARY]\nGO\n";
+    auto Tables = [&](const std::string& p_sName, const char* p_sTextImage) {
+        std::string sText = sTables;
+        sText.replace(sText.find("%s"), 2, p_sTextImage);
+        return Written(p_sName, sText);
+    };
+    const std::string sSame = CompareInBatch(sFile, Tables("notes_same.sql", " TEXTIMAGE_ON [PRIMARY]"));
+    if (sSame == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    EXPECT_NE(sSame.find("Differences =  0\r\n"), std::string::npos) << sSame;
+    const std::string sOther = CompareInBatch(sFile, Tables("notes_other.sql", ""));
+    EXPECT_NE(sOther.find("  ~   dbo.Notes"), std::string::npos) << sOther;
+    EXPECT_NE(sOther.find("  =   dbo.Codes"), std::string::npos) << sOther;
+}
+
 // Fixture values keep line breaks, tabs, bars and backslashes, and tell NULL from the text \N.
 TEST_F(ScriptDatabaseChain, FixtureValuesKeepWhatTheyHold) {
     const struct {
