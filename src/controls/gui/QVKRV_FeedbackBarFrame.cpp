@@ -123,7 +123,7 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     setFrameShape(QFrame::NoFrame);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* pLayout = new QHBoxLayout(this);
-    pLayout->setContentsMargins(2, 1, 2, 1);
+    pLayout->setContentsMargins(2, 3, 2, 1);
     pLayout->setSpacing(4);
     m_pGlyph = new TQVFeedbackGlyph(this);
     connect(m_pGlyph, &TQVFeedbackGlyph::Clicked, this, &TfraFeedbackBar::ShowFeedbackForm);
@@ -134,6 +134,15 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     pLayout->addWidget(m_pCaption);
     pLayout->addStretch(1);
     m_pGetFeedbackFormData = &UnassignedFormData;
+}
+
+void TfraFeedbackBar::paintEvent(QPaintEvent* p_pEvent) {
+    QFrame::paintEvent(p_pEvent);
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(0, 1, width() - 1, 1);
 }
 
 void TfraFeedbackBar::SetGetFeedbackFormData(TGetFeedbackFormDataMethod p_fMethod) {

@@ -84,6 +84,10 @@ public:
     // Installed once by the program that owns the feedback form.
     static TShowFeedbackFormProc& ShowFeedbackFormProc();
 
+protected:
+    // A thin line along the top sets the bar off from the form's controls.
+    void paintEvent(QPaintEvent* p_pEvent) override;
+
 private:
     TGetFeedbackFormDataMethod m_pGetFeedbackFormData;
     TQVFeedbackGlyph* m_pGlyph = nullptr;

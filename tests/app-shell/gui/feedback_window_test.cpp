@@ -29,6 +29,7 @@
 #include "QVKRV_TextCompareForm.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVKeyStore.h"
+#include "QVSaveFormPos.h"
 #include "QVSQL_LoginDialog.h"
 #include "QVTestHttpServer.h"
 #include "QVUpdateInfoForm.h"
@@ -191,6 +192,7 @@ TEST(FeedbackBar, AdditionalDataOfNameValuePairs) {
 
 // Every dialog's feedback glyph, clicked: the shared feedback form opens with the dialog's
 // name and data, and the bar lies flush along the dialog's bottom edge, clear of its buttons.
+// Each dialog also keeps its window place under its own key, or has no saver.
 class FeedbackBars : public test::ShellDialogTest {
 protected:
     void SetUp() override {
@@ -238,6 +240,8 @@ TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
         std::function<std::unique_ptr<QWidget>()> fMake;
         WideString wsFormName;
         WideString wsData;
+        WideString wsSaverKey;  // under "FormPositions"; empty: the dialog keeps no place
+        bool bSaverOn;
     };
     const Case kCases[] = {
         {"login",
@@ -247,7 +251,7 @@ TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
              p->edtPassword->setText(QStringLiteral("secret"));
              return std::unique_ptr<QWidget>(std::move(p));
          },
-         u"DB Login Dialog", u"Server Name = srv1; Use Trusted Connection = No; Chars in Login = 2"},
+         u"DB Login Dialog", u"Server Name = srv1; Use Trusted Connection = No; Chars in Login = 2", u"LoginForm", false},
         {"select database",
          [] {
              auto p = std::make_unique<TdlgSelectDatabase>();
@@ -255,32 +259,32 @@ TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
              p->SetDatabaseName(u"pubs");
              return std::unique_ptr<QWidget>(std::move(p));
          },
-         u"Select Database Dialog", u"Server Name: srv1\r\nDatabase: pubs\r\nScript Name: "},
+         u"Select Database Dialog", u"Server Name: srv1\r\nDatabase: pubs\r\nScript Name: ", u"SelectDatabaseForm", true},
         {"text comparison", [] { return std::make_unique<TfrmTextCompare>(); }, u"Text Compare Form",
-         u"Source Line: \r\nTarget Line: \r\n"},
+         u"Source Line: \r\nTarget Line: \r\n", u"TextCompareForm", true},
         {"script preview, short", preview(u"SELECT 1\r\n  GO  \r\nPRINT 'x'\r\nGO\r\nSELECT 2"),
-         u"Script Preview Form", u"SQL Sample: SELECT 1; GO; PRINT 'x'; GO; SELECT 2 (complete)"},
+         u"Script Preview Form", u"SQL Sample: SELECT 1; GO; PRINT 'x'; GO; SELECT 2 (complete)", u"ScriptPreviewForm", true},
         {"script preview, long", preview(wsLong), u"Script Preview Form",
-         u"SQL Sample: " + wsJoined.substr(0, 200) + u" ..."},
+         u"SQL Sample: " + wsJoined.substr(0, 200) + u" ...", u"ScriptPreviewForm", true},
         // Regression: a sample that reached 200 characters with lines left read as complete.
         {"script preview, 200 characters and more lines", preview(WideString(200, u'x') + u"\r\nGO"),
-         u"Script Preview Form", u"SQL Sample: " + WideString(200, u'x') + u" ..."},
+         u"Script Preview Form", u"SQL Sample: " + WideString(200, u'x') + u" ...", u"ScriptPreviewForm", true},
         {"working defaults", [this] { return std::make_unique<TfrmDefaultsForFields>(m_oDefaults); },
-         u"Working Defaults Form", u""},
-        {"message log", messageLog(1), u"Message Log Form", u"Top Log Entry: first\r\nSelected Log Entry: second"},
-        {"message log, top row selected", messageLog(0), u"Message Log Form", u"Top Log Entry: first"},
-        {"message log, empty", [] { return std::make_unique<TfrmMessageLog>(); }, u"Message Log Form", u""},
-        {"reports", [] { return std::make_unique<TfrmReporting>(); }, u"Reporting Form", u""},
-        {"options", [] { return std::make_unique<TfrmOptions>(); }, u"Options Form", u""},
-        {"project options", [] { return std::make_unique<TfrmProjectOptions>(); }, u"Project Options Form", u""},
+         u"Working Defaults Form", u"", u"DefaultsForm", true},
+        {"message log", messageLog(1), u"Message Log Form", u"Top Log Entry: first\r\nSelected Log Entry: second", u"MessageLogForm", true},
+        {"message log, top row selected", messageLog(0), u"Message Log Form", u"Top Log Entry: first", u"MessageLogForm", true},
+        {"message log, empty", [] { return std::make_unique<TfrmMessageLog>(); }, u"Message Log Form", u"", u"MessageLogForm", true},
+        {"reports", [] { return std::make_unique<TfrmReporting>(); }, u"Reporting Form", u"", u"ReportsForm", true},
+        {"options", [] { return std::make_unique<TfrmOptions>(); }, u"Options Form", u"", u"OptionsForm", true},
+        {"project options", [] { return std::make_unique<TfrmProjectOptions>(); }, u"Project Options Form", u"", u"", false},
         {"operations browser", [] { return std::make_unique<TfrmOperationsView>(); },
-         u"Script Operations Browser Form", u""},
-        {"about box", [] { return std::make_unique<TfrmAbout>(); }, u"About Form", u""},
+         u"Script Operations Browser Form", u"", u"ScriptBrowserForm", true},
+        {"about box", [] { return std::make_unique<TfrmAbout>(); }, u"About Form", u"", u"", false},
         {"update packages", [] { return std::make_unique<TfrmQVUpdatePackages>(); }, u"WebUpdate Update List Form",
-         u""},
-        {"package information", [] { return std::make_unique<TfrmQVUpdateInfo>(); }, u"Update Info Form", u""},
+         u"", u"WebUpdateForm", true},
+        {"package information", [] { return std::make_unique<TfrmQVUpdateInfo>(); }, u"Update Info Form", u"", u"PackageInfoForm", true},
         {"web-update preferences", [] { return std::make_unique<TfrmConfigureWebUpdate>(); },
-         u"WebUpdate Preferences Form", u""},
+         u"WebUpdate Preferences Form", u"", u"", false},
     };
     for (const Case& k : kCases) {
         SCOPED_TRACE(k.sDialog);
@@ -289,6 +293,15 @@ TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
         QApplication::processEvents();
         auto* pGlyph = pDialog->findChild<TQVFeedbackGlyph*>();
         ASSERT_NE(pGlyph, nullptr);
+
+        auto* pSaver = pDialog->findChild<TSaveFormPos*>(QString(), Qt::FindDirectChildrenOnly);
+        if (k.wsSaverKey.empty()) {
+            EXPECT_EQ(pSaver, nullptr);
+        } else {
+            ASSERT_NE(pSaver, nullptr);
+            EXPECT_EQ(pSaver->RegistryKey(), u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\" + k.wsSaverKey);
+            EXPECT_EQ(pSaver->Enabled(), k.bSaverOn);
+        }
 
         // The bar (or the status bar holding the glyph) spans the bottom edge.
         QWidget* pStrip = pGlyph;
