@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -328,6 +329,31 @@ TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
                   WS(QS(k.wsData).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
         pForm->hide();
     }
+}
+
+TEST_F(FeedbackBars, FromAModalDialogTheFormComesModallyOverIt) {
+    // A modeless form could not be reached while the dialog is modal.
+    TfrmAbout oDialog;
+    QString sFormName;
+    QWidget* pShownParent = nullptr;
+    bool bShared = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* pForm = qobject_cast<TfrmFeedback*>(QApplication::activeModalWidget());
+            if (pForm == nullptr) return;
+            sFormName = pForm->edtFormW->text();
+            pShownParent = pForm->parentWidget();
+            bShared = pForm == SharedFeedbackForm();
+            pForm->reject();
+        });
+        QTest::mouseClick(oDialog.findChild<TQVFeedbackGlyph*>(), Qt::LeftButton);
+        oDialog.reject();
+    });
+    oDialog.exec();
+    EXPECT_EQ(sFormName, QStringLiteral("About Form"));
+    EXPECT_EQ(pShownParent, &oDialog);
+    EXPECT_FALSE(bShared);
+    EXPECT_FALSE(SharedFeedbackForm()->isVisible());
 }
 
 std::unique_ptr<TQVSoftwareUpdates> Packages() {
