@@ -382,5 +382,8 @@ private:
 // list. Starting a parse empties it (and marks the collector as started).
 TQVStringList& ParseExcludedObjects();
 void StartParseExcludedObjects();
+// The program-wide list becomes the collector's names, when its parse got as far as emptying
+// the list (as a parse writing to the program-wide list would have left it).
+void PublishExcludedObjects(const TExcludedObjectsOfOneParse& p_oCollector);
 
 }  // namespace qv

@@ -177,6 +177,13 @@ TQVStringList& ParseExcludedObjects() {
     return t_pExcludedCollector != nullptr ? t_pExcludedCollector->m_oNames : ExcludedObjects();
 }
 
+void PublishExcludedObjects(const TExcludedObjectsOfOneParse& p_oCollector) {
+    if (!p_oCollector.m_bStarted) return;
+    TQVStringList& oList = ExcludedObjects();
+    oList.Clear();
+    for (int i = 0; i < p_oCollector.m_oNames.Count(); ++i) oList.Add(p_oCollector.m_oNames.WideStrings(i));
+}
+
 void StartParseExcludedObjects() {
     if (t_pExcludedCollector != nullptr) t_pExcludedCollector->m_bStarted = true;
     ParseExcludedObjects().Clear();

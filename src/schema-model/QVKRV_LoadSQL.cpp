@@ -108,21 +108,11 @@ void LoadSideQuietly(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoad
     }
 }
 
-void PublishExcludedObjects(const TDBLoadOutcome& p_oOutcome)
-{
-    if (!p_oOutcome.m_oExcluded.m_bStarted)
-        return;
-    TQVStringList& oList = ExcludedObjects();
-    oList.Clear();
-    for (int i = 0; i < p_oOutcome.m_oExcluded.m_oNames.Count(); ++i)
-        oList.Add(p_oOutcome.m_oExcluded.m_oNames.WideStrings(i));
-}
-
 void PublishExcludedObjects(const TDBLoadOutcome& p_oFirst, const TDBLoadOutcome& p_oSecond)
 {
-    PublishExcludedObjects(p_oFirst);
+    PublishExcludedObjects(p_oFirst.m_oExcluded);
     if (!p_oFirst.m_pError)
-        PublishExcludedObjects(p_oSecond);
+        PublishExcludedObjects(p_oSecond.m_oExcluded);
 }
 
 }  // namespace
