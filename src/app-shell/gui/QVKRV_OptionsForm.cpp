@@ -139,6 +139,17 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> p_oWidgets, int p_iIndent = 0) 
     return pRow;
 }
 
+// A page's content: its group boxes one under the other.
+QWidget* Column(std::initializer_list<QWidget*> p_oGroups) {
+    auto* pContent = new QWidget;
+    auto* pLayout = new QVBoxLayout(pContent);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : p_oGroups) pLayout->addWidget(w);
+    return pContent;
+}
+
+using V = TOptionsFormValues;
+
 void SetDependent(QWidget* p_pWidget, bool p_bEnabled) {
     p_pWidget->setEnabled(p_bEnabled);
     // An edit shows the window colour while it can be edited and the button face otherwise.
@@ -284,9 +295,6 @@ void TfrmOptions::Connect(QWidget* p_pControl) {
 }
 
 QWidget* TfrmOptions::SynchronizationPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pOut = nullptr;
     QGroupBox* pOutput = VGroup(QStringLiteral("Change Script Output Options"), pOut);
     m_pNoScript = NamedRadio("radChangeScriptNoScriptFile", QStringLiteral("Don't produce change scripts"), 1020);
@@ -326,15 +334,31 @@ QWidget* TfrmOptions::SynchronizationPage() {
     pTimeout->addStretch();
     pOther->addLayout(pTimeout);
 
-    pLayout->addWidget(pOutput);
-    pLayout->addWidget(pOtherGroup);
     for (QWidget* w : {static_cast<QWidget*>(m_pNoScript), static_cast<QWidget*>(m_pInputFolder),
                        static_cast<QWidget*>(m_pSubfolder), static_cast<QWidget*>(m_pSpecificFolder),
                        static_cast<QWidget*>(m_pUseLineLengthLimit)})
         Connect(w);
     connect(m_pCommandTimeout, &QSpinBox::valueChanged, this, &TfrmOptions::UpdateTimeoutCaption);
     connect(m_pLineLengthLimit, &QSpinBox::valueChanged, this, &TfrmOptions::UpdateTimeoutCaption);
-    return BuildPage("tabSynchronization", QStringLiteral("DATABASE SYNCHRONIZATION"), pContent);
+    Bind(
+        [this](const V& v) {
+            QRadioButton* apDestinations[] = {m_pNoScript, m_pInputFolder, m_pSubfolder, m_pSpecificFolder};
+            apDestinations[v.m_kDestination <= csdSpecificFolder ? v.m_kDestination : csdNoScript]->setChecked(true);
+        },
+        [this](V& v) {
+            v.m_kDestination = m_pNoScript->isChecked()      ? csdNoScript
+                               : m_pInputFolder->isChecked() ? csdInputFolder
+                               : m_pSubfolder->isChecked()   ? csdSubfolder
+                                                             : csdSpecificFolder;
+        });
+    Bind(m_pSubFolderEdit, &V::m_wsSubFolder);
+    Bind(m_pSpecificFolderEdit, &V::m_wsSpecificFolder);
+    Bind(m_pUseLineLengthLimit, &V::m_bUseLineLengthLimit);
+    Bind(m_pLineLengthLimit, &V::m_iLineLengthLimit);
+    Bind(m_pScriptMultipleFiles, &V::m_bScriptMultipleFiles);
+    Bind(m_pUpdateDatabase, &V::m_bUpdateDatabase);
+    Bind(m_pCommandTimeout, &V::m_iCommandTimeout);
+    return BuildPage("tabSynchronization", QStringLiteral("DATABASE SYNCHRONIZATION"), Column({pOutput, pOtherGroup}));
 }
 
 QWidget* TfrmOptions::DatabaseExplorerPage() {
@@ -343,13 +367,11 @@ QWidget* TfrmOptions::DatabaseExplorerPage() {
     m_pIncludeSystemDatabases = NamedCheck(
         "chkIncludeSystemDatabases", QStringLiteral("Include \"system\" databases (for example, master, pubs, Northwind)"), 1027);
     pLayout->addWidget(m_pIncludeSystemDatabases);
+    Bind(m_pIncludeSystemDatabases, &V::m_bIncludeSystemDatabases);
     return BuildPage("tabDatabaseExplorer", QStringLiteral("DATABASE EXPLORER"), pGroup);
 }
 
 QWidget* TfrmOptions::IntegrationPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
 
     QVBoxLayout* pCompare = nullptr;
     QGroupBox* pCompareGroup = VGroup(QStringLiteral("External Comparison Utility"), pCompare);
@@ -373,19 +395,20 @@ QWidget* TfrmOptions::IntegrationPage() {
     pEditor->addLayout(Row({m_pEditor, m_pBrowseEditor}, 20));
     pEditor->addLayout(Row({LabelFor(QStringLiteral("Command line format:"), m_pEditorCommandLine), m_pEditorCommandLine}, 20));
 
-    pLayout->addWidget(pCompareGroup);
-    pLayout->addWidget(pEditorGroup);
     Connect(m_pUseCompareUtil);
     Connect(m_pUseEditor);
     connect(m_pBrowseCompareUtil, &QPushButton::clicked, this, [this] { BrowseFile(m_pCompareUtil); });
     connect(m_pBrowseEditor, &QPushButton::clicked, this, [this] { BrowseFile(m_pEditor); });
-    return BuildPage("tabThirdPartyIntegration", QStringLiteral("THIRD PARTY INTEGRATION"), pContent);
+    Bind(m_pUseCompareUtil, &V::m_bUseCompareUtil);
+    Bind(m_pCompareUtil, &V::m_wsCompareUtil);
+    Bind(m_pCompareCommandLine, &V::m_wsCompareUtilCommandLine);
+    Bind(m_pUseEditor, &V::m_bUseExternalEditor);
+    Bind(m_pEditor, &V::m_wsExternalEditor);
+    Bind(m_pEditorCommandLine, &V::m_wsEditorCommandLine);
+    return BuildPage("tabThirdPartyIntegration", QStringLiteral("THIRD PARTY INTEGRATION"), Column({pCompareGroup, pEditorGroup}));
 }
 
 QWidget* TfrmOptions::UserInterfacePage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pIcons = nullptr;
     QGroupBox* pIconGroup = VGroup(QStringLiteral("Icon Set for Comparison Results Treeview"), pIcons);
     m_pMissingExtraIcons = NamedRadio("radMissingExtraIcons", QStringLiteral("&Missing / extra icons"), 1033);
@@ -414,15 +437,26 @@ QWidget* TfrmOptions::UserInterfacePage() {
     pResetRow->addStretch();
     pMisc->addLayout(pResetRow);
 
-    pLayout->addWidget(pIconGroup);
-    pLayout->addWidget(pMiscGroup);
-    return BuildPage("tabUserInterface", QStringLiteral("USER INTERFACE"), pContent);
+    Bind(
+        [this](const V& v) {
+            (v.m_kIconSet == sisMissingAndExtra      ? m_pMissingExtraIcons
+             : v.m_kIconSet == sisSourceAndTargetDim ? m_pSourceTargetIconsDim
+                                                     : m_pSourceTargetIcons)
+                ->setChecked(true);
+        },
+        [this](V& v) {
+            v.m_kIconSet = m_pMissingExtraIcons->isChecked()   ? sisMissingAndExtra
+                           : m_pSourceTargetIcons->isChecked() ? sisSourceAndTarget
+                                                               : sisSourceAndTargetDim;
+        });
+    Bind(m_pAutoCompletion, &V::m_bAutoCompletion);
+    Bind(m_pShowOwner, &V::m_bShowOwner);
+    Bind([this](const V& v) { m_pLookAndFeel->setCurrentIndex(m_pLookAndFeel->findText(QS(v.m_wsLookAndFeel))); },
+         [this](V& v) { v.m_wsLookAndFeel = WS(m_pLookAndFeel->currentText()); });
+    return BuildPage("tabUserInterface", QStringLiteral("USER INTERFACE"), Column({pIconGroup, pMiscGroup}));
 }
 
 QWidget* TfrmOptions::FiltersPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pParse = nullptr;
     QGroupBox* pParseGroup = VGroup(QStringLiteral("Parsing/Comparison Filters"), pParse);
     m_pFilterSystemTables = NamedCheck("chkMiscFilterSystemTables", QStringLiteral("&Filter out \"system\" tables when parsing scripts"), 1035);
@@ -461,17 +495,21 @@ QWidget* TfrmOptions::FiltersPage() {
     pGroups->addWidget(m_pFileGroupsInTransform);
     pGroups->addWidget(NoteLabel(QStringLiteral("File groups are included in SQL that is generated to transform target DB.")));
 
-    pLayout->addWidget(pParseGroup);
-    pLayout->addWidget(pFileGroups);
     Connect(m_pParseCheckConstraints);
     Connect(m_pFileGroupsInComparison);
-    return BuildPage("tabFilters", QStringLiteral("FILTERS"), pContent);
+    Bind(m_pFilterSystemTables, &V::m_bFilterSystemTables);
+    Bind(m_pParseCheckConstraints, &V::m_bParseCheckConstraints);
+    Bind(m_pTreatCCAsEqual, &V::m_bTreatCCAsEqual);
+    Bind(m_pIgnoreDupExtProps, &V::m_bIgnoreDupExtProps);
+    Bind(m_pParseComputedCols, &V::m_bParseComputedCols);
+    Bind(m_pIgnoreSimpleConstraintDiffs, &V::m_bIgnoreSimpleConstraintDiffs);
+    Bind(m_pUnnamedDefaults, &V::m_bUnnamedDefaultMatching);
+    Bind(m_pFileGroupsInComparison, &V::m_bFileGroupsInComparison);
+    Bind(m_pFileGroupsInTransform, &V::m_bFileGroupsInTransform);
+    return BuildPage("tabFilters", QStringLiteral("FILTERS"), Column({pParseGroup, pFileGroups}));
 }
 
 QWidget* TfrmOptions::WebUpdatePage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pAccess = nullptr;
     QGroupBox* pAccessGroup = VGroup(QStringLiteral("Internet Access Settings"), pAccess);
     m_pDialup = NamedCheck("chkWebUpdateDialup", QStringLiteral("Dial-Up Internet Access"), 1046);
@@ -498,13 +536,31 @@ QWidget* TfrmOptions::WebUpdatePage() {
     pGrid->addWidget(LabelFor(QStringLiteral("Feedback:"), m_pFeedbackURL), 1, 0);
     pGrid->addWidget(m_pFeedbackURL, 1, 1);
 
-    pLayout->addWidget(pAccessGroup);
-    pLayout->addWidget(pScheduleGroup);
-    pLayout->addWidget(pSites);
     for (QWidget* w : {static_cast<QWidget*>(m_pNoUpdateChecks), static_cast<QWidget*>(m_pRegularChecks),
                        static_cast<QWidget*>(m_pCheckEveryTime)})
         Connect(w);
-    return BuildPage("tabWebUpdate", QStringLiteral("WEB UPDATE SETTINGS"), pContent);
+    Bind(m_pDialup, &V::m_bDialup);
+    Bind(
+        [this](const V& v) {
+            (v.m_kWebUpdateMethod == wumManual      ? m_pNoUpdateChecks
+             : v.m_kWebUpdateMethod == wumScheduled ? m_pRegularChecks
+                                                    : m_pCheckEveryTime)
+                ->setChecked(true);
+        },
+        [this](V& v) {
+            if (m_pNoUpdateChecks->isChecked())
+                v.m_kWebUpdateMethod = wumManual;
+            else if (m_pRegularChecks->isChecked())
+                v.m_kWebUpdateMethod = wumScheduled;
+            else if (m_pCheckEveryTime->isChecked())
+                v.m_kWebUpdateMethod = wumEveryLaunch;
+            else
+                throw EQVKestrovaGeneral(u"One of the radio buttons for Web Update Method must be checked - internal error.");
+        });
+    Bind(m_pScheduledDays, &V::m_iScheduledDays);
+    Bind(m_pUpdateSiteURL, &V::m_wsUpdateSiteURL);
+    Bind(m_pFeedbackURL, &V::m_wsFeedbackURL);
+    return BuildPage("tabWebUpdate", QStringLiteral("WEB UPDATE SETTINGS"), Column({pAccessGroup, pScheduleGroup, pSites}));
 }
 
 QWidget* TfrmOptions::ReportsPage() {
@@ -515,6 +571,7 @@ QWidget* TfrmOptions::ReportsPage() {
     connect(pBrowse, &QPushButton::clicked, this, [this] { BrowseFolder(m_pReportTemplatesFolder); });
     pLayout->addWidget(LabelFor(QStringLiteral("Report Templates Folder:"), m_pReportTemplatesFolder));
     pLayout->addLayout(Row({m_pReportTemplatesFolder, pBrowse}));
+    Bind(m_pReportTemplatesFolder, &V::m_wsReportTemplatesFolder);
     return BuildPage("tabReports", QStringLiteral("REPORTS"), pGroup);
 }
 
@@ -528,13 +585,15 @@ QWidget* TfrmOptions::DebugPage() {
     pLayout->addWidget(m_pNoDebugLogging);
     pLayout->addWidget(m_pLogTraceToFile);
     pLayout->addLayout(Row({m_pLogTraceFile}, 20));
+    // Not filled from the options: only read back.
+    Bind(nullptr, [this](V& v) {
+        v.m_bNoDebugLogging = m_pNoDebugLogging->isChecked();
+        v.m_wsLogTraceFile = WS(m_pLogTraceFile->text());
+    });
     return BuildPage("tabDebugSettings", QStringLiteral("DEBUG SETTINGS"), pGroup);
 }
 
 QWidget* TfrmOptions::FileManagementPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pTemp = nullptr;
     QGroupBox* pTempGroup = VGroup(QStringLiteral("Temporary Files"), pTemp);
     m_pUseSystemTemp = NamedRadio("radUseWinTempFolder", QStringLiteral("Use Windows temp folder"), 1082);
@@ -547,17 +606,16 @@ QWidget* TfrmOptions::FileManagementPage() {
     QGroupBox* pProjectGroup = VGroup(QStringLiteral("Project Files"), pProject);
     m_pReopenLastProject = NamedCheck("chkReopenLastProject", QStringLiteral("Re-open the last project on start up"));
     pProject->addWidget(m_pReopenLastProject);
-    pLayout->addWidget(pTempGroup);
-    pLayout->addWidget(pProjectGroup);
     Connect(m_pUseSystemTemp);
     Connect(m_pUseSpecificTemp);
-    return BuildPage("tabFileManagement", QStringLiteral("FILE MANAGEMENT"), pContent);
+    Bind([this](const V& v) { (v.m_bUseSystemTempFolder ? m_pUseSystemTemp : m_pUseSpecificTemp)->setChecked(true); },
+         [this](V& v) { v.m_bUseSystemTempFolder = m_pUseSystemTemp->isChecked(); });
+    Bind(m_pSpecificTemp, &V::m_wsSpecificTempFolder);
+    Bind(m_pReopenLastProject, &V::m_bReopenLastProject);
+    return BuildPage("tabFileManagement", QStringLiteral("FILE MANAGEMENT"), Column({pTempGroup, pProjectGroup}));
 }
 
 QWidget* TfrmOptions::MessagesPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pWarnings = nullptr;
     QGroupBox* pWarningGroup = VGroup(QStringLiteral("Warnings"), pWarnings);
     m_pUnicodeParsingWarning = NamedCheck("chkUnicodeParsingWarning", QStringLiteral("Unicode parsing warnings"), 1099);
@@ -585,16 +643,22 @@ QWidget* TfrmOptions::MessagesPage() {
     }
     pLogging->addWidget(m_pLoggingLevelGroup);
 
-    pLayout->addWidget(pWarningGroup);
-    pLayout->addWidget(pLoggingGroup);
     Connect(m_pEnableLogging);
-    return BuildPage("tabMessages", QStringLiteral("MESSAGES"), pContent);
+    Bind(m_pUnicodeParsingWarning, &V::m_bUnicodeParsingWarning);
+    Bind(m_pUnicodeWarningDialog, &V::m_bUnicodeWarningDialog);
+    Bind(m_pDisabledConstraintsWarning, &V::m_bDisabledConstraintsWarning);
+    Bind(m_pEnableLogging, &V::m_bEnableLogging);
+    Bind(m_pLogFilePath, &V::m_wsLogFilePath);
+    Bind([this](const V& v) { m_apLevels[LoggingLevelIndex(v.m_wsLogLevel)]->setChecked(true); },
+         [this](V& v) {
+             for (int i = 0; i < 5 && v.m_wsLogLevel.empty(); ++i)
+                 if (m_apLevels[i]->isChecked()) v.m_wsLogLevel = c_awsLoggingLevels[i];
+             if (v.m_wsLogLevel.empty()) throw EQVKestrovaGeneral(u"Unable to determine logging level from form.");
+         });
+    return BuildPage("tabMessages", QStringLiteral("MESSAGES"), Column({pWarningGroup, pLoggingGroup}));
 }
 
 QWidget* TfrmOptions::TextComparisonPage() {
-    auto* pContent = new QWidget;
-    auto* pLayout = new QVBoxLayout(pContent);
-    pLayout->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* pGeneral = nullptr;
     QGroupBox* pGeneralGroup = VGroup(QStringLiteral("General"), pGeneral);
     m_pIncludeSupplSQLText = NamedCheck("chkIncludeSupplSQLText", QStringLiteral("Include supplemental SQL text in comparison"), 1054);
@@ -606,9 +670,9 @@ QWidget* TfrmOptions::TextComparisonPage() {
     QGroupBox* pSideGroup = VGroup(QStringLiteral("Integrated Side-By-Side Comparison"), pSide);
     m_pIgnoreTrailingWhitespace = NamedCheck("chkIgnoreTrailingWhitespace", QStringLiteral("Ignore trailing whitespace"), 1099);
     pSide->addWidget(m_pIgnoreTrailingWhitespace);
-    pLayout->addWidget(pGeneralGroup);
-    pLayout->addWidget(pSideGroup);
-    return BuildPage("tabTextComparison", QStringLiteral("TEXT COMPARISON"), pContent);
+    Bind(m_pIncludeSupplSQLText, &V::m_bIncludeSupplSQLText);
+    Bind(m_pIgnoreTrailingWhitespace, &V::m_bIgnoreTrailingWhitespace);
+    return BuildPage("tabTextComparison", QStringLiteral("TEXT COMPARISON"), Column({pGeneralGroup, pSideGroup}));
 }
 
 void TfrmOptions::ApplyDependentRules() {
@@ -652,125 +716,36 @@ void TfrmOptions::LoadOptionsToForm() {
     WriteForm(oValues);
 }
 
-void TfrmOptions::WriteForm(const TOptionsFormValues& v) {
-    QRadioButton* apDestinations[] = {m_pNoScript, m_pInputFolder, m_pSubfolder, m_pSpecificFolder};
-    apDestinations[v.m_kDestination <= csdSpecificFolder ? v.m_kDestination : csdNoScript]->setChecked(true);
-    m_pSubFolderEdit->setText(QS(v.m_wsSubFolder));
-    m_pSpecificFolderEdit->setText(QS(v.m_wsSpecificFolder));
-    m_pUseLineLengthLimit->setChecked(v.m_bUseLineLengthLimit);
-    m_pLineLengthLimit->setValue(v.m_iLineLengthLimit);
-    m_pScriptMultipleFiles->setChecked(v.m_bScriptMultipleFiles);
-    m_pUpdateDatabase->setChecked(v.m_bUpdateDatabase);
-    m_pCommandTimeout->setValue(v.m_iCommandTimeout);
-    m_pIncludeSystemDatabases->setChecked(v.m_bIncludeSystemDatabases);
-    m_pUseCompareUtil->setChecked(v.m_bUseCompareUtil);
-    m_pCompareUtil->setText(QS(v.m_wsCompareUtil));
-    m_pCompareCommandLine->setText(QS(v.m_wsCompareUtilCommandLine));
-    m_pUseEditor->setChecked(v.m_bUseExternalEditor);
-    m_pEditor->setText(QS(v.m_wsExternalEditor));
-    m_pEditorCommandLine->setText(QS(v.m_wsEditorCommandLine));
-    (v.m_kIconSet == sisMissingAndExtra      ? m_pMissingExtraIcons
-     : v.m_kIconSet == sisSourceAndTargetDim ? m_pSourceTargetIconsDim
-                                             : m_pSourceTargetIcons)
-        ->setChecked(true);
-    m_pAutoCompletion->setChecked(v.m_bAutoCompletion);
-    m_pShowOwner->setChecked(v.m_bShowOwner);
-    m_pLookAndFeel->setCurrentIndex(m_pLookAndFeel->findText(QS(v.m_wsLookAndFeel)));
-    m_pFilterSystemTables->setChecked(v.m_bFilterSystemTables);
-    m_pParseCheckConstraints->setChecked(v.m_bParseCheckConstraints);
-    m_pTreatCCAsEqual->setChecked(v.m_bTreatCCAsEqual);
-    m_pIgnoreDupExtProps->setChecked(v.m_bIgnoreDupExtProps);
-    m_pParseComputedCols->setChecked(v.m_bParseComputedCols);
-    m_pIgnoreSimpleConstraintDiffs->setChecked(v.m_bIgnoreSimpleConstraintDiffs);
-    m_pUnnamedDefaults->setChecked(v.m_bUnnamedDefaultMatching);
-    m_pFileGroupsInComparison->setChecked(v.m_bFileGroupsInComparison);
-    m_pFileGroupsInTransform->setChecked(v.m_bFileGroupsInTransform);
-    m_pDialup->setChecked(v.m_bDialup);
-    (v.m_kWebUpdateMethod == wumManual ? m_pNoUpdateChecks : v.m_kWebUpdateMethod == wumScheduled ? m_pRegularChecks : m_pCheckEveryTime)
-        ->setChecked(true);
-    m_pScheduledDays->setValue(v.m_iScheduledDays);
-    m_pUpdateSiteURL->setText(QS(v.m_wsUpdateSiteURL));
-    m_pFeedbackURL->setText(QS(v.m_wsFeedbackURL));
-    m_pReportTemplatesFolder->setText(QS(v.m_wsReportTemplatesFolder));
-    (v.m_bUseSystemTempFolder ? m_pUseSystemTemp : m_pUseSpecificTemp)->setChecked(true);
-    m_pSpecificTemp->setText(QS(v.m_wsSpecificTempFolder));
-    m_pReopenLastProject->setChecked(v.m_bReopenLastProject);
-    m_pUnicodeParsingWarning->setChecked(v.m_bUnicodeParsingWarning);
-    m_pUnicodeWarningDialog->setChecked(v.m_bUnicodeWarningDialog);
-    m_pDisabledConstraintsWarning->setChecked(v.m_bDisabledConstraintsWarning);
-    m_pEnableLogging->setChecked(v.m_bEnableLogging);
-    m_pLogFilePath->setText(QS(v.m_wsLogFilePath));
-    m_apLevels[LoggingLevelIndex(v.m_wsLogLevel)]->setChecked(true);
-    m_pIncludeSupplSQLText->setChecked(v.m_bIncludeSupplSQLText);
-    m_pIgnoreTrailingWhitespace->setChecked(v.m_bIgnoreTrailingWhitespace);
+void TfrmOptions::Bind(std::function<void(const TOptionsFormValues&)> p_fWrite, std::function<void(TOptionsFormValues&)> p_fRead) {
+    m_oBindings.push_back({std::move(p_fWrite), std::move(p_fRead)});
+}
+
+void TfrmOptions::Bind(QCheckBox* p_pCheck, bool TOptionsFormValues::*p_pValue) {
+    Bind([p_pCheck, p_pValue](const V& v) { p_pCheck->setChecked(v.*p_pValue); },
+         [p_pCheck, p_pValue](V& v) { v.*p_pValue = p_pCheck->isChecked(); });
+}
+
+void TfrmOptions::Bind(QLineEdit* p_pEdit, WideString TOptionsFormValues::*p_pValue) {
+    Bind([p_pEdit, p_pValue](const V& v) { p_pEdit->setText(QS(v.*p_pValue)); },
+         [p_pEdit, p_pValue](V& v) { v.*p_pValue = WS(p_pEdit->text()); });
+}
+
+void TfrmOptions::Bind(QSpinBox* p_pSpin, int TOptionsFormValues::*p_pValue) {
+    Bind([p_pSpin, p_pValue](const V& v) { p_pSpin->setValue(v.*p_pValue); },
+         [p_pSpin, p_pValue](V& v) { v.*p_pValue = p_pSpin->value(); });
+}
+
+void TfrmOptions::WriteForm(const TOptionsFormValues& p_oValues) {
+    for (const TBinding& oBinding : m_oBindings)
+        if (oBinding.m_fWrite) oBinding.m_fWrite(p_oValues);
     UpdateTimeoutCaption();
     ApplyDependentRules();
 }
 
 TOptionsFormValues TfrmOptions::ReadForm() const {
-    TOptionsFormValues v;
-    v.m_kDestination = m_pNoScript->isChecked()      ? csdNoScript
-                       : m_pInputFolder->isChecked() ? csdInputFolder
-                       : m_pSubfolder->isChecked()   ? csdSubfolder
-                                                     : csdSpecificFolder;
-    v.m_wsSubFolder = WS(m_pSubFolderEdit->text());
-    v.m_wsSpecificFolder = WS(m_pSpecificFolderEdit->text());
-    v.m_bUseLineLengthLimit = m_pUseLineLengthLimit->isChecked();
-    v.m_iLineLengthLimit = m_pLineLengthLimit->value();
-    v.m_bScriptMultipleFiles = m_pScriptMultipleFiles->isChecked();
-    v.m_bUpdateDatabase = m_pUpdateDatabase->isChecked();
-    v.m_iCommandTimeout = m_pCommandTimeout->value();
-    v.m_bIncludeSystemDatabases = m_pIncludeSystemDatabases->isChecked();
-    v.m_bUseCompareUtil = m_pUseCompareUtil->isChecked();
-    v.m_wsCompareUtil = WS(m_pCompareUtil->text());
-    v.m_wsCompareUtilCommandLine = WS(m_pCompareCommandLine->text());
-    v.m_bUseExternalEditor = m_pUseEditor->isChecked();
-    v.m_wsExternalEditor = WS(m_pEditor->text());
-    v.m_wsEditorCommandLine = WS(m_pEditorCommandLine->text());
-    v.m_kIconSet = m_pMissingExtraIcons->isChecked()   ? sisMissingAndExtra
-                   : m_pSourceTargetIcons->isChecked() ? sisSourceAndTarget
-                                                       : sisSourceAndTargetDim;
-    v.m_bAutoCompletion = m_pAutoCompletion->isChecked();
-    v.m_bShowOwner = m_pShowOwner->isChecked();
-    v.m_wsLookAndFeel = WS(m_pLookAndFeel->currentText());
-    v.m_bFilterSystemTables = m_pFilterSystemTables->isChecked();
-    v.m_bParseCheckConstraints = m_pParseCheckConstraints->isChecked();
-    v.m_bTreatCCAsEqual = m_pTreatCCAsEqual->isChecked();
-    v.m_bIgnoreDupExtProps = m_pIgnoreDupExtProps->isChecked();
-    v.m_bParseComputedCols = m_pParseComputedCols->isChecked();
-    v.m_bIgnoreSimpleConstraintDiffs = m_pIgnoreSimpleConstraintDiffs->isChecked();
-    v.m_bUnnamedDefaultMatching = m_pUnnamedDefaults->isChecked();
-    v.m_bFileGroupsInComparison = m_pFileGroupsInComparison->isChecked();
-    v.m_bFileGroupsInTransform = m_pFileGroupsInTransform->isChecked();
-    v.m_bDialup = m_pDialup->isChecked();
-    if (m_pNoUpdateChecks->isChecked())
-        v.m_kWebUpdateMethod = wumManual;
-    else if (m_pRegularChecks->isChecked())
-        v.m_kWebUpdateMethod = wumScheduled;
-    else if (m_pCheckEveryTime->isChecked())
-        v.m_kWebUpdateMethod = wumEveryLaunch;
-    else
-        throw EQVKestrovaGeneral(u"One of the radio buttons for Web Update Method must be checked - internal error.");
-    v.m_iScheduledDays = m_pScheduledDays->value();
-    v.m_wsUpdateSiteURL = WS(m_pUpdateSiteURL->text());
-    v.m_wsFeedbackURL = WS(m_pFeedbackURL->text());
-    v.m_wsReportTemplatesFolder = WS(m_pReportTemplatesFolder->text());
-    v.m_bNoDebugLogging = m_pNoDebugLogging->isChecked();
-    v.m_wsLogTraceFile = WS(m_pLogTraceFile->text());
-    v.m_bUseSystemTempFolder = m_pUseSystemTemp->isChecked();
-    v.m_wsSpecificTempFolder = WS(m_pSpecificTemp->text());
-    v.m_bReopenLastProject = m_pReopenLastProject->isChecked();
-    v.m_bUnicodeParsingWarning = m_pUnicodeParsingWarning->isChecked();
-    v.m_bUnicodeWarningDialog = m_pUnicodeWarningDialog->isChecked();
-    v.m_bDisabledConstraintsWarning = m_pDisabledConstraintsWarning->isChecked();
-    v.m_bEnableLogging = m_pEnableLogging->isChecked();
-    v.m_wsLogFilePath = WS(m_pLogFilePath->text());
-    for (int i = 0; i < 5 && v.m_wsLogLevel.empty(); ++i)
-        if (m_apLevels[i]->isChecked()) v.m_wsLogLevel = c_awsLoggingLevels[i];
-    if (v.m_wsLogLevel.empty()) throw EQVKestrovaGeneral(u"Unable to determine logging level from form.");
-    v.m_bIncludeSupplSQLText = m_pIncludeSupplSQLText->isChecked();
-    v.m_bIgnoreTrailingWhitespace = m_pIgnoreTrailingWhitespace->isChecked();
-    return v;
+    TOptionsFormValues oValues;
+    for (const TBinding& oBinding : m_oBindings) oBinding.m_fRead(oValues);
+    return oValues;
 }
 
 bool TfrmOptions::ApplyChanges() { return m_oApplier.ApplyChanges(ReadForm(), AppOptions()); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "QVKRV_OptionsValues.h"
 
@@ -73,6 +74,16 @@ private:
     QWidget* FileManagementPage();
     QWidget* MessagesPage();
     QWidget* TextComparisonPage();
+    // Each control states once how its value goes into it (WriteForm) and back out (ReadForm),
+    // in page order; a binding without a writer is only read back.
+    struct TBinding {
+        std::function<void(const TOptionsFormValues&)> m_fWrite;
+        std::function<void(TOptionsFormValues&)> m_fRead;
+    };
+    void Bind(std::function<void(const TOptionsFormValues&)> p_fWrite, std::function<void(TOptionsFormValues&)> p_fRead);
+    void Bind(QCheckBox* p_pCheck, bool TOptionsFormValues::*p_pValue);
+    void Bind(QLineEdit* p_pEdit, WideString TOptionsFormValues::*p_pValue);
+    void Bind(QSpinBox* p_pSpin, int TOptionsFormValues::*p_pValue);
     void BuildNavigation();
     void ApplyDependentRules();
     void UpdateTimeoutCaption();
@@ -89,6 +100,7 @@ private:
     QStackedWidget* m_pPages = nullptr;
     std::map<QString, QWidget*> m_oPageOfKey;
     bool m_bDebugSectionRemoved = false;
+    std::vector<TBinding> m_oBindings;
 
     // Synchronization
     QRadioButton* m_pNoScript = nullptr;

@@ -38,6 +38,16 @@ QPushButton* Button(const QString& p_sCaption, int p_iHelpContext) {
     return pButton;
 }
 
+// A mask list shows one name or mask a row, and stores them back in that order.
+void ShowMasks(QListWidget* p_pList, const TQVStringList& p_oMasks) {
+    p_pList->clear();
+    for (int i = 0; i < p_oMasks.Count(); ++i) p_pList->addItem(QS(p_oMasks.WideStrings(i)));
+}
+void StoreMasks(const QListWidget* p_pList, TQVStringList& p_oMasks) {
+    p_oMasks.Clear();
+    for (int i = 0; i < p_pList->count(); ++i) p_oMasks.Add(WS(p_pList->item(i)->text()));
+}
+
 }  // namespace
 
 TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : QDialog(p_pParent) {
@@ -159,10 +169,8 @@ void TfrmProjectOptions::LoadProjectOptionsToForm(const TProjectOptions& p_oOpti
         m_apKinds[i]->setEnabled(!p_oOptions.ScriptGenAllObjects());
     }
     m_pDoNotPreserveData->setChecked(p_oOptions.DoNotPreserveDataOnTransform());
-    m_pInclude->clear();
-    for (int i = 0; i < p_oOptions.IncludeObjects().Count(); ++i) m_pInclude->addItem(QS(p_oOptions.IncludeObjects().WideStrings(i)));
-    m_pExclude->clear();
-    for (int i = 0; i < p_oOptions.ExcludeObjects().Count(); ++i) m_pExclude->addItem(QS(p_oOptions.ExcludeObjects().WideStrings(i)));
+    ShowMasks(m_pInclude, p_oOptions.IncludeObjects());
+    ShowMasks(m_pExclude, p_oOptions.ExcludeObjects());
     m_bInternalEvent = false;
 }
 
@@ -202,10 +210,8 @@ void TfrmProjectOptions::SaveFormToProjectOptions(TProjectOptions& p_oOptions) c
     for (int i = 0; i < c_iKinds; ++i)
         if (bAll ? m_abTags[i] : m_apKinds[i]->isChecked()) kKinds.Include(c_aKindBoxes[i].m_kKind);
     p_oOptions.SetScriptGenObjects(kKinds);
-    p_oOptions.IncludeObjects().Clear();
-    for (int i = 0; i < m_pInclude->count(); ++i) p_oOptions.IncludeObjects().Add(WS(m_pInclude->item(i)->text()));
-    p_oOptions.ExcludeObjects().Clear();
-    for (int i = 0; i < m_pExclude->count(); ++i) p_oOptions.ExcludeObjects().Add(WS(m_pExclude->item(i)->text()));
+    StoreMasks(m_pInclude, p_oOptions.IncludeObjects());
+    StoreMasks(m_pExclude, p_oOptions.ExcludeObjects());
     p_oOptions.SetDoNotPreserveDataOnTransform(m_pDoNotPreserveData->isChecked());
 }
 
