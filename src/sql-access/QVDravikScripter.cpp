@@ -258,6 +258,14 @@ private:
         const auto it = m_oIndex.find(p_iId);
         return it == m_oIndex.end() ? nullptr : &m_aObjects[it->second];
     }
+    // Calls p_fnRow(rows, row, object) for each row of a catalog query whose p_wsKey column
+    // names a loaded object; rows of other objects are passed over.
+    template <class TFn>
+    void ForEachObjectRow(const WideString& p_wsQuery, const char16_t* p_wsKey, TFn&& p_fnRow) {
+        const TRows oRows(m_oCatalog, p_wsQuery);
+        for (std::size_t i = 0; i < oRows.Count(); ++i)
+            if (TObject* p = Find(oRows.Int(i, p_wsKey))) p_fnRow(oRows, i, *p);
+    }
     static WideString Qualified(const TObject& p_o) { return QuoteSQLName(p_o.m_wsSchema) + u"." + QuoteSQLName(p_o.m_wsName); }
     static const TColumn* Column(const TObject& p_o, long long p_iId) {
         for (const TColumn& c : p_o.m_aColumns)
@@ -298,13 +306,10 @@ private:
             m_oIndex[o.m_iId] = m_aObjects.size();
             m_aObjects.push_back(std::move(o));
         }
-        const TRows oTables(m_oCatalog, u"tables");
-        for (std::size_t i = 0; i < oTables.Count(); ++i)
-            if (TObject* p = Find(oTables.Int(i, u"object_id"))) p->m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
-        const TRows oColumns(m_oCatalog, u"columns");
-        for (std::size_t i = 0; i < oColumns.Count(); ++i) {
-            TObject* p = Find(oColumns.Int(i, u"object_id"));
-            if (!p) continue;
+        ForEachObjectRow(u"tables", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
+            o.m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
+        });
+        ForEachObjectRow(u"columns", u"object_id", [](const TRows& oColumns, std::size_t i, TObject& o) {
             TColumn c;
             c.m_iId = oColumns.Int(i, u"column_id");
             c.m_wsName = oColumns.Text(i, u"name");
@@ -325,12 +330,9 @@ private:
             c.m_iXmlCollection = oColumns.Int(i, u"xml_collection_id");
             c.m_bXmlDocument = oColumns.Bool(i, u"is_xml_document");
             c.m_wsCollation = oColumns.Text(i, u"collation_name");
-            p->m_aColumns.push_back(std::move(c));
-        }
-        const TRows oIndexes(m_oCatalog, u"indexes");
-        for (std::size_t i = 0; i < oIndexes.Count(); ++i) {
-            TObject* p = Find(oIndexes.Int(i, u"object_id"));
-            if (!p) continue;
+            o.m_aColumns.push_back(std::move(c));
+        });
+        ForEachObjectRow(u"indexes", u"object_id", [](const TRows& oIndexes, std::size_t i, TObject& o) {
             TIndex x;
             x.m_iId = oIndexes.Int(i, u"index_id");
             x.m_wsName = oIndexes.Text(i, u"name");
@@ -346,35 +348,28 @@ private:
             x.m_bNoRecompute = oIndexes.Bool(i, u"no_recompute");
             x.m_bAllowRowLocks = oIndexes.Bool(i, u"allow_row_locks", true);
             x.m_bAllowPageLocks = oIndexes.Bool(i, u"allow_page_locks", true);
-            p->m_aIndexes.push_back(std::move(x));
-        }
-        const TRows oIndexColumns(m_oCatalog, u"index_columns");
-        for (std::size_t i = 0; i < oIndexColumns.Count(); ++i) {
-            TObject* p = Find(oIndexColumns.Int(i, u"object_id"));
-            if (!p) continue;
+            o.m_aIndexes.push_back(std::move(x));
+        });
+        ForEachObjectRow(u"index_columns", u"object_id", [](const TRows& oIndexColumns, std::size_t i, TObject& o) {
             const long long iIndex = oIndexColumns.Int(i, u"index_id");
-            for (TIndex& x : p->m_aIndexes)
+            for (TIndex& x : o.m_aIndexes)
                 if (x.m_iId == iIndex)
                     x.m_aColumns.push_back({oIndexColumns.Int(i, u"column_id"), oIndexColumns.Bool(i, u"is_descending_key"),
                                             oIndexColumns.Bool(i, u"is_included_column")});
-        }
-        const TRows oModules(m_oCatalog, u"modules");
-        for (std::size_t i = 0; i < oModules.Count(); ++i) {
-            TObject* p = Find(oModules.Int(i, u"object_id"));
-            if (!p) continue;
-            p->m_pDefinition = oModules.Cell(i, u"definition");
-            p->m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
-            p->m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
-        }
-        const TRows oTriggers(m_oCatalog, u"triggers");
-        for (std::size_t i = 0; i < oTriggers.Count(); ++i)
-            if (TObject* p = Find(oTriggers.Int(i, u"object_id"))) p->m_bDisabled = oTriggers.Bool(i, u"is_disabled");
+        });
+        ForEachObjectRow(u"modules", u"object_id", [](const TRows& oModules, std::size_t i, TObject& o) {
+            o.m_pDefinition = oModules.Cell(i, u"definition");
+            o.m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
+            o.m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
+        });
+        ForEachObjectRow(u"triggers", u"object_id", [](const TRows& oTriggers, std::size_t i, TObject& o) {
+            o.m_bDisabled = oTriggers.Bool(i, u"is_disabled");
+        });
         const TRows oDatabase(m_oCatalog, u"database");
         if (oDatabase.Count() > 0) m_wsDatabaseCollation = oDatabase.Text(0, u"collation_name");
-        const TRows oDependencies(m_oCatalog, u"dependencies");
-        for (std::size_t i = 0; i < oDependencies.Count(); ++i)
-            if (TObject* p = Find(oDependencies.Int(i, u"referencing_id")))
-                p->m_aDependsOn.push_back(oDependencies.Int(i, u"referenced_id"));
+        ForEachObjectRow(u"dependencies", u"referencing_id", [](const TRows& oDependencies, std::size_t i, TObject& o) {
+            o.m_aDependsOn.push_back(oDependencies.Int(i, u"referenced_id"));
+        });
     }
 
     WideString TypeText(long long p_iType, long long p_iMaxLength, long long p_iPrecision, long long p_iScale,
