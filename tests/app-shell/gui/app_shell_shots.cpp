@@ -2,7 +2,6 @@
 // expanded), drawn on the offscreen platform with the packaged fonts.
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_WindowProgram.h"
+#include "QVShotsSupport.h"
 
 namespace {
 
@@ -33,10 +33,7 @@ void Settle() {
 bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) {
     Settle();
     const QString sFile = QDir(p_sFolder).filePath(p_sName);
-    if (!p_oWidget.grab().save(sFile)) {
-        std::cerr << "cannot write " << sFile.toStdString() << "\n";
-        return false;
-    }
+    if (!qv::shots::WritePicture(p_oWidget, sFile)) return false;
     std::cout << sFile.toStdString() << "\n";
     return true;
 }
@@ -44,17 +41,13 @@ bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: " << argv[0] << " FOLDER\n";
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
-    const std::filesystem::path oRegistry = std::filesystem::temp_directory_path() / ("qvshots-" + std::to_string(getpid()));
-    setenv("QV_REGISTRY_DIR", oRegistry.c_str(), 1);
+    if (!qv::shots::HasFolderArgument(argc, argv)) return 2;
+    qv::shots::UseOffscreenPlatform();
+    const qv::shots::TPrivateRegistry oPrivate;
+    const std::filesystem::path& oRegistry = oPrivate.Path();
     setenv("XDG_DATA_HOME", (oRegistry / "data").c_str(), 1);
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    qv::shots::UsePictureFont();
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
     bool bOk = true;
     {
@@ -158,7 +151,5 @@ int main(int argc, char** argv) {
         oMain.Action("actNodePreviewChangeFirst")->trigger();
     }
     qv::TQVQtMessageBoxSink::OnShown() = {};
-    std::error_code ec;
-    std::filesystem::remove_all(oRegistry, ec);
     return bOk ? 0 : 1;
 }

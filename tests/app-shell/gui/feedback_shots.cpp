@@ -3,20 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QFont>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "QVKRV_ConfigureWebUpdateForm.h"
 #include "QVKRV_FeedbackForm.h"
 #include "QVUpdateInfoForm.h"
 #include "QVUpdatePackagesForm.h"
+#include "QVShotsSupport.h"
 
 namespace {
 
@@ -24,10 +21,7 @@ bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) 
     p_oWidget.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     const QString sFile = QDir(p_sFolder).filePath(p_sName);
-    if (!p_oWidget.grab().save(sFile)) {
-        std::cerr << "cannot write " << sFile.toStdString() << "\n";
-        return false;
-    }
+    if (!qv::shots::WritePicture(p_oWidget, sFile)) return false;
     std::cout << sFile.toStdString() << "\n";
     p_oWidget.hide();
     return true;
@@ -61,16 +55,11 @@ std::unique_ptr<qv::TQVUpdatePackage> Package(const char16_t* p_wsDescription, b
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: " << argv[0] << " FOLDER\n";
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
-    const std::filesystem::path oRegistry = std::filesystem::temp_directory_path() / ("qvshots-" + std::to_string(getpid()));
-    setenv("QV_REGISTRY_DIR", oRegistry.c_str(), 1);
+    if (!qv::shots::HasFolderArgument(argc, argv)) return 2;
+    qv::shots::UseOffscreenPlatform();
+    const qv::shots::TPrivateRegistry oRegistry;
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    qv::shots::UsePictureFont();
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
     bool bOk = true;
     {
@@ -104,7 +93,5 @@ int main(int argc, char** argv) {
         qv::TfrmConfigureWebUpdate oPreferences;
         bOk &= Save(oPreferences, sFolder, QStringLiteral("webupdate_preferences.png"));
     }
-    std::error_code ec;
-    std::filesystem::remove_all(oRegistry, ec);
     return bOk ? 0 : 1;
 }

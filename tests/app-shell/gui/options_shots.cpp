@@ -3,11 +3,9 @@
 // excluded objects list; and a control's What's-this help.
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QWhatsThis>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_FormHelpers.h"
@@ -18,6 +16,7 @@
 #include "QVKRV_OperationsViewForm.h"
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ProjectOptionsForm.h"
+#include "QVShotsSupport.h"
 
 using namespace qv;
 
@@ -33,18 +32,13 @@ void Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string sTemp = (std::filesystem::temp_directory_path() / "qvshots-options").string();
-    std::filesystem::create_directories(sTemp);
-    setenv("QV_REGISTRY_DIR", sTemp.c_str(), 1);
+    shots::UseOffscreenPlatform();
+    if (!shots::HasFolderArgument(argc, argv)) return 2;
+    const shots::TPrivateRegistry oRegistry;
+    const std::string sTemp = oRegistry.Path().string();
     setenv("XDG_DATA_HOME", sTemp.c_str(), 1);
     QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    shots::UsePictureFont();
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(sFolder);
 
@@ -116,6 +110,5 @@ int main(int argc, char** argv) {
     TfrmObjectsExcluded oExcluded;
     oExcluded.SetObjects({u"dbo.authors", u"dbo.titleauthor", u"dbo.roysched"});
     Save(oExcluded, sFolder, QStringLiteral("objects_excluded"));
-    std::filesystem::remove_all(sTemp);
     return 0;
 }

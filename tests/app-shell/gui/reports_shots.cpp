@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QDir>
-#include <QFont>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -16,18 +15,15 @@
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_ReportingForm.h"
 #include "QVProcess.h"
+#include "QVShotsSupport.h"
 
 using namespace qv;
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    shots::UseOffscreenPlatform();
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    shots::UsePictureFont();
+    if (!shots::HasFolderArgument(argc, argv)) return 2;
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir oWork;
     const std::string sWork = oWork.path().toStdString();
@@ -48,11 +44,7 @@ int main(int argc, char** argv) {
     oForm.show();
     oForm.cboReport->setCurrentIndex(1);
     QApplication::processEvents();
-    const QString sDialog = QDir(sFolder).filePath(QStringLiteral("reports_dialog.png"));
-    if (!oForm.grab().save(sDialog)) {
-        std::fprintf(stderr, "cannot write %s\n", sDialog.toLocal8Bit().constData());
-        bOk = false;
-    }
+    bOk = shots::WritePicture(oForm, QDir(sFolder).filePath(QStringLiteral("reports_dialog.png"))) && bOk;
 
     // The full report as a browser shows it.
     oForm.m_wsOutputFolder = Utf8ToWide(sWork);

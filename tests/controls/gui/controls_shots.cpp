@@ -11,9 +11,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "LblEffct.h"
 #include "QVCaptionPanel.h"
 #include "QVDisplayCheckBox.h"
@@ -21,6 +18,7 @@
 #include "QVNavigationBar.h"
 #include "QVVersionLabel.h"
 #include "UrlLabel.h"
+#include "QVShotsSupport.h"
 #include "lrsbmp32.h"
 
 using namespace qv;
@@ -272,14 +270,10 @@ QWidget* Labels() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    shots::UseOffscreenPlatform();
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    shots::UsePictureFont();
+    if (!shots::HasFolderArgument(argc, argv)) return 2;
     QWidget oSheet;
     auto* pLayout = new QGridLayout(&oSheet);
     pLayout->addWidget(NavigationBars(), 0, 0, 1, 2);
@@ -291,10 +285,5 @@ int main(int argc, char** argv) {
     oSheet.adjustSize();
     oSheet.show();
     QApplication::processEvents();
-    const QString sFile = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("controls.png"));
-    if (!oSheet.grab().save(sFile)) {
-        std::fprintf(stderr, "cannot write %s\n", sFile.toLocal8Bit().constData());
-        return 1;
-    }
-    return 0;
+    return shots::WritePicture(oSheet, QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("controls.png"))) ? 0 : 1;
 }

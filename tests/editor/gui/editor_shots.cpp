@@ -5,12 +5,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "QVEditObjects.h"
+#include "QVShotsSupport.h"
 
 namespace {
 
@@ -38,23 +37,16 @@ const char16_t kBuiltInSample[] =
     u"select @dttm=convert(varchar,getdate(),113)\r\n";
 
 bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) {
-    const QString sPath = QDir(p_sFolder).filePath(p_sName);
-    if (p_oWidget.grab().save(sPath)) return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(sPath));
-    return false;
+    return qv::shots::WritePicture(p_oWidget, QDir(p_sFolder).filePath(p_sName));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    qv::shots::UseOffscreenPlatform();
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    qv::shots::UsePictureFont();
+    if (!qv::shots::HasFolderArgument(argc, argv)) return 2;
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
 
     qv::TQVEdit oEdit;

@@ -2,12 +2,11 @@
 // routine with a moved block of statements.
 //   qvshots_qv_text_compare_gui_text_compare_shots DIR
 #include <QApplication>
-#include <QFont>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "QVKRV_TextCompareForm.h"
+#include "QVShotsSupport.h"
 #include "TextCompareGuiSupport.h"
 
 namespace {
@@ -15,22 +14,16 @@ namespace {
 bool Save(qv::TfrmTextCompare& p_oForm, const std::string& p_sFile) {
     p_oForm.show();
     QApplication::processEvents();
-    const bool bSaved = p_oForm.grab().save(QString::fromStdString(p_sFile));
-    if (!bSaved) std::fprintf(stderr, "cannot write %s\n", p_sFile.c_str());
-    return bSaved;
+    return qv::shots::WritePicture(p_oForm, QString::fromStdString(p_sFile));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    if (!qv::shots::HasFolderArgument(argc, argv, "DIR")) return 2;
+    qv::shots::UseOffscreenPlatform();
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    qv::shots::UsePictureFont();
     const std::string sDir = argv[1];
     // Positions stay out of the user's key store.
     const std::string sRegistry = sDir + "/.text_compare_shots_registry";

@@ -2,11 +2,8 @@
 // confirmation dialog.
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "QVShotsSupport.h"
 #include "QVU_MainForm.h"
 
 using namespace qv;
@@ -16,10 +13,7 @@ namespace {
 bool Save(QWidget& p_oWidget, const QString& p_sFolder, const char* p_sName) {
     p_oWidget.show();
     QApplication::processEvents();
-    const QString sFile = QDir(p_sFolder).filePath(QString::fromLatin1(p_sName));
-    if (p_oWidget.grab().save(sFile)) return true;
-    std::fprintf(stderr, "cannot write %s\n", sFile.toLocal8Bit().constData());
-    return false;
+    return shots::WritePicture(p_oWidget, QDir(p_sFolder).filePath(QString::fromLatin1(p_sName)));
 }
 
 // A window filled as a run leaves it at a point, without a hand-over file or downloads.
@@ -37,14 +31,10 @@ void Fill(TfrmMain& p_oMain, int p_iCurrent, std::vector<int> p_aStates, std::in
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype/dejavu", 0);
+    shots::UseOffscreenPlatform();
     QApplication oApp(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+    shots::UsePictureFont(8);
+    if (!shots::HasFolderArgument(argc, argv)) return 2;
     const QString sFolder = QString::fromLocal8Bit(argv[1]);
     const std::string sTemp = QDir::tempPath().toStdString() + "/";
     bool bOk = true;
