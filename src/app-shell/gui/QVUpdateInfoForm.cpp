@@ -108,6 +108,8 @@ void TfrmQVUpdateInfo::UpdateFormDetails(const TQVUpdatePackage& p_oPackage, QWi
     }
     dckUpgradeMSI->SetCheckedState(p_oPackage.m_bUpgradeMSI ? csChecked : csUnchecked);
     if (!p_bShow) return;
+    // Shown modally over the form that asked (its popup parent).
+    if (p_pParentForm != nullptr && parentWidget() != p_pParentForm) setParent(p_pParentForm, windowFlags());
     exec();
 }
 
