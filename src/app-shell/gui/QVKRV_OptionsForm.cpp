@@ -405,7 +405,8 @@ QWidget* TfrmOptions::IntegrationPage() {
     Bind(m_pUseEditor, &V::m_bUseExternalEditor);
     Bind(m_pEditor, &V::m_wsExternalEditor);
     Bind(m_pEditorCommandLine, &V::m_wsEditorCommandLine);
-    return BuildPage("tabThirdPartyIntegration", QStringLiteral("THIRD PARTY INTEGRATION"), Column({pCompareGroup, pEditorGroup}));
+    return BuildPage("tabThirdPartyIntegration", QStringLiteral("THIRD PARTY INTEGRATION"),
+                     Column({pCompareGroup, pEditorGroup}));
 }
 
 QWidget* TfrmOptions::UserInterfacePage() {
@@ -560,7 +561,8 @@ QWidget* TfrmOptions::WebUpdatePage() {
     Bind(m_pScheduledDays, &V::m_iScheduledDays);
     Bind(m_pUpdateSiteURL, &V::m_wsUpdateSiteURL);
     Bind(m_pFeedbackURL, &V::m_wsFeedbackURL);
-    return BuildPage("tabWebUpdate", QStringLiteral("WEB UPDATE SETTINGS"), Column({pAccessGroup, pScheduleGroup, pSites}));
+    return BuildPage("tabWebUpdate", QStringLiteral("WEB UPDATE SETTINGS"),
+                     Column({pAccessGroup, pScheduleGroup, pSites}));
 }
 
 QWidget* TfrmOptions::ReportsPage() {
@@ -716,7 +718,8 @@ void TfrmOptions::LoadOptionsToForm() {
     WriteForm(oValues);
 }
 
-void TfrmOptions::Bind(std::function<void(const TOptionsFormValues&)> p_fWrite, std::function<void(TOptionsFormValues&)> p_fRead) {
+void TfrmOptions::Bind(std::function<void(const TOptionsFormValues&)> p_fWrite,
+                       std::function<void(TOptionsFormValues&)> p_fRead) {
     m_oBindings.push_back({std::move(p_fWrite), std::move(p_fRead)});
 }
 

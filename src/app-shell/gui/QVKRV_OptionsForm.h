@@ -80,7 +80,8 @@ private:
         std::function<void(const TOptionsFormValues&)> m_fWrite;
         std::function<void(TOptionsFormValues&)> m_fRead;
     };
-    void Bind(std::function<void(const TOptionsFormValues&)> p_fWrite, std::function<void(TOptionsFormValues&)> p_fRead);
+    void Bind(std::function<void(const TOptionsFormValues&)> p_fWrite,
+              std::function<void(TOptionsFormValues&)> p_fRead);
     void Bind(QCheckBox* p_pCheck, bool TOptionsFormValues::*p_pValue);
     void Bind(QLineEdit* p_pEdit, WideString TOptionsFormValues::*p_pValue);
     void Bind(QSpinBox* p_pSpin, int TOptionsFormValues::*p_pValue);

@@ -285,5 +285,6 @@ int main(int argc, char** argv) {
     oSheet.adjustSize();
     oSheet.show();
     QApplication::processEvents();
-    return shots::WritePicture(oSheet, QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("controls.png"))) ? 0 : 1;
+    const QString sFile = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("controls.png"));
+    return shots::WritePicture(oSheet, sFile) ? 0 : 1;
 }
