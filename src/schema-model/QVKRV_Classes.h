@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "QVKRV_CompareTypes.h"
@@ -131,6 +133,9 @@ public:
     // upper case) with the operation's position as its object; a repeated key is listed once.
     void GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const;
     const TScriptOperationList& Operations() const { return m_oOperations; }
+    // The first CREATE operation whose scripted object is p_oObject (by identity); null for
+    // none. Operations are expected not to change their type or object once added.
+    TScriptOperation* GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const;
 
     // ---- extended properties -------------------------------------------------------------------
     // Database-level properties (no level type or name).
@@ -186,7 +191,16 @@ private:
     TQVSQLExtendedPropertyList m_oPropertyList;
     bool m_bUnicode = false;
     TScriptOperationList m_oOperations;
+    // Operations removed so far; a removal makes m_oCreateByObject build itself again.
+    std::uint64_t m_iOperationRemovals = 0;
+    // The first CREATE of each scripted object among the first m_iCreatesIndexed operations,
+    // as of m_iCreatesRemovals removals.
+    mutable std::unordered_map<const TQVSQLBaseObject*, TScriptOperation*> m_oCreateByObject;
+    mutable std::size_t m_iCreatesIndexed = 0;
+    mutable std::uint64_t m_iCreatesRemovals = 0;
     TQVStringList m_oExtendedPropsIndex;
+    // The same keys case-folded, for the duplicate test.
+    std::unordered_set<WideString> m_oExtendedPropKeys;
     std::vector<std::unique_ptr<TQVSQLFullTextCatalog>> m_oFullTextCatalogs;
     std::vector<std::unique_ptr<TQVSQLExtendedProperty>> m_oExtendedProps;
     std::vector<std::unique_ptr<TDBUnknownObject>> m_oUnknownObjects;

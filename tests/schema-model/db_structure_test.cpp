@@ -101,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         TPairingCase{"a drop of another kind keeps both",  // DROP VIEW X; CREATE PROCEDURE X
                      {{soDrop, sotView, u"", u"X"}, {soCreate, sotProcedure, u"", u"X"}},
                      {{soDrop, u"X", dstUndefined}, {soCreate, u"X", dstNotDropped}}},
+        TPairingCase{"a drop list in another order than the creates",
+                     {{soDrop, sotTable, u"", u"B"},
+                      {soDrop, sotProcedure, u"", u"A"},
+                      {soDrop, sotTable, u"", u"A"},
+                      {soCreate, sotTable, u"", u"a"},
+                      {soCreate, sotProcedure, u"dbo", u"A"},
+                      {soCreate, sotTable, u"", u"B"}},
+                     {{soCreate, u"a", dstDropped}, {soCreate, u"A", dstDropped}, {soCreate, u"B", dstDropped}}},
         TPairingCase{"unpaired drops stay where they were",
                      {{soDrop, sotTable, u"", u"A"},
                       {soDrop, sotTable, u"", u"B"},
@@ -130,6 +138,33 @@ TEST(DBStructureOperations, LookupsAndRemovalByObject)
     oDB.RemoveLastOperation();
     EXPECT_THROW(oDB.GetLastOperation(), EQVInvalidForEmptyList);
     EXPECT_THROW(oDB.GetOperation(0), EQVIndexOutOfBounds);
+}
+
+TEST(DBStructureOperations, CreateOperationOfAnObjectByIdentity)
+{
+    TDBStructure oDB;
+    TQVSQLTable* oDbo = AddTable(oDB, u"dbo", u"T");
+    TQVSQLTable* oSales = AddTable(oDB, u"sales", u"T");
+    AddOp(oDB, soDrop, sotTable, u"", u"T", oDbo);
+    TScriptOperation* oDboCreate = AddOp(oDB, soCreate, sotTable, u"dbo", u"T", oDbo);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), nullptr);
+    EXPECT_EQ(oDB.GetCreateOperationOf(nullptr), nullptr);
+
+    TScriptOperation* oSalesCreate = AddOp(oDB, soCreate, sotTable, u"sales", u"T", oSales);
+    AddOp(oDB, soCreate, sotTable, u"dbo", u"T", oDbo);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), oSalesCreate) << "added after the first lookup";
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate) << "the first of two";
+
+    oDB.AssociateDropsAndCreates();  // removes the drop: positions move
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate);
+    oDB.RemoveLastOperation();
+    oDB.RemoveLastOperation();
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), nullptr);
+    oSalesCreate = AddOp(oDB, soCreate, sotTable, u"sales", u"T", oSales);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), oSalesCreate);
+    oDboCreate->SetScriptedObjectRef(nullptr);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), nullptr);
 }
 
 TEST(DBStructureOperations, SortedScriptObjectListHasOneKeyPerObject)
