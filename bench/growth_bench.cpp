@@ -3,7 +3,8 @@
 // "full" shape adds per table an index, a check constraint and a procedure, and drops every
 // procedure first. Source and target differ in every hundredth table. Each case runs in a
 // child process of its own, so the peak memory printed is that case's. Time per table should
-// stay flat from one size to the next. Run it by hand; it asserts nothing. Arguments:
+// stay flat from one size to the next. Besides reading, comparing and the report, the full
+// change script of the compared tree is timed. Run it by hand; it asserts nothing. Arguments:
 // optional table counts.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,9 +64,10 @@ std::uintmax_t GenerateScript(const std::string& p_sFile, int p_iTables, bool p_
     return std::filesystem::file_size(p_sFile);
 }
 
-void Print(const char* p_sShape, int p_iTables, const char* p_sPhase, double p_dSeconds) {
-    std::printf("%-8s %6d tables  %-8s %8.3f s  %7.2f us/table  peak %5ld MB\n", p_sShape, p_iTables, p_sPhase,
-                p_dSeconds, p_dSeconds * 1e6 / p_iTables, qv_bench::PeakRssMb());
+void Print(const char* p_sShape, int p_iTables, const char* p_sPhase, double p_dSeconds, double p_dCpuSeconds) {
+    std::printf("%-6s %5d tables  %-8s %7.3f s %7.2f us/table  cpu %7.3f s %7.2f us/table  peak %4ld MB\n", p_sShape,
+                p_iTables, p_sPhase, p_dSeconds, p_dSeconds * 1e6 / p_iTables, p_dCpuSeconds,
+                p_dCpuSeconds * 1e6 / p_iTables, qv_bench::PeakRssMb());
     std::fflush(stdout);
 }
 
@@ -76,14 +78,20 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iT
     const double dMb =
         static_cast<double>(GenerateScript(sSource, p_iTables, p_bFull, false) +
                             GenerateScript(sTarget, p_iTables, p_bFull, true)) / (1024.0 * 1024.0);
-    std::printf("%-8s %6d tables  input %.1f MB in two scripts\n", p_sShape, p_iTables, dMb);
+    std::printf("%-6s %5d tables  input %.1f MB in two scripts\n", p_sShape, p_iTables, dMb);
 
+    const double dCpuStart = qv_bench::CpuSeconds();
+    double dCpuPhase = dCpuStart;
     const qv_bench::TBatchRoadCounts oCounts =
         qv_bench::RunBatchRoad(sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
-            Print(p_sShape, p_iTables, p_sPhase, p_dSeconds);
-        });
-    std::printf("%-8s %6d tables  %d source operations, %d tree nodes\n\n", p_sShape, p_iTables,
-                oCounts.m_iSourceOperations, oCounts.m_iTreeNodes);
+            const double dNow = qv_bench::CpuSeconds();
+            const bool bTotal = std::string(p_sPhase) == "total";
+            Print(p_sShape, p_iTables, p_sPhase, p_dSeconds, dNow - (bTotal ? dCpuStart : dCpuPhase));
+            dCpuPhase = dNow;
+        }, true);
+    std::printf("%-6s %5d tables  %d source operations, %d tree nodes, %d change statements\n\n", p_sShape,
+                p_iTables, oCounts.m_iSourceOperations, oCounts.m_iTreeNodes, oCounts.m_iScriptStatements);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -110,7 +118,7 @@ int main(int argc, char** argv) {
             int iStatus = 0;
             waitpid(iChild, &iStatus, 0);
             if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0)
-                std::printf("%-8s %6d tables  failed\n", oShape.m_sShape, iTables);
+                std::printf("%-6s %5d tables  failed\n", oShape.m_sShape, iTables);
         }
     }
     std::filesystem::remove_all(oDir);
