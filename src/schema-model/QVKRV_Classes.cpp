@@ -322,10 +322,12 @@ bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p
     if (!p_oProp)
         return false;
     const WideString wsKey = p_oProp->ToKeyString();
-    if (!m_oExtendedPropKeys.insert(FoldCase(wsKey)).second)
-        return false;
+    const std::size_t iHash = std::hash<WideString>()(FoldCase(wsKey));
+    for (auto [it, itEnd] = m_oExtendedPropKeys.equal_range(iHash); it != itEnd; ++it)
+        if (SameText(m_oExtendedPropsIndex.WideStrings(it->second), wsKey))
+            return false;
     const auto iPosition = static_cast<std::intptr_t>(m_oExtendedProps.size());
-    m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(iPosition));
+    m_oExtendedPropKeys.emplace(iHash, m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(iPosition)));
     m_oExtendedProps.push_back(std::move(p_oProp));
     return true;
 }

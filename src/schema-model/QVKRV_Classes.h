@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "QVKRV_CompareTypes.h"
@@ -199,8 +198,9 @@ private:
     mutable std::size_t m_iCreatesIndexed = 0;
     mutable std::uint64_t m_iCreatesRemovals = 0;
     TQVStringList m_oExtendedPropsIndex;
-    // The same keys case-folded, for the duplicate test.
-    std::unordered_set<WideString> m_oExtendedPropKeys;
+    // The hash of each key of m_oExtendedPropsIndex, case-folded, with the key's position
+    // there: the duplicate test looks only at keys of the same hash.
+    std::unordered_multimap<std::size_t, int> m_oExtendedPropKeys;
     std::vector<std::unique_ptr<TQVSQLFullTextCatalog>> m_oFullTextCatalogs;
     std::vector<std::unique_ptr<TQVSQLExtendedProperty>> m_oExtendedProps;
     std::vector<std::unique_ptr<TDBUnknownObject>> m_oUnknownObjects;

@@ -1,23 +1,22 @@
 // The map by folded name beside an object list.
 #include "QVKRV_DBObjects_NameIndex.h"
 
+#include <functional>
+#include <string_view>
 #include <typeinfo>
 
 namespace qv {
 
-namespace {
-
-// One map holds three kinds of key, told apart by their first character: 'S' a simple name,
-// 'O' the object part of a name without a simple name, 'P' the object part of any name.
-void MakeKey(char16_t p_cKind, const WideString& p_wsName, WideString& p_wsKey)
+// Three kinds of key share the map, told apart by a first character: 'S' a simple name, 'O'
+// the object part of a name without a simple name, 'P' the object part of any name.
+std::size_t TQVNameIndex::KeyHash(char16_t p_cKind, const WideString& p_wsName) const
 {
-    p_wsKey.assign(1, p_cKind);
-    p_wsKey += p_wsName;
-    for (std::size_t i = 1; i < p_wsKey.size(); ++i)
-        p_wsKey[i] = FoldCaseChar(p_wsKey[i]);
+    m_wsFolded.assign(1, p_cKind);
+    m_wsFolded += p_wsName;
+    for (std::size_t i = 1; i < m_wsFolded.size(); ++i)
+        m_wsFolded[i] = FoldCaseChar(m_wsFolded[i]);
+    return std::hash<std::u16string_view>()(m_wsFolded);
 }
-
-}  // namespace
 
 void TQVNameIndex::Add(std::uint32_t p_iPosition, const TQVSQLObjectName* p_oName) const
 {
@@ -27,22 +26,11 @@ void TQVNameIndex::Add(std::uint32_t p_iPosition, const TQVSQLObjectName* p_oNam
         return;
     }
     p_oName->MarkIndexed();
-    WideString wsKey;
     if (!p_oName->SimpleNameAsWideString().empty())
-        MakeKey(u'S', p_oName->SimpleNameAsWideString(), wsKey);
+        m_oKeys.emplace(KeyHash(u'S', p_oName->SimpleNameAsWideString()), p_iPosition);
     else
-        MakeKey(u'O', p_oName->ObjectNameAsWideString(), wsKey);
-    m_oKeys[wsKey].push_back(p_iPosition);
-    MakeKey(u'P', p_oName->ObjectNameAsWideString(), wsKey);
-    m_oKeys[std::move(wsKey)].push_back(p_iPosition);
-}
-
-const TQVNameIndex::TPositions& TQVNameIndex::Bucket(char16_t p_cKind, const WideString& p_wsName) const
-{
-    static const TPositions c_aiEmpty;
-    MakeKey(p_cKind, p_wsName, m_wsProbe);
-    auto it = m_oKeys.find(m_wsProbe);
-    return it != m_oKeys.end() ? it->second : c_aiEmpty;
+        m_oKeys.emplace(KeyHash(u'O', p_oName->ObjectNameAsWideString()), p_iPosition);
+    m_oKeys.emplace(KeyHash(u'P', p_oName->ObjectNameAsWideString()), p_iPosition);
 }
 
 }  // namespace qv

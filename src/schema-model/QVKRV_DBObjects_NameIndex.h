@@ -1,6 +1,6 @@
-// Lookups by name over one owned object list in constant time: a map from the folded name
-// to the positions of the objects that carry it, kept beside the list and brought up to date
-// on each lookup. Results are those of a walk over the list from its start.
+// Lookups by name over one owned object list in constant time: a map from the hash of the
+// folded name to the positions of the objects that carry it, kept beside the list and brought
+// up to date on each lookup. Results are those of a walk over the list from its start.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -38,8 +38,8 @@ public:
         };
         std::uint32_t iBest = FirstMatch(m_aiUnkeyed, c_iNone, bMatches);
         if (!p_oName->SimpleNameAsWideString().empty())
-            iBest = FirstMatch(Bucket(u'S', p_oName->SimpleNameAsWideString()), iBest, bMatches);
-        iBest = FirstMatch(Bucket(u'O', p_oName->ObjectNameAsWideString()), iBest, bMatches);
+            iBest = FirstMatchOfKey(u'S', p_oName->SimpleNameAsWideString(), iBest, bMatches);
+        iBest = FirstMatchOfKey(u'O', p_oName->ObjectNameAsWideString(), iBest, bMatches);
         return iBest != c_iNone ? p_oList[iBest].get() : nullptr;
     }
 
@@ -54,7 +54,7 @@ public:
             return oName != nullptr && SameText(oName->ObjectNameAsWideString(), p_wsName);
         };
         std::uint32_t iBest = FirstMatch(m_aiUnkeyed, c_iNone, bMatches);
-        iBest = FirstMatch(Bucket(u'P', p_wsName), iBest, bMatches);
+        iBest = FirstMatchOfKey(u'P', p_wsName, iBest, bMatches);
         return iBest != c_iNone ? p_oList[iBest].get() : nullptr;
     }
 
@@ -77,7 +77,9 @@ private:
     }
 
     void Add(std::uint32_t p_iPosition, const TQVSQLObjectName* p_oName) const;
-    const TPositions& Bucket(char16_t p_cKind, const WideString& p_wsName) const;
+    // The hash of the kind and the folded name: the map holds hashes only, so every
+    // candidate is checked against the name itself.
+    std::size_t KeyHash(char16_t p_cKind, const WideString& p_wsName) const;
 
     // The lowest position of p_aiPositions (ascending) below p_iBest that matches, else p_iBest.
     template <class TMatch>
@@ -92,12 +94,24 @@ private:
         return p_iBest;
     }
 
+    // The lowest position under the key below p_iBest that matches, else p_iBest.
+    template <class TMatch>
+    std::uint32_t FirstMatchOfKey(char16_t p_cKind, const WideString& p_wsName, std::uint32_t p_iBest,
+                                  TMatch& p_bMatches) const
+    {
+        auto [it, itEnd] = m_oKeys.equal_range(KeyHash(p_cKind, p_wsName));
+        for (; it != itEnd; ++it)
+            if (it->second < p_iBest && p_bMatches(it->second))
+                p_iBest = it->second;
+        return p_iBest;
+    }
+
     mutable std::mutex m_oMutex;
-    mutable std::unordered_map<WideString, TPositions> m_oKeys;
+    mutable std::unordered_multimap<std::size_t, std::uint32_t> m_oKeys;
     mutable TPositions m_aiUnkeyed;
     mutable std::size_t m_iIndexed = 0;
     mutable std::uint64_t m_iChanges = 0;
-    mutable WideString m_wsProbe;
+    mutable WideString m_wsFolded;
 };
 
 }  // namespace qv
