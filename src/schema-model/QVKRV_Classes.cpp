@@ -485,6 +485,31 @@ void TDBStructure::GetTriggersThatRefTable(const TQVSQLTable* p_oTable,
             p_oTriggerRefList.push_back(oTrigger.get());
 }
 
+namespace {
+
+// The foreign keys of the dependent tables that name p_oTable, each with its table.
+void AddKeysNamingTable(const std::vector<TQVSQLTable*>& p_oDependents, const TQVSQLTable& p_oTable,
+                        std::vector<TQVSQLTable*>& p_oTableList, std::vector<TQVSQLConstraint*>& p_oConstraintList)
+{
+    for (TQVSQLTable* oTable : p_oDependents) {
+        for (const auto& oConstraint : oTable->Constraints()) {
+            if (oConstraint->ConstraintType() != dbctForeignKey)
+                continue;
+            if (CompareObjectNames(oConstraint->GetReferenceObjectName(), p_oTable.Name()) == ncrNotEqual)
+                continue;
+            p_oTableList.push_back(oTable);
+            p_oConstraintList.push_back(oConstraint.get());
+        }
+    }
+}
+
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
+{
+    return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
+}
+
+}  // namespace
+
 void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
                                       std::vector<TQVSQLConstraint*>& p_oConstraintList) const
 {
@@ -492,16 +517,37 @@ void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<T
         return;
     std::vector<TQVSQLTable*> oDependents;
     GetDependentTables(p_oTable, oDependents);
-    for (TQVSQLTable* oTable : oDependents) {
-        for (const auto& oConstraint : oTable->Constraints()) {
-            if (oConstraint->ConstraintType() != dbctForeignKey)
-                continue;
-            if (CompareObjectNames(oConstraint->GetReferenceObjectName(), p_oTable->Name()) == ncrNotEqual)
-                continue;
-            p_oTableList.push_back(oTable);
-            p_oConstraintList.push_back(oConstraint.get());
-        }
+    AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
+}
+
+TQVForeignKeyReferences::TQVForeignKeyReferences(const TDBStructure& p_oDB)
+{
+    for (const auto& oTable : p_oDB.Tables())
+        for (const auto& oConstraint : oTable->Constraints())
+            if (oConstraint->ConstraintType() == dbctForeignKey && oConstraint->GetReferenceObjectName() != nullptr)
+                m_oReferrers[FoldCase(oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())].push_back(
+                    oTable.get());
+}
+
+// As GetDependentTables on a fresh list, then the keys as TDBStructure::GetFKsThatRefTable.
+void TQVForeignKeyReferences::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                                                 std::vector<TQVSQLConstraint*>& p_oConstraintList) const
+{
+    if (p_oTable == nullptr)
+        return;
+    auto it = m_oReferrers.find(FoldCase(ObjectPartOf(*p_oTable)));
+    if (it == m_oReferrers.end())
+        return;
+    std::vector<TQVSQLTable*> oDependents;
+    for (TQVSQLTable* oReferrer : it->second) {
+        const WideString wsCandidate = ObjectPartOf(*oReferrer);
+        const bool bListed = std::any_of(oDependents.begin(), oDependents.end(), [&](const TQVSQLTable* p_oListed) {
+            return ObjectPartOf(*p_oListed) == wsCandidate;
+        });
+        if (!bListed)
+            oDependents.push_back(oReferrer);
     }
+    AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
 }
 
 // ---- comparison of the database-level parts ---------------------------------------------------

@@ -228,6 +228,21 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables);
 
+// The foreign keys of one structure by the object part of the table they reference, for many
+// GetFKsThatRefTable questions in a row without a walk over all tables for each; the answers
+// are the structure's own. The structure must not change while this is in use.
+class TQVForeignKeyReferences {
+public:
+    explicit TQVForeignKeyReferences(const TDBStructure& p_oDB);
+    void GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                            std::vector<TQVSQLConstraint*>& p_oConstraintList) const;
+
+private:
+    // Per case-folded object part, every table with a foreign key naming it, once per key, in
+    // table order.
+    std::unordered_map<WideString, std::vector<TQVSQLTable*>> m_oReferrers;
+};
+
 // Compares the database-level parts of two structures: the full-text option (on the root
 // node) and the full-text catalogs (into the four lists, by their full names, ignoring case).
 class TDBStructureCompare {

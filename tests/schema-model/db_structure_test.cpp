@@ -306,6 +306,28 @@ TEST(DBStructureDependencies, ForeignKeysAndTriggersThatReferenceATable)
     EXPECT_EQ(aoTables, (std::vector<TQVSQLTable*>{oOrders, oOrders}));
     EXPECT_EQ(aoKeys, (std::vector<TQVSQLConstraint*>{oFK1, oFK3}));
 
+    // The index of references answers alike, for every table; a second referring table (an
+    // owner apart, one object part) is listed once, as GetDependentTables lists it.
+    TQVSQLTable* oSalesOrders = AddTable(oDB, u"sales", u"Orders");
+    AddFK(oSalesOrders, u"FK4", u"");  // its table is listed under dbo.Orders' object part
+    TQVSQLTable* oLines = AddTable(oDB, u"", u"Lines");
+    TQVSQLConstraint* oFK5 = AddFK(oLines, u"FK5", u"");
+    const TQVForeignKeyReferences oReferences(oDB);
+    for (const TQVSQLTable* oTable : {oCustomers, oOrders, oSalesOrders, oLines}) {
+        SCOPED_TRACE(WideToUtf8(oTable->Name()->AsFullObjectNameWide()));
+        std::vector<TQVSQLTable*> aoWalked, aoIndexed;
+        std::vector<TQVSQLConstraint*> aoWalkedKeys, aoIndexedKeys;
+        oDB.GetFKsThatRefTable(oTable, aoWalked, aoWalkedKeys);
+        oReferences.GetFKsThatRefTable(oTable, aoIndexed, aoIndexedKeys);
+        EXPECT_EQ(aoIndexed, aoWalked);
+        EXPECT_EQ(aoIndexedKeys, aoWalkedKeys);
+    }
+    aoTables.clear();
+    aoKeys.clear();
+    oReferences.GetFKsThatRefTable(oCustomers, aoTables, aoKeys);
+    EXPECT_EQ(aoTables, (std::vector<TQVSQLTable*>{oOrders, oOrders, oLines}));
+    EXPECT_EQ(aoKeys, (std::vector<TQVSQLConstraint*>{oFK1, oFK3, oFK5}));
+
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(Name(u"", u"trg"));
     oTrigger->SetTableName(Name(u"", u"CUSTOMERS"));
