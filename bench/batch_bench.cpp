@@ -2,28 +2,15 @@
 // procedures, 1% of the objects differing): time, throughput and peak memory of each phase
 // (read both scripts, build the compared tree, write the report). Run it by hand; it
 // asserts nothing. An optional argument sets the size of each script in MB.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "QVKRV_AppOptions.h"
-#include "QVKRV_Classes.h"
-#include "QVKRV_DBParserFactory.h"
-#include "QVKRV_ResultTree.h"
-#include "QVKRV_RunState.h"
+#include "batch_road_phases.h"
 
 namespace {
-
-long PeakRssMb() {
-    rusage oUsage{};
-    getrusage(RUSAGE_SELF, &oUsage);
-    return oUsage.ru_maxrss / 1024;
-}
 
 // One table and one procedure per step; every hundredth step differs on the target side.
 std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iBytes, bool p_bTarget) {
@@ -54,12 +41,8 @@ std::uintmax_t GenerateScript(const std::string& p_sFile, std::uintmax_t p_iByte
     return std::filesystem::file_size(p_sFile);
 }
 
-double Seconds(std::chrono::steady_clock::time_point p_oStart) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - p_oStart).count();
-}
-
 void Print(const char* p_sPhase, double p_dSeconds, double p_dMb) {
-    std::printf("%-8s %8.2f s  %8.1f MB/s  peak %5ld MB\n", p_sPhase, p_dSeconds, p_dMb / p_dSeconds, PeakRssMb());
+    std::printf("%-8s %8.2f s  %8.1f MB/s  peak %5ld MB\n", p_sPhase, p_dSeconds, p_dMb / p_dSeconds, qv_bench::PeakRssMb());
 }
 
 }  // namespace
@@ -76,31 +59,9 @@ int main(int argc, char** argv) {
                        (1024.0 * 1024.0);
     std::printf("input    %8.1f MB in two scripts\n", dMb);
 
-    qv::InstallDBSQLParserFactory();
-    const auto oStart = std::chrono::steady_clock::now();
-    qv::TDBStructure oSourceDB, oTargetDB;
-    oSourceDB.SetSQLScripter(&qv::Scripter70());
-    oTargetDB.SetSQLScripter(&qv::Scripter70());
-    auto oPhase = std::chrono::steady_clock::now();
-    // The two sides at once, as the batch road reads them.
-    qv::TDBLoadOutcome oSourceOutcome, oTargetOutcome;
-    qv::LoadSQLSideBySide(oSourceDB, qv::Utf8ToWide(sSource), oSourceOutcome, oTargetDB, qv::Utf8ToWide(sTarget),
-                          oTargetOutcome, false);
-    Print("read", Seconds(oPhase), dMb);
-
-    oPhase = std::chrono::steady_clock::now();
-    qv::TQVTreeView oTree;
-    qv::TSourceTargetName oNames;
-    qv::TQVResultTreeBuilder(oTree, oSourceDB, oTargetDB)
-        .BuildComparisonTree(qv::CurrentProject().Options().EffectiveScriptGenObjects(), {}, &oNames);
-    Print("compare", Seconds(oPhase), dMb);
-
-    oPhase = std::chrono::steady_clock::now();
-    qv::WriteBatchReport(oTree, qv::Utf8ToWide(sReport), u"", qv::TQVDateTime::Now());
-    Print("report", Seconds(oPhase), dMb);
-
-    Print("total", Seconds(oStart), dMb);
-    std::printf("objects  %d source operations, %d tree nodes\n", oSourceDB.GetOperationCount(), oTree.Count());
+    const qv_bench::TBatchRoadCounts oCounts = qv_bench::RunBatchRoad(
+        sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) { Print(p_sPhase, p_dSeconds, dMb); });
+    std::printf("objects  %d source operations, %d tree nodes\n", oCounts.m_iSourceOperations, oCounts.m_iTreeNodes);
     std::filesystem::remove_all(oDir);
     return 0;
 }

@@ -408,11 +408,12 @@ void TQVCompareDriver::LoadSidesForWindow(const WideString& p_wsSourceFile, cons
         oTarget.join();
         throw;
     }
-    SourceEnded(ssRead);
+    // The target's status and progress go out before its messages are let through.
     ShowParsingStatus(p_wsTargetFile, u"Target");
     bTargetShown = true;
     if (m_pSetProgressMax) m_pSetProgressMax(iTargetMax);
     if (m_pSetProgressPos) m_pSetProgressPos(iTargetPos);
+    SourceEnded(ssRead);
     oTarget.join();
     PublishExcludedObjects(oTargetExcluded);
     if (pTargetError) std::rethrow_exception(pTargetError);

@@ -5,6 +5,7 @@
 #include <istream>
 #include <ostream>
 #include <set>
+#include <unordered_map>
 
 #include "QVKRV_DBUtils.h"
 #include "QVSQLUtil_Common.h"
@@ -48,21 +49,35 @@ bool ScriptsATable(const TScriptOperation* p_oOperation)
     return p_oOperation != nullptr && dynamic_cast<TQVSQLTable*>(p_oOperation->ScriptedObjectRef()) != nullptr;
 }
 
-// The child of that name whose operations script a table on either side; else the first
-// child of that name. A script that creates a table and drops it later keeps both statements
-// as nodes of one name, and the DROP's node holds no table.
-TTreeViewCompareResultData* FindTableNodeByObjectName(const TCompareNodeChildren& p_oParentNode,
-                                                      const WideString& p_wsName)
-{
-    TTreeViewCompareResultData* l_oFirst = FindChildNodeByObjectName(p_oParentNode, p_wsName);
-    if (l_oFirst == nullptr || ScriptsATable(l_oFirst->Item1Operation()) || ScriptsATable(l_oFirst->Item2Operation()))
-        return l_oFirst;
-    const WideString l_wsWanted = UpperCase(TrimWide(p_wsName));
-    for (TTreeViewCompareResultData* l_oData : p_oParentNode)
-        if (NodeNamed(l_oData, l_wsWanted) && (ScriptsATable(l_oData->Item1Operation()) || ScriptsATable(l_oData->Item2Operation())))
-            return l_oData;
-    return l_oFirst;
-}
+// The children of one node by their trimmed, upper-cased full name, each name's children in
+// node order: a list of many table names is looked up without a walk over the children per
+// name.
+class TChildNodesByName {
+public:
+    explicit TChildNodesByName(const TCompareNodeChildren& p_oParentNode)
+    {
+        for (TTreeViewCompareResultData* l_oData : p_oParentNode)
+            if (l_oData != nullptr && l_oData->ItemObjectName() != nullptr)
+                m_oByName[UpperCase(TrimWide(l_oData->ItemObjectName()->AsFullObjectNameWide()))].push_back(l_oData);
+    }
+
+    // The child of that name whose operations script a table on either side; else the first
+    // child of that name. A script that creates a table and drops it later keeps both
+    // statements as nodes of one name, and the DROP's node holds no table.
+    TTreeViewCompareResultData* FindTableNode(const WideString& p_wsName) const
+    {
+        auto l_it = m_oByName.find(UpperCase(TrimWide(p_wsName)));
+        if (l_it == m_oByName.end())
+            return nullptr;
+        for (TTreeViewCompareResultData* l_oData : l_it->second)
+            if (ScriptsATable(l_oData->Item1Operation()) || ScriptsATable(l_oData->Item2Operation()))
+                return l_oData;
+        return l_it->second.front();
+    }
+
+private:
+    std::unordered_map<WideString, std::vector<TTreeViewCompareResultData*>> m_oByName;
+};
 
 }  // namespace
 
@@ -88,9 +103,10 @@ void GetTableNamesInDependencyOrder(const TDBStructure& p_oDB, TQVStringList& p_
 void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode,
                                                       const TQVStringList& p_oTableNameList)
 {
+    const TChildNodesByName l_oChildren(p_oParentNode);
     for (int i = 0; i < p_oTableNameList.Count(); ++i) {
         const WideString l_wsName = p_oTableNameList.WideStrings(i);
-        TTreeViewCompareResultData* l_oData = FindTableNodeByObjectName(p_oParentNode, l_wsName);
+        TTreeViewCompareResultData* l_oData = l_oChildren.FindTableNode(l_wsName);
         DebugOut(u"populating from table name list: " + l_wsName);
         if (l_oData == nullptr) {
             DebugOut(u"node not found in list!!!: " + l_wsName);
@@ -190,6 +206,14 @@ void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName* p
 void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys) const
 {
     std::set<WideString> l_oSeen;
+    // Built on the first table that needs it: one walk over the side's tables for all of them.
+    std::unique_ptr<TQVForeignKeyReferences> l_oReferences;
+    auto l_GetFKs = [&](const TDBStructure& p_oDB, const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables,
+                        std::vector<TQVSQLConstraint*>& p_oKeys) {
+        if (!l_oReferences)
+            l_oReferences = std::make_unique<TQVForeignKeyReferences>(p_oDB);
+        l_oReferences->GetFKsThatRefTable(p_oTable, p_oTables, p_oKeys);
+    };
     for (const auto& l_oItem : m_oList) {
         if (l_oItem->TargetTable == nullptr) {
             DebugOut(u"no associated target object: " + FullName(l_oItem->SourceTable));
@@ -203,9 +227,9 @@ void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarg
         std::vector<TQVSQLTable*> l_oTables;
         std::vector<TQVSQLConstraint*> l_oKeys;
         if (p_bFromTarget)
-            TargetDB->GetFKsThatRefTable(l_oItem->TargetTable, l_oTables, l_oKeys);
+            l_GetFKs(*TargetDB, l_oItem->TargetTable, l_oTables, l_oKeys);
         else if (l_oItem->SourceTable != nullptr)
-            SourceDB->GetFKsThatRefTable(l_oItem->SourceTable, l_oTables, l_oKeys);
+            l_GetFKs(*SourceDB, l_oItem->SourceTable, l_oTables, l_oKeys);
         for (size_t i = 0; i < l_oKeys.size() && i < l_oTables.size(); ++i) {
             const WideString l_wsKey =
                 UpperCase(l_oKeys[i]->NameAsWideString() + u"." + l_oTables[i]->Name()->ObjectNameAsWideString());

@@ -96,6 +96,7 @@ TDBStructure::TDBStructure(const TDBStructure& p_oSource)
       m_kFullTextDatabase(p_oSource.m_kFullTextDatabase)
 {
     m_oExtendedPropsIndex.AddStrings(p_oSource.m_oExtendedPropsIndex);
+    m_oExtendedPropKeys = p_oSource.m_oExtendedPropKeys;
     RepointCopiedOperations(p_oSource);
 }
 
@@ -171,6 +172,33 @@ void TDBStructure::RemoveLastOperation()
     if (m_oOperations.empty())
         throw EQVInvalidForEmptyList(u"RemoveLastOperation: the operation list is empty");
     m_oOperations.pop_back();
+    ++m_iOperationRemovals;
+}
+
+TScriptOperation* TDBStructure::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
+{
+    if (p_oObject == nullptr)
+        return nullptr;
+    if (m_iCreatesRemovals != m_iOperationRemovals || m_iCreatesIndexed > m_oOperations.size()) {
+        m_oCreateByObject.clear();
+        m_iCreatesIndexed = 0;
+        m_iCreatesRemovals = m_iOperationRemovals;
+    }
+    for (; m_iCreatesIndexed < m_oOperations.size(); ++m_iCreatesIndexed) {
+        TScriptOperation* oOperation = m_oOperations[m_iCreatesIndexed].get();
+        if (oOperation->OperationType() == soCreate && oOperation->GetScriptedObjectRef() != nullptr)
+            m_oCreateByObject.emplace(oOperation->GetScriptedObjectRef(), oOperation);
+    }
+    auto it = m_oCreateByObject.find(p_oObject);
+    if (it == m_oCreateByObject.end())
+        return nullptr;
+    if (it->second->OperationType() == soCreate && it->second->GetScriptedObjectRef() == p_oObject)
+        return it->second;
+    // The operation changed after it was indexed: look the slow way.
+    for (const auto& oOperation : m_oOperations)
+        if (oOperation->OperationType() == soCreate && oOperation->GetScriptedObjectRef() == p_oObject)
+            return oOperation.get();
+    return nullptr;
 }
 
 TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_oScriptObject,
@@ -198,54 +226,84 @@ void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
     auto it = std::find_if(m_oOperations.begin(), m_oOperations.end(), [&](const auto& p_oOperation) {
         return p_oOperation->OperationType() == soDrop && OperationNamesObject(*p_oOperation, oName);
     });
-    if (it != m_oOperations.end())
+    if (it != m_oOperations.end()) {
         m_oOperations.erase(it);
+        ++m_iOperationRemovals;
+    }
 }
 
 // A DROP pairs only with a CREATE of the same object kind: "DROP VIEW X" followed by
-// "CREATE PROCEDURE X" keeps both, since the procedure does not replace the view.
+// "CREATE PROCEDURE X" keeps both, since the procedure does not replace the view. Operations
+// that can pair share their kind and their object part ignoring case, so each is looked for
+// only among those with the same PairingKey.
 void TDBStructure::AssociateDropsAndCreates()
 {
-    std::vector<std::size_t> aiPendingDrops;
-    std::vector<std::size_t> aiPairedDrops;
+    auto PairingKey = [](const TScriptOperation& p_oOperation, WideString& p_wsKey) {
+        p_wsKey.assign(1, static_cast<char16_t>(p_oOperation.OperationTargetType()));
+        if (p_oOperation.SQLObjectName() != nullptr)
+            p_wsKey += FoldCase(p_oOperation.SQLObjectName()->ObjectNameAsWideString());
+    };
+    auto Pairs = [](const TScriptOperation& p_oDrop, const TScriptOperation& p_oCreate) {
+        return p_oDrop.OperationTargetType() == p_oCreate.OperationTargetType() &&
+               NamesSameObject(CompareObjectNames(p_oDrop.SQLObjectName(), p_oCreate.SQLObjectName()));
+    };
+    // Unpaired drops by key, oldest first.
+    std::unordered_map<WideString, std::vector<std::size_t>> oPendingDrops;
+    std::unordered_map<WideString, std::vector<std::size_t>> oCreates;
+    std::vector<bool> abPairedDrop(m_oOperations.size(), false);
+    WideString wsKey;
     for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
         TScriptOperation& oOperation = *m_oOperations[i];
         if (oOperation.OperationType() == soDrop) {
-            aiPendingDrops.push_back(i);
+            PairingKey(oOperation, wsKey);
+            oPendingDrops[wsKey].push_back(i);
             continue;
         }
         if (oOperation.OperationType() != soCreate)
             continue;
-        auto it = std::find_if(aiPendingDrops.begin(), aiPendingDrops.end(), [&](std::size_t p_iDrop) {
-            const TScriptOperation& oDrop = *m_oOperations[p_iDrop];
-            return oDrop.OperationTargetType() == oOperation.OperationTargetType() &&
-                   NamesSameObject(CompareObjectNames(oDrop.SQLObjectName(), oOperation.SQLObjectName()));
-        });
-        if (it == aiPendingDrops.end()) {
+        PairingKey(oOperation, wsKey);
+        oCreates[wsKey].push_back(i);
+        auto itBucket = oPendingDrops.find(wsKey);
+        if (itBucket == oPendingDrops.end()) {
+            oOperation.SetDroppedStatus(dstNotDropped);
+            continue;
+        }
+        std::vector<std::size_t>& aiDrops = itBucket->second;
+        auto it = std::find_if(aiDrops.begin(), aiDrops.end(),
+                               [&](std::size_t p_iDrop) { return Pairs(*m_oOperations[p_iDrop], oOperation); });
+        if (it == aiDrops.end()) {
             oOperation.SetDroppedStatus(dstNotDropped);
             continue;
         }
         oOperation.SetDroppedStatus(dstDropped);
-        aiPairedDrops.push_back(*it);
-        aiPendingDrops.erase(it);
+        abPairedDrop[*it] = true;
+        aiDrops.erase(it);
     }
     // A script may drop one object twice before creating it (a drop list at the top and a guarded
     // drop next to the CREATE). A drop left over with a CREATE of the same object after it belongs
     // to that re-creation and is no statement of its own.
-    for (std::size_t iDrop : aiPendingDrops) {
-        const TScriptOperation& oDrop = *m_oOperations[iDrop];
-        for (std::size_t i = iDrop + 1; i < m_oOperations.size(); ++i) {
-            const TScriptOperation& oCreate = *m_oOperations[i];
-            if (oCreate.OperationType() == soCreate && oCreate.OperationTargetType() == oDrop.OperationTargetType() &&
-                NamesSameObject(CompareObjectNames(oDrop.SQLObjectName(), oCreate.SQLObjectName()))) {
-                aiPairedDrops.push_back(iDrop);
-                break;
+    for (const auto& [wsDropKey, aiDrops] : oPendingDrops) {
+        auto itCreates = oCreates.find(wsDropKey);
+        if (itCreates == oCreates.end())
+            continue;
+        for (std::size_t iDrop : aiDrops) {
+            const auto& aiCreates = itCreates->second;
+            for (auto it = std::upper_bound(aiCreates.begin(), aiCreates.end(), iDrop); it != aiCreates.end(); ++it) {
+                if (Pairs(*m_oOperations[iDrop], *m_oOperations[*it])) {
+                    abPairedDrop[iDrop] = true;
+                    break;
+                }
             }
         }
     }
-    std::sort(aiPairedDrops.rbegin(), aiPairedDrops.rend());
-    for (std::size_t iDrop : aiPairedDrops)
-        m_oOperations.erase(m_oOperations.begin() + static_cast<std::ptrdiff_t>(iDrop));
+    std::size_t iKept = 0;
+    for (std::size_t i = 0; i < m_oOperations.size(); ++i)
+        if (!abPairedDrop[i])
+            m_oOperations[iKept++] = std::move(m_oOperations[i]);
+    if (iKept != m_oOperations.size()) {
+        m_oOperations.resize(iKept);
+        ++m_iOperationRemovals;
+    }
 }
 
 void TDBStructure::GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const
@@ -264,10 +322,12 @@ bool TDBStructure::AddExtendedProperty(std::unique_ptr<TQVSQLExtendedProperty> p
     if (!p_oProp)
         return false;
     const WideString wsKey = p_oProp->ToKeyString();
-    if (m_oExtendedPropsIndex.IndexOf(wsKey) >= 0)
-        return false;
+    const std::size_t iHash = std::hash<WideString>()(FoldCase(wsKey));
+    for (auto [it, itEnd] = m_oExtendedPropKeys.equal_range(iHash); it != itEnd; ++it)
+        if (SameText(m_oExtendedPropsIndex.WideStrings(it->second), wsKey))
+            return false;
     const auto iPosition = static_cast<std::intptr_t>(m_oExtendedProps.size());
-    m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(iPosition));
+    m_oExtendedPropKeys.emplace(iHash, m_oExtendedPropsIndex.AddObject(wsKey, reinterpret_cast<void*>(iPosition)));
     m_oExtendedProps.push_back(std::move(p_oProp));
     return true;
 }
@@ -425,6 +485,31 @@ void TDBStructure::GetTriggersThatRefTable(const TQVSQLTable* p_oTable,
             p_oTriggerRefList.push_back(oTrigger.get());
 }
 
+namespace {
+
+// The foreign keys of the dependent tables that name p_oTable, each with its table.
+void AddKeysNamingTable(const std::vector<TQVSQLTable*>& p_oDependents, const TQVSQLTable& p_oTable,
+                        std::vector<TQVSQLTable*>& p_oTableList, std::vector<TQVSQLConstraint*>& p_oConstraintList)
+{
+    for (TQVSQLTable* oTable : p_oDependents) {
+        for (const auto& oConstraint : oTable->Constraints()) {
+            if (oConstraint->ConstraintType() != dbctForeignKey)
+                continue;
+            if (CompareObjectNames(oConstraint->GetReferenceObjectName(), p_oTable.Name()) == ncrNotEqual)
+                continue;
+            p_oTableList.push_back(oTable);
+            p_oConstraintList.push_back(oConstraint.get());
+        }
+    }
+}
+
+WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
+{
+    return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
+}
+
+}  // namespace
+
 void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
                                       std::vector<TQVSQLConstraint*>& p_oConstraintList) const
 {
@@ -432,16 +517,37 @@ void TDBStructure::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<T
         return;
     std::vector<TQVSQLTable*> oDependents;
     GetDependentTables(p_oTable, oDependents);
-    for (TQVSQLTable* oTable : oDependents) {
-        for (const auto& oConstraint : oTable->Constraints()) {
-            if (oConstraint->ConstraintType() != dbctForeignKey)
-                continue;
-            if (CompareObjectNames(oConstraint->GetReferenceObjectName(), p_oTable->Name()) == ncrNotEqual)
-                continue;
-            p_oTableList.push_back(oTable);
-            p_oConstraintList.push_back(oConstraint.get());
-        }
+    AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
+}
+
+TQVForeignKeyReferences::TQVForeignKeyReferences(const TDBStructure& p_oDB)
+{
+    for (const auto& oTable : p_oDB.Tables())
+        for (const auto& oConstraint : oTable->Constraints())
+            if (oConstraint->ConstraintType() == dbctForeignKey && oConstraint->GetReferenceObjectName() != nullptr)
+                m_oReferrers[FoldCase(oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())].push_back(
+                    oTable.get());
+}
+
+// As GetDependentTables on a fresh list, then the keys as TDBStructure::GetFKsThatRefTable.
+void TQVForeignKeyReferences::GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                                                 std::vector<TQVSQLConstraint*>& p_oConstraintList) const
+{
+    if (p_oTable == nullptr)
+        return;
+    auto it = m_oReferrers.find(FoldCase(ObjectPartOf(*p_oTable)));
+    if (it == m_oReferrers.end())
+        return;
+    std::vector<TQVSQLTable*> oDependents;
+    for (TQVSQLTable* oReferrer : it->second) {
+        const WideString wsCandidate = ObjectPartOf(*oReferrer);
+        const bool bListed = std::any_of(oDependents.begin(), oDependents.end(), [&](const TQVSQLTable* p_oListed) {
+            return ObjectPartOf(*p_oListed) == wsCandidate;
+        });
+        if (!bListed)
+            oDependents.push_back(oReferrer);
     }
+    AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
 }
 
 // ---- comparison of the database-level parts ---------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_AppOptions.h"
@@ -132,6 +133,9 @@ public:
     // upper case) with the operation's position as its object; a repeated key is listed once.
     void GetSortedScriptObjectList(TQVStringList& p_oScriptObjectList) const;
     const TScriptOperationList& Operations() const { return m_oOperations; }
+    // The first CREATE operation whose scripted object is p_oObject (by identity); null for
+    // none. Operations are expected not to change their type or object once added.
+    TScriptOperation* GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const;
 
     // ---- extended properties -------------------------------------------------------------------
     // Database-level properties (no level type or name).
@@ -187,7 +191,17 @@ private:
     TQVSQLExtendedPropertyList m_oPropertyList;
     bool m_bUnicode = false;
     TScriptOperationList m_oOperations;
+    // Operations removed so far; a removal makes m_oCreateByObject build itself again.
+    std::uint64_t m_iOperationRemovals = 0;
+    // The first CREATE of each scripted object among the first m_iCreatesIndexed operations,
+    // as of m_iCreatesRemovals removals.
+    mutable std::unordered_map<const TQVSQLBaseObject*, TScriptOperation*> m_oCreateByObject;
+    mutable std::size_t m_iCreatesIndexed = 0;
+    mutable std::uint64_t m_iCreatesRemovals = 0;
     TQVStringList m_oExtendedPropsIndex;
+    // The hash of each key of m_oExtendedPropsIndex, case-folded, with the key's position
+    // there: the duplicate test looks only at keys of the same hash.
+    std::unordered_multimap<std::size_t, int> m_oExtendedPropKeys;
     std::vector<std::unique_ptr<TQVSQLFullTextCatalog>> m_oFullTextCatalogs;
     std::vector<std::unique_ptr<TQVSQLExtendedProperty>> m_oExtendedProps;
     std::vector<std::unique_ptr<TDBUnknownObject>> m_oUnknownObjects;
@@ -216,6 +230,21 @@ struct TDBLoadOutcome {
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables);
+
+// The foreign keys of one structure by the object part of the table they reference, for many
+// GetFKsThatRefTable questions in a row without a walk over all tables for each; the answers
+// are the structure's own. The structure must not change while this is in use.
+class TQVForeignKeyReferences {
+public:
+    explicit TQVForeignKeyReferences(const TDBStructure& p_oDB);
+    void GetFKsThatRefTable(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTableList,
+                            std::vector<TQVSQLConstraint*>& p_oConstraintList) const;
+
+private:
+    // Per case-folded object part, every table with a foreign key naming it, once per key, in
+    // table order.
+    std::unordered_map<WideString, std::vector<TQVSQLTable*>> m_oReferrers;
+};
 
 // Compares the database-level parts of two structures: the full-text option (on the root
 // node) and the full-text catalogs (into the four lists, by their full names, ignoring case).

@@ -33,29 +33,9 @@ void CopyList(const std::vector<std::unique_ptr<T>>& p_oSource, std::vector<std:
         p_oTarget.push_back(l_oObject->CopyCreate());
 }
 
-// The first object whose name Equals the given one; the call is made on the listed
-// object's name with the given name as argument.
-template <class T>
-T* FindByName(const std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLObjectName* p_oName)
-{
-    for (const auto& l_oObject : p_oList)
-        if (l_oObject->Name() && l_oObject->Name()->Equals(p_oName))
-            return l_oObject.get();
-    return nullptr;
-}
-
 WideString ObjectPartOf(const TQVSQLBaseObject& p_oObject)
 {
     return p_oObject.Name() ? p_oObject.Name()->ObjectNameAsWideString() : WideString();
-}
-
-template <class T>
-T* FindByObjectPart(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName)
-{
-    for (const auto& l_oObject : p_oList)
-        if (l_oObject->Name() && SameText(l_oObject->Name()->ObjectNameAsWideString(), p_wsName))
-            return l_oObject.get();
-    return nullptr;
 }
 
 }  // namespace
@@ -108,8 +88,8 @@ TQVSQLStoredProc* TQVSQLDatabase::GetStoredProc(int p_iIndex) const { return Ite
 TQVSQLFunction* TQVSQLDatabase::GetFunction(int p_iIndex) const { return ItemAt(m_oFunctions, p_iIndex); }
 TQVSQLTrigger* TQVSQLDatabase::GetTrigger(int p_iIndex) const { return ItemAt(m_oTriggers, p_iIndex); }
 
-TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return FindByName(m_oTables, p_oTableName); }
-TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return FindByName(m_oViews, p_oViewName); }
+TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return m_oTableIndex.FindEqual(m_oTables, p_oTableName); }
+TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return m_oViewIndex.FindEqual(m_oViews, p_oViewName); }
 
 TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const
 {
@@ -118,22 +98,22 @@ TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName
     return GetViewByName(p_oViewOrTableName);
 }
 
-TQVSQLStoredProc* TQVSQLDatabase::GetStoredProcByName(const TQVSQLObjectName* p_oProcName) const { return FindByName(m_oStoredProcs, p_oProcName); }
-TQVSQLStoredProc* TQVSQLDatabase::GetProcByName(const TQVSQLObjectName* p_oProcName) const { return FindByName(m_oStoredProcs, p_oProcName); }
-TQVSQLFunction* TQVSQLDatabase::GetFunctionByName(const TQVSQLObjectName* p_oFuncName) const { return FindByName(m_oFunctions, p_oFuncName); }
-TQVSQLTrigger* TQVSQLDatabase::GetTriggerByName(const TQVSQLObjectName* p_oName) const { return FindByName(m_oTriggers, p_oName); }
-TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oDefaults, p_oObjectName); }
-TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oRules, p_oObjectName); }
-TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return FindByName(m_oRoles, p_oObjectName); }
-TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return FindByName(m_oSchemas, p_oSchemaName); }
+TQVSQLStoredProc* TQVSQLDatabase::GetStoredProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName); }
+TQVSQLStoredProc* TQVSQLDatabase::GetProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName); }
+TQVSQLFunction* TQVSQLDatabase::GetFunctionByName(const TQVSQLObjectName* p_oFuncName) const { return m_oFunctionIndex.FindEqual(m_oFunctions, p_oFuncName); }
+TQVSQLTrigger* TQVSQLDatabase::GetTriggerByName(const TQVSQLObjectName* p_oName) const { return m_oTriggerIndex.FindEqual(m_oTriggers, p_oName); }
+TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjectName) const { return m_oDefaultIndex.FindEqual(m_oDefaults, p_oObjectName); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRuleIndex.FindEqual(m_oRules, p_oObjectName); }
+TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRoleIndex.FindEqual(m_oRoles, p_oObjectName); }
+TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return m_oSchemaIndex.FindEqual(m_oSchemas, p_oSchemaName); }
 TQVSQLXmlSchemaCollection* TQVSQLDatabase::GetXmlSchemaCollectionByName(const TQVSQLObjectName* p_oXmlSchemaCollName) const
 {
-    return FindByName(m_oXmlSchemaCollections, p_oXmlSchemaCollName);
+    return m_oXmlSchemaCollectionIndex.FindEqual(m_oXmlSchemaCollections, p_oXmlSchemaCollName);
 }
 
-TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName) const { return FindByObjectPart(m_oTables, p_wsTableName); }
-TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return FindByObjectPart(m_oRules, p_wsRuleName); }
-TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return FindByObjectPart(m_oUDDTs, p_wsUDDTName); }
+TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName) const { return m_oTableIndex.FindObjectPart(m_oTables, p_wsTableName); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return m_oRuleIndex.FindObjectPart(m_oRules, p_wsRuleName); }
+TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return m_oUDDTIndex.FindObjectPart(m_oUDDTs, p_wsUDDTName); }
 
 void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_DBObjects_NameIndex.h"
 #include "QVKRV_DBObjects_Other.h"
 #include "QVKRV_DBObjects_Routines.h"
 #include "QVKRV_DBObjects_Tables.h"
@@ -111,6 +112,20 @@ protected:
     std::vector<std::unique_ptr<TQVSQLRole>> m_oRoles;
     std::vector<std::unique_ptr<TQVSQLXmlSchemaCollection>> m_oXmlSchemaCollections;
     bool m_bUnicode = false;
+
+private:
+    // Lookups by name, one index per list.
+    TQVNameIndex m_oTableIndex;
+    TQVNameIndex m_oStoredProcIndex;
+    TQVNameIndex m_oFunctionIndex;
+    TQVNameIndex m_oViewIndex;
+    TQVNameIndex m_oDefaultIndex;
+    TQVNameIndex m_oRuleIndex;
+    TQVNameIndex m_oTriggerIndex;
+    TQVNameIndex m_oUDDTIndex;
+    TQVNameIndex m_oSchemaIndex;
+    TQVNameIndex m_oRoleIndex;
+    TQVNameIndex m_oXmlSchemaCollectionIndex;
 };
 
 }  // namespace qv

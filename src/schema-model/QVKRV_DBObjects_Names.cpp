@@ -64,6 +64,26 @@ void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
     m_wsDBName = p_oSQLObjectName->m_wsDBName;
     m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
     m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
+    NoteKeyChange();
+}
+
+namespace {
+std::atomic<std::uint64_t> g_iIndexedNameChanges{0};
+}  // namespace
+
+TQVSQLObjectName::~TQVSQLObjectName()
+{
+    NoteKeyChange();
+}
+
+std::uint64_t TQVSQLObjectName::IndexedNameChanges()
+{
+    return g_iIndexedNameChanges.load(std::memory_order_acquire);
+}
+
+void TQVSQLObjectName::NoteIndexedKeyChange()
+{
+    g_iIndexedNameChanges.fetch_add(1, std::memory_order_acq_rel);
 }
 
 bool TQVSQLObjectName::IsOwnerDBO() const

@@ -2,6 +2,8 @@
 // equality by which the two compared sides are matched, the column name, the named-object
 // base that owns its name, and the extended property with its ADD/DROP/UPDATE statements.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "QVKRV_BaseDBObjects.h"
@@ -43,7 +45,7 @@ public:
     // Object part set, the others empty (CreateObjectName).
     explicit TQVSQLObjectName(const WideString& p_wsObjectName) : m_wsObjectName(p_wsObjectName) {}
     static std::unique_ptr<TQVSQLObjectName> CreateObjectName(const WideString& p_wsObjectName);
-    virtual ~TQVSQLObjectName() = default;
+    virtual ~TQVSQLObjectName();
     TQVSQLObjectName& operator=(const TQVSQLObjectName&) = delete;
 
     std::unique_ptr<TQVSQLObjectName> CopyCreate() const { return CopyCreateVirtual(); }
@@ -54,7 +56,11 @@ public:
     virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
 
     const WideString& SimpleNameAsWideString() const { return m_wsSimpleName; }
-    void SetSimpleNameAsWideString(const WideString& p_ws) { m_wsSimpleName = p_ws; }
+    void SetSimpleNameAsWideString(const WideString& p_ws)
+    {
+        m_wsSimpleName = p_ws;
+        NoteKeyChange();
+    }
     const WideString& ServerNameAsWideString() const { return m_wsServerName; }
     void SetServerNameAsWideString(const WideString& p_ws) { m_wsServerName = p_ws; }
     const WideString& DBNameAsWideString() const { return m_wsDBName; }
@@ -62,7 +68,11 @@ public:
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
     void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
-    void SetObjectNameAsWideString(const WideString& p_ws) { m_wsObjectName = p_ws; }
+    void SetObjectNameAsWideString(const WideString& p_ws)
+    {
+        m_wsObjectName = p_ws;
+        NoteKeyChange();
+    }
 
     // Unquoted full name; an empty owner prints as dbo. With p_bOmitDboOwner and neither
     // database nor server, the object part alone (whatever the owner).
@@ -74,9 +84,30 @@ public:
     bool IsOwnerDBO() const;
     bool IsOwnerEmptyOrDBO() const;
 
+    // A lookup index by name (TQVNameIndex) holds this name under its simple and object
+    // parts. Changing either part, or freeing the name, then advances IndexedNameChanges,
+    // which tells every index to build itself again.
+    void MarkIndexed() const { m_oIndexed.m_bValue.store(true, std::memory_order_relaxed); }
+    static std::uint64_t IndexedNameChanges();
+
 protected:
     TQVSQLObjectName(const TQVSQLObjectName&) = default;
     virtual std::unique_ptr<TQVSQLObjectName> CopyCreateVirtual() const;
+
+    void NoteKeyChange()
+    {
+        if (m_oIndexed.m_bValue.load(std::memory_order_relaxed))
+            NoteIndexedKeyChange();
+    }
+    static void NoteIndexedKeyChange();
+
+    // A copy of a name is in no index.
+    struct TIndexedFlag {
+        TIndexedFlag() = default;
+        TIndexedFlag(const TIndexedFlag&) {}
+        mutable std::atomic<bool> m_bValue{false};
+    };
+    TIndexedFlag m_oIndexed;
 
     WideString m_wsSimpleName;
     WideString m_wsServerName;

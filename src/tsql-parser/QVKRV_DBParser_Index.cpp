@@ -50,14 +50,9 @@ std::unique_ptr<TDBConstraint> ReadIndexKey(TDBSQLParser& p_oParser, TQVSQLConst
 
 TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_oObject) const
 {
-    if (p_oObject == nullptr)
-        return nullptr;
     // By identity: with dbo.T and sales.T in one script a lookup by object part alone would
     // hand one table's statements to the other.
-    for (const auto& oOperation : DBStructure()->Operations())
-        if (oOperation->OperationType() == soCreate && oOperation->GetScriptedObjectRef() == p_oObject)
-            return oOperation.get();
-    return nullptr;
+    return DBStructure()->GetCreateOperationOf(p_oObject);
 }
 
 bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName)

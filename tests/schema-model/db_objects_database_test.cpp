@@ -111,6 +111,64 @@ TEST(DatabaseTest, LookupsByName)
     EXPECT_THROW(l_oDatabase.GetTable(1), EQVIndexOutOfBounds);
 }
 
+// Lookups find what a walk over the list finds, also when names change after the objects
+// were added and looked up once (a table renamed by the script, a name replaced or set late).
+TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding)
+{
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oA = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"A"));
+    TQVSQLTable* l_oB = l_oDatabase.AddTable(Named<TQVSQLTable>(u"sales", u"B"));
+    TQVSQLTable* l_oSecondA = l_oDatabase.AddTable(Named<TQVSQLTable>(u"", u"a"));
+    TQVSQLTable* l_oUnnamed = l_oDatabase.AddTable(std::make_unique<TQVSQLTable>());
+    auto l_oSimple = std::make_unique<TQVSQLTable>();
+    l_oSimple->SetName(Name(u"", u"Other"));
+    l_oSimple->Name()->SetSimpleNameAsWideString(u"Plain");
+    TQVSQLTable* l_oPlain = l_oDatabase.AddTable(std::move(l_oSimple));
+
+    auto l_Find = [&](const WideString& p_wsOwner, const WideString& p_wsObject) {
+        return l_oDatabase.GetTableByName(Name(p_wsOwner, p_wsObject).get());
+    };
+    auto l_FindSimple = [&](const WideString& p_wsSimple) {
+        TQVSQLObjectName l_oName;
+        l_oName.SetSimpleNameAsWideString(p_wsSimple);
+        return l_oDatabase.GetTableByName(&l_oName);
+    };
+    EXPECT_EQ(l_Find(u"", u"a"), l_oA) << "the first of two equal names";
+    EXPECT_EQ(l_Find(u"sales", u"b"), l_oB);
+    EXPECT_EQ(l_Find(u"", u"B"), nullptr) << "another owner";
+    EXPECT_EQ(l_FindSimple(u"PLAIN"), l_oPlain);
+    EXPECT_EQ(l_Find(u"", u"Other"), nullptr) << "a simple name replaces the parts";
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"other"), l_oPlain) << "the object part alone";
+
+    // A rename as sp_rename does it, a name replaced, an unnamed table named.
+    l_oA->Name()->SetObjectNameAsWideString(u"Renamed");
+    EXPECT_EQ(l_Find(u"", u"A"), l_oSecondA);
+    EXPECT_EQ(l_Find(u"dbo", u"RENAMED"), l_oA);
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"renamed"), l_oA);
+    l_oB->SetName(Name(u"", u"A"));
+    EXPECT_EQ(l_Find(u"", u"a"), l_oB) << "earlier in the list than the second A";
+    EXPECT_EQ(l_Find(u"sales", u"B"), nullptr);
+    l_oUnnamed->SetName(Name(u"", u"Late"));
+    EXPECT_EQ(l_Find(u"", u"late"), l_oUnnamed);
+    TQVSQLObjectName l_oRenamed(u"Renamed");
+    l_oPlain->Name()->Assign(&l_oRenamed);
+    EXPECT_EQ(l_FindSimple(u"Plain"), nullptr);
+    EXPECT_EQ(l_Find(u"", u"renamed"), l_oA);
+
+    // A column name compares by its own rule, exactly.
+    auto l_oColumnNamed = std::make_unique<TQVSQLTable>();
+    auto l_oColumnName = std::make_unique<TQVSQLColumnName>();
+    l_oColumnName->SetObjectNameAsWideString(u"C");
+    l_oColumnNamed->SetName(std::move(l_oColumnName));
+    TQVSQLTable* l_oColumnTable = l_oDatabase.AddTable(std::move(l_oColumnNamed));
+    EXPECT_EQ(l_Find(u"", u"C"), nullptr);
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"c"), l_oColumnTable);
+
+    // A copy finds its own objects.
+    auto l_oCopy = l_oDatabase.CopyCreate();
+    EXPECT_EQ(l_oCopy->GetTableByName(Name(u"", u"Late").get()), l_oCopy->GetTable(3));
+}
+
 TEST(DatabaseTest, DependentTablesListEachReferringTableOnce)
 {
     TQVSQLDatabase l_oDatabase;

@@ -101,6 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         TPairingCase{"a drop of another kind keeps both",  // DROP VIEW X; CREATE PROCEDURE X
                      {{soDrop, sotView, u"", u"X"}, {soCreate, sotProcedure, u"", u"X"}},
                      {{soDrop, u"X", dstUndefined}, {soCreate, u"X", dstNotDropped}}},
+        TPairingCase{"a drop list in another order than the creates",
+                     {{soDrop, sotTable, u"", u"B"},
+                      {soDrop, sotProcedure, u"", u"A"},
+                      {soDrop, sotTable, u"", u"A"},
+                      {soCreate, sotTable, u"", u"a"},
+                      {soCreate, sotProcedure, u"dbo", u"A"},
+                      {soCreate, sotTable, u"", u"B"}},
+                     {{soCreate, u"a", dstDropped}, {soCreate, u"A", dstDropped}, {soCreate, u"B", dstDropped}}},
         TPairingCase{"unpaired drops stay where they were",
                      {{soDrop, sotTable, u"", u"A"},
                       {soDrop, sotTable, u"", u"B"},
@@ -130,6 +138,33 @@ TEST(DBStructureOperations, LookupsAndRemovalByObject)
     oDB.RemoveLastOperation();
     EXPECT_THROW(oDB.GetLastOperation(), EQVInvalidForEmptyList);
     EXPECT_THROW(oDB.GetOperation(0), EQVIndexOutOfBounds);
+}
+
+TEST(DBStructureOperations, CreateOperationOfAnObjectByIdentity)
+{
+    TDBStructure oDB;
+    TQVSQLTable* oDbo = AddTable(oDB, u"dbo", u"T");
+    TQVSQLTable* oSales = AddTable(oDB, u"sales", u"T");
+    AddOp(oDB, soDrop, sotTable, u"", u"T", oDbo);
+    TScriptOperation* oDboCreate = AddOp(oDB, soCreate, sotTable, u"dbo", u"T", oDbo);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), nullptr);
+    EXPECT_EQ(oDB.GetCreateOperationOf(nullptr), nullptr);
+
+    TScriptOperation* oSalesCreate = AddOp(oDB, soCreate, sotTable, u"sales", u"T", oSales);
+    AddOp(oDB, soCreate, sotTable, u"dbo", u"T", oDbo);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), oSalesCreate) << "added after the first lookup";
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate) << "the first of two";
+
+    oDB.AssociateDropsAndCreates();  // removes the drop: positions move
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), oDboCreate);
+    oDB.RemoveLastOperation();
+    oDB.RemoveLastOperation();
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), nullptr);
+    oSalesCreate = AddOp(oDB, soCreate, sotTable, u"sales", u"T", oSales);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oSales), oSalesCreate);
+    oDboCreate->SetScriptedObjectRef(nullptr);
+    EXPECT_EQ(oDB.GetCreateOperationOf(oDbo), nullptr);
 }
 
 TEST(DBStructureOperations, SortedScriptObjectListHasOneKeyPerObject)
@@ -270,6 +305,28 @@ TEST(DBStructureDependencies, ForeignKeysAndTriggersThatReferenceATable)
     oDB.GetFKsThatRefTable(oCustomers, aoTables, aoKeys);
     EXPECT_EQ(aoTables, (std::vector<TQVSQLTable*>{oOrders, oOrders}));
     EXPECT_EQ(aoKeys, (std::vector<TQVSQLConstraint*>{oFK1, oFK3}));
+
+    // The index of references answers alike, for every table; a second referring table (an
+    // owner apart, one object part) is listed once, as GetDependentTables lists it.
+    TQVSQLTable* oSalesOrders = AddTable(oDB, u"sales", u"Orders");
+    AddFK(oSalesOrders, u"FK4", u"");  // its table is listed under dbo.Orders' object part
+    TQVSQLTable* oLines = AddTable(oDB, u"", u"Lines");
+    TQVSQLConstraint* oFK5 = AddFK(oLines, u"FK5", u"");
+    const TQVForeignKeyReferences oReferences(oDB);
+    for (const TQVSQLTable* oTable : {oCustomers, oOrders, oSalesOrders, oLines}) {
+        SCOPED_TRACE(WideToUtf8(oTable->Name()->AsFullObjectNameWide()));
+        std::vector<TQVSQLTable*> aoWalked, aoIndexed;
+        std::vector<TQVSQLConstraint*> aoWalkedKeys, aoIndexedKeys;
+        oDB.GetFKsThatRefTable(oTable, aoWalked, aoWalkedKeys);
+        oReferences.GetFKsThatRefTable(oTable, aoIndexed, aoIndexedKeys);
+        EXPECT_EQ(aoIndexed, aoWalked);
+        EXPECT_EQ(aoIndexedKeys, aoWalkedKeys);
+    }
+    aoTables.clear();
+    aoKeys.clear();
+    oReferences.GetFKsThatRefTable(oCustomers, aoTables, aoKeys);
+    EXPECT_EQ(aoTables, (std::vector<TQVSQLTable*>{oOrders, oOrders, oLines}));
+    EXPECT_EQ(aoKeys, (std::vector<TQVSQLConstraint*>{oFK1, oFK3, oFK5}));
 
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(Name(u"", u"trg"));
