@@ -109,8 +109,9 @@ TEST_F(MainFormDialogsTest, OptionsShowWithoutBlockingAndAChangeShowsAtOnce) {
     QTest::mouseClick(pApply, Qt::LeftButton);
     EXPECT_EQ(oMain.StatusIconSet(), bWasSourceTarget ? sisMissingAndExtra : sisSourceAndTarget)
         << "the tree's icon set follows at once";
-    if (iEnhanced >= 0 || kStyleBefore != Qt::ToolButtonIconOnly)
+    if (iEnhanced >= 0 || kStyleBefore != Qt::ToolButtonIconOnly) {
         EXPECT_NE(pToolBar->toolButtonStyle(), kStyleBefore) << "the tool bar's look follows at once";
+    }
     EXPECT_TRUE(oOptions.isVisible()) << "Apply keeps the dialog open";
 
     // Resetting the form positions switches every saver off, the main window's too.
