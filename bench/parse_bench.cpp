@@ -5,6 +5,7 @@
 // the size alone.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -39,6 +40,14 @@ long CurrentRssKb() {
         if (sLine.rfind("VmRSS:", 0) == 0)
             return std::stol(sLine.substr(6));
     return 0;
+}
+// Gives the memory freed so far back to the system, with whichever allocator the program
+// runs on (jemalloc keeps freed pages for a while unless told).
+void ReleaseFreedMemory() {
+    malloc_trim(0);
+    using TMallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    if (auto pMallctl = reinterpret_cast<TMallctl>(dlsym(RTLD_DEFAULT, "mallctl")))
+        pMallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
 }
 // Lets the peak start again from the current resident size.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -75,7 +84,7 @@ void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
     long iPeakGrowthKb = 0;
     for (auto _ : p_oState) {
         p_oState.PauseTiming();
-        malloc_trim(0);  // memory freed by the last iteration does not count
+        ReleaseFreedMemory();  // memory freed by the last iteration does not count
         ResetPeakRss();
         const long iRssBefore = CurrentRssKb();
         p_oState.ResumeTiming();
