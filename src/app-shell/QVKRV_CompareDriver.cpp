@@ -1,6 +1,11 @@
 #include "QVKRV_CompareDriver.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "QVDMO_Classes.h"
 #include "QVKRV_AppOptions.h"
@@ -326,6 +331,12 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     return crSuccess;
 }
 
+void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsSide) {
+    const WideString& wsCaption =
+        p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
+    Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+}
+
 // A side read with a window: progress, a status line, and the messages for the window.
 void TQVCompareDriver::LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide) {
     THandleErrorsProc pHandler;
@@ -333,12 +344,78 @@ void TQVCompareDriver::LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile,
         pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
             if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
         };
-    const WideString& wsCaption =
-        p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
-    Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
+    ShowParsingStatus(p_wsFile, p_wsSide);
     if (m_pSetProgressMax) m_pSetProgressMax(100);
     if (m_pSetProgressPos) m_pSetProgressPos(0);
     p_oDB.LoadSQL(p_wsFile, m_pSetProgressPos, m_pSetProgressMax, pHandler, AppOptions().MiscExcludeSystemTables());
+}
+
+// With a window the target is read on a thread of its own while the source is read here.
+// The window still sees one side after the other: the source's status, progress and messages
+// first, then the target's (its progress from where it has got to), and the target's messages
+// only when the source was read, as when the target was read after it.
+void TQVCompareDriver::LoadSidesForWindow(const WideString& p_wsSourceFile, const WideString& p_wsTargetFile) {
+    enum TSourceState { ssReading, ssRead, ssFailed };
+    std::mutex oMutex;
+    std::condition_variable oSourceDone;
+    TSourceState kSource = ssReading;
+    std::atomic<bool> bTargetShown{false};
+    std::atomic<std::int32_t> iTargetMax{100}, iTargetPos{0};
+    TExcludedObjectsOfOneParse oTargetExcluded;
+    std::exception_ptr pTargetError;
+
+    const TSetIntProc pSetPos = [&](std::int32_t p_i) {
+        iTargetPos = p_i;
+        if (bTargetShown && m_pSetProgressPos) m_pSetProgressPos(p_i);
+    };
+    const TSetIntProc pSetMax = [&](std::int32_t p_i) {
+        iTargetMax = p_i;
+        if (bTargetShown && m_pSetProgressMax) m_pSetProgressMax(p_i);
+    };
+    const THandleErrorsProc pHandler = [&](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
+        std::unique_lock<std::mutex> oLock(oMutex);
+        oSourceDone.wait(oLock, [&] { return kSource != ssReading; });
+        if (kSource == ssRead && m_pOnParseMessages && p_oMessages.Count() > 0)
+            m_pOnParseMessages(p_oMessages, p_wsScriptFile);
+    };
+    const bool bFilter = AppOptions().MiscExcludeSystemTables();
+    std::thread oTarget;
+    try {
+        oTarget = std::thread([&] {
+            TCollectExcludedObjects oCollect(oTargetExcluded);
+            try {
+                m_oTargetDB->LoadSQL(p_wsTargetFile, pSetPos, pSetMax, pHandler, bFilter);
+            } catch (...) {
+                pTargetError = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
+        LoadSide(*m_oTargetDB, p_wsTargetFile, u"Target");
+        return;
+    }
+    const auto SourceEnded = [&](TSourceState p_kState) {
+        {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            kSource = p_kState;
+        }
+        oSourceDone.notify_all();
+    };
+    try {
+        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
+    } catch (...) {
+        SourceEnded(ssFailed);
+        oTarget.join();
+        throw;
+    }
+    SourceEnded(ssRead);
+    ShowParsingStatus(p_wsTargetFile, u"Target");
+    bTargetShown = true;
+    if (m_pSetProgressMax) m_pSetProgressMax(iTargetMax);
+    if (m_pSetProgressPos) m_pSetProgressPos(iTargetPos);
+    oTarget.join();
+    PublishExcludedObjects(oTargetExcluded);
+    if (pTargetError) std::rethrow_exception(pTargetError);
 }
 
 void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
@@ -370,8 +447,7 @@ void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p
         ReportBatchSide(*m_oSourceDB, p_wsSourceFile, u"Source", oSource);
         ReportBatchSide(*m_oTargetDB, p_wsTargetFile, u"Target", oTarget);
     } else {
-        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
-        LoadSide(*m_oTargetDB, p_wsTargetFile, u"Target");
+        LoadSidesForWindow(p_wsSourceFile, p_wsTargetFile);
     }
 
     TQVComparisonErrorHandler pErrors;

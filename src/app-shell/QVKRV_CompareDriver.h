@@ -87,6 +87,8 @@ private:
     void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
                                 const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat);
     void LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
+    void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsSide);
+    void LoadSidesForWindow(const WideString& p_wsSourceFile, const WideString& p_wsTargetFile);
     // The error file's part for one side read headless: its heading, its parse messages, then
     // its exception, or else its warnings.
     void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,

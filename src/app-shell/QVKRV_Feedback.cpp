@@ -201,19 +201,93 @@ std::map<std::string, WideString> TQVSoapClient::Call(
 }
 
 WideString WebServiceAddress(const WideString& p_wsBase, const WideString& p_wsDefaultPath,
-                             const WideString& p_wsInterface) {
+                             const WideString& p_wsInterface, bool p_bWSDL) {
     WideString wsBase = p_wsBase;
     if (!wsBase.empty() && wsBase.back() == u'/') wsBase.pop_back();
     if (wsBase.empty()) wsBase = WideString(QV_MAKER_SITE_URL) + p_wsDefaultPath;
-    return wsBase + u"/soap/" + p_wsInterface;
+    return wsBase + (p_bWSDL ? u"/wsdl/" : u"/soap/") + p_wsInterface;
+}
+
+namespace {
+
+constexpr const char* kWSDLNS = "http://schemas.xmlsoap.org/wsdl/";
+constexpr const char* kWSDLSoapNS = "http://schemas.xmlsoap.org/wsdl/soap/";
+
+bool IsWSDLElement(const xmlNode* p_pNode, const char* p_sName, const char* p_sNamespace = kWSDLNS) {
+    return IsElement(p_pNode, p_sName) && p_pNode->ns != nullptr && xmlStrcmp(p_pNode->ns->href, X(p_sNamespace)) == 0;
+}
+
+std::string Attribute(const xmlNode* p_pNode, const char* p_sName) {
+    xmlChar* pValue = xmlGetProp(p_pNode, X(p_sName));
+    std::string s = pValue ? C(pValue) : "";
+    xmlFree(pValue);
+    return s;
+}
+
+// The local part of a qualified name ("tns:IWebMessenger").
+std::string LocalName(const std::string& p_sName) { return p_sName.substr(p_sName.find(':') + 1); }
+
+// The child of p_pParent that is the WSDL element p_sKind named p_sName, or null.
+const xmlNode* NamedChild(const xmlNode* p_pParent, const char* p_sKind, const std::string& p_sName) {
+    for (const xmlNode* p = p_pParent->children; p != nullptr; p = p->next)
+        if (IsWSDLElement(p, p_sKind) && Attribute(p, "name") == p_sName) return p;
+    return nullptr;
+}
+
+// The SOAP address that a service description gives for the interface's port; empty when it
+// gives none.
+WideString SoapAddressOfPort(const std::string& p_sWSDL, const std::string& p_sInterface) {
+    TDocPtr pDoc(xmlReadMemory(p_sWSDL.data(), static_cast<int>(p_sWSDL.size()), nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const xmlNode* pRoot = pDoc ? xmlDocGetRootElement(pDoc.get()) : nullptr;
+    if (pRoot == nullptr || !IsWSDLElement(pRoot, "definitions")) return {};
+    const xmlNode* pService = NamedChild(pRoot, "service", p_sInterface + "service");
+    const xmlNode* pPort = pService ? NamedChild(pService, "port", p_sInterface + "Port") : nullptr;
+    if (pPort == nullptr) return {};
+    const xmlNode* pBinding = NamedChild(pRoot, "binding", LocalName(Attribute(pPort, "binding")));
+    if (pBinding == nullptr || LocalName(Attribute(pBinding, "type")) != p_sInterface) return {};
+    for (const xmlNode* p = pPort->children; p != nullptr; p = p->next)
+        if (IsWSDLElement(p, "address", kWSDLSoapNS)) return Utf8ToWide(Attribute(p, "location"));
+    return {};
+}
+
+// Where the calls of an interface go; empty when the WSDL form finds no such interface.
+WideString ClientURL(const WideString& p_wsBase, bool p_bUseWSDL, const WideString& p_wsAddress,
+                     const WideString& p_wsDefaultPath, const char* p_sInterface) {
+    const WideString wsInterface = AsciiToWide(p_sInterface);
+    const WideString wsAddress =
+        p_wsAddress.empty() ? WebServiceAddress(p_wsBase, p_wsDefaultPath, wsInterface, p_bUseWSDL) : p_wsAddress;
+    if (!p_bUseWSDL) return wsAddress;
+    try {
+        const TQVHttpReply oReply = GetFromURL(wsAddress);
+        if (oReply.m_iStatus < 200 || oReply.m_iStatus >= 300) return {};
+        return SoapAddressOfPort(oReply.m_sBody, p_sInterface);
+    } catch (const std::exception& e) {
+        LogError(u"Unable to read the service description " + wsAddress + u": " + Utf8ToWide(e.what()));
+        return {};
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<IWebRedirector> GetIWebRedirector(const WideString& p_wsBase, bool p_bUseWSDL,
+                                                  const WideString& p_wsAddress) {
+    const WideString wsURL = ClientURL(p_wsBase, p_bUseWSDL, p_wsAddress, kRedirectorPath, "IWebRedirector");
+    return wsURL.empty() ? nullptr : std::make_unique<TWebRedirector>(wsURL);
+}
+
+std::unique_ptr<IWebMessenger> GetIWebMessenger(const WideString& p_wsBase, bool p_bUseWSDL,
+                                                const WideString& p_wsAddress) {
+    const WideString wsURL = ClientURL(p_wsBase, p_bUseWSDL, p_wsAddress, kServicePath, "IWebMessenger");
+    return wsURL.empty() ? nullptr : std::make_unique<TWebMessenger>(wsURL);
 }
 
 std::unique_ptr<IWebRedirector> GetIWebRedirectorDefault(const WideString& p_wsBase) {
-    return std::make_unique<TWebRedirector>(WebServiceAddress(p_wsBase, kRedirectorPath, u"IWebRedirector"));
+    return GetIWebRedirector(p_wsBase, false);
 }
 
 std::unique_ptr<IWebMessenger> GetIWebMessengerDefault(const WideString& p_wsBase) {
-    return std::make_unique<TWebMessenger>(WebServiceAddress(p_wsBase, kServicePath, u"IWebMessenger"));
+    return GetIWebMessenger(p_wsBase, false);
 }
 
 // ---- a submission ----------------------------------------------------------------------------

@@ -63,10 +63,23 @@ public:
                                       const WideString& p_wsFormData) = 0;
 };
 
-// The SOAP address of an interface under a base address: the base without one trailing "/"
-// (or p_wsDefaultPath on the maker's site when the base is empty), "/soap/", the interface.
+// The address of an interface under a base address: the base without one trailing "/" (or
+// p_wsDefaultPath on the maker's site when the base is empty), "/soap/" (with p_bWSDL
+// "/wsdl/", where the service describes itself), the interface.
 WideString WebServiceAddress(const WideString& p_wsBase, const WideString& p_wsDefaultPath,
-                             const WideString& p_wsInterface);
+                             const WideString& p_wsInterface, bool p_bWSDL = false);
+
+// A client of an interface. Its address is p_wsAddress, or WebServiceAddress under the base
+// when that is empty. Without WSDL the calls go to that address. With WSDL the address is
+// the service's description, fetched now: the calls go to the SOAP address of the port
+// "<interface>Port" of the service "<interface>service" in it. A description that cannot be
+// fetched or read, or has no such port, or whose port binds another interface, gives no
+// client (null).
+std::unique_ptr<IWebRedirector> GetIWebRedirector(const WideString& p_wsBase, bool p_bUseWSDL,
+                                                  const WideString& p_wsAddress = {});
+std::unique_ptr<IWebMessenger> GetIWebMessenger(const WideString& p_wsBase, bool p_bUseWSDL,
+                                                const WideString& p_wsAddress = {});
+// The clients without WSDL at their place under the base.
 std::unique_ptr<IWebRedirector> GetIWebRedirectorDefault(const WideString& p_wsBase);
 std::unique_ptr<IWebMessenger> GetIWebMessengerDefault(const WideString& p_wsBase);
 

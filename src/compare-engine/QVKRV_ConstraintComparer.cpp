@@ -18,6 +18,25 @@ bool IsUnnamedCheck(const TQVSQLConstraint* p_oConstraint) {
     return p_oConstraint->Unnamed() && p_oConstraint->ConstraintType() == dbctCheck;
 }
 
+TItemEqualStatus CheckDefinitionStatus(const WideString& p_wsDef1, const WideString& p_wsDef2, bool p_bIgnoreCCParens,
+                                       bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage);
+WideString CheckDefinitionLine(const WideString& p_wsDef1, const WideString& p_wsDef2);
+
+// Two unnamed checks on the same columns whose texts say the same condition in other words
+// (the server keeps a check in its own form): how they compare, iesDifferent when they do
+// not pair.
+TItemEqualStatus CompareUnnamedChecks(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2,
+                                      bool p_bIgnoreCCParens, bool p_bParseCompare) {
+    if (p_oC1->ForReplication() != p_oC2->ForReplication() ||
+        p_oC1->PrimaryFieldListCount() != p_oC2->PrimaryFieldListCount() || !p_oC1->PrimaryFieldsEqual(p_oC2))
+        return iesDifferent;
+    bool bError = false;
+    WideString wsError;
+    const TItemEqualStatus kStatus = CheckDefinitionStatus(p_oC1->DefTextAsWideString(), p_oC2->DefTextAsWideString(),
+                                                           p_bIgnoreCCParens, p_bParseCompare, bError, wsError);
+    return bError ? iesDifferent : kStatus;
+}
+
 WideString UnnamedSummaryText(const TQVSQLSimpleNamedObject* p_oItem) {
     if (auto* pConstraint = dynamic_cast<const TQVSQLConstraint*>(p_oItem)) return pConstraint->GetUnnamedSummaryTextWide();
     if (auto* pIndex = dynamic_cast<const TQVSQLIndex*>(p_oItem)) return pIndex->GetUnnamedSummaryTextWide();
@@ -116,6 +135,7 @@ TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableView
     bool bAllEqual = true;
     bool bAllEquivalent = true;
     bool bHasUnnamed = false;
+    m_kUnnamedPairStatus = iesEqual;
 
     if (p_oTableOrView2 != nullptr) Collect(p_oTableOrView2, oTargetUnnamed, oNamed, bHasUnnamed);
     Match(p_oTableOrView1, p_oCompareResults, p_oNames, oSourceUnnamed, oTargetUnnamed, oNamed, oSourceNamed,
@@ -146,7 +166,7 @@ void TQVConstraintComparer::CompareUnnamed(TQVUnnamedItemList& p_oSourceUnmatche
                                            TCompareResultList& p_oCompareResults, bool& p_bAllEqual,
                                            bool& p_bAllEquivalent, WideString& p_wsSummaryText) {
     TTreeViewCompareResultData* pNode =
-        AddLeafResult(p_oCompareResults, ntUnnamedConstraints, 1, u"<< unnamed >>", iesEqual);
+        AddLeafResult(p_oCompareResults, ntUnnamedConstraints, 1, u"<< unnamed >>", m_kUnnamedPairStatus);
     if (!p_oSourceUnmatched.empty() || !p_oTargetUnnamed.empty()) {
         TQVSQLFullTextIndex* pSource =
             TakeFullTextIndex(p_oSourceUnmatched, u"Multiple full-text indexes on a single table (source script/database)!");
@@ -252,20 +272,19 @@ void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
                                       TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual,
                                       bool& p_bAllEquivalent, WideString& p_wsSummaryText) {
     m_bError = false;
+    // Unnamed checks pair with an equal check first; those left over then pair with a check
+    // that states the same condition in other words.
+    std::vector<TQVSQLConstraint*> aUnpaired;
     for (int i = 0; i < p_oTableOrView->GetConstraintCount(); ++i) {
         TQVSQLConstraint* pConstraint = p_oTableOrView->GetConstraint(i);
         if (IsUnnamedCheck(pConstraint)) {
             auto it = p_oTargetUnnamed.begin();
             for (; it != p_oTargetUnnamed.end(); ++it)
                 if (pConstraint->Equals(static_cast<const TQVSQLConstraint*>(*it))) break;
-            if (it != p_oTargetUnnamed.end()) {
+            if (it != p_oTargetUnnamed.end())
                 p_oTargetUnnamed.erase(it);
-            } else {
-                p_oSourceUnnamedUnmatched.push_back(pConstraint);
-                p_bAllEqual = false;
-                p_wsSummaryText +=
-                    FormatWide(u"Not in target: %s", {pConstraint->GetUnnamedSummaryTextWide()}) + u"\r\n";
-            }
+            else
+                aUnpaired.push_back(pConstraint);
             continue;
         }
         auto* pConstraint2 = static_cast<TQVSQLConstraint*>(p_oTargetNamed.Find(pConstraint->NameAsWideString()));
@@ -288,6 +307,26 @@ void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
         }
         UpdateSetFlags(kStatus, p_bAllEqual, p_bAllEquivalent);
         p_oTargetNamed.Remove(pConstraint->NameAsWideString());
+    }
+    for (TQVSQLConstraint* pConstraint : aUnpaired) {
+        auto it = p_oTargetUnnamed.begin();
+        for (; it != p_oTargetUnnamed.end(); ++it) {
+            auto* pOther = static_cast<const TQVSQLConstraint*>(*it);
+            const TItemEqualStatus kStatus = CompareUnnamedChecks(pConstraint, pOther, m_bIgnoreCCParens, m_bParseCompare);
+            if (kStatus == iesDifferent) continue;
+            if (kStatus != iesEqual) p_bAllEqual = false;
+            KeepWorseStatus(m_kUnnamedPairStatus, kStatus);
+            p_wsSummaryText +=
+                CheckDefinitionLine(pConstraint->DefTextAsWideString(), pOther->DefTextAsWideString()) + u"\r\n";
+            break;
+        }
+        if (it != p_oTargetUnnamed.end()) {
+            p_oTargetUnnamed.erase(it);
+            continue;
+        }
+        p_oSourceUnnamedUnmatched.push_back(pConstraint);
+        p_bAllEqual = false;
+        p_wsSummaryText += FormatWide(u"Not in target: %s", {pConstraint->GetUnnamedSummaryTextWide()}) + u"\r\n";
     }
 }
 
@@ -340,26 +379,33 @@ bool CheckTextsEqualPlain(const WideString& p_wsText1, const WideString& p_wsTex
 
 namespace {
 
+// How two CHECK texts that differ as written compare: the same text apart from brackets,
+// quotes and case is equivalent, as is the same condition written otherwise; with parsing on
+// and the option that treats such checks as equal, both count as equal (a text that differs
+// in less than parentheses is not less equal than one that differs in them).
+TItemEqualStatus CheckDefinitionStatus(const WideString& p_wsDef1, const WideString& p_wsDef2, bool p_bIgnoreCCParens,
+                                       bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage) {
+    if (CheckTextsEqualPlain(p_wsDef1, p_wsDef2))
+        return p_bIgnoreCCParens && p_bParseCompare ? iesEqual : iesEquivalent;
+    if (!p_bParseCompare) return iesDifferent;
+    const std::uint8_t r = CompareCheckConstraintTexts(p_wsDef1, p_wsDef2, p_bError, p_wsErrorMessage);
+    if (p_bError) return iesDifferent;
+    if (r == 3) return p_bIgnoreCCParens ? iesEqual : iesEquivalent;
+    return r == 4 ? iesEqual : iesDifferent;
+}
+
+WideString CheckDefinitionLine(const WideString& p_wsDef1, const WideString& p_wsDef2) {
+    return FormatWide(u"Check constraint definition in %s is \"%s\", and \"%s\" in %s",
+                      {Src(), AbbreviateTextForMessage(p_wsDef1), AbbreviateTextForMessage(p_wsDef2), Tgt()});
+}
+
 void CompareCheckDefinitions(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2, WideString& p_wsText,
                              TItemEqualStatus& p_kStatus, bool p_bIgnoreCCParens, bool p_bParseCompare,
                              bool& p_bError, WideString& p_wsErrorMessage) {
     const WideString& d1 = p_oC1->DefTextAsWideString();
     const WideString& d2 = p_oC2->DefTextAsWideString();
-    if (CheckTextsEqualPlain(d1, d2)) {
-        KeepWorseStatus(p_kStatus, iesEquivalent);
-    } else if (!p_bParseCompare) {
-        KeepWorseStatus(p_kStatus, iesDifferent);
-    } else {
-        std::uint8_t r = CompareCheckConstraintTexts(d1, d2, p_bError, p_wsErrorMessage);
-        if (p_bError)
-            KeepWorseStatus(p_kStatus, iesDifferent);
-        else if (r == 3) {
-            if (!p_bIgnoreCCParens) KeepWorseStatus(p_kStatus, iesEquivalent);
-        } else if (r != 4)
-            KeepWorseStatus(p_kStatus, iesDifferent);
-    }
-    AddCompareTextLine(p_wsText, FormatWide(u"Check constraint definition in %s is \"%s\", and \"%s\" in %s",
-                                            {Src(), AbbreviateTextForMessage(d1), AbbreviateTextForMessage(d2), Tgt()}));
+    KeepWorseStatus(p_kStatus, CheckDefinitionStatus(d1, d2, p_bIgnoreCCParens, p_bParseCompare, p_bError, p_wsErrorMessage));
+    AddCompareTextLine(p_wsText, CheckDefinitionLine(d1, d2));
 }
 
 void CompareConstraintFields(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2, WideString& p_wsText,

@@ -62,6 +62,8 @@ protected:
     WideString m_wsErrorMessage;
     bool m_bParseCompare = false;
     bool m_bIgnoreCCParens = false;
+    // The worst status of the unnamed items paired by content though written differently.
+    TItemEqualStatus m_kUnnamedPairStatus = iesEqual;
 
 private:
     void CompareUnnamed(TQVUnnamedItemList& p_oSourceUnmatched, TQVUnnamedItemList& p_oTargetUnnamed,

@@ -253,10 +253,9 @@ size_t OnReplyData(char* p_pData, size_t p_iSize, size_t p_iCount, void* p_pBody
     return p_iSize * p_iCount;
 }
 
-}  // namespace
-
-TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
-                       const std::string& p_sBody, long p_iTimeoutSeconds) {
+// One request without redirects: a POST of the body, or a GET when there is none.
+TQVHttpReply Request(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
+                     const std::string* p_pBody, long p_iTimeoutSeconds) {
     const WideString wsCannotOpen = u"Cannot open URL " + p_wsURL;
     if (!IsAllowedDownloadURL(p_wsURL))
         throw Exception(wsCannotOpen + u" (only https addresses, or http on this computer, are used)");
@@ -273,9 +272,11 @@ TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>
     curl_easy_setopt(c, CURLOPT_USERAGENT, kAgentName);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, IsLoopbackHttpURL(sURL) ? "http" : "https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, p_sBody.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p_sBody.size()));
+    if (p_pBody != nullptr) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, p_pBody->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(p_pBody->size()));
+    }
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnReplyData);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &oReply.m_sBody);
@@ -290,6 +291,17 @@ TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>
         throw Exception(wsCannotOpen + u": " + Utf8ToWide(sReason));
     }
     return oReply;
+}
+
+}  // namespace
+
+TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
+                       const std::string& p_sBody, long p_iTimeoutSeconds) {
+    return Request(p_wsURL, p_aHeaders, &p_sBody, p_iTimeoutSeconds);
+}
+
+TQVHttpReply GetFromURL(const WideString& p_wsURL, long p_iTimeoutSeconds) {
+    return Request(p_wsURL, {}, nullptr, p_iTimeoutSeconds);
 }
 
 }  // namespace qv

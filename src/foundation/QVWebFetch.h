@@ -54,5 +54,7 @@ struct TQVHttpReply {
 // than p_iTimeoutSeconds raises "Cannot open URL <url>: <reason>".
 TQVHttpReply PostToURL(const WideString& p_wsURL, const std::vector<std::string>& p_aHeaders,
                        const std::string& p_sBody, long p_iTimeoutSeconds = 60);
+// The same for a GET of the address.
+TQVHttpReply GetFromURL(const WideString& p_wsURL, long p_iTimeoutSeconds = 60);
 
 }  // namespace qv

@@ -358,4 +358,32 @@ inline TAppOptions& AppOptions() { return AppContext().Options(); }
 inline TKVProject& CurrentProject() { return AppContext().CurrentProject(); }
 inline TQVStringList& ExcludedObjects() { return AppContext().ExcludedObjects(); }
 
+// The objects one side's parse left out, kept apart while two sides are read at once.
+struct TExcludedObjectsOfOneParse {
+    TQVStringList m_oNames;
+    bool m_bStarted = false;  // the parse reached the point where the list is emptied
+};
+
+// While one lives, parses on the constructing thread list the objects they leave out in the
+// given collector instead of the program-wide list, so two sides read on two threads do not
+// share it. The caller copies a collector to the program-wide list when it wants it there.
+class TCollectExcludedObjects {
+public:
+    explicit TCollectExcludedObjects(TExcludedObjectsOfOneParse& p_oCollector);
+    ~TCollectExcludedObjects();
+    TCollectExcludedObjects(const TCollectExcludedObjects&) = delete;
+    TCollectExcludedObjects& operator=(const TCollectExcludedObjects&) = delete;
+
+private:
+    TExcludedObjectsOfOneParse* m_pPrevious;
+};
+
+// The list a parse on the calling thread fills: the collector in force, else the program-wide
+// list. Starting a parse empties it (and marks the collector as started).
+TQVStringList& ParseExcludedObjects();
+void StartParseExcludedObjects();
+// The program-wide list becomes the collector's names, when its parse got as far as emptying
+// the list (as a parse writing to the program-wide list would have left it).
+void PublishExcludedObjects(const TExcludedObjectsOfOneParse& p_oCollector);
+
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ScriptOperation.h"
@@ -204,12 +205,14 @@ struct TDBLoadOutcome {
     bool m_bMessages = false;
     TQVStringList m_oMessages;  // the texts alone
     std::exception_ptr m_pError;
+    TExcludedObjectsOfOneParse m_oExcluded;  // the objects the project's patterns left out
 };
 
 // Reads two scripts at the same time, the second on a thread of its own, without progress.
 // Nothing is reported while they run; each side's outcome is the caller's to replay, in the
 // order a load of one side after the other would have reported it. Each side is read
-// exactly as LoadSQL reads it alone.
+// exactly as LoadSQL reads it alone. The program-wide excluded-objects list ends as a load of
+// the first side and then, when that did not fail, of the second would have left it.
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables);

@@ -93,6 +93,7 @@ namespace {
 void LoadSideQuietly(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
                      bool p_bFilterSystemTables)
 {
+    TCollectExcludedObjects oCollect(p_oOutcome.m_oExcluded);
     try {
         p_oDB.LoadSQL(p_sFileName, {}, {},
                       [&p_oOutcome](const TQVStringList& p_oMessages, const WideString&) {
@@ -105,6 +106,13 @@ void LoadSideQuietly(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoad
     } catch (...) {
         p_oOutcome.m_pError = std::current_exception();
     }
+}
+
+void PublishExcludedObjects(const TDBLoadOutcome& p_oFirst, const TDBLoadOutcome& p_oSecond)
+{
+    PublishExcludedObjects(p_oFirst.m_oExcluded);
+    if (!p_oFirst.m_pError)
+        PublishExcludedObjects(p_oSecond.m_oExcluded);
 }
 
 }  // namespace
@@ -121,10 +129,12 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
         // No thread to be had: one side after the other, with the same outcomes.
         LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
         LoadSideQuietly(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_bFilterSystemTables);
+        PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
         return;
     }
     LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
     oSecond.join();
+    PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
 }
 
 }  // namespace qv

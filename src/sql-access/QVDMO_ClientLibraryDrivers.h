@@ -113,17 +113,14 @@ protected:
     WideString VersionLogName() const override { return u"SQL 7.0"; }
 };
 
-class TQVSQLDMOUtil2000 : public TQVSQLDMOUtilCOM {
+// The 2000 library answers to the 7.0 library's names; only its connection and version differ.
+class TQVSQLDMOUtil2000 : public TQVSQLDMOUtil70 {
 public:
-    static bool IsSQLLibRegistered() { return TQVSQLDMOUtil70::IsSQLLibRegistered(); }
     void ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2000; }
     const char16_t* ClassName() const override { return u"TQVSQLDMOUtil2000"; }
 
 protected:
-    WideString ServerProgId() const override { return u"SQLDMO.SQLServer"; }
-    WideString TransferProgId() const override { return u"SQLDMO.Transfer"; }
-    WideString ApplicationProgId() const override { return u"SQLDMO.Application"; }
     WideString VersionLogName() const override { return u"SQL 2000"; }
     bool Is2000() const override { return true; }
 };

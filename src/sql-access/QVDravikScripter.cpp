@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -26,6 +27,10 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"objects",
          u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
          u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
+        {u"tables",
+         u"SELECT t.object_id, lds.name AS lob_data_space_name FROM sys.tables AS t "
+         u"LEFT JOIN sys.data_spaces AS lds ON lds.data_space_id = t.lob_data_space_id "
+         u"WHERE t.is_ms_shipped = 0 ORDER BY t.object_id"},
         {u"columns",
          u"SELECT c.object_id, c.column_id, c.name, c.user_type_id, c.max_length, c.precision, c.scale, c.is_nullable, "
          u"c.is_identity, c.is_rowguidcol, CONVERT(nvarchar(40), ic.seed_value) AS seed_value, "
@@ -209,6 +214,7 @@ struct TObject {
     const std::optional<WideString>* m_pDefinition = nullptr;
     bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false;
     std::vector<long long> m_aDependsOn;
+    WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
 };
 
 class TScripter {
@@ -292,6 +298,9 @@ private:
             m_oIndex[o.m_iId] = m_aObjects.size();
             m_aObjects.push_back(std::move(o));
         }
+        const TRows oTables(m_oCatalog, u"tables");
+        for (std::size_t i = 0; i < oTables.Count(); ++i)
+            if (TObject* p = Find(oTables.Int(i, u"object_id"))) p->m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
         const TRows oColumns(m_oCatalog, u"columns");
         for (std::size_t i = 0; i < oColumns.Count(); ++i) {
             TObject* p = Find(oColumns.Int(i, u"object_id"));
@@ -506,6 +515,19 @@ private:
         for (const TObject& o : m_aObjects)
             if (o.m_wsType == u"U") aTables.push_back(&o);
         Progress(u"Scripting tables (" + IntToWide(static_cast<long long>(aTables.size())) + u")");
+        // A check the catalog keeps on one column, enabled and trusted, is written on that
+        // column, so that it reads back as the column check it is; every other check follows
+        // the tables as ALTER TABLE ... ADD CHECK.
+        const TRows oChecks(m_oCatalog, u"check_constraints");
+        std::map<std::pair<long long, long long>, std::vector<std::size_t>> oColumnChecks;
+        std::vector<bool> aOnColumn(oChecks.Count(), false);
+        for (std::size_t i = 0; i < oChecks.Count(); ++i) {
+            if (oChecks.Int(i, u"parent_column_id") == 0 || oChecks.Bool(i, u"is_disabled") ||
+                oChecks.Bool(i, u"is_not_trusted") || !Find(oChecks.Int(i, u"object_id")))
+                continue;
+            oColumnChecks[{oChecks.Int(i, u"parent_object_id"), oChecks.Int(i, u"parent_column_id")}].push_back(i);
+            aOnColumn[i] = true;
+        }
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
@@ -525,6 +547,11 @@ private:
                 if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
                 ws += CollateText(c);
                 ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
+                const auto itChecks = oColumnChecks.find({o.m_iId, c.m_iId});
+                if (itChecks == oColumnChecks.end()) continue;
+                for (std::size_t iCheck : itChecks->second)
+                    ws += u"\r\n\t\t" + TrimWide(ConstraintName(*Find(oChecks.Int(iCheck, u"object_id")), oChecks, iCheck) +
+                                                  u" CHECK " + oChecks.Text(iCheck, u"definition"));
             }
             WideString wsDataSpace;
             for (const TIndex& x : o.m_aIndexes) {
@@ -537,6 +564,7 @@ private:
             }
             ws += u"\r\n)";
             if (!wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(wsDataSpace);
+            if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
             Batch(ws);
             for (const TIndex& x : o.m_aIndexes) {
                 if (x.m_iType == 0 || x.m_bPrimaryKey || x.m_bUniqueConstraint) continue;
@@ -556,11 +584,10 @@ private:
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
-        const TRows oChecks(m_oCatalog, u"check_constraints");
         for (std::size_t i = 0; i < oChecks.Count(); ++i) {
             const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
             const TObject* pTable = Find(oChecks.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable) continue;
+            if (!pConstraint || !pTable || aOnColumn[i]) continue;
             const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
             Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
                   ConstraintName(*pConstraint, oChecks, i) + u" CHECK " + oChecks.Text(i, u"definition"));

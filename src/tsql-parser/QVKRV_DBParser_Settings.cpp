@@ -6,10 +6,10 @@
 
 namespace qv {
 
-void ClearExcludedObjects() { ExcludedObjects().Clear(); }
+void ClearExcludedObjects() { StartParseExcludedObjects(); }
 
 void AddExcludedObject(const WideString& p_wsFullName) {
-    TQVStringList& oList = ExcludedObjects();
+    TQVStringList& oList = ParseExcludedObjects();
     for (int i = 0; i < oList.Count(); ++i)
         if (SameText(oList.WideStrings(i), p_wsFullName))
             return;

@@ -7,7 +7,8 @@
 
 namespace qv {
 
-// Empties the program-wide excluded-objects list (at the start of every script).
+// Empties the excluded-objects list of this parse (at the start of every script): the
+// program-wide one unless the caller collects this side's apart.
 void ClearExcludedObjects();
 // Adds the full name unless the list already holds it (ignoring case).
 void AddExcludedObject(const WideString& p_wsFullName);

@@ -28,9 +28,12 @@ WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
 }  // namespace
 
 // Adds a constraint read for the table. A made-up name that another constraint of the table
-// already has is made unique first, so that two unnamed CHECKs of one table both stay.
+// already has is made unique first, so that two unnamed CHECKs of one table both stay. A
+// constraint whose kind could not be read (its error is logged) is no constraint of the table.
 void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDBConstraint> p_oConstraint)
 {
+    if (p_oConstraint->ConstraintType() == dbctNone)
+        return;
     if (p_oConstraint->Unnamed())
         p_oConstraint->SetNameAsWideString(
             p_oConstraint->GetNameForUnnamedWide(TableNameForConstraints(p_oTable), p_oTable));

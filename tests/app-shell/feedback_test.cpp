@@ -236,6 +236,81 @@ TEST_F(FeedbackService, FailuresOnTheWayAreClientSideErrors) {
     EXPECT_EQ(m_oServer.Requests(), iBefore + 1) << "only the redirector was asked";
 }
 
+// A service description as the service gives it: the port of the service, bound to the
+// interface, at a SOAP address.
+std::string Description(const std::string& p_sService, const std::string& p_sPort, const std::string& p_sType,
+                        const std::string& p_sLocation) {
+    return "<?xml version=\"1.0\"?>\r\n<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" xmlns:tns=\"http://tempuri.org/\" "
+           "targetNamespace=\"http://tempuri.org/\" name=\"" + p_sService + "\">"
+           "<portType name=\"" + p_sType + "\"><operation name=\"submitFeedback\"/></portType>"
+           "<binding name=\"" + p_sType + "binding\" type=\"tns:" + p_sType + "\">"
+           "<soap:binding style=\"rpc\" transport=\"http://schemas.xmlsoap.org/soap/http\"/></binding>"
+           "<service name=\"" + p_sService + "\"><port name=\"" + p_sPort + "\" binding=\"tns:" + p_sType +
+           "binding\"><soap:address location=\"" + p_sLocation + "\"/></port></service></definitions>";
+}
+
+TEST_F(FeedbackService, TheWSDLFormPostsWhereTheDescriptionSays) {
+    // The description lies under "/wsdl/", the service answers elsewhere.
+    m_oServer.Serve("/svc/wsdl/IWebMessenger",
+                    Description("IWebMessengerservice", "IWebMessengerPort", "IWebMessenger", m_oServer.Url("/there")));
+    m_oServer.Serve("/there", MessengerAnswer("stored as #7"));
+    const TQVFeedbackSubmission k = Sample();
+    auto pMessenger = GetIWebMessenger(Utf8ToWide(m_oServer.Url("/svc/")), true);
+    ASSERT_NE(pMessenger, nullptr);
+    EXPECT_EQ(pMessenger->submitFeedback(k.m_wsAppName, k.m_wsMessage, k.m_wsFormName, c_wsOptOut, k.m_wsCustomerName,
+                                         k.m_wsEmailAddress, k.m_wsFormData),
+              u"stored as #7");
+    const auto aSubmits = Requests("/there");
+    ASSERT_EQ(aSubmits.size(), 1u);
+    EXPECT_EQ(aSubmits[0].Header("SOAPAction"), "\"urn:WebMessengerUnitIntf-IWebMessenger#submitFeedback\"");
+    EXPECT_EQ(ReadCall(aSubmits[0].m_sBody).m_sOperation, "submitFeedback");
+
+    // The redirector alike, at an explicit description address.
+    m_oServer.Serve("/d", Description("IWebRedirectorservice", "IWebRedirectorPort", "IWebRedirector",
+                                      m_oServer.Url("/redir/soap/IWebRedirector")));
+    Redirector("", "/svc2");
+    auto pRedirector = GetIWebRedirector(u"", true, Utf8ToWide(m_oServer.Url("/d")));
+    ASSERT_NE(pRedirector, nullptr);
+    WideString wsHost, wsURL;
+    EXPECT_EQ(pRedirector->getFeedbackURL(wsHost, wsURL), u"");
+    EXPECT_EQ(wsURL, u"/svc2");
+}
+
+TEST_F(FeedbackService, ADescriptionWithoutTheInterfaceGivesNoClient) {
+    const std::string sThere = m_oServer.Url("/there");
+    struct Case {
+        std::string sBody;
+        int iStatus;
+        const char* sWhy;
+    };
+    const Case kCases[] = {
+        {Description("OtherService", "IWebMessengerPort", "IWebMessenger", sThere), 200, "another service"},
+        {Description("IWebMessengerservice", "OtherPort", "IWebMessenger", sThere), 200, "another port"},
+        {Description("IWebMessengerservice", "IWebMessengerPort", "IWebRedirector", sThere), 200,
+         "the port binds another interface"},
+        {MessengerAnswer("stored"), 200, "a SOAP answer is no description"},
+        {"<definitions", 200, "broken XML"},
+        {"not found", 404, "no description there"},
+    };
+    for (const Case& k : kCases) {
+        m_oServer.Serve("/svc/wsdl/IWebMessenger", k.sBody, k.iStatus);
+        EXPECT_EQ(GetIWebMessenger(Utf8ToWide(m_oServer.Url("/svc")), true), nullptr) << k.sWhy;
+    }
+    EXPECT_EQ(GetIWebMessenger(u"http://feedback.example.org/svc", true), nullptr)
+        << "plain http elsewhere is not fetched";
+    EXPECT_TRUE(Requests("/there").empty());
+
+    // Without WSDL the client is made at once, at the SOAP address or the explicit one.
+    EXPECT_NE(GetIWebMessenger(u"https://feedback.example.org/svc", false), nullptr);
+    m_oServer.Serve("/explicit", MessengerAnswer("ok"));
+    const TQVFeedbackSubmission o = Sample();
+    EXPECT_EQ(GetIWebMessenger(u"https://unused.example.org", false, Utf8ToWide(m_oServer.Url("/explicit")))
+                  ->submitFeedback(o.m_wsAppName, o.m_wsMessage, o.m_wsFormName, c_wsOptOut, o.m_wsCustomerName,
+                                   o.m_wsEmailAddress, o.m_wsFormData),
+              u"ok");
+}
+
 TEST(FeedbackAddresses, ServiceAddressesUnderABase) {
     EXPECT_EQ(WebServiceAddress(u"https://h.example/qvscripts/QVWebRedirector.dll", u"/x", u"IWebRedirector"),
               u"https://h.example/qvscripts/QVWebRedirector.dll/soap/IWebRedirector");
@@ -245,6 +320,8 @@ TEST(FeedbackAddresses, ServiceAddressesUnderABase) {
     EXPECT_EQ(WebServiceAddress(u"", u"/qvscripts/qvwebservices2.dll", u"IWebMessenger"),
               u"/qvscripts/qvwebservices2.dll/soap/IWebMessenger")
         << "the maker's site is empty in this build";
+    EXPECT_EQ(WebServiceAddress(u"https://h.example/svc/", u"/x", u"IWebMessenger", true),
+              u"https://h.example/svc/wsdl/IWebMessenger");
 }
 
 TEST(FeedbackFile, TheManualFileHoldsEveryEntry) {

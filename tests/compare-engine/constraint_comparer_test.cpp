@@ -96,6 +96,71 @@ TEST_F(ConstraintSetTest, UnnamedChecks) {
               Utf8(u"Not in source: " + m_oT2->GetConstraint(0)->GetUnnamedSummaryTextWide() + u"\r\n"));
 }
 
+// Unnamed checks that say the same condition in other words (as the server rewrites a check
+// it keeps) pair by content when no check on the other side is equal to them; checks on other
+// columns, or a column check against a table check, never pair.
+TEST_F(ConstraintSetTest, UnnamedChecksWrittenOtherwise) {
+    const struct {
+        const char16_t* m_wsDef1;
+        const char16_t* m_wsColumn1;
+        const char16_t* m_wsDef2;
+        const char16_t* m_wsColumn2;
+        bool m_bParse, m_bIgnoreParens;
+        TItemEqualStatus m_kNode, m_kSet;
+        const char* m_sWhy;
+    } aCases[] = {
+        {u"[qty] > 0", u"qty", u"qty > 0", u"qty", true, false, iesEquivalent, iesSubItemsEquivalent, "brackets only"},
+        {u"[qty] > 0", u"qty", u"qty > 0", u"qty", true, true, iesEqual, iesEqual, "brackets only, treated as equal"},
+        {u"[qty] > 0", u"qty", u"qty > 0", u"QTY", false, false, iesEquivalent, iesSubItemsEquivalent,
+         "brackets only, parsing off; the column's case does not count"},
+        {u"([qty]>(0))", u"", u"qty > 0", u"", true, false, iesEquivalent, iesSubItemsEquivalent, "parentheses"},
+        {u"([qty]>(0))", u"", u"qty > 0", u"", true, true, iesEqual, iesEqual, "parentheses, treated as equal"},
+        {u"([qty]>(0))", u"", u"qty > 0", u"", false, true, iesDifferent, iesSomeSubItemsDiffer,
+         "parentheses need the parsing option"},
+        {u"[qty] > 0", u"qty", u"qty > 0", u"", true, true, iesDifferent, iesSomeSubItemsDiffer,
+         "a column check against a table check"},
+        {u"[qty] > 0", u"qty", u"qty > 0", u"amount", true, true, iesDifferent, iesSomeSubItemsDiffer,
+         "checks on other columns"},
+        {u"[qty] > 0", u"", u"qty > 1", u"", true, true, iesDifferent, iesSomeSubItemsDiffer, "another condition"},
+    };
+    for (const auto& c : aCases) {
+        auto Add = [](TQVSQLTable* p_oTable, const char16_t* p_wsDef, const char16_t* p_wsColumn) {
+            auto oCheck = Check(u"", p_wsDef);
+            if (*p_wsColumn) oCheck->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(p_wsColumn, dbsoNone));
+            p_oTable->AddConstraint(std::move(oCheck));
+        };
+        m_oT1 = Table(u"T");
+        m_oT2 = Table(u"T");
+        Add(m_oT1.get(), c.m_wsDef1, c.m_wsColumn1);
+        Add(m_oT2.get(), c.m_wsDef2, c.m_wsColumn2);
+        EXPECT_EQ(CompareSets(c.m_bParse, c.m_bIgnoreParens), c.m_kSet) << c.m_sWhy;
+        ASSERT_EQ(m_oResults.size(), 1u) << c.m_sWhy;
+        EXPECT_EQ(m_oResults[0]->CompareStatus(), c.m_kNode) << c.m_sWhy;
+        const std::string sText = Utf8(m_oResults[0]->CompareResultTextAsWideString());
+        if (c.m_kNode == iesDifferent)
+            EXPECT_EQ(sText.rfind("Not in target: ", 0), 0u) << c.m_sWhy << ": " << sText;
+        else
+            EXPECT_EQ(sText, Utf8(u"Check constraint definition in source script is \"" + WideString(c.m_wsDef1) +
+                                  u"\", and \"" + c.m_wsDef2 + u"\" in target script\r\n"))
+                << c.m_sWhy;
+    }
+
+    // Beside an equal pair in the same table.
+    m_oT1 = Table(u"T");
+    m_oT2 = Table(u"T");
+    auto Unnamed = [](const char16_t* p_wsMadeUpName, const char16_t* p_wsDef) {
+        auto oCheck = Check(u"", p_wsDef);
+        oCheck->SetNameAsWideString(p_wsMadeUpName);
+        return oCheck;
+    };
+    m_oT1->AddConstraint(Unnamed(u"CK_1", u"[a] > 0"));
+    m_oT1->AddConstraint(Unnamed(u"CK_2", u"b > 0"));
+    m_oT2->AddConstraint(Unnamed(u"CK_1", u"b > 0"));
+    m_oT2->AddConstraint(Unnamed(u"CK_2", u"a > 0"));
+    EXPECT_EQ(CompareSets(true, true), iesEqual);
+    EXPECT_EQ(m_oResults[0]->CompareStatus(), iesEqual);
+}
+
 // A definition without a canonical form is still compared (token by token); it never stops
 // the comparison of the table.
 TEST_F(ConstraintSetTest, CheckDefinitionThatCannotBeRead) {
@@ -171,6 +236,8 @@ TEST_P(CheckDefinitionTest, Status) {
 const CheckDefRow kCheckDefRows[] = {
     {u"[qty] > 0", u"qty > 0", true, false, iesEquivalent, "brackets only: plain comparison, no parse"},
     {u"[qty] > 0", u"qty > 0", false, false, iesEquivalent, "brackets only, parsing off"},
+    {u"[QTY] > 0", u"qty > 0", true, true, iesEqual, "brackets and case only, treated as equal"},
+    {u"[qty] > 0", u"qty > 0", false, true, iesEquivalent, "treating as equal extends parsing, which is off"},
     {u"(qty > 0)", u"qty > 0", true, false, iesEquivalent, "redundant parentheses: canonically equal"},
     {u"(qty > 0)", u"qty > 0", true, true, iesEqual, "redundant parentheses treated as equal"},
     {u"(qty > 0)", u"qty > 0", false, false, iesDifferent, "parsing off"},

@@ -268,6 +268,25 @@ protected:
                                                      sgoUDTs, sgoViews, sgoExtendedProps},
                                  kVersion, nullptr);
     }
+    // One Boolean option of the comparison, as the batch run reads it.
+    void SetOption(const char16_t* p_wsName, bool p_bValue) {
+        TKeyStore oOptions;
+        ASSERT_TRUE(oOptions.OpenKey(c_wsOptionsKey, true));
+        oOptions.WriteBool(p_wsName, p_bValue);
+        oOptions.CloseKey();
+    }
+    // A script file of the test's own.
+    std::string Written(const std::string& p_sName, const std::string& p_sText) {
+        const std::string sPath = m_oDir.file(p_sName);
+        std::ofstream(sPath) << p_sText;
+        return sPath;
+    }
+    // Each part stands in the scripted file.
+    static void ExpectParts(const std::string& p_sFile, std::initializer_list<const char*> p_aParts) {
+        const std::string sScript = ReadBytes(p_sFile);
+        for (const char* sPart : p_aParts)
+            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+    }
     // Batch comparison of two sides; the report's text.
     std::string CompareInBatch(const std::string& p_sSource, const std::string& p_sTarget) {
         const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
@@ -318,6 +337,9 @@ TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
     PubsCatalog(sScript).Install(m_oResponder);
     const std::string sFile = m_oDir.file("pubs.sql");
     Script(sFile);
+    // The server keeps a check in its own form ([au_id] like ..., ([min_lvl]>=(10))): compared
+    // with the option that treats such checks as equal.
+    SetOption(u"MiscTreatCCAsEqual", true);
     const std::string sReport = CompareInBatch(sFile, CorpusPath("instpubs.sql"));
     if (sReport == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
@@ -331,13 +353,13 @@ TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
         const char* m_sWhy;
     };
     const std::vector<TExpected> aExpected = {
-        {"dbo.employee/job_lvl", "N~", "no NULL clause in the script; the server made the column nullable"},
-        {"dbo.discounts/discount", "~T", "the script writes the alias dec, the catalog knows decimal"},
-        {"dbo.authors/<< unnamed >>", "<>", "column checks in the script; the server keeps them as ([au_id] like ...)"},
-        {"dbo.jobs/<< unnamed >>", "<>", "column checks; the server keeps ([min_lvl]>=(10))"},
-        {"dbo.publishers/<< unnamed >>", "<>", "the server keeps pub_id in (...) as a chain of ORs"},
-        {"dbo.employee/CK_emp_id", "<>", "a column check in the script, in the server's own text"},
-        {"UNKNOWN/dbo.pubs", "T-", "the script's statements about the database itself"},
+        {"dbo.employee/job_lvl", "N~",
+         "no NULL clause in the script: the column is as written there, while the server made it nullable "
+         "(ANSI_NULL_DFLT_ON, as every ODBC client sets it)"},
+        {"dbo.discounts/discount", "~T", "the script writes the alias dec, the catalog knows decimal: the same type written otherwise"},
+        {"dbo.publishers/<< unnamed >>", "<>",
+         "the server keeps pub_id in (...) as a chain of ORs, which no comparison of check texts reasons about"},
+        {"UNKNOWN/dbo.pubs", "T-", "CREATE DATABASE, a statement kind the parser keeps as an operation of unknown kind"},
     };
     std::vector<std::string> aDifferent;
     std::string sSection, sParent;
@@ -391,8 +413,7 @@ TEST_F(ScriptDatabaseChain, IndexOptionsCollationsAndDisabledTriggers) {
     o.Install(m_oResponder);
     const std::string sFile = m_oDir.file("letters.sql");
     Script(sFile, false);
-    const std::string sScript = ReadBytes(sFile);
-    for (const char* sPart : {
+    ExpectParts(sFile, {
              "\t[Code] [varchar](10) COLLATE Latin1_General_CS_AS NOT NULL,\r\n\t[Body] [nvarchar](200) NULL,\r\n",
              " CONSTRAINT [PK_Letters] PRIMARY KEY CLUSTERED \r\n(\r\n\t[ID] ASC\r\n)WITH (PAD_INDEX = ON, "
              "STATISTICS_NORECOMPUTE = OFF, IGNORE_DUP_KEY = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON, "
@@ -403,34 +424,111 @@ TEST_F(ScriptDatabaseChain, IndexOptionsCollationsAndDisabledTriggers) {
              "CREATE NONCLUSTERED INDEX [IX_Letters_Body] ON [dbo].[Letters]\r\n(\r\n\t[Body] ASC\r\n)WITH "
              "(PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF, ONLINE = OFF, "
              "ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]",
-             "SELECT 1\r\nGO\r\nDISABLE TRIGGER [dbo].[trLetters] ON [dbo].[Letters]\r\nGO\r\n"})
-        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+             "SELECT 1\r\nGO\r\nDISABLE TRIGGER [dbo].[trLetters] ON [dbo].[Letters]\r\nGO\r\n"});
 
     // Compared with index options counted, against scripts that state the same and other options.
-    TKeyStore oOptions;
-    ASSERT_TRUE(oOptions.OpenKey(c_wsOptionsKey, true));
-    oOptions.WriteBool(u"IgnoreSimpleConstraintDiffs", false);
-    oOptions.CloseKey();
+    SetOption(u"IgnoreSimpleConstraintDiffs", false);
     const char* const sTable =
         "CREATE TABLE dbo.Letters (ID int NOT NULL, Code varchar(10) COLLATE Latin1_General_CS_AS NOT NULL,\n"
         "  Body nvarchar(200) NULL,\n  CONSTRAINT PK_Letters PRIMARY KEY CLUSTERED (ID) WITH (PAD_INDEX = ON, FILLFACTOR = %d))\n"
         "GO\nCREATE UNIQUE INDEX IX_Letters_Code ON dbo.Letters (Code) WITH (IGNORE_DUP_KEY = %s, ALLOW_PAGE_LOCKS = OFF)\n"
         "GO\nCREATE INDEX IX_Letters_Body ON dbo.Letters (Body)\nGO\n"
         "CREATE TRIGGER dbo.trLetters ON dbo.Letters FOR INSERT AS SELECT 1\nGO\n";
-    auto Written = [&](int p_iFill, const char* p_sIgnore) {
+    auto Letters = [&](int p_iFill, const char* p_sIgnore) {
         char aText[1024];
         std::snprintf(aText, sizeof aText, sTable, p_iFill, p_sIgnore);
-        const std::string sPath = m_oDir.file("letters_" + std::to_string(p_iFill) + p_sIgnore + ".sql");
-        std::ofstream(sPath) << aText;
-        return sPath;
+        return Written("letters_" + std::to_string(p_iFill) + p_sIgnore + ".sql", aText);
     };
-    const std::string sSame = CompareInBatch(sFile, Written(80, "ON"));
+    const std::string sSame = CompareInBatch(sFile, Letters(80, "ON"));
     if (sSame == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
     EXPECT_NE(sSame.find("Differences =  0\r\n"), std::string::npos) << sSame << ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_EQ(ReadBytes(m_oDir.file("errors.txt")).find("Parse Error"), std::string::npos) << ReadBytes(m_oDir.file("errors.txt"));
-    const std::string sOther = CompareInBatch(sFile, Written(90, "OFF"));
+    const std::string sOther = CompareInBatch(sFile, Letters(90, "OFF"));
     EXPECT_NE(sOther.find("    ~   PK_Letters"), std::string::npos) << sOther;
     EXPECT_NE(sOther.find("    ~   IX_Letters_Code"), std::string::npos) << sOther;
+}
+
+// A check the catalog keeps on a column is written on that column, every other one (on the
+// table, or disabled) after the tables; each reads back as the script that made it says.
+TEST_F(ScriptDatabaseChain, ChecksOnColumnsAndTables) {
+    TCatalogFixture o;
+    const long long iTable = o.AddObject(u"dbo", u"Stock", u"U");
+    const long long iQty = o.AddColumn(iTable, u"Qty", u"int", 0, 10, 0, false);
+    const long long iShelf = o.AddColumn(iTable, u"Shelf", u"varchar", 10);
+    const long long iPrice = o.AddColumn(iTable, u"Price", u"money", 0, 19, 4);
+    o.AddCheck(iTable, u"dbo", u"", u"([Qty]>(0))", iQty);
+    o.AddCheck(iTable, u"dbo", u"CK_Stock_Shelf", u"([Shelf] like '[A-Z]%')", iShelf);
+    o.DisableCheck(o.AddCheck(iTable, u"dbo", u"CK_Stock_Price", u"([Price]>=(0))", iPrice));
+    o.AddCheck(iTable, u"dbo", u"", u"([Qty]<(1000) OR [Shelf]='X')");
+    o.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("stock.sql");
+    Script(sFile, false);
+    ExpectParts(sFile, {
+             "\t[Qty] [int] NOT NULL\r\n\t\tCHECK ([Qty]>(0)),\r\n",
+             "\t[Shelf] [varchar](10) NULL\r\n\t\tCONSTRAINT [CK_Stock_Shelf] CHECK ([Shelf] like '[A-Z]%'),\r\n",
+             "\t[Price] [money] NULL\r\n)",
+             "ALTER TABLE [dbo].[Stock]  WITH NOCHECK ADD  CONSTRAINT [CK_Stock_Price] CHECK ([Price]>=(0))\r\nGO\r\n"
+             "ALTER TABLE [dbo].[Stock] NOCHECK CONSTRAINT [CK_Stock_Price]\r\nGO\r\n",
+             "ALTER TABLE [dbo].[Stock]  WITH CHECK ADD  CHECK ([Qty]<(1000) OR [Shelf]='X')\r\nGO\r\n"});
+
+    SetOption(u"MiscTreatCCAsEqual", true);
+    const std::string sTable =
+        "CREATE TABLE dbo.Stock (\n  Qty int NOT NULL CHECK (Qty > 0),\n"
+        "  Shelf varchar(10) NULL CONSTRAINT CK_Stock_Shelf CHECK (Shelf LIKE '[A-Z]%'),\n  Price money NULL,\n"
+        "  CHECK (Qty < 1000 OR Shelf = 'X'))\nGO\n";
+    const std::string sPrice =
+        "ALTER TABLE dbo.Stock WITH NOCHECK ADD CONSTRAINT CK_Stock_Price CHECK (Price >= 0)\nGO\n"
+        "ALTER TABLE dbo.Stock NOCHECK CONSTRAINT CK_Stock_Price\nGO\n";
+    const std::string sSame = CompareInBatch(sFile, Written("stock_same.sql", sTable + sPrice));
+    if (sSame == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    EXPECT_NE(sSame.find("Differences =  0\r\n"), std::string::npos) << sSame;
+    EXPECT_EQ(ReadBytes(m_oDir.file("errors.txt")).find("Parse Error"), std::string::npos) << ReadBytes(m_oDir.file("errors.txt"));
+
+    // The column check written on the table instead: no longer the same check.
+    std::string sMoved = sTable;
+    sMoved.replace(sMoved.find(" CHECK (Qty > 0)"), 16, "");
+    sMoved.replace(sMoved.find("  CHECK (Qty < 1000"), 2, "  CHECK (Qty > 0),\n  ");
+    const std::string sOther = CompareInBatch(sFile, Written("stock_moved.sql", sMoved + sPrice));
+    EXPECT_NE(sOther.find("    <>  << unnamed >>"), std::string::npos) << sOther;
+}
+
+// A table keeps its rows on a file group (heap or clustered index) and its large values on
+// another one: both are scripted, and compared where file groups are compared.
+TEST_F(ScriptDatabaseChain, FileGroupsOfTablesAndTheirLargeValues) {
+    TCatalogFixture o;
+    const long long iNotes = o.AddObject(u"dbo", u"Notes", u"U");
+    o.AddColumn(iNotes, u"ID", u"int", 0, 10, 0, false);
+    o.AddColumn(iNotes, u"Body", u"nvarchar", -1);
+    const long long iPictures = o.AddObject(u"dbo", u"Pictures", u"U");
+    o.AddColumn(iPictures, u"ID", u"int", 0, 10, 0, false);
+    o.AddColumn(iPictures, u"Picture", u"image", 0, 0, 0);
+    o.AddIndex(iPictures, u"dbo", u"PK_Pictures", 1, true, true, {1});
+    const long long iCodes = o.AddObject(u"dbo", u"Codes", u"U");
+    o.AddColumn(iCodes, u"Code", u"char", 2, 0, 0, false);
+    o.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("notes.sql");
+    Script(sFile, false);
+    ExpectParts(sFile, {"\t[Body] [nvarchar](max) NULL\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+                        "ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+                        "\t[Code] [char](2) NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n"});
+
+    SetOption(u"IncludeFileGroupsInCompare", true);
+    const std::string sTables =
+        "CREATE TABLE dbo.Notes (ID int NOT NULL, Body nvarchar(max) NULL) ON [PRIMARY]%s\nGO\n"
+        "CREATE TABLE dbo.Pictures (ID int NOT NULL, Picture image NULL,\n"
+        "  CONSTRAINT PK_Pictures PRIMARY KEY CLUSTERED (ID) ON [PRIMARY]) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\nGO\n"
+        "CREATE TABLE dbo.Codes (Code char(2) NOT NULL) ON [PRIMARY]\nGO\n";
+    auto Tables = [&](const std::string& p_sName, const char* p_sTextImage) {
+        std::string sText = sTables;
+        sText.replace(sText.find("%s"), 2, p_sTextImage);
+        return Written(p_sName, sText);
+    };
+    const std::string sSame = CompareInBatch(sFile, Tables("notes_same.sql", " TEXTIMAGE_ON [PRIMARY]"));
+    if (sSame == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    EXPECT_NE(sSame.find("Differences =  0\r\n"), std::string::npos) << sSame;
+    const std::string sOther = CompareInBatch(sFile, Tables("notes_other.sql", ""));
+    EXPECT_NE(sOther.find("  ~   dbo.Notes"), std::string::npos) << sOther;
+    EXPECT_NE(sOther.find("  =   dbo.Codes"), std::string::npos) << sOther;
 }
 
 // Fixture values keep line breaks, tabs, bars and backslashes, and tell NULL from the text \N.

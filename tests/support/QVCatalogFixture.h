@@ -68,6 +68,13 @@ public:
         m_iNextObject += 16;
         Rows(u"objects").push_back({N(iId), p_wsSchema, p_wsName, p_wsType, N(p_iParent)});
         m_oColumnIds[iId];
+        if (p_wsType == u"U") {
+            // A table is a heap until it gets a clustered index; it has a place for large
+            // values once it has a column that needs one.
+            Rows(u"tables").push_back({N(iId), Null()});
+            Rows(u"indexes").push_back({N(iId), u"0", Null(), u"0", u"0", u"0", u"0", u"PRIMARY", u"0", u"0", u"0", u"1",
+                                        u"1", Null(), Null()});
+        }
         return iId;
     }
 
@@ -90,6 +97,10 @@ public:
                                     p_bIdentity ? u"1" : Null(), p_bIdentity ? u"1" : Null(), Null(), Null(), u"0", u"0",
                                     u"0", u"0", IsCharacterType(BaseTypeName(iType)) ? c_wsDatabaseCollation : Null()});
         m_oColumnNames[{p_iTable, iColumn}] = p_wsName;
+        const std::u16string wsBase = BaseTypeName(iType);
+        if (wsBase == u"text" || wsBase == u"ntext" || wsBase == u"image" || wsBase == u"xml" || p_iLength < 0)
+            for (TRow& r : Rows(u"tables"))
+                if (r[0] == N(p_iTable)) r[1] = u"PRIMARY";
         return iColumn;
     }
     void SetCollation(long long p_iTable, long long p_iColumn, const std::u16string& p_wsCollation) {
@@ -104,11 +115,17 @@ public:
         Rows(u"default_constraints").push_back({N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, Flag(p_wsName.empty())});
     }
     // p_iColumn: the column a column constraint was written with, 0 for a table constraint.
-    void AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
-                  const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
+    long long AddCheck(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                       const std::u16string& p_wsDefinition, long long p_iColumn = 0) {
         const long long iId = AddObject(p_wsSchema, SystemName(u"CK", p_wsName, p_iTable, p_iColumn), u"C", p_iTable);
         Rows(u"check_constraints").push_back(
             {N(iId), N(p_iTable), N(p_iColumn), p_wsDefinition, u"0", u"0", Flag(p_wsName.empty())});
+        return iId;
+    }
+    // NOCHECK CONSTRAINT: disabled, and no longer trusted.
+    void DisableCheck(long long p_iCheck) {
+        for (TRow& r : Rows(u"check_constraints"))
+            if (r[0] == N(p_iCheck)) r[4] = r[5] = u"1";
     }
     // p_iKind: 1 primary key, 2 unique constraint, 0 plain index. An empty name of a key: the
     // server names it itself (PK__table__hex).
@@ -121,6 +138,8 @@ public:
             AddObject(p_wsSchema, wsName, p_iKind == 1 ? u"PK" : u"UQ", p_iTable);
         }
         const long long iIndex = p_bClustered ? 1 : ++m_oIndexIds[p_iTable] + 1;
+        if (p_bClustered)
+            std::erase_if(Rows(u"indexes"), [&](const TRow& r) { return r[0] == N(p_iTable) && r[1] == u"0"; });
         Rows(u"indexes").push_back({N(p_iTable), N(iIndex), wsName, p_bClustered ? u"1" : u"2",
                                     p_bUnique || p_iKind ? u"1" : u"0", p_iKind == 1 ? u"1" : u"0", p_iKind == 2 ? u"1" : u"0",
                                     u"PRIMARY", N(p_kOptions.m_iFillFactor), Flag(p_kOptions.m_bPadded),
@@ -224,6 +243,7 @@ private:
             {u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"precision", u"scale",
                         u"is_nullable", u"is_user_defined", u"rule_object_id", u"default_object_id"}},
             {u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}},
+            {u"tables", {u"object_id", u"lob_data_space_name"}},
             {u"database", {u"collation_name"}},
             {u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale",
                           u"is_nullable", u"is_identity", u"is_rowguidcol", u"seed_value", u"increment_value",

@@ -134,7 +134,15 @@ TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
         ASSERT_NE(pTable, nullptr) << oCase.m_sStatement;
         ASSERT_EQ(pTable->GetFieldCount(), 3) << oCase.m_sStatement;
         EXPECT_EQ(pTable->GetFieldByNameWide(u"c")->NullType(), dbntNull) << oCase.m_sStatement;
+        for (int i = 0; i < pTable->GetConstraintCount(); ++i)
+            EXPECT_NE(pTable->GetConstraint(i)->ConstraintType(), dbctNone)
+                << oCase.m_sStatement << ": a constraint whose kind was not read";
     }
+    // Nor in CREATE TABLE.
+    ParsedScript oCreate = ParseScript("CREATE TABLE u (id int NOT NULL, CONSTRAINT pk ( (id)))\nGO\n");
+    ASSERT_FALSE(oCreate.m_oMessages.empty());
+    ASSERT_NE(oCreate.Table("u"), nullptr);
+    EXPECT_EQ(oCreate.Table("u")->GetConstraintCount(), 0);
     // The next statement of the batch is still read.
     ParsedScript oScript =
         ParseScript(std::string(c_sTable) + "ALTER TABLE t ADD CONSTRAINT pk UNIQUE (id x, c)\nALTER TABLE t ADD z int\nGO\n");

@@ -202,6 +202,36 @@ TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
     EXPECT_EQ(ExcludedObjects().Count(), 0) << "each script starts with an empty list";
 }
 
+// Two sides read at once must not share the program-wide list (they run on two threads); it
+// ends as reading one after the other leaves it: the second side's, or the one before when the
+// first side failed and the second would never have been read.
+TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
+    InstallDBSQLParserFactory();
+    CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
+    std::string sScript;
+    for (int i = 0; i < 400; ++i)
+        sScript += "CREATE TABLE dbo.Secret" + std::to_string(i) + " (x int)\r\nGO\r\n";
+    const std::string sFirst = m_oDir.file("first.sql"), sSecond = m_oDir.file("second.sql");
+    test::WriteBytes(sFirst, sScript);
+    test::WriteBytes(sSecond, "CREATE TABLE dbo.SecretB (x int)\r\nGO\r\nCREATE TABLE dbo.Open (x int)\r\nGO\r\n");
+
+    TDBStructure oFirst, oSecond;
+    TDBLoadOutcome oFirstOutcome, oSecondOutcome;
+    LoadSQLSideBySide(oFirst, Utf8ToWide(sFirst), oFirstOutcome, oSecond, Utf8ToWide(sSecond), oSecondOutcome, false);
+    EXPECT_EQ(oFirstOutcome.m_oExcluded.m_oNames.Count(), 400);
+    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.SecretB"}));
+    EXPECT_EQ(oSecond.OperationCount(), 1);
+
+    TDBStructure oMissing, oThird;
+    TDBLoadOutcome oMissingOutcome, oThirdOutcome;
+    LoadSQLSideBySide(oMissing, Utf8ToWide(m_oDir.file("missing.sql")), oMissingOutcome, oThird, Utf8ToWide(sFirst),
+                      oThirdOutcome, false);
+    ASSERT_TRUE(oMissingOutcome.m_pError);
+    EXPECT_EQ(oThird.OperationCount(), 0);
+    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.SecretB"}))
+        << "a first side that fails leaves the list as it was";
+}
+
 TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines) {
     // Regression: the second CREATE TABLE of a batch was skipped with the rest of the first.
     Parse("CREATE TABLE a (x int)\r\nCREATE TABLE b (y int)\r\n;\r\nSET NOCOUNT ON\r\nCREATE TABLE c (z int)\r\nGO");

@@ -43,10 +43,7 @@ TfrmConfigureWebUpdate::TfrmConfigureWebUpdate(QWidget* p_pParent) : QDialog(p_p
     pLayout->addWidget(pButtons);
     pOuter->addLayout(pLayout);
     fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData([](WideString& p_wsFormName, WideString& p_wsData) {
-        p_wsFormName = u"WebUpdate Preferences Form";
-        p_wsData.clear();
-    });
+    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"WebUpdate Preferences Form"));
     pOuter->addWidget(fraFeedbackBar1);
     setFixedWidth(440);
     setFixedHeight(sizeHint().height());

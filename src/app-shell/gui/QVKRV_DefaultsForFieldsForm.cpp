@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_WorkingDefaults.h"
@@ -61,17 +62,13 @@ TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidge
     pButtons->addWidget(pOK);
     pButtons->addWidget(pCancel);
     pButtons->addWidget(pHelp);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(m_pGrid, 1);
     pLayout->addLayout(pButtons);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, FixedFeedbackFormData(u"Working Defaults Form"));
     resize(596, 193);
 
-    m_pSaveFormPos = new TSaveFormPos(this);
-    m_pSaveFormPos->setObjectName(QString::fromLatin1(TSaveFormPos::c_sComponentName));
-    m_pSaveFormPos->SetRegistryKey(c_wsFormPositionKey);
-    m_pSaveFormPos->SetAllowMinimizedState(false);
-    m_pSaveFormPos->SetEnabled(true);
-    m_pSaveFormPos->Loaded();
+    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
 
     m_oRows.m_pShowWindow = [this](TQVWorkingDefaults&) { return Execute(); };
     m_oRows.m_pShowMessage = [this](const WideString& p_wsText) {

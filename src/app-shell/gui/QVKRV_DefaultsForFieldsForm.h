@@ -13,6 +13,7 @@ namespace qv {
 
 class TQVWorkingDefaults;
 class TSaveFormPos;
+class TfraFeedbackBar;
 
 // Always holds: while it exists it is the window of the grid it was made for; the grid's
 // rows are what the dialog shows when it opens and what OK writes back.
@@ -28,6 +29,7 @@ public:
     void btnOKClick();
 
     QTableWidget* Grid() const { return m_pGrid; }
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;

@@ -244,7 +244,10 @@ void InstallFeedbackForm(QWidget* p_pOwner) {
 }
 
 void ShowFeedbackForm(QWidget* p_pParent, const WideString& p_wsFormName, const WideString& p_wsData) {
-    if (TfrmFeedback* pShared = SharedFeedbackForm()) {
+    // While a modal dialog runs, a modeless window could not be reached: the feedback then
+    // comes in a temporary form over the dialog.
+    TfrmFeedback* pShared = SharedFeedbackForm();
+    if (pShared != nullptr && QApplication::activeModalWidget() == nullptr) {
         pShared->SetupForm(p_wsFormName, p_wsData);
         pShared->show();
         pShared->raise();

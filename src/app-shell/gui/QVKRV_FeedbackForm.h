@@ -68,8 +68,8 @@ private:
 TfrmFeedback* SharedFeedbackForm();
 // Creates the shared form owned by p_pOwner and lets every feedback bar open it.
 void InstallFeedbackForm(QWidget* p_pOwner);
-// Fills the form for the caller and shows it: the shared form modeless, else a temporary one
-// modally over p_pParent.
+// Fills the form for the caller and shows it: the shared form modeless, else (none made, or a
+// modal dialog running) a temporary one modally over p_pParent.
 void ShowFeedbackForm(QWidget* p_pParent, const WideString& p_wsFormName, const WideString& p_wsData);
 
 }  // namespace qv

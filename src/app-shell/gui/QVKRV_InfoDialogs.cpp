@@ -8,6 +8,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVSystemInfo.h"
 #include "QVVersionLabel.h"
@@ -88,7 +89,7 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addStretch();
     pButtons->addWidget(pInfo);
     pButtons->addWidget(pClose);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(pTitle);
     pLayout->addWidget(pVersion);
     pLayout->addSpacing(8);
@@ -96,7 +97,8 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : QDialog(p_pParent) {
     pLayout->addWidget(pNotice);
     pLayout->addStretch();
     pLayout->addLayout(pButtons);
-    setFixedSize(420, 260);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, FixedFeedbackFormData(u"About Form"));
+    setFixedSize(420, 260 + fraFeedbackBar1->sizeHint().height());
 }
 
 void TfrmAbout::ShowSystemInfo() {

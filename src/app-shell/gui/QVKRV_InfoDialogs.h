@@ -13,6 +13,8 @@ class QTextEdit;
 
 namespace qv {
 
+class TfraFeedbackBar;
+
 // The installed SQL client library versions, one a line; "(none)" for an empty list.
 WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions);
 
@@ -26,6 +28,8 @@ public:
     void SetClientDetection(TClientDetection p_fDetect) { m_fDetect = std::move(p_fDetect); }
     // The "System Info" button: the detected libraries in a message.
     void ShowSystemInfo();
+
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
 
 private:
     TClientDetection m_fDetect;

@@ -15,6 +15,7 @@
 #include "QVException.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ChangeScriptFiles.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_QtServices.h"
@@ -113,17 +114,16 @@ TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addStretch(1);
     pButtons->addWidget(pSave);
     pButtons->addWidget(pClose);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(m_pGrid, 1);
     pLayout->addWidget(m_pNote);
     pLayout->addLayout(pButtons);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, [this](WideString& p_wsFormName, WideString& p_wsData) {
+        GetFeedbackFormData(p_wsFormName, p_wsData);
+    });
     resize(640, 416);
 
-    m_pSaveFormPos = new TSaveFormPos(this);
-    m_pSaveFormPos->setObjectName(QString::fromLatin1(TSaveFormPos::c_sComponentName));
-    m_pSaveFormPos->SetRegistryKey(c_wsFormPositionKey);
-    m_pSaveFormPos->SetEnabled(true);
-    m_pSaveFormPos->Loaded();
+    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
     ClearErrors();
 }
 
@@ -154,6 +154,15 @@ void TfrmMessageLog::SetRowText(int p_iRow, const WideString& p_wsText) {
 int TfrmMessageLog::SelectedRow() const {
     const int iRow = m_pGrid->currentRow();
     return iRow >= 0 && iRow < static_cast<int>(m_aMessages.size()) ? iRow : -1;
+}
+
+void TfrmMessageLog::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
+    p_wsFormName = u"Message Log Form";
+    p_wsData.clear();
+    if (m_aMessages.empty()) return;
+    p_wsData = u"Top Log Entry: " + m_aMessages.front().m_wsText;
+    const int iRow = SelectedRow();
+    if (iRow > 0) p_wsData += u"\r\nSelected Log Entry: " + m_aMessages[iRow].m_wsText;
 }
 
 void TfrmMessageLog::showEvent(QShowEvent* p_pEvent) {

@@ -15,6 +15,7 @@ class QTableWidget;
 namespace qv {
 
 class TSaveFormPos;
+class TfraFeedbackBar;
 
 // Always holds: the grid has a header and at least one data row (empty after ClearErrors);
 // Messages() holds exactly the filled rows.
@@ -48,6 +49,9 @@ public:
 
     QTableWidget* Grid() const { return m_pGrid; }
     int SelectedRow() const;
+    // The feedback bar's callback: the form's name, the top message and the selected one.
+    void GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const;
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;

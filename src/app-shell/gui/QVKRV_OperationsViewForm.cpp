@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "QVDisplayCheckBox.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_SQLViewer.h"
+#include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 
 namespace qv {
@@ -98,9 +100,11 @@ TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : QDialog(p_pParent) 
     pSplitter->setSizes({430, 470});
     pSplitter->setStretchFactor(0, 48);
     pSplitter->setStretchFactor(1, 52);
-    auto* pMain = new QVBoxLayout(this);
+    auto* pMain = new QVBoxLayout;
     pMain->addWidget(pSplitter);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Script Operations Browser Form"));
     resize(900, 520);
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ScriptBrowserForm");
     FillGrid();
 }
 

@@ -15,6 +15,8 @@ namespace qv {
 
 class TQVDisplayCheckBox;
 class TQVEdit;
+class TSaveFormPos;
+class TfraFeedbackBar;
 
 class TfrmOperationsView : public QDialog {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
     QTableWidget* Grid() const { return m_pGrid; }
     TQVEdit* Editor() const { return m_pEditor; }
     int CurrentRow() const;
+
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
+    TSaveFormPos* sfpSaveFormPos = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* p_pEvent) override;

@@ -13,9 +13,11 @@
 
 #include "QVGradientFill.h"
 #include "QVImageList.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKestrovaGeneral.h"
 #include "QVNavigationBar.h"
+#include "QVSaveFormPos.h"
 #include "QVWinStd.h"
 
 namespace qv {
@@ -187,14 +189,16 @@ TfrmOptions::TfrmOptions(QWidget* p_pParent) : QDialog(p_pParent), m_oImages(std
     auto* pBody = new QHBoxLayout;
     pBody->addWidget(m_pNavigation);
     pBody->addWidget(m_pPages, 1);
-    auto* pMain = new QVBoxLayout(this);
+    auto* pMain = new QVBoxLayout;
     pMain->addLayout(pBody, 1);
     pMain->addLayout(pButtons);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Options Form"));
 
     m_pLookAndFeel->clear();
     for (const WideString& ws : LookAndFeelCaptions(GetColorsSupported())) m_pLookAndFeel->addItem(QS(ws));
     ShowPage(QStringLiteral("USER_INTERFACE"));
     resize(700, 520);
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\OptionsForm");
 }
 
 TfrmOptions::~TfrmOptions() = default;

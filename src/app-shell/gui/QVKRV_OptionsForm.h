@@ -22,6 +22,8 @@ class QGroupBox;
 namespace qv {
 
 class TQVNavigationBar;
+class TSaveFormPos;
+class TfraFeedbackBar;
 struct TQVImageList;
 
 class TfrmOptions : public QDialog {
@@ -51,6 +53,9 @@ public:
 
     TOptionsFormValues ReadForm() const;
     void WriteForm(const TOptionsFormValues& p_oValues);
+
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
+    TSaveFormPos* sfpSaveFormPos = nullptr;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "VistaHelper.h"
 
@@ -79,9 +80,10 @@ TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : QDialog(p_pParent) 
     pButtons->addStretch();
     pButtons->addWidget(pOK);
     pButtons->addWidget(pCancel);
-    auto* pMain = new QVBoxLayout(this);
+    auto* pMain = new QVBoxLayout;
     pMain->addLayout(pBody, 1);
     pMain->addLayout(pButtons);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Project Options Form"));
     setFixedSize(sizeHint().expandedTo(QSize(560, 400)));
 }
 

@@ -15,6 +15,7 @@ class QListWidget;
 namespace qv {
 
 class TProjectOptions;
+class TfraFeedbackBar;
 
 class TfrmProjectOptions : public QDialog {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     // The OK button: validates, stores into the current project (and the defaults), closes.
     // False when the values were refused.
     bool ConfirmChanges();
+
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;

@@ -14,6 +14,8 @@
 
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_FeedbackBarFrame.h"
+#include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 
 namespace qv {
@@ -60,11 +62,13 @@ TfrmReporting::TfrmReporting(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addStretch();
     pButtons->addWidget(btnGenerateReport);
     pButtons->addWidget(btnCancel);
-    auto* pMain = new QVBoxLayout(this);
+    auto* pMain = new QVBoxLayout;
     pMain->addLayout(pForm);
     pMain->addSpacing(8);
     pMain->addLayout(pButtons);
-    pMain->setSizeConstraint(QLayout::SetFixedSize);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Reporting Form"));
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ReportsForm");
 
     connect(cboReport, qOverload<int>(&QComboBox::currentIndexChanged), this, &TfrmReporting::cboReportChange);
     connect(btnGenerateReport, &QPushButton::clicked, this, &TfrmReporting::btnGenerateReportClick);

@@ -16,6 +16,9 @@ class QPushButton;
 
 namespace qv {
 
+class TSaveFormPos;
+class TfraFeedbackBar;
+
 // Always holds: every report item of cboReport refers to a report of m_oReportList, every
 // style item of cboReportStyle to a template of the selected report.
 class TfrmReporting : public QDialog {
@@ -41,6 +44,8 @@ public:
     QComboBox* cboReportStyle;
     QPushButton* btnGenerateReport;
     QPushButton* btnCancel;
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
+    TSaveFormPos* sfpSaveFormPos = nullptr;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;

@@ -12,6 +12,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_ErrorConstants.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_QtServices.h"
@@ -87,24 +88,44 @@ TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : QDialog(p_pParent) {
     auto* pStatus = new QStatusBar;
     pStatus->setObjectName(QStringLiteral("stbMain"));
     pStatus->setSizeGripEnabled(true);
+    fraFeedbackBar1 = new TfraFeedbackBar(pStatus);
+    fraFeedbackBar1->SetGetFeedbackFormData(
+        [this](WideString& p_wsFormName, WideString& p_wsData) { GetFeedbackFormData(p_wsFormName, p_wsData); });
+    pStatus->addWidget(fraFeedbackBar1, 1);
 
+    auto* pBody = new QVBoxLayout;
+    pBody->setContentsMargins(6, 6, 6, 4);
+    pBody->addWidget(m_pEditor, 1);
+    pBody->addWidget(m_pMessagePanel);
+    pBody->addLayout(pButtons);
     auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(6, 6, 6, 0);
-    pLayout->addWidget(m_pEditor, 1);
-    pLayout->addWidget(m_pMessagePanel);
-    pLayout->addLayout(pButtons);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->setSpacing(0);
+    pLayout->addLayout(pBody, 1);
     pLayout->addWidget(pStatus);
 
-    m_pSaveFormPos = new TSaveFormPos(this);
-    m_pSaveFormPos->setObjectName(QString::fromLatin1(TSaveFormPos::c_sComponentName));
-    m_pSaveFormPos->SetRegistryKey(c_wsFormPositionKey);
-    m_pSaveFormPos->SetEnabled(true);
-    m_pSaveFormPos->Loaded();
+    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
 }
 
 void TfrmScriptPreview::SetPreviewText(const WideString& p_wsText) {
     m_wsPreviewSQL = p_wsText;
     m_pEditor->SetText(p_wsText);
+}
+
+void TfrmScriptPreview::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
+    constexpr std::size_t c_iSampleLength = 200;
+    p_wsFormName = u"Script Preview Form";
+    WideString wsSample;
+    int iLine = 0;
+    for (; iLine < m_pEditor->LineCount() && wsSample.size() < c_iSampleLength; ++iLine) {
+        if (iLine > 0) wsSample += u"; ";
+        wsSample += TrimWide(m_pEditor->GetLineWide(iLine));
+    }
+    // Complete only when no line was left out and nothing cut off.
+    if (iLine == m_pEditor->LineCount() && wsSample.size() <= c_iSampleLength)
+        p_wsData = u"SQL Sample: " + wsSample + u" (complete)";
+    else
+        p_wsData = u"SQL Sample: " + wsSample.substr(0, c_iSampleLength) + u" ...";
 }
 
 void TfrmScriptPreview::showEvent(QShowEvent* p_pEvent) {

@@ -14,6 +14,7 @@ namespace qv {
 
 class TQVEdit;
 class TSaveFormPos;
+class TfraFeedbackBar;
 
 // The apply callback: the script text (in and out) and the message (out); true on success.
 using TApplyMethod = std::function<bool(WideString& p_wsText, WideString& p_wsMessage)>;
@@ -41,7 +42,11 @@ public:
     // The informational lines above the buttons, as shown (empty: the panel is hidden).
     QStringList MessageLines() const { return m_aMessageLines; }
 
+    // The feedback bar's callback: the form's name and a sample of the script's lines.
+    void GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const;
+
     TQVEdit* Editor() const { return m_pEditor; }
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
     QWidget* MessagePanel() const { return m_pMessagePanel; }
 
 protected:

@@ -87,16 +87,10 @@ TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : QDialog(p_pParent) {
     pOuter->addLayout(pGrid, 1);
     pOuter->addLayout(pBottom);
     fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData([](WideString& p_wsFormName, WideString& p_wsData) {
-        p_wsFormName = u"Update Info Form";
-        p_wsData.clear();
-    });
+    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"Update Info Form"));
     pOuter->addWidget(fraFeedbackBar1);
     resize(460, 440);
-    sfpSaveFormPos = new TSaveFormPos(this);
-    sfpSaveFormPos->SetRegistryKey(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\PackageInfoForm");
-    sfpSaveFormPos->SetEnabled(true);
-    sfpSaveFormPos->Loaded();
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\PackageInfoForm");
 }
 
 void TfrmQVUpdateInfo::UpdateFormDetails(const TQVUpdatePackage& p_oPackage, QWidget* p_pParentForm, bool p_bShow) {
@@ -114,6 +108,8 @@ void TfrmQVUpdateInfo::UpdateFormDetails(const TQVUpdatePackage& p_oPackage, QWi
     }
     dckUpgradeMSI->SetCheckedState(p_oPackage.m_bUpgradeMSI ? csChecked : csUnchecked);
     if (!p_bShow) return;
+    // Shown modally over the form that asked (its popup parent).
+    if (p_pParentForm != nullptr && parentWidget() != p_pParentForm) setParent(p_pParentForm, windowFlags());
     exec();
 }
 

@@ -78,10 +78,7 @@ TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : QDialog(p_pPare
     pLayout->addLayout(pButtons);
     pOuter->addLayout(pLayout, 1);
     fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData([](WideString& p_wsFormName, WideString& p_wsData) {
-        p_wsFormName = u"WebUpdate Update List Form";
-        p_wsData.clear();
-    });
+    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"WebUpdate Update List Form"));
     pOuter->addWidget(fraFeedbackBar1);
     frmInfo = new TfrmQVUpdateInfo(this);
 
@@ -94,10 +91,7 @@ TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : QDialog(p_pPare
     }
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmQVUpdatePackages::UpdateActions);
     resize(480, 340);
-    sfpSaveFormPos = new TSaveFormPos(this);
-    sfpSaveFormPos->SetRegistryKey(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\WebUpdateForm");
-    sfpSaveFormPos->SetEnabled(true);
-    sfpSaveFormPos->Loaded();
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\WebUpdateForm");
     UpdateActions();
 }
 

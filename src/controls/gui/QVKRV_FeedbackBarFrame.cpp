@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <charconv>
 
 #include "QVStd.h"
@@ -14,39 +16,6 @@
 namespace qv {
 
 namespace {
-
-// A speech bubble with three dots, drawn inside the pane's frame.
-class TFeedbackGlyph : public QFrame {
-public:
-    explicit TFeedbackGlyph(QWidget* p_pParent) : QFrame(p_pParent) {
-        setObjectName(QStringLiteral("rzspnFeedback"));
-        setFixedSize(24, 20);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(QStringLiteral("Send us your suggestions or report a defect"));
-        setStatusTip(QStringLiteral("Feedback"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent* p_pEvent) override {
-        QFrame::paintEvent(p_pEvent);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(contentsRect()).adjusted(4, 3, -4, -6);
-        QPainterPath oPath;
-        oPath.addRoundedRect(r, 3, 3);
-        QPainterPath oTail;
-        oTail.moveTo(r.left() + 3, r.bottom() - 1);
-        oTail.lineTo(r.left() + 2, r.bottom() + 4);
-        oTail.lineTo(r.left() + 8, r.bottom() - 1);
-        oTail.closeSubpath();
-        p.setPen(QPen(QColor(40, 90, 160), 1));
-        p.setBrush(QColor(250, 230, 140));
-        p.drawPath(oPath.united(oTail));
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 90, 160));
-        for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(r.left() + 4 + i * (r.width() - 8) / 2, r.center().y()), 1.1, 1.1);
-    }
-};
 
 WideString FloatText(double p_dValue) {
     char aBuffer[64];
@@ -74,6 +43,12 @@ WideString ValueText(const TQVFeedbackValue& p_vValue) {
     return std::visit(TVisitor{}, p_vValue);
 }
 
+// What a form that never set its callback tells.
+void UnassignedFormData(WideString& p_wsFormName, WideString& p_wsData) {
+    p_wsFormName = u"(unassigned)";
+    p_wsData = u"(unassigned)";
+}
+
 bool IsText(const TQVFeedbackValue& p_vValue) {
     return std::holds_alternative<std::string>(p_vValue) || std::holds_alternative<WideString>(p_vValue) ||
            std::holds_alternative<const char16_t*>(p_vValue) || std::holds_alternative<const char*>(p_vValue);
@@ -88,6 +63,43 @@ void SetFeedbackGlyphLook(QFrame* p_pGlyph, TQVFeedbackGlyphLook p_kLook) {
         case fglPressed: p_pGlyph->setFrameStyle(QFrame::Panel | QFrame::Sunken); break;
     }
     p_pGlyph->setLineWidth(1);
+}
+
+TQVFeedbackGlyph::TQVFeedbackGlyph(QWidget* p_pParent) : QFrame(p_pParent) {
+    setObjectName(QStringLiteral("rzspnFeedback"));
+    setFixedSize(24, 20);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Send us your suggestions or report a defect"));
+    setStatusTip(QStringLiteral("Feedback"));
+    SetFeedbackGlyphLook(this, fglNormal);
+}
+
+bool TQVFeedbackGlyph::event(QEvent* p_pEvent) {
+    const bool bClicked = FollowFeedbackGlyphMouse(this, p_pEvent);
+    const bool bResult = QFrame::event(p_pEvent);
+    if (bClicked) emit Clicked();
+    return bResult;
+}
+
+// A speech bubble with three dots, drawn inside the pane's frame.
+void TQVFeedbackGlyph::paintEvent(QPaintEvent* p_pEvent) {
+    QFrame::paintEvent(p_pEvent);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(contentsRect()).adjusted(4, 3, -4, -6);
+    QPainterPath oPath;
+    oPath.addRoundedRect(r, 3, 3);
+    QPainterPath oTail;
+    oTail.moveTo(r.left() + 3, r.bottom() - 1);
+    oTail.lineTo(r.left() + 2, r.bottom() + 4);
+    oTail.lineTo(r.left() + 8, r.bottom() - 1);
+    oTail.closeSubpath();
+    p.setPen(QPen(QColor(40, 90, 160), 1));
+    p.setBrush(QColor(250, 230, 140));
+    p.drawPath(oPath.united(oTail));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 160));
+    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(r.left() + 4 + i * (r.width() - 8) / 2, r.center().y()), 1.1, 1.1);
 }
 
 bool FollowFeedbackGlyphMouse(QFrame* p_pGlyph, QEvent* p_pEvent) {
@@ -111,21 +123,26 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     setFrameShape(QFrame::NoFrame);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* pLayout = new QHBoxLayout(this);
-    pLayout->setContentsMargins(2, 1, 2, 1);
+    pLayout->setContentsMargins(2, 3, 2, 1);
     pLayout->setSpacing(4);
-    m_pGlyph = new TFeedbackGlyph(this);
-    m_pGlyph->installEventFilter(this);
+    m_pGlyph = new TQVFeedbackGlyph(this);
+    connect(m_pGlyph, &TQVFeedbackGlyph::Clicked, this, &TfraFeedbackBar::ShowFeedbackForm);
     m_pCaption = new QLabel(QStringLiteral("feedback"), this);
     m_pCaption->setObjectName(QStringLiteral("rzstpFeedback"));
     m_pCaption->setForegroundRole(QPalette::Dark);
     pLayout->addWidget(m_pGlyph);
     pLayout->addWidget(m_pCaption);
     pLayout->addStretch(1);
-    SetFeedbackGlyphNormal();
-    m_pGetFeedbackFormData = [](WideString& p_wsFormName, WideString& p_wsData) {
-        p_wsFormName = u"(unassigned)";
-        p_wsData = u"(unassigned)";
-    };
+    m_pGetFeedbackFormData = &UnassignedFormData;
+}
+
+void TfraFeedbackBar::paintEvent(QPaintEvent* p_pEvent) {
+    QFrame::paintEvent(p_pEvent);
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.setPen(palette().color(QPalette::Light));
+    p.drawLine(0, 1, width() - 1, 1);
 }
 
 void TfraFeedbackBar::SetGetFeedbackFormData(TGetFeedbackFormDataMethod p_fMethod) {
@@ -134,23 +151,22 @@ void TfraFeedbackBar::SetGetFeedbackFormData(TGetFeedbackFormDataMethod p_fMetho
 
 void TfraFeedbackBar::FeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
     if (m_pGetFeedbackFormData) m_pGetFeedbackFormData(p_wsFormName, p_wsData);
+    else UnassignedFormData(p_wsFormName, p_wsData);
 }
 
-void TfraFeedbackBar::ShowFeedbackForm() {
+void TfraFeedbackBar::ShowFeedbackForm() { ShowFeedbackFormFor(this, m_pGetFeedbackFormData); }
+
+void TfraFeedbackBar::ShowFeedbackFormFor(QWidget* p_pOrigin, const TGetFeedbackFormDataMethod& p_fData) {
     WideString wsFormName, wsData;
-    FeedbackFormData(wsFormName, wsData);
-    if (ShowFeedbackFormProc()) ShowFeedbackFormProc()(window(), wsFormName, wsData);
+    if (p_fData) p_fData(wsFormName, wsData);
+    else UnassignedFormData(wsFormName, wsData);
+    if (ShowFeedbackFormProc()) ShowFeedbackFormProc()(p_pOrigin->window(), wsFormName, wsData);
 }
 
 void TfraFeedbackBar::SetFeedbackGlyphPressed() { SetFeedbackGlyphLook(m_pGlyph, fglPressed); }
 void TfraFeedbackBar::SetFeedbackGlyphHot() { SetFeedbackGlyphLook(m_pGlyph, fglHot); }
 void TfraFeedbackBar::SetFeedbackGlyphReleased() { SetFeedbackGlyphLook(m_pGlyph, fglHot); }
 void TfraFeedbackBar::SetFeedbackGlyphNormal() { SetFeedbackGlyphLook(m_pGlyph, fglNormal); }
-
-bool TfraFeedbackBar::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {
-    if (p_pWatched == m_pGlyph && FollowFeedbackGlyphMouse(m_pGlyph, p_pEvent)) ShowFeedbackForm();
-    return QFrame::eventFilter(p_pWatched, p_pEvent);
-}
 
 WideString TfraFeedbackBar::BuildAdditionalDataString(std::initializer_list<TQVFeedbackValue> p_aValues) {
     WideString ws;
@@ -170,6 +186,31 @@ WideString TfraFeedbackBar::BuildAdditionalDataString(std::initializer_list<TQVF
 TShowFeedbackFormProc& TfraFeedbackBar::ShowFeedbackFormProc() {
     static TShowFeedbackFormProc s_fProc;
     return s_fProc;
+}
+
+TGetFeedbackFormDataMethod FixedFeedbackFormData(WideString p_wsFormName) {
+    return [wsName = std::move(p_wsFormName)](WideString& p_wsFormName, WideString& p_wsData) {
+        p_wsFormName = wsName;
+        p_wsData.clear();
+    };
+}
+
+TfraFeedbackBar* SetLayoutWithFeedbackBar(QWidget* p_pForm, QLayout* p_pContent, TGetFeedbackFormDataMethod p_fData) {
+    const QStyle* pStyle = p_pForm->style();
+    p_pContent->setContentsMargins(pStyle->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                   pStyle->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                   pStyle->pixelMetric(QStyle::PM_LayoutRightMargin),
+                                   pStyle->pixelMetric(QStyle::PM_LayoutBottomMargin));
+    auto* pOuter = new QVBoxLayout(p_pForm);
+    pOuter->setContentsMargins(0, 0, 0, 0);
+    pOuter->setSpacing(0);
+    pOuter->addLayout(p_pContent, 1);
+    // Space the content cannot take stays above the bar, which keeps to the bottom edge.
+    pOuter->addStretch(0);
+    auto* pBar = new TfraFeedbackBar(p_pForm);
+    pBar->SetGetFeedbackFormData(std::move(p_fData));
+    pOuter->addWidget(pBar);
+    return pBar;
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "QVVariant.h"
 
 class QLabel;
+class QLayout;
 
 namespace qv {
 
@@ -38,6 +39,22 @@ bool FollowFeedbackGlyphMouse(QFrame* p_pGlyph, QEvent* p_pEvent);
 enum TQVFeedbackGlyphLook { fglNormal, fglHot, fglPressed };
 void SetFeedbackGlyphLook(QFrame* p_pGlyph, TQVFeedbackGlyphLook p_kLook);
 
+// The feedback glyph pane ("rzspnFeedback"): a speech bubble whose frame follows the mouse;
+// a click on it emits Clicked. The bar carries one; a dialog with a status bar of its own
+// may carry one there.
+class TQVFeedbackGlyph : public QFrame {
+    Q_OBJECT
+public:
+    explicit TQVFeedbackGlyph(QWidget* p_pParent = nullptr);
+
+signals:
+    void Clicked();
+
+protected:
+    bool event(QEvent* p_pEvent) override;
+    void paintEvent(QPaintEvent* p_pEvent) override;
+};
+
 class TfraFeedbackBar : public QFrame {
     Q_OBJECT
 public:
@@ -49,13 +66,16 @@ public:
     void FeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const;
     // The click: the form data to the installed procedure, with the nearest window.
     void ShowFeedbackForm();
+    // The same for any control of a form: asks the callback (none: "(unassigned)") and hands
+    // its answer, with the control's window, to the installed procedure.
+    static void ShowFeedbackFormFor(QWidget* p_pOrigin, const TGetFeedbackFormDataMethod& p_fData);
 
     // The glyph's looks: pressed, hot, released (hot), normal.
     void SetFeedbackGlyphPressed();
     void SetFeedbackGlyphHot();
     void SetFeedbackGlyphReleased();
     void SetFeedbackGlyphNormal();
-    QFrame* Glyph() const { return m_pGlyph; }
+    TQVFeedbackGlyph* Glyph() const { return m_pGlyph; }
 
     // Name/value pairs ("Server Name", name, "Use Trusted Connection", true, ...) as
     // "Server Name = x; Use Trusted Connection = Yes".
@@ -65,12 +85,21 @@ public:
     static TShowFeedbackFormProc& ShowFeedbackFormProc();
 
 protected:
-    bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
+    // A thin line along the top sets the bar off from the form's controls.
+    void paintEvent(QPaintEvent* p_pEvent) override;
 
 private:
     TGetFeedbackFormDataMethod m_pGetFeedbackFormData;
-    QFrame* m_pGlyph = nullptr;
+    TQVFeedbackGlyph* m_pGlyph = nullptr;
     QLabel* m_pCaption = nullptr;
 };
+
+// The callback of a form that sends its name and no additional data.
+TGetFeedbackFormDataMethod FixedFeedbackFormData(WideString p_wsFormName);
+
+// Makes p_pContent (the form's controls, given the usual dialog margins) the top of the
+// form's layout, with a feedback bar asking p_fData under it, flush with the form's bottom
+// and side edges; returns the bar. The form must not have a layout yet.
+TfraFeedbackBar* SetLayoutWithFeedbackBar(QWidget* p_pForm, QLayout* p_pContent, TGetFeedbackFormDataMethod p_fData);
 
 }  // namespace qv

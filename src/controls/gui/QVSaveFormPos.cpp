@@ -91,6 +91,14 @@ bool TSaveFormPos::eventFilter(QObject* p_pWatched, QEvent* p_pEvent) {
     return false;
 }
 
+TSaveFormPos* TSaveFormPos::Attach(QWidget* p_pForm, const WideString& p_wsKey, bool p_bEnabled) {
+    auto* pSaver = new TSaveFormPos(p_pForm);
+    pSaver->SetRegistryKey(p_wsKey);
+    pSaver->SetEnabled(p_bEnabled);
+    pSaver->Loaded();
+    return pSaver;
+}
+
 void TSaveFormPos::Loaded() {
     if (m_bEnabled) RestoreState();
 }

@@ -42,6 +42,10 @@ public:
     void SetEnabled(bool p_b) { m_bEnabled = p_b; }
     bool RestoreToMax() const { return m_bRestoreToMax; }
 
+    // A saver for a built form under its key: switched on and the stored place restored, or
+    // (p_bEnabled false) kept off, so that it neither restores nor saves.
+    static TSaveFormPos* Attach(QWidget* p_pForm, const WideString& p_wsKey, bool p_bEnabled = true);
+
     // Called once the form is built: restores the stored place when enabled.
     void Loaded();
     void SaveState();

@@ -26,7 +26,9 @@
 
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVSQL_LoginHandler.h"
+#include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 
 namespace qv {
@@ -213,6 +215,13 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
     RzStatusBar1 = new QStatusBar(this);
     RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
     RzStatusBar1->setSizeGripEnabled(false);
+    rzspnFeedback = new TQVFeedbackGlyph(RzStatusBar1);
+    connect(rzspnFeedback, &TQVFeedbackGlyph::Clicked, this, [this] {
+        TfraFeedbackBar::ShowFeedbackFormFor(this, [this](WideString& p_wsFormName, WideString& p_wsData) {
+            GetFeedbackFormData(p_wsFormName, p_wsData);
+        });
+    });
+    RzStatusBar1->addWidget(rzspnFeedback);
     rzstpTextStatus = new QLabel(RzStatusBar1);
     rzstpTextStatus->setObjectName(QStringLiteral("rzstpTextStatus"));
     rzstpTextStatus->setContentsMargins(6, 2, 6, 2);
@@ -279,6 +288,8 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
     });
     // Somewhat larger than the least size, so the tree shows a server with its databases.
     resize(380, 480);
+    sfpSaveFormPos =
+        TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\SelectDatabaseForm");
     UpdateControls();
 }
 

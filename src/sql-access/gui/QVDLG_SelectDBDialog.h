@@ -25,6 +25,9 @@ class QTreeWidgetItem;
 
 namespace qv {
 
+class TQVFeedbackGlyph;
+class TSaveFormPos;
+
 // What a node of the tree stands for; every node but the root "Servers" has one.
 struct TTreeNodeInfo {
     TTreeNodeState m_kState = tnsNormal;
@@ -93,6 +96,8 @@ public:
     QAction* actRemoveCachedLogin;
     QAction* actMoreInformation;
     QStatusBar* RzStatusBar1;
+    TQVFeedbackGlyph* rzspnFeedback;
+    TSaveFormPos* sfpSaveFormPos;
     QLabel* rzstpTextStatus;
 
 private:

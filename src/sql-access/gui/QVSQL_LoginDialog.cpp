@@ -10,6 +10,7 @@
 
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVSQL_LoginHandler.h"
+#include "QVSaveFormPos.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ WideString FromQ(const QString& p_s) { return WideString(reinterpret_cast<const 
 TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
     setObjectName("frmLogin");
     setWindowTitle("Server Login");
-    auto* pGrid = new QGridLayout(this);
+    auto* pGrid = new QGridLayout;
     auto* lblCaptionLogin = new QLabel("Login:", this);
     lblCaptionLogin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtUserID = new QLineEdit(this);
@@ -49,14 +50,15 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
     pGrid->addWidget(chkUseTrustedConnection, 2, 1);
     pGrid->addWidget(lblNotRemembered, 3, 0, 1, 2);
     pGrid->addWidget(pButtons, 4, 0, 1, 2);
-    fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData(
-        [this](WideString& p_wsFormName, WideString& p_wsData) { GetFeedbackFormData(p_wsFormName, p_wsData); });
-    pGrid->addWidget(fraFeedbackBar1, 5, 0, 1, 2);
+    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pGrid, [this](WideString& p_wsFormName, WideString& p_wsData) {
+        GetFeedbackFormData(p_wsFormName, p_wsData);
+    });
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
     resize(271, 132);
+    // The login dialog keeps no place of its own: its saver stays off.
+    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\LoginForm", false);
 }
 
 void TfrmLogin::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {

@@ -10,6 +10,7 @@ class QLineEdit;
 
 namespace qv {
 
+class TSaveFormPos;
 class TfraFeedbackBar;
 
 class TfrmLogin : public QDialog {
@@ -29,6 +30,7 @@ public:
     QCheckBox* chkUseTrustedConnection;
     QLabel* lblNotRemembered;
     TfraFeedbackBar* fraFeedbackBar1;
+    TSaveFormPos* sfpSaveFormPos;
 
 private:
     void UpdateEdits();

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_TextCompareDisplay.h"
 #include "QVSaveFormPos.h"
 
@@ -318,6 +319,10 @@ TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Wi
     pBottomLayout->addWidget(new QLabel(QStringLiteral("Target:"), pBottom), 1, 0);
     pBottomLayout->addWidget(m_pTargetDetail, 1, 1);
     pMain->addWidget(pBottom);
+    fraFeedbackBar1 = new TfraFeedbackBar(this);
+    fraFeedbackBar1->SetGetFeedbackFormData(
+        [this](WideString& p_wsFormName, WideString& p_wsData) { FeedbackFormData(p_wsFormName, p_wsData); });
+    pMain->addWidget(fraFeedbackBar1);
 
     connect(m_pNext, &QToolButton::clicked, this, [this] { GoToNextDifference(SelectedDataRow()); });
     connect(m_pPrevious, &QToolButton::clicked, this, [this] { GoToPreviousDifference(SelectedDataRow()); });

@@ -21,6 +21,7 @@ class QToolButton;
 namespace qv {
 
 class TSaveFormPos;
+class TfraFeedbackBar;
 
 class TfrmTextCompare;
 
@@ -119,6 +120,7 @@ public:
     int ZoomOffset() const { return m_iZoomOffset; }
     int OverviewRebuilds() const { return m_iOverviewRebuilds; }
     void FeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const;
+    TfraFeedbackBar* fraFeedbackBar1 = nullptr;
 
     // ---- grid and overview events ------------------------------------------------------
     void ScrollHorizontally(int p_iDelta);

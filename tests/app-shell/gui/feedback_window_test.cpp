@@ -3,19 +3,37 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "QVDLG_SelectDBDialog.h"
+#include "QVKRV_ConfigureWebUpdateForm.h"
+#include "QVKRV_DefaultsForFieldsForm.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FeedbackForm.h"
+#include "QVKRV_FormHelpers.h"
+#include "QVKRV_InfoDialogs.h"
+#include "QVKRV_MessageLogForm.h"
+#include "QVKRV_OperationsViewForm.h"
+#include "QVKRV_OptionsForm.h"
+#include "QVKRV_ProjectOptionsForm.h"
+#include "QVKRV_ReportingForm.h"
+#include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_TextCompareForm.h"
+#include "QVKRV_WorkingDefaults.h"
 #include "QVKeyStore.h"
+#include "QVSaveFormPos.h"
+#include "QVSQL_LoginDialog.h"
 #include "QVTestHttpServer.h"
+#include "QVUpdateInfoForm.h"
 #include "QVUpdatePackagesForm.h"
 #include "ShellDialogTestSupport.h"
 
@@ -171,6 +189,171 @@ TEST(FeedbackBar, AdditionalDataOfNameValuePairs) {
     EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString({7, u"seven"}), u"(!invalid type!) = seven")
         << "a name that is not text";
     EXPECT_EQ(TfraFeedbackBar::BuildAdditionalDataString({}), u"");
+}
+
+// Every dialog's feedback glyph, clicked: the shared feedback form opens with the dialog's
+// name and data, and the bar lies flush along the dialog's bottom edge, clear of its buttons.
+// Each dialog also keeps its window place under its own key, or has no saver.
+class FeedbackBars : public test::ShellDialogTest {
+protected:
+    void SetUp() override {
+        ShellDialogTest::SetUp();
+        InstallFeedbackForm(&m_oOwner);
+    }
+    void TearDown() override {
+        TfraFeedbackBar::ShowFeedbackFormProc() = {};
+        delete SharedFeedbackForm();
+        ShellDialogTest::TearDown();
+    }
+    QWidget m_oOwner;
+    TQVWorkingDefaults m_oDefaults;
+};
+
+WideString LongLines(int p_iCount, const WideString& p_wsLine) {
+    WideString ws;
+    for (int i = 0; i < p_iCount; ++i) ws += (i ? u"\r\n" : u"") + p_wsLine;
+    return ws;
+}
+
+TEST_F(FeedbackBars, EveryDialogsBarOpensTheFormWithItsNameAndData) {
+    auto preview = [](const WideString& p_wsScript) {
+        return [p_wsScript]() -> std::unique_ptr<QWidget> {
+            auto p = std::make_unique<TfrmScriptPreview>();
+            p->SetPreviewText(p_wsScript);
+            return p;
+        };
+    };
+    // Two messages, the one at p_iRow selected.
+    auto messageLog = [](int p_iRow) {
+        return [p_iRow]() -> std::unique_ptr<QWidget> {
+            auto p = std::make_unique<TfrmMessageLog>();
+            p->AddErrorWide(u"first", 1);
+            p->AddErrorWide(u"second", 2);
+            p->Grid()->setCurrentCell(p_iRow, 0);
+            return p;
+        };
+    };
+    const WideString wsLong = LongLines(30, u"  SELECT 123456789");
+    WideString wsJoined;
+    for (int i = 0; i < 30; ++i) wsJoined += (i ? u"; " : u"") + WideString(u"SELECT 123456789");
+    struct Case {
+        const char* sDialog;
+        std::function<std::unique_ptr<QWidget>()> fMake;
+        WideString wsFormName;
+        WideString wsData;
+        WideString wsSaverKey;  // under "FormPositions"; empty: the dialog keeps no place
+        bool bSaverOn;
+    };
+    const Case kCases[] = {
+        {"login",
+         [] {
+             auto p = std::make_unique<TfrmLogin>();
+             p->PrepareFor(u"srv1", u"sa", true);
+             p->edtPassword->setText(QStringLiteral("secret"));
+             return std::unique_ptr<QWidget>(std::move(p));
+         },
+         u"DB Login Dialog", u"Server Name = srv1; Use Trusted Connection = No; Chars in Login = 2", u"LoginForm", false},
+        {"select database",
+         [] {
+             auto p = std::make_unique<TdlgSelectDatabase>();
+             p->SetServerName(u"srv1");
+             p->SetDatabaseName(u"pubs");
+             return std::unique_ptr<QWidget>(std::move(p));
+         },
+         u"Select Database Dialog", u"Server Name: srv1\r\nDatabase: pubs\r\nScript Name: ", u"SelectDatabaseForm", true},
+        {"text comparison", [] { return std::make_unique<TfrmTextCompare>(); }, u"Text Compare Form",
+         u"Source Line: \r\nTarget Line: \r\n", u"TextCompareForm", true},
+        {"script preview, short", preview(u"SELECT 1\r\n  GO  \r\nPRINT 'x'\r\nGO\r\nSELECT 2"),
+         u"Script Preview Form", u"SQL Sample: SELECT 1; GO; PRINT 'x'; GO; SELECT 2 (complete)", u"ScriptPreviewForm", true},
+        {"script preview, long", preview(wsLong), u"Script Preview Form",
+         u"SQL Sample: " + wsJoined.substr(0, 200) + u" ...", u"ScriptPreviewForm", true},
+        // Regression: a sample that reached 200 characters with lines left read as complete.
+        {"script preview, 200 characters and more lines", preview(WideString(200, u'x') + u"\r\nGO"),
+         u"Script Preview Form", u"SQL Sample: " + WideString(200, u'x') + u" ...", u"ScriptPreviewForm", true},
+        {"working defaults", [this] { return std::make_unique<TfrmDefaultsForFields>(m_oDefaults); },
+         u"Working Defaults Form", u"", u"DefaultsForm", true},
+        {"message log", messageLog(1), u"Message Log Form", u"Top Log Entry: first\r\nSelected Log Entry: second", u"MessageLogForm", true},
+        {"message log, top row selected", messageLog(0), u"Message Log Form", u"Top Log Entry: first", u"MessageLogForm", true},
+        {"message log, empty", [] { return std::make_unique<TfrmMessageLog>(); }, u"Message Log Form", u"", u"MessageLogForm", true},
+        {"reports", [] { return std::make_unique<TfrmReporting>(); }, u"Reporting Form", u"", u"ReportsForm", true},
+        {"options", [] { return std::make_unique<TfrmOptions>(); }, u"Options Form", u"", u"OptionsForm", true},
+        {"project options", [] { return std::make_unique<TfrmProjectOptions>(); }, u"Project Options Form", u"", u"", false},
+        {"operations browser", [] { return std::make_unique<TfrmOperationsView>(); },
+         u"Script Operations Browser Form", u"", u"ScriptBrowserForm", true},
+        {"about box", [] { return std::make_unique<TfrmAbout>(); }, u"About Form", u"", u"", false},
+        {"update packages", [] { return std::make_unique<TfrmQVUpdatePackages>(); }, u"WebUpdate Update List Form",
+         u"", u"WebUpdateForm", true},
+        {"package information", [] { return std::make_unique<TfrmQVUpdateInfo>(); }, u"Update Info Form", u"", u"PackageInfoForm", true},
+        {"web-update preferences", [] { return std::make_unique<TfrmConfigureWebUpdate>(); },
+         u"WebUpdate Preferences Form", u"", u"", false},
+    };
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.sDialog);
+        std::unique_ptr<QWidget> pDialog = k.fMake();
+        pDialog->show();
+        QApplication::processEvents();
+        auto* pGlyph = pDialog->findChild<TQVFeedbackGlyph*>();
+        ASSERT_NE(pGlyph, nullptr);
+
+        auto* pSaver = pDialog->findChild<TSaveFormPos*>(QString(), Qt::FindDirectChildrenOnly);
+        if (k.wsSaverKey.empty()) {
+            EXPECT_EQ(pSaver, nullptr);
+        } else {
+            ASSERT_NE(pSaver, nullptr);
+            EXPECT_EQ(pSaver->RegistryKey(), u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\" + k.wsSaverKey);
+            EXPECT_EQ(pSaver->Enabled(), k.bSaverOn);
+        }
+
+        // The bar (or the status bar holding the glyph) spans the bottom edge.
+        QWidget* pStrip = pGlyph;
+        while (pStrip->parentWidget() != pDialog.get()) pStrip = pStrip->parentWidget();
+        const QRect oStrip = pStrip->geometry();
+        EXPECT_EQ(oStrip.left(), 0);
+        EXPECT_EQ(oStrip.width(), pDialog->width());
+        EXPECT_EQ(oStrip.bottom(), pDialog->height() - 1);
+        EXPECT_GT(oStrip.height(), pGlyph->height() - 1);
+        for (QAbstractButton* pButton : pDialog->findChildren<QAbstractButton*>()) {
+            if (!pButton->isVisibleTo(pDialog.get())) continue;
+            const QRect oButton(pButton->mapTo(pDialog.get(), QPoint(0, 0)), pButton->size());
+            EXPECT_FALSE(oButton.intersects(oStrip)) << pButton->text().toStdString();
+        }
+
+        QTest::mouseClick(pGlyph, Qt::LeftButton);
+        TfrmFeedback* pForm = SharedFeedbackForm();
+        ASSERT_NE(pForm, nullptr);
+        EXPECT_TRUE(pForm->isVisible());
+        EXPECT_EQ(WS(pForm->edtFormW->text()), k.wsFormName);
+        EXPECT_EQ(pForm->rteAdditionalDataW->toPlainText(), QStringLiteral("<opt out>"));
+        pForm->chkSubmitAdditionalData->setChecked(true);
+        EXPECT_EQ(WS(pForm->rteAdditionalDataW->toPlainText()),
+                  WS(QS(k.wsData).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
+        pForm->hide();
+    }
+}
+
+TEST_F(FeedbackBars, FromAModalDialogTheFormComesModallyOverIt) {
+    // A modeless form could not be reached while the dialog is modal.
+    TfrmAbout oDialog;
+    QString sFormName;
+    QWidget* pShownParent = nullptr;
+    bool bShared = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* pForm = qobject_cast<TfrmFeedback*>(QApplication::activeModalWidget());
+            if (pForm == nullptr) return;
+            sFormName = pForm->edtFormW->text();
+            pShownParent = pForm->parentWidget();
+            bShared = pForm == SharedFeedbackForm();
+            pForm->reject();
+        });
+        QTest::mouseClick(oDialog.findChild<TQVFeedbackGlyph*>(), Qt::LeftButton);
+        oDialog.reject();
+    });
+    oDialog.exec();
+    EXPECT_EQ(sFormName, QStringLiteral("About Form"));
+    EXPECT_EQ(pShownParent, &oDialog);
+    EXPECT_FALSE(bShared);
+    EXPECT_FALSE(SharedFeedbackForm()->isVisible());
 }
 
 std::unique_ptr<TQVSoftwareUpdates> Packages() {

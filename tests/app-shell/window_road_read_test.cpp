@@ -1,0 +1,93 @@
+// Reading the two sides for the window: the target is read beside the source, yet the window
+// hears of one side after the other (status, progress, messages), and a failing side ends the
+// comparison as it did when the sides were read in turn.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AppShellTestSupport.h"
+#include "QVKRV_CompareDriver.h"
+
+namespace qv::test {
+namespace {
+
+class WindowRoadReadTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        InstallDBSQLParserFactory();
+    }
+
+    // One run on the window's road, recording what the window is told, in order.
+    std::vector<std::string> Run(const std::string& p_sSource, const std::string& p_sTarget, bool& p_bRead) {
+        TQVCompareDriver oDriver;
+        std::mutex oMutex;
+        std::vector<std::string> aEvents;
+        const auto Record = [&](const std::string& p_s) {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            aEvents.push_back(p_s);
+        };
+        oDriver.m_pOnStatusText = [&](const WideString& p_ws) {
+            if (p_ws.rfind(u"Parsing SQL for", 0) == 0) Record("status " + WideToUtf8(p_ws.substr(16)));
+        };
+        oDriver.m_pOnParseMessages = [&](const TQVStringList& p_oMessages, const WideString& p_wsFile) {
+            Record("messages " + std::filesystem::path(WideToUtf8(p_wsFile)).filename().string() + " " +
+                   WideToUtf8(p_oMessages.WideStrings(0)) + " (bar " + std::to_string(m_iMax) + ")");
+        };
+        oDriver.m_pSetProgressMax = [&](std::int32_t p_i) { m_iMax = p_i; };
+        p_bRead = oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false) !=
+                  crSideNotRead;
+        return aEvents;
+    }
+
+    std::string Script(const std::string& p_sName, int p_iTables, const std::string& p_sBadLine) {
+        std::string sText;
+        for (int i = 0; i < p_iTables; ++i) sText += "CREATE TABLE dbo.t" + std::to_string(i) + " (x int)\r\nGO\r\n";
+        sText += p_sBadLine + "\r\nGO\r\n";
+        // UTF-16, whose lines the progress bar counts.
+        std::string sBytes = "\xFF\xFE";
+        for (char c : sText) sBytes += std::string{c, '\0'};
+        WriteBytes(m_oDir.file(p_sName), sBytes);
+        return m_oDir.file(p_sName);
+    }
+
+    std::atomic<std::int32_t> m_iMax{-1};
+};
+
+TEST_F(WindowRoadReadTest, TheWindowHearsOfTheSourceThenTheTarget) {
+    // The source is long and the target short, so the target is read first.
+    const std::string sSource = Script("source.sql", 3000, "CREATE TABLE ( x int)");
+    const std::string sTarget = Script("target.sql", 1, "CREATE VIEW AS");
+    bool bRead = false;
+    const std::vector<std::string> aEvents = Run(sSource, sTarget, bRead);
+    ASSERT_TRUE(bRead);
+    ASSERT_EQ(aEvents.size(), 4u) << ::testing::PrintToString(aEvents);
+    EXPECT_NE(aEvents[0].find("status \"") , std::string::npos);
+    EXPECT_NE(aEvents[0].find("source.sql"), std::string::npos);
+    EXPECT_EQ(aEvents[1].rfind("messages source.sql", 0), 0u) << aEvents[1];
+    EXPECT_NE(aEvents[1].find("(bar 6002)"), std::string::npos) << aEvents[1];
+    EXPECT_NE(aEvents[2].find("target.sql"), std::string::npos) << aEvents[2];
+    EXPECT_EQ(aEvents[3].rfind("messages target.sql", 0), 0u) << aEvents[3];
+    EXPECT_NE(aEvents[3].find("(bar 4)"), std::string::npos) << "the bar shows the target's lines: " << aEvents[3];
+}
+
+TEST_F(WindowRoadReadTest, AFailingSideEndsTheComparisonAsWhenReadInTurn) {
+    const std::string sGood = Script("good.sql", 2, "CREATE VIEW AS");
+    const std::string sMissing = m_oDir.file("missing.sql");
+    bool bRead = true;
+
+    std::vector<std::string> aEvents = Run(sMissing, sGood, bRead);
+    EXPECT_FALSE(bRead);
+    for (const std::string& s : aEvents)
+        EXPECT_EQ(s.find("good.sql"), std::string::npos) << "a target after a failed source is never reported: " << s;
+
+    aEvents = Run(sGood, sMissing, bRead);
+    EXPECT_FALSE(bRead);
+    ASSERT_GE(aEvents.size(), 2u);
+    EXPECT_EQ(aEvents[1].rfind("messages good.sql", 0), 0u) << "the source's messages still reach the window";
+}
+
+}  // namespace
+}  // namespace qv::test
