@@ -1,16 +1,20 @@
 // Parse throughput and peak memory of the statement parser over one script file: the
-// shared sample instnwnd.sql (when the samples are beside the checkout) and generated
-// scripts of CREATE TABLE and CREATE PROCEDURE batches of 10 and 20 MB, so that the two
-// sizes show whether the time grows with the size alone.
+// shared sample instnwnd.sql and all shared samples joined into one script (when the samples
+// are beside the checkout), and generated scripts of CREATE TABLE and CREATE PROCEDURE
+// batches of 5, 10 and 20 MB, so that the three sizes show whether time and memory grow with
+// the size alone.
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
@@ -36,6 +40,14 @@ long CurrentRssKb() {
         if (sLine.rfind("VmRSS:", 0) == 0)
             return std::stol(sLine.substr(6));
     return 0;
+}
+// Gives the memory freed so far back to the system, with whichever allocator the program
+// runs on (jemalloc keeps freed pages for a while unless told).
+void ReleaseFreedMemory() {
+    malloc_trim(0);
+    using TMallctl = int (*)(const char*, void*, size_t*, void*, size_t);
+    if (auto pMallctl = reinterpret_cast<TMallctl>(dlsym(RTLD_DEFAULT, "mallctl")))
+        pMallctl("arena.4096.purge", nullptr, nullptr, nullptr, 0);
 }
 // Lets the peak start again from the current resident size.
 void ResetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -72,7 +84,7 @@ void ParseFile(benchmark::State& p_oState, const std::string& p_sFile) {
     long iPeakGrowthKb = 0;
     for (auto _ : p_oState) {
         p_oState.PauseTiming();
-        malloc_trim(0);  // memory freed by the last iteration does not count
+        ReleaseFreedMemory();  // memory freed by the last iteration does not count
         ResetPeakRss();
         const long iRssBefore = CurrentRssKb();
         p_oState.ResumeTiming();
@@ -102,7 +114,7 @@ void BM_ParseGeneratedScript(benchmark::State& p_oState) {
     ParseFile(p_oState, sFile);
     std::filesystem::remove(sFile);
 }
-BENCHMARK(BM_ParseGeneratedScript)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ParseGeneratedScript)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ParseSampleNorthwind(benchmark::State& p_oState) {
     const std::string sFile = std::string(QV_CORPUS_DIR) + "/instnwnd.sql";
@@ -113,6 +125,44 @@ void BM_ParseSampleNorthwind(benchmark::State& p_oState) {
     ParseFile(p_oState, sFile);
 }
 BENCHMARK(BM_ParseSampleNorthwind)->Unit(benchmark::kMillisecond);
+
+// Every .sql sample beside the checkout as one UTF-8 script (byte order mark first), each
+// sample decoded from its own encoding and ended by a batch separator.
+void BM_ParseSamplesJoined(benchmark::State& p_oState) {
+    std::vector<std::filesystem::path> aFiles;
+    if (std::filesystem::is_directory(QV_CORPUS_DIR))
+        for (const auto& oEntry : std::filesystem::directory_iterator(QV_CORPUS_DIR))
+            if (oEntry.path().extension() == ".sql")
+                aFiles.push_back(oEntry.path());
+    if (aFiles.empty()) {
+        p_oState.SkipWithError("no samples found beside the checkout");
+        return;
+    }
+    std::sort(aFiles.begin(), aFiles.end());
+    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_samples_joined.sql";
+    {
+        std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
+        oOut << "\xEF\xBB\xBF";
+        for (const auto& oPath : aFiles) {
+            std::ifstream oIn(oPath, std::ios::binary);
+            std::string sBytes((std::istreambuf_iterator<char>(oIn)), std::istreambuf_iterator<char>());
+            if (sBytes.size() >= 2 && static_cast<unsigned char>(sBytes[0]) == 0xFF &&
+                static_cast<unsigned char>(sBytes[1]) == 0xFE) {
+                qv::WideString wsText;
+                for (size_t i = 2; i + 1 < sBytes.size(); i += 2)
+                    wsText += static_cast<char16_t>(static_cast<unsigned char>(sBytes[i]) |
+                                                    static_cast<unsigned char>(sBytes[i + 1]) << 8);
+                sBytes = qv::WideToUtf8(wsText);
+            } else if (sBytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+                sBytes.erase(0, 3);
+            }
+            oOut << sBytes << "\r\nGO\r\n";
+        }
+    }
+    ParseFile(p_oState, sFile);
+    std::filesystem::remove(sFile);
+}
+BENCHMARK(BM_ParseSamplesJoined)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -111,12 +111,12 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
         break;
     }
     case dbctCheck:
-        wsResult += u" CHECK" + wsNotForReplication + u" (" + m_wsDefText + u")";
+        wsResult += u" CHECK" + wsNotForReplication + u" (" + DefTextAsWideString() + u")";
         break;
     case dbctDefault:
         // The closing delimiter of the quoted name separates it from DEFAULT.
-        wsResult += u"DEFAULT (" + m_wsDefaultFieldValue + u") FOR " +
-                    p_oSQLScripter->QuotedObjectNameWide(m_wsDefaultFieldName);
+        wsResult += u"DEFAULT (" + DefaultFieldValueAsWideString() + u") FOR " +
+                    p_oSQLScripter->QuotedObjectNameWide(DefaultFieldNameAsWideString());
         break;
     case dbctNone:
     case dbctIndex:
@@ -134,7 +134,7 @@ WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter
     case dbctUnique:
         return wsName + TypeKeywords() + ColumnPart(p_oSQLScripter);
     case dbctCheck:
-        return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + m_wsDefText + u")";
+        return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + DefTextAsWideString() + u")";
     case dbctIndex:
         return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() +
                ColumnPart(p_oSQLScripter);
@@ -177,16 +177,16 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
     WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
     if (m_oXmlUsingIndexName) {
         wsResult += u" USING XML INDEX " + m_oXmlUsingIndexName->AsFullObjectNameWide(p_oSQLScripter, false, false);
-        if (!m_wsXmlForOption.empty())
-            wsResult += u" FOR " + m_wsXmlForOption;
+        if (!XmlForOption().empty())
+            wsResult += u" FOR " + XmlForOption();
     }
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;
     if (!m_oIncludeFieldList.empty())
         wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
-    if (!m_wsOnDevice.empty() && FileGroupsInStatements())
-        wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(m_wsOnDevice);
+    if (!OnDeviceAsWideString().empty() && FileGroupsInStatements())
+        wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
     return wsResult;
 }
 

@@ -283,12 +283,12 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oReferenceObjectName =
         p_oSource.m_oReferenceObjectName ? p_oSource.m_oReferenceObjectName->CopyCreate() : nullptr;
     m_oXmlUsingIndexName = p_oSource.m_oXmlUsingIndexName ? p_oSource.m_oXmlUsingIndexName->CopyCreate() : nullptr;
-    m_wsDefaultFieldName = p_oSource.m_wsDefaultFieldName;
-    m_wsDefaultFieldValue = p_oSource.m_wsDefaultFieldValue;
-    m_wsOnDevice = p_oSource.m_wsOnDevice;
-    m_wsOnFileStream = p_oSource.m_wsOnFileStream;
-    m_wsDefText = p_oSource.m_wsDefText;
-    m_wsXmlForOption = p_oSource.m_wsXmlForOption;
+    m_oDefaultFieldName = p_oSource.m_oDefaultFieldName;
+    m_oDefaultFieldValue = p_oSource.m_oDefaultFieldValue;
+    m_oOnDevice = p_oSource.m_oOnDevice;
+    m_oOnFileStream = p_oSource.m_oOnFileStream;
+    m_oDefText = p_oSource.m_oDefText;
+    m_oXmlForOption = p_oSource.m_oXmlForOption;
     m_oOptionList.Clear();
     m_oOptionList.Assign(&p_oSource.m_oOptionList);
 }
@@ -457,7 +457,7 @@ WideString TQVSQLConstraint::GetUnnamedSummaryTextWide() const
 {
     WideString l_wsResult = ConstraintTypeToString(m_kConstraintType);
     if (m_kConstraintType == dbctCheck)
-        l_wsResult += m_wsDefText.substr(0, 8) + u"...";
+        l_wsResult += m_oDefText.Get().substr(0, 8) + u"...";
     return l_wsResult;
 }
 
@@ -520,11 +520,11 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
         m_bPrimaryXmlIndex != l_o.m_bPrimaryXmlIndex || m_bUnique != l_o.m_bUnique ||
         m_kConstraintType != l_o.m_kConstraintType)
         return false;
-    if (m_wsOnDevice != l_o.m_wsOnDevice || m_wsOnFileStream != l_o.m_wsOnFileStream ||
-        m_wsDefText != l_o.m_wsDefText || m_wsXmlForOption != l_o.m_wsXmlForOption ||
+    if (OnDeviceAsWideString() != l_o.OnDeviceAsWideString() || OnFileStreamDevice() != l_o.OnFileStreamDevice() ||
+        DefTextAsWideString() != l_o.DefTextAsWideString() || XmlForOption() != l_o.XmlForOption() ||
         m_bForReplication != l_o.m_bForReplication)
         return false;
-    if (m_kConstraintType == dbctDefault && m_wsDefaultFieldName != l_o.m_wsDefaultFieldName)
+    if (m_kConstraintType == dbctDefault && DefaultFieldNameAsWideString() != l_o.DefaultFieldNameAsWideString())
         return false;
     if (m_oPrimaryFieldList.size() != l_o.m_oPrimaryFieldList.size() ||
         m_oIncludeFieldList.size() != l_o.m_oIncludeFieldList.size() ||

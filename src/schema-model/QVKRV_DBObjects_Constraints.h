@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_CompactParts.h"
 #include "QVKRV_DBObjects_Names.h"
 #include "QVWideStringList.h"
 
@@ -175,18 +176,18 @@ public:
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
-    const WideString& DefaultFieldNameAsWideString() const { return m_wsDefaultFieldName; }
-    void SetDefaultFieldNameAsWideString(const WideString& p_ws) { m_wsDefaultFieldName = p_ws; }
-    const WideString& DefaultFieldValueAsWideString() const { return m_wsDefaultFieldValue; }
-    void SetDefaultFieldValueAsWideString(const WideString& p_ws) { m_wsDefaultFieldValue = p_ws; }
-    const WideString& OnDeviceAsWideString() const { return m_wsOnDevice; }
-    void SetOnDeviceAsWideString(const WideString& p_ws) { m_wsOnDevice = p_ws; }
-    const WideString& OnFileStreamDevice() const { return m_wsOnFileStream; }
-    void SetOnFileStreamDevice(const WideString& p_ws) { m_wsOnFileStream = p_ws; }
-    const WideString& DefTextAsWideString() const { return m_wsDefText; }
-    void SetDefTextAsWideString(const WideString& p_ws) { m_wsDefText = p_ws; }
-    const WideString& XmlForOption() const { return m_wsXmlForOption; }
-    void SetXmlForOption(const WideString& p_ws) { m_wsXmlForOption = p_ws; }
+    const WideString& DefaultFieldNameAsWideString() const { return m_oDefaultFieldName.Get(); }
+    void SetDefaultFieldNameAsWideString(const WideString& p_ws) { m_oDefaultFieldName.Set(p_ws); }
+    const WideString& DefaultFieldValueAsWideString() const { return m_oDefaultFieldValue.Get(); }
+    void SetDefaultFieldValueAsWideString(const WideString& p_ws) { m_oDefaultFieldValue.Set(p_ws); }
+    const WideString& OnDeviceAsWideString() const { return m_oOnDevice.Get(); }
+    void SetOnDeviceAsWideString(const WideString& p_ws) { m_oOnDevice.Set(p_ws); }
+    const WideString& OnFileStreamDevice() const { return m_oOnFileStream.Get(); }
+    void SetOnFileStreamDevice(const WideString& p_ws) { m_oOnFileStream.Set(p_ws); }
+    const WideString& DefTextAsWideString() const { return m_oDefText.Get(); }
+    void SetDefTextAsWideString(const WideString& p_ws) { m_oDefText.Set(p_ws); }
+    const WideString& XmlForOption() const { return m_oXmlForOption.Get(); }
+    void SetXmlForOption(const WideString& p_ws) { m_oXmlForOption.Set(p_ws); }
 
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
@@ -271,12 +272,13 @@ protected:
     TQVStringList m_oForeignFieldNamesWide;
     std::unique_ptr<TQVSQLObjectName> m_oReferenceObjectName;
     std::unique_ptr<TQVSQLObjectName> m_oXmlUsingIndexName;
-    WideString m_wsDefaultFieldName;
-    WideString m_wsDefaultFieldValue;
-    WideString m_wsOnDevice;
-    WideString m_wsOnFileStream;
-    WideString m_wsDefText;
-    WideString m_wsXmlForOption;
+    // Each set only for some kinds of constraint.
+    TQVRareText m_oDefaultFieldName;
+    TQVRareText m_oDefaultFieldValue;
+    TQVRareText m_oOnDevice;
+    TQVRareText m_oOnFileStream;
+    TQVRareText m_oDefText;
+    TQVRareText m_oXmlForOption;
     TQVSQLWithOptionList m_oOptionList;
 };
 

@@ -60,8 +60,8 @@ void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
     if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
         return;
     m_wsSimpleName = p_oSQLObjectName->m_wsSimpleName;
-    m_wsServerName = p_oSQLObjectName->m_wsServerName;
-    m_wsDBName = p_oSQLObjectName->m_wsDBName;
+    m_oServerName = p_oSQLObjectName->m_oServerName;
+    m_oDBName = p_oSQLObjectName->m_oDBName;
     m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
     m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
     NoteKeyChange();
@@ -120,16 +120,16 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const
 {
     if (!m_wsSimpleName.empty())
         return m_wsSimpleName;
-    const bool l_bQualified = !m_wsDBName.empty() || !m_wsServerName.empty();
+    const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
     if (p_bOmitDboOwner && !l_bQualified)
         return m_wsObjectName;
     WideString l_wsResult = (m_wsOwnerName.empty() ? WideString(u"dbo") : m_wsOwnerName) + u'.' + m_wsObjectName;
     if (l_bQualified)
-        l_wsResult = m_wsDBName + u'.' + l_wsResult;
-    if (!m_wsServerName.empty())
-        l_wsResult = m_wsServerName + u'.' + l_wsResult;
+        l_wsResult = DBNameAsWideString() + u'.' + l_wsResult;
+    if (!ServerNameAsWideString().empty())
+        l_wsResult = ServerNameAsWideString() + u'.' + l_wsResult;
     return l_wsResult;
 }
 
@@ -145,7 +145,7 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
     };
     if (!m_wsSimpleName.empty())
         return l_Quote(m_wsSimpleName);
-    const bool l_bQualified = !m_wsDBName.empty() || !m_wsServerName.empty();
+    const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     WideString l_wsResult = l_Quote(m_wsObjectName);
     bool l_bWriteOwner = !m_wsOwnerName.empty() && !(p_bOmitDboOwner && IsOwnerDBO());
     if (l_bQualified)
@@ -159,10 +159,10 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
     if (l_bQualified) {
         if (p_bNoPhantomDbo && m_wsOwnerName.empty())
             l_wsResult = u'.' + l_wsResult;
-        l_wsResult = l_Quote(m_wsDBName) + u'.' + l_wsResult;
+        l_wsResult = l_Quote(DBNameAsWideString()) + u'.' + l_wsResult;
     }
-    if (!m_wsServerName.empty())
-        l_wsResult = l_Quote(m_wsServerName) + u'.' + l_wsResult;
+    if (!ServerNameAsWideString().empty())
+        l_wsResult = l_Quote(ServerNameAsWideString()) + u'.' + l_wsResult;
     return l_wsResult;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "QVKRV_BaseDBObjects.h"
+#include "QVKRV_CompactParts.h"
 
 namespace qv {
 
@@ -61,10 +62,10 @@ public:
         m_wsSimpleName = p_ws;
         NoteKeyChange();
     }
-    const WideString& ServerNameAsWideString() const { return m_wsServerName; }
-    void SetServerNameAsWideString(const WideString& p_ws) { m_wsServerName = p_ws; }
-    const WideString& DBNameAsWideString() const { return m_wsDBName; }
-    void SetDBNameAsWideString(const WideString& p_ws) { m_wsDBName = p_ws; }
+    const WideString& ServerNameAsWideString() const { return m_oServerName.Get(); }
+    void SetServerNameAsWideString(const WideString& p_ws) { m_oServerName.Set(p_ws); }
+    const WideString& DBNameAsWideString() const { return m_oDBName.Get(); }
+    void SetDBNameAsWideString(const WideString& p_ws) { m_oDBName.Set(p_ws); }
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
     void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
@@ -110,8 +111,8 @@ protected:
     TIndexedFlag m_oIndexed;
 
     WideString m_wsSimpleName;
-    WideString m_wsServerName;
-    WideString m_wsDBName;
+    TQVRareText m_oServerName;  // most names in a script have no server or database part
+    TQVRareText m_oDBName;
     WideString m_wsOwnerName;
     WideString m_wsObjectName;
 };

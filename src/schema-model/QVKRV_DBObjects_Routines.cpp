@@ -46,7 +46,7 @@ void TQVSQLParam::Assign(const TQVSQLObjectWithProperties* p_oObj)
     TQVSQLType::Assign(p_oObj);
     if (const auto* l_oParam = dynamic_cast<const TQVSQLParam*>(p_oObj)) {
         m_kParamAccessType = l_oParam->m_kParamAccessType;
-        m_vDefaultValue = l_oParam->m_vDefaultValue;
+        m_oDefaultValue = l_oParam->m_oDefaultValue;
     }
 }
 
@@ -65,7 +65,7 @@ void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource)
     for (const auto& l_oParam : p_oSource.m_oParams)
         m_oParams.push_back(l_oParam->CopyCreate());
     m_wsTokenText = p_oSource.m_wsTokenText;
-    m_wsVerbatimText = p_oSource.m_wsVerbatimText;
+    m_oVerbatimText = p_oSource.m_oVerbatimText;
     m_bEncrypted = p_oSource.m_bEncrypted;
 }
 
@@ -145,7 +145,7 @@ void TQVSQLFunction::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
 TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
     : TQVSQLBaseObject(p_oSource),
       m_wsTokenText(p_oSource.m_wsTokenText),
-      m_wsVerbatimText(p_oSource.m_wsVerbatimText),
+      m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_oTableName(p_oSource.m_oTableName ? p_oSource.m_oTableName->CopyCreate() : nullptr),
       m_kTriggerTypes(p_oSource.m_kTriggerTypes),
       m_kTypesModifier(p_oSource.m_kTypesModifier),

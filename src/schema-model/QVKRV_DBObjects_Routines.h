@@ -36,14 +36,14 @@ public:
 
     TQVSQLParamAccessType ParamAccessType() const { return m_kParamAccessType; }
     void SetParamAccessType(TQVSQLParamAccessType p_k) { m_kParamAccessType = p_k; }
-    const Variant& DefaultValue() const { return m_vDefaultValue; }
-    void SetDefaultValue(const Variant& p_v) { m_vDefaultValue = p_v; }
+    const Variant& DefaultValue() const { return m_oDefaultValue.Get(); }
+    void SetDefaultValue(const Variant& p_v) { m_oDefaultValue.Set(p_v); }
 
 protected:
     TQVSQLParam(const TQVSQLParam&) = default;
 
     TQVSQLParamAccessType m_kParamAccessType = dbpatNone;
-    Variant m_vDefaultValue = Variant::OfKind(varNull);
+    TQVRarePart<Variant> m_oDefaultValue;  // most parameters have none
 };
 
 using TQVSQLParamList = std::vector<std::unique_ptr<TQVSQLParam>>;
@@ -70,8 +70,11 @@ public:
 
     const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
     void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_wsVerbatimText = p_ws; }
+    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
+    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
+    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
+    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     bool Encrypted() const { return m_bEncrypted; }
     void SetEncrypted(bool p_b) { m_bEncrypted = p_b; }
 
@@ -81,7 +84,7 @@ protected:
 
     TQVSQLParamList m_oParams;
     WideString m_wsTokenText;
-    WideString m_wsVerbatimText;
+    TQVSharedText m_oVerbatimText;
     bool m_bEncrypted = false;
 };
 
@@ -288,8 +291,11 @@ public:
 
     const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
     void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_wsVerbatimText = p_ws; }
+    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
+    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
+    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
+    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     TQVSQLObjectName* TableName() const { return m_oTableName.get(); }
     // Takes ownership; the old name is freed.
     void SetTableName(std::unique_ptr<TQVSQLObjectName> p_oName) { m_oTableName = std::move(p_oName); }
@@ -306,7 +312,7 @@ protected:
     TQVSQLTrigger(const TQVSQLTrigger& p_oSource);
 
     WideString m_wsTokenText;
-    WideString m_wsVerbatimText;
+    TQVSharedText m_oVerbatimText;
     std::unique_ptr<TQVSQLObjectName> m_oTableName;
     TQVSQLTriggerTypes m_kTriggerTypes;
     TQVSQLTypesModifier m_kTypesModifier = ttmNone;

@@ -7,6 +7,7 @@
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Names.h"
 #include "QVStd.h"
+#include "QVWordTable.h"
 
 namespace qv {
 
@@ -148,10 +149,15 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
 {
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
-    for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
-        if (SameText(p_wsKeyword, l_oEntry.m_wsKeyword))
-            return l_oEntry.m_kType;
-    return dbftUnknownOrUDDT;
+    // Every column and parameter looks its type up: by folded word, not entry by entry.
+    static const TQVWordTable<TQVSQLVarType> s_oTable = [] {
+        TQVWordTable<TQVSQLVarType> oTable;
+        for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
+            oTable.Add(l_oEntry.m_wsKeyword, l_oEntry.m_kType);
+        return oTable;
+    }();
+    const TQVSQLVarType* pType = s_oTable.Find(p_wsKeyword);
+    return pType != nullptr ? *pType : dbftUnknownOrUDDT;
 }
 
 WideString NullTypeToString(TQVSQLNullType p_kNullType)
@@ -201,9 +207,9 @@ void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource)
     m_iIndex = p_oSource.m_iIndex;
     m_kFieldType = p_oSource.m_kFieldType;
     m_kXmlFieldType = p_oSource.m_kXmlFieldType;
-    m_wsFieldTypeWideString = p_oSource.m_wsFieldTypeWideString;
-    m_wsFieldTypeOwnerWideString = p_oSource.m_wsFieldTypeOwnerWideString;
-    m_wsXmlSchemaCollection = p_oSource.m_wsXmlSchemaCollection;
+    m_oFieldTypeText = p_oSource.m_oFieldTypeText;
+    m_oFieldTypeOwnerText = p_oSource.m_oFieldTypeOwnerText;
+    m_oXmlSchemaCollection = p_oSource.m_oXmlSchemaCollection;
 }
 
 void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -220,20 +226,20 @@ bool TQVSQLType::Equals(const TQVSQLType* p_oType) const
     return p_oType != nullptr && m_iSize == p_oType->m_iSize && m_bMaxSize == p_oType->m_bMaxSize &&
            m_iScale == p_oType->m_iScale && m_iPrecision == p_oType->m_iPrecision &&
            m_iIndex == p_oType->m_iIndex && m_kFieldType == p_oType->m_kFieldType &&
-           m_wsFieldTypeWideString == p_oType->m_wsFieldTypeWideString;
+           m_oFieldTypeText.Get() == p_oType->m_oFieldTypeText.Get();
 }
 
 WideString TQVSQLType::FieldTypeWideString() const
 {
-    if (!m_wsFieldTypeWideString.empty())
-        return m_wsFieldTypeWideString;
+    if (!m_oFieldTypeText.Get().empty())
+        return m_oFieldTypeText.Get();
     return SQLVarTypeToDisplayString(m_kFieldType);
 }
 
 void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue)
 {
-    m_wsFieldTypeOwnerWideString = p_wsOwner;
-    m_wsFieldTypeWideString = p_wsValue;
+    m_oFieldTypeOwnerText.Set(p_wsOwner);
+    m_oFieldTypeText.Set(p_wsValue);
 }
 
 void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
@@ -243,11 +249,11 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
         throw EQVInternalError(u"GetFieldTypeTextParts called for computed column");
     p_wsSizePart.clear();
     if (m_kFieldType == dbftUnknownOrUDDT) {
-        p_wsOwnerPart = m_wsFieldTypeOwnerWideString;
-        p_wsTypePart = m_wsFieldTypeWideString;
+        p_wsOwnerPart = m_oFieldTypeOwnerText.Get();
+        p_wsTypePart = m_oFieldTypeText.Get();
         // A system type the enumeration does not know (datetimeoffset(7), a later version's
         // type) keeps the arguments the script gave it; a user type never has any.
-        if (m_wsFieldTypeOwnerWideString.empty()) {
+        if (m_oFieldTypeOwnerText.Get().empty()) {
             if (m_bMaxSize)
                 p_wsSizePart = u"(MAX)";
             else if (m_iPrecision > 0)
@@ -367,15 +373,15 @@ TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource)
 void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
 {
     m_bIdentity = p_oSource.m_bIdentity;
-    m_wsIdentitySeed = p_oSource.m_wsIdentitySeed;
-    m_wsIdentityIncrement = p_oSource.m_wsIdentityIncrement;
+    m_oIdentitySeed = p_oSource.m_oIdentitySeed;
+    m_oIdentityIncrement = p_oSource.m_oIdentityIncrement;
     m_bRowGuidCol = p_oSource.m_bRowGuidCol;
     m_bKey = p_oSource.m_bKey;
     m_kNullType = p_oSource.m_kNullType;
-    m_vDefaultValue = p_oSource.m_vDefaultValue;
+    m_oDefaultValue = p_oSource.m_oDefaultValue;
     m_oWorkingDefaultValue =
         p_oSource.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oSource.m_oWorkingDefaultValue) : nullptr;
-    m_wsDefaultName = p_oSource.m_wsDefaultName;
+    m_oDefaultName = p_oSource.m_oDefaultName;
     m_bUnnamedDefault = p_oSource.m_bUnnamedDefault;
     m_bComputed = p_oSource.m_bComputed;
     m_kComputedValuePersisted = p_oSource.m_kComputedValuePersisted;
@@ -389,7 +395,7 @@ void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
     } else {
         m_oComputedFieldDefn.reset();
     }
-    m_wsCollateType = p_oSource.m_wsCollateType;
+    m_oCollateType = p_oSource.m_oCollateType;
 }
 
 void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -671,7 +677,7 @@ TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
       m_wsTokenText(p_oSource.m_wsTokenText),
-      m_wsVerbatimText(p_oSource.m_wsVerbatimText),
+      m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
       m_kWithOptions(p_oSource.m_kWithOptions),
       m_oCTE(std::make_unique<TQVSQLCTE>())
@@ -696,7 +702,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
         return;
     m_wsHintType = l_oView->m_wsHintType;
     m_wsTokenText = l_oView->m_wsTokenText;
-    m_wsVerbatimText = l_oView->m_wsVerbatimText;
+    m_oVerbatimText = l_oView->m_oVerbatimText;
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
     m_kWithOptions = l_oView->m_kWithOptions;
     for (const auto& l_oRef : l_oView->m_oAliasedTableRefs) {

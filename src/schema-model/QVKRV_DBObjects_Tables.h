@@ -12,6 +12,7 @@
 #include "QVKRV_ComputedColumnDefn.h"
 #include "QVKRV_DBObjects_Constraints.h"
 #include "QVKRV_DBObjects_Names.h"
+#include "QVKRV_CompactParts.h"
 #include "QVVariant.h"
 #include "QVWideStringList.h"
 
@@ -105,16 +106,16 @@ public:
     void SetFieldType(TQVSQLVarType p_k) { m_kFieldType = p_k; }
     TQVSQLXmlFieldType XmlType() const { return m_kXmlFieldType; }
     void SetXmlType(TQVSQLXmlFieldType p_k) { m_kXmlFieldType = p_k; }
-    const WideString& XmlSchemaCollection() const { return m_wsXmlSchemaCollection; }
-    void SetXmlSchemaCollection(const WideString& p_ws) { m_wsXmlSchemaCollection = p_ws; }
+    const WideString& XmlSchemaCollection() const { return m_oXmlSchemaCollection.Get(); }
+    void SetXmlSchemaCollection(const WideString& p_ws) { m_oXmlSchemaCollection.Set(p_ws); }
 
     // The stored type text when not empty, else the display name of FieldType.
     WideString FieldTypeWideString() const;
-    const WideString& FieldTypeOwnerWideString() const { return m_wsFieldTypeOwnerWideString; }
+    const WideString& FieldTypeOwnerWideString() const { return m_oFieldTypeOwnerText.Get(); }
     // The owner and name of a user-named (or unknown) type as written.
     void SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue);
     // The stored type text alone (empty for a known type).
-    const WideString& StoredFieldTypeWideString() const { return m_wsFieldTypeWideString; }
+    const WideString& StoredFieldTypeWideString() const { return m_oFieldTypeText.Get(); }
 
     // Owner, name and size texts; a computed column raises EQVInternalError.
     void GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
@@ -143,9 +144,10 @@ protected:
     int m_iIndex = 0;
     TQVSQLVarType m_kFieldType = dbftUnknownOrUDDT;
     TQVSQLXmlFieldType m_kXmlFieldType = xtNone;
-    WideString m_wsFieldTypeWideString;
-    WideString m_wsFieldTypeOwnerWideString;
-    WideString m_wsXmlSchemaCollection;
+    // Set only for user-named types and typed XML.
+    TQVRareText m_oFieldTypeText;
+    TQVRareText m_oFieldTypeOwnerText;
+    TQVRareText m_oXmlSchemaCollection;
 };
 
 // A table column. A new column has Null defaults, every flag false, NullType dbntNone, an
@@ -162,10 +164,10 @@ public:
     void SetIdentity(bool p_b) { m_bIdentity = p_b; }
     // IDENTITY (seed, increment) as written; both empty when the script gave none (the
     // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
-    const WideString& IdentitySeed() const { return m_wsIdentitySeed; }
-    void SetIdentitySeed(const WideString& p_ws) { m_wsIdentitySeed = p_ws; }
-    const WideString& IdentityIncrement() const { return m_wsIdentityIncrement; }
-    void SetIdentityIncrement(const WideString& p_ws) { m_wsIdentityIncrement = p_ws; }
+    const WideString& IdentitySeed() const { return m_oIdentitySeed.Get(); }
+    void SetIdentitySeed(const WideString& p_ws) { m_oIdentitySeed.Set(p_ws); }
+    const WideString& IdentityIncrement() const { return m_oIdentityIncrement.Get(); }
+    void SetIdentityIncrement(const WideString& p_ws) { m_oIdentityIncrement.Set(p_ws); }
     bool RowGuidCol() const { return m_bRowGuidCol; }
     void SetRowGuidCol(bool p_b) { m_bRowGuidCol = p_b; }
     bool Key() const { return m_bKey; }
@@ -173,13 +175,13 @@ public:
     TQVSQLNullType NullType() const { return m_kNullType; }
     void SetNullType(TQVSQLNullType p_k) { m_kNullType = p_k; }
     // The default value (text as written), Null when there is none.
-    const Variant& DefaultValue() const { return m_vDefaultValue; }
-    void SetDefaultValue(const Variant& p_v) { m_vDefaultValue = p_v; }
+    const Variant& DefaultValue() const { return m_oDefaultValue.Get(); }
+    void SetDefaultValue(const Variant& p_v) { m_oDefaultValue.Set(p_v); }
     // A value the user supplies for filling the column when a table is rebuilt.
     const Variant& WorkingDefaultValue() const;
     void SetWorkingDefaultValue(const Variant& p_v);
-    const WideString& DefaultNameAsWideString() const { return m_wsDefaultName; }
-    void SetDefaultNameAsWideString(const WideString& p_ws) { m_wsDefaultName = p_ws; }
+    const WideString& DefaultNameAsWideString() const { return m_oDefaultName.Get(); }
+    void SetDefaultNameAsWideString(const WideString& p_ws) { m_oDefaultName.Set(p_ws); }
     bool UnnamedDefault() const { return m_bUnnamedDefault; }
     void SetUnnamedDefault(bool p_b) { if (m_bUnnamedDefault != p_b) m_bUnnamedDefault = p_b; }
     bool Computed() const { return m_bComputed; }
@@ -192,8 +194,8 @@ public:
     void SetFileStream(bool p_b) { m_bFileStream = p_b; }
     bool PrimaryKey() const { return m_bPrimaryKey; }
     void SetPrimaryKey(bool p_b) { m_bPrimaryKey = p_b; }
-    const WideString& CollateTypeAsWideString() const { return m_wsCollateType; }
-    void SetCollateTypeAsWideString(const WideString& p_ws) { m_wsCollateType = p_ws; }
+    const WideString& CollateTypeAsWideString() const { return m_oCollateType.Get(); }
+    void SetCollateTypeAsWideString(const WideString& p_ws) { m_oCollateType.Set(p_ws); }
 
     // The computed definition as written; writing a different text parses it again.
     const WideString& ComputedTextAsWideString() const { return ComputedFieldDefn().ColumnDefText(); }
@@ -214,23 +216,23 @@ protected:
     void CopyFieldFields(const TQVSQLField& p_oSource);
 
     bool m_bIdentity = false;
-    WideString m_wsIdentitySeed;
-    WideString m_wsIdentityIncrement;
     bool m_bRowGuidCol = false;
     bool m_bKey = false;
     TQVSQLNullType m_kNullType = dbntNone;
-    Variant m_vDefaultValue = Variant::OfKind(varNull);
-    // Made when first set: most columns of a large schema never have one.
-    std::unique_ptr<Variant> m_oWorkingDefaultValue;
-    WideString m_wsDefaultName;
     bool m_bUnnamedDefault = false;
     bool m_bComputed = false;
     TQVFieldPersistType m_kComputedValuePersisted = fptNone;
     bool m_bNotForReplication = false;
     bool m_bFileStream = false;
     bool m_bPrimaryKey = false;
+    // Made when first set: most columns of a large schema have none of these.
+    TQVRareText m_oIdentitySeed;
+    TQVRareText m_oIdentityIncrement;
+    TQVRarePart<Variant> m_oDefaultValue;
+    std::unique_ptr<Variant> m_oWorkingDefaultValue;
+    TQVRareText m_oDefaultName;
     std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
-    WideString m_wsCollateType;
+    TQVRareText m_oCollateType;
 };
 
 class TQVSQLTable;
@@ -396,8 +398,11 @@ public:
     void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
     const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
     void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    const WideString& VerbatimTextAsWideString() const { return m_wsVerbatimText; }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_wsVerbatimText = p_ws; }
+    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
+    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
+    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
+    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     bool WithCheckOption() const { return m_bWithCheckOption; }
     void SetWithCheckOption(bool p_b) { m_bWithCheckOption = p_b; }
     const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
@@ -418,7 +423,7 @@ protected:
 
     WideString m_wsHintType;
     WideString m_wsTokenText;
-    WideString m_wsVerbatimText;
+    TQVSharedText m_oVerbatimText;
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
     bool m_bWithCheckOption = false;
     TQVSQLViewWithOptions m_kWithOptions;

@@ -8,8 +8,9 @@ namespace qv {
 
 void TSQLText::AddLineWide(const WideString& p_wsLine)
 {
-    m_wsText += u"\r\n";
-    m_wsText += p_wsLine;
+    WideString& wsText = m_oText.Edit();
+    wsText += u"\r\n";
+    wsText += p_wsLine;
 }
 
 std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_CompactParts.h"
 #include "QVText.h"
 
 namespace qv {
@@ -74,19 +75,21 @@ enum TGridColumnType : std::uint8_t {
 class TSQLText {
 public:
     TSQLText() = default;
-    explicit TSQLText(WideString p_wsText) : m_wsText(std::move(p_wsText)) {}
-    std::unique_ptr<TSQLText> CopyCreate() const { return std::make_unique<TSQLText>(m_wsText); }
+    explicit TSQLText(WideString p_wsText) : m_oText(std::move(p_wsText)) {}
+    // Holds the same text as another holder (a module's text as written), without a copy.
+    explicit TSQLText(const TQVSharedText& p_oText) : m_oText(p_oText) {}
+    std::unique_ptr<TSQLText> CopyCreate() const { return std::make_unique<TSQLText>(m_oText); }
 
-    const WideString& GetTextWide() const { return m_wsText; }
-    void SetTextWide(const WideString& p_wsText) { m_wsText = p_wsText; }
-    const WideString& TextAsWideString() const { return m_wsText; }
+    const WideString& GetTextWide() const { return m_oText.Get(); }
+    void SetTextWide(const WideString& p_wsText) { m_oText.Set(p_wsText); }
+    const WideString& TextAsWideString() const { return m_oText.Get(); }
 
     // text := text + CR LF + line; the break is added even to an empty text, so a text
     // filled only by AddLineWide starts with CR LF.
     void AddLineWide(const WideString& p_wsLine);
 
 private:
-    WideString m_wsText;
+    TQVSharedText m_oText;
 };
 
 // SET options in force for a statement.

@@ -618,6 +618,7 @@ private:
     int32_t m_iParseErrorCount = 0;
     int32_t m_iUnicodeCharErrorCount = 0;
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>> m_oDeferredScriptObjects;
+    WideString m_wsScratchBody;  // ReadBodyTokenText's buffer
 
     void FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine);
     void AttachExtendedProperties();

@@ -36,7 +36,7 @@ void TDBSQLParser::ParseAlter()
 {
     WideString wsWord = PeekWideToken();
     if (SameText(wsWord, u"PROCEDURE") || SameText(wsWord, u"PROC")) {
-        GetWideToken();
+        SkipWideToken();
         auto oName = std::make_unique<TQVSQLObjectName>();
         try {
             ParseObjectName(oName.get());
@@ -52,11 +52,11 @@ void TDBSQLParser::ParseAlter()
         return;
     }
     if (SameText(wsWord, u"TABLE")) {
-        GetWideToken();
+        SkipWideToken();
         ParseAlterTable();
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     LogParseErrorWideFmt(u"\"ALTER TABLE/PROCEDURE\" EXPECTED, \"ALTER %s\" FOUND INSTEAD", wsWord);
 }
 
@@ -68,7 +68,7 @@ void TDBSQLParser::ParseAlterTable()
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
     if (SameText(PeekWideToken(), u"WITH")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsCheck = GetWideToken();
         if (!SameText(wsCheck, u"CHECK") && !SameText(wsCheck, u"NOCHECK"))
             LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
@@ -76,13 +76,13 @@ void TDBSQLParser::ParseAlterTable()
 
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"ADD")) {
-        GetWideToken();
+        SkipWideToken();
         while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName)) {
             if (EndOfFile() || PeekWideToken().empty())
                 break;
         }
     } else if (SameText(wsNext, u"DROP")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsKind = GetWideToken();
         if (SameText(wsKind, u"CONSTRAINT")) {
             WideString wsConstraint = ParseWideBracketsText();
@@ -98,7 +98,7 @@ void TDBSQLParser::ParseAlterTable()
             LogParseErrorWideFmt(u"ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"%s\" FOUND INSTEAD", wsKind);
         }
     } else if (SameText(wsNext, u"ALTER")) {
-        GetWideToken();
+        SkipWideToken();
         ParseAlterColumn(false, pTable, oName.get());
     } else {
         bool bNoCheck = false;
@@ -123,14 +123,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     if (SameText(wsWord, u"CONSTRAINT")) {
         oConstraint = std::make_unique<TDBConstraint>();
     } else if (kKeyword == dbctDefault) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         WideString wsFor = PeekWideToken();
         if (!SameText(wsFor, u"FOR")) {
             LogParseErrorWideFmt(u"ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"%s\" found instead", wsFor);
         } else {
-            GetWideToken();
+            SkipWideToken();
             WideString wsColumn = ParseWideBracketsText();
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
@@ -152,7 +152,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         oConstraint = std::make_unique<TDBConstraint>();
         bUnnamed = true;
     } else if (SameText(wsWord, u"ALTER")) {
-        GetWideToken();
+        SkipWideToken();
         ParseAlterColumn(false, p_oTable, p_oTableName);
     } else {
         ParseAlterColumn(true, p_oTable, p_oTableName);
@@ -191,7 +191,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
 
     WideString wsToken = PeekWideToken();
     if (wsToken == u",") {
-        GetWideToken();
+        SkipWideToken();
         return false;
     }
     if (SameText(wsToken, u"END"))
@@ -214,7 +214,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
                                    wsColumnWord);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
     }
     // The item reader names constraints after their table; a table the script has not
     // created is stood in for by an empty one of the same name.
@@ -301,14 +301,14 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     p_bNoCheck = SameText(wsWord, u"NOCHECK");
     if (!p_bNoCheck && !SameText(wsWord, u"CHECK"))
         return false;
-    GetWideToken();
+    SkipWideToken();
     WideString wsConstraintWord = PeekWideToken();
     if (!SameText(wsConstraintWord, u"CONSTRAINT")) {
         LogParseErrorWideFmt(u"ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                              wsConstraintWord);
         return true;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString wsList;
     if (SameText(PeekWideToken(), u"ALL")) {
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
@@ -319,7 +319,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
                 wsList += wsName;
                 break;
             }
-            GetWideToken();
+            SkipWideToken();
             wsList += wsName + u", ";
         }
         wsList += u" (table \"" + p_wsTableName + u"\")";

@@ -265,7 +265,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
     }
 
     if (PeekWideToken() == u",") {
-        GetWideToken();
+        SkipWideToken();
         if (!ParseOptionalNamedParameter(u"@futureonly",
                                          u"EXEC dbo.sp_bindrule @rulename = ..., @objname = ..., @futureonly \"=\" "
                                          u"EXPECTED, \"%s\" FOUND INSTEAD.",
@@ -294,7 +294,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         WideString wsValue = wsConstant;
         int iThisPosition = iCount + 1;
         if (PeekWideToken() == u"=") {
-            GetWideToken();
+            SkipWideToken();
             wsValue = ParseWideConstant(true, false);
             iThisPosition = 0;
             for (size_t i = 0; i < c_aParamNames.size(); ++i)
@@ -317,7 +317,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
 
         const WideString wsSeparator = PeekWideToken();
         if (wsSeparator == u",") {
-            GetWideToken();
+            SkipWideToken();
         } else {
             // The call ends at its batch's end, a ";", or the next statement of the batch.
             if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";" ||

@@ -132,13 +132,13 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
         oField->SetName(ParseWideBracketsText());
         WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC")) {
-            GetWideToken();
+            SkipWideToken();
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
         p_oList.push_back(std::move(oField));
         if (PeekWideToken() != u",")
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -195,11 +195,11 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
     }
     TQVFieldPersistType kPersisted = fptNone;
     if (SameText(PeekWideToken(), u"PERSISTED")) {
-        GetWideToken();
+        SkipWideToken();
         kPersisted = fptPersisted;
     } else if (SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
-        GetWideToken();
-        GetWideToken();
+        SkipWideToken();
+        SkipWideToken();
         kPersisted = fptNotPersisted;
     }
     p_oField->SetComputedValuePersisted(kPersisted);
@@ -210,7 +210,7 @@ WideString TDBSQLParser::ParseCollateClause()
 {
     if (!SameText(PeekWideToken(), u"COLLATE"))
         return WideString();
-    GetWideToken();
+    SkipWideToken();
     return GetWideToken();
 }
 
@@ -226,7 +226,7 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
         p_oClause.m_bIdentity = true;
     else
         return;
-    GetWideToken();
+    SkipWideToken();
     auto ReadNumber = [this]() {
         WideString wsNumber = GetWideToken();
         if (wsNumber == u"-" || wsNumber == u"+")
@@ -234,14 +234,14 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
         return wsNumber;
     };
     if (PeekWideToken() == u"(") {
-        GetWideToken();
+        SkipWideToken();
         WideString wsSeed = ReadNumber();
         long long iValue = 0;
         if (TryWideToInt(wsSeed, iValue))
             p_oClause.m_wsSeed = wsSeed;
         else
             LogParseErrorWideFmt(u"IDENTITY <seed> EXPECTED, \"%s\" FOUND INSTEAD", wsSeed);
-        GetWideToken();  // ","
+        SkipWideToken();  // ","
         WideString wsIncrement = ReadNumber();
         if (TryWideToInt(wsIncrement, iValue))
             p_oClause.m_wsIncrement = wsIncrement;
@@ -253,7 +253,7 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
     p_oClause.m_bNotNull = true;
     if (!SameText(PeekWideToken(), u"NOT"))
         return;
-    GetWideToken();
+    SkipWideToken();
     WideString wsAfterNot = GetWideToken();
     if (SameText(wsAfterNot, u"FOR")) {
         WideString wsReplication = GetWideToken();
@@ -294,7 +294,7 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     ApplyIdentityClause(p_oField, oClause);
 
     if (p_bReadDefault && SameText(PeekWideToken(), u"DEFAULT")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -304,13 +304,13 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"NOT")) {
-        GetWideToken();
+        SkipWideToken();
         if (SameText(GetWideToken(), u"NULL"))
             p_oField->SetNullType(dbntNotNull);
         else
             LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
     } else if (SameText(wsNext, u"NULL")) {
-        GetWideToken();
+        SkipWideToken();
         p_oField->SetNullType(dbntNull);
     }
 
@@ -339,7 +339,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
 
     bool bComputed = false;
     if (SameText(PeekWideToken(), u"AS")) {
-        GetWideToken();
+        SkipWideToken();
         if (pField != nullptr) {
             bComputed = true;
             pField->SetComputed(true);
@@ -354,19 +354,19 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pField->SetCollateTypeAsWideString(WideString());
         bool bFileStream = SameText(PeekWideToken(), u"FILESTREAM");
         if (bFileStream)
-            GetWideToken();
+            SkipWideToken();
         pField->SetFileStream(bFileStream);
         if (TakesCollation(pField->FieldType()))
             pField->SetCollateTypeAsWideString(ParseCollateClause());
         if (SameText(PeekNTokensWide(2), u"PRIMARY KEY")) {
-            GetWideToken();
-            GetWideToken();
+            SkipWideToken();
+            SkipWideToken();
             pField->SetPrimaryKey(true);
             // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
             // but it must not be left for the table reader, which would end the table there.
             WideString wsKind = PeekWideToken();
             if (SameText(wsKind, u"CLUSTERED") || SameText(wsKind, u"NONCLUSTERED"))
-                GetWideToken();
+                SkipWideToken();
         }
         ParseColumnNullability(pField, true);
         return;
@@ -375,12 +375,12 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pParam->SetParamAccessType(dbpatInput);
         pParam->SetDefaultValue(Variant::OfKind(varNull));
         if (PeekWideToken() == u"=") {
-            GetWideToken();
+            SkipWideToken();
             pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
         }
         WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"OUT") || SameText(wsNext, u"OUTPUT")) {
-            GetWideToken();
+            SkipWideToken();
             pParam->SetParamAccessType(dbpatOutput);
         }
     }
@@ -393,7 +393,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
                                     TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
 {
     if (SameText(PeekWideToken(), u"DEFAULT")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -404,13 +404,13 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     WideString wsConstraintName;
     bool bNamed = false;
     if (SameText(PeekWideToken(), u"CONSTRAINT")) {
-        GetWideToken();
+        SkipWideToken();
         wsConstraintName = ParseWideBracketsText();
         bNamed = true;
     }
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"DEFAULT")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -483,7 +483,7 @@ bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
     while (PeekWideToken() == u";") {
-        GetWideToken();
+        SkipWideToken();
         bAny = true;
     }
     return bAny;
@@ -493,7 +493,7 @@ bool TDBSQLParser::SkipSemicolons()
 void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
                                           const char16_t* p_wsMessage)
 {
-    GetWideToken();  // "("
+    SkipWideToken();  // "("
     while (!EndOfFile()) {
         WideString wsName = ParseWideBracketsText();
         if (wsName.empty())
@@ -501,7 +501,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
         TQVSQLSortOrder kOrder = dbsoNone;
         WideString wsNext = PeekWideToken();
         if (p_bSortOrder && (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC"))) {
-            GetWideToken();
+            SkipWideToken();
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
         p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
@@ -521,10 +521,10 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
 {
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"CLUSTERED")) {
-        GetWideToken();
+        SkipWideToken();
         p_oConstraint->SetClustered(true);
     } else if (SameText(wsNext, u"NONCLUSTERED")) {
-        GetWideToken();
+        SkipWideToken();
         p_oConstraint->SetClustered(false);
     } else {
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
@@ -550,7 +550,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
         LogParseErrorWide(u"FOREIGN KEY ... REFERENCES <name> \"(\" EXPECTED ");
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     while (!EndOfFile()) {
         WideString wsName = ParseWideBracketsText();
         if (wsName.empty())
@@ -584,13 +584,13 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
         WideString wsFor = PeekWideToken();
         bool bFor = SameText(wsFor, u"FOR");
         if (bFor)
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"CONSTRAINT ... CHECK NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD", wsFor);
         WideString wsReplication = PeekWideToken();
         bool bReplication = SameText(wsReplication, u"REPLICATION");
         if (bReplication)
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(
                 u"CONSTRAINT ... CHECK NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD", wsReplication);
@@ -634,7 +634,7 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
         p_oConstraint->SetNameAsWideString(u"[--UNNAMED--]");
         p_oConstraint->SetUnnamed(true);
     } else {
-        GetWideToken();  // CONSTRAINT
+        SkipWideToken();  // CONSTRAINT
         p_oConstraint->SetNameAsWideString(ParseWideBracketsText());
         p_oConstraint->SetUnnamed(false);
     }
@@ -706,7 +706,7 @@ void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bFore
             LogParseErrorWide(u"FOREIGN KEY ... \"REFERENCES\" EXPECTED ");
             return;
         }
-        GetWideToken();
+        SkipWideToken();
     }
     try {
         ParseForeignKeyReference(p_oConstraint, p_bInFieldDefinition);
@@ -740,7 +740,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
     while (SameText(PeekWideToken(), u"ON")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsEvent = GetWideToken();
         bool bDelete = SameText(wsEvent, u"DELETE");
         bool bUpdate = SameText(wsEvent, u"UPDATE");
@@ -754,7 +754,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
         if (SameText(wsAction, u"NO")) {
             WideString wsWord = PeekWideToken();
             if (SameText(wsWord, u"ACTION"))
-                GetWideToken();
+                SkipWideToken();
             else
                 LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON %s NO "
                                      u"\"ACTION\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
@@ -792,18 +792,18 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 {
     if (!SameText(PeekWideToken(), u"NOT"))
         return;
-    GetWideToken();
+    SkipWideToken();
     WideString wsFor = PeekWideToken();
     bool bFor = SameText(wsFor, u"FOR");
     if (bFor)
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
                              wsFor);
     WideString wsReplication = PeekWideToken();
     bool bReplication = SameText(wsReplication, u"REPLICATION");
     if (bReplication)
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(
             u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
@@ -817,10 +817,10 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 // parentheses the whole list belongs to the clause and is read in either case.
 void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
 {
-    GetWideToken();  // WITH
+    SkipWideToken();  // WITH
     bool bParenthesised = PeekWideToken() == u"(";
     if (bParenthesised)
-        GetWideToken();
+        SkipWideToken();
     while (!EndOfFile()) {
         WideString wsWord = GetWideToken();
         if (wsWord.empty())
@@ -828,7 +828,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
         TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
         WideString wsValue;
         if (PeekWideToken() == u"=") {
-            GetWideToken();
+            SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
         p_oConstraint->SetWithOption(kOption, wsValue);
@@ -842,10 +842,10 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             break;
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     if (bParenthesised && PeekWideToken() == u")")
-        GetWideToken();
+        SkipWideToken();
 }
 
 // The value expression of a DEFAULT, ended by whitespace outside parentheses and strings, a
@@ -876,7 +876,7 @@ void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
             wsValue += u' ';
         // A literal is one token: its blanks stay exactly as written.
         wsValue += wsToken;
-        GetWideToken();
+        SkipWideToken();
         bFirst = false;
     }
     StripOuterParentheses(wsValue);

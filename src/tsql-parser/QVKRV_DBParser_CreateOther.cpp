@@ -15,7 +15,7 @@ namespace {
 WideString TDBSQLParser::ParseOptionalAuthorization() {
     if (!SameText(PeekWideToken(), u"AUTHORIZATION"))
         return WideString();
-    GetWideToken();
+    SkipWideToken();
     return ParseWideBracketsText();
 }
 
@@ -44,7 +44,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
         if (SameText(GetWideToken(), u"NAME")) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
             if (PeekWideToken() == u".") {
-                GetWideToken();
+                SkipWideToken();
                 oType->SetExternalClassName(ParseWideBracketsText());
             }
             oType->SetSubType(ustExternalName);
@@ -53,7 +53,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
         if (PeekWideToken() == u"(") {
-            GetWideToken();
+            SkipWideToken();
             wsTypeDef += u"(" + GetWideToken();
             WideString wsClose = GetWideToken();
             if (wsClose == u",") {
@@ -70,7 +70,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
         if (SameText(wsNull, u"NULL")) {
-            GetWideToken();
+            SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
             LogParseErrorWideFmt(u"CREATE TYPE ... FROM ... NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
@@ -144,13 +144,13 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     WideString wsLogin;
     if (SameText(wsNext, u"WITHOUT") || SameText(wsNext, u"FOR")) {
         const bool bWithout = SameText(wsNext, u"WITHOUT");
-        GetWideToken();
+        SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
         if (!SameText(wsLoginWord, u"LOGIN")) {
             LogParseErrorWideFmt(u"CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsLoginWord);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         if (bWithout) {
             wsLabel = u"WITHOUT LOGIN";
         } else {
@@ -160,21 +160,21 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     }
     if (!SameText(PeekWideToken(), u"WITH"))
         return;
-    GetWideToken();
+    SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
     if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA")) {
         LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH \"DEFAULT_SCHEMA\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
                              wsLogin, wsSchemaWord);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     const WideString wsEquals = PeekWideToken();
     if (wsEquals != u"=") {
         LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH DEFAULT_SCHEMA \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
                              wsLogin, wsEquals);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     ParseWideBracketsText();
 }
 
@@ -184,7 +184,7 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
         LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     ParseWideConstant(true);
 }
 
@@ -194,17 +194,17 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     ParseOptionalAuthorization();
     if (!SameText(PeekWideToken(), u"VALIDATION"))
         return;
-    GetWideToken();
+    SkipWideToken();
     if (!ReadExpectedToken(u"=", u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead."))
         return;
     const WideString wsValidation = GetWideToken();
     if (SameText(wsValidation, u"VALID_XML")) {
         if (SameText(PeekWideToken(), u"WITH")) {
-            GetWideToken();
+            SkipWideToken();
             if (SameText(PeekWideToken(), u"SCHEMA"))
-                GetWideToken();
+                SkipWideToken();
             if (SameText(PeekWideToken(), u"COLLECTION"))
-                GetWideToken();
+                SkipWideToken();
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
         }
@@ -228,7 +228,7 @@ void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
 void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
     if (!SameText(PeekWideToken(), u"WITH"))
         return;
-    GetWideToken();
+    SkipWideToken();
     for (;;) {
         const WideString wsOption = GetWideToken();
         if (SameText(wsOption, u"STATUS") || SameText(wsOption, u"RETENTION")) {
@@ -243,10 +243,10 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                 for (;;) {
                     const WideString wsSub = PeekWideToken();
                     if (SameText(wsSub, u"STATUS")) {
-                        GetWideToken();
+                        SkipWideToken();
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
                     } else if (SameText(wsSub, u"PROCEDURE_NAME")) {
-                        GetWideToken();
+                        SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
                                                u"found instead."))
@@ -254,14 +254,14 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
                     } else if (SameText(wsSub, u"MAX_QUEUE_READERS")) {
-                        GetWideToken();
+                        SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
                                                u"expected, but \"%s\" found instead."))
                             return;
-                        GetWideToken();
+                        SkipWideToken();
                     } else if (SameText(wsSub, u"EXECUTE")) {
-                        GetWideToken();
+                        SkipWideToken();
                         if (!ReadExpectedToken(u"AS",
                                                u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
                                                u"but \"%s\" found instead."))
@@ -276,7 +276,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     }
                     if (PeekWideToken() != u",")
                         break;
-                    GetWideToken();
+                    SkipWideToken();
                 }
             } else {
                 if (!ReadExpectedToken(u"STATUS",
@@ -297,7 +297,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
         }
         if (PeekWideToken() != u",")
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -306,7 +306,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
     if (PeekWideToken() != u"(")
         return;
-    GetWideToken();
+    SkipWideToken();
     for (;;) {
         const WideString wsMessageType = ParseWideBracketsText();
         if (!ReadExpectedToken(u"SENT",
@@ -324,7 +324,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
         }
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     ReadExpectedToken(u")", u"CREATE CONTRACT ( ... \")\" expected, but \"%s\" found instead.");
 }
@@ -340,12 +340,12 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
     ParseObjectName(&oQueueName);
     if (PeekWideToken() != u"(")
         return;
-    GetWideToken();
+    SkipWideToken();
     for (;;) {
         ParseWideBracketsText();
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     ReadExpectedToken(u")", u"CREATE SERVICE ... ( ... \")\" expected, but \"%s\" found instead.");
 }

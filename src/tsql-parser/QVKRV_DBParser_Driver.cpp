@@ -12,6 +12,7 @@
 #include "QVKRV_ErrorLogging.h"
 #include "QVWideStd.h"
 #include "QVWideStringList.h"
+#include "QVWordTable.h"
 
 namespace qv {
 
@@ -58,10 +59,14 @@ constexpr std::array<TCreateKindInfo, ckNone> c_aCreateKinds = {{
 }};
 
 TCreateKind LookUpCreateKind(const WideString& p_wsWord) {
-    for (size_t i = 0; i < c_aCreateKinds.size(); ++i)
-        if (SameText(p_wsWord, c_aCreateKinds[i].m_wsWord))
-            return static_cast<TCreateKind>(i);
-    return ckNone;
+    static const TQVWordTable<TCreateKind> s_oTable = [] {
+        TQVWordTable<TCreateKind> oTable;
+        for (size_t i = 0; i < c_aCreateKinds.size(); ++i)
+            oTable.Add(c_aCreateKinds[i].m_wsWord, static_cast<TCreateKind>(i));
+        return oTable;
+    }();
+    const TCreateKind* pKind = s_oTable.Find(p_wsWord);
+    return pKind != nullptr ? *pKind : ckNone;
 }
 
 bool IsIndexKind(TCreateKind p_kKind) {
@@ -162,7 +167,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
         Text().SetLength(0);
         wsToken = PeekWideToken();
         if (IsBatchSeparator(wsToken)) {
-            GetWideToken();
+            SkipWideToken();
         } else if (!wsToken.empty()) {
             m_oDBStructure->SetOperationAdded(false);
             const int32_t iStartLine = LineCount();
@@ -196,15 +201,14 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
 
 namespace {
 
-void SetVerbatimText(TQVSQLBaseObject* p_oObject, const WideString& p_wsText) {
-    if (auto* oProc = dynamic_cast<TQVSQLStoredProc*>(p_oObject))
-        oProc->SetVerbatimTextAsWideString(p_wsText);
-    else if (auto* oFunction = dynamic_cast<TQVSQLFunction*>(p_oObject))
-        oFunction->SetVerbatimTextAsWideString(p_wsText);
+// A module's text as written is its statement's text: both hold the one copy.
+void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText) {
+    if (auto* oRoutine = dynamic_cast<TQVSQLProcBase*>(p_oObject))
+        oRoutine->SetVerbatimText(p_oText);
     else if (auto* oView = dynamic_cast<TQVSQLView*>(p_oObject))
-        oView->SetVerbatimTextAsWideString(p_wsText);
+        oView->SetVerbatimText(p_oText);
     else if (auto* oTrigger = dynamic_cast<TQVSQLTrigger*>(p_oObject))
-        oTrigger->SetVerbatimTextAsWideString(p_wsText);
+        oTrigger->SetVerbatimText(p_oText);
 }
 
 }  // namespace
@@ -224,9 +228,9 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     oOperation->SetEndLine(p_iEndLine);
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
     // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
-    WideString wsText = TrimWide(Text().View());
-    SetVerbatimText(oOperation->GetScriptedObjectRef(), wsText);
-    oOperation->SetSQLText(std::make_unique<TSQLText>(std::move(wsText)));
+    const TQVSharedText oText(TrimWide(Text().View()));
+    SetVerbatimText(oOperation->GetScriptedObjectRef(), oText);
+    oOperation->SetSQLText(std::make_unique<TSQLText>(oText));
 }
 
 // ---- first-keyword dispatch ---------------------------------------------------------------
@@ -285,31 +289,31 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         }
         if (SameText(wsWord, u"CLUSTERED")) {
             bClustered = true;
-            GetWideToken();
+            SkipWideToken();
         } else if (SameText(wsWord, u"NONCLUSTERED")) {
-            GetWideToken();
+            SkipWideToken();
         }
         break;
     }
     case ckSchema:
         if (SameText(PeekWideToken(), u"AUTHORIZATION")) {
-            GetWideToken();
+            SkipWideToken();
             bFlag = true;
         }
         break;
     case ckXml: {
         const WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"SCHEMA")) {
-            GetWideToken();
+            SkipWideToken();
             const WideString wsAfter = PeekWideToken();
             if (SameText(wsAfter, u"COLLECTION")) {
-                GetWideToken();
+                SkipWideToken();
             } else {
                 LogParseErrorWideFmt(u"CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
                 bRunReader = false;
             }
         } else if (SameText(wsNext, u"INDEX")) {
-            GetWideToken();
+            SkipWideToken();
             kKind = ckPrimary;
         } else {
             LogParseErrorWideFmt(u"CREATE XML \"SCHEMA\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
@@ -320,10 +324,10 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     case ckPrimary: {
         const WideString wsNext = PeekWideToken();
         if (wsNext == u"XML") {  // this one comparison is exact
-            GetWideToken();
+            SkipWideToken();
             const WideString wsAfter = PeekWideToken();
             if (SameText(wsAfter, u"INDEX")) {
-                GetWideToken();
+                SkipWideToken();
                 bFlag = true;
             } else {
                 LogParseErrorWideFmt(u"CREATE [PRIMARY] XML \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
@@ -338,11 +342,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     case ckFullText: {
         const WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"INDEX")) {
-            GetWideToken();
+            SkipWideToken();
         } else if (SameText(wsNext, u"CATALOG")) {
             // Written without an existence guard, as scripts (and our own change scripts)
             // often do: read as the guarded form is.
-            GetWideToken();
+            SkipWideToken();
             TQVSQLObjectName oCatalogName;
             ParseObjectName(&oCatalogName);
             ParseCreateFullTextCatalog(&oCatalogName, nullptr);
@@ -356,7 +360,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     case ckMessage: {
         const WideString wsNext = PeekWideToken();
         if (SameText(wsNext, u"TYPE"))
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE MESSAGE \"TYPE\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
         break;
@@ -418,7 +422,7 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -427,7 +431,7 @@ void TDBSQLParser::SkipToBlockEnd() {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"))
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -440,7 +444,7 @@ void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
             return;
         if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END")))
             return;
-        GetWideToken();
+        SkipWideToken();
         if (wsToken == u";")
             return;  // the statement's terminator
     }
@@ -463,31 +467,31 @@ void TDBSQLParser::IgnoreParseComments() {
 bool TDBSQLParser::IgnoreParseComment() {
     const WideString wsToken = PeekWideToken();
     if (wsToken == u"/") {
-        GetWideToken();
+        SkipWideToken();
         const WideString wsNext = PeekWideToken();
         if (wsNext != u"*") {
             LogParseErrorWideFmt(u"EXPECTED \"/*\", ENCOUNTERED \"/%s\" INSTEAD", wsNext);
             return false;
         }
-        GetWideToken();
+        SkipWideToken();
         while (!EndOfFile()) {
             const WideString wsPart = GetWideToken();
             if (wsPart.empty())
                 break;
             if (wsPart == u"*" && PeekWideToken() == u"/") {
-                GetWideToken();
+                SkipWideToken();
                 break;
             }
         }
         return true;
     }
     if (wsToken == u"-") {
-        GetWideToken();
+        SkipWideToken();
         if (PeekWideToken() != u"-") {
             LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
             return false;
         }
-        GetWideToken();
+        SkipWideToken();
         // The rest of the current line, without reading into the next one.
         while (!EndOfFile()) {
             const WideString wsChar = PeekChar();
@@ -514,7 +518,7 @@ void TDBSQLParser::ParseSet() {
     const WideString wsValue = PeekWideToken();
     bool bValue = true;
     if (SameText(wsValue, u"ON") || SameText(wsValue, u"OFF")) {
-        GetWideToken();
+        SkipWideToken();
         bValue = SameText(wsValue, u"ON");
     }
     // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state.

@@ -46,7 +46,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     if (!p_bDropProcessed) {
         const WideString wsWord = PeekWideToken();
         if (SameText(wsWord, u"DROP")) {
-            GetWideToken();
+            SkipWideToken();
         } else if (SameText(wsWord, u"ALTER")) {
             ParseDropAlter();
             return;
@@ -54,7 +54,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
             ParseDisable();
             return;
         } else if (SameText(wsWord, u"IF")) {
-            GetWideToken();
+            SkipWideToken();
             ParseIf();
             return;
         } else if (SameText(wsWord, u"EXEC") || SameText(wsWord, u"EXECUTE")) {
@@ -79,10 +79,10 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     };
 
     if (bExec) {
-        GetWideToken();  // EXEC or EXECUTE
+        SkipWideToken();  // EXEC or EXECUTE
         const WideString wsProc = PeekWideToken();
         if (SameText(wsProc, u"SP_DROPTYPE")) {
-            GetWideToken();
+            SkipWideToken();
             bool bUnicode = false;
             WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
             if (wsType.size() >= 2 && wsType.front() == u'\'' && wsType.back() == u'\'')
@@ -98,13 +98,13 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
             LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\"/\"sys\", BUT \"%s\" FOUND INSTEAD.", wsProc);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         const WideString wsDot = PeekWideToken();
         if (wsDot != u".") {
             LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\", BUT \"%s\" FOUND INSTEAD.", wsDot);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         const WideString wsName = PeekWideToken();
         if (bDbo && !SameText(wsName, u"sp_fulltext_catalog")) {
             LogParseErrorWideFmt(u"EXPECTED EXEC dbo. \"sp_fulltext_catalog\", BUT \"%s\" FOUND INSTEAD.", wsName);
@@ -115,7 +115,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
                                  wsName);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         TQVSQLParams oParams;
         ParseExecParameters(wsName, oParams);
         return;
@@ -173,7 +173,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
 void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName) {
     if (!SameText(PeekWideToken(), u"ON"))
         return;
-    GetWideToken();
+    SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(&oTableName));
@@ -191,15 +191,15 @@ void TDBSQLParser::ParseDropAlter() {
         return;
     if (!SameText(PeekWideToken(), u"TABLE"))
         return;
-    GetWideToken();
+    SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
     if (!SameText(PeekWideToken(), u"DROP"))
         return;
-    GetWideToken();
+    SkipWideToken();
     if (!SameText(PeekWideToken(), u"CONSTRAINT"))
         return;
-    GetWideToken();
+    SkipWideToken();
     ParseWideBracketsText();
 }
 
@@ -207,20 +207,20 @@ void TDBSQLParser::ParseDropAlter() {
 void TDBSQLParser::ParseDisable() {
     if (!SameText(GetWideToken(), u"DISABLE") || !SameText(PeekWideToken(), u"TRIGGER"))
         return;
-    GetWideToken();
+    SkipWideToken();
     TQVSQLObjectName oTriggerName;
     ParseObjectName(&oTriggerName);
     if (!SameText(PeekWideToken(), u"ON"))
         return;
-    GetWideToken();
+    SkipWideToken();
     const WideString wsTarget = PeekWideToken();
     if (SameText(wsTarget, u"DATABASE")) {
-        GetWideToken();
+        SkipWideToken();
     } else if (SameText(wsTarget, u"ALL")) {
-        GetWideToken();
+        SkipWideToken();
         const WideString wsServer = PeekWideToken();
         if (SameText(wsServer, u"SERVER"))
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);
     } else {

@@ -53,10 +53,10 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
     for (const WideString wsOwner : {u"dbo", u"sys"}) {
         if (!SameText(PeekWideToken(), wsOwner))
             continue;
-        GetWideToken();
+        SkipWideToken();
         const WideString wsDot = PeekWideToken();
         if (wsDot == u".")
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"EXEC " + wsOwner + u" \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
     }
@@ -67,7 +67,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         // any other bracketed procedure is left to the main loop.
         const WideString wsFirst = ParseWideBracketsText();
         if (PeekWideToken() == u".") {
-            GetWideToken();
+            SkipWideToken();
             const WideString wsSecond = ParseWideBracketsText();
             if (SameText(wsFirst, u"dbo") && SameText(wsSecond, u"aspnet_RegisterSchemaVersion")) {
                 TQVSQLParams oParams;
@@ -79,7 +79,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         for (const TExecReaderInfo& oInfo : c_aExecReaders) {
             if (!SameText(wsProc, oInfo.m_wsProcName))
                 continue;
-            GetWideToken();
+            SkipWideToken();
             (this->*oInfo.m_pReader)();
             bFound = true;
             break;
@@ -93,7 +93,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
     }
 
     if (p_bExpectBlockEnd && SameText(PeekWideToken(), u"END"))
-        GetWideToken();
+        SkipWideToken();
 }
 
 // ---- argument lists -----------------------------------------------------------------------
@@ -105,10 +105,10 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         if (wsNext.empty() || IsBatchSeparator(wsNext))
             return;
         if (wsNext.front() == u'@') {
-            GetWideToken();
+            SkipWideToken();
             WideString wsValue;
             if (PeekWideToken() == u"=") {
-                GetWideToken();
+                SkipWideToken();
                 wsValue = ParseWideConstant(false, false);
             }
             try {
@@ -122,7 +122,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         }
         if (PeekWideToken() != u",")
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -131,7 +131,7 @@ bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, 
     p_bFound = SameText(PeekWideToken(), p_wsParamName);
     if (!p_bFound)
         return true;
-    GetWideToken();
+    SkipWideToken();
     const WideString wsToken = GetWideToken();
     if (wsToken == u"=")
         return true;
@@ -204,7 +204,7 @@ void TDBSQLParser::ParseExecParens() {
         const WideString wsNext = PeekWideToken();
         if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
-        GetWideToken();
+        SkipWideToken();
         if (wsNext == u"(")
             ++iDepth;
         else if (wsNext == u")")
@@ -275,17 +275,17 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
 // the embedded statement as the end of the file would.
 void TDBSQLParser::ParseExecSPExecuteSQL() {
     if (SameText(PeekWideToken(), u"@statement")) {
-        GetWideToken();
+        SkipWideToken();
         if (PeekWideToken() == u"=")
-            GetWideToken();
+            SkipWideToken();
     }
     if (!OpenEmbeddedLiteral(true)) {
-        GetWideToken();
+        SkipWideToken();
         return;
     }
     try {
         if (SameText(PeekWideToken(), u"CREATE")) {
-            GetWideToken();
+            SkipWideToken();
             ParseCreate(false, false);
         }
         // Other statement text is not read; the rest of the literal is passed over.
@@ -335,7 +335,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     for (;;) {
         const WideString wsConstant = ReadArgument();
         if (PeekWideToken() == u"=") {
-            GetWideToken();
+            SkipWideToken();
             const WideString wsValue = ReadArgument();
             size_t iField = 0;
             while (iField < c_aExtPropParamNames.size() && wsConstant != c_aExtPropParamNames[iField])
@@ -349,7 +349,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
         }
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
         ++iPosition;
     }
     if (iPosition > c_aExtPropParamNames.size())
@@ -358,7 +358,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
 
     const WideString wsNext = PeekWideToken();
     if (IsBatchSeparator(wsNext))
-        GetWideToken();
+        SkipWideToken();
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";" && !IsStatementKeyword(wsNext) &&
              !SameText(wsNext, u"END"))
         LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
@@ -377,7 +377,7 @@ void TDBSQLParser::ParseExecSPRename() {
     ParseObjectNameFromConstant(oOldName.get());
     if (PeekWideToken() != u",")
         return;
-    GetWideToken();
+    SkipWideToken();
     auto oNewName = std::make_unique<TQVSQLObjectName>();
     ParseObjectNameFromConstant(oNewName.get());
 

@@ -17,7 +17,7 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     auto oIndex = std::make_unique<TQVSQLFullTextIndex>();
     if (!IsWord(PeekWideToken(), u"ON"))
         return;
-    GetWideToken();
+    SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
     ParseFullTextIndexColumns(oIndex.get());
@@ -26,13 +26,13 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     if (!IsWord(wsToken, u"KEY")) {
         LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
     } else {
-        GetWideToken();
+        SkipWideToken();
         wsToken = PeekWideToken();
         if (!IsWord(wsToken, u"INDEX")) {
             LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON KEY \"INDEX\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                  wsToken);
         } else {
-            GetWideToken();
+            SkipWideToken();
             TQVSQLObjectName oKeyIndexName;
             ParseObjectName(&oKeyIndexName);
             oIndex->IndexName()->Assign(&oKeyIndexName);
@@ -62,57 +62,57 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
     if (PeekWideToken() != u"(")
         return;
-    GetWideToken();
+    SkipWideToken();
     for (;;) {
         auto oColumn = std::make_unique<TQVSQLFullTextIndexColumn>();
         oColumn->SetColumnName(ReadNamePartText());
         if (IsWord(PeekWideToken(), u"TYPE")) {
-            GetWideToken();
+            SkipWideToken();
             if (IsWord(PeekWideToken(), u"COLUMN")) {
-                GetWideToken();
+                SkipWideToken();
                 oColumn->SetTypeColumnName(ReadNamePartText());
             }
         }
         if (IsWord(PeekWideToken(), u"LANGUAGE")) {
-            GetWideToken();
+            SkipWideToken();
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
         p_oIndex->AddColumn(std::move(oColumn));
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     const WideString wsToken = PeekWideToken();
     if (wsToken == u")")
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
 }
 
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
 void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
-    GetWideToken();
+    SkipWideToken();
     if (PeekWideToken() != u"(") {
         const WideString wsNext = PeekWideToken();
         if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";")
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     if (IsWord(PeekWideToken(), u"FILEGROUP")) {
-        GetWideToken();
+        SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
         if (PeekWideToken() == u",") {
-            GetWideToken();
+            SkipWideToken();
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         }
     } else {
         p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         if (PeekWideToken() == u",") {
-            GetWideToken();
+            SkipWideToken();
             const WideString wsToken = PeekWideToken();
             if (IsWord(wsToken, u"FILEGROUP")) {
-                GetWideToken();
+                SkipWideToken();
                 p_oIndex->SetCatalogFileGroup(ReadNamePartText());
             } else {
                 LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... , \"FILEGROUP\" EXPECTED, BUT "
@@ -123,52 +123,52 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     }
     const WideString wsClose = PeekWideToken();
     if (wsClose == u")")
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                              wsClose);
 }
 
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
-    GetWideToken();
+    SkipWideToken();
     bool bParen = false;
     if (PeekWideToken() == u"(") {
-        GetWideToken();
+        SkipWideToken();
         bParen = true;
     }
     for (;;) {
         const WideString wsOption = PeekWideToken();
         if (IsWord(wsOption, u"CHANGE_TRACKING")) {
-            GetWideToken();
+            SkipWideToken();
             const WideString wsNext = PeekWideToken();
             if (wsNext == u"=") {
-                GetWideToken();
+                SkipWideToken();
                 p_oIndex->SetChangeTrackingOption(GetWideToken());
             } else if (IsWord(wsNext, u"AUTO") || IsWord(wsNext, u"MANUAL") || IsWord(wsNext, u"OFF")) {
                 // The "=" is optional in CHANGE_TRACKING [=] mode.
                 p_oIndex->SetChangeTrackingOption(GetWideToken());
             }
         } else if (IsWord(wsOption, u"NO")) {
-            GetWideToken();
+            SkipWideToken();
             if (IsWord(PeekWideToken(), u"POPULATION")) {
-                GetWideToken();
+                SkipWideToken();
                 p_oIndex->SetChangeTrackingOptionNoPop(true);
             }
         } else if (IsWord(wsOption, u"STOPLIST")) {
-            GetWideToken();
+            SkipWideToken();
             if (PeekWideToken() == u"=") {
-                GetWideToken();
+                SkipWideToken();
                 p_oIndex->SetStopListOption(ReadNamePartText());
             }
         }
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     if (bParen) {
         const WideString wsClose = PeekWideToken();
         if (wsClose == u")")
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON (...) WITH ( ... \")\" EXPECTED, BUT \"%s\" "
                                  u"FOUND INSTEAD",
@@ -186,17 +186,17 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
     for (;;) {
         const WideString wsClause = PeekWideToken();
         if (IsWord(wsClause, u"ON")) {
-            GetWideToken();
+            SkipWideToken();
             if (ReadExpectedToken(u"FILEGROUP",
                                   u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 oCatalog->SetFileGroup(GetWideToken());
         } else if (IsWord(wsClause, u"IN")) {
-            GetWideToken();
+            SkipWideToken();
             if (ReadExpectedToken(u"PATH",
                                   u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 oCatalog->SetPath(ParseWideConstant(true));
         } else if (IsWord(wsClause, u"WITH")) {
-            GetWideToken();
+            SkipWideToken();
             if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" "
                                                           u"EXPECTED, BUT \"%s\" FOUND INSTEAD.") ||
                 !ReadExpectedToken(u"=", u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT "
@@ -212,12 +212,12 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
                                      u"\"%s\" FOUND INSTEAD.",
                                      wsWord);
         } else if (IsWord(wsClause, u"AS")) {
-            GetWideToken();
+            SkipWideToken();
             if (ReadExpectedToken(u"DEFAULT",
                                   u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
                 bIsDefault = true;
         } else if (IsWord(wsClause, u"AUTHORIZATION")) {
-            GetWideToken();
+            SkipWideToken();
             oCatalog->SetAuthorization(ReadNamePartText());
         } else {
             break;

@@ -137,7 +137,7 @@ bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::v
             p_iFailedIndex = static_cast<int32_t>(i);
             return false;
         }
-        GetWideToken();
+        SkipWideToken();
         if (!wsMatched.empty())
             wsMatched += u' ';
         wsMatched += wsToken;
@@ -167,7 +167,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
                                         FormatArg(wsToken)});
                 return false;
             }
-            GetWideToken();
+            SkipWideToken();
             if (wsToken == u"(")
                 ++m_iGuardDepth;
             else if (wsToken == u")")
@@ -191,7 +191,7 @@ void TDBSQLParser::SkipRestOfGuard() {
             break;
         if (m_iGuardDepth <= 0 && IsGuardedStatementWord(wsToken))
             break;
-        GetWideToken();
+        SkipWideToken();
         if (wsToken == u"(") {
             ++m_iGuardDepth;
         } else if (wsToken == u")") {
@@ -231,10 +231,10 @@ bool TDBSQLParser::ReadAnyGuardedStatement() {
         return true;
     const WideString wsToken = PeekWideToken();
     if (IsWord(wsToken, u"ALTER")) {
-        GetWideToken();
+        SkipWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"DROP")) {
-        GetWideToken();
+        SkipWideToken();
         ParseGuardedDrop(*this, true, psNone);
     } else {
         return false;
@@ -287,10 +287,10 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
         IgnoreParseUnknownSQLCommand();
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString wsProc = ReadNamePartText();
     if (SameText(wsProc, u"dbo") && PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         wsProc = ReadNamePartText();
     }
     if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE")) {
@@ -306,7 +306,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
 void TDBSQLParser::ParseIfExistsGuard() {
     bool bParen = false;
     if (PeekWideToken() == u"(") {
-        GetWideToken();
+        SkipWideToken();
         bParen = true;
         m_iGuardDepth = 1;
     }
@@ -317,7 +317,7 @@ void TDBSQLParser::ParseIfExistsGuard() {
     if (bParen) {
         const WideString wsToken = PeekWideToken();
         if (wsToken == u")" && m_iGuardDepth == 1) {
-            GetWideToken();
+            SkipWideToken();
             m_iGuardDepth = 0;
         } else {
             // The query went on past what was read: a condition of a shape not known.
@@ -336,13 +336,13 @@ void TDBSQLParser::ParseIfExistsGuard() {
 void TDBSQLParser::ParseIfObjectID() {
     if (PeekWideToken() != u"(")
         return;
-    GetWideToken();
+    SkipWideToken();
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
     if (PeekWideToken() != u")") {
         const WideString wsComma = PeekWideToken();
         if (wsComma == u",")
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseWarningWideFmt(u"IF OBJECT_ID(<object name> \",\" EXPECTED, \"%s\" FOUND INSTEAD.", wsComma);
         ParseWideUnicodeConstant(bUnicode, true);
@@ -352,7 +352,7 @@ void TDBSQLParser::ParseIfObjectID() {
         LogParseErrorWideFmt(u"IF OBJECT_ID(<object name>... \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsClose);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"IF OBJECT_ID(<object name>, <object type>)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed)) {
@@ -373,13 +373,13 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
                            false);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     wsToken = GetWideToken();
     if (wsToken != u">") {
         LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"if (@@microsoftversion > ...", {u")", u"EXEC", u"("}, wsError, iFailed))
@@ -401,7 +401,7 @@ void TDBSQLParser::ParseIfNot() {
         return;
     const WideString wsColumn = PeekWideToken();
     if (wsColumn == u"*" || wsColumn == u"1" || IsWord(wsColumn, u"name")) {
-        GetWideToken();
+        SkipWideToken();
     } else {
         GuardNotRecognised(FormatWide(u"if not exists ( select \"*\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                       {FormatArg(wsColumn)}),
@@ -470,7 +470,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
             IgnoreParseUnknownSQLCommand();
             return false;
         }
-        GetWideToken();
+        SkipWideToken();
         wsMatched += (wsMatched.empty() ? u"" : u" ") + wsToken;
         return true;
     };
@@ -508,7 +508,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
 void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&) {
     WideString wsTable = p_wsFirst;
     if (wsTable == u":") {
-        GetWideToken();
+        SkipWideToken();
         const WideString wsSecond = PeekWideToken();
         if (wsSecond != u":") {
             GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM : \":\" EXPECTED, \"%s\" FOUND INSTEAD.",
@@ -516,7 +516,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                                false);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         ParseIfNotListExtendedProperty(false);
         return;
     }
@@ -528,7 +528,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                                false);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         wsTable = ReadNamePartText();
     }
     const WideString C = c_wsGuardConstant;
@@ -538,7 +538,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                                 {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
             return;
         if (IsWord(PeekWideToken(), u"CREATE")) {
-            GetWideToken();
+            SkipWideToken();
             ParseCreate(false, false);
         }
     } else if (IsWord(wsTable, u"sysobjects")) {
@@ -561,10 +561,10 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                 IgnoreParseUnknownSQLCommand();
                 return;
             }
-            GetWideToken();
+            SkipWideToken();
             ParseAlter();
             if (bBlock && IsWord(PeekWideToken(), u"END"))
-                GetWideToken();
+                SkipWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
                 return;
@@ -583,7 +583,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}))
             return;
         if (PeekWideToken() == u"N")
-            GetWideToken();
+            SkipWideToken();
         auto oCatalogName = std::make_unique<TQVSQLObjectName>();
         ParseObjectNameFromConstant(oCatalogName.get());
         const WideString wsClose = PeekWideToken();
@@ -594,13 +594,13 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                                false);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         m_iGuardDepth = 0;
         if (PeekNTokensWide(2).empty() || !IsWord(PeekWideToken(), u"CREATE")) {
             ReadAnyGuardedStatement();
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         WideString wsMatchError;
         int32_t iFailed = 0;
         if (!ParseExactWideSQL(u"IF NOT EXISTS (...) CREATE", {u"FULLTEXT", u"CATALOG"}, wsMatchError, iFailed)) {
@@ -629,7 +629,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         return;
     }
     if (!p_bNameRead)
-        GetWideToken();
+        SkipWideToken();
     const WideString wsOpen = PeekWideToken();
     if (wsOpen != u"(") {
         GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty \"(\" EXPECTED, \"%s\" FOUND "
@@ -655,11 +655,11 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
                              oParams.size());
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     m_iGuardDepth = 0;
     bool bBlock = false;
     if (PeekWideToken() == u"BEGIN") {
-        GetWideToken();
+        SkipWideToken();
         bBlock = true;
     }
     const WideString wsExec = PeekWideToken();
@@ -669,7 +669,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
                              wsExec);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     ParseExec(bBlock);
 }
 
@@ -681,7 +681,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                            false);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     const WideString wsCatalog = ReadNamePartText();
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + wsCatalog;
@@ -736,7 +736,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                                  wsAlter);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         ParseAlter();
     } else if (wsCatalog == u"check_constraints" || wsCatalog == u"views" || wsCatalog == u"triggers" ||
                wsCatalog == u"database_principals" || wsCatalog == u"fulltext_indexes" || wsCatalog == u"stats") {
@@ -762,7 +762,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (!Match({u"WHERE"}))
         return;
     if (!wsAlias.empty() && SameText(PeekWideToken(), wsAlias)) {
-        GetWideToken();
+        SkipWideToken();
         if (!Match({u"."}))
             return;
     }
@@ -771,7 +771,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         if (!Match({u"name", u"=", C}))
             return;
         if (IsWord(PeekWideToken(), u"AND")) {
-            GetWideToken();
+            SkipWideToken();
             if (IsWord(PeekWideToken(), u"type")) {
                 if (!Match({u"type", u"=", C, u")"}))
                     return;
@@ -788,7 +788,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         if (!Match({u"object_id", u"=", u"OBJECT_ID", u"(", C, u")"}))
             return;
         if (IsWord(PeekWideToken(), u"AND")) {
-            GetWideToken();
+            SkipWideToken();
             if (IsWord(PeekWideToken(), u"type")) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
                     return;
@@ -808,7 +808,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         return;
     const WideString wsToken = PeekWideToken();
     if (IsWord(wsToken, u"ALTER") && !bBlock) {
-        GetWideToken();
+        SkipWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"ALTER")) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"%s\" NOT EXPECTED, \"BEGIN\" ... \"END\" NOT SUPPORTED FOR THIS "
@@ -848,7 +848,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
             const WideString wsToken = PeekWideToken();
             if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")")))
                 break;
-            GetWideToken();
+            SkipWideToken();
             if (wsToken == u"(")
                 ++iDepth;
             else if (wsToken == u")")
@@ -856,7 +856,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         }
     }
     if (IsWord(PeekWideToken(), u"WHERE")) {
-        GetWideToken();
+        SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
             if (SameText(wsTable, u"SYSOBJECTS"))
@@ -881,12 +881,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         }
     }
     if (IsWord(PeekWideToken(), u"ORDER")) {
-        GetWideToken();
+        SkipWideToken();
         if (!IsWord(GetWideToken(), u"BY"))
             LogParseErrorWide(u"ORDER clause requires \"BY\"");
     }
     if (IsWord(PeekWideToken(), u"GROUP")) {
-        GetWideToken();
+        SkipWideToken();
         if (!IsWord(GetWideToken(), u"BY"))
             LogParseErrorWide(u"GROUP clause requires \"BY\"");
     }
@@ -897,12 +897,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
 void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
     const WideString wsToken = PeekWideToken();
     if (wsToken == u"*") {
-        GetWideToken();
+        SkipWideToken();
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
     if (wsToken == u"1") {
-        GetWideToken();
+        SkipWideToken();
         p_oSelectColumns->SetIfExists1Col(true);
         return;
     }
@@ -912,7 +912,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     while (PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         ReadNamePartText();
     }
     LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\"", wsColumn);
@@ -922,7 +922,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
     const WideString C = c_wsGuardConstant;
     bool bParen = false;
     if (PeekWideToken() == u"(") {
-        GetWideToken();
+        SkipWideToken();
         ++m_iGuardDepth;
         bParen = true;
     }
@@ -940,7 +940,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                             {FormatArg(p_wsAlias), FormatArg(wsToken)}));
             return false;
         }
-        GetWideToken();
+        SkipWideToken();
         wsToken = ReadNamePartText();
         if (!SameText(wsToken, p_wsColumn)) {
             Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s. \"%s\" EXPECTED, \"%s\" FOUND INSTEAD",
@@ -963,7 +963,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
                                  {u"SYSSTAT", u"&", u"0xf", u"="}, wsError))
                 return Fail(wsError);
-            GetWideToken();
+            SkipWideToken();
             kResult = swctSysobjectsIDMatch;
         } else if (IsWord(wsNext, u"OBJECTPROPERTY")) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
@@ -982,7 +982,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 return Fail(wsError);
             kResult = swctSysobjectsIDMatch;
         } else if (IsWord(wsNext, u"XTYPE")) {
-            GetWideToken();
+            SkipWideToken();
             bool bStandard = true;
             ParseXTypeInList(bStandard);
             if (!bStandard)
@@ -1011,9 +1011,9 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         if (wsEquals != u"=")
             return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                    {FormatArg(wsEquals)}));
-        GetWideToken();
+        SkipWideToken();
         if (PeekWideToken() == u"N")
-            GetWideToken();
+            SkipWideToken();
         p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
         p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
         if (IsWord(PeekWideToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
@@ -1029,7 +1029,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...", {u")"}, wsError))
             return Fail(wsError);
         if (IsWord(PeekWideToken(), u"AND")) {
-            GetWideToken();
+            SkipWideToken();
             if (IsWord(PeekWideToken(), u"parent_object_id")) {
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")"}, wsError))
@@ -1048,7 +1048,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                     return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in "
                                            u"(... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                            {FormatArg(wsClose)}));
-                GetWideToken();
+                SkipWideToken();
                 --m_iGuardDepth;
             }
         }
@@ -1061,7 +1061,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                              wsError))
             return Fail(wsError);
         if (PeekWideToken() == u"N")
-            GetWideToken();
+            SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysSchemaIDMatch;
     } else if (SameText(wsWord, u"st")) {
@@ -1072,7 +1072,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = "
                                    u"ss.schema_id WHERE st.name \"=\" EXPECTED, \"%s\" FOUND INSTEAD",
                                    {FormatArg(wsEquals)}));
-        GetWideToken();
+        SkipWideToken();
         bool bUnicode = false;
         WideString wsName = ParseWideUnicodeConstant(bUnicode, true);
         if (wsName.size() >= 2 && wsName.front() == u'\'' && wsName.back() == u'\'')
@@ -1096,9 +1096,9 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name \"=\", \"%s\" FOUND "
                                    u"INSTEAD",
                                    {FormatArg(wsEquals)}));
-        GetWideToken();
+        SkipWideToken();
         if (PeekWideToken() == u"N")
-            GetWideToken();
+            SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
     } else {
@@ -1107,7 +1107,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                {FormatArg(wsWord)}));
     }
     if (bParen && PeekWideToken() == u")") {
-        GetWideToken();
+        SkipWideToken();
         --m_iGuardDepth;
     }
     return kResult;
@@ -1129,9 +1129,9 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                 LogParseWarningWideFmt(u"IF EXISTS (SELECT <cols> FROM \"dbo\" or \"sys\" expected.  \"%s\" found instead.",
                                        wsOwner);
         } else {
-            GetWideToken();
+            SkipWideToken();
             if (PeekWideToken() == u":") {
-                GetWideToken();
+                SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
                 WideString wsError;
@@ -1141,12 +1141,12 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
         WideString wsAlias;
         const WideString wsNext = PeekWideToken();
         if (wsNext == u",") {
-            GetWideToken();
+            SkipWideToken();
             bMore = true;
         } else if (IsGuardAliasWord(wsNext)) {
             wsAlias = ReadNamePartText();
             if (PeekWideToken() == u",") {
-                GetWideToken();
+                SkipWideToken();
                 bMore = true;
             }
         }
@@ -1163,14 +1163,14 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
             p_wsError = FormatWide(u"\"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsOpen)});
             return;
         }
-        GetWideToken();
+        SkipWideToken();
     }
     bool bComma = true;
     while (bComma && !EndOfFile()) {
         p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
         bComma = PeekWideToken() == u",";
         if (bComma)
-            GetWideToken();
+            SkipWideToken();
     }
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
@@ -1178,7 +1178,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
             p_wsError = FormatWide(u"\")\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsClose)});
             return;
         }
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -1232,20 +1232,20 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
         ParseBlockStatement(p_kParseState, false);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     // Every statement of the block is read whole, up to its END.
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsWord(wsToken, u"END") || IsBatchSeparator(wsToken))
             break;
         if (wsToken == u";") {
-            GetWideToken();
+            SkipWideToken();
             continue;
         }
         ParseBlockStatement(p_kParseState, true);
     }
     if (IsWord(PeekWideToken(), u"END"))
-        GetWideToken();
+        SkipWideToken();
 }
 
 // One statement governed by a guard: a DROP (or the other statements such guards hold), a
@@ -1257,7 +1257,7 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
         return;
     }
     if (IsWord(wsToken, u"CREATE")) {
-        GetWideToken();
+        SkipWideToken();
         ParseCreate(p_bInBlock, false);
         return;
     }
@@ -1270,12 +1270,12 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
         if (IsBatchSeparator(wsNext))
             break;
         if (IsWord(wsNext, u"BEGIN")) {
-            GetWideToken();
+            SkipWideToken();
             ++iDepth;
         } else if (IsWord(wsNext, u"END")) {
             if (iDepth == 0)
                 break;
-            GetWideToken();
+            SkipWideToken();
             --iDepth;
         } else if (p_bInBlock && !bFirst && iDepth == 0 &&
                    (IsWord(wsNext, u"DROP") || IsWord(wsNext, u"CREATE") || IsWord(wsNext, u"IF"))) {

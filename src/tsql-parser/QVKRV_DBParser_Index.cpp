@@ -107,7 +107,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                 } else if (SameText(wsNext, u"INCLUDE")) {
                     ParseIncludeColumns(oIndex.get());
                 } else if (SameText(wsNext, u"ON")) {
-                    GetWideToken();
+                    SkipWideToken();
                     ParseWideBracketsText();  // the filegroup is not compared
                 } else {
                     break;
@@ -132,12 +132,12 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
         oIndex = ReadIndexKey(*this, dbctXmlIndex, false, false, *p_oObjectName);
         oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
         if (PeekWideToken() == u")")
-            GetWideToken();
+            SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND",
                                  PeekWideToken());
         if (SameText(PeekWideToken(), u"USING")) {
-            GetWideToken();
+            SkipWideToken();
             WideString wsToken = GetWideToken();
             if (!SameText(wsToken, u"XML")) {
                 LogParseErrorWideFmt(
@@ -151,7 +151,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 ParseObjectName(oUsingName.get());
                 oIndex->SetXmlUsingIndexName(std::move(oUsingName));
                 if (SameText(PeekWideToken(), u"FOR")) {
-                    GetWideToken();
+                    SkipWideToken();
                     wsToken = GetWideToken();
                     if (SameText(wsToken, u"VALUE") || SameText(wsToken, u"PATH") || SameText(wsToken, u"PROPERTY"))
                         oIndex->SetXmlForOption(UpperCase(wsToken));
@@ -171,21 +171,21 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
 
 void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
 {
-    GetWideToken();  // INCLUDE
+    SkipWideToken();  // INCLUDE
     const bool bParenthesised = PeekWideToken() == u"(";
     if (bParenthesised)
-        GetWideToken();
+        SkipWideToken();
     TQVSQLConstraintFieldList oColumns;
     ParseIndexColumnList(oColumns);
     for (auto& oColumn : oColumns)
         p_oConstraint->AddIncludeField(std::move(oColumn));
     if (bParenthesised && PeekWideToken() == u")")
-        GetWideToken();
+        SkipWideToken();
 }
 
 void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
 {
-    GetWideToken();  // WITH
+    SkipWideToken();  // WITH
     TQVSQLViewWithOptions kOptions = p_oView->WithOptions();
     while (!EndOfFile()) {
         WideString wsWord = GetWideToken();
@@ -194,7 +194,7 @@ void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
         kOptions.set(ViewOptionForWord(wsWord));
         if (PeekWideToken() != u",")
             break;
-        GetWideToken();
+        SkipWideToken();
     }
     p_oView->SetWithOptions(kOptions);
 }

@@ -235,7 +235,7 @@ void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
         p_oObjectName->SetObjectNameAsWideString(ws1);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString ws2 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
     if (PeekWideToken() != u".") {
         p_oObjectName->SetDBNameAsWideString(WideString());
@@ -243,7 +243,7 @@ void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
         p_oObjectName->SetObjectNameAsWideString(ws2);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString ws3 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
     if (PeekWideToken() != u".") {
         p_oObjectName->SetDBNameAsWideString(ws1);
@@ -251,7 +251,7 @@ void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
         p_oObjectName->SetObjectNameAsWideString(ws3);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     p_oObjectName->SetServerNameAsWideString(ws1);
     p_oObjectName->SetDBNameAsWideString(ws2);
     p_oObjectName->SetOwnerNameAsWideString(ws3);
@@ -383,7 +383,7 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
     int iDepth = 1;
     WideString wsFirst;
     while (PeekWideToken() == u"(" && !AtEndOfLastLine()) {
-        GetWideToken();
+        SkipWideToken();
         wsFirst = ReadNamePartText();
         if (PeekWideToken() != u"(")
             break;
@@ -435,7 +435,7 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
             std::vector<WideString> oParts{wsPart};
             while (oParts.size() < 4 && PeekWideToken() == u".") {
-                GetWideToken();
+                SkipWideToken();
                 oParts.push_back(PeekWideToken() == u"." ? WideString() : ReadNamePartText());
             }
             while (oParts.size() < 4)
@@ -473,7 +473,7 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
             pTarget = &p_wsFileStreamDevice;
         if (pTarget == nullptr)
             return bAny;
-        GetWideToken();
+        SkipWideToken();
         *pTarget = ParseWideBracketsText();
         bAny = true;
     }

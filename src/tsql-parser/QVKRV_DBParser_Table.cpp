@@ -53,7 +53,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     WideString wsTableName = TableNameForConstraints(p_oTable);
     WideString wsNext = PeekWideToken();
     if (wsNext == u")") {
-        GetWideToken();
+        SkipWideToken();
         p_bEnded = true;
         LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"");
         return;
@@ -79,13 +79,13 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     // so that the next batch is not taken into this statement.
     WideString wsSeparator = PeekWideToken();
     if (!IsBatchSeparator(wsSeparator))
-        GetWideToken();
+        SkipWideToken();
     if (wsSeparator == u")") {
         p_bEnded = true;
     } else if (wsSeparator == u",") {
         // The server accepts a comma before the closing parenthesis: (a int, b int,)
         if (PeekWideToken() == u")") {
-            GetWideToken();
+            SkipWideToken();
             p_bEnded = true;
         }
     } else {
@@ -101,7 +101,7 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 {
     if (PeekWideToken() != u"(")
         return;
-    GetWideToken();
+    SkipWideToken();
     bool bEnded = false;
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
@@ -132,7 +132,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (wsNext.empty())
         return;
     if (wsNext != u"(") {
-        GetWideToken();
+        SkipWideToken();
         LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
         return;
     }

@@ -39,7 +39,7 @@ int DigitsToInt(const WideString& p_wsText)
 void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oType,
                                  bool p_bAllowMax)
 {
-    GetWideToken();  // "("
+    SkipWideToken();  // "("
     WideString wsSize = GetWideToken();
     if (wsSize == u"-")
         wsSize += GetWideToken();
@@ -62,7 +62,7 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
 // "(" p [ "," s ] ")" of numeric and decimal.
 void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQLType* p_oType)
 {
-    GetWideToken();  // "("
+    SkipWideToken();  // "("
     WideString wsPrecision = GetWideToken();
     if (!IsAllDigits(wsPrecision)) {
         LogParseErrorWideFmt(
@@ -98,13 +98,13 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
 // stays one name.
 void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 {
-    GetWideToken();  // "("
+    SkipWideToken();  // "("
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"CONTENT")) {
-        GetWideToken();
+        SkipWideToken();
         p_oType->SetXmlType(xtContent);
     } else if (SameText(wsNext, u"DOCUMENT")) {
-        GetWideToken();
+        SkipWideToken();
         p_oType->SetXmlType(xtDocument);
     } else {
         p_oType->SetXmlType(xtNone);
@@ -117,7 +117,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
     };
     WideString wsCollection = ReadPart();
     while (PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         wsCollection += u"." + ReadPart();
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
@@ -138,7 +138,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
             p_bFolded = false;
             return p_wsKeyword;
         }
-        GetWideToken();
+        SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
         return u"FLOAT";
     }
@@ -146,7 +146,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
         if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
             WideString wsSecond = GetWideToken();
             if (NextIs(u"VARYING")) {
-                GetWideToken();
+                SkipWideToken();
                 p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
                 return u"NVARCHAR";
             }
@@ -154,7 +154,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
             return u"NCHAR";
         }
         if (NextIs(u"TEXT")) {
-            GetWideToken();
+            SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
             return u"NTEXT";
         }
@@ -166,14 +166,14 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
             p_bFolded = false;
             return p_wsKeyword;
         }
-        GetWideToken();
+        SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
         return u"VARBINARY";
     }
     if (SameText(p_wsKeyword, u"CHAR") || SameText(p_wsKeyword, u"CHARACTER")) {
         WideString wsUpper = UpperCase(p_wsKeyword);
         if (NextIs(u"VARYING")) {
-            GetWideToken();
+            SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
             return u"VARCHAR";
         }
@@ -189,7 +189,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
             p_bFolded = false;
             return p_wsKeyword;
         }
-        GetWideToken();
+        SkipWideToken();
         return u"CURSOR VARYING";
     }
     p_bFolded = false;
@@ -202,7 +202,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
 // the type are still read.
 void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
 {
-    GetWideToken();  // "("
+    SkipWideToken();  // "("
     std::vector<WideString> oArgs(1);
     int iDepth = 1;
     for (;;) {
@@ -242,7 +242,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     WideString wsKeyword = ParseWideBracketsText();
     WideString wsMessageKeyword = wsKeyword;
     if (PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         wsOwner = wsKeyword;
         wsKeyword = ParseWideBracketsText();
         wsMessageKeyword = wsKeyword;
@@ -341,16 +341,18 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
 // blanks where whitespace stood; comments and line layout are gone.
 WideString TDBSQLParser::ReadBodyTokenText()
 {
-    WideString wsText;
+    // Built in a buffer kept from body to body; the result is made once, at its size.
+    WideString& wsText = m_wsScratchBody;
+    wsText.clear();
     WideString wsToken = PeekWideToken();
     while (!wsToken.empty() && !IsBatchSeparator(wsToken)) {
         if (WhiteSpaceBeforeToken() && !wsText.empty() && !EndOfLine())
             wsText += u' ';
         wsText += wsToken;
-        GetWideToken();
+        SkipWideToken();
         wsToken = PeekWideToken();
     }
-    return wsText;
+    return WideString(wsText);
 }
 
 // ---- CREATE FUNCTION
@@ -384,7 +386,7 @@ void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
 // WITH option [, option ...] of a function.
 void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
 {
-    GetWideToken();  // WITH
+    SkipWideToken();  // WITH
     for (;;) {
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
@@ -416,7 +418,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
         }
         if (PeekWideToken() != u",")
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -434,7 +436,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
                 u"CREATE FUNCTION ... RETURNS @... \"TABLE\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsTable);
             return nullptr;
         }
-        GetWideToken();
+        SkipWideToken();
         WideString wsParen = PeekWideToken();
         if (wsParen != u"(") {
             LogParseErrorWideFmt(
@@ -449,7 +451,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
         return oResult;
     }
     if (SameText(wsNext, u"TABLE")) {
-        GetWideToken();
+        SkipWideToken();
         auto oResult = std::make_unique<TQVSQLType>();
         oResult->SetFieldTypeWideString(WideString(), u"TABLE");
         oResult->SetFieldType(dbftInlineTable);
@@ -480,7 +482,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         LogParseErrorWideFmt(u"CREATE FUNCTION ... \"(\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD", wsNext);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     int iIndex = 0;
     while (!EndOfFile()) {
         std::unique_ptr<TQVSQLParam> oParam;
@@ -497,11 +499,11 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         }
         wsNext = PeekWideToken();
         if (wsNext == u")") {
-            GetWideToken();
+            SkipWideToken();
             break;
         }
         if (wsNext == u",") {
-            GetWideToken();
+            SkipWideToken();
             continue;
         }
         LogParseErrorWideFmt(u"EITHER \",\" OR \")\" EXPECTED IN CREATE FUNCTION, \"%s\" FOUND INSTEAD",
@@ -515,14 +517,14 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
                              wsNext);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     bool bInline = false;
     p_oFunction->SetReturnType(ParseFunctionResult(bInline));
 
     if (SameText(PeekWideToken(), u"WITH"))
         ParseFunctionOptions(p_oFunction);
     if (SameText(PeekWideToken(), u"AS"))
-        GetWideToken();
+        SkipWideToken();
 
     wsNext = PeekWideToken();
     if (bInline) {
@@ -536,7 +538,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         LogParseErrorWideFmt(u"CREATE FUNCTION ... \"BEGIN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsNext);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     p_oFunction->SetTokenTextAsWideString(ReadBodyTokenText());
 }
 
@@ -560,10 +562,10 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         return;
     bool bParenthesised = wsNext == u"(";
     if (bParenthesised) {
-        GetWideToken();
+        SkipWideToken();
         wsNext = PeekWideToken();
         if (wsNext == u")") {  // an empty list: ( )
-            GetWideToken();
+            SkipWideToken();
             return;
         }
     }
@@ -586,7 +588,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         if (wsNext == u")") {
             if (!bParenthesised)
                 LogParseErrorWide(u"CREATE PROCEDURE ... \")\" NOT EXPECTED BECAUSE \"(\" WAS MISSING");
-            GetWideToken();
+            SkipWideToken();
             break;
         }
         if (!bParenthesised && (SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR")))
@@ -615,17 +617,17 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
                 LogParseErrorWideFmt(
                     u"UNRECOGNISED CREATE PROCEDURE WITH EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
             } else {
-                GetWideToken();
+                SkipWideToken();
                 p_oProc->SetExecuteAs(true);
                 WideString wsWho = PeekWideToken();
                 if (SameText(wsWho, u"CALLER")) {
-                    GetWideToken();
+                    SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoCaller);
                 } else if (SameText(wsWho, u"SELF")) {
-                    GetWideToken();
+                    SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoSelf);
                 } else if (SameText(wsWho, u"OWNER")) {
-                    GetWideToken();
+                    SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoOwner);
                 } else {
                     p_oProc->SetExecuteAsOption(eaoUser);
@@ -651,7 +653,7 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     oProc->SetName(p_oObjectName->CopyCreate());
 
     if (PeekWideToken() == u";") {
-        GetWideToken();
+        SkipWideToken();
         WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
         oProc->Name()->SetObjectNameAsWideString(wsNumbered);
         p_oObjectName->SetObjectNameAsWideString(wsNumbered);
@@ -661,7 +663,7 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
 
     WideString wsCurrent = PeekWideToken();
     if (!IsBatchSeparator(wsCurrent))
-        GetWideToken();
+        SkipWideToken();
     if (SameText(wsCurrent, u"WITH"))
         wsCurrent = ParseProcedureOptions(oProc.get());
     if (SameText(wsCurrent, u"FOR")) {

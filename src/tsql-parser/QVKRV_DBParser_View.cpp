@@ -96,16 +96,16 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     oView->SetName(p_oObjectName->CopyCreate());
 
     if (PeekWideToken() == u"(") {
-        GetWideToken();
+        SkipWideToken();
         while (!EndOfFile()) {
             ParseWideBracketsText();
             WideString wsSeparator = PeekWideToken();
             if (wsSeparator == u",") {
-                GetWideToken();
+                SkipWideToken();
                 continue;
             }
             if (wsSeparator == u")") {
-                GetWideToken();
+                SkipWideToken();
             } else {
                 LogParseErrorWideFmt(u"CREATE VIEW ( ... \",\" or \")\" expected, \"%s\" encountered instead",
                                      wsSeparator);
@@ -121,7 +121,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     if (!SameText(wsAs, u"AS")) {
         LogParseErrorWideFmt(u"CREATE VIEW ( ... ) ... \"AS\" expected, \"%s\" encountered instead", wsAs);
     } else {
-        GetWideToken();
+        SkipWideToken();
         StartTokenCapture(tcoIncludePrecedingWhitespace);
         ParseViewQuery(oView.get(), bRefsSysTable);
         // The text runs to the end of the statement, also where the walk stopped early.
@@ -191,16 +191,16 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
                 if (bSys)
                     p_bRefsSysTable = true;
                 if (SameText(PeekWideToken(), u"AS")) {
-                    GetWideToken();
+                    SkipWideToken();
                     ParseWideBracketsText();
                 }
                 bComma = PeekWideToken() == u",";
                 if (bComma) {
-                    GetWideToken();
+                    SkipWideToken();
                 } else if (SameText(PeekWideToken(), u"UNION")) {
-                    GetWideToken();
+                    SkipWideToken();
                     if (SameText(PeekWideToken(), u"ALL"))
-                        GetWideToken();
+                        SkipWideToken();
                     kStep = vqsQueryStart;
                 }
             } while (bComma && !EndOfFile());
@@ -244,7 +244,7 @@ void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
                 return;
             }
         }
-        GetWideToken();
+        SkipWideToken();
         oScan.Take(wsToken);
     }
 }
@@ -268,10 +268,10 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
         if (SameText(PeekWideToken(), u"AS")) {
-            GetWideToken();
+            SkipWideToken();
             ParseWideBracketsText();
         } else if (IsAliasWord(PeekWideToken()) && !IsOneOf(PeekWideToken(), c_aJoinWords)) {
-            GetWideToken();
+            SkipWideToken();
         }
         return;
     }
@@ -281,7 +281,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     // FROM t AS a: AS introduces the alias, it is not one itself.
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"AS")) {
-        GetWideToken();
+        SkipWideToken();
         oRef->SetAlias(ParseWideBracketsText());
     } else if (wsNext != u"," && IsAliasWord(wsNext) && !IsOneOf(wsNext, c_aJoinWords)) {
         // FROM c JOIN u: a join word after a table is never its alias.
@@ -297,7 +297,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    GetWideToken();  // (
+    SkipWideToken();  // (
     if (SameText(PeekWideToken(), u"SELECT")) {
         bool bInnerSys = false;  // the nested query's own
         ParseViewQuery(p_oView, bInnerSys);
@@ -308,7 +308,7 @@ void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     // A GO in its place stays for the driver, so the next batch is not taken in.
     WideString wsToken = PeekWideToken();
     if (wsToken == u")")
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE VIEW %s ... AS ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                              p_oView->Name()->AsFullObjectNameWide(), wsToken);
@@ -320,27 +320,27 @@ int TDBSQLParser::ParseJoinKind()
     bool bApplyAllowed = false;
     WideString wsWord = PeekWideToken();
     if (SameText(wsWord, u"RIGHT") || SameText(wsWord, u"LEFT")) {
-        GetWideToken();
+        SkipWideToken();
         iKind = SameText(wsWord, u"RIGHT") ? 3 : 2;
         bApplyAllowed = iKind == 2;
         if (SameText(PeekWideToken(), u"OUTER"))
-            GetWideToken();
+            SkipWideToken();
     } else if (SameText(wsWord, u"INNER")) {
-        GetWideToken();
+        SkipWideToken();
         iKind = 1;
     } else if (SameText(wsWord, u"OUTER")) {
-        GetWideToken();
+        SkipWideToken();
         iKind = 2;
         bApplyAllowed = true;
     } else if (SameText(wsWord, u"CROSS")) {
-        GetWideToken();
+        SkipWideToken();
         WideString wsAfter = PeekWideToken();
         if (SameText(wsAfter, u"JOIN")) {
-            GetWideToken();
+            SkipWideToken();
             return 5;
         }
         if (SameText(wsAfter, u"APPLY")) {
-            GetWideToken();
+            SkipWideToken();
             return 7;
         }
         LogParseErrorWideFmt(u"CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"%s\"", wsAfter);
@@ -348,11 +348,11 @@ int TDBSQLParser::ParseJoinKind()
     }
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"JOIN")) {
-        GetWideToken();
+        SkipWideToken();
         return iKind == 0 ? 1 : iKind;
     }
     if (SameText(wsNext, u"APPLY")) {
-        GetWideToken();
+        SkipWideToken();
         if (bApplyAllowed)
             return 6;
         LogParseErrorWideFmt(u"\"APPLY\" EXPECTED AFTER \"CROSS\"/\"OUTER\": JOIN TYPE WAS \"%d\"", iKind);
@@ -366,7 +366,7 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
     if (PeekWideToken() == u"(")
         ParseDerivedTable(p_oView, p_bRefsSysTable);
     if (SameText(PeekWideToken(), u"ON")) {
-        GetWideToken();
+        SkipWideToken();
         ParseJoinConditions(p_oView, p_bRefsSysTable);
     }
     p_kStep = vqsClauseDispatch;
@@ -377,12 +377,12 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
 {
     while (!EndOfFile()) {
         if (PeekWideToken() == u"(") {
-            GetWideToken();
+            SkipWideToken();
             for (;;) {
                 ParseJoinConditions(p_oView, p_bRefsSysTable);
                 WideString wsToken = PeekWideToken();
                 if (wsToken == u")") {
-                    GetWideToken();
+                    SkipWideToken();
                     break;
                 }
                 LogParseErrorWideFmt(
@@ -396,7 +396,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
         WideString wsNext = PeekWideToken();
         if (!SameText(wsNext, u"AND") && !SameText(wsNext, u"OR"))
             return;
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -408,14 +408,14 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
         LogParseErrorWideFmt(u"CREATE VIEW ... JOIN ... ON ... \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsOperator);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     WideString wsNext = PeekWideToken();
     const bool bSymbol = wsOperator == u"=" || wsOperator == u">" || wsOperator == u"<" || wsOperator == u"<>";
     // Only adjacent symbols form one operator: "a > = b" is not ">=".
     const bool bAdjacent = !bSymbol || !WhiteSpaceBeforeToken();
     WideString wsJoined = bSymbol ? wsOperator + wsNext : wsOperator + u" " + wsNext;
     if (bAdjacent && IsComparisonOperator(wsJoined))
-        GetWideToken();
+        SkipWideToken();
 
     // The right side: a constant, else a second column.
     WideString wsFirst = PeekWideToken();
@@ -435,7 +435,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
     if (PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         ParseWideBracketsText();
     }
 }
@@ -444,36 +444,36 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
 {
     if (SameText(p_wsWord, u"ORDER") || SameText(p_wsWord, u"GROUP")) {
         const bool bOrder = SameText(p_wsWord, u"ORDER");
-        GetWideToken();
+        SkipWideToken();
         WideString wsBy = PeekWideToken();
         if (SameText(wsBy, u"BY"))
-            GetWideToken();
+            SkipWideToken();
         else if (bOrder)
             LogParseErrorWideFmt(u"CREATE VIEW ... ORDER \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
         else
             LogParseErrorWideFmt(u"CREATE VIEW ... GROUP \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
         p_kStep = bOrder ? vqsOrderByBody : vqsGroupByBody;
     } else if (SameText(p_wsWord, u"WHERE")) {
-        GetWideToken();
+        SkipWideToken();
         p_kStep = vqsWhereBody;
     } else if (SameText(p_wsWord, u"UNION")) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
-        GetWideToken();
+        SkipWideToken();
         if (SameText(PeekWideToken(), u"ALL"))
-            GetWideToken();
+            SkipWideToken();
         p_kStep = vqsQueryStart;
     } else if (SameText(p_wsWord, u"WITH")) {
         WideString wsThree = PeekNTokensWide(3);
         if (SameText(wsThree, u"WITH CHECK OPTION")) {
             PauseTokenCapture();
-            GetWideToken();
-            GetWideToken();
-            GetWideToken();
+            SkipWideToken();
+            SkipWideToken();
+            SkipWideToken();
             ResumeTokenCapture();
             p_oView->SetWithCheckOption(true);
             return;
         }
-        GetWideToken();
+        SkipWideToken();
         WideString wsToken = GetWideToken();
         if (wsToken == u"(") {
             WideString wsHint = GetWideToken();
@@ -488,7 +488,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
         } else if (SameText(wsToken, u"CHECK")) {
             WideString wsOption = PeekWideToken();
             if (SameText(wsOption, u"OPTION")) {
-                GetWideToken();
+                SkipWideToken();
                 p_oView->SetWithCheckOption(true);
             } else {
                 LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH CHECK \"OPTION\" EXPECTED BUT \"%s\" FOUND INSTEAD",
@@ -501,7 +501,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
     } else if (p_wsWord == u")") {
         p_kStep = vqsEndOfQuery;
     } else {
-        GetWideToken();
+        SkipWideToken();
     }
 }
 
@@ -518,7 +518,7 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
             (SameText(wsToken, u"ORDER") || IsBatchSeparator(wsToken) || SameText(wsToken, u"GROUP") ||
              SameText(wsToken, u"UNION") || SameText(wsToken, u"WITH") || wsToken == u")"))
             break;
-        GetWideToken();
+        SkipWideToken();
         oScan.Take(wsToken);
     }
     p_kStep = vqsClauseDispatch;
@@ -532,14 +532,14 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
     pCTE->SetName(ParseWideBracketsText());
     if (PeekWideToken() != u"(")
         return true;
-    GetWideToken();
+    SkipWideToken();
     bool bFailed = false;
     while (!EndOfFile()) {
         WideString wsNext = PeekWideToken();
         if (wsNext.empty())
             break;
         if (wsNext == u")") {
-            GetWideToken();
+            SkipWideToken();
             LogParseErrorWideFmt(u"WITH \"%s\" ( <column name> expected, \"%s\" encountered instead", pCTE->Name(),
                                  wsNext);
             bFailed = true;
@@ -570,7 +570,7 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
         LogParseErrorWideFmt(u"WITH \"%s\" ... \"AS\" expected, \"%s\" encountered instead", wsName, wsToken);
         return;
     }
-    GetWideToken();
+    SkipWideToken();
     wsToken = GetWideToken();
     if (wsToken != u"(") {
         LogParseErrorWideFmt(u"WITH \"%s\" ... AS \"(\" expected, \"%s\" encountered instead", wsName, wsToken);
@@ -580,7 +580,7 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
     ParseViewQuery(p_oView, bInnerSys);
     wsToken = PeekWideToken();
     if (wsToken == u")")
-        GetWideToken();
+        SkipWideToken();
     else
         LogParseErrorWideFmt(u"WITH \"%s\" ... AS ( <query expression> \")\" expected, \"%s\" encountered instead",
                              wsName, wsToken);
@@ -590,23 +590,23 @@ void TDBSQLParser::ParseTableHint()
 {
     bool bWith = false;
     if (SameText(PeekNTokensWide(2), u"WITH (")) {
-        GetWideToken();
+        SkipWideToken();
         bWith = true;
     }
     WideString wsToken = PeekWideToken();
     if (wsToken == u"(") {
-        GetWideToken();
+        SkipWideToken();
         WideString wsHint = GetWideToken();
         if (!IsLockHint(wsHint))
             LogParseWarningWideFmt(
                 u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
         if (SameText(wsHint, u"INDEX")) {
-            GetWideToken();
+            SkipWideToken();
             while (!EndOfFile()) {
                 WideString wsPart = GetWideToken();
                 if (wsPart != u",")
                     break;
-                GetWideToken();
+                SkipWideToken();
             }
         }
         WideString wsClose = GetWideToken();
@@ -623,7 +623,7 @@ WideString TDBSQLParser::ReadFunctionCallText()
 {
     WideString wsText = ReadNamePartText();
     while (PeekWideToken() == u".") {
-        GetWideToken();
+        SkipWideToken();
         wsText += u"." + ReadNamePartText();
     }
     WideString wsToken = PeekWideToken();

@@ -317,9 +317,26 @@ void TQVParser::AccumulateWide(const WideString& p_wsText) {
         m_oText->Append(p_wsText);
 }
 
+// Blanks, tabs and lone LFs of the current line, taken as one run; each is one character
+// of the character layer, so this is the same as reading them one at a time.
+void TQVParser::TakeBlankRun(WideString& p_wsWhite) {
+    int32_t i = m_iIdx;
+    while (i <= m_iLineLen && (m_pLine[i - 1] == u' ' || m_pLine[i - 1] == u'\t' || m_pLine[i - 1] == u'\n'))
+        ++i;
+    if (i == m_iIdx)
+        return;
+    p_wsWhite.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+    m_iIdx = i;
+    m_iLastCharSize = 1;
+}
+
 void TQVParser::ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead) {
     p_wsWhite.clear();
-    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+    for (;;) {
+        TakeBlankRun(p_wsWhite);
+        const int c = PeekCode();
+        if (!IsWhiteCode(c))
+            break;
         AppendCode(p_wsWhite, c);
         SkipCode();
     }
@@ -330,7 +347,11 @@ void TQVParser::ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead) {
 }
 
 void TQVParser::ReadCommentTrailingWhitespace(WideString& p_wsComment) {
-    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
+    for (;;) {
+        TakeBlankRun(p_wsComment);
+        const int c = PeekCode();
+        if (!IsWhiteCode(c))
+            break;
         AppendCode(p_wsComment, c);
         SkipCode();
     }
@@ -358,7 +379,20 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
     if (!SkipCharPair(u'-', u'-'))
         return false;
     p_wsComment = u"--";
-    for (int c = PeekCode(); c != kCharEmpty && c != kCharCrLf; c = PeekCode()) {
+    for (;;) {
+        // The comment's plain characters up to a CR or a quote (which may end nested text)
+        // at once; those two go through the character layer.
+        int32_t i = m_iIdx;
+        while (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'')
+            ++i;
+        if (i > m_iIdx) {
+            p_wsComment.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+            m_iIdx = i;
+            m_iLastCharSize = 1;
+        }
+        const int c = PeekCode();
+        if (c == kCharEmpty || c == kCharCrLf)
+            break;
         AppendCode(p_wsComment, c);
         SkipCode();
     }
@@ -488,6 +522,14 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
         else if (!m_bPauseCapture)
             m_wsTokenCaptureText += m_oWhitespaceText;
     }
+    if (p_iTokensRead == 0 && p_wsResult.empty()) {
+        // The first token goes straight into the result.
+        ReadTokenChars(p_wsResult);
+        if (bCapture && !m_bPauseCapture)
+            m_wsTokenCaptureText += p_wsResult;
+        ++p_iTokensRead;
+        return;
+    }
     WideString& wsToken = m_wsScratchToken;
     wsToken.clear();
     ReadTokenChars(wsToken);
@@ -501,7 +543,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-bool TQVParser::TakePeekedToken(WideString& p_wsToken) {
+bool TQVParser::TakePeekedToken(WideString* p_pToken) {
     if (!m_oPeeked.m_bValid || m_oPeeked.m_iGeneration != m_iLineGeneration || m_oPeeked.m_iStartIdx != m_iIdx ||
         m_oPeeked.m_iLevel != m_iEmbeddedStringLevel)
         return false;
@@ -516,14 +558,15 @@ bool TQVParser::TakePeekedToken(WideString& p_wsToken) {
     }
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
-    p_wsToken = m_oPeeked.m_wsToken;  // a copy: the cache keeps its buffer
-    AccumulateWide(p_wsToken);
+    if (p_pToken != nullptr)
+        *p_pToken = m_oPeeked.m_wsToken;  // a copy: the cache keeps its buffer
+    AccumulateWide(m_oPeeked.m_wsToken);
     return true;
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
     WideString wsResult;
-    if (!p_bPeek && p_iTokens == 1 && TakePeekedToken(wsResult))
+    if (!p_bPeek && p_iTokens == 1 && TakePeekedToken(&wsResult))
         return wsResult;
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
@@ -553,6 +596,10 @@ WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
 }
 
 WideString TQVParser::GetWideToken() { return ReadTokens(1, false); }
+void TQVParser::SkipWideToken() {
+    if (!TakePeekedToken(nullptr))
+        ReadTokens(1, false);
+}
 WideString TQVParser::PeekWideToken() { return ReadTokens(1, true); }
 WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) { return ReadTokens(p_iTokens, true); }
 

@@ -87,6 +87,8 @@ public:
 
     // ---- tokens (every read returns the empty text at the end of the input)
     WideString GetWideToken();
+    // Consumes the next token exactly as GetWideToken does, without handing it out.
+    void SkipWideToken();
     WideString PeekWideToken();
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
@@ -223,6 +225,7 @@ private:
     void TrimBuffers();
     bool ReaderAtEnd() const;
 
+    void TakeBlankRun(WideString& p_wsWhite);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
     // Consumes the two characters when they come next; otherwise nothing is consumed.
@@ -275,7 +278,8 @@ private:
         int32_t m_iLevel = 0;
         WideString m_wsToken;
     } m_oPeeked;
-    bool TakePeekedToken(WideString& p_wsToken);
+    // Hands the token to p_pToken unless that is null.
+    bool TakePeekedToken(WideString* p_pToken);
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;

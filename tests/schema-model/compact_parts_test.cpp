@@ -1,0 +1,81 @@
+// The small parts of model objects: a text held by several objects at once stays the same for
+// the others when one changes it, and a part most objects lack reads as empty until set.
+#include <gtest/gtest.h>
+
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_ScriptOperation.h"
+#include "QVWordTable.h"
+
+namespace qv {
+namespace {
+
+TEST(CompactParts, ATextHeldTwiceChangesOnlyWhereItIsChanged)
+{
+    TQVSQLStoredProc oProc;
+    const TQVSharedText oText(u"CREATE PROCEDURE p AS SELECT 1");
+    oProc.SetVerbatimText(oText);
+    TSQLText oStatement(oText);
+    oStatement.AddLineWide(u"GO");
+    EXPECT_EQ(oStatement.GetTextWide(), u"CREATE PROCEDURE p AS SELECT 1\r\nGO");
+    EXPECT_EQ(oProc.VerbatimTextAsWideString(), u"CREATE PROCEDURE p AS SELECT 1");
+
+    // A copy of the object shares the text; setting the copy's text leaves the original alone.
+    auto oCopy = oProc.CopyCreate();
+    auto* pCopy = dynamic_cast<TQVSQLStoredProc*>(oCopy.get());
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->VerbatimTextAsWideString(), oProc.VerbatimTextAsWideString());
+    pCopy->SetVerbatimTextAsWideString(u"CREATE PROCEDURE p AS SELECT 2");
+    EXPECT_EQ(oProc.VerbatimTextAsWideString(), u"CREATE PROCEDURE p AS SELECT 1");
+}
+
+TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject)
+{
+    TQVSQLField oField;
+    EXPECT_EQ(oField.CollateTypeAsWideString(), u"");
+    EXPECT_EQ(oField.DefaultValue().VarType(), varNull);
+    oField.SetCollateTypeAsWideString(u"Latin1_General_CI_AS");
+    oField.SetDefaultValue(Variant::Wide(u"(0)"));
+    oField.SetIdentitySeed(u"100");
+
+    TQVSQLField oCopy;
+    oCopy.Assign(&oField);
+    oField.SetCollateTypeAsWideString(u"");
+    oField.SetDefaultValue(Variant::OfKind(varNull));
+    EXPECT_EQ(oField.CollateTypeAsWideString(), u"");
+    EXPECT_EQ(oField.DefaultValue().VarType(), varNull);
+    EXPECT_EQ(oCopy.CollateTypeAsWideString(), u"Latin1_General_CI_AS");
+    EXPECT_EQ(oCopy.DefaultValue().TextAsWide(), u"(0)");
+    EXPECT_EQ(oCopy.IdentitySeed(), u"100");
+
+    // A Null carrying a value of its own is kept as it was given.
+    Variant vOdd = Variant::OfKind(varNull);
+    vOdd.m_iInt = 7;
+    oField.SetDefaultValue(vOdd);
+    EXPECT_EQ(oField.DefaultValue().m_iInt, 7);
+}
+
+TEST(WordTable, FindsWordsIgnoringCaseAsAScanWould)
+{
+    const TQVWordTable<int> oTable{{u"INT", 1}, {u"INTEGER", 2}, {u"Int", 3}, {u"CURSOR VARYING", 4}, {u"ÄB", 5}};
+    struct TCase {
+        std::u16string_view m_wsWord;
+        int m_iExpected;  // 0: not found
+        const char* m_sWhy;
+    };
+    const TCase aCases[] = {
+        {u"int", 1, "any case; the earlier of two equal entries wins"},
+        {u"InTeGeR", 2, "a longer word sharing the start"},
+        {u"INTE", 0, "a start of a word is no word"},
+        {u"cursor varying", 4, "words with a blank"},
+        {u"äb", 5, "letters beyond ASCII fold too"},
+        {u"", 0, "the empty word"},
+        {u"INTEGERINTEGERINTEGER", 0, "longer than any word held"},
+    };
+    for (const TCase& oCase : aCases) {
+        const int* pValue = oTable.Find(oCase.m_wsWord);
+        EXPECT_EQ(pValue != nullptr ? *pValue : 0, oCase.m_iExpected) << oCase.m_sWhy;
+    }
+}
+
+}  // namespace
+}  // namespace qv
