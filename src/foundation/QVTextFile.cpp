@@ -119,7 +119,7 @@ bool TQVTextFile::IsUnicodeFile(const WideString& p_sFileName) {
 void TQVTextFile::Reset() {
     Close();
     TQVCustomLineReaderWriter::Reset();
-    auto oBuf = std::make_unique<std::filebuf>();
+    auto oBuf = std::make_unique<TQVTextFileBuf>();
     errno = 0;
     if (!oBuf->open(LocalName(m_sFileName), std::ios::in | std::ios::binary)) {
         const int iError = errno;
@@ -149,7 +149,7 @@ void TQVTextFile::Reset() {
 }
 
 void TQVTextFile::OpenForWriting(std::ios::openmode p_kMode) {
-    auto oBuf = std::make_unique<std::filebuf>();
+    auto oBuf = std::make_unique<TQVTextFileBuf>();
     errno = 0;
     if (!oBuf->open(LocalName(m_sFileName), p_kMode | std::ios::out | std::ios::binary)) {
         const int iError = errno;
@@ -361,31 +361,53 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
     m_bEOF = true;
 }
 
-// The 8-bit form of the loop above, one table look-up per byte: the same line breaks, the
-// same reports of characters above 255 (0x80 to 0x9F hold some) with the line read so far.
+// The 8-bit form of the loop above: the same line breaks, the same reports of characters
+// above 255 (0x80 to 0x9F hold some) with the line read so far. The read-ahead bytes are
+// taken up to and including the next LF at once, one table look-up per byte.
 void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
     const std::array<char16_t, 256>& aUnits = AnsiUnits();
-    char16_t cPrevious = 0;
-    for (int b = NextByte(); b != std::char_traits<char>::eof(); b = NextByte()) {
-        const char16_t cUnit = aUnits[static_cast<unsigned char>(b)];
-        p_wsValue += cUnit;
-        if (cUnit > 255) {
-            ++m_iUnicodeCharsFound;
-            if (m_pOnUnicodeCharFound) m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
+    while (m_oText->Refill()) {
+        const char* pStart = m_oText->ReadAhead();
+        const char* pEnd = m_oText->ReadAheadEnd();
+        const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
+        const char* pStop = pLf != nullptr ? pLf + 1 : pEnd;
+        const size_t iOld = p_wsValue.size();
+        const size_t iCount = static_cast<size_t>(pStop - pStart);
+        p_wsValue.append(iCount, u'\0');
+        char16_t* pOut = p_wsValue.data() + iOld;
+        char16_t cAbove = 0;
+        for (size_t i = 0; i < iCount; ++i) {
+            const char16_t cUnit = aUnits[static_cast<unsigned char>(pStart[i])];
+            pOut[i] = cUnit;
+            cAbove |= cUnit & 0xFF00;
         }
-        if (cUnit == u'\n') {
-            if (cPrevious == u'\r') {
-                p_wsValue.resize(p_wsValue.size() - 2);
-                ++m_iLineNumber;
-                return;
-            }
-            if (m_bCountLfWithoutCrAsNewLine) {
-                p_wsValue.pop_back();
-                ++m_iLineNumber;
-                return;
+        m_oText->Consume(pStop - pStart);
+        if (cAbove != 0) {
+            // Each such character is reported with the line as far as that character.
+            p_wsValue.erase(iOld);
+            for (size_t i = 0; i < iCount; ++i) {
+                const char16_t cUnit = aUnits[static_cast<unsigned char>(pStart[i])];
+                p_wsValue += cUnit;
+                if (cUnit > 255) {
+                    ++m_iUnicodeCharsFound;
+                    if (m_pOnUnicodeCharFound)
+                        m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
+                }
             }
         }
-        cPrevious = cUnit;
+        if (pLf == nullptr)
+            continue;
+        const size_t n = p_wsValue.size();
+        if (n >= 2 && p_wsValue[n - 2] == u'\r') {
+            p_wsValue.erase(n - 2);
+            ++m_iLineNumber;
+            return;
+        }
+        if (m_bCountLfWithoutCrAsNewLine) {
+            p_wsValue.pop_back();
+            ++m_iLineNumber;
+            return;
+        }
     }
     m_bEOF = true;
 }

@@ -76,6 +76,18 @@ protected:
     TQVUnicodeCharFoundEvent m_pOnUnicodeCharFound;
 };
 
+// The file buffer of a text file, with its read-ahead bytes open to the line reader, which
+// scans them for a line break instead of taking one byte at a time.
+class TQVTextFileBuf : public std::filebuf {
+public:
+    const char* ReadAhead() const { return gptr(); }
+    const char* ReadAheadEnd() const { return egptr(); }
+    // p_iCount bytes of the read-ahead are taken.
+    void Consume(std::ptrdiff_t p_iCount) { gbump(static_cast<int>(p_iCount)); }
+    // Refills an empty read-ahead; false at the end of the data.
+    bool Refill() { return gptr() != egptr() || underflow() != traits_type::eof(); }
+};
+
 class TQVTextFile : public TQVCustomLineReaderWriter {
 public:
     enum class Encoding { Ansi, Utf16LE, Utf8 };
@@ -130,7 +142,7 @@ private:
     void ReadAnsiLn(WideString& p_wsValue);
     int NextByte() { return m_oText->sbumpc(); }
 
-    std::unique_ptr<std::filebuf> m_oText;  // reading and appending
+    std::unique_ptr<TQVTextFileBuf> m_oText;  // reading and appending
     std::unique_ptr<TQVNewFile> m_oNewFile;  // writing a new file
     WideString m_sFileName;
     bool m_bFileIsUnicode = false;

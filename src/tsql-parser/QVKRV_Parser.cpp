@@ -188,7 +188,6 @@ void TQVParser::ReadNextLine() {
         ++m_iLineCount;
         m_iIdx = 1;
         m_oFile->MarkRegionStart();
-        m_oFile->ReadLn(m_wsScratchLine);
         TQVBufferRow* oRow = nullptr;
         if (!m_oMarkedIndexes.empty()) {
             oRow = &m_oBuffers.emplace_back();
@@ -197,8 +196,8 @@ void TQVParser::ReadNextLine() {
             TrimBuffers();
             oRow = &m_oBuffers[0];  // its text keeps its capacity from line to line
         }
-        oRow->m_wsText.reserve(m_wsScratchLine.size() + 2);
-        oRow->m_wsText.assign(m_wsScratchLine);
+        // Straight into the row: the reader replaces the text it is given.
+        m_oFile->ReadLn(oRow->m_wsText);
         oRow->m_wsText += u"\r\n";
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
@@ -312,7 +311,7 @@ void TQVParser::ForgetIndex() {
 
 // ---- whitespace and comments -------------------------------------------------------------
 
-void TQVParser::AccumulateWide(const WideString& p_wsText) {
+void TQVParser::AccumulateWide(WideStringView p_wsText) {
     if (m_bAccumulateText && !p_wsText.empty())
         m_oText->Append(p_wsText);
 }
@@ -543,9 +542,8 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-bool TQVParser::TakePeekedToken(WideString* p_pToken) {
-    if (!m_oPeeked.m_bValid || m_oPeeked.m_iGeneration != m_iLineGeneration || m_oPeeked.m_iStartIdx != m_iIdx ||
-        m_oPeeked.m_iLevel != m_iEmbeddedStringLevel)
+bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
+    if (!PeekedTokenIsNext())
         return false;
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
@@ -554,23 +552,147 @@ bool TQVParser::TakePeekedToken(WideString* p_pToken) {
         if (m_bTokenCaptureIgnoreWhitespace)
             m_bTokenCaptureIgnoreWhitespace = false;
         if (!m_bPauseCapture)
-            m_wsTokenCaptureText += m_oPeeked.m_wsToken;
+            m_wsTokenCaptureText += m_oPeeked.m_wsView;
     }
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
     if (p_pToken != nullptr)
-        *p_pToken = m_oPeeked.m_wsToken;  // a copy: the cache keeps its buffer
-    AccumulateWide(m_oPeeked.m_wsToken);
+        *p_pToken = m_oPeeked.m_wsView;
+    AccumulateWide(m_oPeeked.m_wsView);
     return true;
 }
 
-WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
-    WideString wsResult;
-    if (!p_bPeek && p_iTokens == 1 && TakePeekedToken(&wsResult))
-        return wsResult;
+// The token a one-token peek found is the next one: nothing was read since, or only peeks of
+// that same token.
+bool TQVParser::PeekedTokenIsNext() const {
+    return m_oPeeked.m_bValid && m_oPeeked.m_iGeneration == m_iLineGeneration && m_oPeeked.m_iStartIdx == m_iIdx &&
+           m_oPeeked.m_iLevel == m_iEmbeddedStringLevel;
+}
+
+// At level 0 (where every character of the line stands for itself) the token that starts at
+// the current index, when it ends on the current line: its end index, else 0. An identifier
+// run, one other character, or a delimited token closed before the line break.
+int32_t TQVParser::TokenEndOnLine() const {
+    if (m_iEmbeddedStringLevel > 0 || m_iIdx > m_iLineLen)
+        return 0;
+    const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
+    int32_t i = m_iIdx;
+    const char16_t c = m_pLine[i - 1];
+    if (IsWhiteCode(c))
+        return 0;
+    char16_t cClose = 0;
+    if (c == u'\'' || c == u'"')
+        cClose = c;
+    else if (c == u'[')
+        cClose = u']';
+    else if (!IsIdentifierCode(c))
+        return i + 1;
+    else {
+        ++i;
+        while (i <= m_iLineLen && IsTokenRunUnit(m_pLine[i - 1]))
+            ++i;
+        if (i != m_iIdx + 1 || c != u'N' || m_pLine[i - 1] != u'\'')
+            return i;
+        cClose = u'\'';  // N'...'
+    }
+    // i is at the opening character.
+    for (++i; i <= iLast; ++i) {
+        if (m_pLine[i - 1] != cClose)
+            continue;
+        if (i + 1 <= iLast && m_pLine[i] == cClose) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return 0;
+}
+
+// One token: the whitespace and comments before it consumed and accumulated, the token
+// consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
+WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     m_oWhitespaceText.clear();
+    ReadWhiteSpace(m_oWhitespaceText, 0);
+    SkipComments();
+    if (p_bPeek) {
+        // Whitespace and comments before the token stay consumed, even by a peek.
+        TrimBuffers();
+        WideStringView wsToken;
+        int32_t iEndIdx = TokenEndOnLine();
+        const int32_t iStartIdx = m_iIdx;
+        bool bCacheable = true;
+        if (iEndIdx > 0) {
+            wsToken = WideStringView(m_pLine + (iStartIdx - 1), static_cast<size_t>(iEndIdx - iStartIdx));
+            m_iLastCharSize = 1;
+        } else {
+            MarkIndex();
+            m_oPeeked.m_wsToken.clear();
+            ReadTokenChars(m_oPeeked.m_wsToken);
+            wsToken = m_oPeeked.m_wsToken;
+            // Only a token that ends on the line it began on is kept for the get that follows.
+            bCacheable = m_iRowIdx == m_oMarkedIndexes.back().m_iRow;
+            iEndIdx = m_iIdx;
+            RecallIndex();
+        }
+        m_oPeeked.m_wsView = wsToken;
+        if (bCacheable) {
+            m_oPeeked.m_bValid = true;
+            m_oPeeked.m_iGeneration = m_iLineGeneration;
+            m_oPeeked.m_iStartIdx = m_iIdx;
+            m_oPeeked.m_iEndIdx = iEndIdx;
+            m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
+            m_oPeeked.m_iLastCharSize = m_iLastCharSize;
+        }
+        return wsToken;
+    }
+    if (m_bTokenCapture) {
+        if (m_bTokenCaptureIgnoreWhitespace)
+            m_bTokenCaptureIgnoreWhitespace = false;
+        else if (!m_bPauseCapture)
+            m_wsTokenCaptureText += m_oWhitespaceText;
+    }
+    WideStringView wsToken;
+    const int32_t iEndIdx = TokenEndOnLine();
+    if (iEndIdx > 0) {
+        wsToken = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(iEndIdx - m_iIdx));
+        m_iIdx = iEndIdx;
+        m_iLastCharSize = 1;
+    } else {
+        m_wsScratchToken.clear();
+        ReadTokenChars(m_wsScratchToken);
+        wsToken = m_wsScratchToken;
+    }
+    if (m_bTokenCapture && !m_bPauseCapture)
+        m_wsTokenCaptureText += wsToken;
+    AccumulateWide(wsToken);
+    return wsToken;
+}
+
+WideStringView TQVParser::PeekToken() {
+    if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
+        // Peeking the same token again reads nothing new: no whitespace, no comment.
+        m_bWhitespaceBeforeToken = false;
+        m_oWhitespaceText.clear();
+        m_iLastCharSize = m_oPeeked.m_iLastCharSize;
+        return m_oPeeked.m_wsView;
+    }
+    return ReadOneToken(true);
+}
+
+WideStringView TQVParser::GetToken() {
+    WideStringView wsToken;
+    if (TakePeekedToken(&wsToken))
+        return wsToken;
+    return ReadOneToken(false);
+}
+
+WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
+    m_oPeeked.m_bValid = false;
+    m_bWhitespaceBeforeToken = false;
+    m_oWhitespaceText.clear();
+    WideString wsResult;
     if (p_iTokens <= 0)
         return wsResult;
     int32_t iTokensRead = 0;
@@ -580,28 +702,18 @@ WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
         AccumulateWide(wsResult);
         return wsResult;
     }
-    // Only a token that ends on the line it began on is kept for the get that follows.
-    const bool bCacheable = p_iTokens == 1 && m_iRowIdx == m_oMarkedIndexes.back().m_iRow;
-    const int32_t iEndIdx = m_iIdx;
     RecallIndex();
-    if (bCacheable) {
-        m_oPeeked.m_bValid = true;
-        m_oPeeked.m_iGeneration = m_iLineGeneration;
-        m_oPeeked.m_iStartIdx = m_iIdx;
-        m_oPeeked.m_iEndIdx = iEndIdx;
-        m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
-        m_oPeeked.m_wsToken = wsResult;
-    }
     return wsResult;
 }
 
-WideString TQVParser::GetWideToken() { return ReadTokens(1, false); }
-void TQVParser::SkipWideToken() {
-    if (!TakePeekedToken(nullptr))
-        ReadTokens(1, false);
+WideString TQVParser::GetWideToken() { return WideString(GetToken()); }
+void TQVParser::SkipWideToken() { GetToken(); }
+WideString TQVParser::PeekWideToken() { return WideString(PeekToken()); }
+WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) {
+    if (p_iTokens == 1)
+        return WideString(PeekToken());
+    return ReadTokens(p_iTokens, true);
 }
-WideString TQVParser::PeekWideToken() { return ReadTokens(1, true); }
-WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) { return ReadTokens(p_iTokens, true); }
 
 WideString TQVParser::ReadRawToken(bool p_bPeek) {
     m_oWhitespaceText.clear();

@@ -90,6 +90,9 @@ public:
     // Consumes the next token exactly as GetWideToken does, without handing it out.
     void SkipWideToken();
     WideString PeekWideToken();
+    // As GetWideToken and PeekWideToken, the token's text valid until the next read.
+    WideStringView GetToken();
+    WideStringView PeekToken();
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
     WideString PeekNTokensWide(int32_t p_iTokens);
@@ -239,8 +242,11 @@ private:
     void ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
+    WideStringView ReadOneToken(bool p_bPeek);
+    int32_t TokenEndOnLine() const;
+    bool PeekedTokenIsNext() const;
     WideString ReadRawToken(bool p_bPeek);
-    void AccumulateWide(const WideString& p_wsText);
+    void AccumulateWide(WideStringView p_wsText);
 
     int32_t m_iEmbeddedStringLevel = 0;
     std::vector<TQVBufferRow> m_oBuffers;
@@ -268,22 +274,25 @@ private:
     // Changes whenever the current line or the buffered lines change, so a remembered
     // position is only trusted while it still means the same place.
     uint64_t m_iLineGeneration = 0;
-    // The token a one-token peek found, so that the get that usually follows does not read
-    // it again: valid while generation, index and nesting level are those after the peek.
+    // The token a one-token peek found, so that the get that usually follows (or another peek)
+    // does not read it again: valid while generation, index and nesting level are those after
+    // the peek. Its text is a stretch of the current line or, for a token read the long way,
+    // m_wsToken.
     struct TQVPeekedToken {
         bool m_bValid = false;
         uint64_t m_iGeneration = 0;
         int32_t m_iStartIdx = 0;
         int32_t m_iEndIdx = 0;
         int32_t m_iLevel = 0;
+        int32_t m_iLastCharSize = 1;
+        WideStringView m_wsView;
         WideString m_wsToken;
     } m_oPeeked;
     // Hands the token to p_pToken unless that is null.
-    bool TakePeekedToken(WideString* p_pToken);
+    bool TakePeekedToken(WideStringView* p_pToken);
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;
-    WideString m_wsScratchLine;
 };
 
 }  // namespace qv
