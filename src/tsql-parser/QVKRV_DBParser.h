@@ -370,7 +370,7 @@ public:
     // name[.name...]( ... ) read as one text without blanks: a table-valued function call.
     WideString ReadFunctionCallText();
     // Not a reserved word, begins with a letter and holds no parenthesis.
-    static bool IsAliasWord(const WideString& p_wsWord);
+    static bool IsAliasWord(WideStringView p_wsWord);
     static bool IsLockHint(const WideString& p_wsWord);
     // The text in square brackets when p_bBracketed, in double quotes when p_bQuoted.
     static WideString GetWideQuotedText(const WideString& p_wsText, bool p_bBracketed, bool p_bQuoted);

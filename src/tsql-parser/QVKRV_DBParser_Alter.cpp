@@ -67,7 +67,7 @@ void TDBSQLParser::ParseAlterTable()
     TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
-    if (SameText(PeekWideToken(), u"WITH")) {
+    if (SameText(PeekToken(), u"WITH")) {
         SkipWideToken();
         WideString wsCheck = GetWideToken();
         if (!SameText(wsCheck, u"CHECK") && !SameText(wsCheck, u"NOCHECK"))
@@ -310,12 +310,12 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     }
     SkipWideToken();
     WideString wsList;
-    if (SameText(PeekWideToken(), u"ALL")) {
+    if (SameText(PeekToken(), u"ALL")) {
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
     } else {
         while (!EndOfFile()) {
             WideString wsName = ParseWideBracketsText();
-            if (PeekWideToken() != u",") {
+            if (PeekToken() != u",") {
                 wsList += wsName;
                 break;
             }

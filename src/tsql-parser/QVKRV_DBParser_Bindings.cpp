@@ -211,7 +211,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
     if (!FindRuleByText(wsRuleName, oRule))
         RaiseUnsplittableName(wsRuleName);
 
-    if (GetWideToken() != u",") {
+    if (GetToken() != u",") {
         LogParseErrorWide(u"SP_BINDRULE <RULE NAME> \",\" EXPECTED");
     } else {
         if (!ParseOptionalNamedParameter(
@@ -264,7 +264,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
         }
     }
 
-    if (PeekWideToken() == u",") {
+    if (PeekToken() == u",") {
         SkipWideToken();
         if (!ParseOptionalNamedParameter(u"@futureonly",
                                          u"EXEC dbo.sp_bindrule @rulename = ..., @objname = ..., @futureonly \"=\" "
@@ -293,7 +293,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
         int iThisPosition = iCount + 1;
-        if (PeekWideToken() == u"=") {
+        if (PeekToken() == u"=") {
             SkipWideToken();
             wsValue = ParseWideConstant(true, false);
             iThisPosition = 0;

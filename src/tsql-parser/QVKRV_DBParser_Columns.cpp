@@ -16,7 +16,7 @@ namespace qv {
 namespace {
 
 // The words that may start a further clause of a column definition, after its type.
-bool StartsColumnClause(const WideString& p_wsToken)
+bool StartsColumnClause(WideStringView p_wsToken)
 {
     static const char16_t* const c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
                                                u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
@@ -45,7 +45,7 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
         p_oField->SetNullType(dbntNotNull);
 }
 
-bool StartsNullOrIdentity(const WideString& p_wsToken)
+bool StartsNullOrIdentity(WideStringView p_wsToken)
 {
     return SameText(p_wsToken, u"NOT") || SameText(p_wsToken, u"NULL") ||
            SameText(p_wsToken, u"IDENTITY") || SameText(p_wsToken, u"ROWGUIDCOL");
@@ -136,7 +136,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
         p_oList.push_back(std::move(oField));
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             return;
         SkipWideToken();
     }
@@ -194,7 +194,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
         }
     }
     TQVFieldPersistType kPersisted = fptNone;
-    if (SameText(PeekWideToken(), u"PERSISTED")) {
+    if (SameText(PeekToken(), u"PERSISTED")) {
         SkipWideToken();
         kPersisted = fptPersisted;
     } else if (SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
@@ -208,7 +208,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
 
 WideString TDBSQLParser::ParseCollateClause()
 {
-    if (!SameText(PeekWideToken(), u"COLLATE"))
+    if (!SameText(PeekToken(), u"COLLATE"))
         return WideString();
     SkipWideToken();
     return GetWideToken();
@@ -219,7 +219,7 @@ WideString TDBSQLParser::ParseCollateClause()
 void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
 {
     p_oClause = TQVIdentityClause();
-    WideString wsWord = PeekWideToken();
+    const WideStringView wsWord = PeekToken();
     if (SameText(wsWord, u"ROWGUIDCOL"))
         p_oClause.m_bRowGuid = true;
     else if (SameText(wsWord, u"IDENTITY"))
@@ -233,7 +233,7 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
             wsNumber += GetWideToken();
         return wsNumber;
     };
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         SkipWideToken();
         WideString wsSeed = ReadNumber();
         long long iValue = 0;
@@ -247,11 +247,11 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
             p_oClause.m_wsIncrement = wsIncrement;
         else
             LogParseErrorWideFmt(u"IDENTITY <seed>,<increment> EXPECTED, \"%s\" FOUND INSTEAD", wsIncrement);
-        if (GetWideToken() != u")")
+        if (GetToken() != u")")
             LogParseErrorWide(u"IDENTITY (<seed>,<increment> \")\" not found");
     }
     p_oClause.m_bNotNull = true;
-    if (!SameText(PeekWideToken(), u"NOT"))
+    if (!SameText(PeekToken(), u"NOT"))
         return;
     SkipWideToken();
     WideString wsAfterNot = GetWideToken();
@@ -293,7 +293,7 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
 
-    if (p_bReadDefault && SameText(PeekWideToken(), u"DEFAULT")) {
+    if (p_bReadDefault && SameText(PeekToken(), u"DEFAULT")) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -302,10 +302,10 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
         p_oField->SetUnnamedDefault(true);
     }
 
-    WideString wsNext = PeekWideToken();
+    const WideStringView wsNext = PeekToken();
     if (SameText(wsNext, u"NOT")) {
         SkipWideToken();
-        if (SameText(GetWideToken(), u"NULL"))
+        if (SameText(GetToken(), u"NULL"))
             p_oField->SetNullType(dbntNotNull);
         else
             LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
@@ -338,7 +338,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
     p_oVar->SetNameAsWideString(wsName);
 
     bool bComputed = false;
-    if (SameText(PeekWideToken(), u"AS")) {
+    if (SameText(PeekToken(), u"AS")) {
         SkipWideToken();
         if (pField != nullptr) {
             bComputed = true;
@@ -352,7 +352,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pField->SetIdentity(false);
         pField->SetNullType(dbntNone);
         pField->SetCollateTypeAsWideString(WideString());
-        bool bFileStream = SameText(PeekWideToken(), u"FILESTREAM");
+        bool bFileStream = SameText(PeekToken(), u"FILESTREAM");
         if (bFileStream)
             SkipWideToken();
         pField->SetFileStream(bFileStream);
@@ -364,7 +364,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
             pField->SetPrimaryKey(true);
             // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
             // but it must not be left for the table reader, which would end the table there.
-            WideString wsKind = PeekWideToken();
+            const WideStringView wsKind = PeekToken();
             if (SameText(wsKind, u"CLUSTERED") || SameText(wsKind, u"NONCLUSTERED"))
                 SkipWideToken();
         }
@@ -374,11 +374,11 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
     if (pParam != nullptr) {
         pParam->SetParamAccessType(dbpatInput);
         pParam->SetDefaultValue(Variant::OfKind(varNull));
-        if (PeekWideToken() == u"=") {
+        if (PeekToken() == u"=") {
             SkipWideToken();
             pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
         }
-        WideString wsNext = PeekWideToken();
+        const WideStringView wsNext = PeekToken();
         if (SameText(wsNext, u"OUT") || SameText(wsNext, u"OUTPUT")) {
             SkipWideToken();
             pParam->SetParamAccessType(dbpatOutput);
@@ -392,7 +392,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
                                     TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
 {
-    if (SameText(PeekWideToken(), u"DEFAULT")) {
+    if (SameText(PeekToken(), u"DEFAULT")) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -403,12 +403,12 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     }
     WideString wsConstraintName;
     bool bNamed = false;
-    if (SameText(PeekWideToken(), u"CONSTRAINT")) {
+    if (SameText(PeekToken(), u"CONSTRAINT")) {
         SkipWideToken();
         wsConstraintName = ParseWideBracketsText();
         bNamed = true;
     }
-    WideString wsNext = PeekWideToken();
+    const WideStringView wsNext = PeekToken();
     if (SameText(wsNext, u"DEFAULT")) {
         SkipWideToken();
         WideString wsValue;
@@ -441,7 +441,7 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
     ParseDBVar(p_oField);
     ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
     for (; p_pFurtherConstraints != nullptr;) {
-        WideString wsNext = PeekWideToken();
+        const WideStringView wsNext = PeekToken();
         if (wsNext.empty() || !StartsColumnClause(wsNext))
             break;
         if (StartsNullOrIdentity(wsNext)) {
@@ -464,7 +464,7 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
 
 // ---- constraint clauses
 
-TQVSQLConstraintType ConstraintKeywordType(const WideString& p_wsWord)
+TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord)
 {
     if (SameText(p_wsWord, u"PRIMARY"))
         return dbctPrimaryKey;
@@ -482,7 +482,7 @@ TQVSQLConstraintType ConstraintKeywordType(const WideString& p_wsWord)
 bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
-    while (PeekWideToken() == u";") {
+    while (PeekToken() == u";") {
         SkipWideToken();
         bAny = true;
     }
@@ -529,11 +529,11 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
     } else {
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
     }
-    if (PeekWideToken() == u"(")
+    if (PeekToken() == u"(")
         ParseConstraintColumns(p_oConstraint, true,
                                u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
     p_oConstraint->ClearWithOption(dbwoFillFactor);
-    if (SameText(PeekWideToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"))
         ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
 }
 
@@ -699,10 +699,10 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
 {
     if (p_bForeign) {
-        if (PeekWideToken() == u"(")
+        if (PeekToken() == u"(")
             ParseConstraintColumns(p_oConstraint, false,
                                    u"CONSTRAINT FOREIGN KEY ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
-        if (!SameText(PeekWideToken(), u"REFERENCES")) {
+        if (!SameText(PeekToken(), u"REFERENCES")) {
             LogParseErrorWide(u"FOREIGN KEY ... \"REFERENCES\" EXPECTED ");
             return;
         }
@@ -739,7 +739,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 {
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
-    while (SameText(PeekWideToken(), u"ON")) {
+    while (SameText(PeekToken(), u"ON")) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
         bool bDelete = SameText(wsEvent, u"DELETE");
@@ -790,7 +790,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 
 void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekWideToken(), u"NOT"))
+    if (!SameText(PeekToken(), u"NOT"))
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
@@ -818,7 +818,7 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
 {
     SkipWideToken();  // WITH
-    bool bParenthesised = PeekWideToken() == u"(";
+    bool bParenthesised = PeekToken() == u"(";
     if (bParenthesised)
         SkipWideToken();
     while (!EndOfFile()) {
@@ -827,7 +827,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             break;
         TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
         WideString wsValue;
-        if (PeekWideToken() == u"=") {
+        if (PeekToken() == u"=") {
             SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
@@ -840,11 +840,11 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
                                  PeekWideToken());
         if (!p_bMultiple && !bParenthesised)
             break;
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }
-    if (bParenthesised && PeekWideToken() == u")")
+    if (bParenthesised && PeekToken() == u")")
         SkipWideToken();
 }
 

@@ -13,7 +13,7 @@ namespace {
 }  // namespace
 
 WideString TDBSQLParser::ParseOptionalAuthorization() {
-    if (!SameText(PeekWideToken(), u"AUTHORIZATION"))
+    if (!SameText(PeekToken(), u"AUTHORIZATION"))
         return WideString();
     SkipWideToken();
     return ParseWideBracketsText();
@@ -27,7 +27,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     oType->SetName(p_oObjectName->CopyCreate());
     const WideString wsWord = GetWideToken();
     if (SameText(wsWord, u"AS")) {
-        if (SameText(GetWideToken(), u"TABLE")) {
+        if (SameText(GetToken(), u"TABLE")) {
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
             if (wsOpen != u"(") {
@@ -41,9 +41,9 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             oType->SetTable(std::move(oTable));
         }
     } else if (SameText(wsWord, u"EXTERNAL")) {
-        if (SameText(GetWideToken(), u"NAME")) {
+        if (SameText(GetToken(), u"NAME")) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
-            if (PeekWideToken() == u".") {
+            if (PeekToken() == u".") {
                 SkipWideToken();
                 oType->SetExternalClassName(ParseWideBracketsText());
             }
@@ -52,7 +52,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     } else if (SameText(wsWord, u"FROM")) {
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
-        if (PeekWideToken() == u"(") {
+        if (PeekToken() == u"(") {
             SkipWideToken();
             wsTypeDef += u"(" + GetWideToken();
             WideString wsClose = GetWideToken();
@@ -66,7 +66,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
         }
         oType->SetTypeDef(wsTypeDef);
         WideString wsNot;
-        if (SameText(PeekWideToken(), u"NOT"))
+        if (SameText(PeekToken(), u"NOT"))
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
         if (SameText(wsNull, u"NULL")) {
@@ -158,7 +158,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
             wsLogin = ParseWideBracketsText();
         }
     }
-    if (!SameText(PeekWideToken(), u"WITH"))
+    if (!SameText(PeekToken(), u"WITH"))
         return;
     SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
@@ -192,18 +192,18 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
 
 void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!SameText(PeekWideToken(), u"VALIDATION"))
+    if (!SameText(PeekToken(), u"VALIDATION"))
         return;
     SkipWideToken();
     if (!ReadExpectedToken(u"=", u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead."))
         return;
     const WideString wsValidation = GetWideToken();
     if (SameText(wsValidation, u"VALID_XML")) {
-        if (SameText(PeekWideToken(), u"WITH")) {
+        if (SameText(PeekToken(), u"WITH")) {
             SkipWideToken();
-            if (SameText(PeekWideToken(), u"SCHEMA"))
+            if (SameText(PeekToken(), u"SCHEMA"))
                 SkipWideToken();
-            if (SameText(PeekWideToken(), u"COLLECTION"))
+            if (SameText(PeekToken(), u"COLLECTION"))
                 SkipWideToken();
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
@@ -226,7 +226,7 @@ void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
 
 // CREATE QUEUE q WITH STATUS = ON, RETENTION = OFF, ACTIVATION (...), POISON_MESSAGE_HANDLING (...)
 void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
-    if (!SameText(PeekWideToken(), u"WITH"))
+    if (!SameText(PeekToken(), u"WITH"))
         return;
     SkipWideToken();
     for (;;) {
@@ -267,14 +267,14 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                                                u"but \"%s\" found instead."))
                             return;
                         // SELF, OWNER, a user name or a literal naming the user.
-                        if (IsStringLiteralToken(PeekWideToken()))
+                        if (IsStringLiteralToken(PeekToken()))
                             ParseWideConstant(true);
                         else
                             ParseWideBracketsText();
                     } else {
                         break;
                     }
-                    if (PeekWideToken() != u",")
+                    if (PeekToken() != u",")
                         break;
                     SkipWideToken();
                 }
@@ -295,7 +295,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                                  wsOption);
             return;
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             return;
         SkipWideToken();
     }
@@ -304,7 +304,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
 // CREATE CONTRACT c [AUTHORIZATION o] ( m SENT BY INITIATOR | TARGET | ANY [, ...] )
 void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return;
     SkipWideToken();
     for (;;) {
@@ -322,7 +322,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
                 wsMessageType, wsParty);
             return;
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }
@@ -338,12 +338,12 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
         return;
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return;
     SkipWideToken();
     for (;;) {
         ParseWideBracketsText();
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }

@@ -296,7 +296,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     }
     case ckSchema:
-        if (SameText(PeekWideToken(), u"AUTHORIZATION")) {
+        if (SameText(PeekToken(), u"AUTHORIZATION")) {
             SkipWideToken();
             bFlag = true;
         }
@@ -366,7 +366,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     }
     case ckRole:
-        if (SameText(PeekWideToken(), u"ROLE"))
+        if (SameText(PeekToken(), u"ROLE"))
             ParseWideBracketsText();
         break;
     default:
@@ -478,7 +478,7 @@ bool TDBSQLParser::IgnoreParseComment() {
             const WideString wsPart = GetWideToken();
             if (wsPart.empty())
                 break;
-            if (wsPart == u"*" && PeekWideToken() == u"/") {
+            if (wsPart == u"*" && PeekToken() == u"/") {
                 SkipWideToken();
                 break;
             }
@@ -487,7 +487,7 @@ bool TDBSQLParser::IgnoreParseComment() {
     }
     if (wsToken == u"-") {
         SkipWideToken();
-        if (PeekWideToken() != u"-") {
+        if (PeekToken() != u"-") {
             LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
             return false;
         }

@@ -171,7 +171,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
 
 // DROP INDEX IX ON dbo.T
 void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName) {
-    if (!SameText(PeekWideToken(), u"ON"))
+    if (!SameText(PeekToken(), u"ON"))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
@@ -189,15 +189,15 @@ void TDBSQLParser::ParseDropAlter() {
     if (!ReadExpectedToken(u"ALTER",
                            u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)"))
         return;
-    if (!SameText(PeekWideToken(), u"TABLE"))
+    if (!SameText(PeekToken(), u"TABLE"))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
-    if (!SameText(PeekWideToken(), u"DROP"))
+    if (!SameText(PeekToken(), u"DROP"))
         return;
     SkipWideToken();
-    if (!SameText(PeekWideToken(), u"CONSTRAINT"))
+    if (!SameText(PeekToken(), u"CONSTRAINT"))
         return;
     SkipWideToken();
     ParseWideBracketsText();
@@ -205,12 +205,12 @@ void TDBSQLParser::ParseDropAlter() {
 
 // DISABLE TRIGGER tr ON { DATABASE | ALL SERVER | table }, inside a guard; nothing is kept.
 void TDBSQLParser::ParseDisable() {
-    if (!SameText(GetWideToken(), u"DISABLE") || !SameText(PeekWideToken(), u"TRIGGER"))
+    if (!SameText(GetToken(), u"DISABLE") || !SameText(PeekToken(), u"TRIGGER"))
         return;
     SkipWideToken();
     TQVSQLObjectName oTriggerName;
     ParseObjectName(&oTriggerName);
-    if (!SameText(PeekWideToken(), u"ON"))
+    if (!SameText(PeekToken(), u"ON"))
         return;
     SkipWideToken();
     const WideString wsTarget = PeekWideToken();

@@ -51,7 +51,7 @@ const std::array<TExecReaderInfo, 10> c_aExecReaders = {{
 void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
     // EXEC dbo.sp_x and EXEC sys.sp_x name the same procedures as EXEC sp_x.
     for (const WideString wsOwner : {u"dbo", u"sys"}) {
-        if (!SameText(PeekWideToken(), wsOwner))
+        if (!SameText(PeekToken(), wsOwner))
             continue;
         SkipWideToken();
         const WideString wsDot = PeekWideToken();
@@ -66,7 +66,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         // Only the schema-version call of the web membership scripts is read (and dropped);
         // any other bracketed procedure is left to the main loop.
         const WideString wsFirst = ParseWideBracketsText();
-        if (PeekWideToken() == u".") {
+        if (PeekToken() == u".") {
             SkipWideToken();
             const WideString wsSecond = ParseWideBracketsText();
             if (SameText(wsFirst, u"dbo") && SameText(wsSecond, u"aspnet_RegisterSchemaVersion")) {
@@ -92,7 +92,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         }
     }
 
-    if (p_bExpectBlockEnd && SameText(PeekWideToken(), u"END"))
+    if (p_bExpectBlockEnd && SameText(PeekToken(), u"END"))
         SkipWideToken();
 }
 
@@ -107,7 +107,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         if (wsNext.front() == u'@') {
             SkipWideToken();
             WideString wsValue;
-            if (PeekWideToken() == u"=") {
+            if (PeekToken() == u"=") {
                 SkipWideToken();
                 wsValue = ParseWideConstant(false, false);
             }
@@ -120,7 +120,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         } else {
             p_oParams.AddValue(ParseWideConstant(false, false));
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             return;
         SkipWideToken();
     }
@@ -128,7 +128,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
 
 bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, const WideString& p_wsErrorFormat,
                                                bool& p_bFound) {
-    p_bFound = SameText(PeekWideToken(), p_wsParamName);
+    p_bFound = SameText(PeekToken(), p_wsParamName);
     if (!p_bFound)
         return true;
     SkipWideToken();
@@ -274,9 +274,9 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
 // Inside the literal a doubled quote stands for one, and the literal's closing quote ends
 // the embedded statement as the end of the file would.
 void TDBSQLParser::ParseExecSPExecuteSQL() {
-    if (SameText(PeekWideToken(), u"@statement")) {
+    if (SameText(PeekToken(), u"@statement")) {
         SkipWideToken();
-        if (PeekWideToken() == u"=")
+        if (PeekToken() == u"=")
             SkipWideToken();
     }
     if (!OpenEmbeddedLiteral(true)) {
@@ -284,7 +284,7 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         return;
     }
     try {
-        if (SameText(PeekWideToken(), u"CREATE")) {
+        if (SameText(PeekToken(), u"CREATE")) {
             SkipWideToken();
             ParseCreate(false, false);
         }
@@ -334,7 +334,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     size_t iPosition = 1;
     for (;;) {
         const WideString wsConstant = ReadArgument();
-        if (PeekWideToken() == u"=") {
+        if (PeekToken() == u"=") {
             SkipWideToken();
             const WideString wsValue = ReadArgument();
             size_t iField = 0;
@@ -347,7 +347,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
         } else if (iPosition <= c_aExtPropParamNames.size()) {
             SetExtPropField(*oProp, iPosition - 1, wsConstant);
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
         ++iPosition;
@@ -375,7 +375,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
 void TDBSQLParser::ParseExecSPRename() {
     auto oOldName = std::make_unique<TQVSQLObjectName>();
     ParseObjectNameFromConstant(oOldName.get());
-    if (PeekWideToken() != u",")
+    if (PeekToken() != u",")
         return;
     SkipWideToken();
     auto oNewName = std::make_unique<TQVSQLObjectName>();

@@ -9,13 +9,13 @@ namespace qv {
 
 namespace {
 
-bool IsWord(const WideString& p_wsToken, const char16_t* p_wsWord) { return SameText(p_wsToken, p_wsWord); }
+bool IsWord(WideStringView p_wsToken, const char16_t* p_wsWord) { return SameText(p_wsToken, p_wsWord); }
 
 }  // namespace
 
 void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     auto oIndex = std::make_unique<TQVSQLFullTextIndex>();
-    if (!IsWord(PeekWideToken(), u"ON"))
+    if (!IsWord(PeekToken(), u"ON"))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
@@ -36,9 +36,9 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
             TQVSQLObjectName oKeyIndexName;
             ParseObjectName(&oKeyIndexName);
             oIndex->IndexName()->Assign(&oKeyIndexName);
-            if (IsWord(PeekWideToken(), u"ON"))
+            if (IsWord(PeekToken(), u"ON"))
                 ParseFullTextIndexOn(oIndex.get());
-            if (IsWord(PeekWideToken(), u"WITH"))
+            if (IsWord(PeekToken(), u"WITH"))
                 ParseFullTextIndexWith(oIndex.get());
         }
     }
@@ -60,25 +60,25 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 }
 
 void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return;
     SkipWideToken();
     for (;;) {
         auto oColumn = std::make_unique<TQVSQLFullTextIndexColumn>();
         oColumn->SetColumnName(ReadNamePartText());
-        if (IsWord(PeekWideToken(), u"TYPE")) {
+        if (IsWord(PeekToken(), u"TYPE")) {
             SkipWideToken();
-            if (IsWord(PeekWideToken(), u"COLUMN")) {
+            if (IsWord(PeekToken(), u"COLUMN")) {
                 SkipWideToken();
                 oColumn->SetTypeColumnName(ReadNamePartText());
             }
         }
-        if (IsWord(PeekWideToken(), u"LANGUAGE")) {
+        if (IsWord(PeekToken(), u"LANGUAGE")) {
             SkipWideToken();
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
         p_oIndex->AddColumn(std::move(oColumn));
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }
@@ -92,23 +92,23 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
 void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
-    if (PeekWideToken() != u"(") {
+    if (PeekToken() != u"(") {
         const WideString wsNext = PeekWideToken();
         if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";")
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         return;
     }
     SkipWideToken();
-    if (IsWord(PeekWideToken(), u"FILEGROUP")) {
+    if (IsWord(PeekToken(), u"FILEGROUP")) {
         SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
-        if (PeekWideToken() == u",") {
+        if (PeekToken() == u",") {
             SkipWideToken();
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         }
     } else {
         p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
-        if (PeekWideToken() == u",") {
+        if (PeekToken() == u",") {
             SkipWideToken();
             const WideString wsToken = PeekWideToken();
             if (IsWord(wsToken, u"FILEGROUP")) {
@@ -132,7 +132,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
     bool bParen = false;
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         SkipWideToken();
         bParen = true;
     }
@@ -150,18 +150,18 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
             }
         } else if (IsWord(wsOption, u"NO")) {
             SkipWideToken();
-            if (IsWord(PeekWideToken(), u"POPULATION")) {
+            if (IsWord(PeekToken(), u"POPULATION")) {
                 SkipWideToken();
                 p_oIndex->SetChangeTrackingOptionNoPop(true);
             }
         } else if (IsWord(wsOption, u"STOPLIST")) {
             SkipWideToken();
-            if (PeekWideToken() == u"=") {
+            if (PeekToken() == u"=") {
                 SkipWideToken();
                 p_oIndex->SetStopListOption(ReadNamePartText());
             }
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }

@@ -55,15 +55,13 @@ void ParseGuardedDrop(TDBSQLParser& p_oParser, bool p_bDropProcessed, TParseStat
     p_oParser.ParseDrop(p_bDropProcessed, p_kParseState, oOperation, oName);
 }
 
-bool IsWord(const WideString& p_wsToken, std::u16string_view p_wsWord) {
-    return SameText(p_wsToken, WideString(p_wsWord));
-}
+bool IsWord(WideStringView p_wsToken, WideStringView p_wsWord) { return SameText(p_wsToken, p_wsWord); }
 
 bool IsExecWord(const WideString& p_wsToken) { return IsWord(p_wsToken, u"EXEC") || IsWord(p_wsToken, u"EXECUTE"); }
 
 // Consumes a BEGIN when it is next; whether it did.
 bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
-    if (!IsWord(p_oParser.PeekWideToken(), u"BEGIN"))
+    if (!IsWord(p_oParser.PeekToken(), u"BEGIN"))
         return false;
     p_oParser.GetWideToken();
     return true;
@@ -78,8 +76,8 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
         do {
             p_oParser.GetWideToken();
             p_oParser.ParseCreate(p_bBlock, false);
-        } while (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"CREATE"));
-        if (p_bBlock && IsWord(p_oParser.PeekWideToken(), u"END"))
+        } while (p_bBlock && IsWord(p_oParser.PeekToken(), u"CREATE"));
+        if (p_bBlock && IsWord(p_oParser.PeekToken(), u"END"))
             p_oParser.GetWideToken();
         return true;
     }
@@ -93,7 +91,7 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
 
 // Words that begin the statement a guard governs; the rest of a guard that is not
 // recognised is skipped up to one of them.
-bool IsGuardedStatementWord(const WideString& p_wsToken) {
+bool IsGuardedStatementWord(WideStringView p_wsToken) {
     static const std::u16string_view c_aWords[] = {u"CREATE", u"ALTER",   u"EXEC",  u"EXECUTE", u"DROP",
                                                    u"BEGIN",  u"GO",      u"IF",    u"SET",     u"PRINT",
                                                    u"DECLARE", u"GRANT",  u"DENY",  u"REVOKE",  u"DISABLE",
@@ -197,7 +195,7 @@ void TDBSQLParser::SkipRestOfGuard() {
         } else if (wsToken == u")") {
             if (--m_iGuardDepth == 0) {
                 // A condition may go on after the EXISTS: ... ) AND LOWER(x) != N'public'
-                if (!IsGuardedStatementWord(PeekWideToken()))
+                if (!IsGuardedStatementWord(PeekToken()))
                     m_iGuardDepth = -1;
                 else
                     break;
@@ -289,7 +287,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     SkipWideToken();
     WideString wsProc = ReadNamePartText();
-    if (SameText(wsProc, u"dbo") && PeekWideToken() == u".") {
+    if (SameText(wsProc, u"dbo") && PeekToken() == u".") {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
@@ -305,7 +303,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
 
 void TDBSQLParser::ParseIfExistsGuard() {
     bool bParen = false;
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         SkipWideToken();
         bParen = true;
         m_iGuardDepth = 1;
@@ -334,12 +332,12 @@ void TDBSQLParser::ParseIfExistsGuard() {
 }
 
 void TDBSQLParser::ParseIfObjectID() {
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return;
     SkipWideToken();
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
-    if (PeekWideToken() != u")") {
+    if (PeekToken() != u")") {
         const WideString wsComma = PeekWideToken();
         if (wsComma == u",")
             SkipWideToken();
@@ -474,7 +472,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         wsMatched += (wsMatched.empty() ? u"" : u" ") + wsToken;
         return true;
     };
-    if (IsWord(PeekWideToken(), u"AND")) {
+    if (IsWord(PeekToken(), u"AND")) {
         if (!Expect(u"AND") || !Expect(u"UID"))
             return;
         const WideString wsOperator = PeekWideToken();
@@ -487,14 +485,14 @@ void TDBSQLParser::ParseIfNotSysUsers() {
                 return;
             wsKind = u"Add Group";
         }
-        if (IsWord(PeekWideToken(), u"AND")) {
+        if (IsWord(PeekToken(), u"AND")) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
-        } else if (PeekWideToken() != u")") {
+        } else if (PeekToken() != u")") {
             Expect(u")");
             return;
         }
-    } else if (PeekWideToken() != u")") {
+    } else if (PeekToken() != u")") {
         Expect(u")");
         return;
     }
@@ -537,7 +535,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext,
                                 {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
             return;
-        if (IsWord(PeekWideToken(), u"CREATE")) {
+        if (IsWord(PeekToken(), u"CREATE")) {
             SkipWideToken();
             ParseCreate(false, false);
         }
@@ -563,7 +561,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             }
             SkipWideToken();
             ParseAlter();
-            if (bBlock && IsWord(PeekWideToken(), u"END"))
+            if (bBlock && IsWord(PeekToken(), u"END"))
                 SkipWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
@@ -582,7 +580,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     } else if (IsWord(wsTable, u"sysfulltextcatalogs")) {
         if (!MatchGuardOrReadOn(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}))
             return;
-        if (PeekWideToken() == u"N")
+        if (PeekToken() == u"N")
             SkipWideToken();
         auto oCatalogName = std::make_unique<TQVSQLObjectName>();
         ParseObjectNameFromConstant(oCatalogName.get());
@@ -596,7 +594,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         }
         SkipWideToken();
         m_iGuardDepth = 0;
-        if (PeekNTokensWide(2).empty() || !IsWord(PeekWideToken(), u"CREATE")) {
+        if (PeekNTokensWide(2).empty() || !IsWord(PeekToken(), u"CREATE")) {
             ReadAnyGuardedStatement();
             return;
         }
@@ -649,7 +647,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"%d\" FOUND "
                              u"INSTEAD.",
                              oParams.size());
-    if (PeekWideToken() != u")") {
+    if (PeekToken() != u")") {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> \")\" EXPECTED, \"%d\" "
                              u"FOUND INSTEAD.",
                              oParams.size());
@@ -658,7 +656,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     SkipWideToken();
     m_iGuardDepth = 0;
     bool bBlock = false;
-    if (PeekWideToken() == u"BEGIN") {
+    if (PeekToken() == u"BEGIN") {
         SkipWideToken();
         bBlock = true;
     }
@@ -703,10 +701,10 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
     } else if (IsWord(wsCatalog, u"objects")) {
         if (!Match({u"WHERE", u"object_id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
-        if (IsWord(PeekWideToken(), u"type")) {
+        if (IsWord(PeekToken(), u"type")) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
-            while (PeekWideToken() == u",")
+            while (PeekToken() == u",")
                 if (!Match({u",", C}))
                     return;
             if (!Match({u")", u")"}))
@@ -757,11 +755,11 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
     const bool bAlias = p_wsCatalog == u"fulltext_indexes" || p_wsCatalog == u"stats";
     WideString wsAlias;
-    if (bAlias && !IsWord(PeekWideToken(), u"WHERE"))
+    if (bAlias && !IsWord(PeekToken(), u"WHERE"))
         wsAlias = ReadNamePartText();
     if (!Match({u"WHERE"}))
         return;
-    if (!wsAlias.empty() && SameText(PeekWideToken(), wsAlias)) {
+    if (!wsAlias.empty() && SameText(PeekToken(), wsAlias)) {
         SkipWideToken();
         if (!Match({u"."}))
             return;
@@ -770,9 +768,9 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (IsWord(wsWord, u"name")) {
         if (!Match({u"name", u"=", C}))
             return;
-        if (IsWord(PeekWideToken(), u"AND")) {
+        if (IsWord(PeekToken(), u"AND")) {
             SkipWideToken();
-            if (IsWord(PeekWideToken(), u"type")) {
+            if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"=", C, u")"}))
                     return;
             } else if (!Match({u"object_id", u"=", u"object_id", u"(", C, u")", u")"})) {
@@ -787,9 +785,9 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     } else {
         if (!Match({u"object_id", u"=", u"OBJECT_ID", u"(", C, u")"}))
             return;
-        if (IsWord(PeekWideToken(), u"AND")) {
+        if (IsWord(PeekToken(), u"AND")) {
             SkipWideToken();
-            if (IsWord(PeekWideToken(), u"type")) {
+            if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
                     return;
             } else {
@@ -834,14 +832,14 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     TSelectClauseType kResult = sctNone;
     auto oColumns = std::make_unique<TSQLColumns>();
     auto oTables = std::make_unique<TSQLTables>();
-    if (!IsWord(GetWideToken(), u"SELECT"))
+    if (!IsWord(GetToken(), u"SELECT"))
         return kResult;
     ParseSelectCols(oColumns.get());
-    if (!IsWord(GetWideToken(), u"FROM"))
+    if (!IsWord(GetToken(), u"FROM"))
         return kResult;
     ParseSelectFromClause(oTables.get());
     const WideString wsTable = oTables->Names().size() == 1 ? oTables->Names()[0] : WideString(u"<MULTIPLE>");
-    if (IsWord(PeekWideToken(), u"JOIN") || IsWord(PeekWideToken(), u"INNER")) {
+    if (IsWord(PeekToken(), u"JOIN") || IsWord(PeekToken(), u"INNER")) {
         // The joined sources only narrow the query; they are read up to WHERE and dropped.
         int iDepth = 0;
         while (!EndOfFile()) {
@@ -855,7 +853,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
                 --iDepth;
         }
     }
-    if (IsWord(PeekWideToken(), u"WHERE")) {
+    if (IsWord(PeekToken(), u"WHERE")) {
         SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
@@ -880,14 +878,14 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
             SetExistsSQLObjectName(std::move(oCopy));
         }
     }
-    if (IsWord(PeekWideToken(), u"ORDER")) {
+    if (IsWord(PeekToken(), u"ORDER")) {
         SkipWideToken();
-        if (!IsWord(GetWideToken(), u"BY"))
+        if (!IsWord(GetToken(), u"BY"))
             LogParseErrorWide(u"ORDER clause requires \"BY\"");
     }
-    if (IsWord(PeekWideToken(), u"GROUP")) {
+    if (IsWord(PeekToken(), u"GROUP")) {
         SkipWideToken();
-        if (!IsWord(GetWideToken(), u"BY"))
+        if (!IsWord(GetToken(), u"BY"))
             LogParseErrorWide(u"GROUP clause requires \"BY\"");
     }
     return kResult;
@@ -907,11 +905,11 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name") && PeekWideToken() != u".") {
+    if (SameText(wsColumn, u"name") && PeekToken() != u".") {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
-    while (PeekWideToken() == u".") {
+    while (PeekToken() == u".") {
         SkipWideToken();
         ReadNamePartText();
     }
@@ -921,7 +919,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
     const WideString C = c_wsGuardConstant;
     bool bParen = false;
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         SkipWideToken();
         ++m_iGuardDepth;
         bParen = true;
@@ -1012,11 +1010,11 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                    {FormatArg(wsEquals)}));
         SkipWideToken();
-        if (PeekWideToken() == u"N")
+        if (PeekToken() == u"N")
             SkipWideToken();
         p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
         p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
-        if (IsWord(PeekWideToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
+        if (IsWord(PeekToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE NAME = ...", {u"AND", u"ISAPPROLE", u"=", u"0"},
                                  wsError))
                 return Fail(wsError);
@@ -1028,9 +1026,9 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         ParseObjectNameFromConstant(p_oSQLObjectName);
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...", {u")"}, wsError))
             return Fail(wsError);
-        if (IsWord(PeekWideToken(), u"AND")) {
+        if (IsWord(PeekToken(), u"AND")) {
             SkipWideToken();
-            if (IsWord(PeekWideToken(), u"parent_object_id")) {
+            if (IsWord(PeekToken(), u"parent_object_id")) {
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")"}, wsError))
                     return Fail(wsError);
@@ -1038,7 +1036,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"type", u"in", u"(", C}, wsError))
                     return Fail(wsError);
-                while (PeekWideToken() == u",") {
+                while (PeekToken() == u",") {
                     if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in (",
                                          {u",", C}, wsError))
                         return Fail(wsError);
@@ -1060,7 +1058,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                               u"+", C, u"+", u"quotename", u"(", u"c", u".", u"name", u")", u")", u"="},
                              wsError))
             return Fail(wsError);
-        if (PeekWideToken() == u"N")
+        if (PeekToken() == u"N")
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysSchemaIDMatch;
@@ -1097,7 +1095,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                    u"INSTEAD",
                                    {FormatArg(wsEquals)}));
         SkipWideToken();
-        if (PeekWideToken() == u"N")
+        if (PeekToken() == u"N")
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
@@ -1106,7 +1104,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                u"FOUND INSTEAD",
                                {FormatArg(wsWord)}));
     }
-    if (bParen && PeekWideToken() == u")") {
+    if (bParen && PeekToken() == u")") {
         SkipWideToken();
         --m_iGuardDepth;
     }
@@ -1118,7 +1116,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
     while (bMore && !EndOfFile()) {
         bMore = false;
         WideString wsTable;
-        if (PeekWideToken() != u":") {
+        if (PeekToken() != u":") {
             TQVSQLObjectName oName;
             ParseObjectName(&oName);
             wsTable = oName.ObjectNameAsWideString();
@@ -1130,7 +1128,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                                        wsOwner);
         } else {
             SkipWideToken();
-            if (PeekWideToken() == u":") {
+            if (PeekToken() == u":") {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
@@ -1145,7 +1143,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
             bMore = true;
         } else if (IsGuardAliasWord(wsNext)) {
             wsAlias = ReadNamePartText();
-            if (PeekWideToken() == u",") {
+            if (PeekToken() == u",") {
                 SkipWideToken();
                 bMore = true;
             }
@@ -1168,7 +1166,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     bool bComma = true;
     while (bComma && !EndOfFile()) {
         p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
-        bComma = PeekWideToken() == u",";
+        bComma = PeekToken() == u",";
         if (bComma)
             SkipWideToken();
     }
@@ -1228,7 +1226,7 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
 // ---- the guarded block --------------------------------------------------------------------
 
 void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
-    if (!IsWord(PeekWideToken(), u"BEGIN")) {
+    if (!IsWord(PeekToken(), u"BEGIN")) {
         ParseBlockStatement(p_kParseState, false);
         return;
     }
@@ -1244,7 +1242,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
         }
         ParseBlockStatement(p_kParseState, true);
     }
-    if (IsWord(PeekWideToken(), u"END"))
+    if (IsWord(PeekToken(), u"END"))
         SkipWideToken();
 }
 

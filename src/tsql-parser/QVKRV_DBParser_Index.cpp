@@ -93,7 +93,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
         return;
 
     std::unique_ptr<TDBConstraint> oIndex;
-    if (GetWideToken() == u"(") {
+    if (GetToken() == u"(") {
         oIndex = ReadIndexKey(*this, dbctIndex, p_bClustered, p_bUnique, *p_oObjectName);
         const WideString wsToken = GetWideToken();
         if (wsToken != u")") {
@@ -128,15 +128,15 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
         return;
 
     std::unique_ptr<TDBConstraint> oIndex;
-    if (GetWideToken() == u"(") {
+    if (GetToken() == u"(") {
         oIndex = ReadIndexKey(*this, dbctXmlIndex, false, false, *p_oObjectName);
         oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
-        if (PeekWideToken() == u")")
+        if (PeekToken() == u")")
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND",
                                  PeekWideToken());
-        if (SameText(PeekWideToken(), u"USING")) {
+        if (SameText(PeekToken(), u"USING")) {
             SkipWideToken();
             WideString wsToken = GetWideToken();
             if (!SameText(wsToken, u"XML")) {
@@ -150,7 +150,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 auto oUsingName = std::make_unique<TQVSQLObjectName>();
                 ParseObjectName(oUsingName.get());
                 oIndex->SetXmlUsingIndexName(std::move(oUsingName));
-                if (SameText(PeekWideToken(), u"FOR")) {
+                if (SameText(PeekToken(), u"FOR")) {
                     SkipWideToken();
                     wsToken = GetWideToken();
                     if (SameText(wsToken, u"VALUE") || SameText(wsToken, u"PATH") || SameText(wsToken, u"PROPERTY"))
@@ -162,7 +162,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 }
             }
         }
-        if (SameText(PeekWideToken(), u"WITH"))
+        if (SameText(PeekToken(), u"WITH"))
             ParseIndexWithOptions(oIndex.get(), true);
     }
 
@@ -172,14 +172,14 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
 void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
 {
     SkipWideToken();  // INCLUDE
-    const bool bParenthesised = PeekWideToken() == u"(";
+    const bool bParenthesised = PeekToken() == u"(";
     if (bParenthesised)
         SkipWideToken();
     TQVSQLConstraintFieldList oColumns;
     ParseIndexColumnList(oColumns);
     for (auto& oColumn : oColumns)
         p_oConstraint->AddIncludeField(std::move(oColumn));
-    if (bParenthesised && PeekWideToken() == u")")
+    if (bParenthesised && PeekToken() == u")")
         SkipWideToken();
 }
 
@@ -192,7 +192,7 @@ void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
         if (wsWord.empty())
             break;
         kOptions.set(ViewOptionForWord(wsWord));
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             break;
         SkipWideToken();
     }

@@ -8,7 +8,7 @@ namespace qv {
 
 // PRIMARY: dbctPrimaryKey; FOREIGN and REFERENCES: dbctForeignKey; UNIQUE: dbctUnique;
 // CHECK: dbctCheck; DEFAULT: dbctDefault; any other word: dbctNone (ignoring case).
-TQVSQLConstraintType ConstraintKeywordType(const WideString& p_wsWord);
+TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord);
 
 // The first words of the statements the driver reads: CREATE, ALTER, DROP, EXEC, EXECUTE,
 // SET and IF (ignoring case).

@@ -140,7 +140,7 @@ void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TD
                        TReadPart p_fReadPart)
 {
     std::vector<WideString> oParts{std::move(p_wsFirst)};
-    while (oParts.size() < 4 && p_oParser.PeekWideToken() == u".") {
+    while (oParts.size() < 4 && p_oParser.PeekToken() == u".") {
         p_oParser.GetWideToken();
         oParts.push_back(p_fReadPart());
     }
@@ -218,7 +218,7 @@ WideString TDBSQLParser::ReadNamePartText()
 
 WideString TDBSQLParser::ParseNameOrString()
 {
-    if (IsStringLiteralToken(PeekWideToken()))
+    if (IsStringLiteralToken(PeekToken()))
         return GetWideConstant(true, false);
     return ReadNamePartText();
 }
@@ -229,23 +229,23 @@ WideString TDBSQLParser::ParseNameOrString()
 void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
 {
     WideString ws1 = ReadNamePartText();
-    if (PeekWideToken() != u".") {
+    if (PeekToken() != u".") {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(WideString());
         p_oObjectName->SetObjectNameAsWideString(ws1);
         return;
     }
     SkipWideToken();
-    WideString ws2 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
-    if (PeekWideToken() != u".") {
+    WideString ws2 = PeekToken() == u"." ? WideString() : ReadNamePartText();
+    if (PeekToken() != u".") {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(ws1);
         p_oObjectName->SetObjectNameAsWideString(ws2);
         return;
     }
     SkipWideToken();
-    WideString ws3 = PeekWideToken() == u"." ? WideString() : ReadNamePartText();
-    if (PeekWideToken() != u".") {
+    WideString ws3 = PeekToken() == u"." ? WideString() : ReadNamePartText();
+    if (PeekToken() != u".") {
         p_oObjectName->SetDBNameAsWideString(ws1);
         p_oObjectName->SetOwnerNameAsWideString(ws2);
         p_oObjectName->SetObjectNameAsWideString(ws3);
@@ -375,17 +375,17 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
         return;
     }
     auto ReadPart = [this]() { return ReadNamePartText(); };
-    if (PeekWideToken() != u"(") {
+    if (PeekToken() != u"(") {
         AssignColumnParts(p_oColumnName, wsPart, *this, ReadPart);
         return;
     }
     WideString wsFunction = wsPart + u"(";
     int iDepth = 1;
     WideString wsFirst;
-    while (PeekWideToken() == u"(" && !AtEndOfLastLine()) {
+    while (PeekToken() == u"(" && !AtEndOfLastLine()) {
         SkipWideToken();
         wsFirst = ReadNamePartText();
-        if (PeekWideToken() != u"(")
+        if (PeekToken() != u"(")
             break;
         ++iDepth;
         wsFunction += wsFirst + u"(";
@@ -434,9 +434,9 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             // The whole dotted name, not only its first part: FROM dbo.T reads dbo.T.
             auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
             std::vector<WideString> oParts{wsPart};
-            while (oParts.size() < 4 && PeekWideToken() == u".") {
+            while (oParts.size() < 4 && PeekToken() == u".") {
                 SkipWideToken();
-                oParts.push_back(PeekWideToken() == u"." ? WideString() : ReadNamePartText());
+                oParts.push_back(PeekToken() == u"." ? WideString() : ReadNamePartText());
             }
             while (oParts.size() < 4)
                 oParts.insert(oParts.begin(), WideString());

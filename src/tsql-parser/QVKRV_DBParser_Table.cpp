@@ -51,7 +51,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     p_oConstraint.reset();
     p_oField.reset();
     WideString wsTableName = TableNameForConstraints(p_oTable);
-    WideString wsNext = PeekWideToken();
+    const WideStringView wsNext = PeekToken();
     if (wsNext == u")") {
         SkipWideToken();
         p_bEnded = true;
@@ -84,7 +84,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         p_bEnded = true;
     } else if (wsSeparator == u",") {
         // The server accepts a comma before the closing parenthesis: (a int, b int,)
-        if (PeekWideToken() == u")") {
+        if (PeekToken() == u")") {
             SkipWideToken();
             p_bEnded = true;
         }
@@ -99,7 +99,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
 void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 {
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return;
     SkipWideToken();
     bool bEnded = false;

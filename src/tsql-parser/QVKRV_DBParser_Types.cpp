@@ -88,7 +88,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
         return;
     }
     p_oType->SetScale(DigitsToInt(wsScale));
-    if (GetWideToken() != u")")
+    if (GetToken() != u")")
         LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
 }
 
@@ -116,12 +116,12 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
         return bBracketed || bQuoted ? u"[" + ReplaceAllWide(wsPart, u"]", u"]]") + u"]" : wsPart;
     };
     WideString wsCollection = ReadPart();
-    while (PeekWideToken() == u".") {
+    while (PeekToken() == u".") {
         SkipWideToken();
         wsCollection += u"." + ReadPart();
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
-    if (GetWideToken() != u")")
+    if (GetToken() != u")")
         LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
 }
 
@@ -132,7 +132,7 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
                                          bool& p_bFolded)
 {
     p_bFolded = true;
-    auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekWideToken(), p_wsWord); };
+    auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekToken(), p_wsWord); };
     if (SameText(p_wsKeyword, u"DOUBLE")) {
         if (!NextIs(u"PRECISION")) {
             p_bFolded = false;
@@ -241,7 +241,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     WideString wsOwner;
     WideString wsKeyword = ParseWideBracketsText();
     WideString wsMessageKeyword = wsKeyword;
-    if (PeekWideToken() == u".") {
+    if (PeekToken() == u".") {
         SkipWideToken();
         wsOwner = wsKeyword;
         wsKeyword = ParseWideBracketsText();
@@ -258,7 +258,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     if (kType == dbftUnknownOrUDDT)
         p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
 
-    bool bParen = PeekWideToken() == u"(";
+    bool bParen = PeekToken() == u"(";
     switch (kType) {
     case dbftVarchar:
     case dbftChar:
@@ -344,13 +344,14 @@ WideString TDBSQLParser::ReadBodyTokenText()
     // Built in a buffer kept from body to body; the result is made once, at its size.
     WideString& wsText = m_wsScratchBody;
     wsText.clear();
-    WideString wsToken = PeekWideToken();
+    // The peeked token's text is valid until the next read: it is appended before the skip.
+    WideStringView wsToken = PeekToken();
     while (!wsToken.empty() && !IsBatchSeparator(wsToken)) {
         if (WhiteSpaceBeforeToken() && !wsText.empty() && !EndOfLine())
             wsText += u' ';
         wsText += wsToken;
         SkipWideToken();
-        wsToken = PeekWideToken();
+        wsToken = PeekToken();
     }
     return WideString(wsText);
 }
@@ -416,7 +417,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... OPTION \"%s\" - IGNORED.",
                                  wsOption);
         }
-        if (PeekWideToken() != u",")
+        if (PeekToken() != u",")
             return;
         SkipWideToken();
     }
@@ -521,9 +522,9 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     bool bInline = false;
     p_oFunction->SetReturnType(ParseFunctionResult(bInline));
 
-    if (SameText(PeekWideToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"))
         ParseFunctionOptions(p_oFunction);
-    if (SameText(PeekWideToken(), u"AS"))
+    if (SameText(PeekToken(), u"AS"))
         SkipWideToken();
 
     wsNext = PeekWideToken();
@@ -569,7 +570,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             return;
         }
     }
-    if (SameText(PeekWideToken(), u"AS"))
+    if (SameText(PeekToken(), u"AS"))
         return;
     int iIndex = 0;
     while (!EndOfFile()) {
@@ -652,7 +653,7 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     auto oProc = std::make_unique<TQVSQLStoredProc>();
     oProc->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekWideToken() == u";") {
+    if (PeekToken() == u";") {
         SkipWideToken();
         WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
         oProc->Name()->SetObjectNameAsWideString(wsNumbered);

@@ -18,7 +18,7 @@ namespace qv {
 namespace {
 
 template <size_t N>
-bool IsOneOf(const WideString& p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
+bool IsOneOf(WideStringView p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
 {
     for (auto wsWord : p_aWords)
         if (SameText(p_wsWord, wsWord))
@@ -67,14 +67,14 @@ struct TQVClauseScan {
 
 // ---- small tests
 
-bool TDBSQLParser::IsAliasWord(const WideString& p_wsWord)
+bool TDBSQLParser::IsAliasWord(WideStringView p_wsWord)
 {
     if (p_wsWord.empty() || IsOneOf(p_wsWord, c_aReservedWords))
         return false;
     const char16_t c = UpperCase(p_wsWord.substr(0, 1))[0];
     if (c < u'A' || c > u'Z')
         return false;
-    return p_wsWord.find_first_of(u"()", 1) == WideString::npos;
+    return p_wsWord.find_first_of(u"()", 1) == WideStringView::npos;
 }
 
 bool TDBSQLParser::IsLockHint(const WideString& p_wsWord) { return IsOneOf(p_wsWord, c_aLockHints); }
@@ -95,7 +95,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oView = std::make_unique<TQVSQLView>();
     oView->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         SkipWideToken();
         while (!EndOfFile()) {
             ParseWideBracketsText();
@@ -113,7 +113,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
             break;
         }
     }
-    if (SameText(PeekWideToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"))
         ParseViewWithOptions(oView.get());
 
     bool bRefsSysTable = false;
@@ -190,16 +190,16 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
                 ParseTableSources(kStep, p_oView, bSys);
                 if (bSys)
                     p_bRefsSysTable = true;
-                if (SameText(PeekWideToken(), u"AS")) {
+                if (SameText(PeekToken(), u"AS")) {
                     SkipWideToken();
                     ParseWideBracketsText();
                 }
-                bComma = PeekWideToken() == u",";
+                bComma = PeekToken() == u",";
                 if (bComma) {
                     SkipWideToken();
-                } else if (SameText(PeekWideToken(), u"UNION")) {
+                } else if (SameText(PeekToken(), u"UNION")) {
                     SkipWideToken();
-                    if (SameText(PeekWideToken(), u"ALL"))
+                    if (SameText(PeekToken(), u"ALL"))
                         SkipWideToken();
                     kStep = vqsQueryStart;
                 }
@@ -264,13 +264,13 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
 
 void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekWideToken() == u"(") {
+    if (PeekToken() == u"(") {
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
-        if (SameText(PeekWideToken(), u"AS")) {
+        if (SameText(PeekToken(), u"AS")) {
             SkipWideToken();
             ParseWideBracketsText();
-        } else if (IsAliasWord(PeekWideToken()) && !IsOneOf(PeekWideToken(), c_aJoinWords)) {
+        } else if (IsAliasWord(PeekToken()) && !IsOneOf(PeekToken(), c_aJoinWords)) {
             SkipWideToken();
         }
         return;
@@ -298,7 +298,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     SkipWideToken();  // (
-    if (SameText(PeekWideToken(), u"SELECT")) {
+    if (SameText(PeekToken(), u"SELECT")) {
         bool bInnerSys = false;  // the nested query's own
         ParseViewQuery(p_oView, bInnerSys);
     } else {
@@ -323,7 +323,7 @@ int TDBSQLParser::ParseJoinKind()
         SkipWideToken();
         iKind = SameText(wsWord, u"RIGHT") ? 3 : 2;
         bApplyAllowed = iKind == 2;
-        if (SameText(PeekWideToken(), u"OUTER"))
+        if (SameText(PeekToken(), u"OUTER"))
             SkipWideToken();
     } else if (SameText(wsWord, u"INNER")) {
         SkipWideToken();
@@ -363,9 +363,9 @@ int TDBSQLParser::ParseJoinKind()
 
 void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekWideToken() == u"(")
+    if (PeekToken() == u"(")
         ParseDerivedTable(p_oView, p_bRefsSysTable);
-    if (SameText(PeekWideToken(), u"ON")) {
+    if (SameText(PeekToken(), u"ON")) {
         SkipWideToken();
         ParseJoinConditions(p_oView, p_bRefsSysTable);
     }
@@ -376,7 +376,7 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
 void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     while (!EndOfFile()) {
-        if (PeekWideToken() == u"(") {
+        if (PeekToken() == u"(") {
             SkipWideToken();
             for (;;) {
                 ParseJoinConditions(p_oView, p_bRefsSysTable);
@@ -434,7 +434,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     TQVSQLColumnName oColumn;
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
-    if (PeekWideToken() == u".") {
+    if (PeekToken() == u".") {
         SkipWideToken();
         ParseWideBracketsText();
     }
@@ -459,7 +459,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
     } else if (SameText(p_wsWord, u"UNION")) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
         SkipWideToken();
-        if (SameText(PeekWideToken(), u"ALL"))
+        if (SameText(PeekToken(), u"ALL"))
             SkipWideToken();
         p_kStep = vqsQueryStart;
     } else if (SameText(p_wsWord, u"WITH")) {
@@ -530,7 +530,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
 {
     TQVSQLCTE* pCTE = p_oView->CTE();
     pCTE->SetName(ParseWideBracketsText());
-    if (PeekWideToken() != u"(")
+    if (PeekToken() != u"(")
         return true;
     SkipWideToken();
     bool bFailed = false;
@@ -622,7 +622,7 @@ void TDBSQLParser::ParseTableHint()
 WideString TDBSQLParser::ReadFunctionCallText()
 {
     WideString wsText = ReadNamePartText();
-    while (PeekWideToken() == u".") {
+    while (PeekToken() == u".") {
         SkipWideToken();
         wsText += u"." + ReadNamePartText();
     }

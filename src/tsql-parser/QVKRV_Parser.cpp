@@ -50,7 +50,7 @@ bool IsBatchSeparatorLine(std::u16string_view p_wsLine) {
            (p_wsLine[iStart + 1] == u'O' || p_wsLine[iStart + 1] == u'o');
 }
 
-bool IsStringLiteralToken(const WideString& p_wsToken) {
+bool IsStringLiteralToken(WideStringView p_wsToken) {
     if (p_wsToken.empty())
         return false;
     if (p_wsToken[0] == u'\'')
@@ -58,20 +58,20 @@ bool IsStringLiteralToken(const WideString& p_wsToken) {
     return p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'';
 }
 
-bool IsDelimitedNameToken(const WideString& p_wsToken) {
+bool IsDelimitedNameToken(WideStringView p_wsToken) {
     return !p_wsToken.empty() && (p_wsToken[0] == u'[' || p_wsToken[0] == u'"');
 }
 
-WideString DelimitedTokenContent(const WideString& p_wsToken) {
+WideString DelimitedTokenContent(WideStringView p_wsToken) {
     size_t iStart = 0;
     if (p_wsToken.size() >= 2 && p_wsToken[0] == u'N' && p_wsToken[1] == u'\'')
         iStart = 1;
     if (iStart >= p_wsToken.size())
-        return p_wsToken;
+        return WideString(p_wsToken);
     const char16_t cOpen = p_wsToken[iStart];
     const char16_t cClose = cOpen == u'[' ? u']' : cOpen;
     if (cOpen != u'\'' && cOpen != u'[' && cOpen != u'"')
-        return p_wsToken;
+        return WideString(p_wsToken);
     size_t iEnd = p_wsToken.size();
     if (iEnd - iStart >= 2 && p_wsToken[iEnd - 1] == cClose)
         --iEnd;  // an unterminated token has no closing character
@@ -853,7 +853,7 @@ void TQVParser::CloseEmbeddedLiteral() {
     }
 }
 
-bool TQVParser::IsBatchSeparator(const WideString& p_wsToken) const {
+bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
     return p_wsToken.size() == 2 && SameText(p_wsToken, u"GO") && IsBatchSeparatorLine(CurrentRow().m_wsText);
 }
 

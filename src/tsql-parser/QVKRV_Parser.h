@@ -48,12 +48,12 @@ bool IsBatchSeparatorLine(std::u16string_view p_wsLine);
 
 // A token the tokenizer handed out is a string literal: '...' or N'...' (only a capital N
 // is the Unicode prefix).
-bool IsStringLiteralToken(const WideString& p_wsToken);
+bool IsStringLiteralToken(WideStringView p_wsToken);
 // A bracketed name [...] or a double-quoted name "...", as one token.
-bool IsDelimitedNameToken(const WideString& p_wsToken);
+bool IsDelimitedNameToken(WideStringView p_wsToken);
 // The content of a delimited token, its delimiters (and an N prefix) removed and each
 // doubled closing character made one: 'it''s' gives it's, [a]]b] gives a]b.
-WideString DelimitedTokenContent(const WideString& p_wsToken);
+WideString DelimitedTokenContent(WideStringView p_wsToken);
 
 enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0, tcoExcludePrecedingWhitespace = 1 };
 
@@ -106,7 +106,7 @@ public:
     WideString GetWideConstant(bool p_bProcessEmbeddedQuotes);
 
     // The token just read or peeked is the batch separator: GO alone on its line.
-    bool IsBatchSeparator(const WideString& p_wsToken) const;
+    bool IsBatchSeparator(WideStringView p_wsToken) const;
 
     // ---- position
     bool EndOfLine();
