@@ -162,10 +162,11 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
 
     // Each pass reads one statement or one GO, so every pass consumes at least one token and
     // the loop ends at the end of the input.
-    WideString wsToken = u" ";
-    while (!EndOfFile() && !wsToken.empty()) {
+    bool bTokenFound = true;
+    while (!EndOfFile() && bTokenFound) {
         Text().SetLength(0);
-        wsToken = PeekWideToken();
+        const WideStringView wsToken = PeekToken();
+        bTokenFound = !wsToken.empty();
         if (IsBatchSeparator(wsToken)) {
             SkipWideToken();
         } else if (!wsToken.empty()) {

@@ -18,7 +18,7 @@ namespace qv {
 namespace {
 
 // A double-quoted name, as one token.
-bool IsDoubleQuote(const WideString& p_wsToken) { return !p_wsToken.empty() && p_wsToken[0] == u'"'; }
+bool IsDoubleQuote(WideStringView p_wsToken) { return !p_wsToken.empty() && p_wsToken[0] == u'"'; }
 
 // The front element of a name written inside a constant; removed from p_wsText.
 // "[a b].c" gives "a b" (no escape handling inside the brackets), "dbo.x" gives "dbo", a text
@@ -182,18 +182,18 @@ WideString TDBSQLParser::ParseWideQuote(int32_t& p_iQuoteCount)
 // "comment" or line break included, and "]]" stands for "]".
 WideString TDBSQLParser::ReadBracketedNamePart()
 {
-    return DelimitedTokenContent(GetWideToken());
+    return DelimitedTokenContent(GetToken());
 }
 
 // The next token is a double-quoted name; a doubled double quote inside stands for one.
 WideString TDBSQLParser::ReadQuotedNamePart()
 {
-    return DelimitedTokenContent(GetWideToken());
+    return DelimitedTokenContent(GetToken());
 }
 
 void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
 {
-    WideString wsNext = PeekWideToken();
+    const WideStringView wsNext = PeekToken();
     if (!wsNext.empty() && wsNext[0] == u'[') {
         p_wsDelimiter = u"[]";
         p_wsPart = ReadBracketedNamePart();
@@ -205,7 +205,7 @@ void TDBSQLParser::ReadNamePart(WideString& p_wsDelimiter, WideString& p_wsPart)
         return;
     }
     p_wsDelimiter.clear();
-    p_wsPart = GetWideToken();
+    p_wsPart = GetToken();
 }
 
 WideString TDBSQLParser::ReadNamePartText()
@@ -319,10 +319,10 @@ bool TDBSQLParser::ParseObjectNameInSelect(TQVSQLObjectName* p_oSQLObjectName, b
 // reports the whitespace that stood before the name.
 WideString TDBSQLParser::ParseWideBrackets(bool& p_bBracketed, bool& p_bQuoted)
 {
-    const WideString wsToken = GetWideToken();
+    const WideStringView wsToken = GetToken();
     p_bBracketed = !wsToken.empty() && wsToken[0] == u'[';
     p_bQuoted = IsDoubleQuote(wsToken);
-    return p_bBracketed || p_bQuoted ? DelimitedTokenContent(wsToken) : wsToken;
+    return p_bBracketed || p_bQuoted ? DelimitedTokenContent(wsToken) : WideString(wsToken);
 }
 
 // Kept for the readers that name it: a double-quoted name whose opening quote was read.

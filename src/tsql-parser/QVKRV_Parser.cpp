@@ -615,7 +615,9 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     m_bWhitespaceBeforeToken = false;
     m_oWhitespaceText.clear();
     ReadWhiteSpace(m_oWhitespaceText, 0);
-    SkipComments();
+    // Only "/" and "-" can start a comment.
+    if (m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-')
+        SkipComments();
     if (p_bPeek) {
         // Whitespace and comments before the token stay consumed, even by a peek.
         TrimBuffers();
