@@ -75,11 +75,14 @@ WideString DelimitedTokenContent(WideStringView p_wsToken) {
     size_t iEnd = p_wsToken.size();
     if (iEnd - iStart >= 2 && p_wsToken[iEnd - 1] == cClose)
         --iEnd;  // an unterminated token has no closing character
+    const WideStringView wsInside = p_wsToken.substr(iStart + 1, iEnd - iStart - 1);
+    if (wsInside.find(cClose) == WideStringView::npos)
+        return WideString(wsInside);
     WideString wsContent;
-    wsContent.reserve(iEnd - iStart);
-    for (size_t i = iStart + 1; i < iEnd; ++i) {
-        wsContent += p_wsToken[i];
-        if (p_wsToken[i] == cClose && i + 1 < iEnd && p_wsToken[i + 1] == cClose)
+    wsContent.reserve(wsInside.size());
+    for (size_t i = 0; i < wsInside.size(); ++i) {
+        wsContent += wsInside[i];
+        if (wsInside[i] == cClose && i + 1 < wsInside.size() && wsInside[i + 1] == cClose)
             ++i;
     }
     return wsContent;
@@ -313,7 +316,7 @@ void TQVParser::ForgetIndex() {
 
 void TQVParser::AccumulateWide(WideStringView p_wsText) {
     if (m_bAccumulateText && !p_wsText.empty())
-        m_oText->Append(p_wsText);
+        m_oText->AppendText(p_wsText);
 }
 
 // Blanks, tabs and lone LFs of the current line, taken as one run; each is one character

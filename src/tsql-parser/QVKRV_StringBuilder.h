@@ -17,6 +17,18 @@ public:
     int EmbeddedQuoteLevel() const { return m_iEmbeddedQuoteLevel; }
     void SetEmbeddedQuoteLevel(int p_iLevel);
 
+    // Append for the tokenizer, which calls it for every token: at level 0 a text that fits
+    // the capacity is copied in place.
+    void AppendText(WideStringView p_wsText) {
+        const auto n = static_cast<long long>(p_wsText.size());
+        if (m_iEmbeddedQuoteLevel == 0 && n <= static_cast<long long>(m_iCapacity) - m_iLength) {
+            p_wsText.copy(m_wsChars.data() + m_iLength, p_wsText.size());
+            m_iLength += static_cast<int>(n);
+            return;
+        }
+        Append(p_wsText);
+    }
+
 protected:
     // Every Append of the parent passes through here. At a level above 0 each single quote
     // of the appended text is widened to the quote run of that level.
