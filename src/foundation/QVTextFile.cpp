@@ -338,27 +338,105 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
         ReadAnsiLn(p_wsValue);
         return;
     }
-    char16_t cPrevious = 0;
-    char16_t cUnit = 0;
-    while (ReadUnit(cUnit)) {
+    for (;;) {
+        bool bLf = false;
+        if (TakeUnitRun(p_wsValue, bLf)) {
+            if (bLf && EndLineAtLf(p_wsValue))
+                return;
+            continue;
+        }
+        char16_t cUnit = 0;
+        if (!ReadUnit(cUnit))
+            break;
         p_wsValue += cUnit;
         if (cUnit > 255) {
             ++m_iUnicodeCharsFound;
             if (m_pOnUnicodeCharFound) m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
         }
-        if (cUnit == u'\n' && cPrevious == u'\r') {
-            p_wsValue.resize(p_wsValue.size() - 2);
-            ++m_iLineNumber;
+        if (cUnit == u'\n' && EndLineAtLf(p_wsValue))
             return;
-        }
-        if (cUnit == u'\n' && m_bCountLfWithoutCrAsNewLine) {
-            p_wsValue.pop_back();
-            ++m_iLineNumber;
-            return;
-        }
-        cPrevious = cUnit;
     }
     m_bEOF = true;
+}
+
+// An LF was just appended: when it ends the line here (after a CR, or alone when a lone LF
+// counts), the line break is taken off and true returned.
+bool TQVTextFile::EndLineAtLf(WideString& p_wsValue) {
+    const size_t n = p_wsValue.size();
+    if (n >= 2 && p_wsValue[n - 2] == u'\r') {
+        p_wsValue.erase(n - 2);
+        ++m_iLineNumber;
+        return true;
+    }
+    if (m_bCountLfWithoutCrAsNewLine) {
+        p_wsValue.pop_back();
+        ++m_iLineNumber;
+        return true;
+    }
+    return false;
+}
+
+// The units of the read-ahead up to and including the next LF, appended at once as the
+// unit-by-unit loop would append them (characters above 255 reported the same way): whole
+// UTF-16 units, or UTF-8 bytes below 0x80. False when none can be taken so (the read-ahead
+// ends inside a unit, a UTF-8 sequence comes next, or the data is at its end).
+bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
+    if (m_bFileIsUtf8 && m_cPendingLowSurrogate != 0)
+        return false;
+    if (!m_oText->Refill())
+        return false;
+    const auto* pStart = reinterpret_cast<const unsigned char*>(m_oText->ReadAhead());
+    const auto* pEnd = reinterpret_cast<const unsigned char*>(m_oText->ReadAheadEnd());
+    const size_t iOld = p_wsValue.size();
+    if (m_bFileIsUtf8) {
+        const unsigned char* p = pStart;
+        while (p < pEnd && *p < 0x80 && *p != '\n')
+            ++p;
+        if (p < pEnd && *p == '\n') {
+            ++p;
+            p_bLf = true;
+        }
+        if (p == pStart)
+            return false;
+        p_wsValue.append(static_cast<size_t>(p - pStart), u'\0');
+        char16_t* pOut = p_wsValue.data() + iOld;
+        for (const unsigned char* q = pStart; q < p; ++q)
+            *pOut++ = static_cast<char16_t>(*q);
+        m_oText->Consume(p - pStart);
+        return true;
+    }
+    const size_t iUnits = static_cast<size_t>(pEnd - pStart) / 2;
+    if (iUnits == 0)
+        return false;
+    size_t iCount = 0;
+    char16_t cAbove = 0;
+    p_wsValue.append(iUnits, u'\0');
+    char16_t* pOut = p_wsValue.data() + iOld;
+    while (iCount < iUnits) {
+        const auto cUnit = static_cast<char16_t>(pStart[2 * iCount] | (pStart[2 * iCount + 1] << 8));
+        pOut[iCount++] = cUnit;
+        cAbove |= cUnit & 0xFF00;
+        if (cUnit == u'\n') {
+            p_bLf = true;
+            break;
+        }
+    }
+    p_wsValue.erase(iOld + iCount);
+    m_oText->Consume(static_cast<std::ptrdiff_t>(2 * iCount));
+    if (cAbove != 0) {
+        // Each such character is reported with the line as far as that character.
+        p_wsValue.erase(iOld);
+        for (size_t i = 0; i < iCount; ++i) {
+            const auto cUnit = static_cast<char16_t>(pStart[2 * i] | (pStart[2 * i + 1] << 8));
+            p_wsValue += cUnit;
+            if (cUnit > 255) {
+                ++m_iUnicodeCharsFound;
+                if (m_pOnUnicodeCharFound)
+                    m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
+            }
+        }
+    }
+    return true;
 }
 
 // The 8-bit form of the loop above: the same line breaks, the same reports of characters
@@ -395,19 +473,8 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
                 }
             }
         }
-        if (pLf == nullptr)
-            continue;
-        const size_t n = p_wsValue.size();
-        if (n >= 2 && p_wsValue[n - 2] == u'\r') {
-            p_wsValue.erase(n - 2);
-            ++m_iLineNumber;
+        if (pLf != nullptr && EndLineAtLf(p_wsValue))
             return;
-        }
-        if (m_bCountLfWithoutCrAsNewLine) {
-            p_wsValue.pop_back();
-            ++m_iLineNumber;
-            return;
-        }
     }
     m_bEOF = true;
 }

@@ -140,6 +140,8 @@ private:
     // The next UTF-16 unit of the file; false at the end of the data.
     bool ReadUnit(char16_t& p_cUnit);
     void ReadAnsiLn(WideString& p_wsValue);
+    bool TakeUnitRun(WideString& p_wsValue, bool& p_bLf);
+    bool EndLineAtLf(WideString& p_wsValue);
     int NextByte() { return m_oText->sbumpc(); }
 
     std::unique_ptr<TQVTextFileBuf> m_oText;  // reading and appending

@@ -286,5 +286,57 @@ TEST(TextFile, UnicodeCharactersAreCountedAndReported) {
     EXPECT_EQ(ReadAll(path).lines, (std::vector<WideString>{u"\U0001F600!"}));
 }
 
+// Lines far longer than the file's read-ahead, with characters above 255 and line breaks on
+// both sides of its boundaries: every encoding gives the same lines and the same reports.
+TEST(TextFile, LongLinesAcrossTheReadAhead) {
+    const WideString euro = u"\u20AC";  // 0x80 in Windows-1252
+    std::vector<WideString> lines;
+    for (int k = 0; k < 4; ++k) {
+        WideString line(20000 + k, u'x');
+        for (size_t i : {size_t(0), size_t(8189 + k), size_t(8190 + k), size_t(8191), size_t(16384), line.size() - 1})
+            line[i] = euro[0];
+        lines.push_back(line);
+    }
+    lines.push_back(u"a\rb");
+    WideString text;
+    for (size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? u"" : u"\r\n") + lines[k];
+    struct Call {
+        WideString line;
+        int lineNumber, charIndex;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> expected;
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (size_t i = 0; i < lines[k].size(); ++i)
+            if (lines[k][i] > 255) expected.push_back({lines[k].substr(0, i + 1), static_cast<int>(k) + 1, static_cast<int>(i) + 1});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"utf16.sql", "\xFF\xFE" + Utf16(text)},
+        {"ansi.sql", WideToAnsi(text)},
+        {"utf8.sql", "\xEF\xBB\xBF" + WideToUtf8(text)},
+    };
+    test::TempDir dir;
+    for (const auto& file : files) {
+        const std::string path = dir.file(file.name);
+        test::WriteBytes(path, file.bytes);
+        std::vector<Call> calls;
+        TQVTextFile f;
+        f.AssignFile(Utf8ToWide(path));
+        f.SetOnUnicodeCharFound([&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); });
+        f.Reset();
+        std::vector<WideString> read;
+        while (!f.Eof()) {
+            WideString line;
+            f.ReadLn(line);
+            read.push_back(line);
+        }
+        f.Close();
+        EXPECT_EQ(read, lines) << file.name;
+        EXPECT_TRUE(calls == expected) << file.name << ": " << calls.size() << " reports";
+    }
+}
+
 }  // namespace
 }  // namespace qv
