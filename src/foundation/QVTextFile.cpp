@@ -453,11 +453,21 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         const size_t iCount = static_cast<size_t>(pStop - pStart);
         p_wsValue.append(iCount, u'\0');
         char16_t* pOut = p_wsValue.data() + iOld;
+        const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
+        unsigned char cHigh = 0;
+        for (size_t i = 0; i < iCount; ++i)
+            cHigh |= pBytes[i];
         char16_t cAbove = 0;
-        for (size_t i = 0; i < iCount; ++i) {
-            const char16_t cUnit = aUnits[static_cast<unsigned char>(pStart[i])];
-            pOut[i] = cUnit;
-            cAbove |= cUnit & 0xFF00;
+        if (cHigh < 0x80) {
+            // Plain ASCII: each byte is its own unit.
+            for (size_t i = 0; i < iCount; ++i)
+                pOut[i] = pBytes[i];
+        } else {
+            for (size_t i = 0; i < iCount; ++i) {
+                const char16_t cUnit = aUnits[pBytes[i]];
+                pOut[i] = cUnit;
+                cAbove |= cUnit & 0xFF00;
+            }
         }
         m_oText->Consume(pStop - pStart);
         if (cAbove != 0) {

@@ -170,9 +170,7 @@ void TQVParser::FlushBuffer() { InitBuffers(); }
 
 bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
 
-void TQVParser::TrimBuffers() {
-    if (!m_oMarkedIndexes.empty() || m_iRowIdx < 1)
-        return;
+void TQVParser::DropLinesBeforeCurrent() {
     m_oBuffers.erase(m_oBuffers.begin(), m_oBuffers.begin() + m_iRowIdx);
     m_iRowIdx = 0;
     SyncCurrentLine();
@@ -617,7 +615,23 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     m_oWhitespaceText.clear();
-    ReadWhiteSpace(m_oWhitespaceText, 0);
+    // Mostly blanks of the current line and then a plain character: taken here as the
+    // character layer would take them.
+    int32_t i = m_iIdx;
+    while (i <= m_iLineLen && (m_pLine[i - 1] == u' ' || m_pLine[i - 1] == u'\t' || m_pLine[i - 1] == u'\n'))
+        ++i;
+    if (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'') {
+        if (i > m_iIdx) {
+            const WideStringView wsWhite(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+            m_oWhitespaceText.assign(wsWhite);
+            m_bWhitespaceBeforeToken = true;
+            AccumulateWide(wsWhite);
+            m_iIdx = i;
+        }
+        m_iLastCharSize = 1;
+    } else {
+        ReadWhiteSpace(m_oWhitespaceText, 0);
+    }
     // Only "/" and "-" can start a comment.
     if (m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-')
         SkipComments();

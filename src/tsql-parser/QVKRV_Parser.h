@@ -225,7 +225,12 @@ private:
 
     void InitBuffers();
     void ReadNextLine();
-    void TrimBuffers();
+    // Drops the lines before the current one when no position is saved.
+    void TrimBuffers() {
+        if (m_oMarkedIndexes.empty() && m_iRowIdx >= 1)
+            DropLinesBeforeCurrent();
+    }
+    void DropLinesBeforeCurrent();
     bool ReaderAtEnd() const;
 
     void TakeBlankRun(WideString& p_wsWhite);
