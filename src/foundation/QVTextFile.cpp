@@ -454,20 +454,11 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         p_wsValue.append(iCount, u'\0');
         char16_t* pOut = p_wsValue.data() + iOld;
         const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
-        unsigned char cHigh = 0;
-        for (size_t i = 0; i < iCount; ++i)
-            cHigh |= pBytes[i];
         char16_t cAbove = 0;
-        if (cHigh < 0x80) {
-            // Plain ASCII: each byte is its own unit.
-            for (size_t i = 0; i < iCount; ++i)
-                pOut[i] = pBytes[i];
-        } else {
-            for (size_t i = 0; i < iCount; ++i) {
-                const char16_t cUnit = aUnits[pBytes[i]];
-                pOut[i] = cUnit;
-                cAbove |= cUnit & 0xFF00;
-            }
+        for (size_t i = 0; i < iCount; ++i) {
+            const char16_t cUnit = aUnits[pBytes[i]];
+            pOut[i] = cUnit;
+            cAbove |= cUnit & 0xFF00;
         }
         m_oText->Consume(pStop - pStart);
         if (cAbove != 0) {
