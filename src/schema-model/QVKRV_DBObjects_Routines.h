@@ -71,7 +71,7 @@ public:
     const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
     void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
     void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
-    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
@@ -292,7 +292,7 @@ public:
     const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
     void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
     void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
-    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }

@@ -8,9 +8,8 @@ namespace qv {
 
 void TSQLText::AddLineWide(const WideString& p_wsLine)
 {
-    WideString& wsText = m_oText.Edit();
-    wsText += u"\r\n";
-    wsText += p_wsLine;
+    m_oText.Append(u"\r\n");
+    m_oText.Append(p_wsLine);
 }
 
 std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const

@@ -80,9 +80,9 @@ public:
     explicit TSQLText(const TQVSharedText& p_oText) : m_oText(p_oText) {}
     std::unique_ptr<TSQLText> CopyCreate() const { return std::make_unique<TSQLText>(m_oText); }
 
-    const WideString& GetTextWide() const { return m_oText.Get(); }
+    WideString GetTextWide() const { return m_oText.Get(); }
     void SetTextWide(const WideString& p_wsText) { m_oText.Set(p_wsText); }
-    const WideString& TextAsWideString() const { return m_oText.Get(); }
+    WideString TextAsWideString() const { return m_oText.Get(); }
 
     // text := text + CR LF + line; the break is added even to an empty text, so a text
     // filled only by AddLineWide starts with CR LF.
