@@ -145,6 +145,13 @@ public:
     TQVRareGroup& operator=(TQVRareGroup&&) noexcept = default;
 
     const T& Get() const { return m_pGroup ? *m_pGroup : Default(); }
+    // The group to change through a reference held for a while; it stays made.
+    T& Edit()
+    {
+        if (!m_pGroup)
+            m_pGroup = std::make_unique<T>();
+        return *m_pGroup;
+    }
     // Changes one part: p_fChange gets the group (made when absent), which is freed again
     // when the change leaves every part unset.
     template <class F>

@@ -56,10 +56,10 @@ public:
     // Both owners empty-or-dbo, else the owners compared ignoring case.
     virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
 
-    const WideString& SimpleNameAsWideString() const { return m_wsSimpleName; }
+    const WideString& SimpleNameAsWideString() const { return m_oSimpleName.Get(); }
     void SetSimpleNameAsWideString(const WideString& p_ws)
     {
-        m_wsSimpleName = p_ws;
+        m_oSimpleName.Set(p_ws);
         NoteKeyChange();
     }
     const WideString& ServerNameAsWideString() const { return m_oServerName.Get(); }
@@ -110,8 +110,8 @@ protected:
     };
     TIndexedFlag m_oIndexed;
 
-    WideString m_wsSimpleName;
-    TQVRareText m_oServerName;  // most names in a script have no server or database part
+    TQVRareText m_oSimpleName;  // most names in a script have no simple name, server or database part
+    TQVRareText m_oServerName;
     TQVRareText m_oDBName;
     WideString m_wsOwnerName;
     WideString m_wsObjectName;

@@ -543,8 +543,8 @@ void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
 TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       m_wsDevice(p_oSource.m_wsDevice),
-      m_wsTextImageDevice(p_oSource.m_wsTextImageDevice),
-      m_wsFileStreamDevice(p_oSource.m_wsFileStreamDevice),
+      m_oTextImageDevice(p_oSource.m_oTextImageDevice),
+      m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
       m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
 {
     for (const auto& l_oField : p_oSource.m_oFields)
@@ -568,8 +568,8 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     for (const auto& l_oIndex : l_oTable->m_oIndexes)
         m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
     m_wsDevice = l_oTable->m_wsDevice;
-    m_wsTextImageDevice = l_oTable->m_wsTextImageDevice;
-    m_wsFileStreamDevice = l_oTable->m_wsFileStreamDevice;
+    m_oTextImageDevice = l_oTable->m_oTextImageDevice;
+    m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
 }
 
@@ -682,7 +682,7 @@ TQVSQLView::TQVSQLView() : m_oCTE(std::make_unique<TQVSQLCTE>()) {}
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
-      m_wsTokenText(p_oSource.m_wsTokenText),
+      m_oTokenText(p_oSource.m_oTokenText),
       m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
       m_kWithOptions(p_oSource.m_kWithOptions),
@@ -707,7 +707,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     if (l_oView == nullptr)
         return;
     m_wsHintType = l_oView->m_wsHintType;
-    m_wsTokenText = l_oView->m_wsTokenText;
+    m_oTokenText = l_oView->m_oTokenText;
     m_oVerbatimText = l_oView->m_oVerbatimText;
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
     m_kWithOptions = l_oView->m_kWithOptions;

@@ -355,10 +355,10 @@ public:
 
     const WideString& DeviceAsWideString() const { return m_wsDevice; }
     void SetDeviceAsWideString(const WideString& p_ws) { m_wsDevice = p_ws; }
-    const WideString& TextImageDeviceAsWideString() const { return m_wsTextImageDevice; }
-    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_wsTextImageDevice = p_ws; }
-    const WideString& FileStreamDevice() const { return m_wsFileStreamDevice; }
-    void SetFileStreamDevice(const WideString& p_ws) { m_wsFileStreamDevice = p_ws; }
+    const WideString& TextImageDeviceAsWideString() const { return m_oTextImageDevice.Get(); }
+    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_oTextImageDevice.Set(p_ws); }
+    const WideString& FileStreamDevice() const { return m_oFileStreamDevice.Get(); }
+    void SetFileStreamDevice(const WideString& p_ws) { m_oFileStreamDevice.Set(p_ws); }
 
     // Takes ownership, gives the column the next number and appends it; returns it.
     TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
@@ -389,8 +389,8 @@ protected:
     TQVSQLTable(const TQVSQLTable& p_oSource);
 
     WideString m_wsDevice;
-    WideString m_wsTextImageDevice;
-    WideString m_wsFileStreamDevice;
+    TQVRareText m_oTextImageDevice;  // most tables have neither
+    TQVRareText m_oFileStreamDevice;
     TQVSQLFieldList m_oFields;
     TQVSQLIndexList m_oIndexes;
     int m_iLastFieldIndex = 0;
@@ -434,9 +434,8 @@ public:
 
     const WideString& HintTypeAsWideString() const { return m_wsHintType; }
     void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
-    const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
-    void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
+    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
+    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
     WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
@@ -460,7 +459,7 @@ protected:
     TQVSQLView(const TQVSQLView& p_oSource);
 
     WideString m_wsHintType;
-    WideString m_wsTokenText;
+    TQVSharedText m_oTokenText;
     TQVSharedText m_oVerbatimText;
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
     bool m_bWithCheckOption = false;
