@@ -60,8 +60,7 @@ void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
     if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
         return;
     m_oSimpleName = p_oSQLObjectName->m_oSimpleName;
-    m_oServerName = p_oSQLObjectName->m_oServerName;
-    m_oDBName = p_oSQLObjectName->m_oDBName;
+    m_oPlace = p_oSQLObjectName->m_oPlace;
     m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
     m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
     NoteKeyChange();

@@ -607,6 +607,12 @@ TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) co
     return nullptr;
 }
 
+void TQVSQLTable::TrimLists()
+{
+    m_oFields.shrink_to_fit();
+    m_oConstraints.shrink_to_fit();
+}
+
 void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex)
 {
     m_oIndexes.push_back(std::move(p_oIndex));

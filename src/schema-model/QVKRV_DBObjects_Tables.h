@@ -370,6 +370,9 @@ public:
     // The first column whose name equals the text ignoring case, else null.
     TQVSQLField* GetFieldByNameWide(const WideString& p_wsFieldName) const;
     const TQVSQLFieldList& Fields() const { return m_oFields; }
+    // Gives back the spare room of the column and constraint lists once the table's
+    // definition is read; later additions still work.
+    void TrimLists();
 
     // Appends an index (owned; a null slot is kept as it is).
     void AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex);
