@@ -60,23 +60,45 @@ private:
     TBlock* m_pBlock = nullptr;
 };
 
+// An owned object that copies with its holder: null, or a copy of the other's object.
+template <class T>
+class TQVCopiedPtr {
+public:
+    TQVCopiedPtr() = default;
+    TQVCopiedPtr(const TQVCopiedPtr& p_oOther) : m_p(p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr) {}
+    TQVCopiedPtr& operator=(const TQVCopiedPtr& p_oOther)
+    {
+        if (this != &p_oOther)
+            m_p = p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr;
+        return *this;
+    }
+    TQVCopiedPtr(TQVCopiedPtr&&) noexcept = default;
+    TQVCopiedPtr& operator=(TQVCopiedPtr&&) noexcept = default;
+
+    T* get() const { return m_p.get(); }
+    T& operator*() const { return *m_p; }
+    T* operator->() const { return m_p.get(); }
+    explicit operator bool() const { return m_p != nullptr; }
+    void reset() { m_p.reset(); }
+    // Makes a default object when there is none; gives the object.
+    T& make()
+    {
+        if (!m_p)
+            m_p = std::make_unique<T>();
+        return *m_p;
+    }
+    void assign(const T& p_oValue) { m_p = std::make_unique<T>(p_oValue); }
+
+private:
+    std::unique_ptr<T> m_p;
+};
+
 // A part most objects never have (a collation, an IDENTITY seed, a default value): a pointer
 // while unset, the part itself once set. Reads of an unset part give its empty value; setting
 // the empty value frees it again. Copies copy the part.
 template <class T>
 class TQVRarePart {
 public:
-    TQVRarePart() = default;
-    TQVRarePart(const TQVRarePart& p_oOther) : m_pPart(p_oOther.m_pPart ? std::make_unique<T>(*p_oOther.m_pPart) : nullptr) {}
-    TQVRarePart& operator=(const TQVRarePart& p_oOther)
-    {
-        if (this != &p_oOther)
-            m_pPart = p_oOther.m_pPart ? std::make_unique<T>(*p_oOther.m_pPart) : nullptr;
-        return *this;
-    }
-    TQVRarePart(TQVRarePart&&) noexcept = default;
-    TQVRarePart& operator=(TQVRarePart&&) noexcept = default;
-
     const T& Get() const { return m_pPart ? *m_pPart : EmptyValue(); }
     void Set(const T& p_oValue)
     {
@@ -85,14 +107,14 @@ public:
         else if (m_pPart)
             *m_pPart = p_oValue;
         else
-            m_pPart = std::make_unique<T>(p_oValue);
+            m_pPart.assign(p_oValue);
     }
 
 private:
     static const T& EmptyValue();
     static bool IsEmptyValue(const T& p_oValue);
 
-    std::unique_ptr<T> m_pPart;
+    TQVCopiedPtr<T> m_pPart;
 };
 
 template <>
@@ -133,33 +155,15 @@ using TQVRareText = TQVRarePart<WideString>;
 template <class T>
 class TQVRareGroup {
 public:
-    TQVRareGroup() = default;
-    TQVRareGroup(const TQVRareGroup& p_oOther) : m_pGroup(p_oOther.m_pGroup ? std::make_unique<T>(*p_oOther.m_pGroup) : nullptr) {}
-    TQVRareGroup& operator=(const TQVRareGroup& p_oOther)
-    {
-        if (this != &p_oOther)
-            m_pGroup = p_oOther.m_pGroup ? std::make_unique<T>(*p_oOther.m_pGroup) : nullptr;
-        return *this;
-    }
-    TQVRareGroup(TQVRareGroup&&) noexcept = default;
-    TQVRareGroup& operator=(TQVRareGroup&&) noexcept = default;
-
     const T& Get() const { return m_pGroup ? *m_pGroup : Default(); }
     // The group to change through a reference held for a while; it stays made.
-    T& Edit()
-    {
-        if (!m_pGroup)
-            m_pGroup = std::make_unique<T>();
-        return *m_pGroup;
-    }
+    T& Edit() { return m_pGroup.make(); }
     // Changes one part: p_fChange gets the group (made when absent), which is freed again
     // when the change leaves every part unset.
     template <class F>
     void Change(F&& p_fChange)
     {
-        if (!m_pGroup)
-            m_pGroup = std::make_unique<T>();
-        p_fChange(*m_pGroup);
+        p_fChange(m_pGroup.make());
         if (m_pGroup->Unset())
             m_pGroup.reset();
     }
@@ -171,7 +175,7 @@ private:
         return s_oDefault;
     }
 
-    std::unique_ptr<T> m_pGroup;
+    TQVCopiedPtr<T> m_pGroup;
 };
 
 }  // namespace qv
