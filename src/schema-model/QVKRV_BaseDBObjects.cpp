@@ -29,10 +29,16 @@ std::unique_ptr<TQVSQLObjectWithProperties> TQVSQLObjectWithProperties::CopyCrea
     return std::unique_ptr<TQVSQLObjectWithProperties>(new TQVSQLObjectWithProperties(*this));
 }
 
+const TQVSQLExtendedPropertyList& TQVSQLObjectWithProperties::NoProperties()
+{
+    static const TQVSQLExtendedPropertyList s_oNone;
+    return s_oNone;
+}
+
 void TQVSQLObjectWithProperties::CopyPropertiesFrom(const TQVSQLObjectWithProperties& p_oObj)
 {
-    for (const auto& l_oProp : p_oObj.m_oPropertyList)
-        m_oPropertyList.push_back(l_oProp->CopyCreate());
+    for (const auto& l_oProp : p_oObj.PropertyList())
+        PropertyList().push_back(l_oProp->CopyCreate());
 }
 
 void TQVSQLObjectWithProperties::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -47,12 +53,12 @@ void TQVSQLObjectWithProperties::Assign(const TQVSQLObjectWithProperties* p_oObj
 void TQVSQLObjectWithProperties::AddProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProperty)
 {
     if (p_oProperty)
-        m_oPropertyList.push_back(std::move(p_oProperty));
+        PropertyList().push_back(std::move(p_oProperty));
 }
 
 void TQVSQLObjectWithProperties::ClearPropertyList()
 {
-    m_oPropertyList.clear();
+    m_oPropertyList.reset();
 }
 
 namespace {
@@ -69,9 +75,9 @@ std::vector<WideString> SortedDisplayTexts(const TQVSQLExtendedPropertyList& p_o
 
 bool TQVSQLObjectWithProperties::IsPropertyListEqual(const TQVSQLObjectWithProperties* p_oObj) const
 {
-    if (p_oObj == nullptr || p_oObj->m_oPropertyList.size() != m_oPropertyList.size())
+    if (p_oObj == nullptr || p_oObj->PropertyList().size() != PropertyList().size())
         return false;
-    return SortedDisplayTexts(m_oPropertyList) == SortedDisplayTexts(p_oObj->m_oPropertyList);
+    return SortedDisplayTexts(PropertyList()) == SortedDisplayTexts(p_oObj->PropertyList());
 }
 
 // ---- TQVSQLExtendedPropertyBase ------------------------------------------------------------

@@ -68,8 +68,14 @@ public:
     // the list empty).
     virtual void Assign(const TQVSQLObjectWithProperties* p_oObj);
 
-    const TQVSQLExtendedPropertyList& PropertyList() const { return m_oPropertyList; }
-    TQVSQLExtendedPropertyList& PropertyList() { return m_oPropertyList; }
+    // Most objects have no properties: the list is made when first asked for to change.
+    const TQVSQLExtendedPropertyList& PropertyList() const { return m_oPropertyList ? *m_oPropertyList : NoProperties(); }
+    TQVSQLExtendedPropertyList& PropertyList()
+    {
+        if (!m_oPropertyList)
+            m_oPropertyList = std::make_unique<TQVSQLExtendedPropertyList>();
+        return *m_oPropertyList;
+    }
     // Appends a property (owned); a null pointer is ignored.
     void AddProperty(std::unique_ptr<TQVSQLExtendedProperty> p_oProperty);
 
@@ -83,7 +89,10 @@ protected:
     virtual std::unique_ptr<TQVSQLObjectWithProperties> CopyCreateVirtual() const;
     void CopyPropertiesFrom(const TQVSQLObjectWithProperties& p_oObj);
 
-    TQVSQLExtendedPropertyList m_oPropertyList;
+private:
+    static const TQVSQLExtendedPropertyList& NoProperties();
+
+    std::unique_ptr<TQVSQLExtendedPropertyList> m_oPropertyList;
 };
 
 // One extended property: eight texts kept exactly as the script wrote the arguments of

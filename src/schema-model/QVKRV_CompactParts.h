@@ -1,8 +1,11 @@
 // Parts of model objects kept small, for schemas of many thousands of objects: a text that
 // several objects hold at once, and a part that most objects never have.
 #pragma once
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "QVText.h"
 #include "QVVariant.h"
@@ -11,38 +14,83 @@ namespace qv {
 
 // A text that several model objects may hold at once: a module's statement text is also its
 // text as written, and a copy of an object keeps the text of the original. One copy lives in
-// memory; a holder that changes the text gets a copy of its own first.
+// memory, in one block with its count of holders, at one byte per character when every
+// character is below 256 (as in most scripts), else at two. Reading gives a copy; a holder
+// that sets the text gets a block of its own, the others keep theirs.
 class TQVSharedText {
 public:
     TQVSharedText() = default;
-    explicit TQVSharedText(WideString p_wsText) { Set(std::move(p_wsText)); }
+    explicit TQVSharedText(WideStringView p_wsText) { Set(p_wsText); }
+    TQVSharedText(const TQVSharedText& p_oOther) noexcept : m_pBlock(p_oOther.m_pBlock) { Hold(); }
+    TQVSharedText(TQVSharedText&& p_oOther) noexcept : m_pBlock(p_oOther.m_pBlock) { p_oOther.m_pBlock = nullptr; }
+    TQVSharedText& operator=(const TQVSharedText& p_oOther) noexcept
+    {
+        TQVSharedText oCopy(p_oOther);
+        std::swap(m_pBlock, oCopy.m_pBlock);
+        return *this;
+    }
+    TQVSharedText& operator=(TQVSharedText&& p_oOther) noexcept
+    {
+        std::swap(m_pBlock, p_oOther.m_pBlock);
+        return *this;
+    }
+    ~TQVSharedText() { Release(); }
 
-    const WideString& Get() const { return m_pText ? *m_pText : Empty(); }
-    void Set(WideString p_wsText)
-    {
-        if (p_wsText.empty())
-            m_pText.reset();
-        else
-            m_pText = std::make_shared<WideString>(std::move(p_wsText));
-    }
-    // The text to change in place, no longer shared with any other holder.
-    WideString& Edit()
-    {
-        if (!m_pText)
-            m_pText = std::make_shared<WideString>();
-        else if (m_pText.use_count() > 1)
-            m_pText = std::make_shared<WideString>(*m_pText);
-        return *m_pText;
-    }
+    WideString Get() const;
+    bool Empty() const { return m_pBlock == nullptr; }
+    // An empty text frees the block.
+    void Set(WideStringView p_wsText);
+    // text := text + p_wsText.
+    void Append(WideStringView p_wsText);
 
 private:
-    static const WideString& Empty()
+    // The characters follow the block header, one or two bytes each.
+    struct TBlock {
+        std::atomic<std::uint32_t> m_iHolders;
+        bool m_bWide;
+        std::size_t m_iLength;
+    };
+    void Hold() const
     {
-        static const WideString s_wsEmpty;
-        return s_wsEmpty;
+        if (m_pBlock != nullptr)
+            m_pBlock->m_iHolders.fetch_add(1, std::memory_order_relaxed);
     }
+    void Release() noexcept;
 
-    std::shared_ptr<WideString> m_pText;
+    TBlock* m_pBlock = nullptr;
+};
+
+// An owned object that copies with its holder: null, or a copy of the other's object.
+template <class T>
+class TQVCopiedPtr {
+public:
+    TQVCopiedPtr() = default;
+    TQVCopiedPtr(const TQVCopiedPtr& p_oOther) : m_p(p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr) {}
+    TQVCopiedPtr& operator=(const TQVCopiedPtr& p_oOther)
+    {
+        if (this != &p_oOther)
+            m_p = p_oOther.m_p ? std::make_unique<T>(*p_oOther.m_p) : nullptr;
+        return *this;
+    }
+    TQVCopiedPtr(TQVCopiedPtr&&) noexcept = default;
+    TQVCopiedPtr& operator=(TQVCopiedPtr&&) noexcept = default;
+
+    T* get() const { return m_p.get(); }
+    T& operator*() const { return *m_p; }
+    T* operator->() const { return m_p.get(); }
+    explicit operator bool() const { return m_p != nullptr; }
+    void reset() { m_p.reset(); }
+    // Makes a default object when there is none; gives the object.
+    T& make()
+    {
+        if (!m_p)
+            m_p = std::make_unique<T>();
+        return *m_p;
+    }
+    void assign(const T& p_oValue) { m_p = std::make_unique<T>(p_oValue); }
+
+private:
+    std::unique_ptr<T> m_p;
 };
 
 // A part most objects never have (a collation, an IDENTITY seed, a default value): a pointer
@@ -51,17 +99,6 @@ private:
 template <class T>
 class TQVRarePart {
 public:
-    TQVRarePart() = default;
-    TQVRarePart(const TQVRarePart& p_oOther) : m_pPart(p_oOther.m_pPart ? std::make_unique<T>(*p_oOther.m_pPart) : nullptr) {}
-    TQVRarePart& operator=(const TQVRarePart& p_oOther)
-    {
-        if (this != &p_oOther)
-            m_pPart = p_oOther.m_pPart ? std::make_unique<T>(*p_oOther.m_pPart) : nullptr;
-        return *this;
-    }
-    TQVRarePart(TQVRarePart&&) noexcept = default;
-    TQVRarePart& operator=(TQVRarePart&&) noexcept = default;
-
     const T& Get() const { return m_pPart ? *m_pPart : EmptyValue(); }
     void Set(const T& p_oValue)
     {
@@ -70,14 +107,14 @@ public:
         else if (m_pPart)
             *m_pPart = p_oValue;
         else
-            m_pPart = std::make_unique<T>(p_oValue);
+            m_pPart.assign(p_oValue);
     }
 
 private:
     static const T& EmptyValue();
     static bool IsEmptyValue(const T& p_oValue);
 
-    std::unique_ptr<T> m_pPart;
+    TQVCopiedPtr<T> m_pPart;
 };
 
 template <>
@@ -93,6 +130,11 @@ inline bool TQVRarePart<WideString>::IsEmptyValue(const WideString& p_wsValue)
 }
 
 // The empty value of a default is Null; only a Null with nothing else set counts as unset.
+inline bool IsUnsetVariant(const Variant& p_vValue)
+{
+    return p_vValue.m_iVarType == varNull && p_vValue.m_iInt == 0 && p_vValue.m_dFloat == 0.0 &&
+           !std::signbit(p_vValue.m_dFloat) && p_vValue.m_wsText.empty() && p_vValue.m_sText.empty();
+}
 template <>
 inline const Variant& TQVRarePart<Variant>::EmptyValue()
 {
@@ -102,10 +144,38 @@ inline const Variant& TQVRarePart<Variant>::EmptyValue()
 template <>
 inline bool TQVRarePart<Variant>::IsEmptyValue(const Variant& p_vValue)
 {
-    return p_vValue.m_iVarType == varNull && p_vValue.m_iInt == 0 && p_vValue.m_dFloat == 0.0 &&
-           !std::signbit(p_vValue.m_dFloat) && p_vValue.m_wsText.empty() && p_vValue.m_sText.empty();
+    return IsUnsetVariant(p_vValue);
 }
 
 using TQVRareText = TQVRarePart<WideString>;
+
+// Several parts most objects never have, kept together behind one pointer: T is a plain
+// struct of parts whose default state is "none set" and which says by Unset() when it is in
+// that state again. Reads of an absent group give the default state; copies copy the group.
+template <class T>
+class TQVRareGroup {
+public:
+    const T& Get() const { return m_pGroup ? *m_pGroup : Default(); }
+    // The group to change through a reference held for a while; it stays made.
+    T& Edit() { return m_pGroup.make(); }
+    // Changes one part: p_fChange gets the group (made when absent), which is freed again
+    // when the change leaves every part unset.
+    template <class F>
+    void Change(F&& p_fChange)
+    {
+        p_fChange(m_pGroup.make());
+        if (m_pGroup->Unset())
+            m_pGroup.reset();
+    }
+
+private:
+    static const T& Default()
+    {
+        static const T s_oDefault;
+        return s_oDefault;
+    }
+
+    TQVCopiedPtr<T> m_pGroup;
+};
 
 }  // namespace qv

@@ -95,12 +95,12 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
         break;
     case dbctForeignKey: {
         const TQVSQLObjectName oNoName;
-        const TQVSQLObjectName* oRef = m_oReferenceObjectName ? m_oReferenceObjectName.get() : &oNoName;
+        const TQVSQLObjectName* oRef = GetReferenceObjectName() ? GetReferenceObjectName() : &oNoName;
         WideString wsForeign;
-        for (int i = 0; i < m_oForeignFieldNamesWide.Count(); ++i) {
+        for (int i = 0; i < ForeignFieldNames().Count(); ++i) {
             if (i > 0)
                 wsForeign += u",";
-            wsForeign += p_oSQLScripter->QuotedObjectNameWide(m_oForeignFieldNamesWide.WideStrings(i));
+            wsForeign += p_oSQLScripter->QuotedObjectNameWide(ForeignFieldNames().WideStrings(i));
         }
         wsResult += u" FOREIGN KEY (" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u") REFERENCES " +
                     ObjectNameToQuotedText(*oRef, p_oSQLScripter) + u" (" + wsForeign + u")";
@@ -175,15 +175,15 @@ WideString TDBConstraint::TypeKeywords() const
 WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
 {
     WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
-    if (m_oXmlUsingIndexName) {
-        wsResult += u" USING XML INDEX " + m_oXmlUsingIndexName->AsFullObjectNameWide(p_oSQLScripter, false, false);
+    if (XmlUsingIndexName()) {
+        wsResult += u" USING XML INDEX " + XmlUsingIndexName()->AsFullObjectNameWide(p_oSQLScripter, false, false);
         if (!XmlForOption().empty())
             wsResult += u" FOR " + XmlForOption();
     }
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;
-    if (!m_oIncludeFieldList.empty())
+    if (!IncludeFieldList().empty())
         wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
     if (!OnDeviceAsWideString().empty() && FileGroupsInStatements())
         wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
@@ -195,13 +195,13 @@ WideString TDBConstraint::GetNameForUnnamedWide(const WideString& p_wsTableName)
     std::int32_t iSum = 0;
     for (const auto& oField : m_oPrimaryFieldList)
         iSum += CharCodeSum(oField->Name());
-    for (int i = 0; i < m_oForeignFieldNamesWide.Count(); ++i)
-        iSum += CharCodeSum(m_oForeignFieldNamesWide.WideStrings(i));
+    for (int i = 0; i < ForeignFieldNames().Count(); ++i)
+        iSum += CharCodeSum(ForeignFieldNames().WideStrings(i));
     iSum %= 256;
 
     const WideString wsPrimaryField = m_oPrimaryFieldList.size() == 1 ? m_oPrimaryFieldList[0]->Name() : u"";
     const WideString wsRefTable =
-        m_oReferenceObjectName ? m_oReferenceObjectName->ObjectNameAsWideString() : WideString(u"NO_TABLE");
+        GetReferenceObjectName() ? GetReferenceObjectName()->ObjectNameAsWideString() : WideString(u"NO_TABLE");
     const WideString wsTablePart = p_wsTableName + u"_" + wsPrimaryField;
     switch (m_kConstraintType) {
     case dbctPrimaryKey: return u"PK_U_" + wsTablePart;

@@ -267,6 +267,15 @@ TQVSQLConstraint::TQVSQLConstraint(const TQVSQLConstraint& p_oSource) : TQVSQLSi
 
 TQVSQLConstraint::~TQVSQLConstraint() = default;
 
+TQVSQLConstraint::TKeyParts::TKeyParts(const TKeyParts& p_oOther)
+    : m_oReferenceObjectName(p_oOther.m_oReferenceObjectName ? p_oOther.m_oReferenceObjectName->CopyCreate() : nullptr),
+      m_oXmlUsingIndexName(p_oOther.m_oXmlUsingIndexName ? p_oOther.m_oXmlUsingIndexName->CopyCreate() : nullptr)
+{
+    CopyFieldList(p_oOther.m_oIncludeFieldList, m_oIncludeFieldList);
+    m_oForeignFieldNamesWide.AddStrings(p_oOther.m_oForeignFieldNamesWide);
+    m_oOptionList.Assign(&p_oOther.m_oOptionList);
+}
+
 void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
 {
     m_kOnDeleteCascadeAction = p_oSource.m_kOnDeleteCascadeAction;
@@ -277,20 +286,13 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_bUnique = p_oSource.m_bUnique;
     m_kConstraintType = p_oSource.m_kConstraintType;
     CopyFieldList(p_oSource.m_oPrimaryFieldList, m_oPrimaryFieldList);
-    CopyFieldList(p_oSource.m_oIncludeFieldList, m_oIncludeFieldList);
-    m_oForeignFieldNamesWide.Clear();
-    m_oForeignFieldNamesWide.AddStrings(p_oSource.m_oForeignFieldNamesWide);
-    m_oReferenceObjectName =
-        p_oSource.m_oReferenceObjectName ? p_oSource.m_oReferenceObjectName->CopyCreate() : nullptr;
-    m_oXmlUsingIndexName = p_oSource.m_oXmlUsingIndexName ? p_oSource.m_oXmlUsingIndexName->CopyCreate() : nullptr;
+    m_oKeyParts = p_oSource.m_oKeyParts;
     m_oDefaultFieldName = p_oSource.m_oDefaultFieldName;
     m_oDefaultFieldValue = p_oSource.m_oDefaultFieldValue;
     m_oOnDevice = p_oSource.m_oOnDevice;
     m_oOnFileStream = p_oSource.m_oOnFileStream;
     m_oDefText = p_oSource.m_oDefText;
     m_oXmlForOption = p_oSource.m_oXmlForOption;
-    m_oOptionList.Clear();
-    m_oOptionList.Assign(&p_oSource.m_oOptionList);
 }
 
 void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -311,12 +313,12 @@ void TQVSQLConstraint::AddPrimaryField(std::unique_ptr<TQVSQLConstraintField> p_
 void TQVSQLConstraint::AddIncludeField(std::unique_ptr<TQVSQLConstraintField> p_oField)
 {
     if (p_oField)
-        m_oIncludeFieldList.push_back(std::move(p_oField));
+        m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oIncludeFieldList.push_back(std::move(p_oField)); });
 }
 
 void TQVSQLConstraint::AddForeignFieldNameWide(const WideString& p_wsFieldName)
 {
-    m_oForeignFieldNamesWide.Add(p_wsFieldName);
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oForeignFieldNamesWide.Add(p_wsFieldName); });
 }
 
 WideString TQVSQLConstraint::GetPrimaryFieldNameWide(int p_iIdx) const
@@ -338,26 +340,35 @@ bool TQVSQLConstraint::PrimaryFieldsEqual(const TQVSQLConstraint* p_oConstraint)
 
 bool TQVSQLConstraint::IncludeFieldsEqual(const TQVSQLConstraint* p_oConstraint) const
 {
-    return p_oConstraint != nullptr && FieldListsEqual(m_oIncludeFieldList, p_oConstraint->m_oIncludeFieldList);
+    return p_oConstraint != nullptr && FieldListsEqual(IncludeFieldList(), p_oConstraint->IncludeFieldList());
 }
 
 void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, const WideString& p_wsOptionValue)
 {
-    m_oOptionList.SetOption(p_kWithOption, p_wsOptionValue);
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(p_kWithOption, p_wsOptionValue); });
 }
 
 void TQVSQLConstraint::ClearWithOption(TQVSQLConstraintWithOption p_oWithOption)
 {
-    m_oOptionList.ClearOption(p_oWithOption);
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.ClearOption(p_oWithOption); });
 }
 
-bool TQVSQLConstraint::HasFillFactor() const { return m_oOptionList.Contains(dbwoFillFactor); }
-int TQVSQLConstraint::FillFactor() const { return m_oOptionList.GetOptionValueAsInteger(dbwoFillFactor); }
-void TQVSQLConstraint::SetFillFactor(int p_iValue) { m_oOptionList.SetOption(dbwoFillFactor, p_iValue); }
-int TQVSQLConstraint::MaxDOP() const { return m_oOptionList.GetOptionValueAsInteger(dbwoMaxDOP); }
-void TQVSQLConstraint::SetMaxDOP(int p_iValue) { m_oOptionList.SetOption(dbwoMaxDOP, p_iValue); }
-WideString TQVSQLConstraint::IgnoreDupKey() const { return m_oOptionList.GetOptionValueAsWideString(dbwoIgnoreDupKey); }
-void TQVSQLConstraint::SetIgnoreDupKey(const WideString& p_wsValue) { m_oOptionList.SetOption(dbwoIgnoreDupKey, p_wsValue); }
+bool TQVSQLConstraint::HasFillFactor() const { return OptionList().Contains(dbwoFillFactor); }
+int TQVSQLConstraint::FillFactor() const { return OptionList().GetOptionValueAsInteger(dbwoFillFactor); }
+void TQVSQLConstraint::SetFillFactor(int p_iValue)
+{
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoFillFactor, p_iValue); });
+}
+int TQVSQLConstraint::MaxDOP() const { return OptionList().GetOptionValueAsInteger(dbwoMaxDOP); }
+void TQVSQLConstraint::SetMaxDOP(int p_iValue)
+{
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoMaxDOP, p_iValue); });
+}
+WideString TQVSQLConstraint::IgnoreDupKey() const { return OptionList().GetOptionValueAsWideString(dbwoIgnoreDupKey); }
+void TQVSQLConstraint::SetIgnoreDupKey(const WideString& p_wsValue)
+{
+    m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(dbwoIgnoreDupKey, p_wsValue); });
+}
 
 TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() const
 {
@@ -366,7 +377,7 @@ TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() cons
         dbwoStatisticsNoRecompute, dbwoSortInTempDB, dbwoAllowRowLocks, dbwoAllowPageLocks};
     TQVSQLConstraintWithOptions l_kResult;
     for (TQVSQLConstraintWithOption l_kOption : l_aOptions)
-        if (!EffectiveOptionValue(m_oOptionList, l_kOption).empty())
+        if (!EffectiveOptionValue(OptionList(), l_kOption).empty())
             l_kResult.set(l_kOption);
     return l_kResult;
 }
@@ -374,7 +385,7 @@ TQVSQLConstraintWithOptions TQVSQLConstraint::GetEffectiveBoolWithOptions() cons
 WideString TQVSQLConstraint::WithOptionsForDisplay() const
 {
     std::vector<WideString> l_oParts;
-    if (m_oOptionList.Contains(dbwoUnknown))
+    if (OptionList().Contains(dbwoUnknown))
         l_oParts.push_back(u"?unknown?");
     static const std::pair<TQVSQLConstraintWithOption, const char16_t*> l_aOnTexts[] = {
         {dbwoPadIndex, u"Pad Index"},
@@ -384,15 +395,15 @@ WideString TQVSQLConstraint::WithOptionsForDisplay() const
         {dbwoSortInTempDB, u"Sort In Temp DB"},
     };
     for (const auto& [l_kOption, l_wsText] : l_aOnTexts)
-        if (SameText(EffectiveOptionValue(m_oOptionList, l_kOption), u"ON"))
+        if (SameText(EffectiveOptionValue(OptionList(), l_kOption), u"ON"))
             l_oParts.push_back(l_wsText);
-    if (SameText(EffectiveOptionValue(m_oOptionList, dbwoAllowRowLocks), u"OFF"))
+    if (SameText(EffectiveOptionValue(OptionList(), dbwoAllowRowLocks), u"OFF"))
         l_oParts.push_back(u"Allow Row Locks (OFF)");
-    if (SameText(EffectiveOptionValue(m_oOptionList, dbwoAllowPageLocks), u"OFF"))
+    if (SameText(EffectiveOptionValue(OptionList(), dbwoAllowPageLocks), u"OFF"))
         l_oParts.push_back(u"Allow Page Locks (OFF)");
     if (HasFillFactor())
         l_oParts.push_back(FormatInt(u"Fill Factor = ", FillFactor()));
-    if (m_oOptionList.Contains(dbwoMaxDOP))
+    if (OptionList().Contains(dbwoMaxDOP))
         l_oParts.push_back(FormatInt(u"Max DOP = ", MaxDOP()));
     WideString l_wsResult;
     for (const WideString& l_wsPart : l_oParts) {
@@ -411,12 +422,12 @@ WideString TQVSQLConstraint::WithOptionsDefinitionAsWideString() const
     WideString l_wsResult;
     bool l_bParens = false;
     for (TQVSQLConstraintWithOption l_kOption : l_aOrder) {
-        if (!m_oOptionList.Contains(l_kOption))
+        if (!OptionList().Contains(l_kOption))
             continue;
         if (!l_wsResult.empty())
             l_wsResult += u',';
-        l_wsResult += m_oOptionList.GetOptionValueAsWideString(OptionKeyword(l_kOption), l_kOption);
-        l_bParens = l_bParens || m_oOptionList.AreParensRequiredForOption(l_kOption);
+        l_wsResult += OptionList().GetOptionValueAsWideString(OptionKeyword(l_kOption), l_kOption);
+        l_bParens = l_bParens || OptionList().AreParensRequiredForOption(l_kOption);
     }
     if (l_bParens)
         return u'(' + l_wsResult + u')';
@@ -443,7 +454,7 @@ WideString TQVSQLConstraint::PrimaryFieldsToWideString(bool p_bIncludeSortOrder,
 WideString TQVSQLConstraint::IncludeFieldsToWideString(TSQLScripterBase* p_oSQLScripter, bool p_bIncludeSortOrder) const
 {
     WideString l_wsResult;
-    for (const auto& l_oField : m_oIncludeFieldList) {
+    for (const auto& l_oField : IncludeFieldList()) {
         if (!l_wsResult.empty())
             l_wsResult += u", ";
         l_wsResult += p_oSQLScripter ? p_oSQLScripter->QuotedObjectNameWide(l_oField->Name()) : l_oField->Name();
@@ -527,16 +538,16 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
     if (m_kConstraintType == dbctDefault && DefaultFieldNameAsWideString() != l_o.DefaultFieldNameAsWideString())
         return false;
     if (m_oPrimaryFieldList.size() != l_o.m_oPrimaryFieldList.size() ||
-        m_oIncludeFieldList.size() != l_o.m_oIncludeFieldList.size() ||
-        m_oForeignFieldNamesWide.Count() != l_o.m_oForeignFieldNamesWide.Count())
+        IncludeFieldList().size() != l_o.IncludeFieldList().size() ||
+        ForeignFieldNames().Count() != l_o.ForeignFieldNames().Count())
         return false;
     if (!PrimaryFieldsEqual(p_oConstraint) || !IncludeFieldsEqual(p_oConstraint))
         return false;
-    for (int l_i = 0; l_i < m_oForeignFieldNamesWide.Count(); ++l_i) {
-        const WideString l_wsName = m_oForeignFieldNamesWide.GetWideString(l_i);
+    for (int l_i = 0; l_i < ForeignFieldNames().Count(); ++l_i) {
+        const WideString l_wsName = ForeignFieldNames().GetWideString(l_i);
         bool l_bFound = false;
-        for (int l_j = 0; l_j < l_o.m_oForeignFieldNamesWide.Count() && !l_bFound; ++l_j)
-            l_bFound = SameText(l_wsName, l_o.m_oForeignFieldNamesWide.GetWideString(l_j));
+        for (int l_j = 0; l_j < l_o.ForeignFieldNames().Count() && !l_bFound; ++l_j)
+            l_bFound = SameText(l_wsName, l_o.ForeignFieldNames().GetWideString(l_j));
         if (!l_bFound)
             return false;
     }

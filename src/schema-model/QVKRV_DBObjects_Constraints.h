@@ -192,8 +192,8 @@ public:
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
     int PrimaryFieldListCount() const { return static_cast<int>(m_oPrimaryFieldList.size()); }
-    const TQVSQLConstraintFieldList& IncludeFieldList() const { return m_oIncludeFieldList; }
-    const TQVStringList& ForeignFieldNames() const { return m_oForeignFieldNamesWide; }
+    const TQVSQLConstraintFieldList& IncludeFieldList() const { return m_oKeyParts.Get().m_oIncludeFieldList; }
+    const TQVStringList& ForeignFieldNames() const { return m_oKeyParts.Get().m_oForeignFieldNamesWide; }
     // Append an entry (owned); a null pointer is ignored.
     void AddPrimaryField(std::unique_ptr<TQVSQLConstraintField> p_oField);
     void AddIncludeField(std::unique_ptr<TQVSQLConstraintField> p_oField);
@@ -206,21 +206,21 @@ public:
     bool IncludeFieldsEqual(const TQVSQLConstraint* p_oConstraint) const;
 
     // The referenced table of a foreign key (may be unset); setting takes ownership.
-    TQVSQLObjectName* GetReferenceObjectName() const { return m_oReferenceObjectName.get(); }
+    TQVSQLObjectName* GetReferenceObjectName() const { return m_oKeyParts.Get().m_oReferenceObjectName.get(); }
     void SetReferenceObjectName(std::unique_ptr<TQVSQLObjectName> p_oObject)
     {
-        m_oReferenceObjectName = std::move(p_oObject);
+        m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oReferenceObjectName = std::move(p_oObject); });
     }
     // The USING XML INDEX name of a secondary XML index (may be unset); setting takes ownership.
-    TQVSQLObjectName* XmlUsingIndexName() const { return m_oXmlUsingIndexName.get(); }
+    TQVSQLObjectName* XmlUsingIndexName() const { return m_oKeyParts.Get().m_oXmlUsingIndexName.get(); }
     void SetXmlUsingIndexName(std::unique_ptr<TQVSQLObjectName> p_oName)
     {
-        m_oXmlUsingIndexName = std::move(p_oName);
+        m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oXmlUsingIndexName = std::move(p_oName); });
     }
 
     // ---- WITH options -----------------------------------------------------------------------
-    const TQVSQLWithOptionList& OptionList() const { return m_oOptionList; }
-    TQVSQLWithOptionList& OptionList() { return m_oOptionList; }
+    const TQVSQLWithOptionList& OptionList() const { return m_oKeyParts.Get().m_oOptionList; }
+    TQVSQLWithOptionList& OptionList() { return m_oKeyParts.Edit().m_oOptionList; }
     void SetWithOption(TQVSQLConstraintWithOption p_kWithOption, const WideString& p_wsOptionValue);
     void ClearWithOption(TQVSQLConstraintWithOption p_oWithOption);
     bool HasFillFactor() const;
@@ -268,10 +268,23 @@ protected:
     bool m_bUnique = false;
     TQVSQLConstraintType m_kConstraintType = dbctNone;
     TQVSQLConstraintFieldList m_oPrimaryFieldList;
-    TQVSQLConstraintFieldList m_oIncludeFieldList;
-    TQVStringList m_oForeignFieldNamesWide;
-    std::unique_ptr<TQVSQLObjectName> m_oReferenceObjectName;
-    std::unique_ptr<TQVSQLObjectName> m_oXmlUsingIndexName;
+    // The lists and names only some kinds of constraint have, and the WITH options.
+    struct TKeyParts {
+        TKeyParts() = default;
+        TKeyParts(const TKeyParts& p_oOther);
+        TKeyParts& operator=(const TKeyParts&) = delete;
+        bool Unset() const
+        {
+            return m_oIncludeFieldList.empty() && m_oForeignFieldNamesWide.Count() == 0 && !m_oReferenceObjectName &&
+                   !m_oXmlUsingIndexName && m_oOptionList.Count() == 0;
+        }
+        TQVSQLConstraintFieldList m_oIncludeFieldList;
+        TQVStringList m_oForeignFieldNamesWide;
+        std::unique_ptr<TQVSQLObjectName> m_oReferenceObjectName;
+        std::unique_ptr<TQVSQLObjectName> m_oXmlUsingIndexName;
+        TQVSQLWithOptionList m_oOptionList;
+    };
+    TQVRareGroup<TKeyParts> m_oKeyParts;
     // Each set only for some kinds of constraint.
     TQVRareText m_oDefaultFieldName;
     TQVRareText m_oDefaultFieldValue;
@@ -279,7 +292,6 @@ protected:
     TQVRareText m_oOnFileStream;
     TQVRareText m_oDefText;
     TQVRareText m_oXmlForOption;
-    TQVSQLWithOptionList m_oOptionList;
 };
 
 // One indexed column of an index.

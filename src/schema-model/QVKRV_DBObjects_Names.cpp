@@ -59,9 +59,8 @@ void TQVSQLObjectName::Assign(const TQVSQLObjectName* p_oSQLObjectName)
 {
     if (p_oSQLObjectName == nullptr || p_oSQLObjectName == this)
         return;
-    m_wsSimpleName = p_oSQLObjectName->m_wsSimpleName;
-    m_oServerName = p_oSQLObjectName->m_oServerName;
-    m_oDBName = p_oSQLObjectName->m_oDBName;
+    m_oSimpleName = p_oSQLObjectName->m_oSimpleName;
+    m_oPlace = p_oSQLObjectName->m_oPlace;
     m_wsOwnerName = p_oSQLObjectName->m_wsOwnerName;
     m_wsObjectName = p_oSQLObjectName->m_wsObjectName;
     NoteKeyChange();
@@ -109,8 +108,8 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
 {
     if (p_oSQLObjectName == nullptr)
         return false;
-    if (!m_wsSimpleName.empty())
-        return SameText(m_wsSimpleName, p_oSQLObjectName->m_wsSimpleName);
+    if (!m_oSimpleName.Get().empty())
+        return SameText(m_oSimpleName.Get(), p_oSQLObjectName->m_oSimpleName.Get());
     if (OwnerEqual(p_oSQLObjectName))
         return SameText(m_wsObjectName, p_oSQLObjectName->m_wsObjectName);
     return false;
@@ -118,8 +117,8 @@ bool TQVSQLObjectName::Equals(const TQVSQLObjectName* p_oSQLObjectName) const
 
 WideString TQVSQLObjectName::AsFullObjectNameWide(bool p_bOmitDboOwner) const
 {
-    if (!m_wsSimpleName.empty())
-        return m_wsSimpleName;
+    if (!m_oSimpleName.Get().empty())
+        return m_oSimpleName.Get();
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     // The omit flag drops any owner, not only dbo: a view compares its table references
     // with the bare name of its common table expression this way.
@@ -143,8 +142,8 @@ WideString TQVSQLObjectName::AsFullObjectNameWide(TSQLScripterBase* p_oSQLScript
             return WideString();
         return p_oSQLScripter->QuotedObjectNameWide(p_wsPart, p_bQuoteOnlyWhenRequired);
     };
-    if (!m_wsSimpleName.empty())
-        return l_Quote(m_wsSimpleName);
+    if (!m_oSimpleName.Get().empty())
+        return l_Quote(m_oSimpleName.Get());
     const bool l_bQualified = !DBNameAsWideString().empty() || !ServerNameAsWideString().empty();
     WideString l_wsResult = l_Quote(m_wsObjectName);
     bool l_bWriteOwner = !m_wsOwnerName.empty() && !(p_bOmitDboOwner && IsOwnerDBO());

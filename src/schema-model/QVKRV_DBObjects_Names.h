@@ -56,16 +56,22 @@ public:
     // Both owners empty-or-dbo, else the owners compared ignoring case.
     virtual bool OwnerEqual(const TQVSQLObjectName* p_oSQLObjectName) const;
 
-    const WideString& SimpleNameAsWideString() const { return m_wsSimpleName; }
+    const WideString& SimpleNameAsWideString() const { return m_oSimpleName.Get(); }
     void SetSimpleNameAsWideString(const WideString& p_ws)
     {
-        m_wsSimpleName = p_ws;
+        m_oSimpleName.Set(p_ws);
         NoteKeyChange();
     }
-    const WideString& ServerNameAsWideString() const { return m_oServerName.Get(); }
-    void SetServerNameAsWideString(const WideString& p_ws) { m_oServerName.Set(p_ws); }
-    const WideString& DBNameAsWideString() const { return m_oDBName.Get(); }
-    void SetDBNameAsWideString(const WideString& p_ws) { m_oDBName.Set(p_ws); }
+    const WideString& ServerNameAsWideString() const { return m_oPlace.Get().m_wsServerName; }
+    void SetServerNameAsWideString(const WideString& p_ws)
+    {
+        m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsServerName = p_ws; });
+    }
+    const WideString& DBNameAsWideString() const { return m_oPlace.Get().m_wsDBName; }
+    void SetDBNameAsWideString(const WideString& p_ws)
+    {
+        m_oPlace.Change([&](TPlace& p_oPlace) { p_oPlace.m_wsDBName = p_ws; });
+    }
     const WideString& OwnerNameAsWideString() const { return m_wsOwnerName; }
     void SetOwnerNameAsWideString(const WideString& p_ws) { m_wsOwnerName = p_ws; }
     const WideString& ObjectNameAsWideString() const { return m_wsObjectName; }
@@ -110,9 +116,13 @@ protected:
     };
     TIndexedFlag m_oIndexed;
 
-    WideString m_wsSimpleName;
-    TQVRareText m_oServerName;  // most names in a script have no server or database part
-    TQVRareText m_oDBName;
+    TQVRareText m_oSimpleName;  // most names in a script have no simple name, server or database part
+    struct TPlace {
+        WideString m_wsServerName;
+        WideString m_wsDBName;
+        bool Unset() const { return m_wsServerName.empty() && m_wsDBName.empty(); }
+    };
+    TQVRareGroup<TPlace> m_oPlace;
     WideString m_wsOwnerName;
     WideString m_wsObjectName;
 };

@@ -64,7 +64,7 @@ void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource)
     m_oParams.clear();
     for (const auto& l_oParam : p_oSource.m_oParams)
         m_oParams.push_back(l_oParam->CopyCreate());
-    m_wsTokenText = p_oSource.m_wsTokenText;
+    m_oTokenText = p_oSource.m_oTokenText;
     m_oVerbatimText = p_oSource.m_oVerbatimText;
     m_bEncrypted = p_oSource.m_bEncrypted;
 }
@@ -111,7 +111,7 @@ void TQVSQLStoredProc::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
         m_bForReplication = l_oProc->m_bForReplication;
         m_bExecuteAs = l_oProc->m_bExecuteAs;
         m_kExecuteAsOption = l_oProc->m_kExecuteAsOption;
-        m_wsExecuteAsUserValue = l_oProc->m_wsExecuteAsUserValue;
+        m_oExecuteAsUserValue = l_oProc->m_oExecuteAsUserValue;
     }
 }
 
@@ -144,7 +144,7 @@ void TQVSQLFunction::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
 
 TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
     : TQVSQLBaseObject(p_oSource),
-      m_wsTokenText(p_oSource.m_wsTokenText),
+      m_oTokenText(p_oSource.m_oTokenText),
       m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_oTableName(p_oSource.m_oTableName ? p_oSource.m_oTableName->CopyCreate() : nullptr),
       m_kTriggerTypes(p_oSource.m_kTriggerTypes),

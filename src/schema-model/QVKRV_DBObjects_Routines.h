@@ -68,10 +68,9 @@ public:
     TQVSQLParam* GetParamByNameWide(const WideString& p_wsParamName) const;
     const TQVSQLParamList& Params() const { return m_oParams; }
 
-    const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
-    void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
-    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
+    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
@@ -83,7 +82,7 @@ protected:
     void AssignRoutineFields(const TQVSQLProcBase& p_oSource);
 
     TQVSQLParamList m_oParams;
-    WideString m_wsTokenText;
+    TQVSharedText m_oTokenText;
     TQVSharedText m_oVerbatimText;
     bool m_bEncrypted = false;
 };
@@ -105,8 +104,8 @@ public:
     void SetExecuteAs(bool p_b) { m_bExecuteAs = p_b; }
     TQVSQLExecuteAsOption ExecuteAsOption() const { return m_kExecuteAsOption; }
     void SetExecuteAsOption(TQVSQLExecuteAsOption p_k) { m_kExecuteAsOption = p_k; }
-    const WideString& ExecuteAsUserValue() const { return m_wsExecuteAsUserValue; }
-    void SetExecuteAsUserValue(const WideString& p_ws) { m_wsExecuteAsUserValue = p_ws; }
+    const WideString& ExecuteAsUserValue() const { return m_oExecuteAsUserValue.Get(); }
+    void SetExecuteAsUserValue(const WideString& p_ws) { m_oExecuteAsUserValue.Set(p_ws); }
 
 protected:
     TQVSQLStoredProc(const TQVSQLStoredProc&) = default;
@@ -115,7 +114,7 @@ protected:
     bool m_bForReplication = false;
     bool m_bExecuteAs = false;
     TQVSQLExecuteAsOption m_kExecuteAsOption = eaoNone;
-    WideString m_wsExecuteAsUserValue;
+    TQVRareText m_oExecuteAsUserValue;
 };
 
 // A function; the return type (a TQVSQLType or a TQVSQLTableType) may be unset.
@@ -289,10 +288,9 @@ public:
     TQVSQLTrigger() = default;
     ~TQVSQLTrigger() override;
 
-    const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
-    void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
-    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
+    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
@@ -311,7 +309,7 @@ public:
 protected:
     TQVSQLTrigger(const TQVSQLTrigger& p_oSource);
 
-    WideString m_wsTokenText;
+    TQVSharedText m_oTokenText;
     TQVSharedText m_oVerbatimText;
     std::unique_ptr<TQVSQLObjectName> m_oTableName;
     TQVSQLTriggerTypes m_kTriggerTypes;

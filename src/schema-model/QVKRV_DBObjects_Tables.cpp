@@ -207,9 +207,7 @@ void TQVSQLType::CopyTypeFields(const TQVSQLType& p_oSource)
     m_iIndex = p_oSource.m_iIndex;
     m_kFieldType = p_oSource.m_kFieldType;
     m_kXmlFieldType = p_oSource.m_kXmlFieldType;
-    m_oFieldTypeText = p_oSource.m_oFieldTypeText;
-    m_oFieldTypeOwnerText = p_oSource.m_oFieldTypeOwnerText;
-    m_oXmlSchemaCollection = p_oSource.m_oXmlSchemaCollection;
+    m_oTexts = p_oSource.m_oTexts;
 }
 
 void TQVSQLType::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -226,20 +224,22 @@ bool TQVSQLType::Equals(const TQVSQLType* p_oType) const
     return p_oType != nullptr && m_iSize == p_oType->m_iSize && m_bMaxSize == p_oType->m_bMaxSize &&
            m_iScale == p_oType->m_iScale && m_iPrecision == p_oType->m_iPrecision &&
            m_iIndex == p_oType->m_iIndex && m_kFieldType == p_oType->m_kFieldType &&
-           m_oFieldTypeText.Get() == p_oType->m_oFieldTypeText.Get();
+           StoredFieldTypeWideString() == p_oType->StoredFieldTypeWideString();
 }
 
 WideString TQVSQLType::FieldTypeWideString() const
 {
-    if (!m_oFieldTypeText.Get().empty())
-        return m_oFieldTypeText.Get();
+    if (!StoredFieldTypeWideString().empty())
+        return StoredFieldTypeWideString();
     return SQLVarTypeToDisplayString(m_kFieldType);
 }
 
 void TQVSQLType::SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue)
 {
-    m_oFieldTypeOwnerText.Set(p_wsOwner);
-    m_oFieldTypeText.Set(p_wsValue);
+    m_oTexts.Change([&](TTypeTexts& p_oTexts) {
+        p_oTexts.m_wsOwner = p_wsOwner;
+        p_oTexts.m_wsType = p_wsValue;
+    });
 }
 
 void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
@@ -249,11 +249,11 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
         throw EQVInternalError(u"GetFieldTypeTextParts called for computed column");
     p_wsSizePart.clear();
     if (m_kFieldType == dbftUnknownOrUDDT) {
-        p_wsOwnerPart = m_oFieldTypeOwnerText.Get();
-        p_wsTypePart = m_oFieldTypeText.Get();
+        p_wsOwnerPart = FieldTypeOwnerWideString();
+        p_wsTypePart = StoredFieldTypeWideString();
         // A system type the enumeration does not know (datetimeoffset(7), a later version's
         // type) keeps the arguments the script gave it; a user type never has any.
-        if (m_oFieldTypeOwnerText.Get().empty()) {
+        if (FieldTypeOwnerWideString().empty()) {
             if (m_bMaxSize)
                 p_wsSizePart = u"(MAX)";
             else if (m_iPrecision > 0)
@@ -370,32 +370,32 @@ TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource)
     CopyFieldFields(p_oSource);
 }
 
+TQVSQLField::TOther::TOther(const TOther& p_oOther)
+    : m_oWorkingDefaultValue(p_oOther.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oOther.m_oWorkingDefaultValue)
+                                                             : nullptr),
+      m_wsCollateType(p_oOther.m_wsCollateType)
+{
+    if (p_oOther.m_oComputedFieldDefn) {
+        m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
+        m_oComputedFieldDefn->Assign(p_oOther.m_oComputedFieldDefn.get());
+    }
+}
+
 void TQVSQLField::CopyFieldFields(const TQVSQLField& p_oSource)
 {
     m_bIdentity = p_oSource.m_bIdentity;
-    m_oIdentitySeed = p_oSource.m_oIdentitySeed;
-    m_oIdentityIncrement = p_oSource.m_oIdentityIncrement;
     m_bRowGuidCol = p_oSource.m_bRowGuidCol;
     m_bKey = p_oSource.m_bKey;
     m_kNullType = p_oSource.m_kNullType;
-    m_oDefaultValue = p_oSource.m_oDefaultValue;
-    m_oWorkingDefaultValue =
-        p_oSource.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oSource.m_oWorkingDefaultValue) : nullptr;
-    m_oDefaultName = p_oSource.m_oDefaultName;
     m_bUnnamedDefault = p_oSource.m_bUnnamedDefault;
     m_bComputed = p_oSource.m_bComputed;
     m_kComputedValuePersisted = p_oSource.m_kComputedValuePersisted;
     m_bNotForReplication = p_oSource.m_bNotForReplication;
     m_bFileStream = p_oSource.m_bFileStream;
     m_bPrimaryKey = p_oSource.m_bPrimaryKey;
-    if (p_oSource.m_oComputedFieldDefn) {
-        if (!m_oComputedFieldDefn)
-            m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
-        m_oComputedFieldDefn->Assign(p_oSource.m_oComputedFieldDefn.get());
-    } else {
-        m_oComputedFieldDefn.reset();
-    }
-    m_oCollateType = p_oSource.m_oCollateType;
+    m_oIdentity = p_oSource.m_oIdentity;
+    m_oDefault = p_oSource.m_oDefault;
+    m_oOther = p_oSource.m_oOther;
 }
 
 void TQVSQLField::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -411,29 +411,35 @@ void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
 {
     if (p_wsText == ComputedFieldDefn().ColumnDefText())
         return;
-    if (!m_oComputedFieldDefn)
-        m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
-    m_oComputedFieldDefn->SetColumnDefText(p_wsText);
+    m_oOther.Change([&](TOther& p_oOther) {
+        if (!p_oOther.m_oComputedFieldDefn)
+            p_oOther.m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
+        p_oOther.m_oComputedFieldDefn->SetColumnDefText(p_wsText);
+    });
 }
 
 const TQVComputedColumnDefn& TQVSQLField::ComputedFieldDefn() const
 {
     static const TQVComputedColumnDefn s_oNone;
-    return m_oComputedFieldDefn ? *m_oComputedFieldDefn : s_oNone;
+    const auto& pDefn = m_oOther.Get().m_oComputedFieldDefn;
+    return pDefn ? *pDefn : s_oNone;
 }
 
 const Variant& TQVSQLField::WorkingDefaultValue() const
 {
     static const Variant s_vNone = Variant::OfKind(varNull);
-    return m_oWorkingDefaultValue ? *m_oWorkingDefaultValue : s_vNone;
+    const auto& pValue = m_oOther.Get().m_oWorkingDefaultValue;
+    return pValue ? *pValue : s_vNone;
 }
 
 void TQVSQLField::SetWorkingDefaultValue(const Variant& p_v)
 {
-    if (m_oWorkingDefaultValue)
-        *m_oWorkingDefaultValue = p_v;
-    else
-        m_oWorkingDefaultValue = std::make_unique<Variant>(p_v);
+    m_oOther.Change([&](TOther& p_oOther) {
+        if (p_oOther.m_oWorkingDefaultValue)
+            *p_oOther.m_oWorkingDefaultValue = p_v;
+        else
+            p_oOther.m_oWorkingDefaultValue = std::make_unique<Variant>(p_v);
+    });
 }
 
 WideString TQVSQLField::GetTypeDescripAsWideString() const
@@ -537,8 +543,8 @@ void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
 TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       m_wsDevice(p_oSource.m_wsDevice),
-      m_wsTextImageDevice(p_oSource.m_wsTextImageDevice),
-      m_wsFileStreamDevice(p_oSource.m_wsFileStreamDevice),
+      m_oTextImageDevice(p_oSource.m_oTextImageDevice),
+      m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
       m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
 {
     for (const auto& l_oField : p_oSource.m_oFields)
@@ -562,8 +568,8 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     for (const auto& l_oIndex : l_oTable->m_oIndexes)
         m_oIndexes.push_back(l_oIndex ? l_oIndex->CopyCreate() : nullptr);
     m_wsDevice = l_oTable->m_wsDevice;
-    m_wsTextImageDevice = l_oTable->m_wsTextImageDevice;
-    m_wsFileStreamDevice = l_oTable->m_wsFileStreamDevice;
+    m_oTextImageDevice = l_oTable->m_oTextImageDevice;
+    m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
 }
 
@@ -599,6 +605,12 @@ TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) co
         if (l_oField->NameEqualsWide(p_wsFieldName))
             return l_oField.get();
     return nullptr;
+}
+
+void TQVSQLTable::TrimLists()
+{
+    m_oFields.shrink_to_fit();
+    m_oConstraints.shrink_to_fit();
 }
 
 void TQVSQLTable::AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex)
@@ -676,7 +688,7 @@ TQVSQLView::TQVSQLView() : m_oCTE(std::make_unique<TQVSQLCTE>()) {}
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
-      m_wsTokenText(p_oSource.m_wsTokenText),
+      m_oTokenText(p_oSource.m_oTokenText),
       m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
       m_kWithOptions(p_oSource.m_kWithOptions),
@@ -701,7 +713,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     if (l_oView == nullptr)
         return;
     m_wsHintType = l_oView->m_wsHintType;
-    m_wsTokenText = l_oView->m_wsTokenText;
+    m_oTokenText = l_oView->m_oTokenText;
     m_oVerbatimText = l_oView->m_oVerbatimText;
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
     m_kWithOptions = l_oView->m_kWithOptions;

@@ -106,16 +106,19 @@ public:
     void SetFieldType(TQVSQLVarType p_k) { m_kFieldType = p_k; }
     TQVSQLXmlFieldType XmlType() const { return m_kXmlFieldType; }
     void SetXmlType(TQVSQLXmlFieldType p_k) { m_kXmlFieldType = p_k; }
-    const WideString& XmlSchemaCollection() const { return m_oXmlSchemaCollection.Get(); }
-    void SetXmlSchemaCollection(const WideString& p_ws) { m_oXmlSchemaCollection.Set(p_ws); }
+    const WideString& XmlSchemaCollection() const { return m_oTexts.Get().m_wsXmlSchemaCollection; }
+    void SetXmlSchemaCollection(const WideString& p_ws)
+    {
+        m_oTexts.Change([&](TTypeTexts& p_oTexts) { p_oTexts.m_wsXmlSchemaCollection = p_ws; });
+    }
 
     // The stored type text when not empty, else the display name of FieldType.
     WideString FieldTypeWideString() const;
-    const WideString& FieldTypeOwnerWideString() const { return m_oFieldTypeOwnerText.Get(); }
+    const WideString& FieldTypeOwnerWideString() const { return m_oTexts.Get().m_wsOwner; }
     // The owner and name of a user-named (or unknown) type as written.
     void SetFieldTypeWideString(const WideString& p_wsOwner, const WideString& p_wsValue);
     // The stored type text alone (empty for a known type).
-    const WideString& StoredFieldTypeWideString() const { return m_oFieldTypeText.Get(); }
+    const WideString& StoredFieldTypeWideString() const { return m_oTexts.Get().m_wsType; }
 
     // Owner, name and size texts; a computed column raises EQVInternalError.
     void GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString& p_wsTypePart,
@@ -145,9 +148,13 @@ protected:
     TQVSQLVarType m_kFieldType = dbftUnknownOrUDDT;
     TQVSQLXmlFieldType m_kXmlFieldType = xtNone;
     // Set only for user-named types and typed XML.
-    TQVRareText m_oFieldTypeText;
-    TQVRareText m_oFieldTypeOwnerText;
-    TQVRareText m_oXmlSchemaCollection;
+    struct TTypeTexts {
+        WideString m_wsType;
+        WideString m_wsOwner;
+        WideString m_wsXmlSchemaCollection;
+        bool Unset() const { return m_wsType.empty() && m_wsOwner.empty() && m_wsXmlSchemaCollection.empty(); }
+    };
+    TQVRareGroup<TTypeTexts> m_oTexts;
 };
 
 // A table column. A new column has Null defaults, every flag false, NullType dbntNone, an
@@ -164,10 +171,16 @@ public:
     void SetIdentity(bool p_b) { m_bIdentity = p_b; }
     // IDENTITY (seed, increment) as written; both empty when the script gave none (the
     // server then uses 1, 1). Kept as text so that any numeric seed survives unchanged.
-    const WideString& IdentitySeed() const { return m_oIdentitySeed.Get(); }
-    void SetIdentitySeed(const WideString& p_ws) { m_oIdentitySeed.Set(p_ws); }
-    const WideString& IdentityIncrement() const { return m_oIdentityIncrement.Get(); }
-    void SetIdentityIncrement(const WideString& p_ws) { m_oIdentityIncrement.Set(p_ws); }
+    const WideString& IdentitySeed() const { return m_oIdentity.Get().m_wsSeed; }
+    void SetIdentitySeed(const WideString& p_ws)
+    {
+        m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsSeed = p_ws; });
+    }
+    const WideString& IdentityIncrement() const { return m_oIdentity.Get().m_wsIncrement; }
+    void SetIdentityIncrement(const WideString& p_ws)
+    {
+        m_oIdentity.Change([&](TIdentity& p_oIdentity) { p_oIdentity.m_wsIncrement = p_ws; });
+    }
     bool RowGuidCol() const { return m_bRowGuidCol; }
     void SetRowGuidCol(bool p_b) { m_bRowGuidCol = p_b; }
     bool Key() const { return m_bKey; }
@@ -175,13 +188,19 @@ public:
     TQVSQLNullType NullType() const { return m_kNullType; }
     void SetNullType(TQVSQLNullType p_k) { m_kNullType = p_k; }
     // The default value (text as written), Null when there is none.
-    const Variant& DefaultValue() const { return m_oDefaultValue.Get(); }
-    void SetDefaultValue(const Variant& p_v) { m_oDefaultValue.Set(p_v); }
+    const Variant& DefaultValue() const { return m_oDefault.Get().m_vValue; }
+    void SetDefaultValue(const Variant& p_v)
+    {
+        m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_vValue = p_v; });
+    }
     // A value the user supplies for filling the column when a table is rebuilt.
     const Variant& WorkingDefaultValue() const;
     void SetWorkingDefaultValue(const Variant& p_v);
-    const WideString& DefaultNameAsWideString() const { return m_oDefaultName.Get(); }
-    void SetDefaultNameAsWideString(const WideString& p_ws) { m_oDefaultName.Set(p_ws); }
+    const WideString& DefaultNameAsWideString() const { return m_oDefault.Get().m_wsName; }
+    void SetDefaultNameAsWideString(const WideString& p_ws)
+    {
+        m_oDefault.Change([&](TDefault& p_oDefault) { p_oDefault.m_wsName = p_ws; });
+    }
     bool UnnamedDefault() const { return m_bUnnamedDefault; }
     void SetUnnamedDefault(bool p_b) { if (m_bUnnamedDefault != p_b) m_bUnnamedDefault = p_b; }
     bool Computed() const { return m_bComputed; }
@@ -194,8 +213,11 @@ public:
     void SetFileStream(bool p_b) { m_bFileStream = p_b; }
     bool PrimaryKey() const { return m_bPrimaryKey; }
     void SetPrimaryKey(bool p_b) { m_bPrimaryKey = p_b; }
-    const WideString& CollateTypeAsWideString() const { return m_oCollateType.Get(); }
-    void SetCollateTypeAsWideString(const WideString& p_ws) { m_oCollateType.Set(p_ws); }
+    const WideString& CollateTypeAsWideString() const { return m_oOther.Get().m_wsCollateType; }
+    void SetCollateTypeAsWideString(const WideString& p_ws)
+    {
+        m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsCollateType = p_ws; });
+    }
 
     // The computed definition as written; writing a different text parses it again.
     const WideString& ComputedTextAsWideString() const { return ComputedFieldDefn().ColumnDefText(); }
@@ -215,24 +237,40 @@ protected:
     TQVSQLField(const TQVSQLField& p_oSource);
     void CopyFieldFields(const TQVSQLField& p_oSource);
 
-    bool m_bIdentity = false;
-    bool m_bRowGuidCol = false;
-    bool m_bKey = false;
+    // One bit each: a schema holds many columns.
+    bool m_bIdentity : 1 = false;
+    bool m_bRowGuidCol : 1 = false;
+    bool m_bKey : 1 = false;
+    bool m_bUnnamedDefault : 1 = false;
+    bool m_bComputed : 1 = false;
+    bool m_bNotForReplication : 1 = false;
+    bool m_bFileStream : 1 = false;
+    bool m_bPrimaryKey : 1 = false;
     TQVSQLNullType m_kNullType = dbntNone;
-    bool m_bUnnamedDefault = false;
-    bool m_bComputed = false;
     TQVFieldPersistType m_kComputedValuePersisted = fptNone;
-    bool m_bNotForReplication = false;
-    bool m_bFileStream = false;
-    bool m_bPrimaryKey = false;
     // Made when first set: most columns of a large schema have none of these.
-    TQVRareText m_oIdentitySeed;
-    TQVRareText m_oIdentityIncrement;
-    TQVRarePart<Variant> m_oDefaultValue;
-    std::unique_ptr<Variant> m_oWorkingDefaultValue;
-    TQVRareText m_oDefaultName;
-    std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
-    TQVRareText m_oCollateType;
+    struct TIdentity {
+        WideString m_wsSeed;
+        WideString m_wsIncrement;
+        bool Unset() const { return m_wsSeed.empty() && m_wsIncrement.empty(); }
+    };
+    struct TDefault {
+        Variant m_vValue = Variant::OfKind(varNull);
+        WideString m_wsName;
+        bool Unset() const { return IsUnsetVariant(m_vValue) && m_wsName.empty(); }
+    };
+    struct TOther {
+        TOther() = default;
+        TOther(const TOther& p_oOther);
+        TOther& operator=(const TOther&) = delete;
+        std::unique_ptr<Variant> m_oWorkingDefaultValue;
+        std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
+        WideString m_wsCollateType;
+        bool Unset() const { return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_wsCollateType.empty(); }
+    };
+    TQVRareGroup<TIdentity> m_oIdentity;
+    TQVRareGroup<TDefault> m_oDefault;
+    TQVRareGroup<TOther> m_oOther;
 };
 
 class TQVSQLTable;
@@ -317,10 +355,10 @@ public:
 
     const WideString& DeviceAsWideString() const { return m_wsDevice; }
     void SetDeviceAsWideString(const WideString& p_ws) { m_wsDevice = p_ws; }
-    const WideString& TextImageDeviceAsWideString() const { return m_wsTextImageDevice; }
-    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_wsTextImageDevice = p_ws; }
-    const WideString& FileStreamDevice() const { return m_wsFileStreamDevice; }
-    void SetFileStreamDevice(const WideString& p_ws) { m_wsFileStreamDevice = p_ws; }
+    const WideString& TextImageDeviceAsWideString() const { return m_oTextImageDevice.Get(); }
+    void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_oTextImageDevice.Set(p_ws); }
+    const WideString& FileStreamDevice() const { return m_oFileStreamDevice.Get(); }
+    void SetFileStreamDevice(const WideString& p_ws) { m_oFileStreamDevice.Set(p_ws); }
 
     // Takes ownership, gives the column the next number and appends it; returns it.
     TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
@@ -332,6 +370,9 @@ public:
     // The first column whose name equals the text ignoring case, else null.
     TQVSQLField* GetFieldByNameWide(const WideString& p_wsFieldName) const;
     const TQVSQLFieldList& Fields() const { return m_oFields; }
+    // Gives back the spare room of the column and constraint lists once the table's
+    // definition is read; later additions still work.
+    void TrimLists();
 
     // Appends an index (owned; a null slot is kept as it is).
     void AddIndex(std::unique_ptr<TQVSQLIndex> p_oIndex);
@@ -351,8 +392,8 @@ protected:
     TQVSQLTable(const TQVSQLTable& p_oSource);
 
     WideString m_wsDevice;
-    WideString m_wsTextImageDevice;
-    WideString m_wsFileStreamDevice;
+    TQVRareText m_oTextImageDevice;  // most tables have neither
+    TQVRareText m_oFileStreamDevice;
     TQVSQLFieldList m_oFields;
     TQVSQLIndexList m_oIndexes;
     int m_iLastFieldIndex = 0;
@@ -396,10 +437,9 @@ public:
 
     const WideString& HintTypeAsWideString() const { return m_wsHintType; }
     void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
-    const WideString& TokenTextAsWideString() const { return m_wsTokenText; }
-    void SetTokenTextAsWideString(const WideString& p_ws) { m_wsTokenText = p_ws; }
-    void SetTokenTextAsWideString(WideString&& p_ws) { m_wsTokenText = std::move(p_ws); }
-    const WideString& VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
+    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
@@ -422,7 +462,7 @@ protected:
     TQVSQLView(const TQVSQLView& p_oSource);
 
     WideString m_wsHintType;
-    WideString m_wsTokenText;
+    TQVSharedText m_oTokenText;
     TQVSharedText m_oVerbatimText;
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
     bool m_bWithCheckOption = false;

@@ -8,9 +8,8 @@ namespace qv {
 
 void TSQLText::AddLineWide(const WideString& p_wsLine)
 {
-    WideString& wsText = m_oText.Edit();
-    wsText += u"\r\n";
-    wsText += p_wsLine;
+    m_oText.Append(u"\r\n");
+    m_oText.Append(p_wsLine);
 }
 
 std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const
@@ -21,10 +20,7 @@ std::unique_ptr<TSQLSetOptions> TSQLSetOptions::CopyCreate() const
 }
 
 TScriptOperation::TScriptOperation()
-    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>()),
-      m_oSQLText(std::make_unique<TSQLText>()),
-      m_oSupplText(std::make_unique<TSQLText>()),
-      m_oSetOptions(std::make_unique<TSQLSetOptions>())
+    : m_oSQLObjectName(std::make_unique<TQVSQLObjectName>())
 {
 }
 
@@ -41,9 +37,9 @@ std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const
     oCopy->m_kOperationTargetType = m_kOperationTargetType;
     oCopy->m_kDroppedStatus = m_kDroppedStatus;
     oCopy->m_bSystemObject = m_bSystemObject;
-    oCopy->m_oSQLText = m_oSQLText->CopyCreate();
-    oCopy->m_oSupplText = m_oSupplText->CopyCreate();
-    oCopy->m_oSetOptions = m_oSetOptions->CopyCreate();
+    oCopy->m_oSQLText = m_oSQLText;
+    oCopy->m_oSupplText = m_oSupplText;
+    oCopy->m_oSetOptions = m_oSetOptions;
     oCopy->m_oSQLObjectName = m_oSQLObjectName ? m_oSQLObjectName->CopyCreate() : nullptr;
     oCopy->m_pScriptedObject = m_pScriptedObject;
     return oCopy;
@@ -56,12 +52,12 @@ void TScriptOperation::SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObj
 
 void TScriptOperation::SetSQLText(std::unique_ptr<TSQLText> p_oSQLText)
 {
-    m_oSQLText = p_oSQLText ? std::move(p_oSQLText) : std::make_unique<TSQLText>();
+    m_oSQLText = p_oSQLText ? std::move(*p_oSQLText) : TSQLText();
 }
 
 void TScriptOperation::SetSupplText(std::unique_ptr<TSQLText> p_oValue)
 {
-    m_oSupplText = p_oValue ? std::move(p_oValue) : std::make_unique<TSQLText>();
+    m_oSupplText = p_oValue ? std::move(*p_oValue) : TSQLText();
 }
 
 WideString ScriptOperationTypeToString(TScriptOperationType p_kValue)

@@ -80,9 +80,9 @@ public:
     explicit TSQLText(const TQVSharedText& p_oText) : m_oText(p_oText) {}
     std::unique_ptr<TSQLText> CopyCreate() const { return std::make_unique<TSQLText>(m_oText); }
 
-    const WideString& GetTextWide() const { return m_oText.Get(); }
+    WideString GetTextWide() const { return m_oText.Get(); }
     void SetTextWide(const WideString& p_wsText) { m_oText.Set(p_wsText); }
-    const WideString& TextAsWideString() const { return m_oText.Get(); }
+    WideString TextAsWideString() const { return m_oText.Get(); }
 
     // text := text + CR LF + line; the break is added even to an empty text, so a text
     // filled only by AddLineWide starts with CR LF.
@@ -131,16 +131,16 @@ public:
     // The held objects themselves, not copies: callers append to SupplText in place.
     TQVSQLObjectName* GetObjectName() const { return m_oSQLObjectName.get(); }
     TQVSQLObjectName* SQLObjectName() const { return m_oSQLObjectName.get(); }
-    TSQLText* GetSQLText() const { return m_oSQLText.get(); }
-    TSQLText* SQLText() const { return m_oSQLText.get(); }
-    TSQLText* GetSupplText() const { return m_oSupplText.get(); }
-    TSQLText* SupplText() const { return m_oSupplText.get(); }
-    TSQLSetOptions* SetOptions() const { return m_oSetOptions.get(); }
+    TSQLText* GetSQLText() const { return &m_oSQLText; }
+    TSQLText* SQLText() const { return &m_oSQLText; }
+    TSQLText* GetSupplText() const { return &m_oSupplText; }
+    TSQLText* SupplText() const { return &m_oSupplText; }
+    TSQLSetOptions* SetOptions() const { return &m_oSetOptions; }
     TQVSQLBaseObject* GetScriptedObjectRef() const { return m_pScriptedObject; }
     TQVSQLBaseObject* ScriptedObjectRef() const { return m_pScriptedObject; }
 
-    // Take the given object over, freeing the one held before. A name may be null; a null
-    // text becomes a new empty text, so the texts are never null.
+    // Take the given object over, freeing the one held before (a text's content moves into
+    // the operation's own text). A name may be null; a null text empties the text.
     void SetObjectName(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName);
     void SetSQLText(std::unique_ptr<TSQLText> p_oSQLText);
     void SetSupplText(std::unique_ptr<TSQLText> p_oValue);
@@ -170,13 +170,14 @@ private:
     TScriptOperationType m_kOperationType = soUnknown;
     TScriptOperationTargetType m_kOperationTargetType = sotUnknown;
     std::unique_ptr<TQVSQLObjectName> m_oSQLObjectName;
-    std::unique_ptr<TSQLText> m_oSQLText;
-    std::unique_ptr<TSQLText> m_oSupplText;
+    // Held in place: an operation always has both texts and its SET options.
+    mutable TSQLText m_oSQLText;
+    mutable TSQLText m_oSupplText;
     TQVSQLBaseObject* m_pScriptedObject = nullptr;
     std::int32_t m_iStartLine = -1;
     std::int32_t m_iEndLine = -1;
     std::int32_t m_iID = -1;
-    std::unique_ptr<TSQLSetOptions> m_oSetOptions;
+    mutable TSQLSetOptions m_oSetOptions;
     bool m_bContainsUnicodeChars = false;
 };
 

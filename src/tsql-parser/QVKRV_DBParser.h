@@ -224,8 +224,9 @@ public:
     // RETURNS NULL ON NULL INPUT of a function, after the word RETURNS.
     void ParseReturnsNullOnNullInput(class TQVSQLFunction* p_oFunction);
     // The tokens from the next one up to GO (not taken) or the end, joined by one blank where
-    // whitespace stood: the body text that routines are compared by.
-    WideString ReadBodyTokenText();
+    // whitespace stood: the body text that routines are compared by. The text stays valid
+    // until the next call.
+    WideStringView ReadBodyTokenText();
 
 protected:
     WideString FoldTypeSynonym(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool& p_bFolded);

@@ -212,6 +212,15 @@ void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText) 
         oTrigger->SetVerbatimText(p_oText);
 }
 
+// The text without blanks and line breaks at either end, as TrimWide gives it.
+WideStringView TrimmedView(WideStringView p_wsText) {
+    std::size_t n = p_wsText.size();
+    while (n > 0 && IsWhiteChar(p_wsText[n - 1])) --n;
+    std::size_t i = 0;
+    while (i < n && IsWhiteChar(p_wsText[i])) ++i;
+    return p_wsText.substr(i, n - i);
+}
+
 }  // namespace
 
 // The statement just read added an operation: keep it with its lines and text, or, when the
@@ -229,7 +238,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     oOperation->SetEndLine(p_iEndLine);
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
     // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
-    const TQVSharedText oText(TrimWide(Text().View()));
+    const TQVSharedText oText(TrimmedView(Text().View()));
     SetVerbatimText(oOperation->GetScriptedObjectRef(), oText);
     oOperation->SetSQLText(std::make_unique<TSQLText>(oText));
 }

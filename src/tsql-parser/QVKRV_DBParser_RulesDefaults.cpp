@@ -20,7 +20,7 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
     // Inside an executed string (p_bEmbeddedString) the tokenizer reads the nested text, whose
     // closing quote ends the rule as the end of its batch would.
     static_cast<void>(p_bEmbeddedString);
-    const WideString wsText = ReadBodyTokenText();
+    const WideString wsText(ReadBodyTokenText());
     oRule->SetDefTextAsWideString(TrimLineBreaksWide(wsText));
     TQVSQLRule* oAdded = m_oDBStructure->AddRule(std::move(oRule));
     p_oOperation->SetScriptedObjectRef(oAdded);

@@ -139,6 +139,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     auto oTable = std::make_unique<TQVSQLTable>();
     oTable->SetName(p_oObjectName->CopyCreate());
     ParseTableItems(oTable.get());
+    oTable->TrimLists();
 
     WideString wsDevice;
     WideString wsTextImageDevice;

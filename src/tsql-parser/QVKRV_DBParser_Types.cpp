@@ -339,9 +339,9 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
 
 // The body from the next token to GO (not taken) or the end: its tokens joined by single
 // blanks where whitespace stood; comments and line layout are gone.
-WideString TDBSQLParser::ReadBodyTokenText()
+WideStringView TDBSQLParser::ReadBodyTokenText()
 {
-    // Built in a buffer kept from body to body; the result is made once, at its size.
+    // Built in a buffer kept from body to body, which the result shows until the next body.
     WideString& wsText = m_wsScratchBody;
     wsText.clear();
     // The peeked token's text is valid until the next read: it is appended before the skip.
@@ -353,7 +353,7 @@ WideString TDBSQLParser::ReadBodyTokenText()
         SkipWideToken();
         wsToken = PeekToken();
     }
-    return WideString(wsText);
+    return wsText;
 }
 
 // ---- CREATE FUNCTION

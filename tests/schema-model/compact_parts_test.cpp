@@ -28,6 +28,34 @@ TEST(CompactParts, ATextHeldTwiceChangesOnlyWhereItIsChanged)
     EXPECT_EQ(oProc.VerbatimTextAsWideString(), u"CREATE PROCEDURE p AS SELECT 1");
 }
 
+// Texts of characters below 256 are kept at one byte each, others at two: either way a text
+// reads back exactly as it was set, also after more is appended.
+TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters)
+{
+    struct TCase {
+        WideString m_wsText;
+        WideString m_wsAppended;
+        const char* m_sWhy;
+    };
+    const TCase aCases[] = {
+        {u"CREATE TABLE t (a int)", u"", "plain ASCII"},
+        {u"SELECT '\u00E9t\u00E9', '\u00FF'", u"", "Latin-1 letters up to 255"},
+        {u"SELECT N'\u20AC \u0100'", u"", "characters above 255"},
+        {u"SELECT 1", u"\r\n-- \u4E2D", "a narrow text that a wide line widens"},
+        {WideString(u"a\0b", 3), u"", "an embedded NUL"},
+        {u"", u"\r\nGO", "an empty text appended to"},
+    };
+    for (const TCase& oCase : aCases) {
+        TQVSharedText oText(oCase.m_wsText);
+        EXPECT_EQ(oText.Get(), oCase.m_wsText) << oCase.m_sWhy;
+        EXPECT_EQ(oText.Empty(), oCase.m_wsText.empty()) << oCase.m_sWhy;
+        const TQVSharedText oHeld = oText;
+        oText.Append(oCase.m_wsAppended);
+        EXPECT_EQ(oText.Get(), oCase.m_wsText + oCase.m_wsAppended) << oCase.m_sWhy;
+        EXPECT_EQ(oHeld.Get(), oCase.m_wsText) << oCase.m_sWhy << ": another holder keeps its text";
+    }
+}
+
 TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject)
 {
     TQVSQLField oField;
