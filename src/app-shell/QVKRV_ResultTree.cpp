@@ -1,7 +1,6 @@
 #include "QVKRV_ResultTree.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects_Constraints.h"
@@ -93,7 +92,7 @@ void RollUpCategory(TQVTreeNode& p_oCategory, int p_iObjectState) {
     p_oCategory.Data()->SetCompareStatus(iNew == 2 ? iesDifferent : iNew == 5 ? iesEquivalent : iesUnicodeDiffers);
 }
 
-// The key under which the structure lists an operation (kind, owner, name).
+// The key under which the structure lists an operation (kind, owner, name), upper case.
 WideString OperationKey(const TScriptOperation& p_oOp) {
     const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
     WideString wsOwner = pName != nullptr ? pName->OwnerNameAsWideString() : WideString();
@@ -102,23 +101,37 @@ WideString OperationKey(const TScriptOperation& p_oOp) {
     return UpperCase(ModelClassName(p_oOp.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
 }
 
+// The operation's key, case-folded after upper-casing: CompareText of two keys is the plain
+// order of their folded forms.
+void FoldOperationKey(const TScriptOperation& p_oOp, WideString& p_wsKey, bool& p_bNonAscii) {
+    p_wsKey = OperationKey(p_oOp);
+    p_bNonAscii = false;
+    for (char16_t& c : p_wsKey) {
+        if (c >= 0x80) p_bNonAscii = true;
+        c = FoldCaseChar(c);
+    }
+}
+
 }  // namespace
 
 std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedOperations(
     const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler) {
     // The structure's own sorted key list inserts one key at a time, which costs quadratic
     // time on large scripts; the same order (keys compared ignoring case, the first of equal
-    // keys in script order kept) comes from one stable sort.
-    std::vector<TKeyedOperation> aAll;
-    aAll.reserve(static_cast<std::size_t>(p_oDB.GetOperationCount()));
-    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) aAll.push_back({OperationKey(*p_oDB.GetOperation(i)), i});
+    // keys in script order kept) comes from one stable sort of the folded keys.
+    std::vector<TKeyedOperation> aAll(static_cast<std::size_t>(p_oDB.GetOperationCount()));
+    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
+        TKeyedOperation& oEntry = aAll[static_cast<std::size_t>(i)];
+        oEntry.m_iIndex = i;
+        FoldOperationKey(*p_oDB.GetOperation(i), oEntry.m_wsFoldedKey, oEntry.m_bNonAscii);
+    }
     std::stable_sort(aAll.begin(), aAll.end(), [](const TKeyedOperation& a, const TKeyedOperation& b) {
-        return CompareText(a.m_wsKey, b.m_wsKey) < 0;
+        return a.m_wsFoldedKey < b.m_wsFoldedKey;
     });
     std::vector<TKeyedOperation> aKept;
     aKept.reserve(aAll.size());
     for (TKeyedOperation& oEntry : aAll) {
-        if (!aKept.empty() && CompareText(aKept.back().m_wsKey, oEntry.m_wsKey) == 0) {
+        if (!aKept.empty() && aKept.back().m_wsFoldedKey == oEntry.m_wsFoldedKey) {
             const TScriptOperation& oOp = *p_oDB.GetOperation(oEntry.m_iIndex);
             const TScriptOperation& oKept = *p_oDB.GetOperation(aKept.back().m_iIndex);
             const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
@@ -167,22 +180,23 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler);
     const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler);
 
-    // Target entries by key; a matched entry is marked taken so that what is left is
-    // exactly the target-only set, in key order. Keys are upper case, so equal ignoring case
-    // is equal here.
-    std::unordered_map<WideString, std::size_t> oTargetIndex;
-    oTargetIndex.reserve(aT.size());
-    for (std::size_t i = 0; i < aT.size(); ++i) oTargetIndex.emplace(aT[i].m_wsKey, i);
+    // Both lists are in folded-key order with each folded key once, so one pass pairs each
+    // source entry with the only target entry that can share its key. A pair is compared
+    // when the upper-case keys are equal; a matched entry is marked taken so that what is
+    // left is exactly the target-only set, in key order.
     std::vector<bool> aTaken(aT.size(), false);
-
+    std::size_t iT = 0;
     for (const TKeyedOperation& oEntry : aS) {
         TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
-        const auto it = oTargetIndex.find(oEntry.m_wsKey);
+        while (iT < aT.size() && aT[iT].m_wsFoldedKey < oEntry.m_wsFoldedKey) ++iT;
         TScriptOperation* pTarget = nullptr;
-        if (it != oTargetIndex.end()) {
-            aTaken[it->second] = true;
-            pTarget = m_oTargetDB.GetOperation(aT[it->second].m_iIndex);
+        if (iT < aT.size() && aT[iT].m_wsFoldedKey == oEntry.m_wsFoldedKey) {
+            TScriptOperation* pCandidate = m_oTargetDB.GetOperation(aT[iT].m_iIndex);
+            if ((!oEntry.m_bNonAscii && !aT[iT].m_bNonAscii) || OperationKey(*pSource) == OperationKey(*pCandidate)) {
+                aTaken[iT] = true;
+                pTarget = pCandidate;
+            }
         }
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,

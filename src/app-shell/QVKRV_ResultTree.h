@@ -40,12 +40,17 @@ public:
                              TSourceTargetName* p_pNames);
 
 private:
+    // An operation under its key (kind, owner, name), upper case and then case-folded, so
+    // that plain code-unit order and equality are the order and equality ignoring case.
     struct TKeyedOperation {
-        WideString m_wsKey;
+        WideString m_wsFoldedKey;
         int m_iIndex;
+        // The key has a character outside ASCII: equal folded keys may then come from
+        // upper-case keys that differ.
+        bool m_bNonAscii;
     };
-    // The operations' keys (kind, owner, name) in key order, each key once (its first
-    // operation in script order); the repeats go to the error handler.
+    // The operations' keys in key order, each key once (its first operation in script
+    // order); the repeats go to the error handler.
     static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, const WideString& p_wsSide,
                                                          const TQVComparisonErrorHandler& p_pErrorHandler);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
