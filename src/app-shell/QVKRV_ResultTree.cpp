@@ -282,9 +282,12 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     }
 
     const TScriptOperation* pNamed = p_pSource != nullptr ? p_pSource : p_pTarget;
-    const WideString wsCaption =
+    WideString wsCaption =
         pNamed != nullptr && pNamed->GetObjectName() != nullptr ? GetObjectDisplayName(*pNamed->GetObjectName()) : u"";
-    TQVTreeNode* pNode = p_pCategory->AddChild(wsCaption);
+    // The caption is most often the item name: then the two share one copy.
+    TQVTreeNode* pNode = p_pCategory->AddChild(wsCaption == pData->ItemNameAsWideString()
+                                                   ? pData->ItemNameText()
+                                                   : TQVTextHandle(std::move(wsCaption)));
     pNode->SetImageIndex(p_iImage);
     pNode->SetSelectedIndex(p_iImage);
     pNode->SetData(pData);
@@ -293,18 +296,19 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
 
     for (auto& oChild : oChildren) {
         TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
-        WideString wsLeafCaption = pLeafData->ItemNameAsWideString();
-        if (wsLeafCaption.empty()) {
+        // The leaf's caption is its item name, one copy for both.
+        TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
+        if (oLeafCaption.IsEmpty()) {
             void* pItem = pLeafData->Item1() != nullptr ? pLeafData->Item1() : pLeafData->Item2();
             // Leaf items that are not operations are schema objects.
             const bool bIsOperation = pLeafData->Item1() != nullptr ? pLeafData->Item1Operation() != nullptr
                                                                      : pLeafData->Item2Operation() != nullptr;
             if (pItem != nullptr && !bIsOperation) {
                 auto* pIndex = dynamic_cast<TQVSQLIndex*>(static_cast<TQVSQLObjectWithProperties*>(pItem));
-                if (pIndex != nullptr) wsLeafCaption = pIndex->GetUnnamedSummaryTextWide();
+                if (pIndex != nullptr) oLeafCaption = TQVTextHandle(pIndex->GetUnnamedSummaryTextWide());
             }
         }
-        TQVTreeNode* pLeaf = pNode->AddChild(wsLeafCaption);
+        TQVTreeNode* pLeaf = pNode->AddChild(std::move(oLeafCaption));
         const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
         pLeaf->SetImageIndex(iLeafImage);
         pLeaf->SetSelectedIndex(iLeafImage);
@@ -316,53 +320,79 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     return pNode;
 }
 
-void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
-                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow) {
-    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
-    std::vector<WideString> aLines;
-    aLines.push_back(u"Comparison Report - " + p_oNow.ToReportText());
-    aLines.emplace_back();
-    const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
-    aLines.push_back(u"Total Nodes = " + IntToWide(iTotal));
-    aLines.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
+namespace {
+
+// The lines of the batch report below the header, in tree order, each handed to p_fLine; also
+// tells whether a caption has a character above 255. A status without a code raises before
+// any line of its node is handed on.
+template <class TLineFn>
+bool ForEachReportLine(const TQVTreeNode* p_pRoot, const WideString& p_wsFormatVersion, TLineFn p_fLine) {
     bool bWide = false;
+    WideString wsLine;
     auto Code = [](const TQVTreeNode* p_pNode) {
         return p_pNode->Data() == nullptr ? WideString(u"  ") : ItemEqualStatusToCode(p_pNode->Data()->CompareStatus());
     };
     auto Note = [&bWide](const WideString& p_ws) {
+        if (bWide) return;
         for (char16_t c : p_ws)
             if (c > 255) {
                 bWide = true;
                 break;
             }
     };
-    std::function<void(const TQVTreeNode*)> Walk = [&](const TQVTreeNode* p_pNode) {
-        const int iLevel = p_pNode->Level();
+    auto Emit = [&](const char16_t* p_wsIndent, const TQVTreeNode* p_pNode) {
+        const WideString wsCode = Code(p_pNode);
+        wsLine.assign(p_wsIndent);
+        wsLine += wsCode;
+        wsLine += u"  ";
+        wsLine += p_pNode->Text();
+        p_fLine(wsLine);
+    };
+    const WideString wsEmpty;
+    std::function<void(const TQVTreeNode*, int)> Walk = [&](const TQVTreeNode* p_pNode, int p_iLevel) {
         Note(p_pNode->Text());
-        if (iLevel == 1) {
+        if (p_iLevel == 1) {
             const WideString& ws = p_pNode->Text();
             const bool bHidden = ((ws == u"SCHEMAS" || ws == u"XML SCHEMA COLLS") && !p_pNode->HasChildren()) ||
                                  (ws == u"ROLES" && p_wsFormatVersion == c_wsReportFormat221);
             if (!bHidden) {
-                aLines.emplace_back();
-                aLines.push_back(ws);
-                aLines.emplace_back();
+                p_fLine(wsEmpty);
+                p_fLine(ws);
+                p_fLine(wsEmpty);
             }
-        } else if (iLevel == 2) {
-            aLines.push_back(u"  " + Code(p_pNode) + u"  " + p_pNode->Text());
-        } else if (iLevel >= 3) {
-            aLines.push_back(u"    " + Code(p_pNode) + u"  " + p_pNode->Text());
+        } else if (p_iLevel == 2) {
+            Emit(u"  ", p_pNode);
+        } else if (p_iLevel >= 3) {
+            Emit(u"    ", p_pNode);
         }
-        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i));
+        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i), p_iLevel + 1);
     };
-    if (pRoot != nullptr)
-        for (int i = 0; i < pRoot->Count(); ++i) Walk(pRoot->Item(i));
+    if (p_pRoot != nullptr)
+        for (int i = 0; i < p_pRoot->Count(); ++i) Walk(p_pRoot->Item(i), p_pRoot->Level() + 1);
+    return bWide;
+}
+
+}  // namespace
+
+void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
+                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow) {
+    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
+    std::vector<WideString> aHeader;
+    aHeader.push_back(u"Comparison Report - " + p_oNow.ToReportText());
+    aHeader.emplace_back();
+    const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
+    aHeader.push_back(u"Total Nodes = " + IntToWide(iTotal));
+    aHeader.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
+    // A first pass decides the file's encoding (and meets any status without a code before
+    // the file exists); the second writes the lines as it makes them.
+    const bool bWide = ForEachReportLine(pRoot, p_wsFormatVersion, [](const WideString&) {});
 
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Rewrite();
     oFile.SetUnicode(bWide);
-    for (const WideString& wsLine : aLines) oFile.WriteLn(wsLine);
+    for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
+    ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
     oFile.Close();
 }
 

@@ -158,6 +158,13 @@ void SetNodeFromStatus(TTreeViewCompareResultData& p_oItem, TItemEqualStatus s, 
         break;
     case iesEqual:
         kNode = iesEqual;
+        if (p_wsDiff.empty()) {
+            // The text of nearly every object of a large comparison: one copy for all.
+            static const TQVTextHandle s_oExactMatch(u"Exact match.\r\n");
+            p_oItem.SetCompareStatus(kNode);
+            p_oItem.SetCompareResultText(s_oExactMatch);
+            return;
+        }
         wsText = u"Exact match.\r\n" + p_wsDiff;
         break;
     case iesAllSubItemsDiffer:
