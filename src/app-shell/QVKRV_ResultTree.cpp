@@ -1,6 +1,9 @@
 #include "QVKRV_ResultTree.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
+#include <typeinfo>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects_Constraints.h"
@@ -101,15 +104,70 @@ WideString OperationKey(const TScriptOperation& p_oOp) {
     return UpperCase(ModelClassName(p_oOp.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
 }
 
-// The operation's key, case-folded after upper-casing: CompareText of two keys is the plain
-// order of their folded forms.
-void FoldOperationKey(const TScriptOperation& p_oOp, WideString& p_wsKey, bool& p_bNonAscii) {
-    p_wsKey = OperationKey(p_oOp);
-    p_bNonAscii = false;
-    for (char16_t& c : p_wsKey) {
-        if (c >= 0x80) p_bNonAscii = true;
-        c = FoldCaseChar(c);
+// Appends the text upper-cased and then case-folded; notes a character outside ASCII.
+void AppendFolded(WideString& p_wsKey, WideStringView p_wsText, bool& p_bNonAscii) {
+    for (char16_t c : p_wsText) {
+        if (c >= 0x80) {
+            p_bNonAscii = true;
+            p_wsKey += FoldCaseChar(UpperCaseChar(c));
+        } else {
+            p_wsKey += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        }
     }
+}
+
+WideStringView TrimmedView(WideStringView p_ws) {
+    while (!p_ws.empty() && IsWhiteChar(p_ws.front())) p_ws.remove_prefix(1);
+    while (!p_ws.empty() && IsWhiteChar(p_ws.back())) p_ws.remove_suffix(1);
+    return p_ws;
+}
+
+// The model class names of the kinds met so far: the name depends only on the object's class.
+class TClassNameCache {
+public:
+    const WideString& Get(const TQVSQLBaseObject* p_pObject) {
+        const std::type_info* pType = p_pObject != nullptr ? &typeid(*p_pObject) : nullptr;
+        for (const auto& [pKnown, wsName] : m_aNames)
+            if (pKnown == pType) return wsName;
+        return m_aNames.emplace_back(pType, ModelClassName(p_pObject)).second;
+    }
+
+private:
+    std::deque<std::pair<const std::type_info*, WideString>> m_aNames;
+};
+
+// The operation's key as OperationKey makes it, case-folded after upper-casing: CompareText
+// of two keys is the plain order of their folded forms.
+void FoldOperationKey(const TScriptOperation& p_oOp, TClassNameCache& p_oClassNames, WideString& p_wsKey,
+                      bool& p_bNonAscii) {
+    const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
+    WideStringView wsOwner = pName != nullptr ? WideStringView(pName->OwnerNameAsWideString()) : WideStringView();
+    if (wsOwner.empty()) wsOwner = u"dbo";
+    const WideStringView wsObject = pName != nullptr ? TrimmedView(pName->ObjectNameAsWideString()) : WideStringView();
+    const WideString& wsClass = p_oClassNames.Get(p_oOp.ScriptedObjectRef());
+    p_bNonAscii = false;
+    p_wsKey.clear();
+    p_wsKey.reserve(wsClass.size() + 4 + wsOwner.size() + wsObject.size());
+    AppendFolded(p_wsKey, wsClass, p_bNonAscii);
+    p_wsKey += u"_|_";
+    AppendFolded(p_wsKey, wsOwner, p_bNonAscii);
+    p_wsKey += u'.';
+    AppendFolded(p_wsKey, wsObject, p_bNonAscii);
+}
+
+// Code-unit order of two texts, four units at a time over their common start.
+bool CodeUnitLess(const WideString& p_wsA, const WideString& p_wsB) {
+    const std::size_t n = std::min(p_wsA.size(), p_wsB.size());
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p_wsA.data() + i, sizeof a);
+        std::memcpy(&b, p_wsB.data() + i, sizeof b);
+        if (a != b) break;
+    }
+    for (; i < n; ++i)
+        if (p_wsA[i] != p_wsB[i]) return p_wsA[i] < p_wsB[i];
+    return p_wsA.size() < p_wsB.size();
 }
 
 }  // namespace
@@ -120,13 +178,14 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
     // time on large scripts; the same order (keys compared ignoring case, the first of equal
     // keys in script order kept) comes from one stable sort of the folded keys.
     std::vector<TKeyedOperation> aAll(static_cast<std::size_t>(p_oDB.GetOperationCount()));
+    TClassNameCache oClassNames;
     for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
         TKeyedOperation& oEntry = aAll[static_cast<std::size_t>(i)];
         oEntry.m_iIndex = i;
-        FoldOperationKey(*p_oDB.GetOperation(i), oEntry.m_wsFoldedKey, oEntry.m_bNonAscii);
+        FoldOperationKey(*p_oDB.GetOperation(i), oClassNames, oEntry.m_wsFoldedKey, oEntry.m_bNonAscii);
     }
     std::stable_sort(aAll.begin(), aAll.end(), [](const TKeyedOperation& a, const TKeyedOperation& b) {
-        return a.m_wsFoldedKey < b.m_wsFoldedKey;
+        return CodeUnitLess(a.m_wsFoldedKey, b.m_wsFoldedKey);
     });
     std::vector<TKeyedOperation> aKept;
     aKept.reserve(aAll.size());
@@ -153,6 +212,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
                                                TSourceTargetName* p_pNames) {
     m_oTree.Clear();
     m_aCategories.clear();
+    m_oLeafNames.clear();
     auto MakeGroupData = [&](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
         auto oData = std::make_unique<TTreeViewCompareResultData>();
         oData->SetNodeLevel(p_kLevel);
@@ -189,7 +249,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     for (const TKeyedOperation& oEntry : aS) {
         TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
-        while (iT < aT.size() && aT[iT].m_wsFoldedKey < oEntry.m_wsFoldedKey) ++iT;
+        while (iT < aT.size() && CodeUnitLess(aT[iT].m_wsFoldedKey, oEntry.m_wsFoldedKey)) ++iT;
         TScriptOperation* pTarget = nullptr;
         if (iT < aT.size() && aT[iT].m_wsFoldedKey == oEntry.m_wsFoldedKey) {
             TScriptOperation* pCandidate = m_oTargetDB.GetOperation(aT[iT].m_iIndex);
@@ -225,6 +285,8 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     for (int i = 0; i < m_oTargetDB.GetUnknownCount(); ++i)
         AddPlain(m_aCategories[ciUnknown], u"TARGET: " + m_oTargetDB.GetUnknown(i)->GetMadeUpNameWide());
 
+    m_oLeafNames.clear();
+
     m_aCategories[ciTables]->AlphaSort();
     m_aCategories[ciStoredProcs]->AlphaSort();
     m_aCategories[ciViews]->AlphaSort();
@@ -250,6 +312,11 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
                      ciXmlSchemaColls, ciRoles})
         aStates.push_back(m_aCategories[static_cast<std::size_t>(iCat)]->StateIndex());
     pRoot->SetStateIndex(CombinedStateIndex(aStates));
+}
+
+const TQVTextHandle& TQVResultTreeBuilder::SharedLeafName(const TQVTextHandle& p_oName) {
+    // The key views the text of the handle the map keeps.
+    return m_oLeafNames.try_emplace(WideStringView(p_oName.Get()), p_oName).first->second;
 }
 
 TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource,
@@ -294,8 +361,10 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3 : StatusToStateIndex(pData->CompareStatus());
     pNode->SetStateIndex(iState);
 
+    pNode->ReserveChildren(static_cast<int>(oChildren.size()));
     for (auto& oChild : oChildren) {
         TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
+        if (!pLeafData->ItemNameText().IsEmpty()) pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
         // The leaf's caption is its item name, one copy for both.
         TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
         if (oLeafCaption.IsEmpty()) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_ReportFunctions.h"
@@ -57,10 +58,16 @@ private:
                                TScriptOperationType p_kOpType, int p_iImage,
                                const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);
 
+    // The one copy of a leaf name for every leaf of that name (columns and parameters repeat
+    // their names from object to object).
+    const TQVTextHandle& SharedLeafName(const TQVTextHandle& p_oName);
+
     TQVTreeView& m_oTree;
     TDBStructure& m_oSourceDB;
     TDBStructure& m_oTargetDB;
     std::vector<TQVTreeNode*> m_aCategories;
+    // While the tree is built: the leaf names met so far, each under its own text.
+    std::unordered_map<WideStringView, TQVTextHandle> m_oLeafNames;
 };
 
 // Writes the batch text report of the tree: a new file, UTF-16LE with FF FE when a caption

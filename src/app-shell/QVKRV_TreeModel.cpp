@@ -57,6 +57,12 @@ TQVTreeNode* TQVTreeNode::AddChild(TQVTextHandle p_oText) {
     return pChild;
 }
 
+void TQVTreeNode::ReserveChildren(int p_iCount) {
+    if (p_iCount <= 0) return;
+    if (!m_pChildren) m_pChildren = std::make_unique<std::vector<TQVTreeNode*>>();
+    m_pChildren->reserve(static_cast<std::size_t>(p_iCount));
+}
+
 void TQVTreeNode::AlphaSort() {
     if (!m_pChildren) return;
     std::stable_sort(m_pChildren->begin(), m_pChildren->end(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
@@ -82,8 +88,8 @@ TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {
 }
 
 TTreeViewCompareResultData* TQVTreeView::Own(std::unique_ptr<TTreeViewCompareResultData> p_oData) {
-    m_oOwnedData.push_back(std::move(p_oData));
-    return m_oOwnedData.back().get();
+    assert(p_oData && "a record to own");
+    return &m_oOwnedData.emplace_back(std::move(*p_oData));
 }
 
 }  // namespace qv

@@ -51,6 +51,8 @@ public:
     TQVTreeNode* GetNextSibling() const;
     TQVTreeNode* AddChild(const WideString& p_wsText) { return AddChild(TQVTextHandle(p_wsText)); }
     TQVTreeNode* AddChild(TQVTextHandle p_oText);
+    // Room for this many children in all, when their number is known before they are added.
+    void ReserveChildren(int p_iCount);
     // Orders the direct children by caption, letters ignoring case; equal captions keep their
     // order.
     void AlphaSort();
@@ -85,7 +87,8 @@ public:
     // Number of all nodes.
     int Count() const { return static_cast<int>(m_oNodes.size()); }
 
-    // The tree keeps the record until it is cleared.
+    // The tree keeps the record (moved into its own storage) until it is cleared; the
+    // record to use from then on is the one returned.
     TTreeViewCompareResultData* Own(std::unique_ptr<TTreeViewCompareResultData> p_oData);
 
     TQVTreeNode* Selected() const { return m_pSelected; }
@@ -98,7 +101,7 @@ private:
     // Every node of the tree, roots and children, in creation order; a deque never moves them.
     std::deque<TQVTreeNode> m_oNodes;
     std::vector<TQVTreeNode*> m_oRoots;
-    std::vector<std::unique_ptr<TTreeViewCompareResultData>> m_oOwnedData;
+    std::deque<TTreeViewCompareResultData> m_oOwnedData;
     TQVTreeNode* m_pSelected = nullptr;
 };
 

@@ -112,13 +112,13 @@ enum TQVKVNodeType : std::uint8_t {
 // The data of one result-tree node. Item1 and Item2 are never owned: a TScriptOperation on
 // object nodes, the schema sub-object on leaves, null for the side that lacks the item. The
 // texts are shared handles, so a node caption and its record's item name are one copy.
-class TTreeViewCompareResultData {
+class TTreeViewCompareResultData final {
 public:
     TTreeViewCompareResultData() = default;
 
     // 1 for constraint, index and unnamed-constraint leaves, else 0.
     std::int32_t Tag() const { return m_iTag; }
-    void SetTag(std::int32_t p_iValue) { m_iTag = p_iValue; }
+    void SetTag(std::int32_t p_iValue) { m_iTag = static_cast<std::int8_t>(p_iValue); }
     const WideString& ItemNameAsWideString() const { return m_oItemName.Get(); }
     void SetItemNameAsWideString(const WideString& p_wsValue) { m_oItemName = TQVTextHandle(p_wsValue); }
     const TQVTextHandle& ItemNameText() const { return m_oItemName; }
@@ -160,7 +160,7 @@ private:
     void* m_oItem2 = nullptr;
     TQVTextHandle m_oItemName;
     TQVTextHandle m_oCompareResultText;
-    std::int32_t m_iTag = 0;
+    std::int8_t m_iTag = 0;
     bool m_bItem1IsOperation = false;
     bool m_bItem2IsOperation = false;
     TScriptOperationType m_kOperationType = soUnknown;
