@@ -52,6 +52,21 @@ private:
     std::unordered_map<WideString, std::deque<int>> m_oByFoldedName;
 };
 
+// Leaf results (tag 0) for the items of the second list the pairing left untaken, in list
+// order, each only on the second side with p_kStatus; true when there was one.
+template <class T>
+bool AddUntakenLeaves(const TQVNamePairing& p_oPairing, const std::vector<const T*>& p_aItems2,
+                      TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType, TItemEqualStatus p_kStatus) {
+    bool bAny = false;
+    for (std::size_t i = 0; i < p_aItems2.size(); ++i) {
+        if (p_oPairing.Taken(i)) continue;
+        bAny = true;
+        AddLeafResult(p_oResults, p_kNodeType, 0, p_aItems2[i]->NameAsWideString(), p_kStatus, WideString(), nullptr,
+                      const_cast<T*>(p_aItems2[i]));
+    }
+    return bAny;
+}
+
 // Status of a sub-item only for the side it exists on: object-1-only items are extra unless
 // the roles are swapped (treat-as-missing), object-2-only items the reverse.
 inline TItemEqualStatus OnlyInObject1Status(bool p_bTreatAsMissingInDB1) {

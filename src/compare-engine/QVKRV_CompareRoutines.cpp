@@ -151,14 +151,8 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
             }
         }
     }
-    bool bUnpaired2 = false;
-    for (std::size_t i = 0; i < oParams2.size(); ++i) {
-        if (oPairing.Taken(i)) continue;
-        bUnpaired2 = true;
-        AddLeafResult(p_oCompareResults, ntParameter, 0, oParams2[i]->NameAsWideString(),
-                      OnlyInObject2Status(p_bTreatAsMissingInDB1), WideString(), nullptr,
-                      const_cast<TQVSQLParam*>(oParams2[i]));
-    }
+    const bool bUnpaired2 = AddUntakenLeaves(oPairing, oParams2, p_oCompareResults, ntParameter,
+                                             OnlyInObject2Status(p_bTreatAsMissingInDB1));
     for (const TQVSQLParam* p1 : oUnmatched)
         AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(),
                       OnlyInObject1Status(p_bTreatAsMissingInDB1), WideString(), const_cast<TQVSQLParam*>(p1), nullptr);

@@ -306,14 +306,8 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
             }
         }
     }
-    bool bUnpaired2 = false;
-    for (std::size_t i = 0; i < oFields2.size(); ++i) {
-        if (oPairing.Taken(i)) continue;
-        bUnpaired2 = true;
-        AddLeafResult(p_oCompareResults, ntField, 0, oFields2[i]->NameAsWideString(),
-                      OnlyInObject2Status(p_bTreatAsMissingInDB1), WideString(), nullptr,
-                      const_cast<TQVSQLField*>(oFields2[i]));
-    }
+    const bool bUnpaired2 = AddUntakenLeaves(oPairing, oFields2, p_oCompareResults, ntField,
+                                             OnlyInObject2Status(p_bTreatAsMissingInDB1));
     if (bUnpaired2 || !oUnmatched.empty()) {
         bAllEqual = false;
         bAllEquivalent = false;
