@@ -1,7 +1,9 @@
 #include "QVKRV_ResultTree.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstring>
+#include <deque>
+#include <typeinfo>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBObjects_Constraints.h"
@@ -93,7 +95,7 @@ void RollUpCategory(TQVTreeNode& p_oCategory, int p_iObjectState) {
     p_oCategory.Data()->SetCompareStatus(iNew == 2 ? iesDifferent : iNew == 5 ? iesEquivalent : iesUnicodeDiffers);
 }
 
-// The key under which the structure lists an operation (kind, owner, name).
+// The key under which the structure lists an operation (kind, owner, name), upper case.
 WideString OperationKey(const TScriptOperation& p_oOp) {
     const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
     WideString wsOwner = pName != nullptr ? pName->OwnerNameAsWideString() : WideString();
@@ -102,23 +104,93 @@ WideString OperationKey(const TScriptOperation& p_oOp) {
     return UpperCase(ModelClassName(p_oOp.ScriptedObjectRef()) + u"_|_" + wsOwner + u"." + wsObject);
 }
 
+// Appends the text upper-cased and then case-folded; notes a character outside ASCII.
+void AppendFolded(WideString& p_wsKey, WideStringView p_wsText, bool& p_bNonAscii) {
+    for (char16_t c : p_wsText) {
+        if (c >= 0x80) {
+            p_bNonAscii = true;
+            p_wsKey += FoldCaseChar(UpperCaseChar(c));
+        } else {
+            p_wsKey += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+        }
+    }
+}
+
+WideStringView TrimmedView(WideStringView p_ws) {
+    while (!p_ws.empty() && IsWhiteChar(p_ws.front())) p_ws.remove_prefix(1);
+    while (!p_ws.empty() && IsWhiteChar(p_ws.back())) p_ws.remove_suffix(1);
+    return p_ws;
+}
+
+// The model class names of the kinds met so far: the name depends only on the object's class.
+class TClassNameCache {
+public:
+    const WideString& Get(const TQVSQLBaseObject* p_pObject) {
+        const std::type_info* pType = p_pObject != nullptr ? &typeid(*p_pObject) : nullptr;
+        for (const auto& [pKnown, wsName] : m_aNames)
+            if (pKnown == pType) return wsName;
+        return m_aNames.emplace_back(pType, ModelClassName(p_pObject)).second;
+    }
+
+private:
+    std::deque<std::pair<const std::type_info*, WideString>> m_aNames;
+};
+
+// The operation's key as OperationKey makes it, case-folded after upper-casing: CompareText
+// of two keys is the plain order of their folded forms.
+void FoldOperationKey(const TScriptOperation& p_oOp, TClassNameCache& p_oClassNames, WideString& p_wsKey,
+                      bool& p_bNonAscii) {
+    const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
+    WideStringView wsOwner = pName != nullptr ? WideStringView(pName->OwnerNameAsWideString()) : WideStringView();
+    if (wsOwner.empty()) wsOwner = u"dbo";
+    const WideStringView wsObject = pName != nullptr ? TrimmedView(pName->ObjectNameAsWideString()) : WideStringView();
+    const WideString& wsClass = p_oClassNames.Get(p_oOp.ScriptedObjectRef());
+    p_bNonAscii = false;
+    p_wsKey.clear();
+    p_wsKey.reserve(wsClass.size() + 4 + wsOwner.size() + wsObject.size());
+    AppendFolded(p_wsKey, wsClass, p_bNonAscii);
+    p_wsKey += u"_|_";
+    AppendFolded(p_wsKey, wsOwner, p_bNonAscii);
+    p_wsKey += u'.';
+    AppendFolded(p_wsKey, wsObject, p_bNonAscii);
+}
+
+// Code-unit order of two texts, four units at a time over their common start.
+bool CodeUnitLess(const WideString& p_wsA, const WideString& p_wsB) {
+    const std::size_t n = std::min(p_wsA.size(), p_wsB.size());
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p_wsA.data() + i, sizeof a);
+        std::memcpy(&b, p_wsB.data() + i, sizeof b);
+        if (a != b) break;
+    }
+    for (; i < n; ++i)
+        if (p_wsA[i] != p_wsB[i]) return p_wsA[i] < p_wsB[i];
+    return p_wsA.size() < p_wsB.size();
+}
+
 }  // namespace
 
 std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedOperations(
     const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler) {
     // The structure's own sorted key list inserts one key at a time, which costs quadratic
     // time on large scripts; the same order (keys compared ignoring case, the first of equal
-    // keys in script order kept) comes from one stable sort.
-    std::vector<TKeyedOperation> aAll;
-    aAll.reserve(static_cast<std::size_t>(p_oDB.GetOperationCount()));
-    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) aAll.push_back({OperationKey(*p_oDB.GetOperation(i)), i});
+    // keys in script order kept) comes from one stable sort of the folded keys.
+    std::vector<TKeyedOperation> aAll(static_cast<std::size_t>(p_oDB.GetOperationCount()));
+    TClassNameCache oClassNames;
+    for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
+        TKeyedOperation& oEntry = aAll[static_cast<std::size_t>(i)];
+        oEntry.m_iIndex = i;
+        FoldOperationKey(*p_oDB.GetOperation(i), oClassNames, oEntry.m_wsFoldedKey, oEntry.m_bNonAscii);
+    }
     std::stable_sort(aAll.begin(), aAll.end(), [](const TKeyedOperation& a, const TKeyedOperation& b) {
-        return CompareText(a.m_wsKey, b.m_wsKey) < 0;
+        return CodeUnitLess(a.m_wsFoldedKey, b.m_wsFoldedKey);
     });
     std::vector<TKeyedOperation> aKept;
     aKept.reserve(aAll.size());
     for (TKeyedOperation& oEntry : aAll) {
-        if (!aKept.empty() && CompareText(aKept.back().m_wsKey, oEntry.m_wsKey) == 0) {
+        if (!aKept.empty() && aKept.back().m_wsFoldedKey == oEntry.m_wsFoldedKey) {
             const TScriptOperation& oOp = *p_oDB.GetOperation(oEntry.m_iIndex);
             const TScriptOperation& oKept = *p_oDB.GetOperation(aKept.back().m_iIndex);
             const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
@@ -140,6 +212,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
                                                TSourceTargetName* p_pNames) {
     m_oTree.Clear();
     m_aCategories.clear();
+    m_oLeafNames.clear();
     auto MakeGroupData = [&](TQVKVNodeLevel p_kLevel, TQVKVNodeType p_kType) {
         auto oData = std::make_unique<TTreeViewCompareResultData>();
         oData->SetNodeLevel(p_kLevel);
@@ -167,22 +240,23 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler);
     const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler);
 
-    // Target entries by key; a matched entry is marked taken so that what is left is
-    // exactly the target-only set, in key order. Keys are upper case, so equal ignoring case
-    // is equal here.
-    std::unordered_map<WideString, std::size_t> oTargetIndex;
-    oTargetIndex.reserve(aT.size());
-    for (std::size_t i = 0; i < aT.size(); ++i) oTargetIndex.emplace(aT[i].m_wsKey, i);
+    // Both lists are in folded-key order with each folded key once, so one pass pairs each
+    // source entry with the only target entry that can share its key. A pair is compared
+    // when the upper-case keys are equal; a matched entry is marked taken so that what is
+    // left is exactly the target-only set, in key order.
     std::vector<bool> aTaken(aT.size(), false);
-
+    std::size_t iT = 0;
     for (const TKeyedOperation& oEntry : aS) {
         TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
-        const auto it = oTargetIndex.find(oEntry.m_wsKey);
+        while (iT < aT.size() && CodeUnitLess(aT[iT].m_wsFoldedKey, oEntry.m_wsFoldedKey)) ++iT;
         TScriptOperation* pTarget = nullptr;
-        if (it != oTargetIndex.end()) {
-            aTaken[it->second] = true;
-            pTarget = m_oTargetDB.GetOperation(aT[it->second].m_iIndex);
+        if (iT < aT.size() && aT[iT].m_wsFoldedKey == oEntry.m_wsFoldedKey) {
+            TScriptOperation* pCandidate = m_oTargetDB.GetOperation(aT[iT].m_iIndex);
+            if ((!oEntry.m_bNonAscii && !aT[iT].m_bNonAscii) || OperationKey(*pSource) == OperationKey(*pCandidate)) {
+                aTaken[iT] = true;
+                pTarget = pCandidate;
+            }
         }
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
@@ -211,6 +285,8 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     for (int i = 0; i < m_oTargetDB.GetUnknownCount(); ++i)
         AddPlain(m_aCategories[ciUnknown], u"TARGET: " + m_oTargetDB.GetUnknown(i)->GetMadeUpNameWide());
 
+    m_oLeafNames.clear();
+
     m_aCategories[ciTables]->AlphaSort();
     m_aCategories[ciStoredProcs]->AlphaSort();
     m_aCategories[ciViews]->AlphaSort();
@@ -236,6 +312,11 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
                      ciXmlSchemaColls, ciRoles})
         aStates.push_back(m_aCategories[static_cast<std::size_t>(iCat)]->StateIndex());
     pRoot->SetStateIndex(CombinedStateIndex(aStates));
+}
+
+const TQVTextHandle& TQVResultTreeBuilder::SharedLeafName(const TQVTextHandle& p_oName) {
+    // The key views the text of the handle the map keeps.
+    return m_oLeafNames.try_emplace(WideStringView(p_oName.Get()), p_oName).first->second;
 }
 
 TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource,
@@ -268,29 +349,35 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     }
 
     const TScriptOperation* pNamed = p_pSource != nullptr ? p_pSource : p_pTarget;
-    const WideString wsCaption =
+    WideString wsCaption =
         pNamed != nullptr && pNamed->GetObjectName() != nullptr ? GetObjectDisplayName(*pNamed->GetObjectName()) : u"";
-    TQVTreeNode* pNode = p_pCategory->AddChild(wsCaption);
+    // The caption is most often the item name: then the two share one copy.
+    TQVTreeNode* pNode = p_pCategory->AddChild(wsCaption == pData->ItemNameAsWideString()
+                                                   ? pData->ItemNameText()
+                                                   : TQVTextHandle(std::move(wsCaption)));
     pNode->SetImageIndex(p_iImage);
     pNode->SetSelectedIndex(p_iImage);
     pNode->SetData(pData);
     const int iState = p_pTarget == nullptr ? 4 : p_pSource == nullptr ? 3 : StatusToStateIndex(pData->CompareStatus());
     pNode->SetStateIndex(iState);
 
+    pNode->ReserveChildren(static_cast<int>(oChildren.size()));
     for (auto& oChild : oChildren) {
         TTreeViewCompareResultData* pLeafData = m_oTree.Own(std::move(oChild));
-        WideString wsLeafCaption = pLeafData->ItemNameAsWideString();
-        if (wsLeafCaption.empty()) {
+        if (!pLeafData->ItemNameText().IsEmpty()) pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
+        // The leaf's caption is its item name, one copy for both.
+        TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
+        if (oLeafCaption.IsEmpty()) {
             void* pItem = pLeafData->Item1() != nullptr ? pLeafData->Item1() : pLeafData->Item2();
             // Leaf items that are not operations are schema objects.
             const bool bIsOperation = pLeafData->Item1() != nullptr ? pLeafData->Item1Operation() != nullptr
                                                                      : pLeafData->Item2Operation() != nullptr;
             if (pItem != nullptr && !bIsOperation) {
                 auto* pIndex = dynamic_cast<TQVSQLIndex*>(static_cast<TQVSQLObjectWithProperties*>(pItem));
-                if (pIndex != nullptr) wsLeafCaption = pIndex->GetUnnamedSummaryTextWide();
+                if (pIndex != nullptr) oLeafCaption = TQVTextHandle(pIndex->GetUnnamedSummaryTextWide());
             }
         }
-        TQVTreeNode* pLeaf = pNode->AddChild(wsLeafCaption);
+        TQVTreeNode* pLeaf = pNode->AddChild(std::move(oLeafCaption));
         const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
         pLeaf->SetImageIndex(iLeafImage);
         pLeaf->SetSelectedIndex(iLeafImage);
@@ -302,53 +389,79 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     return pNode;
 }
 
-void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
-                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow) {
-    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
-    std::vector<WideString> aLines;
-    aLines.push_back(u"Comparison Report - " + p_oNow.ToReportText());
-    aLines.emplace_back();
-    const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
-    aLines.push_back(u"Total Nodes = " + IntToWide(iTotal));
-    aLines.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
+namespace {
+
+// The lines of the batch report below the header, in tree order, each handed to p_fLine; also
+// tells whether a caption has a character above 255. A status without a code raises before
+// any line of its node is handed on.
+template <class TLineFn>
+bool ForEachReportLine(const TQVTreeNode* p_pRoot, const WideString& p_wsFormatVersion, TLineFn p_fLine) {
     bool bWide = false;
+    WideString wsLine;
     auto Code = [](const TQVTreeNode* p_pNode) {
         return p_pNode->Data() == nullptr ? WideString(u"  ") : ItemEqualStatusToCode(p_pNode->Data()->CompareStatus());
     };
     auto Note = [&bWide](const WideString& p_ws) {
+        if (bWide) return;
         for (char16_t c : p_ws)
             if (c > 255) {
                 bWide = true;
                 break;
             }
     };
-    std::function<void(const TQVTreeNode*)> Walk = [&](const TQVTreeNode* p_pNode) {
-        const int iLevel = p_pNode->Level();
+    auto Emit = [&](const char16_t* p_wsIndent, const TQVTreeNode* p_pNode) {
+        const WideString wsCode = Code(p_pNode);
+        wsLine.assign(p_wsIndent);
+        wsLine += wsCode;
+        wsLine += u"  ";
+        wsLine += p_pNode->Text();
+        p_fLine(wsLine);
+    };
+    const WideString wsEmpty;
+    std::function<void(const TQVTreeNode*, int)> Walk = [&](const TQVTreeNode* p_pNode, int p_iLevel) {
         Note(p_pNode->Text());
-        if (iLevel == 1) {
+        if (p_iLevel == 1) {
             const WideString& ws = p_pNode->Text();
             const bool bHidden = ((ws == u"SCHEMAS" || ws == u"XML SCHEMA COLLS") && !p_pNode->HasChildren()) ||
                                  (ws == u"ROLES" && p_wsFormatVersion == c_wsReportFormat221);
             if (!bHidden) {
-                aLines.emplace_back();
-                aLines.push_back(ws);
-                aLines.emplace_back();
+                p_fLine(wsEmpty);
+                p_fLine(ws);
+                p_fLine(wsEmpty);
             }
-        } else if (iLevel == 2) {
-            aLines.push_back(u"  " + Code(p_pNode) + u"  " + p_pNode->Text());
-        } else if (iLevel >= 3) {
-            aLines.push_back(u"    " + Code(p_pNode) + u"  " + p_pNode->Text());
+        } else if (p_iLevel == 2) {
+            Emit(u"  ", p_pNode);
+        } else if (p_iLevel >= 3) {
+            Emit(u"    ", p_pNode);
         }
-        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i));
+        for (int i = 0; i < p_pNode->Count(); ++i) Walk(p_pNode->Item(i), p_iLevel + 1);
     };
-    if (pRoot != nullptr)
-        for (int i = 0; i < pRoot->Count(); ++i) Walk(pRoot->Item(i));
+    if (p_pRoot != nullptr)
+        for (int i = 0; i < p_pRoot->Count(); ++i) Walk(p_pRoot->Item(i), p_pRoot->Level() + 1);
+    return bWide;
+}
+
+}  // namespace
+
+void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,
+                      const WideString& p_wsFormatVersion, const TQVDateTime& p_oNow) {
+    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
+    std::vector<WideString> aHeader;
+    aHeader.push_back(u"Comparison Report - " + p_oNow.ToReportText());
+    aHeader.emplace_back();
+    const int iTotal = GetReportTotalNodeCount(p_oTree, p_wsFormatVersion) - CountEmptySchemaCategoryNodes(p_oTree);
+    aHeader.push_back(u"Total Nodes = " + IntToWide(iTotal));
+    aHeader.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
+    // A first pass decides the file's encoding (and meets any status without a code before
+    // the file exists); the second writes the lines as it makes them.
+    const bool bWide = ForEachReportLine(pRoot, p_wsFormatVersion, [](const WideString&) {});
 
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Rewrite();
     oFile.SetUnicode(bWide);
-    for (const WideString& wsLine : aLines) oFile.WriteLn(wsLine);
+    for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
+    ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
     oFile.Close();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_ReportFunctions.h"
@@ -40,22 +41,33 @@ public:
                              TSourceTargetName* p_pNames);
 
 private:
+    // An operation under its key (kind, owner, name), upper case and then case-folded, so
+    // that plain code-unit order and equality are the order and equality ignoring case.
     struct TKeyedOperation {
-        WideString m_wsKey;
+        WideString m_wsFoldedKey;
         int m_iIndex;
+        // The key has a character outside ASCII: equal folded keys may then come from
+        // upper-case keys that differ.
+        bool m_bNonAscii;
     };
-    // The operations' keys (kind, owner, name) in key order, each key once (its first
-    // operation in script order); the repeats go to the error handler.
+    // The operations' keys in key order, each key once (its first operation in script
+    // order); the repeats go to the error handler.
     static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, const WideString& p_wsSide,
                                                          const TQVComparisonErrorHandler& p_pErrorHandler);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
                                TScriptOperationType p_kOpType, int p_iImage,
                                const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);
 
+    // The one copy of a leaf name for every leaf of that name (columns and parameters repeat
+    // their names from object to object).
+    const TQVTextHandle& SharedLeafName(const TQVTextHandle& p_oName);
+
     TQVTreeView& m_oTree;
     TDBStructure& m_oSourceDB;
     TDBStructure& m_oTargetDB;
     std::vector<TQVTreeNode*> m_aCategories;
+    // While the tree is built: the leaf names met so far, each under its own text.
+    std::unordered_map<WideStringView, TQVTextHandle> m_oLeafNames;
 };
 
 // Writes the batch text report of the tree: a new file, UTF-16LE with FF FE when a caption

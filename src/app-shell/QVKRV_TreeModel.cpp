@@ -1,67 +1,95 @@
 #include "QVKRV_TreeModel.h"
 
 #include <algorithm>
+#include <cassert>
+#include <limits>
+#include <stdexcept>
 
 namespace qv {
 
-namespace {
-int CountBelow(const TQVTreeNode& p_oNode) {
-    int iCount = 1;
-    for (int i = 0; i < p_oNode.Count(); ++i) iCount += CountBelow(*p_oNode.Item(i));
-    return iCount;
+TQVTreeNode::TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText)
+    : m_iUp(p_pParent != nullptr ? reinterpret_cast<std::uintptr_t>(p_pParent)
+                                 : reinterpret_cast<std::uintptr_t>(p_pOwner) | 1u),
+      m_oText(std::move(p_oText)) {
+    static_assert(alignof(TQVTreeView) > 1 && alignof(TQVTreeNode) > 1, "the lowest bit of m_iUp marks a root");
 }
-}  // namespace
+
+std::int16_t TQVTreeNode::Index16(int p_iValue) {
+    assert(p_iValue >= std::numeric_limits<std::int16_t>::min() && p_iValue <= std::numeric_limits<std::int16_t>::max() &&
+           "image and state indexes are small");
+    return static_cast<std::int16_t>(p_iValue);
+}
+
+TQVTreeView* TQVTreeNode::Owner() const {
+    const TQVTreeNode* pRoot = this;
+    while (!pRoot->IsRoot()) pRoot = pRoot->Parent();
+    return reinterpret_cast<TQVTreeView*>(pRoot->m_iUp & ~std::uintptr_t{1});
+}
 
 int TQVTreeNode::Level() const {
     int iLevel = 0;
-    for (const TQVTreeNode* p = m_pParent; p != nullptr; p = p->Parent()) ++iLevel;
+    for (const TQVTreeNode* p = Parent(); p != nullptr; p = p->Parent()) ++iLevel;
     return iLevel;
 }
 
+TQVTreeNode* TQVTreeNode::Item(int p_iIndex) const {
+    if (!m_pChildren) throw std::out_of_range("TQVTreeNode::Item: the node has no children");
+    return m_pChildren->at(static_cast<std::size_t>(p_iIndex));
+}
+
 TQVTreeNode* TQVTreeNode::GetNextSibling() const {
-    if (m_pParent != nullptr) {
-        for (int i = 0; i + 1 < m_pParent->Count(); ++i)
-            if (m_pParent->Item(i) == this) return m_pParent->Item(i + 1);
+    if (const TQVTreeNode* pParent = Parent()) {
+        for (int i = 0; i + 1 < pParent->Count(); ++i)
+            if (pParent->Item(i) == this) return pParent->Item(i + 1);
         return nullptr;
     }
-    if (m_pOwner == nullptr) return nullptr;
-    for (int i = 0; i + 1 < m_pOwner->RootCount(); ++i)
-        if (m_pOwner->Root(i) == this) return m_pOwner->Root(i + 1);
+    const TQVTreeView* pOwner = Owner();
+    if (pOwner == nullptr) return nullptr;
+    for (int i = 0; i + 1 < pOwner->RootCount(); ++i)
+        if (pOwner->Root(i) == this) return pOwner->Root(i + 1);
     return nullptr;
 }
 
-TQVTreeNode* TQVTreeNode::AddChild(const WideString& p_wsText) {
-    m_oChildren.push_back(std::make_unique<TQVTreeNode>(m_pOwner, this, p_wsText));
-    return m_oChildren.back().get();
+TQVTreeNode* TQVTreeNode::AddChild(TQVTextHandle p_oText) {
+    TQVTreeNode* pChild = Owner()->NewNode(this, std::move(p_oText));
+    if (!m_pChildren) m_pChildren = std::make_unique<std::vector<TQVTreeNode*>>();
+    m_pChildren->push_back(pChild);
+    return pChild;
+}
+
+void TQVTreeNode::ReserveChildren(int p_iCount) {
+    if (p_iCount <= 0) return;
+    if (!m_pChildren) m_pChildren = std::make_unique<std::vector<TQVTreeNode*>>();
+    m_pChildren->reserve(static_cast<std::size_t>(p_iCount));
 }
 
 void TQVTreeNode::AlphaSort() {
-    std::stable_sort(m_oChildren.begin(), m_oChildren.end(),
-                     [](const std::unique_ptr<TQVTreeNode>& a, const std::unique_ptr<TQVTreeNode>& b) {
-                         return CompareText(a->Text(), b->Text()) < 0;
-                     });
+    if (!m_pChildren) return;
+    std::stable_sort(m_pChildren->begin(), m_pChildren->end(), [](const TQVTreeNode* a, const TQVTreeNode* b) {
+        return CompareText(a->Text(), b->Text()) < 0;
+    });
 }
 
 void TQVTreeView::Clear() {
     m_pSelected = nullptr;
     m_oRoots.clear();
+    m_oNodes.clear();
     m_oOwnedData.clear();
 }
 
-TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {
-    m_oRoots.push_back(std::make_unique<TQVTreeNode>(this, nullptr, p_wsText));
-    return m_oRoots.back().get();
+TQVTreeNode* TQVTreeView::NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText) {
+    return &m_oNodes.emplace_back(this, p_pParent, std::move(p_oText));
 }
 
-int TQVTreeView::Count() const {
-    int iCount = 0;
-    for (const auto& oRoot : m_oRoots) iCount += CountBelow(*oRoot);
-    return iCount;
+TQVTreeNode* TQVTreeView::AddRoot(const WideString& p_wsText) {
+    TQVTreeNode* pRoot = NewNode(nullptr, TQVTextHandle(p_wsText));
+    m_oRoots.push_back(pRoot);
+    return pRoot;
 }
 
 TTreeViewCompareResultData* TQVTreeView::Own(std::unique_ptr<TTreeViewCompareResultData> p_oData) {
-    m_oOwnedData.push_back(std::move(p_oData));
-    return m_oOwnedData.back().get();
+    assert(p_oData && "a record to own");
+    return &m_oOwnedData.emplace_back(std::move(*p_oData));
 }
 
 }  // namespace qv

@@ -3,60 +3,73 @@
 // tree owns its nodes and the data records handed to it; a node only refers to its record,
 // so a second tree (the visible one) can share the records of the work tree.
 #pragma once
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "QVKRV_CompareTypes.h"
 #include "QVText.h"
+#include "QVTextHandle.h"
 
 namespace qv {
 
 class TQVTreeView;
 
+// A node lives in its tree's storage from AddRoot or AddChild until the tree is cleared.
+// Its caption is a shared text; the list of its children exists only once it has one.
 class TQVTreeNode {
 public:
-    TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, WideString p_wsText)
-        : m_pOwner(p_pOwner), m_pParent(p_pParent), m_wsText(std::move(p_wsText)) {}
+    TQVTreeNode(TQVTreeView* p_pOwner, TQVTreeNode* p_pParent, TQVTextHandle p_oText);
     TQVTreeNode(const TQVTreeNode&) = delete;
     TQVTreeNode& operator=(const TQVTreeNode&) = delete;
 
-    const WideString& Text() const { return m_wsText; }
-    void SetText(const WideString& p_wsText) { m_wsText = p_wsText; }
+    const WideString& Text() const { return m_oText.Get(); }
+    const TQVTextHandle& TextHandle() const { return m_oText; }
+    void SetText(const WideString& p_wsText) { m_oText = TQVTextHandle(p_wsText); }
     int ImageIndex() const { return m_iImageIndex; }
-    void SetImageIndex(int p_iValue) { m_iImageIndex = p_iValue; }
+    void SetImageIndex(int p_iValue) { m_iImageIndex = Index16(p_iValue); }
     int SelectedIndex() const { return m_iSelectedIndex; }
-    void SetSelectedIndex(int p_iValue) { m_iSelectedIndex = p_iValue; }
+    void SetSelectedIndex(int p_iValue) { m_iSelectedIndex = Index16(p_iValue); }
     // -1: no state image.
     int StateIndex() const { return m_iStateIndex; }
-    void SetStateIndex(int p_iValue) { m_iStateIndex = p_iValue; }
+    void SetStateIndex(int p_iValue) { m_iStateIndex = Index16(p_iValue); }
     // Null for nodes without data (unsupported and unrecognised statements).
     TTreeViewCompareResultData* Data() const { return m_pData; }
     void SetData(TTreeViewCompareResultData* p_pData) { m_pData = p_pData; }
 
-    TQVTreeNode* Parent() const { return m_pParent; }
-    TQVTreeView* Owner() const { return m_pOwner; }
+    TQVTreeNode* Parent() const { return IsRoot() ? nullptr : reinterpret_cast<TQVTreeNode*>(m_iUp); }
+    TQVTreeView* Owner() const;
     // 0 for a top-level node.
     int Level() const;
-    int Count() const { return static_cast<int>(m_oChildren.size()); }
-    bool HasChildren() const { return !m_oChildren.empty(); }
-    TQVTreeNode* Item(int p_iIndex) const { return m_oChildren.at(static_cast<std::size_t>(p_iIndex)).get(); }
-    TQVTreeNode* GetFirstChild() const { return m_oChildren.empty() ? nullptr : m_oChildren.front().get(); }
+    int Count() const { return m_pChildren ? static_cast<int>(m_pChildren->size()) : 0; }
+    bool HasChildren() const { return m_pChildren && !m_pChildren->empty(); }
+    // std::out_of_range for an index outside 0 .. Count() - 1.
+    TQVTreeNode* Item(int p_iIndex) const;
+    TQVTreeNode* GetFirstChild() const { return HasChildren() ? m_pChildren->front() : nullptr; }
     // The next node of the same parent, or null.
     TQVTreeNode* GetNextSibling() const;
-    TQVTreeNode* AddChild(const WideString& p_wsText);
+    TQVTreeNode* AddChild(const WideString& p_wsText) { return AddChild(TQVTextHandle(p_wsText)); }
+    TQVTreeNode* AddChild(TQVTextHandle p_oText);
+    // Room for this many children in all, when their number is known before they are added.
+    void ReserveChildren(int p_iCount);
     // Orders the direct children by caption, letters ignoring case; equal captions keep their
     // order.
     void AlphaSort();
 
 private:
-    TQVTreeView* m_pOwner;
-    TQVTreeNode* m_pParent;
-    WideString m_wsText;
-    int m_iImageIndex = -1;
-    int m_iSelectedIndex = -1;
-    int m_iStateIndex = -1;
+    bool IsRoot() const { return (m_iUp & 1u) != 0; }
+    // Image and state indexes are small numbers; -1 means none.
+    static std::int16_t Index16(int p_iValue);
+
+    // The parent, or for a root its tree with the lowest bit set.
+    std::uintptr_t m_iUp;
     TTreeViewCompareResultData* m_pData = nullptr;
-    std::vector<std::unique_ptr<TQVTreeNode>> m_oChildren;
+    TQVTextHandle m_oText;
+    std::unique_ptr<std::vector<TQVTreeNode*>> m_pChildren;
+    std::int16_t m_iImageIndex = -1;
+    std::int16_t m_iSelectedIndex = -1;
+    std::int16_t m_iStateIndex = -1;
 };
 
 class TQVTreeView {
@@ -69,20 +82,26 @@ public:
     void Clear();
     TQVTreeNode* AddRoot(const WideString& p_wsText);
     int RootCount() const { return static_cast<int>(m_oRoots.size()); }
-    TQVTreeNode* Root(int p_iIndex) const { return m_oRoots.at(static_cast<std::size_t>(p_iIndex)).get(); }
-    TQVTreeNode* GetFirstNode() const { return m_oRoots.empty() ? nullptr : m_oRoots.front().get(); }
+    TQVTreeNode* Root(int p_iIndex) const { return m_oRoots.at(static_cast<std::size_t>(p_iIndex)); }
+    TQVTreeNode* GetFirstNode() const { return m_oRoots.empty() ? nullptr : m_oRoots.front(); }
     // Number of all nodes.
-    int Count() const;
+    int Count() const { return static_cast<int>(m_oNodes.size()); }
 
-    // The tree keeps the record until it is cleared.
+    // The tree keeps the record (moved into its own storage) until it is cleared; the
+    // record to use from then on is the one returned.
     TTreeViewCompareResultData* Own(std::unique_ptr<TTreeViewCompareResultData> p_oData);
 
     TQVTreeNode* Selected() const { return m_pSelected; }
     void SetSelected(TQVTreeNode* p_pNode) { m_pSelected = p_pNode; }
 
 private:
-    std::vector<std::unique_ptr<TQVTreeNode>> m_oRoots;
-    std::vector<std::unique_ptr<TTreeViewCompareResultData>> m_oOwnedData;
+    friend class TQVTreeNode;
+    TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
+
+    // Every node of the tree, roots and children, in creation order; a deque never moves them.
+    std::deque<TQVTreeNode> m_oNodes;
+    std::vector<TQVTreeNode*> m_oRoots;
+    std::deque<TTreeViewCompareResultData> m_oOwnedData;
     TQVTreeNode* m_pSelected = nullptr;
 };
 

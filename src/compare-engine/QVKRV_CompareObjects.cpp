@@ -50,6 +50,35 @@ TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVN
 }
 
 namespace {
+// Up to this many items a scan of the second list is cheaper than an index.
+constexpr std::size_t c_iNamePairingScanLimit = 16;
+}  // namespace
+
+TQVNamePairing::TQVNamePairing(std::vector<const WideString*> p_aNames2)
+    : m_aNames2(std::move(p_aNames2)), m_aTaken(m_aNames2.size(), false) {
+    if (m_aNames2.size() <= c_iNamePairingScanLimit) return;
+    for (std::size_t i = 0; i < m_aNames2.size(); ++i)
+        m_oByFoldedName[FoldCase(*m_aNames2[i])].push_back(static_cast<int>(i));
+}
+
+int TQVNamePairing::Take(const WideString& p_wsName1) {
+    if (m_aNames2.size() <= c_iNamePairingScanLimit) {
+        for (std::size_t i = 0; i < m_aNames2.size(); ++i) {
+            if (m_aTaken[i] || !SameText(*m_aNames2[i], p_wsName1)) continue;
+            m_aTaken[i] = true;
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+    const auto it = m_oByFoldedName.find(FoldCase(p_wsName1));
+    if (it == m_oByFoldedName.end() || it->second.empty()) return -1;
+    const int iIndex = it->second.front();
+    it->second.pop_front();
+    m_aTaken[static_cast<std::size_t>(iIndex)] = true;
+    return iIndex;
+}
+
+namespace {
 
 // Object 2 as the class of object 1 (null when absent or of another class).
 template <class T>
@@ -129,6 +158,13 @@ void SetNodeFromStatus(TTreeViewCompareResultData& p_oItem, TItemEqualStatus s, 
         break;
     case iesEqual:
         kNode = iesEqual;
+        if (p_wsDiff.empty()) {
+            // The text of nearly every object of a large comparison: one copy for all.
+            static const TQVTextHandle s_oExactMatch(u"Exact match.\r\n");
+            p_oItem.SetCompareStatus(kNode);
+            p_oItem.SetCompareResultText(s_oExactMatch);
+            return;
+        }
         wsText = u"Exact match.\r\n" + p_wsDiff;
         break;
     case iesAllSubItemsDiffer:

@@ -4,6 +4,10 @@
 // comparer shares: difference-text lines, the closing extended-property check and result
 // nodes for sub-items.
 #pragma once
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects_Names.h"
 
@@ -27,6 +31,41 @@ TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVN
                                           std::int32_t p_iTag, const WideString& p_wsName,
                                           TItemEqualStatus p_kStatus, const WideString& p_wsText = WideString(),
                                           void* p_pItem1 = nullptr, void* p_pItem2 = nullptr);
+
+// The pairing of two lists of named sub-items (columns, parameters): each item of the first
+// list, in order, takes the first item of the second list not yet taken whose name is the
+// same ignoring case. Linear in the lengths of the lists.
+class TQVNamePairing {
+public:
+    // p_aNames2: the names of the second list, in its order.
+    explicit TQVNamePairing(std::vector<const WideString*> p_aNames2);
+    // The index in the second list of the item paired with one named p_wsName1, taken from
+    // then on; -1 when none is left.
+    int Take(const WideString& p_wsName1);
+    // Whether the item at p_iIndex of the second list was taken.
+    bool Taken(std::size_t p_iIndex) const { return m_aTaken[p_iIndex]; }
+
+private:
+    std::vector<const WideString*> m_aNames2;
+    std::vector<bool> m_aTaken;
+    // For longer lists: the untaken indexes of each folded name, in list order.
+    std::unordered_map<WideString, std::deque<int>> m_oByFoldedName;
+};
+
+// Leaf results (tag 0) for the items of the second list the pairing left untaken, in list
+// order, each only on the second side with p_kStatus; true when there was one.
+template <class T>
+bool AddUntakenLeaves(const TQVNamePairing& p_oPairing, const std::vector<const T*>& p_aItems2,
+                      TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType, TItemEqualStatus p_kStatus) {
+    bool bAny = false;
+    for (std::size_t i = 0; i < p_aItems2.size(); ++i) {
+        if (p_oPairing.Taken(i)) continue;
+        bAny = true;
+        AddLeafResult(p_oResults, p_kNodeType, 0, p_aItems2[i]->NameAsWideString(), p_kStatus, WideString(), nullptr,
+                      const_cast<T*>(p_aItems2[i]));
+    }
+    return bAny;
+}
 
 // Status of a sub-item only for the side it exists on: object-1-only items are extra unless
 // the roles are swapped (treat-as-missing), object-2-only items the reverse.

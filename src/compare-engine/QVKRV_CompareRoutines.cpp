@@ -118,26 +118,31 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
         bNamesCaseOnly = p_oObj1->NameEquivNotEqual(p_oObj2);
         bTextExact = p_oObj1->TokenTextAsWideString() == p_oObj2->TokenTextAsWideString();
         bTextSameIgnoringCase =
-            UpperCase(p_oObj1->TokenTextAsWideString()) == UpperCase(p_oObj2->TokenTextAsWideString());
+            bTextExact || SameUpperCase(p_oObj1->TokenTextAsWideString(), p_oObj2->TokenTextAsWideString());
         bOptionsEqual = RoutineOptionsEqual(p_oObj1, p_oObj2);
     }
 
     std::vector<const TQVSQLParam*> oParams2;
+    std::vector<const WideString*> aNames2;
     if (p_oObj2 != nullptr)
-        for (const auto& oParam : p_oObj2->Params()) oParams2.push_back(oParam.get());
+        for (const auto& oParam : p_oObj2->Params()) {
+            oParams2.push_back(oParam.get());
+            aNames2.push_back(&oParam->NameAsWideString());
+        }
+    TQVNamePairing oPairing(std::move(aNames2));
     std::vector<const TQVSQLParam*> oUnmatched;
     for (const auto& oParam : p_oObj1->Params()) {
         const TQVSQLParam* p1 = oParam.get();
-        auto it = oParams2.begin();
-        while (it != oParams2.end() && !SameText((*it)->NameAsWideString(), p1->NameAsWideString())) ++it;
-        if (it == oParams2.end()) {
+        const int iPaired = oPairing.Take(p1->NameAsWideString());
+        if (iPaired < 0) {
             oUnmatched.push_back(p1);
             continue;
         }
+        const TQVSQLParam* p2 = oParams2[static_cast<std::size_t>(iPaired)];
         WideString wsText;
-        TItemEqualStatus s = CompareParam(p1, *it, wsText, p_oNames);
+        TItemEqualStatus s = CompareParam(p1, p2, wsText, p_oNames);
         AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(), s, wsText,
-                      const_cast<TQVSQLParam*>(p1), const_cast<TQVSQLParam*>(*it));
+                      const_cast<TQVSQLParam*>(p1), const_cast<TQVSQLParam*>(p2));
         if (s != iesEqual) {
             bAllEqual = false;
             if (s != iesTypeEquivalent && s != iesCaseDiffers && s != iesEqualNotNull && s != iesEqualButNull) {
@@ -145,15 +150,13 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
                 if (s != iesUnicodeDiffers) bAllUnicodeEquivalent = false;
             }
         }
-        oParams2.erase(it);
     }
-    for (const TQVSQLParam* p2 : oParams2)
-        AddLeafResult(p_oCompareResults, ntParameter, 0, p2->NameAsWideString(),
-                      OnlyInObject2Status(p_bTreatAsMissingInDB1), WideString(), nullptr, const_cast<TQVSQLParam*>(p2));
+    const bool bUnpaired2 = AddUntakenLeaves(oPairing, oParams2, p_oCompareResults, ntParameter,
+                                             OnlyInObject2Status(p_bTreatAsMissingInDB1));
     for (const TQVSQLParam* p1 : oUnmatched)
         AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(),
                       OnlyInObject1Status(p_bTreatAsMissingInDB1), WideString(), const_cast<TQVSQLParam*>(p1), nullptr);
-    if (!oParams2.empty() || !oUnmatched.empty()) {
+    if (bUnpaired2 || !oUnmatched.empty()) {
         bAllEqual = false;
         bAllEquivalent = false;
         bAllUnicodeEquivalent = false;
@@ -217,7 +220,7 @@ TItemEqualStatus CompareTrigger(const TQVSQLTrigger* p_oObj1, const TQVSQLTrigge
         kStatus = iesDifferent;
     } else if (TrimWide(t1->VerbatimTextAsWideString()) != TrimWide(t2->VerbatimTextAsWideString())) {
         if (t1->TokenTextAsWideString() != t2->TokenTextAsWideString()) {
-            if (UpperCase(t1->TokenTextAsWideString()) != UpperCase(t2->TokenTextAsWideString())) {
+            if (!SameUpperCase(t1->TokenTextAsWideString(), t2->TokenTextAsWideString())) {
                 kStatus = iesDifferent;
                 AddCompareTextLine(p_wsCompareText, u"Trigger body is different");
             } else {

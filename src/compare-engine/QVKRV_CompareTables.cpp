@@ -273,9 +273,14 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
 TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
                                    bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
                                    WideString& /*p_wsCompareText*/, const TSourceTargetName* p_oNames) {
-    std::vector<const TQVSQLField*> oFields2;  // the columns of table 2 not yet paired
+    std::vector<const TQVSQLField*> oFields2;  // the columns of table 2
+    std::vector<const WideString*> aNames2;
     if (p_oTable2 != nullptr)
-        for (const auto& oField : p_oTable2->Fields()) oFields2.push_back(oField.get());
+        for (const auto& oField : p_oTable2->Fields()) {
+            oFields2.push_back(oField.get());
+            aNames2.push_back(&oField->NameAsWideString());
+        }
+    TQVNamePairing oPairing(std::move(aNames2));
     bool bAllEqual = true;
     bool bAllEquivalent = true;
     bool bAllUnicodeEquivalent = true;
@@ -283,13 +288,12 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
 
     for (const auto& oField : p_oTable1->Fields()) {
         const TQVSQLField* f1 = oField.get();
-        auto it = oFields2.begin();
-        while (it != oFields2.end() && !SameText((*it)->NameAsWideString(), f1->NameAsWideString())) ++it;
-        if (it == oFields2.end()) {
+        const int iPaired = oPairing.Take(f1->NameAsWideString());
+        if (iPaired < 0) {
             oUnmatched.push_back(f1);
             continue;
         }
-        const TQVSQLField* f2 = *it;
+        const TQVSQLField* f2 = oFields2[static_cast<std::size_t>(iPaired)];
         WideString wsText;
         TItemEqualStatus kStatus = CompareField(f1, f2, wsText, p_oNames);
         AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), kStatus, wsText,
@@ -301,12 +305,10 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
                 if (kStatus != iesUnicodeDiffers) bAllUnicodeEquivalent = false;
             }
         }
-        oFields2.erase(it);
     }
-    for (const TQVSQLField* f2 : oFields2)
-        AddLeafResult(p_oCompareResults, ntField, 0, f2->NameAsWideString(), OnlyInObject2Status(p_bTreatAsMissingInDB1),
-                      WideString(), nullptr, const_cast<TQVSQLField*>(f2));
-    if (!oFields2.empty() || !oUnmatched.empty()) {
+    const bool bUnpaired2 = AddUntakenLeaves(oPairing, oFields2, p_oCompareResults, ntField,
+                                             OnlyInObject2Status(p_bTreatAsMissingInDB1));
+    if (bUnpaired2 || !oUnmatched.empty()) {
         bAllEqual = false;
         bAllEquivalent = false;
         bAllUnicodeEquivalent = false;
@@ -396,7 +398,7 @@ TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oVi
             else if (SameText(t1, t2))
                 kStatus = iesTextCaseDiffers;
             else
-                kStatus = UpperCase(NormaliseOutsideLiterals(t1, true)) == UpperCase(NormaliseOutsideLiterals(t2, true))
+                kStatus = SameUpperCase(NormaliseOutsideLiterals(t1, true), NormaliseOutsideLiterals(t2, true))
                               ? iesEquivalent
                               : iesDifferent;
         }

@@ -437,6 +437,16 @@ void CompareConstraintFields(const TQVSQLConstraint* p_oC1, const TQVSQLConstrai
     }
 }
 
+// The same options with the same values in the same order: then every option takes the same
+// effect on both sides, without working the effects out.
+bool SameOptionLists(const TQVSQLWithOptionList& p_oList1, const TQVSQLWithOptionList& p_oList2) {
+    if (p_oList1.Count() != p_oList2.Count()) return false;
+    for (int i = 0; i < p_oList1.Count(); ++i)
+        if (p_oList1.Item(i).Option() != p_oList2.Item(i).Option() || p_oList1.Item(i).Value() != p_oList2.Item(i).Value())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
@@ -449,7 +459,8 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
     TItemEqualStatus kStatus = iesEqual;
 
     if (!AppOptions().IgnoreSimpleConstraintDiffs()) {
-        if (c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {
+        if (!SameOptionLists(c1->OptionList(), c2->OptionList()) &&
+            c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {
             KeepWorseStatus(kStatus, iesEquivalent);
             AddCompareTextLine(p_wsText, FormatWide(u"Options are \"%s\" in %s and \"%s\" in %s",
                                                     {c1->WithOptionsForDisplay(), Src(), c2->WithOptionsForDisplay(), Tgt()}));

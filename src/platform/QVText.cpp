@@ -212,11 +212,24 @@ WideString LowerCase(WideStringView p_wsText) {
     return out;
 }
 
+namespace {
+// FoldCaseChar with ASCII handled in line: names and keys are nearly always ASCII.
+inline char16_t FoldCaseFast(char16_t p_c) {
+    if (p_c < 0x80) return (p_c >= u'A' && p_c <= u'Z') ? static_cast<char16_t>(p_c + 32) : p_c;
+    return FoldCaseChar(p_c);
+}
+inline char16_t UpperCaseFast(char16_t p_c) {
+    if (p_c < 0x80) return (p_c >= u'a' && p_c <= u'z') ? static_cast<char16_t>(p_c - 32) : p_c;
+    return UpperCaseChar(p_c);
+}
+}  // namespace
+
 int CompareText(WideStringView p_wsA, WideStringView p_wsB) {
     const std::size_t n = std::min(p_wsA.size(), p_wsB.size());
     for (std::size_t i = 0; i < n; ++i) {
-        char16_t a = FoldCaseChar(p_wsA[i]);
-        char16_t b = FoldCaseChar(p_wsB[i]);
+        if (p_wsA[i] == p_wsB[i]) continue;
+        char16_t a = FoldCaseFast(p_wsA[i]);
+        char16_t b = FoldCaseFast(p_wsB[i]);
         if (a != b) return a < b ? -1 : 1;
     }
     if (p_wsA.size() == p_wsB.size()) return 0;
@@ -225,6 +238,13 @@ int CompareText(WideStringView p_wsA, WideStringView p_wsB) {
 
 bool SameText(WideStringView p_wsA, WideStringView p_wsB) {
     return p_wsA.size() == p_wsB.size() && CompareText(p_wsA, p_wsB) == 0;
+}
+
+bool SameUpperCase(WideStringView p_wsA, WideStringView p_wsB) {
+    if (p_wsA.size() != p_wsB.size()) return false;
+    for (std::size_t i = 0; i < p_wsA.size(); ++i)
+        if (p_wsA[i] != p_wsB[i] && UpperCaseFast(p_wsA[i]) != UpperCaseFast(p_wsB[i])) return false;
+    return true;
 }
 
 int CompareStr(WideStringView p_wsA, WideStringView p_wsB) {

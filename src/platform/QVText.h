@@ -45,6 +45,8 @@ WideString LowerCase(WideStringView p_wsText);
 // Returns <0, 0 or >0.
 int CompareText(WideStringView p_wsA, WideStringView p_wsB);
 bool SameText(WideStringView p_wsA, WideStringView p_wsB);
+// UpperCase(a) == UpperCase(b), without building either.
+bool SameUpperCase(WideStringView p_wsA, WideStringView p_wsB);
 // Case-sensitive ordinal comparison.
 int CompareStr(WideStringView p_wsA, WideStringView p_wsB);
 

@@ -250,6 +250,15 @@ void TDBStructure::AssociateDropsAndCreates()
     // Unpaired drops by key, oldest first.
     std::unordered_map<WideString, std::vector<std::size_t>> oPendingDrops;
     std::unordered_map<WideString, std::vector<std::size_t>> oCreates;
+    // Without drops every create stands alone (the common case of a generated script).
+    const bool bAnyDrop = std::any_of(m_oOperations.begin(), m_oOperations.end(),
+                                      [](const auto& p_oOperation) { return p_oOperation->OperationType() == soDrop; });
+    if (!bAnyDrop) {
+        for (const auto& oOperation : m_oOperations)
+            if (oOperation->OperationType() == soCreate)
+                oOperation->SetDroppedStatus(dstNotDropped);
+        return;
+    }
     std::vector<bool> abPairedDrop(m_oOperations.size(), false);
     WideString wsKey;
     for (std::size_t i = 0; i < m_oOperations.size(); ++i) {
@@ -262,12 +271,13 @@ void TDBStructure::AssociateDropsAndCreates()
         if (oOperation.OperationType() != soCreate)
             continue;
         PairingKey(oOperation, wsKey);
-        oCreates[wsKey].push_back(i);
         auto itBucket = oPendingDrops.find(wsKey);
         if (itBucket == oPendingDrops.end()) {
             oOperation.SetDroppedStatus(dstNotDropped);
             continue;
         }
+        // Only a create after a drop of its key can take up a drop left over below.
+        oCreates[wsKey].push_back(i);
         std::vector<std::size_t>& aiDrops = itBucket->second;
         auto it = std::find_if(aiDrops.begin(), aiDrops.end(),
                                [&](std::size_t p_iDrop) { return Pairs(*m_oOperations[p_iDrop], oOperation); });

@@ -8,6 +8,7 @@
 
 #include "QVKRV_ScriptOperation.h"
 #include "QVText.h"
+#include "QVTextHandle.h"
 
 namespace qv {
 
@@ -109,16 +110,19 @@ enum TQVKVNodeType : std::uint8_t {
 };
 
 // The data of one result-tree node. Item1 and Item2 are never owned: a TScriptOperation on
-// object nodes, the schema sub-object on leaves, null for the side that lacks the item.
-class TTreeViewCompareResultData {
+// object nodes, the schema sub-object on leaves, null for the side that lacks the item. The
+// texts are shared handles, so a node caption and its record's item name are one copy.
+class TTreeViewCompareResultData final {
 public:
     TTreeViewCompareResultData() = default;
 
     // 1 for constraint, index and unnamed-constraint leaves, else 0.
     std::int32_t Tag() const { return m_iTag; }
-    void SetTag(std::int32_t p_iValue) { m_iTag = p_iValue; }
-    const WideString& ItemNameAsWideString() const { return m_wsItemName; }
-    void SetItemNameAsWideString(const WideString& p_wsValue) { m_wsItemName = p_wsValue; }
+    void SetTag(std::int32_t p_iValue) { m_iTag = static_cast<std::int8_t>(p_iValue); }
+    const WideString& ItemNameAsWideString() const { return m_oItemName.Get(); }
+    void SetItemNameAsWideString(const WideString& p_wsValue) { m_oItemName = TQVTextHandle(p_wsValue); }
+    const TQVTextHandle& ItemNameText() const { return m_oItemName; }
+    void SetItemNameText(TQVTextHandle p_oValue) { m_oItemName = std::move(p_oValue); }
     // Item1 and Item2 hold any model object; one set through the TScriptOperation overload is
     // known to be an operation (Item1Operation, ItemObjectName).
     void* Item1() const { return m_oItem1; }
@@ -136,8 +140,11 @@ public:
     TScriptOperationType OperationType() const { return m_kOperationType; }
     void SetOperationType(TScriptOperationType p_kValue) { m_kOperationType = p_kValue; }
     // Difference lines separated by CR LF.
-    const WideString& CompareResultTextAsWideString() const { return m_wsCompareResultText; }
-    void SetCompareResultTextAsWideString(const WideString& p_wsValue) { m_wsCompareResultText = p_wsValue; }
+    const WideString& CompareResultTextAsWideString() const { return m_oCompareResultText.Get(); }
+    void SetCompareResultTextAsWideString(const WideString& p_wsValue) {
+        m_oCompareResultText = TQVTextHandle(p_wsValue);
+    }
+    void SetCompareResultText(TQVTextHandle p_oValue) { m_oCompareResultText = std::move(p_oValue); }
     TItemEqualStatus CompareStatus() const { return m_kCompareStatus; }
     void SetCompareStatus(TItemEqualStatus p_kValue) { m_kCompareStatus = p_kValue; }
     TQVKVNodeLevel NodeLevel() const { return m_kNodeLevel; }
@@ -149,14 +156,14 @@ public:
     TQVSQLObjectName* ItemObjectName() const;
 
 private:
-    std::int32_t m_iTag = 0;
-    WideString m_wsItemName;
     void* m_oItem1 = nullptr;
     void* m_oItem2 = nullptr;
+    TQVTextHandle m_oItemName;
+    TQVTextHandle m_oCompareResultText;
+    std::int8_t m_iTag = 0;
     bool m_bItem1IsOperation = false;
     bool m_bItem2IsOperation = false;
     TScriptOperationType m_kOperationType = soUnknown;
-    WideString m_wsCompareResultText;
     TItemEqualStatus m_kCompareStatus = iesDifferent;  // until a comparer sets it
     TQVKVNodeLevel m_kNodeLevel = nlNone;
     TQVKVNodeType m_kNodeType = ntNone;

@@ -210,7 +210,7 @@ bool TQVSQLBaseObject::NameEquivNotEqual(const TQVSQLBaseObject* p_oSQLObject) c
         return false;
     const WideString& l_wsMine = m_oName->ObjectNameAsWideString();
     const WideString& l_wsTheirs = p_oSQLObject->m_oName->ObjectNameAsWideString();
-    return UpperCase(l_wsMine) == UpperCase(l_wsTheirs) && l_wsMine != l_wsTheirs;
+    return l_wsMine != l_wsTheirs && SameUpperCase(l_wsMine, l_wsTheirs);
 }
 
 }  // namespace qv

@@ -73,6 +73,22 @@ TEST_F(BatchTest, GoldenReportInUtf16WhenACaptionNeedsIt) {
     ExpectGolden(ReadBytes(Report()), "golden_report_utf16.txt");
 }
 
+// Objects pair when their keys are equal in upper case. The Kelvin sign folds to "k" as "K"
+// does, but upper-cases to itself: the two procedures stay one-sided, as they are when each
+// side is compared with itself.
+TEST_F(BatchTest, NamesEqualOnlyWhenFoldedDoNotPair) {
+    const std::string sSource =
+        Script("k1.sql", "CREATE PROCEDURE dbo.K AS SELECT 1\r\nGO\r\nCREATE PROCEDURE dbo.z AS SELECT 1\r\nGO\r\n");
+    const std::string sTarget = Script("k2.sql", "CREATE PROCEDURE dbo.\xe2\x84\xaa AS SELECT 1\r\nGO\r\n"
+                                                 "CREATE PROCEDURE dbo.Z AS SELECT 1\r\nGO\r\n");
+    WriteBytes(sTarget, std::string("\xFF\xFE") + Utf16Bytes(Utf8ToWide(ReadBytes(sTarget))));
+    ASSERT_EQ(Compare(sSource, sTarget), crSuccess);
+    const std::string sReport = ReadBytes(Report());
+    EXPECT_NE(sReport.find(Utf16Bytes(u"\r\n  S+  K\r\n")), std::string::npos);
+    EXPECT_NE(sReport.find(Utf16Bytes(u"\r\n  T-  \u212A\r\n")), std::string::npos);
+    EXPECT_NE(sReport.find(Utf16Bytes(u"\r\n  ~   z\r\n")), std::string::npos) << "names equal in upper case pair";
+}
+
 TEST_F(BatchTest, ScriptComparedWithItselfHasNoDifferences) {
     ASSERT_EQ(Compare(Example("source.sql"), Example("source.sql")), crSuccess);
     const std::string sReport = ReadBytes(Report());

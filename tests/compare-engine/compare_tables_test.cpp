@@ -130,6 +130,32 @@ TEST(IsSystemDefaultName, Shapes) {
     for (const auto& r : kRows) EXPECT_EQ(IsSystemDefaultName(r.m_wsName), r.m_bExpected) << Utf8(r.m_wsName);
 }
 
+// ---- pairing columns by name ----------------------------------------------------------------
+
+// Long lists are paired through an index of folded names, short ones by a scan; both must
+// pair as the scan does: each name takes the first untaken one equal ignoring case.
+TEST(NamePairing, IndexPairsAsTheScanDoes) {
+    for (int iCount : {5, 40}) {
+        std::vector<WideString> aNames2;
+        for (int i = 0; i < iCount; ++i) aNames2.push_back(u"Col" + IntToWide(i % (iCount - 2)));  // two repeats
+        aNames2.push_back(u"\u00C4rger");
+        std::vector<WideString> aNames1 = {u"col0", u"COL0", u"COL0", u"Col1", u"x", u"\u00E4RGER", u"\u00E4rger"};
+        for (int i = iCount - 1; i >= 0; --i) aNames1.push_back(u"cOL" + IntToWide(i));
+        std::vector<const WideString*> aPointers;
+        for (const WideString& ws : aNames2) aPointers.push_back(&ws);
+        TQVNamePairing oPairing(aPointers);
+        std::vector<bool> aTaken(aNames2.size(), false);
+        for (const WideString& wsName : aNames1) {
+            int iExpected = -1;
+            for (std::size_t i = 0; i < aNames2.size() && iExpected < 0; ++i)
+                if (!aTaken[i] && SameText(aNames2[i], wsName)) iExpected = static_cast<int>(i);
+            if (iExpected >= 0) aTaken[static_cast<std::size_t>(iExpected)] = true;
+            EXPECT_EQ(oPairing.Take(wsName), iExpected) << iCount << " names, " << Utf8(wsName);
+        }
+        for (std::size_t i = 0; i < aNames2.size(); ++i) EXPECT_EQ(oPairing.Taken(i), aTaken[i]) << iCount << " " << i;
+    }
+}
+
 // ---- tables -------------------------------------------------------------------------------
 
 class TableTest : public ::testing::Test {
