@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "MD5.h"
 #include "QVKeyStore.h"
@@ -350,7 +351,10 @@ TEST(UpdaterHelpers, DownloadFolderOfTheMinute) {
     const std::string sTemp = oTemp.path().string() + "/";
     const std::string sFolder = CreateDownloadFolder(sTemp);
     EXPECT_EQ(sFolder.rfind(sTemp + "QVUpdate_", 0), 0u);
-    EXPECT_EQ(sFolder.find("_0"), std::string::npos);  // no leading zeros
+    // Year, month, day, hour and minute without leading zeros (an hour or minute of 0 is "0").
+    EXPECT_TRUE(std::regex_match(sFolder.substr(sTemp.size()),
+                                 std::regex("QVUpdate_[0-9]{4}_[1-9][0-9]?_[1-9][0-9]?_(0|[1-9][0-9]?)_(0|[1-9][0-9]?)/")))
+        << sFolder;
     test::WriteBytes(sFolder + "a", "1");
     // A second run in the same minute uses the same folder (the minute may have just turned).
     const std::string sAgain = CreateDownloadFolder(sTemp);
