@@ -60,6 +60,22 @@ private:
     TBlock* m_pBlock = nullptr;
 };
 
+// The two texts of a module (procedure, function, trigger, view): its body as tokens, which
+// the comparers compare, and as written, which change scripts write. Copies share the texts.
+class TQVModuleTexts {
+public:
+    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
+    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
+    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
+    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
+    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
+    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
+
+protected:
+    TQVSharedText m_oTokenText;
+    TQVSharedText m_oVerbatimText;
+};
+
 // An owned object that copies with its holder: null, or a copy of the other's object.
 template <class T>
 class TQVCopiedPtr {

@@ -64,8 +64,7 @@ void TQVSQLProcBase::AssignRoutineFields(const TQVSQLProcBase& p_oSource)
     m_oParams.clear();
     for (const auto& l_oParam : p_oSource.m_oParams)
         m_oParams.push_back(l_oParam->CopyCreate());
-    m_oTokenText = p_oSource.m_oTokenText;
-    m_oVerbatimText = p_oSource.m_oVerbatimText;
+    TQVModuleTexts::operator=(p_oSource);
     m_bEncrypted = p_oSource.m_bEncrypted;
 }
 
@@ -144,8 +143,7 @@ void TQVSQLFunction::Assign(const TQVSQLObjectWithProperties* p_oDBObject)
 
 TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
     : TQVSQLBaseObject(p_oSource),
-      m_oTokenText(p_oSource.m_oTokenText),
-      m_oVerbatimText(p_oSource.m_oVerbatimText),
+      TQVModuleTexts(p_oSource),
       m_oTableName(p_oSource.m_oTableName ? p_oSource.m_oTableName->CopyCreate() : nullptr),
       m_kTriggerTypes(p_oSource.m_kTriggerTypes),
       m_kTypesModifier(p_oSource.m_kTypesModifier),

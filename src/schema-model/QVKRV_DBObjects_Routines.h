@@ -50,7 +50,7 @@ using TQVSQLParamList = std::vector<std::unique_ptr<TQVSQLParam>>;
 
 // Common base of procedures and functions: parameters in declaration order, the body as
 // tokens (what the comparers compare) and as written (what change scripts write).
-class TQVSQLProcBase : public TQVSQLBaseObject {
+class TQVSQLProcBase : public TQVSQLBaseObject, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLProcBase, TQVSQLObjectWithProperties)
 public:
     TQVSQLProcBase() = default;
@@ -68,12 +68,6 @@ public:
     TQVSQLParam* GetParamByNameWide(const WideString& p_wsParamName) const;
     const TQVSQLParamList& Params() const { return m_oParams; }
 
-    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
-    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
-    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
-    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
-    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     bool Encrypted() const { return m_bEncrypted; }
     void SetEncrypted(bool p_b) { m_bEncrypted = p_b; }
 
@@ -82,8 +76,6 @@ protected:
     void AssignRoutineFields(const TQVSQLProcBase& p_oSource);
 
     TQVSQLParamList m_oParams;
-    TQVSharedText m_oTokenText;
-    TQVSharedText m_oVerbatimText;
     bool m_bEncrypted = false;
 };
 
@@ -282,18 +274,12 @@ extern const TQVSQLTriggerTypes ServerLevelTriggerEvents;
 extern const TQVSQLTriggerTypes DatabaseLevelTriggerEvents;
 
 // A DML or DDL trigger; the table name (ON clause of a DML trigger) may be unset.
-class TQVSQLTrigger : public TQVSQLBaseObject {
+class TQVSQLTrigger : public TQVSQLBaseObject, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLTrigger, TQVSQLObjectWithProperties)
 public:
     TQVSQLTrigger() = default;
     ~TQVSQLTrigger() override;
 
-    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
-    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
-    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
-    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
-    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     TQVSQLObjectName* TableName() const { return m_oTableName.get(); }
     // Takes ownership; the old name is freed.
     void SetTableName(std::unique_ptr<TQVSQLObjectName> p_oName) { m_oTableName = std::move(p_oName); }
@@ -309,8 +295,6 @@ public:
 protected:
     TQVSQLTrigger(const TQVSQLTrigger& p_oSource);
 
-    TQVSharedText m_oTokenText;
-    TQVSharedText m_oVerbatimText;
     std::unique_ptr<TQVSQLObjectName> m_oTableName;
     TQVSQLTriggerTypes m_kTriggerTypes;
     TQVSQLTypesModifier m_kTypesModifier = ttmNone;

@@ -687,9 +687,8 @@ TQVSQLView::TQVSQLView() : m_oCTE(std::make_unique<TQVSQLCTE>()) {}
 
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
+      TQVModuleTexts(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
-      m_oTokenText(p_oSource.m_oTokenText),
-      m_oVerbatimText(p_oSource.m_oVerbatimText),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
       m_kWithOptions(p_oSource.m_kWithOptions),
       m_oCTE(std::make_unique<TQVSQLCTE>())
@@ -713,8 +712,7 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     if (l_oView == nullptr)
         return;
     m_wsHintType = l_oView->m_wsHintType;
-    m_oTokenText = l_oView->m_oTokenText;
-    m_oVerbatimText = l_oView->m_oVerbatimText;
+    TQVModuleTexts::operator=(*l_oView);
     m_bWithCheckOption = l_oView->m_bWithCheckOption;
     m_kWithOptions = l_oView->m_kWithOptions;
     for (const auto& l_oRef : l_oView->m_oAliasedTableRefs) {

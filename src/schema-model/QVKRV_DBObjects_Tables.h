@@ -425,7 +425,7 @@ using TQVSQLAliasedTableRefList = std::vector<std::unique_ptr<TQVSQLAliasedTable
 
 // A view: its query as tokens and as written, the tables it reads, its options and the
 // common table expression its query begins with (always present; an empty name means none).
-class TQVSQLView : public TQVSQLTableViewBase {
+class TQVSQLView : public TQVSQLTableViewBase, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLView, TQVSQLObjectWithProperties)
 public:
     TQVSQLView();
@@ -437,12 +437,6 @@ public:
 
     const WideString& HintTypeAsWideString() const { return m_wsHintType; }
     void SetHintTypeAsWideString(const WideString& p_ws) { m_wsHintType = p_ws; }
-    WideString TokenTextAsWideString() const { return m_oTokenText.Get(); }
-    void SetTokenTextAsWideString(WideStringView p_ws) { m_oTokenText.Set(p_ws); }
-    WideString VerbatimTextAsWideString() const { return m_oVerbatimText.Get(); }
-    void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
-    const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
-    void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
     bool WithCheckOption() const { return m_bWithCheckOption; }
     void SetWithCheckOption(bool p_b) { m_bWithCheckOption = p_b; }
     const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
@@ -462,8 +456,6 @@ protected:
     TQVSQLView(const TQVSQLView& p_oSource);
 
     WideString m_wsHintType;
-    TQVSharedText m_oTokenText;
-    TQVSharedText m_oVerbatimText;
     TQVSQLAliasedTableRefList m_oAliasedTableRefs;
     bool m_bWithCheckOption = false;
     TQVSQLViewWithOptions m_kWithOptions;
