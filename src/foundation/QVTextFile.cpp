@@ -29,6 +29,18 @@ const std::array<char16_t, 256>& AnsiUnits() {
 
 inline char16_t AnsiUnit(unsigned char p_b) { return AnsiUnits()[p_b]; }
 
+// Whether the bytes below 128 stand for the same units, so that runs of them are widened as
+// they are.
+bool AsciiUnitsUnchanged() {
+    static const bool s_bSame = [] {
+        for (int i = 0; i < 128; ++i)
+            if (AnsiUnits()[static_cast<size_t>(i)] != static_cast<char16_t>(i))
+                return false;
+        return true;
+    }();
+    return s_bSame;
+}
+
 }  // namespace
 
 // ---- base ------------------------------------------------------------------------------------
@@ -444,6 +456,7 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
 // taken up to and including the next LF at once, one table look-up per byte.
 void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
     const std::array<char16_t, 256>& aUnits = AnsiUnits();
+    const bool bAsciiSame = AsciiUnitsUnchanged();
     while (m_oText->Refill()) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
@@ -454,8 +467,13 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         p_wsValue.append(iCount, u'\0');
         char16_t* pOut = p_wsValue.data() + iOld;
         const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
+        size_t iAscii = 0;
+        if (bAsciiSame) {
+            iAscii = AsciiPrefixLength(pBytes, iCount);
+            WidenLatin1(pBytes, iAscii, pOut);
+        }
         char16_t cAbove = 0;
-        for (size_t i = 0; i < iCount; ++i) {
+        for (size_t i = iAscii; i < iCount; ++i) {
             const char16_t cUnit = aUnits[pBytes[i]];
             pOut[i] = cUnit;
             cAbove |= cUnit & 0xFF00;

@@ -6,6 +6,10 @@
 
 #include "QVCaseTables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -296,6 +300,59 @@ WideString TrimWide(WideStringView p_wsText) {
     std::size_t i = 0;
     while (i < n && IsWhiteChar(p_wsText[i])) ++i;
     return WideString(p_wsText.substr(i, n - i));
+}
+
+// ---- one byte per character ----------------------------------------------------------
+
+// Sixteen units at a time where the processor offers it; the tail one at a time.
+bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned char* p_pOut) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i oHighBytes = _mm_set1_epi16(static_cast<short>(0xFF00));
+    __m128i oAbove = _mm_setzero_si128();
+    for (; i + 16 <= p_iCount; i += 16) {
+        const __m128i oLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + i));
+        const __m128i oHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + i + 8));
+        oAbove = _mm_or_si128(oAbove, _mm_and_si128(_mm_or_si128(oLow, oHigh), oHighBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_packus_epi16(oLow, oHigh));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(oAbove, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    char16_t cAbove = 0;
+    for (; i < p_iCount; ++i) {
+        cAbove |= p_pUnits[i];
+        p_pOut[i] = static_cast<unsigned char>(p_pUnits[i]);
+    }
+    return cAbove <= 0xFF;
+}
+
+void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i oZero = _mm_setzero_si128();
+    for (; i + 16 <= p_iCount; i += 16) {
+        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_unpacklo_epi8(oBytes, oZero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i + 8), _mm_unpackhi_epi8(oBytes, oZero));
+    }
+#endif
+    for (; i < p_iCount; ++i)
+        p_pOut[i] = p_pBytes[i];
+}
+
+std::size_t AsciiPrefixLength(const unsigned char* p_pBytes, std::size_t p_iCount) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= p_iCount; i += 16) {
+        const int iHigh = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i)));
+        if (iHigh != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(iHigh)));
+    }
+#endif
+    while (i < p_iCount && p_pBytes[i] < 0x80)
+        ++i;
+    return i;
 }
 
 }  // namespace qv

@@ -68,4 +68,13 @@ WideString TrimWide(WideStringView p_wsText);
 WideString TrimLeftWide(WideStringView p_wsText);
 WideString TrimRightWide(WideStringView p_wsText);
 
+// ---- one byte per character ------------------------------------------------------------
+// Copies p_iCount UTF-16 units to bytes when every unit is below 256 and gives true; gives
+// false when one is not (the bytes written are then of no use).
+bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned char* p_pOut);
+// Copies p_iCount bytes to UTF-16 units of the same values.
+void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut);
+// The length of the leading run of bytes below 128.
+std::size_t AsciiPrefixLength(const unsigned char* p_pBytes, std::size_t p_iCount);
+
 }  // namespace qv

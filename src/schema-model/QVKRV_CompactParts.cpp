@@ -1,7 +1,6 @@
 // The shared text block: header, then the characters at one or two bytes each.
 #include "QVKRV_CompactParts.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -13,12 +12,10 @@ WideString TQVSharedText::Get() const
         return {};
     WideString wsText(m_pBlock->m_iLength, u'\0');
     const void* pChars = m_pBlock + 1;
-    if (m_pBlock->m_bWide) {
+    if (m_pBlock->m_bWide)
         std::memcpy(wsText.data(), pChars, m_pBlock->m_iLength * sizeof(char16_t));
-    } else {
-        const auto* pBytes = static_cast<const unsigned char*>(pChars);
-        std::copy(pBytes, pBytes + m_pBlock->m_iLength, wsText.data());
-    }
+    else
+        WidenLatin1(static_cast<const unsigned char*>(pChars), m_pBlock->m_iLength, wsText.data());
     return wsText;
 }
 
@@ -27,15 +24,18 @@ void TQVSharedText::Set(WideStringView p_wsText)
     Release();
     if (p_wsText.empty())
         return;
-    const bool bWide = std::any_of(p_wsText.begin(), p_wsText.end(), [](char16_t c) { return c > 0xFF; });
-    const std::size_t iCharBytes = bWide ? sizeof(char16_t) : 1;
-    void* pMemory = ::operator new(sizeof(TBlock) + p_wsText.size() * iCharBytes);
-    auto* pBlock = new (pMemory) TBlock{{1}, bWide, p_wsText.size()};
-    void* pChars = pBlock + 1;
-    if (bWide)
-        std::memcpy(pChars, p_wsText.data(), p_wsText.size() * sizeof(char16_t));
-    else
-        std::copy(p_wsText.begin(), p_wsText.end(), static_cast<unsigned char*>(pChars));
+    // Most texts fit in one byte per character: copied so at once, and again at two bytes
+    // when a character does not fit.
+    const std::size_t n = p_wsText.size();
+    void* pMemory = ::operator new(sizeof(TBlock) + n);
+    auto* pBlock = new (pMemory) TBlock{{1}, false, n};
+    if (!NarrowToLatin1(p_wsText.data(), n, reinterpret_cast<unsigned char*>(pBlock + 1))) {
+        pBlock->~TBlock();
+        ::operator delete(pMemory);
+        pMemory = ::operator new(sizeof(TBlock) + n * sizeof(char16_t));
+        pBlock = new (pMemory) TBlock{{1}, true, n};
+        std::memcpy(static_cast<void*>(pBlock + 1), p_wsText.data(), n * sizeof(char16_t));
+    }
     m_pBlock = pBlock;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "QVTestSupport.h"
 
 namespace qv {
@@ -48,6 +50,34 @@ TEST(Text, SameUpperCaseAgreesWithUpperCase) {
     for (const WideString& a : aTexts)
         for (const WideString& b : aTexts)
             EXPECT_EQ(SameUpperCase(a, b), UpperCase(a) == UpperCase(b)) << WideToUtf8(a) << " / " << WideToUtf8(b);
+}
+
+// Every length around the sixteen-unit steps, with the one unit that does not fit (or the one
+// byte above 127) at each place: the steps and the tail must agree with one unit at a time.
+TEST(Text, OneBytePerCharacterCopies) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        WideString ws;
+        for (std::size_t i = 0; i < n; ++i)
+            ws += static_cast<char16_t>(u'A' + i % 26 + (i % 7 == 3 ? 0x80 : 0));  // some Latin-1 above 127
+        std::vector<unsigned char> aBytes(n + 1, 0xEE);
+        ASSERT_TRUE(NarrowToLatin1(ws.data(), n, aBytes.data())) << n;
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_EQ(aBytes[i], static_cast<unsigned char>(ws[i])) << n << " " << i;
+        EXPECT_EQ(aBytes[n], 0xEE) << "nothing written past the end, " << n;
+        WideString wsBack(n, u'\0');
+        WidenLatin1(aBytes.data(), n, wsBack.data());
+        EXPECT_EQ(wsBack, ws) << n;
+        for (std::size_t k = 0; k < n; ++k) {
+            WideString wsWide = ws;
+            wsWide[k] = u'\u0100';
+            EXPECT_FALSE(NarrowToLatin1(wsWide.data(), n, aBytes.data())) << n << " " << k;
+            std::vector<unsigned char> aAscii(n, 'a');
+            aAscii[k] = 0x80;
+            EXPECT_EQ(AsciiPrefixLength(aAscii.data(), n), k) << n;
+        }
+        std::vector<unsigned char> aAscii(n, 'a');
+        EXPECT_EQ(AsciiPrefixLength(aAscii.data(), n), n);
+    }
 }
 
 TEST(Text, StrictIntegers) {
