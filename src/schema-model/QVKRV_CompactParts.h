@@ -104,6 +104,7 @@ public:
         return *m_p;
     }
     void assign(const T& p_oValue) { m_p = std::make_unique<T>(p_oValue); }
+    void adopt(T&& p_oValue) { m_p = std::make_unique<T>(std::move(p_oValue)); }
 
 private:
     std::unique_ptr<T> m_p;
@@ -179,7 +180,16 @@ public:
     template <class F>
     void Change(F&& p_fChange)
     {
-        p_fChange(m_pGroup.make());
+        if (!m_pGroup) {
+            // Most changes of an absent group set an empty value: tried on a group of the
+            // stack first, so that those make nothing.
+            T oGroup;
+            p_fChange(oGroup);
+            if (!oGroup.Unset())
+                m_pGroup.adopt(std::move(oGroup));
+            return;
+        }
+        p_fChange(*m_pGroup);
         if (m_pGroup->Unset())
             m_pGroup.reset();
     }
