@@ -9,13 +9,20 @@
 
 #include "QVKRV_App.h"
 #include "QVKRV_CommandLine.h"
+#if QV_HAVE_WINDOWS
 #include "QVKRV_WindowProgram.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv, argv + argc);
     std::vector<qv::WideString> aArguments;
     for (const std::string& s : aArgs) aArguments.push_back(qv::Utf8ToWide(s));
     if (aArguments.empty()) aArguments.emplace_back();
+#if QV_HAVE_WINDOWS
     if (qv::IsBatchCommandLine(aArguments) || !qv::CanShowWindows()) return qv::RunProgram(aArgs, std::cout, std::cerr);
     return qv::RunWindowProgram(argc, argv);
+#else
+    // Built without the windows: every road is the console road.
+    return qv::RunProgram(aArgs, std::cout, std::cerr);
+#endif
 }
