@@ -24,6 +24,11 @@ TScriptOperation::TScriptOperation()
 {
 }
 
+TScriptOperation::TScriptOperation(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName)
+    : m_oSQLObjectName(p_oSQLObjectName ? std::move(p_oSQLObjectName) : std::make_unique<TQVSQLObjectName>())
+{
+}
+
 TScriptOperation::~TScriptOperation() = default;
 
 std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const

@@ -111,6 +111,8 @@ private:
 class TScriptOperation {
 public:
     TScriptOperation();
+    // With the name the statement was read with (an empty name when there is none).
+    explicit TScriptOperation(std::unique_ptr<TQVSQLObjectName> p_oSQLObjectName);
     ~TScriptOperation();
     TScriptOperation(const TScriptOperation&) = delete;
     TScriptOperation& operator=(const TScriptOperation&) = delete;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <typeinfo>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser_Keywords.h"
@@ -204,6 +205,10 @@ namespace {
 
 // A module's text as written is its statement's text: both hold the one copy.
 void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText) {
+    // Tables, the most common statements, hold no module text: known without three casts
+    // that fail.
+    if (p_oObject == nullptr || typeid(*p_oObject) == typeid(TQVSQLTable))
+        return;
     if (auto* oRoutine = dynamic_cast<TQVSQLProcBase*>(p_oObject))
         oRoutine->SetVerbatimText(p_oText);
     else if (auto* oView = dynamic_cast<TQVSQLView*>(p_oObject))
@@ -383,13 +388,13 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     }
 
-    auto oOperation = std::make_unique<TScriptOperation>();
-    oOperation->SetOperationType(soCreate);
+    std::unique_ptr<TQVSQLObjectName> oName;
     if (kKind != ckFullText) {
-        auto oName = std::make_unique<TQVSQLObjectName>();
+        oName = std::make_unique<TQVSQLObjectName>();
         ParseObjectName(oName.get());
-        oOperation->SetObjectName(std::move(oName));
     }
+    auto oOperation = std::make_unique<TScriptOperation>(std::move(oName));
+    oOperation->SetOperationType(soCreate);
     oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
     if (kKind == ckNone)
         LogParseErrorWideFmt(u"CREATE \"%s\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/RULE/DEFAULT/UNIQUE/"
