@@ -197,7 +197,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
     if (SameText(PeekToken(), u"PERSISTED")) {
         SkipWideToken();
         kPersisted = fptPersisted;
-    } else if (SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
+    } else if (SameText(PeekToken(), u"NOT") && SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
         SkipWideToken();
         SkipWideToken();
         kPersisted = fptNotPersisted;
@@ -322,8 +322,9 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 // default and OUTPUT.
 void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
 {
+    // A column is never a parameter: the second cast only for what is not a column.
     auto* pField = dynamic_cast<TQVSQLField*>(p_oVar);
-    auto* pParam = dynamic_cast<TQVSQLParam*>(p_oVar);
+    auto* pParam = pField == nullptr ? dynamic_cast<TQVSQLParam*>(p_oVar) : nullptr;
 
     WideString wsName = ParseWideBracketsText();
     if (pParam != nullptr) {
@@ -358,7 +359,8 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pField->SetFileStream(bFileStream);
         if (TakesCollation(pField->FieldType()))
             pField->SetCollateTypeAsWideString(ParseCollateClause());
-        if (SameText(PeekNTokensWide(2), u"PRIMARY KEY")) {
+        // The two-token peek only where the first word can start the pair.
+        if (SameText(PeekToken(), u"PRIMARY") && SameText(PeekNTokensWide(2), u"PRIMARY KEY")) {
             SkipWideToken();
             SkipWideToken();
             pField->SetPrimaryKey(true);
