@@ -18,10 +18,10 @@ namespace {
 // The words that may start a further clause of a column definition, after its type.
 bool StartsColumnClause(WideStringView p_wsToken)
 {
-    static const char16_t* const c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
-                                               u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
-                                               u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
-    for (const char16_t* wsWord : c_aWords)
+    static constexpr WideStringView c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
+                                                  u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
+                                                  u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
+    for (const WideStringView wsWord : c_aWords)
         if (SameText(p_wsToken, wsWord))
             return true;
     return false;
