@@ -229,7 +229,7 @@ public:
     WideStringView ReadBodyTokenText();
 
 protected:
-    WideString FoldTypeSynonym(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool& p_bFolded);
+    bool FoldTypeSynonym(WideString& p_wsKeyword, class TQVSQLType* p_oType);
     void ParseTypeSize(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool p_bAllowMax);
     void ParseTypePrecisionScale(const WideString& p_wsKeyword, class TQVSQLType* p_oType);
     void ParseXmlTypeArguments(class TQVSQLType* p_oType);

@@ -127,20 +127,17 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
 // ...) onto the keyword the type table knows, recording the written form as the type text.
-// Returns the canonical keyword; the keyword itself when it is no synonym.
-WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLType* p_oType,
-                                         bool& p_bFolded)
+// True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
+bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 {
-    p_bFolded = true;
     auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekToken(), p_wsWord); };
     if (SameText(p_wsKeyword, u"DOUBLE")) {
-        if (!NextIs(u"PRECISION")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+        if (!NextIs(u"PRECISION"))
+            return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
-        return u"FLOAT";
+        p_wsKeyword = u"FLOAT";
+        return true;
     }
     if (SameText(p_wsKeyword, u"NATIONAL")) {
         if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
@@ -148,52 +145,54 @@ WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLTy
             if (NextIs(u"VARYING")) {
                 SkipWideToken();
                 p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
-                return u"NVARCHAR";
+                p_wsKeyword = u"NVARCHAR";
+                return true;
             }
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL CHAR");
-            return u"NCHAR";
+            p_wsKeyword = u"NCHAR";
+            return true;
         }
         if (NextIs(u"TEXT")) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
-            return u"NTEXT";
+            p_wsKeyword = u"NTEXT";
+            return true;
         }
-        p_bFolded = false;
-        return p_wsKeyword;
+        return false;
     }
     if (SameText(p_wsKeyword, u"BINARY")) {
-        if (!NextIs(u"VARYING")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+        if (!NextIs(u"VARYING"))
+            return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
-        return u"VARBINARY";
+        p_wsKeyword = u"VARBINARY";
+        return true;
     }
     if (SameText(p_wsKeyword, u"CHAR") || SameText(p_wsKeyword, u"CHARACTER")) {
         WideString wsUpper = UpperCase(p_wsKeyword);
         if (NextIs(u"VARYING")) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
-            return u"VARCHAR";
+            p_wsKeyword = u"VARCHAR";
+            return true;
         }
         p_oType->SetFieldTypeWideString(WideString(), wsUpper);
-        return u"CHAR";
+        p_wsKeyword = u"CHAR";
+        return true;
     }
     if (SameText(p_wsKeyword, u"DEC")) {
         p_oType->SetFieldTypeWideString(WideString(), u"DEC");
-        return u"DECIMAL";
+        p_wsKeyword = u"DECIMAL";
+        return true;
     }
     if (SameText(p_wsKeyword, u"CURSOR")) {
-        if (!NextIs(u"VARYING")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+        if (!NextIs(u"VARYING"))
+            return false;
         SkipWideToken();
-        return u"CURSOR VARYING";
+        p_wsKeyword = u"CURSOR VARYING";
+        return true;
     }
-    p_bFolded = false;
-    return p_wsKeyword;
+    return false;
 }
 
 // A type's arguments that the type table does not define, as in datetimeoffset(7) or a type
@@ -239,18 +238,14 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         return;
     }
     WideString wsOwner;
+    // The keyword as the messages name it: the folded one for a synonym.
     WideString wsKeyword = ParseWideBracketsText();
-    WideString wsMessageKeyword = wsKeyword;
     if (PeekToken() == u".") {
         SkipWideToken();
-        wsOwner = wsKeyword;
+        wsOwner = std::move(wsKeyword);
         wsKeyword = ParseWideBracketsText();
-        wsMessageKeyword = wsKeyword;
     } else {
-        bool bFolded = false;
-        wsKeyword = FoldTypeSynonym(wsKeyword, p_oType, bFolded);
-        if (bFolded)
-            wsMessageKeyword = wsKeyword;
+        FoldTypeSynonym(wsKeyword, p_oType);
     }
 
     TQVSQLVarType kType = StringToSQLVarType(wsOwner, wsKeyword);
@@ -267,13 +262,13 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     case dbftBinary:
     case dbftVarBinary:
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, true);
+            ParseTypeSize(wsKeyword, p_oType, true);
         else
             p_oType->SetSize(1);
         break;
     case dbftFloat:
         if (bParen) {
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         } else {
             p_oType->SetSize(8);
             p_oType->SetPrecision(53);
@@ -281,19 +276,19 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         break;
     case dbftTime:
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         else
             p_oType->SetSize(0);
         break;
     case dbftDateTime2:
         // datetime2(n): the fractional-second digits are kept like those of time(n).
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         break;
     case dbftNumeric:
     case dbftDecimal:
         if (bParen) {
-            ParseTypePrecisionScale(wsMessageKeyword, p_oType);
+            ParseTypePrecisionScale(wsKeyword, p_oType);
         } else {
             p_oType->SetPrecision(18);
             p_oType->SetScale(0);
