@@ -7,7 +7,6 @@
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Names.h"
 #include "QVStd.h"
-#include "QVWordTable.h"
 
 namespace qv {
 
@@ -21,7 +20,7 @@ struct TVarTypeKeyword {
 };
 
 // The type keywords a script may write, in the order they are looked up.
-const TVarTypeKeyword g_aVarTypeKeywords[] = {
+constexpr TVarTypeKeyword g_aVarTypeKeywords[] = {
     {u"VARCHAR", dbftVarchar},
     {u"CHAR", dbftChar},
     {u"TEXT", dbftText},
@@ -53,6 +52,15 @@ const TVarTypeKeyword g_aVarTypeKeywords[] = {
     {u"TIME", dbftTime},
     {u"DATETIME2", dbftDateTime2},
 };
+
+constexpr size_t LongestTypeKeyword()
+{
+    size_t iLongest = 0;
+    for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
+        iLongest = std::max(iLongest, std::char_traits<char16_t>::length(l_oEntry.m_wsKeyword));
+    return iLongest;
+}
+constexpr size_t c_iLongestTypeKeyword = LongestTypeKeyword();
 
 bool IsSizedType(TQVSQLVarType p_kType)
 {
@@ -149,15 +157,25 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
 {
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
-    // Every column and parameter looks its type up: by folded word, not entry by entry.
-    static const TQVWordTable<TQVSQLVarType> s_oTable = [] {
-        TQVWordTable<TQVSQLVarType> oTable;
-        for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
-            oTable.Add(l_oEntry.m_wsKeyword, l_oEntry.m_kType);
-        return oTable;
+    // Every column and parameter looks its type up: only the keywords of the word's length
+    // are compared, in table order.
+    struct TByLength {
+        std::vector<std::pair<WideStringView, TQVSQLVarType>> m_aWords[c_iLongestTypeKeyword + 1];
+    };
+    static const TByLength s_oIndex = [] {
+        TByLength oIndex;
+        for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords) {
+            const WideStringView wsWord(l_oEntry.m_wsKeyword);
+            oIndex.m_aWords[wsWord.size()].emplace_back(wsWord, l_oEntry.m_kType);
+        }
+        return oIndex;
     }();
-    const TQVSQLVarType* pType = s_oTable.Find(p_wsKeyword);
-    return pType != nullptr ? *pType : dbftUnknownOrUDDT;
+    if (p_wsKeyword.size() > c_iLongestTypeKeyword)
+        return dbftUnknownOrUDDT;
+    for (const auto& [wsWord, kType] : s_oIndex.m_aWords[p_wsKeyword.size()])
+        if (SameTextOfEqualLength(p_wsKeyword, wsWord))
+            return kType;
+    return dbftUnknownOrUDDT;
 }
 
 WideString NullTypeToString(TQVSQLNullType p_kNullType)
