@@ -521,7 +521,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 // unless CLUSTERED is written, as the server makes them.
 void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
-    WideString wsNext = PeekWideToken();
+    const WideStringView wsNext = PeekToken();
     if (SameText(wsNext, u"CLUSTERED")) {
         SkipWideToken();
         p_oConstraint->SetClustered(true);
@@ -859,7 +859,8 @@ void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
     int iDepth = 0;
     bool bFirst = true;
     for (;;) {
-        WideString wsToken = PeekWideToken();
+        // Appended before the skip, while the peeked text is still valid.
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty())
             break;
         bool bWhiteBefore = WhiteSpaceBeforeToken();

@@ -463,7 +463,7 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
     p_wsTextImageDevice.clear();
     bool bAny = false;
     for (;;) {
-        WideString wsNext = PeekWideToken();
+        const WideStringView wsNext = PeekToken();
         WideString* pTarget = nullptr;
         if (SameText(wsNext, u"ON"))
             pTarget = &p_wsDevice;

@@ -77,9 +77,11 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         return;
     // A GO in place of the separator (the closing parenthesis is missing) stays for the driver,
     // so that the next batch is not taken into this statement.
-    WideString wsSeparator = PeekWideToken();
+    // The separator's text as the get hands it out (the peeked one for a GO left unread),
+    // valid until the next read.
+    WideStringView wsSeparator = PeekToken();
     if (!IsBatchSeparator(wsSeparator))
-        SkipWideToken();
+        wsSeparator = GetToken();
     if (wsSeparator == u")") {
         p_bEnded = true;
     } else if (wsSeparator == u",") {
@@ -91,7 +93,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     } else {
         LogParseErrorWideFmt(
             u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
-            p_wsContext, wsSeparator);
+            p_wsContext, WideString(wsSeparator));
         p_bEnded = true;
     }
 }

@@ -570,7 +570,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
     int iIndex = 0;
     while (!EndOfFile()) {
         // A GO ends the statement, also when the parameter list is broken.
-        WideString wsFirst = PeekWideToken();
+        const WideStringView wsFirst = PeekToken();
         if (wsFirst.empty() || IsBatchSeparator(wsFirst))
             break;
         auto oParam = std::make_unique<TQVSQLParam>();
@@ -578,16 +578,17 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         oParam->SetIndex(++iIndex);
         p_oProc->AddParam(std::move(oParam));
 
-        wsNext = PeekWideToken();
-        if (wsNext.empty() || SameText(wsNext, u"AS") || IsBatchSeparator(wsNext))
+        // Only compared, and only before the next read.
+        const WideStringView wsAfter = PeekToken();
+        if (wsAfter.empty() || SameText(wsAfter, u"AS") || IsBatchSeparator(wsAfter))
             break;
-        if (wsNext == u")") {
+        if (wsAfter == u")") {
             if (!bParenthesised)
                 LogParseErrorWide(u"CREATE PROCEDURE ... \")\" NOT EXPECTED BECAUSE \"(\" WAS MISSING");
             SkipWideToken();
             break;
         }
-        if (!bParenthesised && (SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR")))
+        if (!bParenthesised && (SameText(wsAfter, u"WITH") || SameText(wsAfter, u"FOR")))
             break;
         WideString wsSeparator = GetWideToken();
         if (wsSeparator != u",")
