@@ -12,6 +12,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // The object part of a table's name, or its simple name (the result table of a function).
@@ -52,13 +54,13 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     p_oField.reset();
     WideString wsTableName = TableNameForConstraints(p_oTable);
     const WideStringView wsNext = PeekToken();
-    if (wsNext == u")") {
+    if (wsNext == u")"sv) {
         SkipWideToken();
         p_bEnded = true;
         LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"");
         return;
     }
-    if (SameText(wsNext, u"CONSTRAINT")) {
+    if (SameText(wsNext, u"CONSTRAINT"sv)) {
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseWideConstraint(wsTableName, p_oConstraint.get(), false, false, false);
     } else if (ConstraintKeywordType(wsNext) != dbctNone) {
@@ -82,11 +84,11 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     WideStringView wsSeparator = PeekToken();
     if (!IsBatchSeparator(wsSeparator))
         wsSeparator = GetToken();
-    if (wsSeparator == u")") {
+    if (wsSeparator == u")"sv) {
         p_bEnded = true;
-    } else if (wsSeparator == u",") {
+    } else if (wsSeparator == u","sv) {
         // The server accepts a comma before the closing parenthesis: (a int, b int,)
-        if (PeekToken() == u")") {
+        if (PeekToken() == u")"sv) {
             SkipWideToken();
             p_bEnded = true;
         }
@@ -101,7 +103,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
 void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 {
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     bool bEnded = false;
@@ -133,7 +135,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     WideString wsNext = PeekWideToken();
     if (wsNext.empty())
         return;
-    if (wsNext != u"(") {
+    if (wsNext != u"("sv) {
         SkipWideToken();
         LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
         return;
@@ -157,7 +159,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (!EndOfFile()) {
         SkipSemicolons();
         wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
+        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END"sv)) &&
             !IsStatementKeyword(wsNext))
             LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
     }
