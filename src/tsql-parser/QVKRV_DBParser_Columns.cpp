@@ -294,8 +294,10 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     TQVIdentityClause oClause;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
+    bool bRead = oClause.m_bIdentity || oClause.m_bRowGuid;
 
     if (p_bReadDefault && SameText(PeekToken(), u"DEFAULT"sv)) {
+        bRead = true;
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -306,16 +308,21 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 
     const WideStringView wsNext = PeekToken();
     if (SameText(wsNext, u"NOT"sv)) {
+        bRead = true;
         SkipWideToken();
         if (SameText(GetToken(), u"NULL"sv))
             p_oField->SetNullType(dbntNotNull);
         else
             LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
     } else if (SameText(wsNext, u"NULL"sv)) {
+        bRead = true;
         SkipWideToken();
         p_oField->SetNullType(dbntNull);
     }
 
+    // With nothing read since the first look, the same token cannot start a clause now.
+    if (!bRead)
+        return;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
 }
