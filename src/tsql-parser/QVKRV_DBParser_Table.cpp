@@ -107,11 +107,12 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
         return;
     SkipWideToken();
     bool bEnded = false;
+    const WideString wsContext(u"CREATE TABLE");  // made once, not once per item
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
-        ParseTableItem(u"CREATE TABLE", true, oConstraint, oField, bEnded, p_oTable, &oFurther);
+        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, p_oTable, &oFurther);
         AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
 }
