@@ -158,23 +158,33 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
     // Every column and parameter looks its type up: only the keywords of the word's length
-    // are compared, in table order.
+    // are compared, folded once here, in table order.
     struct TByLength {
-        std::vector<std::pair<WideStringView, TQVSQLVarType>> m_aWords[c_iLongestTypeKeyword + 1];
+        std::vector<std::pair<WideString, TQVSQLVarType>> m_aWords[c_iLongestTypeKeyword + 1];
     };
     static const TByLength s_oIndex = [] {
         TByLength oIndex;
         for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords) {
-            const WideStringView wsWord(l_oEntry.m_wsKeyword);
-            oIndex.m_aWords[wsWord.size()].emplace_back(wsWord, l_oEntry.m_kType);
+            WideString wsFolded = FoldCase(l_oEntry.m_wsKeyword);
+            oIndex.m_aWords[wsFolded.size()].emplace_back(std::move(wsFolded), l_oEntry.m_kType);
         }
         return oIndex;
     }();
-    if (p_wsKeyword.size() > c_iLongestTypeKeyword)
+    const size_t iLength = p_wsKeyword.size();
+    if (iLength > c_iLongestTypeKeyword)
         return dbftUnknownOrUDDT;
-    for (const auto& [wsWord, kType] : s_oIndex.m_aWords[p_wsKeyword.size()])
-        if (SameTextOfEqualLength(p_wsKeyword, wsWord))
+    for (const auto& [wsFolded, kType] : s_oIndex.m_aWords[iLength]) {
+        size_t i = 0;
+        for (; i < iLength; ++i) {
+            const char16_t c = p_wsKeyword[i];
+            const char16_t cFolded =
+                c >= 0x80 ? FoldCaseChar(c) : (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+            if (cFolded != wsFolded[i])
+                break;
+        }
+        if (i == iLength)
             return kType;
+    }
     return dbftUnknownOrUDDT;
 }
 
