@@ -231,7 +231,8 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     std::unique_ptr<TQVSQLField> oField;
     std::vector<std::unique_ptr<TDBConstraint>> oFurther;
     bool bEnded = false;
-    ParseTableItem(u"ALTER TABLE", false, oConstraint, oField, bEnded, pReadFor, &oFurther);
+    ParseTableItem(u"ALTER TABLE", false, oConstraint, oField, bEnded, TableNameForConstraints(pReadFor),
+                   &oFurther);
 
     if (p_oTable == nullptr) {
         LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);

@@ -14,10 +14,7 @@ namespace qv {
 
 using namespace std::string_view_literals;
 
-namespace {
-
-// The object part of a table's name, or its simple name (the result table of a function).
-WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
+WideString TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable)
 {
     const TQVSQLObjectName* pName = p_oTable->Name();
     if (pName == nullptr)
@@ -26,8 +23,6 @@ WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
         return pName->SimpleNameAsWideString();
     return pName->ObjectNameAsWideString();
 }
-
-}  // namespace
 
 // Adds a constraint read for the table. A made-up name that another constraint of the table
 // already has is made unique first, so that two unnamed CHECKs of one table both stay. A
@@ -47,12 +42,11 @@ void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDB
 void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
                                   std::unique_ptr<TDBConstraint>& p_oConstraint,
                                   std::unique_ptr<TQVSQLField>& p_oField, bool& p_bEnded,
-                                  TQVSQLTable* p_oTable,
+                                  const WideString& p_wsTableName,
                                   std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
 {
     p_oConstraint.reset();
     p_oField.reset();
-    WideString wsTableName = TableNameForConstraints(p_oTable);
     const WideStringView wsNext = PeekToken();
     if (wsNext == u")"sv) {
         SkipWideToken();
@@ -62,15 +56,15 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     }
     if (SameText(wsNext, u"CONSTRAINT"sv)) {
         p_oConstraint = std::make_unique<TDBConstraint>();
-        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, false, false);
+        ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, false, false);
     } else if (ConstraintKeywordType(wsNext) != dbctNone) {
         p_oConstraint = std::make_unique<TDBConstraint>();
-        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, true, false);
+        ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, false);
     } else {
         p_oField = std::make_unique<TQVSQLField>();
         auto oFieldConstraint = std::make_unique<TDBConstraint>();
         bool bConstraintReturned = false;
-        ParseWideField(wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
+        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
                        p_pFurtherConstraints);
         if (bConstraintReturned)
             p_oConstraint = std::move(oFieldConstraint);
@@ -107,12 +101,14 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
         return;
     SkipWideToken();
     bool bEnded = false;
-    const WideString wsContext(u"CREATE TABLE");  // made once, not once per item
+    // Made once, not once per item: the items never change the table's name.
+    const WideString wsContext(u"CREATE TABLE");
+    const WideString wsTableName = TableNameForConstraints(p_oTable);
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
-        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, p_oTable, &oFurther);
+        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther);
         AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
 }
