@@ -240,8 +240,21 @@ int CompareText(WideStringView p_wsA, WideStringView p_wsB) {
     return p_wsA.size() < p_wsB.size() ? -1 : 1;
 }
 
-bool SameText(WideStringView p_wsA, WideStringView p_wsB) {
-    return p_wsA.size() == p_wsB.size() && CompareText(p_wsA, p_wsB) == 0;
+bool SameTextOfEqualLength(WideStringView p_wsA, WideStringView p_wsB) {
+    const std::size_t n = p_wsA.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t a = p_wsA[i];
+        const char16_t b = p_wsB[i];
+        if (a == b) continue;
+        if ((a | b) < 0x80) {
+            // Two different ASCII units match only as the two cases of one letter.
+            const char16_t lower = static_cast<char16_t>(a | 0x20);
+            if (lower != (b | 0x20) || lower < u'a' || lower > u'z') return false;
+            continue;
+        }
+        if (FoldCaseFast(a) != FoldCaseFast(b)) return false;
+    }
+    return true;
 }
 
 bool SameUpperCase(WideStringView p_wsA, WideStringView p_wsB) {

@@ -44,7 +44,12 @@ WideString LowerCase(WideStringView p_wsText);
 // Case-insensitive ordinal comparison: simple case folding, then code-unit order.
 // Returns <0, 0 or >0.
 int CompareText(WideStringView p_wsA, WideStringView p_wsB);
-bool SameText(WideStringView p_wsA, WideStringView p_wsB);
+// SameText for two texts of the same length.
+bool SameTextOfEqualLength(WideStringView p_wsA, WideStringView p_wsB);
+// Texts of different lengths never match: that answer needs no call.
+inline bool SameText(WideStringView p_wsA, WideStringView p_wsB) {
+    return p_wsA.size() == p_wsB.size() && SameTextOfEqualLength(p_wsA, p_wsB);
+}
 // UpperCase(a) == UpperCase(b), without building either.
 bool SameUpperCase(WideStringView p_wsA, WideStringView p_wsB);
 // Case-sensitive ordinal comparison.

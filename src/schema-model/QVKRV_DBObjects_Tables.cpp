@@ -7,7 +7,6 @@
 #include "QVSQLScripter.h"
 #include "QVSQLUtil_Names.h"
 #include "QVStd.h"
-#include "QVWordTable.h"
 
 namespace qv {
 
@@ -21,7 +20,7 @@ struct TVarTypeKeyword {
 };
 
 // The type keywords a script may write, in the order they are looked up.
-const TVarTypeKeyword g_aVarTypeKeywords[] = {
+constexpr TVarTypeKeyword g_aVarTypeKeywords[] = {
     {u"VARCHAR", dbftVarchar},
     {u"CHAR", dbftChar},
     {u"TEXT", dbftText},
@@ -53,6 +52,15 @@ const TVarTypeKeyword g_aVarTypeKeywords[] = {
     {u"TIME", dbftTime},
     {u"DATETIME2", dbftDateTime2},
 };
+
+constexpr size_t LongestTypeKeyword()
+{
+    size_t iLongest = 0;
+    for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
+        iLongest = std::max(iLongest, std::char_traits<char16_t>::length(l_oEntry.m_wsKeyword));
+    return iLongest;
+}
+constexpr size_t c_iLongestTypeKeyword = LongestTypeKeyword();
 
 bool IsSizedType(TQVSQLVarType p_kType)
 {
@@ -149,15 +157,35 @@ TQVSQLVarType StringToSQLVarType(const WideString& p_wsOwner, const WideString& 
 {
     if (!p_wsOwner.empty())
         return dbftUnknownOrUDDT;
-    // Every column and parameter looks its type up: by folded word, not entry by entry.
-    static const TQVWordTable<TQVSQLVarType> s_oTable = [] {
-        TQVWordTable<TQVSQLVarType> oTable;
-        for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords)
-            oTable.Add(l_oEntry.m_wsKeyword, l_oEntry.m_kType);
-        return oTable;
+    // Every column and parameter looks its type up: only the keywords of the word's length
+    // are compared, folded once here, in table order.
+    struct TByLength {
+        std::vector<std::pair<WideString, TQVSQLVarType>> m_aWords[c_iLongestTypeKeyword + 1];
+    };
+    static const TByLength s_oIndex = [] {
+        TByLength oIndex;
+        for (const TVarTypeKeyword& l_oEntry : g_aVarTypeKeywords) {
+            WideString wsFolded = FoldCase(l_oEntry.m_wsKeyword);
+            oIndex.m_aWords[wsFolded.size()].emplace_back(std::move(wsFolded), l_oEntry.m_kType);
+        }
+        return oIndex;
     }();
-    const TQVSQLVarType* pType = s_oTable.Find(p_wsKeyword);
-    return pType != nullptr ? *pType : dbftUnknownOrUDDT;
+    const size_t iLength = p_wsKeyword.size();
+    if (iLength > c_iLongestTypeKeyword)
+        return dbftUnknownOrUDDT;
+    for (const auto& [wsFolded, kType] : s_oIndex.m_aWords[iLength]) {
+        size_t i = 0;
+        for (; i < iLength; ++i) {
+            const char16_t c = p_wsKeyword[i];
+            const char16_t cFolded =
+                c >= 0x80 ? FoldCaseChar(c) : (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+            if (cFolded != wsFolded[i])
+                break;
+        }
+        if (i == iLength)
+            return kType;
+    }
+    return dbftUnknownOrUDDT;
 }
 
 WideString NullTypeToString(TQVSQLNullType p_kNullType)

@@ -229,7 +229,7 @@ public:
     WideStringView ReadBodyTokenText();
 
 protected:
-    WideString FoldTypeSynonym(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool& p_bFolded);
+    bool FoldTypeSynonym(WideString& p_wsKeyword, class TQVSQLType* p_oType);
     void ParseTypeSize(const WideString& p_wsKeyword, class TQVSQLType* p_oType, bool p_bAllowMax);
     void ParseTypePrecisionScale(const WideString& p_wsKeyword, class TQVSQLType* p_oType);
     void ParseXmlTypeArguments(class TQVSQLType* p_oType);
@@ -310,14 +310,18 @@ public:
     // One table item and, with p_bExpectSeparator, the "," or ")" after it (")" or anything
     // else sets p_bEnded; a GO is left unread). A column comes back in p_oField, a table
     // constraint or a column's first constraint in p_oConstraint; with p_pFurtherConstraints
-    // a column's further constraints are appended there.
+    // a column's further constraints are appended there. p_wsTableName is what
+    // TableNameForConstraints gives for the table the item belongs to.
     void ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
                         std::unique_ptr<class TDBConstraint>& p_oConstraint,
                         std::unique_ptr<class TQVSQLField>& p_oField, bool& p_bEnded,
-                        class TQVSQLTable* p_oTable,
+                        const WideString& p_wsTableName,
                         std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
 
 protected:
+    // The object part of a table's name, or its simple name (the result table of a
+    // function): what the made-up names of its unnamed constraints are made from.
+    static WideString TableNameForConstraints(const class TQVSQLTable* p_oTable);
     void AddTableConstraint(class TQVSQLTable* p_oTable, std::unique_ptr<class TDBConstraint> p_oConstraint);
     // What one table item gave (each part may be empty) goes to the table, constraints
     // through AddTableConstraint.

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsBlank(char16_t p_c) { return p_c == u' ' || p_c == u'\t' || p_c == u'\r' || p_c == u'\n'; }
@@ -23,7 +25,7 @@ bool IsBlank(char16_t p_c) { return p_c == u' ' || p_c == u'\t' || p_c == u'\r' 
 WideString AlterTextAsCreate(const WideString& p_wsText)
 {
     for (size_t i = 0; i + 5 <= p_wsText.size(); ++i) {
-        if ((i == 0 || IsBlank(p_wsText[i - 1])) && SameText(p_wsText.substr(i, 5), u"ALTER") &&
+        if ((i == 0 || IsBlank(p_wsText[i - 1])) && SameText(p_wsText.substr(i, 5), u"ALTER"sv) &&
             (i + 5 == p_wsText.size() || IsBlank(p_wsText[i + 5])))
             return p_wsText.substr(0, i) + u"CREATE" + p_wsText.substr(i + 5);
     }
@@ -35,7 +37,7 @@ WideString AlterTextAsCreate(const WideString& p_wsText)
 void TDBSQLParser::ParseAlter()
 {
     WideString wsWord = PeekWideToken();
-    if (SameText(wsWord, u"PROCEDURE") || SameText(wsWord, u"PROC")) {
+    if (SameText(wsWord, u"PROCEDURE"sv) || SameText(wsWord, u"PROC"sv)) {
         SkipWideToken();
         auto oName = std::make_unique<TQVSQLObjectName>();
         try {
@@ -51,7 +53,7 @@ void TDBSQLParser::ParseAlter()
         }
         return;
     }
-    if (SameText(wsWord, u"TABLE")) {
+    if (SameText(wsWord, u"TABLE"sv)) {
         SkipWideToken();
         ParseAlterTable();
         return;
@@ -67,28 +69,28 @@ void TDBSQLParser::ParseAlterTable()
     TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
-    if (SameText(PeekToken(), u"WITH")) {
+    if (SameText(PeekToken(), u"WITH"sv)) {
         SkipWideToken();
         WideString wsCheck = GetWideToken();
-        if (!SameText(wsCheck, u"CHECK") && !SameText(wsCheck, u"NOCHECK"))
+        if (!SameText(wsCheck, u"CHECK"sv) && !SameText(wsCheck, u"NOCHECK"sv))
             LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
     }
 
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"ADD")) {
+    if (SameText(wsNext, u"ADD"sv)) {
         SkipWideToken();
         while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName)) {
             if (EndOfFile() || PeekWideToken().empty())
                 break;
         }
-    } else if (SameText(wsNext, u"DROP")) {
+    } else if (SameText(wsNext, u"DROP"sv)) {
         SkipWideToken();
         WideString wsKind = GetWideToken();
-        if (SameText(wsKind, u"CONSTRAINT")) {
+        if (SameText(wsKind, u"CONSTRAINT"sv)) {
             WideString wsConstraint = ParseWideBracketsText();
             if (pTable != nullptr)
                 DropTableConstraint(pTable, wsConstraint);
-        } else if (SameText(wsKind, u"COLUMN")) {
+        } else if (SameText(wsKind, u"COLUMN"sv)) {
             WideString wsColumn = ParseWideBracketsText();
             if (pTable != nullptr)
                 DropTableColumn(pTable, wsColumn);
@@ -97,7 +99,7 @@ void TDBSQLParser::ParseAlterTable()
         } else {
             LogParseErrorWideFmt(u"ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"%s\" FOUND INSTEAD", wsKind);
         }
-    } else if (SameText(wsNext, u"ALTER")) {
+    } else if (SameText(wsNext, u"ALTER"sv)) {
         SkipWideToken();
         ParseAlterColumn(false, pTable, oName.get());
     } else {
@@ -120,14 +122,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     std::unique_ptr<TDBConstraint> oConstraint;
     bool bUnnamed = false;
     const TQVSQLConstraintType kKeyword = ConstraintKeywordType(wsWord);
-    if (SameText(wsWord, u"CONSTRAINT")) {
+    if (SameText(wsWord, u"CONSTRAINT"sv)) {
         oConstraint = std::make_unique<TDBConstraint>();
     } else if (kKeyword == dbctDefault) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         WideString wsFor = PeekWideToken();
-        if (!SameText(wsFor, u"FOR")) {
+        if (!SameText(wsFor, u"FOR"sv)) {
             LogParseErrorWideFmt(u"ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"%s\" found instead", wsFor);
         } else {
             SkipWideToken();
@@ -147,11 +149,11 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
                 pField->SetUnnamedDefault(true);
             }
         }
-    } else if (kKeyword != dbctNone && !SameText(wsWord, u"REFERENCES")) {
+    } else if (kKeyword != dbctNone && !SameText(wsWord, u"REFERENCES"sv)) {
         // PRIMARY KEY, UNIQUE, FOREIGN KEY and CHECK without a name of their own.
         oConstraint = std::make_unique<TDBConstraint>();
         bUnnamed = true;
-    } else if (SameText(wsWord, u"ALTER")) {
+    } else if (SameText(wsWord, u"ALTER"sv)) {
         SkipWideToken();
         ParseAlterColumn(false, p_oTable, p_oTableName);
     } else {
@@ -190,11 +192,11 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     }
 
     WideString wsToken = PeekWideToken();
-    if (wsToken == u",") {
+    if (wsToken == u","sv) {
         SkipWideToken();
         return false;
     }
-    if (SameText(wsToken, u"END"))
+    if (SameText(wsToken, u"END"sv))
         return true;
     SkipSemicolons();
     wsToken = PeekWideToken();
@@ -209,7 +211,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     const WideString wsTableName = p_oTableName->ObjectNameAsWideString();
     if (!p_bAdd) {
         WideString wsColumnWord = PeekWideToken();
-        if (!SameText(wsColumnWord, u"COLUMN")) {
+        if (!SameText(wsColumnWord, u"COLUMN"sv)) {
             LogParseWarningWideFmt(u"ALTER TABLE %s ALTER \"COLUMN\" expected, but \"%s\" found instead", wsTableName,
                                    wsColumnWord);
             return;
@@ -229,7 +231,8 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     std::unique_ptr<TQVSQLField> oField;
     std::vector<std::unique_ptr<TDBConstraint>> oFurther;
     bool bEnded = false;
-    ParseTableItem(u"ALTER TABLE", false, oConstraint, oField, bEnded, pReadFor, &oFurther);
+    ParseTableItem(u"ALTER TABLE", false, oConstraint, oField, bEnded, TableNameForConstraints(pReadFor),
+                   &oFurther);
 
     if (p_oTable == nullptr) {
         LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
@@ -298,24 +301,24 @@ void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& 
 bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck)
 {
     WideString wsWord = PeekWideToken();
-    p_bNoCheck = SameText(wsWord, u"NOCHECK");
-    if (!p_bNoCheck && !SameText(wsWord, u"CHECK"))
+    p_bNoCheck = SameText(wsWord, u"NOCHECK"sv);
+    if (!p_bNoCheck && !SameText(wsWord, u"CHECK"sv))
         return false;
     SkipWideToken();
     WideString wsConstraintWord = PeekWideToken();
-    if (!SameText(wsConstraintWord, u"CONSTRAINT")) {
+    if (!SameText(wsConstraintWord, u"CONSTRAINT"sv)) {
         LogParseErrorWideFmt(u"ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                              wsConstraintWord);
         return true;
     }
     SkipWideToken();
     WideString wsList;
-    if (SameText(PeekToken(), u"ALL")) {
+    if (SameText(PeekToken(), u"ALL"sv)) {
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
     } else {
         while (!EndOfFile()) {
             WideString wsName = ParseWideBracketsText();
-            if (PeekToken() != u",") {
+            if (PeekToken() != u","sv) {
                 wsList += wsName;
                 break;
             }

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // sp_bindrule before the CREATE RULE it names.
@@ -211,7 +213,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
     if (!FindRuleByText(wsRuleName, oRule))
         RaiseUnsplittableName(wsRuleName);
 
-    if (GetToken() != u",") {
+    if (GetToken() != u","sv) {
         LogParseErrorWide(u"SP_BINDRULE <RULE NAME> \",\" EXPECTED");
     } else {
         if (!ParseOptionalNamedParameter(
@@ -264,7 +266,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
         }
     }
 
-    if (PeekToken() == u",") {
+    if (PeekToken() == u","sv) {
         SkipWideToken();
         if (!ParseOptionalNamedParameter(u"@futureonly",
                                          u"EXEC dbo.sp_bindrule @rulename = ..., @objname = ..., @futureonly \"=\" "
@@ -293,7 +295,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
         int iThisPosition = iCount + 1;
-        if (PeekToken() == u"=") {
+        if (PeekToken() == u"="sv) {
             SkipWideToken();
             wsValue = ParseWideConstant(true, false);
             iThisPosition = 0;
@@ -316,12 +318,12 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         iPosition = iThisPosition;
 
         const WideString wsSeparator = PeekWideToken();
-        if (wsSeparator == u",") {
+        if (wsSeparator == u","sv) {
             SkipWideToken();
         } else {
             // The call ends at its batch's end, a ";", or the next statement of the batch.
-            if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";" ||
-                  IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END")))
+            if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";"sv ||
+                  IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END"sv)))
                 LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD",
                                      wsSeparator);
             break;
@@ -340,7 +342,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
     const WideString wsObject = StripUnicodePrefix(aValues[1]);
     const std::vector<WideString> oParts = SplitOutsideBrackets(wsObject);
     if (oParts.size() == 1) {
-        auto oRef = std::make_unique<TQVSQLUDDTRef>(UnbracketQuotedName(oParts[0]), SameText(aValues[2], u"futureonly"));
+        auto oRef = std::make_unique<TQVSQLUDDTRef>(UnbracketQuotedName(oParts[0]), SameText(aValues[2], u"futureonly"sv));
         if (oDefault != nullptr)
             BindUDDTDefaultNow(oRef, wsDefaultName, true);
         else

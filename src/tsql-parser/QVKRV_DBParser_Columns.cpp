@@ -13,15 +13,17 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // The words that may start a further clause of a column definition, after its type.
 bool StartsColumnClause(WideStringView p_wsToken)
 {
-    static const char16_t* const c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
-                                               u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
-                                               u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
-    for (const char16_t* wsWord : c_aWords)
+    static constexpr WideStringView c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
+                                                  u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
+                                                  u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
+    for (const WideStringView wsWord : c_aWords)
         if (SameText(p_wsToken, wsWord))
             return true;
     return false;
@@ -39,16 +41,16 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
     if (pType == nullptr)
         return;
     const WideString wsNull = TrimWide(CollapseWhitespace(pType->NullDef()));
-    if (SameText(wsNull, u"NULL"))
+    if (SameText(wsNull, u"NULL"sv))
         p_oField->SetNullType(dbntNull);
-    else if (SameText(wsNull, u"NOT NULL") || SameText(wsNull, u"NONULL"))
+    else if (SameText(wsNull, u"NOT NULL"sv) || SameText(wsNull, u"NONULL"sv))
         p_oField->SetNullType(dbntNotNull);
 }
 
 bool StartsNullOrIdentity(WideStringView p_wsToken)
 {
-    return SameText(p_wsToken, u"NOT") || SameText(p_wsToken, u"NULL") ||
-           SameText(p_wsToken, u"IDENTITY") || SameText(p_wsToken, u"ROWGUIDCOL");
+    return SameText(p_wsToken, u"NOT"sv) || SameText(p_wsToken, u"NULL"sv) ||
+           SameText(p_wsToken, u"IDENTITY"sv) || SameText(p_wsToken, u"ROWGUIDCOL"sv);
 }
 
 // The types whose COLLATE clause is read: user types and the character types.
@@ -97,7 +99,7 @@ TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
 // column may follow; only the table reader decides what may come after the column.
 bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition)
 {
-    if (p_wsToken == u")" || p_wsToken == u"," || SameText(p_wsToken, u"GO"))
+    if (p_wsToken == u")"sv || p_wsToken == u","sv || SameText(p_wsToken, u"GO"sv))
         return true;
     return p_bInFieldDefinition && StartsColumnClause(p_wsToken);
 }
@@ -131,12 +133,12 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
         auto oField = std::make_unique<TQVSQLConstraintField>();
         oField->SetName(ParseWideBracketsText());
         WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC")) {
+        if (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv)) {
             SkipWideToken();
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
         p_oList.push_back(std::move(oField));
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             return;
         SkipWideToken();
     }
@@ -153,7 +155,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
     WideString wsText;
     WideString wsNext = PeekWideToken();
     WideString wsWhite = WhiteSpaceTextAsWideString();
-    if (wsNext == u"(") {
+    if (wsNext == u"("sv) {
         int iDepth = 0;
         bool bFirst = true;
         for (;;) {
@@ -163,9 +165,9 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
             wsText += bFirst ? wsWhite : WhiteSpaceTextAsWideString();
             wsText += wsToken;
             bFirst = false;
-            if (wsToken == u"(")
+            if (wsToken == u"("sv)
                 ++iDepth;
-            else if (wsToken == u")" && --iDepth == 0)
+            else if (wsToken == u")"sv && --iDepth == 0)
                 break;
         }
     } else if (!wsNext.empty()) {
@@ -179,25 +181,25 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
             if (wsNext.empty())
                 break;
             {
-                if (wsNext == u"(") {
+                if (wsNext == u"("sv) {
                     ++iDepth;
-                } else if (wsNext == u")") {
+                } else if (wsNext == u")"sv) {
                     if (iDepth == 0)
                         break;
                     --iDepth;
-                } else if (iDepth == 0 && (wsNext == u"," || SameText(wsNext, u"PERSISTED") ||
-                                           (SameText(wsNext, u"NOT") &&
-                                            SameText(PeekNTokensWide(2), u"NOT PERSISTED")))) {
+                } else if (iDepth == 0 && (wsNext == u","sv || SameText(wsNext, u"PERSISTED"sv) ||
+                                           (SameText(wsNext, u"NOT"sv) &&
+                                            SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)))) {
                     break;
                 }
             }
         }
     }
     TQVFieldPersistType kPersisted = fptNone;
-    if (SameText(PeekToken(), u"PERSISTED")) {
+    if (SameText(PeekToken(), u"PERSISTED"sv)) {
         SkipWideToken();
         kPersisted = fptPersisted;
-    } else if (SameText(PeekNTokensWide(2), u"NOT PERSISTED")) {
+    } else if (SameText(PeekToken(), u"NOT"sv) && SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)) {
         SkipWideToken();
         SkipWideToken();
         kPersisted = fptNotPersisted;
@@ -208,7 +210,7 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
 
 WideString TDBSQLParser::ParseCollateClause()
 {
-    if (!SameText(PeekToken(), u"COLLATE"))
+    if (!SameText(PeekToken(), u"COLLATE"sv))
         return WideString();
     SkipWideToken();
     return GetWideToken();
@@ -220,20 +222,20 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
 {
     p_oClause = TQVIdentityClause();
     const WideStringView wsWord = PeekToken();
-    if (SameText(wsWord, u"ROWGUIDCOL"))
+    if (SameText(wsWord, u"ROWGUIDCOL"sv))
         p_oClause.m_bRowGuid = true;
-    else if (SameText(wsWord, u"IDENTITY"))
+    else if (SameText(wsWord, u"IDENTITY"sv))
         p_oClause.m_bIdentity = true;
     else
         return;
     SkipWideToken();
     auto ReadNumber = [this]() {
         WideString wsNumber = GetWideToken();
-        if (wsNumber == u"-" || wsNumber == u"+")
+        if (wsNumber == u"-"sv || wsNumber == u"+"sv)
             wsNumber += GetWideToken();
         return wsNumber;
     };
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         SkipWideToken();
         WideString wsSeed = ReadNumber();
         long long iValue = 0;
@@ -247,22 +249,22 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
             p_oClause.m_wsIncrement = wsIncrement;
         else
             LogParseErrorWideFmt(u"IDENTITY <seed>,<increment> EXPECTED, \"%s\" FOUND INSTEAD", wsIncrement);
-        if (GetToken() != u")")
+        if (GetToken() != u")"sv)
             LogParseErrorWide(u"IDENTITY (<seed>,<increment> \")\" not found");
     }
     p_oClause.m_bNotNull = true;
-    if (!SameText(PeekToken(), u"NOT"))
+    if (!SameText(PeekToken(), u"NOT"sv))
         return;
     SkipWideToken();
     WideString wsAfterNot = GetWideToken();
-    if (SameText(wsAfterNot, u"FOR")) {
+    if (SameText(wsAfterNot, u"FOR"sv)) {
         WideString wsReplication = GetWideToken();
-        if (SameText(wsReplication, u"REPLICATION"))
+        if (SameText(wsReplication, u"REPLICATION"sv))
             p_oClause.m_bNotForReplication = true;
         else
             LogParseErrorWideFmt(u"IDENTITY NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
                                  wsReplication);
-    } else if (SameText(wsAfterNot, u"NULL")) {
+    } else if (SameText(wsAfterNot, u"NULL"sv)) {
         p_oClause.m_bNotNull = true;
     } else {
         LogParseErrorWideFmt(
@@ -292,8 +294,10 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     TQVIdentityClause oClause;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
+    bool bRead = oClause.m_bIdentity || oClause.m_bRowGuid;
 
-    if (p_bReadDefault && SameText(PeekToken(), u"DEFAULT")) {
+    if (p_bReadDefault && SameText(PeekToken(), u"DEFAULT"sv)) {
+        bRead = true;
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -303,17 +307,22 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     }
 
     const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"NOT")) {
+    if (SameText(wsNext, u"NOT"sv)) {
+        bRead = true;
         SkipWideToken();
-        if (SameText(GetToken(), u"NULL"))
+        if (SameText(GetToken(), u"NULL"sv))
             p_oField->SetNullType(dbntNotNull);
         else
             LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
-    } else if (SameText(wsNext, u"NULL")) {
+    } else if (SameText(wsNext, u"NULL"sv)) {
+        bRead = true;
         SkipWideToken();
         p_oField->SetNullType(dbntNull);
     }
 
+    // With nothing read since the first look, the same token cannot start a clause now.
+    if (!bRead)
+        return;
     ParseIdentityClause(oClause);
     ApplyIdentityClause(p_oField, oClause);
 }
@@ -322,13 +331,14 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 // default and OUTPUT.
 void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
 {
+    // A column is never a parameter: the second cast only for what is not a column.
     auto* pField = dynamic_cast<TQVSQLField*>(p_oVar);
-    auto* pParam = dynamic_cast<TQVSQLParam*>(p_oVar);
+    auto* pParam = pField == nullptr ? dynamic_cast<TQVSQLParam*>(p_oVar) : nullptr;
 
     WideString wsName = ParseWideBracketsText();
     if (pParam != nullptr) {
         WideString wsLast = wsName;
-        while (wsLast == u"@") {
+        while (wsLast == u"@"sv) {
             wsLast = GetWideToken();
             if (wsLast.empty())
                 break;
@@ -338,7 +348,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
     p_oVar->SetNameAsWideString(wsName);
 
     bool bComputed = false;
-    if (SameText(PeekToken(), u"AS")) {
+    if (SameText(PeekToken(), u"AS"sv)) {
         SkipWideToken();
         if (pField != nullptr) {
             bComputed = true;
@@ -352,20 +362,21 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pField->SetIdentity(false);
         pField->SetNullType(dbntNone);
         pField->SetCollateTypeAsWideString(WideString());
-        bool bFileStream = SameText(PeekToken(), u"FILESTREAM");
+        bool bFileStream = SameText(PeekToken(), u"FILESTREAM"sv);
         if (bFileStream)
             SkipWideToken();
         pField->SetFileStream(bFileStream);
         if (TakesCollation(pField->FieldType()))
             pField->SetCollateTypeAsWideString(ParseCollateClause());
-        if (SameText(PeekNTokensWide(2), u"PRIMARY KEY")) {
+        // The two-token peek only where the first word can start the pair.
+        if (SameText(PeekToken(), u"PRIMARY"sv) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
             SkipWideToken();
             SkipWideToken();
             pField->SetPrimaryKey(true);
             // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
             // but it must not be left for the table reader, which would end the table there.
             const WideStringView wsKind = PeekToken();
-            if (SameText(wsKind, u"CLUSTERED") || SameText(wsKind, u"NONCLUSTERED"))
+            if (SameText(wsKind, u"CLUSTERED"sv) || SameText(wsKind, u"NONCLUSTERED"sv))
                 SkipWideToken();
         }
         ParseColumnNullability(pField, true);
@@ -374,12 +385,12 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
     if (pParam != nullptr) {
         pParam->SetParamAccessType(dbpatInput);
         pParam->SetDefaultValue(Variant::OfKind(varNull));
-        if (PeekToken() == u"=") {
+        if (PeekToken() == u"="sv) {
             SkipWideToken();
             pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
         }
         const WideStringView wsNext = PeekToken();
-        if (SameText(wsNext, u"OUT") || SameText(wsNext, u"OUTPUT")) {
+        if (SameText(wsNext, u"OUT"sv) || SameText(wsNext, u"OUTPUT"sv)) {
             SkipWideToken();
             pParam->SetParamAccessType(dbpatOutput);
         }
@@ -392,7 +403,7 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
                                     TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
 {
-    if (SameText(PeekToken(), u"DEFAULT")) {
+    if (SameText(PeekToken(), u"DEFAULT"sv)) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -403,13 +414,13 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     }
     WideString wsConstraintName;
     bool bNamed = false;
-    if (SameText(PeekToken(), u"CONSTRAINT")) {
+    if (SameText(PeekToken(), u"CONSTRAINT"sv)) {
         SkipWideToken();
         wsConstraintName = ParseWideBracketsText();
         bNamed = true;
     }
     const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"DEFAULT")) {
+    if (SameText(wsNext, u"DEFAULT"sv)) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
@@ -466,15 +477,15 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
 
 TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord)
 {
-    if (SameText(p_wsWord, u"PRIMARY"))
+    if (SameText(p_wsWord, u"PRIMARY"sv))
         return dbctPrimaryKey;
-    if (SameText(p_wsWord, u"FOREIGN") || SameText(p_wsWord, u"REFERENCES"))
+    if (SameText(p_wsWord, u"FOREIGN"sv) || SameText(p_wsWord, u"REFERENCES"sv))
         return dbctForeignKey;
-    if (SameText(p_wsWord, u"UNIQUE"))
+    if (SameText(p_wsWord, u"UNIQUE"sv))
         return dbctUnique;
-    if (SameText(p_wsWord, u"CHECK"))
+    if (SameText(p_wsWord, u"CHECK"sv))
         return dbctCheck;
-    if (SameText(p_wsWord, u"DEFAULT"))
+    if (SameText(p_wsWord, u"DEFAULT"sv))
         return dbctDefault;
     return dbctNone;
 }
@@ -482,7 +493,7 @@ TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord)
 bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
-    while (PeekToken() == u";") {
+    while (PeekToken() == u";"sv) {
         SkipWideToken();
         bAny = true;
     }
@@ -500,15 +511,15 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
             break;
         TQVSQLSortOrder kOrder = dbsoNone;
         WideString wsNext = PeekWideToken();
-        if (p_bSortOrder && (SameText(wsNext, u"ASC") || SameText(wsNext, u"DESC"))) {
+        if (p_bSortOrder && (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv))) {
             SkipWideToken();
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
         p_oConstraint->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(wsName, kOrder));
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator == u",")
+        if (wsSeparator == u","sv)
             continue;
-        if (wsSeparator != u")")
+        if (wsSeparator != u")"sv)
             LogParseErrorWideFmt(p_wsMessage, wsSeparator);
         break;
     }
@@ -519,21 +530,21 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 // unless CLUSTERED is written, as the server makes them.
 void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
-    WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"CLUSTERED")) {
+    const WideStringView wsNext = PeekToken();
+    if (SameText(wsNext, u"CLUSTERED"sv)) {
         SkipWideToken();
         p_oConstraint->SetClustered(true);
-    } else if (SameText(wsNext, u"NONCLUSTERED")) {
+    } else if (SameText(wsNext, u"NONCLUSTERED"sv)) {
         SkipWideToken();
         p_oConstraint->SetClustered(false);
     } else {
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
     }
-    if (PeekToken() == u"(")
+    if (PeekToken() == u"("sv)
         ParseConstraintColumns(p_oConstraint, true,
                                u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
     p_oConstraint->ClearWithOption(dbwoFillFactor);
-    if (SameText(PeekToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"sv))
         ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
 }
 
@@ -546,7 +557,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
     p_oConstraint->SetReferenceObjectName(std::move(oReference));
 
     WideString wsParen = PeekWideToken();
-    if (wsParen != u"(") {
+    if (wsParen != u"("sv) {
         LogParseErrorWide(u"FOREIGN KEY ... REFERENCES <name> \"(\" EXPECTED ");
         return;
     }
@@ -557,9 +568,9 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
             break;
         p_oConstraint->AddForeignFieldNameWide(wsName);
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator == u",")
+        if (wsSeparator == u","sv)
             continue;
-        if (wsSeparator != u")")
+        if (wsSeparator != u")"sv)
             LogParseErrorWideFmt(
                 u"FOREIGN KEY ... REFERENCES <name> (<field>... \",\" or \")\" EXPECTED, \"%s\" FOUND",
                 wsSeparator);
@@ -580,15 +591,15 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
 void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
     WideString wsToken = GetWideToken();
-    if (SameText(wsToken, u"NOT")) {
+    if (SameText(wsToken, u"NOT"sv)) {
         WideString wsFor = PeekWideToken();
-        bool bFor = SameText(wsFor, u"FOR");
+        bool bFor = SameText(wsFor, u"FOR"sv);
         if (bFor)
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"CONSTRAINT ... CHECK NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD", wsFor);
         WideString wsReplication = PeekWideToken();
-        bool bReplication = SameText(wsReplication, u"REPLICATION");
+        bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
         if (bReplication)
             SkipWideToken();
         else
@@ -599,7 +610,7 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
             wsToken = GetWideToken();
         }
     }
-    if (wsToken != u"(") {
+    if (wsToken != u"("sv) {
         LogParseErrorWideFmt(u"CONSTRAINT ... CHECK \"(\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
         return;
     }
@@ -609,9 +620,9 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
         WideString wsNext = GetWideToken();
         if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
-        if (wsNext == u"(")
+        if (wsNext == u"("sv)
             ++iDepth;
-        else if (wsNext == u")" && --iDepth == 0)
+        else if (wsNext == u")"sv && --iDepth == 0)
             break;
         if (!wsText.empty() && WhiteSpaceBeforeToken())
             wsText += u' ';
@@ -641,12 +652,12 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 
     WideString wsKeyword = GetWideToken();
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
-    bool bForeign = SameText(wsKeyword, u"FOREIGN");
-    if (SameText(wsKeyword, u"REFERENCES") && !p_bInFieldDefintion)
+    bool bForeign = SameText(wsKeyword, u"FOREIGN"sv);
+    if (SameText(wsKeyword, u"REFERENCES"sv) && !p_bInFieldDefintion)
         LogParseErrorWide(u"\"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS");
-    if (SameText(wsKeyword, u"PRIMARY") || bForeign) {
+    if (SameText(wsKeyword, u"PRIMARY"sv) || bForeign) {
         WideString wsKey = GetWideToken();
-        if (!SameText(wsKey, u"KEY"))
+        if (!SameText(wsKey, u"KEY"sv))
             LogParseErrorWideFmt(
                 u"CONSTRAINT <name> PRIMARY/FOREIGN \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                 EscapeWideChars(wsKey));
@@ -699,10 +710,10 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
 {
     if (p_bForeign) {
-        if (PeekToken() == u"(")
+        if (PeekToken() == u"("sv)
             ParseConstraintColumns(p_oConstraint, false,
                                    u"CONSTRAINT FOREIGN KEY ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
-        if (!SameText(PeekToken(), u"REFERENCES")) {
+        if (!SameText(PeekToken(), u"REFERENCES"sv)) {
             LogParseErrorWide(u"FOREIGN KEY ... \"REFERENCES\" EXPECTED ");
             return;
         }
@@ -725,7 +736,7 @@ void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool 
     WideString wsValue;
     ParseDefaultWideValue(wsValue);
     WideString wsFor = GetWideToken();
-    if (!SameText(wsFor, u"FOR")) {
+    if (!SameText(wsFor, u"FOR"sv)) {
         LogParseErrorWideFmt(u"ALTER TABLE ... CONSTRAINT ... DEFAULT (...) \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
                              wsFor);
         return;
@@ -739,11 +750,11 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 {
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
-    while (SameText(PeekToken(), u"ON")) {
+    while (SameText(PeekToken(), u"ON"sv)) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
-        bool bDelete = SameText(wsEvent, u"DELETE");
-        bool bUpdate = SameText(wsEvent, u"UPDATE");
+        bool bDelete = SameText(wsEvent, u"DELETE"sv);
+        bool bUpdate = SameText(wsEvent, u"UPDATE"sv);
         if (!bDelete && !bUpdate)
             LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON \"DELETE\" OR "
                                  u"\"UPDATE\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
@@ -751,21 +762,21 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
         WideString wsAction = GetWideToken();
         bool bHaveAction = true;
         TQVSQLCascadeAction kAction = dbcaNoAction;
-        if (SameText(wsAction, u"NO")) {
+        if (SameText(wsAction, u"NO"sv)) {
             WideString wsWord = PeekWideToken();
-            if (SameText(wsWord, u"ACTION"))
+            if (SameText(wsWord, u"ACTION"sv))
                 SkipWideToken();
             else
                 LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON %s NO "
                                      u"\"ACTION\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
                                      wsEvent, wsWord);
-        } else if (SameText(wsAction, u"CASCADE")) {
+        } else if (SameText(wsAction, u"CASCADE"sv)) {
             kAction = dbcaCascade;
-        } else if (SameText(wsAction, u"SET")) {
+        } else if (SameText(wsAction, u"SET"sv)) {
             WideString wsWhat = GetWideToken();
-            if (SameText(wsWhat, u"NULL"))
+            if (SameText(wsWhat, u"NULL"sv))
                 kAction = dbcaSetNull;
-            else if (SameText(wsWhat, u"DEFAULT"))
+            else if (SameText(wsWhat, u"DEFAULT"sv))
                 kAction = dbcaSetDefault;
             else
                 LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... SET "
@@ -790,18 +801,18 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 
 void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekToken(), u"NOT"))
+    if (!SameText(PeekToken(), u"NOT"sv))
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
-    bool bFor = SameText(wsFor, u"FOR");
+    bool bFor = SameText(wsFor, u"FOR"sv);
     if (bFor)
         SkipWideToken();
     else
         LogParseErrorWideFmt(u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
                              wsFor);
     WideString wsReplication = PeekWideToken();
-    bool bReplication = SameText(wsReplication, u"REPLICATION");
+    bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
     if (bReplication)
         SkipWideToken();
     else
@@ -818,7 +829,7 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
 {
     SkipWideToken();  // WITH
-    bool bParenthesised = PeekToken() == u"(";
+    bool bParenthesised = PeekToken() == u"("sv;
     if (bParenthesised)
         SkipWideToken();
     while (!EndOfFile()) {
@@ -827,7 +838,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             break;
         TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
         WideString wsValue;
-        if (PeekToken() == u"=") {
+        if (PeekToken() == u"="sv) {
             SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
@@ -840,11 +851,11 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
                                  PeekWideToken());
         if (!p_bMultiple && !bParenthesised)
             break;
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }
-    if (bParenthesised && PeekToken() == u")")
+    if (bParenthesised && PeekToken() == u")"sv)
         SkipWideToken();
 }
 
@@ -857,19 +868,20 @@ void TDBSQLParser::ParseDefaultWideValue(WideString& p_wsDefaultValue)
     int iDepth = 0;
     bool bFirst = true;
     for (;;) {
-        WideString wsToken = PeekWideToken();
+        // Appended before the skip, while the peeked text is still valid.
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty())
             break;
         bool bWhiteBefore = WhiteSpaceBeforeToken();
         if (bWhiteBefore && iDepth == 0 && !bFirst)
             break;
-        if (wsToken == u"(") {
+        if (wsToken == u"("sv) {
             ++iDepth;
-        } else if (wsToken == u")") {
+        } else if (wsToken == u")"sv) {
             if (iDepth == 0)
                 break;
             --iDepth;
-        } else if (wsToken == u"," && iDepth == 0) {
+        } else if (wsToken == u","sv && iDepth == 0) {
             break;
         }
         if (bWhiteBefore && !bFirst)

@@ -8,12 +8,14 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 }  // namespace
 
 WideString TDBSQLParser::ParseOptionalAuthorization() {
-    if (!SameText(PeekToken(), u"AUTHORIZATION"))
+    if (!SameText(PeekToken(), u"AUTHORIZATION"sv))
         return WideString();
     SkipWideToken();
     return ParseWideBracketsText();
@@ -26,11 +28,11 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oType = std::make_unique<TQVSQLUDDT>();
     oType->SetName(p_oObjectName->CopyCreate());
     const WideString wsWord = GetWideToken();
-    if (SameText(wsWord, u"AS")) {
-        if (SameText(GetToken(), u"TABLE")) {
+    if (SameText(wsWord, u"AS"sv)) {
+        if (SameText(GetToken(), u"TABLE"sv)) {
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
-            if (wsOpen != u"(") {
+            if (wsOpen != u"("sv) {
                 LogParseErrorWideFmt(u"CREATE TYPE <type name> AS TABLE \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                      wsOpen);
                 return;
@@ -40,36 +42,36 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             ParseTableItems(oTable.get());
             oType->SetTable(std::move(oTable));
         }
-    } else if (SameText(wsWord, u"EXTERNAL")) {
-        if (SameText(GetToken(), u"NAME")) {
+    } else if (SameText(wsWord, u"EXTERNAL"sv)) {
+        if (SameText(GetToken(), u"NAME"sv)) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
-            if (PeekToken() == u".") {
+            if (PeekToken() == u"."sv) {
                 SkipWideToken();
                 oType->SetExternalClassName(ParseWideBracketsText());
             }
             oType->SetSubType(ustExternalName);
         }
-    } else if (SameText(wsWord, u"FROM")) {
+    } else if (SameText(wsWord, u"FROM"sv)) {
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
-        if (PeekToken() == u"(") {
+        if (PeekToken() == u"("sv) {
             SkipWideToken();
             wsTypeDef += u"(" + GetWideToken();
             WideString wsClose = GetWideToken();
-            if (wsClose == u",") {
+            if (wsClose == u","sv) {
                 wsTypeDef += u"," + GetWideToken();
                 wsClose = GetWideToken();
             }
             wsTypeDef += u")";
-            if (wsClose != u")")
+            if (wsClose != u")"sv)
                 LogParseErrorWideFmt(u"CREATE TYPE ... FROM ...(...\")\" EXPECTED, \"%s\" FOUND INSTEAD", wsClose);
         }
         oType->SetTypeDef(wsTypeDef);
         WideString wsNot;
-        if (SameText(PeekToken(), u"NOT"))
+        if (SameText(PeekToken(), u"NOT"sv))
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
-        if (SameText(wsNull, u"NULL")) {
+        if (SameText(wsNull, u"NULL"sv)) {
             SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
@@ -142,11 +144,11 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     }
     WideString wsLabel = u"<INVALID>";
     WideString wsLogin;
-    if (SameText(wsNext, u"WITHOUT") || SameText(wsNext, u"FOR")) {
-        const bool bWithout = SameText(wsNext, u"WITHOUT");
+    if (SameText(wsNext, u"WITHOUT"sv) || SameText(wsNext, u"FOR"sv)) {
+        const bool bWithout = SameText(wsNext, u"WITHOUT"sv);
         SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
-        if (!SameText(wsLoginWord, u"LOGIN")) {
+        if (!SameText(wsLoginWord, u"LOGIN"sv)) {
             LogParseErrorWideFmt(u"CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsLoginWord);
             return;
         }
@@ -158,18 +160,18 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
             wsLogin = ParseWideBracketsText();
         }
     }
-    if (!SameText(PeekToken(), u"WITH"))
+    if (!SameText(PeekToken(), u"WITH"sv))
         return;
     SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
-    if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA")) {
+    if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA"sv)) {
         LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH \"DEFAULT_SCHEMA\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
                              wsLogin, wsSchemaWord);
         return;
     }
     SkipWideToken();
     const WideString wsEquals = PeekWideToken();
-    if (wsEquals != u"=") {
+    if (wsEquals != u"="sv) {
         LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH DEFAULT_SCHEMA \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
                              wsLogin, wsEquals);
         return;
@@ -180,7 +182,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
 
 void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
     const WideString wsFrom = PeekWideToken();
-    if (!SameText(wsFrom, u"FROM")) {
+    if (!SameText(wsFrom, u"FROM"sv)) {
         LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);
         return;
     }
@@ -192,24 +194,24 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
 
 void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!SameText(PeekToken(), u"VALIDATION"))
+    if (!SameText(PeekToken(), u"VALIDATION"sv))
         return;
     SkipWideToken();
     if (!ReadExpectedToken(u"=", u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead."))
         return;
     const WideString wsValidation = GetWideToken();
-    if (SameText(wsValidation, u"VALID_XML")) {
-        if (SameText(PeekToken(), u"WITH")) {
+    if (SameText(wsValidation, u"VALID_XML"sv)) {
+        if (SameText(PeekToken(), u"WITH"sv)) {
             SkipWideToken();
-            if (SameText(PeekToken(), u"SCHEMA"))
+            if (SameText(PeekToken(), u"SCHEMA"sv))
                 SkipWideToken();
-            if (SameText(PeekToken(), u"COLLECTION"))
+            if (SameText(PeekToken(), u"COLLECTION"sv))
                 SkipWideToken();
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
         }
-    } else if (!SameText(wsValidation, u"NONE") && !SameText(wsValidation, u"EMPTY") &&
-               !SameText(wsValidation, u"WELL_FORMED_XML")) {
+    } else if (!SameText(wsValidation, u"NONE"sv) && !SameText(wsValidation, u"EMPTY"sv) &&
+               !SameText(wsValidation, u"WELL_FORMED_XML"sv)) {
         LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION = \"NONE\"/\"EMPTY\"/\"WELL_FORMED_XML\"/\"VALID_XML\" "
                              u"expected, but \"%s\" found instead.",
                              wsValidation);
@@ -220,21 +222,21 @@ void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
     if (!ReadExpectedToken(u"=", p_wsLabel + u" \"=\" expected, but \"%s\" found instead."))
         return;
     const WideString wsValue = GetWideToken();
-    if (!SameText(wsValue, u"ON") && !SameText(wsValue, u"OFF"))
+    if (!SameText(wsValue, u"ON"sv) && !SameText(wsValue, u"OFF"sv))
         LogParseErrorWideFmt(p_wsLabel + u" = \"ON\"/\"OFF\" expected, but \"%s\" found instead.", wsValue);
 }
 
 // CREATE QUEUE q WITH STATUS = ON, RETENTION = OFF, ACTIVATION (...), POISON_MESSAGE_HANDLING (...)
 void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
-    if (!SameText(PeekToken(), u"WITH"))
+    if (!SameText(PeekToken(), u"WITH"sv))
         return;
     SkipWideToken();
     for (;;) {
         const WideString wsOption = GetWideToken();
-        if (SameText(wsOption, u"STATUS") || SameText(wsOption, u"RETENTION")) {
+        if (SameText(wsOption, u"STATUS"sv) || SameText(wsOption, u"RETENTION"sv)) {
             ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
-        } else if (SameText(wsOption, u"ACTIVATION") || SameText(wsOption, u"POISON_MESSAGE_HANDLING")) {
-            const bool bActivation = SameText(wsOption, u"ACTIVATION");
+        } else if (SameText(wsOption, u"ACTIVATION"sv) || SameText(wsOption, u"POISON_MESSAGE_HANDLING"sv)) {
+            const bool bActivation = SameText(wsOption, u"ACTIVATION"sv);
             if (!ReadExpectedToken(u"(",
                                    u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING \"(\"expected, but "
                                    u"\"%s\" found instead."))
@@ -242,10 +244,10 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
             if (bActivation) {
                 for (;;) {
                     const WideString wsSub = PeekWideToken();
-                    if (SameText(wsSub, u"STATUS")) {
+                    if (SameText(wsSub, u"STATUS"sv)) {
                         SkipWideToken();
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
-                    } else if (SameText(wsSub, u"PROCEDURE_NAME")) {
+                    } else if (SameText(wsSub, u"PROCEDURE_NAME"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
@@ -253,14 +255,14 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
-                    } else if (SameText(wsSub, u"MAX_QUEUE_READERS")) {
+                    } else if (SameText(wsSub, u"MAX_QUEUE_READERS"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
                                                u"expected, but \"%s\" found instead."))
                             return;
                         SkipWideToken();
-                    } else if (SameText(wsSub, u"EXECUTE")) {
+                    } else if (SameText(wsSub, u"EXECUTE"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"AS",
                                                u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
@@ -274,7 +276,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     } else {
                         break;
                     }
-                    if (PeekToken() != u",")
+                    if (PeekToken() != u","sv)
                         break;
                     SkipWideToken();
                 }
@@ -295,7 +297,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                                  wsOption);
             return;
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             return;
         SkipWideToken();
     }
@@ -304,7 +306,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
 // CREATE CONTRACT c [AUTHORIZATION o] ( m SENT BY INITIATOR | TARGET | ANY [, ...] )
 void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     for (;;) {
@@ -316,13 +318,13 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
                                u"CREATE CONTRACT (%s SENT \"BY\" expected, but \"%s\" found instead.", wsMessageType))
             return;
         const WideString wsParty = GetWideToken();
-        if (!SameText(wsParty, u"INITIATOR") && !SameText(wsParty, u"TARGET") && !SameText(wsParty, u"ANY")) {
+        if (!SameText(wsParty, u"INITIATOR"sv) && !SameText(wsParty, u"TARGET"sv) && !SameText(wsParty, u"ANY"sv)) {
             LogParseErrorWideFmt(
                 u"CREATE CONTRACT (%s SENT BY \"INITIATOR\"/\"TARGET\"/\"ANY\" expected, but \"%s\" found instead.",
                 wsMessageType, wsParty);
             return;
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }
@@ -338,12 +340,12 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
         return;
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     for (;;) {
         ParseWideBracketsText();
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }

@@ -17,6 +17,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // The CREATE kinds, in the order of the kind list.
@@ -254,25 +256,25 @@ void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
-    const bool bKnown = SameText(wsToken, u"IF") || SameText(wsToken, u"ALTER") || SameText(wsToken, u"EXEC") ||
-                        SameText(wsToken, u"EXECUTE") || SameText(wsToken, u"DROP");
-    if (SameText(wsToken, u"IF")) {
+    const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
+                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv);
+    if (SameText(wsToken, u"IF"sv)) {
         ParseIf();
-    } else if (SameText(wsToken, u"SET")) {
+    } else if (SameText(wsToken, u"SET"sv)) {
         ParseSet();
         SkipToNextStatement(false);
-    } else if (SameText(wsToken, u"CREATE")) {
+    } else if (SameText(wsToken, u"CREATE"sv)) {
         ParseCreate(false, false);
-    } else if (SameText(wsToken, u"ALTER")) {
+    } else if (SameText(wsToken, u"ALTER"sv)) {
         ParseAlter();
-    } else if (SameText(wsToken, u"EXEC") || SameText(wsToken, u"EXECUTE")) {
+    } else if (SameText(wsToken, u"EXEC"sv) || SameText(wsToken, u"EXECUTE"sv)) {
         ParseExec(false);
-    } else if (SameText(wsToken, u"DROP")) {
+    } else if (SameText(wsToken, u"DROP"sv)) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
         auto oOperation = std::make_unique<TScriptOperation>();
         ParseDrop(true, psNone, oOperation, oName);
-    } else if (IsBatchSeparator(wsToken) || wsToken == u";") {
+    } else if (IsBatchSeparator(wsToken) || wsToken == u";"sv) {
         // A separator, or the terminator of a statement that ended before its batch.
     } else {
         IgnoreParseSQLCommand();
@@ -298,36 +300,36 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     case ckClustered:
     case ckNonClustered: {
         WideString wsWord = wsKindWord;
-        if (SameText(wsWord, u"UNIQUE")) {
+        if (SameText(wsWord, u"UNIQUE"sv)) {
             bUnique = true;
             wsWord = GetWideToken();
         }
-        if (SameText(wsWord, u"CLUSTERED")) {
+        if (SameText(wsWord, u"CLUSTERED"sv)) {
             bClustered = true;
             SkipWideToken();
-        } else if (SameText(wsWord, u"NONCLUSTERED")) {
+        } else if (SameText(wsWord, u"NONCLUSTERED"sv)) {
             SkipWideToken();
         }
         break;
     }
     case ckSchema:
-        if (SameText(PeekToken(), u"AUTHORIZATION")) {
+        if (SameText(PeekToken(), u"AUTHORIZATION"sv)) {
             SkipWideToken();
             bFlag = true;
         }
         break;
     case ckXml: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"SCHEMA")) {
+        if (SameText(wsNext, u"SCHEMA"sv)) {
             SkipWideToken();
             const WideString wsAfter = PeekWideToken();
-            if (SameText(wsAfter, u"COLLECTION")) {
+            if (SameText(wsAfter, u"COLLECTION"sv)) {
                 SkipWideToken();
             } else {
                 LogParseErrorWideFmt(u"CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
                 bRunReader = false;
             }
-        } else if (SameText(wsNext, u"INDEX")) {
+        } else if (SameText(wsNext, u"INDEX"sv)) {
             SkipWideToken();
             kKind = ckPrimary;
         } else {
@@ -338,10 +340,10 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckPrimary: {
         const WideString wsNext = PeekWideToken();
-        if (wsNext == u"XML") {  // this one comparison is exact
+        if (wsNext == u"XML"sv) {  // this one comparison is exact
             SkipWideToken();
             const WideString wsAfter = PeekWideToken();
-            if (SameText(wsAfter, u"INDEX")) {
+            if (SameText(wsAfter, u"INDEX"sv)) {
                 SkipWideToken();
                 bFlag = true;
             } else {
@@ -356,9 +358,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckFullText: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"INDEX")) {
+        if (SameText(wsNext, u"INDEX"sv)) {
             SkipWideToken();
-        } else if (SameText(wsNext, u"CATALOG")) {
+        } else if (SameText(wsNext, u"CATALOG"sv)) {
             // Written without an existence guard, as scripts (and our own change scripts)
             // often do: read as the guarded form is.
             SkipWideToken();
@@ -374,14 +376,14 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckMessage: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"TYPE"))
+        if (SameText(wsNext, u"TYPE"sv))
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE MESSAGE \"TYPE\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
         break;
     }
     case ckRole:
-        if (SameText(PeekToken(), u"ROLE"))
+        if (SameText(PeekToken(), u"ROLE"sv))
             ParseWideBracketsText();
         break;
     default:
@@ -444,7 +446,7 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 void TDBSQLParser::SkipToBlockEnd() {
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"))
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"sv))
             return;
         SkipWideToken();
     }
@@ -457,10 +459,10 @@ void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
-        if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END")))
+        if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END"sv)))
             return;
         SkipWideToken();
-        if (wsToken == u";")
+        if (wsToken == u";"sv)
             return;  // the statement's terminator
     }
 }
@@ -481,10 +483,10 @@ void TDBSQLParser::IgnoreParseComments() {
 // tokenizer itself already skips ordinary comments.
 bool TDBSQLParser::IgnoreParseComment() {
     const WideString wsToken = PeekWideToken();
-    if (wsToken == u"/") {
+    if (wsToken == u"/"sv) {
         SkipWideToken();
         const WideString wsNext = PeekWideToken();
-        if (wsNext != u"*") {
+        if (wsNext != u"*"sv) {
             LogParseErrorWideFmt(u"EXPECTED \"/*\", ENCOUNTERED \"/%s\" INSTEAD", wsNext);
             return false;
         }
@@ -493,16 +495,16 @@ bool TDBSQLParser::IgnoreParseComment() {
             const WideString wsPart = GetWideToken();
             if (wsPart.empty())
                 break;
-            if (wsPart == u"*" && PeekToken() == u"/") {
+            if (wsPart == u"*"sv && PeekToken() == u"/"sv) {
                 SkipWideToken();
                 break;
             }
         }
         return true;
     }
-    if (wsToken == u"-") {
+    if (wsToken == u"-"sv) {
         SkipWideToken();
-        if (PeekToken() != u"-") {
+        if (PeekToken() != u"-"sv) {
             LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
             return false;
         }
@@ -510,9 +512,9 @@ bool TDBSQLParser::IgnoreParseComment() {
         // The rest of the current line, without reading into the next one.
         while (!EndOfFile()) {
             const WideString wsChar = PeekChar();
-            if (wsChar.empty() || wsChar == u"\r\n")
+            if (wsChar.empty() || wsChar == u"\r\n"sv)
                 break;
-            if (wsChar == u" " || wsChar == u"\t") {
+            if (wsChar == u" "sv || wsChar == u"\t"sv) {
                 SkipChar();
                 if (AccumulateText())
                     Text().Append(wsChar);
@@ -532,12 +534,12 @@ void TDBSQLParser::ParseSet() {
     const WideString wsOption = GetWideToken();
     const WideString wsValue = PeekWideToken();
     bool bValue = true;
-    if (SameText(wsValue, u"ON") || SameText(wsValue, u"OFF")) {
+    if (SameText(wsValue, u"ON"sv) || SameText(wsValue, u"OFF"sv)) {
         SkipWideToken();
-        bValue = SameText(wsValue, u"ON");
+        bValue = SameText(wsValue, u"ON"sv);
     }
     // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state.
-    if (SameText(wsOption, u"QUOTED_IDENTIFIER"))
+    if (SameText(wsOption, u"QUOTED_IDENTIFIER"sv))
         m_oSQLSetOptions->SetQuotedIdentifiers(bValue);
 }
 

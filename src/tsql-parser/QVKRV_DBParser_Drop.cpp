@@ -12,6 +12,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 struct TDropKindInfo {
@@ -45,19 +47,19 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     bool bExec = false;
     if (!p_bDropProcessed) {
         const WideString wsWord = PeekWideToken();
-        if (SameText(wsWord, u"DROP")) {
+        if (SameText(wsWord, u"DROP"sv)) {
             SkipWideToken();
-        } else if (SameText(wsWord, u"ALTER")) {
+        } else if (SameText(wsWord, u"ALTER"sv)) {
             ParseDropAlter();
             return;
-        } else if (SameText(wsWord, u"DISABLE")) {
+        } else if (SameText(wsWord, u"DISABLE"sv)) {
             ParseDisable();
             return;
-        } else if (SameText(wsWord, u"IF")) {
+        } else if (SameText(wsWord, u"IF"sv)) {
             SkipWideToken();
             ParseIf();
             return;
-        } else if (SameText(wsWord, u"EXEC") || SameText(wsWord, u"EXECUTE")) {
+        } else if (SameText(wsWord, u"EXEC"sv) || SameText(wsWord, u"EXECUTE"sv)) {
             bExec = true;
         } else {
             LogParseErrorWideFmt(u"EXPECTED IF EXISTS ... \"EXEC(UTE)\", BUT \"%s\" FOUND INSTEAD.", wsWord);
@@ -81,7 +83,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     if (bExec) {
         SkipWideToken();  // EXEC or EXECUTE
         const WideString wsProc = PeekWideToken();
-        if (SameText(wsProc, u"SP_DROPTYPE")) {
+        if (SameText(wsProc, u"SP_DROPTYPE"sv)) {
             SkipWideToken();
             bool bUnicode = false;
             WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
@@ -93,24 +95,24 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
             AddDrop(sotUDT);
             return;
         }
-        const bool bDbo = SameText(wsProc, u"dbo");
-        if (!bDbo && !SameText(wsProc, u"sys")) {
+        const bool bDbo = SameText(wsProc, u"dbo"sv);
+        if (!bDbo && !SameText(wsProc, u"sys"sv)) {
             LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\"/\"sys\", BUT \"%s\" FOUND INSTEAD.", wsProc);
             return;
         }
         SkipWideToken();
         const WideString wsDot = PeekWideToken();
-        if (wsDot != u".") {
+        if (wsDot != u"."sv) {
             LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\", BUT \"%s\" FOUND INSTEAD.", wsDot);
             return;
         }
         SkipWideToken();
         const WideString wsName = PeekWideToken();
-        if (bDbo && !SameText(wsName, u"sp_fulltext_catalog")) {
+        if (bDbo && !SameText(wsName, u"sp_fulltext_catalog"sv)) {
             LogParseErrorWideFmt(u"EXPECTED EXEC dbo. \"sp_fulltext_catalog\", BUT \"%s\" FOUND INSTEAD.", wsName);
             return;
         }
-        if (!bDbo && !SameText(wsName, u"sp_dropextendedproperty")) {
+        if (!bDbo && !SameText(wsName, u"sp_dropextendedproperty"sv)) {
             LogParseErrorWideFmt(u"EXPECTED EXEC sys. \"sp_dropextendedproperty\", BUT \"%s\" FOUND INSTEAD.",
                                  wsName);
             return;
@@ -122,20 +124,20 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     }
 
     const WideString wsKind = GetWideToken();
-    if (SameText(wsKind, u"INDEX")) {
+    if (SameText(wsKind, u"INDEX"sv)) {
         ParseObjectName(p_oSQLObjectName.get());
         ParseDropIndexOnClause(p_oSQLObjectName.get());
         p_oOperation.reset();
     } else {
         bool bKnown = false;
         TScriptOperationTargetType kTarget = sotUnknown;
-        if (SameText(wsKind, u"XML")) {
+        if (SameText(wsKind, u"XML"sv)) {
             const WideString wsSchema = GetWideToken();
-            if (!SameText(wsSchema, u"SCHEMA")) {
+            if (!SameText(wsSchema, u"SCHEMA"sv)) {
                 LogParseErrorWideFmt(u"DROP XML \"SCHEMA\" EXPECTED , \"DROP XML %s FOUND INSTEAD", wsSchema);
             } else {
                 const WideString wsCollection = GetWideToken();
-                if (SameText(wsCollection, u"COLLECTION")) {
+                if (SameText(wsCollection, u"COLLECTION"sv)) {
                     bKnown = true;
                     kTarget = sotXmlSchemaCollection;
                 } else {
@@ -158,7 +160,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         }
         ParseObjectName(p_oSQLObjectName.get());
         const bool bSystemTable =
-            kTarget == sotTable && SameText(p_oSQLObjectName->ObjectNameAsWideString(), u"dtproperties");
+            kTarget == sotTable && SameText(p_oSQLObjectName->ObjectNameAsWideString(), u"dtproperties"sv);
         if (!(bSystemTable && m_bFilterSystemObjects))
             AddDrop(kTarget);
     }
@@ -171,7 +173,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
 
 // DROP INDEX IX ON dbo.T
 void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName) {
-    if (!SameText(PeekToken(), u"ON"))
+    if (!SameText(PeekToken(), u"ON"sv))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
@@ -189,15 +191,15 @@ void TDBSQLParser::ParseDropAlter() {
     if (!ReadExpectedToken(u"ALTER",
                            u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)"))
         return;
-    if (!SameText(PeekToken(), u"TABLE"))
+    if (!SameText(PeekToken(), u"TABLE"sv))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
-    if (!SameText(PeekToken(), u"DROP"))
+    if (!SameText(PeekToken(), u"DROP"sv))
         return;
     SkipWideToken();
-    if (!SameText(PeekToken(), u"CONSTRAINT"))
+    if (!SameText(PeekToken(), u"CONSTRAINT"sv))
         return;
     SkipWideToken();
     ParseWideBracketsText();
@@ -205,21 +207,21 @@ void TDBSQLParser::ParseDropAlter() {
 
 // DISABLE TRIGGER tr ON { DATABASE | ALL SERVER | table }, inside a guard; nothing is kept.
 void TDBSQLParser::ParseDisable() {
-    if (!SameText(GetToken(), u"DISABLE") || !SameText(PeekToken(), u"TRIGGER"))
+    if (!SameText(GetToken(), u"DISABLE"sv) || !SameText(PeekToken(), u"TRIGGER"sv))
         return;
     SkipWideToken();
     TQVSQLObjectName oTriggerName;
     ParseObjectName(&oTriggerName);
-    if (!SameText(PeekToken(), u"ON"))
+    if (!SameText(PeekToken(), u"ON"sv))
         return;
     SkipWideToken();
     const WideString wsTarget = PeekWideToken();
-    if (SameText(wsTarget, u"DATABASE")) {
+    if (SameText(wsTarget, u"DATABASE"sv)) {
         SkipWideToken();
-    } else if (SameText(wsTarget, u"ALL")) {
+    } else if (SameText(wsTarget, u"ALL"sv)) {
         SkipWideToken();
         const WideString wsServer = PeekWideToken();
-        if (SameText(wsServer, u"SERVER"))
+        if (SameText(wsServer, u"SERVER"sv))
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // 'x' gives x; any other text is returned as it is.
@@ -55,7 +57,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
             continue;
         SkipWideToken();
         const WideString wsDot = PeekWideToken();
-        if (wsDot == u".")
+        if (wsDot == u"."sv)
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"EXEC " + wsOwner + u" \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
@@ -66,10 +68,10 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         // Only the schema-version call of the web membership scripts is read (and dropped);
         // any other bracketed procedure is left to the main loop.
         const WideString wsFirst = ParseWideBracketsText();
-        if (PeekToken() == u".") {
+        if (PeekToken() == u"."sv) {
             SkipWideToken();
             const WideString wsSecond = ParseWideBracketsText();
-            if (SameText(wsFirst, u"dbo") && SameText(wsSecond, u"aspnet_RegisterSchemaVersion")) {
+            if (SameText(wsFirst, u"dbo"sv) && SameText(wsSecond, u"aspnet_RegisterSchemaVersion"sv)) {
                 TQVSQLParams oParams;
                 ParseExecParameters(wsSecond, oParams);
             }
@@ -92,7 +94,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         }
     }
 
-    if (p_bExpectBlockEnd && SameText(PeekToken(), u"END"))
+    if (p_bExpectBlockEnd && SameText(PeekToken(), u"END"sv))
         SkipWideToken();
 }
 
@@ -107,7 +109,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         if (wsNext.front() == u'@') {
             SkipWideToken();
             WideString wsValue;
-            if (PeekToken() == u"=") {
+            if (PeekToken() == u"="sv) {
                 SkipWideToken();
                 wsValue = ParseWideConstant(false, false);
             }
@@ -120,7 +122,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         } else {
             p_oParams.AddValue(ParseWideConstant(false, false));
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             return;
         SkipWideToken();
     }
@@ -133,7 +135,7 @@ bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, 
         return true;
     SkipWideToken();
     const WideString wsToken = GetWideToken();
-    if (wsToken == u"=")
+    if (wsToken == u"="sv)
         return true;
     LogParseErrorWideFmt(p_wsErrorFormat, wsToken);
     IgnoreParseSQLCommand();
@@ -168,10 +170,10 @@ void TDBSQLParser::ParseExecSPAddType() {
     oType->SetName(std::make_unique<TQVSQLObjectName>(RemoveEnclosingQuotes(ParseWideUnicodeConstant(bUnicode, true))));
 
     WideString wsToken = GetWideToken();
-    if (wsToken == u",") {
+    if (wsToken == u","sv) {
         oType->SetTypeDef(ParseWideConstant(true, false));
         wsToken = GetWideToken();
-        if (wsToken == u",")
+        if (wsToken == u","sv)
             oType->SetNullDef(ParseWideConstant(true, false));
         else
             LogParseErrorWideFmt(u"EXEC SP_ADDTYPE '<NAME>', '<TYPE>' \",\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
@@ -194,7 +196,7 @@ void TDBSQLParser::ParseExecSPAddType() {
 
 void TDBSQLParser::ParseExecParens() {
     const WideString wsWord = PeekWideToken();
-    if (!SameText(wsWord, u"DECRYPT")) {
+    if (!SameText(wsWord, u"DECRYPT"sv)) {
         LogParseErrorWideFmt(u"EXEC(\"DECRYPT\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsWord);
         IgnoreParseSQLCommand();
         return;
@@ -205,9 +207,9 @@ void TDBSQLParser::ParseExecParens() {
         if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
         SkipWideToken();
-        if (wsNext == u"(")
+        if (wsNext == u"("sv)
             ++iDepth;
-        else if (wsNext == u")")
+        else if (wsNext == u")"sv)
             --iDepth;
     }
     IgnoreParseSQLCommand();
@@ -219,9 +221,9 @@ void TDBSQLParser::ParseExecSPFullTextDatabase() {
     WideString wsAction;
     if (!ReadNamedOrFirstArgument(u"sp_fulltext_database", u"@action", wsAction))
         return;
-    if (wsAction == u"enable") {
+    if (wsAction == u"enable"sv) {
         m_oDBStructure->SetFullTextDatabase(ftoEnabled);
-    } else if (wsAction == u"disable") {
+    } else if (wsAction == u"disable"sv) {
         m_oDBStructure->SetFullTextDatabase(ftoDisabled);
     } else {
         m_oDBStructure->SetFullTextDatabase(ftoUnknown);
@@ -274,9 +276,9 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
 // Inside the literal a doubled quote stands for one, and the literal's closing quote ends
 // the embedded statement as the end of the file would.
 void TDBSQLParser::ParseExecSPExecuteSQL() {
-    if (SameText(PeekToken(), u"@statement")) {
+    if (SameText(PeekToken(), u"@statement"sv)) {
         SkipWideToken();
-        if (PeekToken() == u"=")
+        if (PeekToken() == u"="sv)
             SkipWideToken();
     }
     if (!OpenEmbeddedLiteral(true)) {
@@ -284,7 +286,7 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         return;
     }
     try {
-        if (SameText(PeekToken(), u"CREATE")) {
+        if (SameText(PeekToken(), u"CREATE"sv)) {
             SkipWideToken();
             ParseCreate(false, false);
         }
@@ -334,7 +336,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     size_t iPosition = 1;
     for (;;) {
         const WideString wsConstant = ReadArgument();
-        if (PeekToken() == u"=") {
+        if (PeekToken() == u"="sv) {
             SkipWideToken();
             const WideString wsValue = ReadArgument();
             size_t iField = 0;
@@ -347,7 +349,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
         } else if (iPosition <= c_aExtPropParamNames.size()) {
             SetExtPropField(*oProp, iPosition - 1, wsConstant);
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
         ++iPosition;
@@ -359,8 +361,8 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     const WideString wsNext = PeekWideToken();
     if (IsBatchSeparator(wsNext))
         SkipWideToken();
-    else if (!EndOfFile() && !wsNext.empty() && wsNext != u";" && !IsStatementKeyword(wsNext) &&
-             !SameText(wsNext, u"END"))
+    else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
+             !SameText(wsNext, u"END"sv))
         LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
                                wsNext);
 
@@ -375,7 +377,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
 void TDBSQLParser::ParseExecSPRename() {
     auto oOldName = std::make_unique<TQVSQLObjectName>();
     ParseObjectNameFromConstant(oOldName.get());
-    if (PeekToken() != u",")
+    if (PeekToken() != u","sv)
         return;
     SkipWideToken();
     auto oNewName = std::make_unique<TQVSQLObjectName>();

@@ -7,6 +7,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsWord(WideStringView p_wsToken, const char16_t* p_wsWord) { return SameText(p_wsToken, p_wsWord); }
@@ -60,7 +62,7 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 }
 
 void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     for (;;) {
@@ -78,12 +80,12 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
         p_oIndex->AddColumn(std::move(oColumn));
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }
     const WideString wsToken = PeekWideToken();
-    if (wsToken == u")")
+    if (wsToken == u")"sv)
         SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
@@ -92,9 +94,9 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
 void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
-    if (PeekToken() != u"(") {
+    if (PeekToken() != u"("sv) {
         const WideString wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";")
+        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";"sv)
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         return;
     }
@@ -102,13 +104,13 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     if (IsWord(PeekToken(), u"FILEGROUP")) {
         SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
-        if (PeekToken() == u",") {
+        if (PeekToken() == u","sv) {
             SkipWideToken();
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         }
     } else {
         p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
-        if (PeekToken() == u",") {
+        if (PeekToken() == u","sv) {
             SkipWideToken();
             const WideString wsToken = PeekWideToken();
             if (IsWord(wsToken, u"FILEGROUP")) {
@@ -122,7 +124,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
         }
     }
     const WideString wsClose = PeekWideToken();
-    if (wsClose == u")")
+    if (wsClose == u")"sv)
         SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
@@ -132,7 +134,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
     bool bParen = false;
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         SkipWideToken();
         bParen = true;
     }
@@ -141,7 +143,7 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
         if (IsWord(wsOption, u"CHANGE_TRACKING")) {
             SkipWideToken();
             const WideString wsNext = PeekWideToken();
-            if (wsNext == u"=") {
+            if (wsNext == u"="sv) {
                 SkipWideToken();
                 p_oIndex->SetChangeTrackingOption(GetWideToken());
             } else if (IsWord(wsNext, u"AUTO") || IsWord(wsNext, u"MANUAL") || IsWord(wsNext, u"OFF")) {
@@ -156,18 +158,18 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
             }
         } else if (IsWord(wsOption, u"STOPLIST")) {
             SkipWideToken();
-            if (PeekToken() == u"=") {
+            if (PeekToken() == u"="sv) {
                 SkipWideToken();
                 p_oIndex->SetStopListOption(ReadNamePartText());
             }
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }
     if (bParen) {
         const WideString wsClose = PeekWideToken();
-        if (wsClose == u")")
+        if (wsClose == u")"sv)
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON (...) WITH ( ... \")\" EXPECTED, BUT \"%s\" "

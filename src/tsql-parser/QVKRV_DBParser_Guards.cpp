@@ -14,6 +14,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 // The select list of an IF EXISTS query.
 class TSQLColumns {
 public:
@@ -104,8 +106,8 @@ bool IsGuardedStatementWord(WideStringView p_wsToken) {
 
 // FROM-clause words that cannot be an alias.
 bool IsGuardAliasWord(const WideString& p_wsToken) {
-    if (p_wsToken.empty() || p_wsToken == u"," || p_wsToken == u")" || p_wsToken == u"(" || p_wsToken == u"." ||
-        IsStringLiteralToken(p_wsToken) || p_wsToken == u":")
+    if (p_wsToken.empty() || p_wsToken == u","sv || p_wsToken == u")"sv || p_wsToken == u"("sv || p_wsToken == u"."sv ||
+        IsStringLiteralToken(p_wsToken) || p_wsToken == u":"sv)
         return false;
     static const std::u16string_view c_aReserved[] = {u"WHERE", u"JOIN",  u"INNER", u"LEFT", u"RIGHT", u"FULL",
                                                       u"CROSS", u"OUTER", u"ON",    u"ORDER", u"GROUP", u"AS"};
@@ -166,9 +168,9 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
                 return false;
             }
             SkipWideToken();
-            if (wsToken == u"(")
+            if (wsToken == u"("sv)
                 ++m_iGuardDepth;
-            else if (wsToken == u")")
+            else if (wsToken == u")"sv)
                 --m_iGuardDepth;
         }
         if (!wsMatched.empty())
@@ -190,9 +192,9 @@ void TDBSQLParser::SkipRestOfGuard() {
         if (m_iGuardDepth <= 0 && IsGuardedStatementWord(wsToken))
             break;
         SkipWideToken();
-        if (wsToken == u"(") {
+        if (wsToken == u"("sv) {
             ++m_iGuardDepth;
-        } else if (wsToken == u")") {
+        } else if (wsToken == u")"sv) {
             if (--m_iGuardDepth == 0) {
                 // A condition may go on after the EXISTS: ... ) AND LOWER(x) != N'public'
                 if (!IsGuardedStatementWord(PeekToken()))
@@ -258,7 +260,7 @@ void TDBSQLParser::ParseIf() {
         ParseIfFullTextServiceProperty();
     } else if (IsWord(wsToken, u"NOT")) {
         ParseIfNot();
-    } else if (wsToken == u"(") {
+    } else if (wsToken == u"("sv) {
         ParseIfMicrosoftVersion();
     } else if (IsWord(wsToken, u"OBJECT_ID")) {
         ParseIfObjectID();
@@ -287,11 +289,11 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     SkipWideToken();
     WideString wsProc = ReadNamePartText();
-    if (SameText(wsProc, u"dbo") && PeekToken() == u".") {
+    if (SameText(wsProc, u"dbo"sv) && PeekToken() == u"."sv) {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
-    if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE")) {
+    if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE"sv)) {
         LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 EXEC(UTE) \"SP_FULLTEXT_DATABASE\" "
                              u"expected, \"%s\" found instead.",
                              wsProc);
@@ -303,7 +305,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
 
 void TDBSQLParser::ParseIfExistsGuard() {
     bool bParen = false;
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         SkipWideToken();
         bParen = true;
         m_iGuardDepth = 1;
@@ -314,7 +316,7 @@ void TDBSQLParser::ParseIfExistsGuard() {
     oName.reset();
     if (bParen) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken == u")" && m_iGuardDepth == 1) {
+        if (wsToken == u")"sv && m_iGuardDepth == 1) {
             SkipWideToken();
             m_iGuardDepth = 0;
         } else {
@@ -332,21 +334,21 @@ void TDBSQLParser::ParseIfExistsGuard() {
 }
 
 void TDBSQLParser::ParseIfObjectID() {
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
-    if (PeekToken() != u")") {
+    if (PeekToken() != u")"sv) {
         const WideString wsComma = PeekWideToken();
-        if (wsComma == u",")
+        if (wsComma == u","sv)
             SkipWideToken();
         else
             LogParseWarningWideFmt(u"IF OBJECT_ID(<object name> \",\" EXPECTED, \"%s\" FOUND INSTEAD.", wsComma);
         ParseWideUnicodeConstant(bUnicode, true);
     }
     const WideString wsClose = PeekWideToken();
-    if (wsClose != u")") {
+    if (wsClose != u")"sv) {
         LogParseErrorWideFmt(u"IF OBJECT_ID(<object name>... \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsClose);
         return;
     }
@@ -365,7 +367,7 @@ void TDBSQLParser::ParseIfObjectID() {
 // constant and dropped.
 void TDBSQLParser::ParseIfMicrosoftVersion() {
     WideString wsToken = PeekWideToken();
-    if (!SameText(wsToken, u"@@microsoftversion")) {
+    if (!SameText(wsToken, u"@@microsoftversion"sv)) {
         m_iGuardDepth = 1;
         GuardNotRecognised(FormatWide(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", {FormatArg(wsToken)}),
                            false);
@@ -373,7 +375,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     }
     SkipWideToken();
     wsToken = GetWideToken();
-    if (wsToken != u">") {
+    if (wsToken != u">"sv) {
         LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
         return;
     }
@@ -385,7 +387,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
     wsToken = GetWideToken();
-    if (wsToken != u")")
+    if (wsToken != u")"sv)
         LogParseErrorWideFmt(u"IF (...) EXEC ('...' \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
 }
 
@@ -398,7 +400,7 @@ void TDBSQLParser::ParseIfNot() {
     if (!MatchGuardOrReadOn(u"if not", {u"EXISTS", u"(", u"SELECT"}))
         return;
     const WideString wsColumn = PeekWideToken();
-    if (wsColumn == u"*" || wsColumn == u"1" || IsWord(wsColumn, u"name")) {
+    if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsWord(wsColumn, u"name")) {
         SkipWideToken();
     } else {
         GuardNotRecognised(FormatWide(u"if not exists ( select \"*\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
@@ -416,7 +418,7 @@ void TDBSQLParser::ParseIfNot() {
         ParseIfNotLogin();
         return;
     }
-    if (wsFirst == u":") {
+    if (wsFirst == u":"sv) {
         ParseIfNotDbo(wsFirst, wsError);
         return;
     }
@@ -439,7 +441,7 @@ void TDBSQLParser::ParseIfNotLogin() {
     }
     const WideString wsLogin = ParseWideConstant(true, false);
     const WideString wsClose = GetWideToken();
-    if (wsClose != u")") {
+    if (wsClose != u")"sv) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N'<user account>' \")\" EXPECTED, "
                              u"BUT %s FOUND INSTEAD",
                              wsClose);
@@ -476,7 +478,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         if (!Expect(u"AND") || !Expect(u"UID"))
             return;
         const WideString wsOperator = PeekWideToken();
-        if (wsOperator == u"<") {
+        if (wsOperator == u"<"sv) {
             if (!Expect(u"<") || !Expect(u"16382"))
                 return;
             wsKind = u"Add User";
@@ -488,11 +490,11 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         if (IsWord(PeekToken(), u"AND")) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
-        } else if (PeekToken() != u")") {
+        } else if (PeekToken() != u")"sv) {
             Expect(u")");
             return;
         }
-    } else if (PeekToken() != u")") {
+    } else if (PeekToken() != u")"sv) {
         Expect(u")");
         return;
     }
@@ -505,10 +507,10 @@ void TDBSQLParser::ParseIfNotSysUsers() {
 // FROM (or ":" not yet consumed).
 void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&) {
     WideString wsTable = p_wsFirst;
-    if (wsTable == u":") {
+    if (wsTable == u":"sv) {
         SkipWideToken();
         const WideString wsSecond = PeekWideToken();
-        if (wsSecond != u":") {
+        if (wsSecond != u":"sv) {
             GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM : \":\" EXPECTED, \"%s\" FOUND INSTEAD.",
                                           {FormatArg(wsSecond)}),
                                false);
@@ -520,7 +522,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     }
     if (IsWord(wsTable, u"dbo")) {
         const WideString wsDot = PeekWideToken();
-        if (wsDot != u".") {
+        if (wsDot != u"."sv) {
             GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
                                           {FormatArg(wsDot)}),
                                false);
@@ -580,12 +582,12 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     } else if (IsWord(wsTable, u"sysfulltextcatalogs")) {
         if (!MatchGuardOrReadOn(wsContext, {u"ftc", u"WHERE", u"ftc", u".", u"name", u"="}))
             return;
-        if (PeekToken() == u"N")
+        if (PeekToken() == u"N"sv)
             SkipWideToken();
         auto oCatalogName = std::make_unique<TQVSQLObjectName>();
         ParseObjectNameFromConstant(oCatalogName.get());
         const WideString wsClose = PeekWideToken();
-        if (wsClose != u")") {
+        if (wsClose != u")"sv) {
             GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs  WHERE name = N'<table>' "
                                           u"\")\" EXPECTED, \"%s\" FOUND INSTEAD.",
                                           {FormatArg(wsClose)}),
@@ -619,7 +621,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
 
 void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     const WideString wsFunction = p_bNameRead ? WideString(u"fn_listextendedproperty") : PeekWideToken();
-    if (wsFunction != u"fn_listextendedproperty") {
+    if (wsFunction != u"fn_listextendedproperty"sv) {
         GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM :: \"fn_listextendedproperty\" EXPECTED, \"%s\" FOUND "
                                       u"INSTEAD.",
                                       {FormatArg(wsFunction)}),
@@ -629,7 +631,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     if (!p_bNameRead)
         SkipWideToken();
     const WideString wsOpen = PeekWideToken();
-    if (wsOpen != u"(") {
+    if (wsOpen != u"("sv) {
         GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty \"(\" EXPECTED, \"%s\" FOUND "
                                       u"INSTEAD.",
                                       {FormatArg(wsOpen)}),
@@ -647,7 +649,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"%d\" FOUND "
                              u"INSTEAD.",
                              oParams.size());
-    if (PeekToken() != u")") {
+    if (PeekToken() != u")"sv) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> \")\" EXPECTED, \"%d\" "
                              u"FOUND INSTEAD.",
                              oParams.size());
@@ -656,12 +658,12 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     SkipWideToken();
     m_iGuardDepth = 0;
     bool bBlock = false;
-    if (PeekToken() == u"BEGIN") {
+    if (PeekToken() == u"BEGIN"sv) {
         SkipWideToken();
         bBlock = true;
     }
     const WideString wsExec = PeekWideToken();
-    if (wsExec != u"EXEC") {
+    if (wsExec != u"EXEC"sv) {
         LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ... \"EXEC\" EXPECTED, \"%d\" FOUND "
                              u"INSTEAD.",
                              wsExec);
@@ -673,7 +675,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
 
 void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString wsDot = PeekWideToken();
-    if (wsDot != u".") {
+    if (wsDot != u"."sv) {
         GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
                                       {FormatArg(wsDot)}),
                            false);
@@ -684,7 +686,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + wsCatalog;
     auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
-    if (wsCatalog == u"fn_listextendedproperty") {
+    if (wsCatalog == u"fn_listextendedproperty"sv) {
         // sys.fn_listextendedproperty is the same function as ::fn_listextendedproperty.
         ParseIfNotListExtendedProperty(true);
         return;
@@ -704,7 +706,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
         if (IsWord(PeekToken(), u"type")) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
-            while (PeekToken() == u",")
+            while (PeekToken() == u","sv)
                 if (!Match({u",", C}))
                     return;
             if (!Match({u")", u")"}))
@@ -736,8 +738,8 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
         }
         SkipWideToken();
         ParseAlter();
-    } else if (wsCatalog == u"check_constraints" || wsCatalog == u"views" || wsCatalog == u"triggers" ||
-               wsCatalog == u"database_principals" || wsCatalog == u"fulltext_indexes" || wsCatalog == u"stats") {
+    } else if (wsCatalog == u"check_constraints"sv || wsCatalog == u"views"sv || wsCatalog == u"triggers"sv ||
+               wsCatalog == u"database_principals"sv || wsCatalog == u"fulltext_indexes"sv || wsCatalog == u"stats"sv) {
         ParseIfNotSysCatalog(wsCatalog);
     } else {
         GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys. \"schemas\"/\"types\"/\"objects\"/\"indexes\"/"
@@ -753,7 +755,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     const WideString C = c_wsGuardConstant;
     const WideString wsContext = u"IF NOT EXISTS (SELECT * FROM sys." + p_wsCatalog;
     auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
-    const bool bAlias = p_wsCatalog == u"fulltext_indexes" || p_wsCatalog == u"stats";
+    const bool bAlias = p_wsCatalog == u"fulltext_indexes"sv || p_wsCatalog == u"stats"sv;
     WideString wsAlias;
     if (bAlias && !IsWord(PeekToken(), u"WHERE"))
         wsAlias = ReadNamePartText();
@@ -779,7 +781,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         } else if (!Match({u")"})) {
             return;
         }
-    } else if (wsWord == u"parent_class_desc") {
+    } else if (wsWord == u"parent_class_desc"sv) {
         if (!Match({u"parent_class_desc", u"=", C, u"AND", u"name", u"=", C, u")"}))
             return;
     } else {
@@ -793,7 +795,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
             } else {
                 if (!Match({u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")", u")"}))
                     return;
-                if (p_wsCatalog != u"check_constraints")
+                if (p_wsCatalog != u"check_constraints"sv)
                     LogParseWarningWideFmt(u"parent_object_id ENCOUNTERED FOR %s (%s)", wsAlias, p_wsCatalog);
             }
         } else if (!Match({u")"})) {
@@ -844,12 +846,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         int iDepth = 0;
         while (!EndOfFile()) {
             const WideString wsToken = PeekWideToken();
-            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")")))
+            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")"sv)))
                 break;
             SkipWideToken();
-            if (wsToken == u"(")
+            if (wsToken == u"("sv)
                 ++iDepth;
-            else if (wsToken == u")")
+            else if (wsToken == u")"sv)
                 --iDepth;
         }
     }
@@ -857,21 +859,21 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
-            if (SameText(wsTable, u"SYSOBJECTS"))
+            if (SameText(wsTable, u"SYSOBJECTS"sv))
                 kResult = sctSelectSysobjIDMatch;
-            else if (SameText(wsTable, u"SYSTYPES"))
+            else if (SameText(wsTable, u"SYSTYPES"sv))
                 kResult = sctSelectSystypesNameMatch;
-            else if (SameText(wsTable, u"SYSUSERS"))
+            else if (SameText(wsTable, u"SYSUSERS"sv))
                 kResult = sctSelectSysUsersNameMatch;
-            else if (SameText(wsTable, u"sys.triggers"))
+            else if (SameText(wsTable, u"sys.triggers"sv))
                 kResult = sctSelectSysDotParentClassDesc;
-            else if (SameText(wsTable, u"sys.views") || SameText(wsTable, u"sys.objects"))
+            else if (SameText(wsTable, u"sys.views"sv) || SameText(wsTable, u"sys.objects"sv))
                 kResult = sctSelectSysDotObjectID;
-            else if (SameText(wsTable, u"sys.foreign_keys") || SameText(wsTable, u"sys.check_constraints"))
+            else if (SameText(wsTable, u"sys.foreign_keys"sv) || SameText(wsTable, u"sys.check_constraints"sv))
                 kResult = sctSelectSysDotObjAndParentObjID;
-            else if (!oTables->Names().empty() && SameText(oTables->Names()[0], u"sys.xml_schema_collections"))
+            else if (!oTables->Names().empty() && SameText(oTables->Names()[0], u"sys.xml_schema_collections"sv))
                 kResult = sctSelectSysDotObjWhereSchemaID;
-            else if (SameText(wsTable, u"sysdatabases"))
+            else if (SameText(wsTable, u"sysdatabases"sv))
                 kResult = sctSelectSysDatabasesNameMatch;
             auto oCopy = std::make_unique<TQVSQLObjectName>();
             oCopy->Assign(p_oSQLObjectName);
@@ -894,22 +896,22 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
 // A select list of name (or [name]) is read like *: guards written by hand often use it.
 void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
     const WideString wsToken = PeekWideToken();
-    if (wsToken == u"*") {
+    if (wsToken == u"*"sv) {
         SkipWideToken();
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
-    if (wsToken == u"1") {
+    if (wsToken == u"1"sv) {
         SkipWideToken();
         p_oSelectColumns->SetIfExists1Col(true);
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name") && PeekToken() != u".") {
+    if (SameText(wsColumn, u"name"sv) && PeekToken() != u"."sv) {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
-    while (PeekToken() == u".") {
+    while (PeekToken() == u"."sv) {
         SkipWideToken();
         ReadNamePartText();
     }
@@ -919,7 +921,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
     const WideString C = c_wsGuardConstant;
     bool bParen = false;
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         SkipWideToken();
         ++m_iGuardDepth;
         bParen = true;
@@ -933,7 +935,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
     };
     auto ReadDotted = [&](const WideString& p_wsAlias, const WideString& p_wsColumn) {
         WideString wsToken = PeekWideToken();
-        if (wsToken != u".") {
+        if (wsToken != u"."sv) {
             Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s \".\" EXPECTED, \"%s\" FOUND INSTEAD",
                             {FormatArg(p_wsAlias), FormatArg(wsToken)}));
             return false;
@@ -947,7 +949,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         }
         return true;
     };
-    if (SameText(wsWord, u"ID")) {
+    if (SameText(wsWord, u"ID"sv)) {
         // = OBJECT_ID ( name ) AND then SYSSTAT & 0xf = n ) | OBJECTPROPERTY ( ID , 'Is...' ) = 1 |
         // XTYPE in (...) | TYPE = 'D'
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id", {u"=", u"OBJECT_ID", u"("}, wsError))
@@ -990,7 +992,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                  wsError))
                 return Fail(wsError);
             const WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
-            if (wsType != u"'D'")
+            if (wsType != u"'D'"sv)
                 return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = "
                                        u"'\"D\", BUT \"%s\" FOUND INSTEAD",
                                        {FormatArg(wsType)}));
@@ -998,19 +1000,19 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND %s",
                                    {FormatArg(wsNext)}));
         }
-    } else if (SameText(wsWord, u"NAME") || SameText(wsWord, u"parent_class_desc")) {
-        if (SameText(wsWord, u"parent_class_desc")) {
+    } else if (SameText(wsWord, u"NAME"sv) || SameText(wsWord, u"parent_class_desc"sv)) {
+        if (SameText(wsWord, u"parent_class_desc"sv)) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC", {u"=", C}, wsError))
                 return Fail(wsError);
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC = '??\?'", {u"AND", u"NAME"}, wsError))
                 return Fail(wsError);
         }
         const WideString wsEquals = PeekWideToken();
-        if (wsEquals != u"=")
+        if (wsEquals != u"="sv)
             return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
                                    {FormatArg(wsEquals)}));
         SkipWideToken();
-        if (PeekToken() == u"N")
+        if (PeekToken() == u"N"sv)
             SkipWideToken();
         p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
         p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
@@ -1020,7 +1022,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 return Fail(wsError);
             kResult = swctSysUsersMatch;
         }
-    } else if (SameText(wsWord, u"object_id")) {
+    } else if (SameText(wsWord, u"object_id"sv)) {
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id", {u"=", u"OBJECT_ID", u"("}, wsError))
             return Fail(wsError);
         ParseObjectNameFromConstant(p_oSQLObjectName);
@@ -1036,13 +1038,13 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"type", u"in", u"(", C}, wsError))
                     return Fail(wsError);
-                while (PeekToken() == u",") {
+                while (PeekToken() == u","sv) {
                     if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in (",
                                          {u",", C}, wsError))
                         return Fail(wsError);
                 }
                 const WideString wsClose = PeekWideToken();
-                if (wsClose != u")")
+                if (wsClose != u")"sv)
                     return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in "
                                            u"(... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                            {FormatArg(wsClose)}));
@@ -1050,7 +1052,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 --m_iGuardDepth;
             }
         }
-    } else if (SameText(wsWord, u"c")) {
+    } else if (SameText(wsWord, u"c"sv)) {
         if (!ReadDotted(u"c", u"schema_id"))
             return swctNone;
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.xml_schema_collections c, sys.schemas s WHERE c.schema_id ",
@@ -1058,15 +1060,15 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                               u"+", C, u"+", u"quotename", u"(", u"c", u".", u"name", u")", u")", u"="},
                              wsError))
             return Fail(wsError);
-        if (PeekToken() == u"N")
+        if (PeekToken() == u"N"sv)
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysSchemaIDMatch;
-    } else if (SameText(wsWord, u"st")) {
+    } else if (SameText(wsWord, u"st"sv)) {
         if (!ReadDotted(u"st", u"name"))
             return swctNone;
         const WideString wsEquals = PeekWideToken();
-        if (wsEquals != u"=")
+        if (wsEquals != u"="sv)
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = "
                                    u"ss.schema_id WHERE st.name \"=\" EXPECTED, \"%s\" FOUND INSTEAD",
                                    {FormatArg(wsEquals)}));
@@ -1086,16 +1088,16 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             wsOwner = wsOwner.substr(1, wsOwner.size() - 2);
         p_oSQLObjectName->SetOwnerNameAsWideString(wsOwner);
         kResult = swctSysTypeNameMatch;
-    } else if (SameText(wsWord, u"ftc")) {
+    } else if (SameText(wsWord, u"ftc"sv)) {
         if (!ReadDotted(u"ftc", u"name"))
             return swctNone;
         const WideString wsEquals = PeekWideToken();
-        if (wsEquals != u"=")
+        if (wsEquals != u"="sv)
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name \"=\", \"%s\" FOUND "
                                    u"INSTEAD",
                                    {FormatArg(wsEquals)}));
         SkipWideToken();
-        if (PeekToken() == u"N")
+        if (PeekToken() == u"N"sv)
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
@@ -1104,7 +1106,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                u"FOUND INSTEAD",
                                {FormatArg(wsWord)}));
     }
-    if (bParen && PeekToken() == u")") {
+    if (bParen && PeekToken() == u")"sv) {
         SkipWideToken();
         --m_iGuardDepth;
     }
@@ -1116,19 +1118,19 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
     while (bMore && !EndOfFile()) {
         bMore = false;
         WideString wsTable;
-        if (PeekToken() != u":") {
+        if (PeekToken() != u":"sv) {
             TQVSQLObjectName oName;
             ParseObjectName(&oName);
             wsTable = oName.ObjectNameAsWideString();
             const WideString& wsOwner = oName.OwnerNameAsWideString();
-            if (SameText(wsOwner, u"sys"))
+            if (SameText(wsOwner, u"sys"sv))
                 wsTable = u"sys." + wsTable;
-            else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"))
+            else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"sv))
                 LogParseWarningWideFmt(u"IF EXISTS (SELECT <cols> FROM \"dbo\" or \"sys\" expected.  \"%s\" found instead.",
                                        wsOwner);
         } else {
             SkipWideToken();
-            if (PeekToken() == u":") {
+            if (PeekToken() == u":"sv) {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
@@ -1138,12 +1140,12 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
         }
         WideString wsAlias;
         const WideString wsNext = PeekWideToken();
-        if (wsNext == u",") {
+        if (wsNext == u","sv) {
             SkipWideToken();
             bMore = true;
         } else if (IsGuardAliasWord(wsNext)) {
             wsAlias = ReadNamePartText();
-            if (PeekToken() == u",") {
+            if (PeekToken() == u","sv) {
                 SkipWideToken();
                 bMore = true;
             }
@@ -1157,7 +1159,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
                                       WideString& p_wsError, bool p_bWithParentheses) {
     if (p_bWithParentheses) {
         const WideString wsOpen = PeekWideToken();
-        if (wsOpen != u"(") {
+        if (wsOpen != u"("sv) {
             p_wsError = FormatWide(u"\"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsOpen)});
             return;
         }
@@ -1166,13 +1168,13 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     bool bComma = true;
     while (bComma && !EndOfFile()) {
         p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
-        bComma = PeekToken() == u",";
+        bComma = PeekToken() == u","sv;
         if (bComma)
             SkipWideToken();
     }
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
-        if (wsClose != u")") {
+        if (wsClose != u")"sv) {
             p_wsError = FormatWide(u"\")\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsClose)});
             return;
         }
@@ -1205,9 +1207,9 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
                                  i, wsConstant);
         }
         wsToken = GetWideToken();
-        if (wsToken == u",")
+        if (wsToken == u","sv)
             continue;
-        if (wsToken == u")") {
+        if (wsToken == u")"sv) {
             if (i < 2)
                 LogParseErrorWide(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, "
                                   u"BUT \")\" ENCOUNTED - TOO FEW CONSTANTS - 3 EXPECTED.");
@@ -1217,7 +1219,7 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
                              u"\"%s\" ENCOUNTERED INSTEAD.",
                              wsToken);
     }
-    if (wsToken != u")")
+    if (wsToken != u")"sv)
         LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \")\" EXPECTED, BUT "
                              u"\"%s\" ENCOUNTED.",
                              wsToken);
@@ -1236,7 +1238,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsWord(wsToken, u"END") || IsBatchSeparator(wsToken))
             break;
-        if (wsToken == u";") {
+        if (wsToken == u";"sv) {
             SkipWideToken();
             continue;
         }

@@ -11,15 +11,17 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord)
 {
-    if (SameText(p_wsWord, u"ENCRYPTION"))
+    if (SameText(p_wsWord, u"ENCRYPTION"sv))
         return dbvoEncryption;
-    if (SameText(p_wsWord, u"SCHEMABINDING"))
+    if (SameText(p_wsWord, u"SCHEMABINDING"sv))
         return dbvoSchemaBinding;
-    if (SameText(p_wsWord, u"VIEW_METADATA"))
+    if (SameText(p_wsWord, u"VIEW_METADATA"sv))
         return dbvoViewMetaData;
     return dbvoUnknown;
 }
@@ -58,7 +60,7 @@ TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_o
 bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName)
 {
     const WideString wsToken = GetWideToken();
-    if (!SameText(wsToken, u"ON")) {
+    if (!SameText(wsToken, u"ON"sv)) {
         LogParseErrorWideFmt(p_wsStatement + u" ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
         return false;
     }
@@ -93,20 +95,20 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
         return;
 
     std::unique_ptr<TDBConstraint> oIndex;
-    if (GetToken() == u"(") {
+    if (GetToken() == u"("sv) {
         oIndex = ReadIndexKey(*this, dbctIndex, p_bClustered, p_bUnique, *p_oObjectName);
         const WideString wsToken = GetWideToken();
-        if (wsToken != u")") {
+        if (wsToken != u")"sv) {
             LogParseErrorWideFmt(u"CREATE INDEX ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND", wsToken);
         } else {
             // Scripts write these clauses in more than one order.
             for (;;) {
                 WideString wsNext = PeekWideToken();
-                if (SameText(wsNext, u"WITH")) {
+                if (SameText(wsNext, u"WITH"sv)) {
                     ParseIndexWithOptions(oIndex.get(), true);
-                } else if (SameText(wsNext, u"INCLUDE")) {
+                } else if (SameText(wsNext, u"INCLUDE"sv)) {
                     ParseIncludeColumns(oIndex.get());
-                } else if (SameText(wsNext, u"ON")) {
+                } else if (SameText(wsNext, u"ON"sv)) {
                     SkipWideToken();
                     ParseWideBracketsText();  // the filegroup is not compared
                 } else {
@@ -128,21 +130,21 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
         return;
 
     std::unique_ptr<TDBConstraint> oIndex;
-    if (GetToken() == u"(") {
+    if (GetToken() == u"("sv) {
         oIndex = ReadIndexKey(*this, dbctXmlIndex, false, false, *p_oObjectName);
         oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
-        if (PeekToken() == u")")
+        if (PeekToken() == u")"sv)
             SkipWideToken();
         else
             LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND",
                                  PeekWideToken());
-        if (SameText(PeekToken(), u"USING")) {
+        if (SameText(PeekToken(), u"USING"sv)) {
             SkipWideToken();
             WideString wsToken = GetWideToken();
-            if (!SameText(wsToken, u"XML")) {
+            if (!SameText(wsToken, u"XML"sv)) {
                 LogParseErrorWideFmt(
                     u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING \"XML\" EXPECTED, BUT \"%s\" FOUND", wsToken);
-            } else if (wsToken = GetWideToken(); !SameText(wsToken, u"INDEX")) {
+            } else if (wsToken = GetWideToken(); !SameText(wsToken, u"INDEX"sv)) {
                 LogParseErrorWideFmt(
                     u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML \"INDEX\" EXPECTED, BUT \"%s\" FOUND",
                     wsToken);
@@ -150,10 +152,10 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 auto oUsingName = std::make_unique<TQVSQLObjectName>();
                 ParseObjectName(oUsingName.get());
                 oIndex->SetXmlUsingIndexName(std::move(oUsingName));
-                if (SameText(PeekToken(), u"FOR")) {
+                if (SameText(PeekToken(), u"FOR"sv)) {
                     SkipWideToken();
                     wsToken = GetWideToken();
-                    if (SameText(wsToken, u"VALUE") || SameText(wsToken, u"PATH") || SameText(wsToken, u"PROPERTY"))
+                    if (SameText(wsToken, u"VALUE"sv) || SameText(wsToken, u"PATH"sv) || SameText(wsToken, u"PROPERTY"sv))
                         oIndex->SetXmlForOption(UpperCase(wsToken));
                     else
                         LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML INDEX ... FOR "
@@ -162,7 +164,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 }
             }
         }
-        if (SameText(PeekToken(), u"WITH"))
+        if (SameText(PeekToken(), u"WITH"sv))
             ParseIndexWithOptions(oIndex.get(), true);
     }
 
@@ -172,14 +174,14 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
 void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
 {
     SkipWideToken();  // INCLUDE
-    const bool bParenthesised = PeekToken() == u"(";
+    const bool bParenthesised = PeekToken() == u"("sv;
     if (bParenthesised)
         SkipWideToken();
     TQVSQLConstraintFieldList oColumns;
     ParseIndexColumnList(oColumns);
     for (auto& oColumn : oColumns)
         p_oConstraint->AddIncludeField(std::move(oColumn));
-    if (bParenthesised && PeekToken() == u")")
+    if (bParenthesised && PeekToken() == u")"sv)
         SkipWideToken();
 }
 
@@ -192,7 +194,7 @@ void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
         if (wsWord.empty())
             break;
         kOptions.set(ViewOptionForWord(wsWord));
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             break;
         SkipWideToken();
     }

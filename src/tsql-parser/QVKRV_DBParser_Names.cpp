@@ -15,6 +15,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // A double-quoted name, as one token.
@@ -140,7 +142,7 @@ void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TD
                        TReadPart p_fReadPart)
 {
     std::vector<WideString> oParts{std::move(p_wsFirst)};
-    while (oParts.size() < 4 && p_oParser.PeekToken() == u".") {
+    while (oParts.size() < 4 && p_oParser.PeekToken() == u"."sv) {
         p_oParser.GetWideToken();
         oParts.push_back(p_fReadPart());
     }
@@ -229,23 +231,23 @@ WideString TDBSQLParser::ParseNameOrString()
 void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
 {
     WideString ws1 = ReadNamePartText();
-    if (PeekToken() != u".") {
+    if (PeekToken() != u"."sv) {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(WideString());
         p_oObjectName->SetObjectNameAsWideString(ws1);
         return;
     }
     SkipWideToken();
-    WideString ws2 = PeekToken() == u"." ? WideString() : ReadNamePartText();
-    if (PeekToken() != u".") {
+    WideString ws2 = PeekToken() == u"."sv ? WideString() : ReadNamePartText();
+    if (PeekToken() != u"."sv) {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(ws1);
         p_oObjectName->SetObjectNameAsWideString(ws2);
         return;
     }
     SkipWideToken();
-    WideString ws3 = PeekToken() == u"." ? WideString() : ReadNamePartText();
-    if (PeekToken() != u".") {
+    WideString ws3 = PeekToken() == u"."sv ? WideString() : ReadNamePartText();
+    if (PeekToken() != u"."sv) {
         p_oObjectName->SetDBNameAsWideString(ws1);
         p_oObjectName->SetOwnerNameAsWideString(ws2);
         p_oObjectName->SetObjectNameAsWideString(ws3);
@@ -370,22 +372,22 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
     WideString wsDelimiter;
     WideString wsPart;
     ReadNamePart(wsDelimiter, wsPart);
-    if (wsDelimiter.empty() && wsPart == u"(") {
+    if (wsDelimiter.empty() && wsPart == u"("sv) {
         ScanSubquerySources(p_oView, p_bRefsSysTable);
         return;
     }
     auto ReadPart = [this]() { return ReadNamePartText(); };
-    if (PeekToken() != u"(") {
+    if (PeekToken() != u"("sv) {
         AssignColumnParts(p_oColumnName, wsPart, *this, ReadPart);
         return;
     }
     WideString wsFunction = wsPart + u"(";
     int iDepth = 1;
     WideString wsFirst;
-    while (PeekToken() == u"(" && !AtEndOfLastLine()) {
+    while (PeekToken() == u"("sv && !AtEndOfLastLine()) {
         SkipWideToken();
         wsFirst = ReadNamePartText();
-        if (PeekToken() != u"(")
+        if (PeekToken() != u"("sv)
             break;
         ++iDepth;
         wsFunction += wsFirst + u"(";
@@ -397,7 +399,7 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
         if (wsToken.empty())
             break;
         wsFunction += wsToken;
-        if (wsToken == u")")
+        if (wsToken == u")"sv)
             --iDepth;
     }
     p_wsColFunction = wsFunction;
@@ -419,24 +421,24 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             break;
         // A string literal is one token, never a keyword or a parenthesis: WHERE t = 'FROM x'.
         bool bPlain = wsDelimiter.empty() && !IsStringLiteralToken(wsPart);
-        if (bPlain && wsPart == u")")
+        if (bPlain && wsPart == u")"sv)
             return;
-        if (bPlain && wsPart == u"(") {
+        if (bPlain && wsPart == u"("sv) {
             ScanSubquerySources(p_oView, p_bRefsSysTable);
             bFirst = false;
             bAfterSourceWord = false;
             continue;
         }
         if (bFirst)
-            bSelect = bPlain && SameText(wsPart, u"SELECT");
+            bSelect = bPlain && SameText(wsPart, u"SELECT"sv);
         bFirst = false;
         if (bAfterSourceWord && bSelect) {
             // The whole dotted name, not only its first part: FROM dbo.T reads dbo.T.
             auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
             std::vector<WideString> oParts{wsPart};
-            while (oParts.size() < 4 && PeekToken() == u".") {
+            while (oParts.size() < 4 && PeekToken() == u"."sv) {
                 SkipWideToken();
-                oParts.push_back(PeekToken() == u"." ? WideString() : ReadNamePartText());
+                oParts.push_back(PeekToken() == u"."sv ? WideString() : ReadNamePartText());
             }
             while (oParts.size() < 4)
                 oParts.insert(oParts.begin(), WideString());
@@ -449,7 +451,7 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
                 p_bRefsSysTable = true;
             p_oView->AddAliasedTableRef(std::move(oRef));
         }
-        bAfterSourceWord = bPlain && (SameText(wsPart, u"FROM") || SameText(wsPart, u"JOIN"));
+        bAfterSourceWord = bPlain && (SameText(wsPart, u"FROM"sv) || SameText(wsPart, u"JOIN"sv));
     }
 }
 
@@ -463,13 +465,13 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
     p_wsTextImageDevice.clear();
     bool bAny = false;
     for (;;) {
-        WideString wsNext = PeekWideToken();
+        const WideStringView wsNext = PeekToken();
         WideString* pTarget = nullptr;
-        if (SameText(wsNext, u"ON"))
+        if (SameText(wsNext, u"ON"sv))
             pTarget = &p_wsDevice;
-        else if (SameText(wsNext, u"TEXTIMAGE_ON"))
+        else if (SameText(wsNext, u"TEXTIMAGE_ON"sv))
             pTarget = &p_wsTextImageDevice;
-        else if (SameText(wsNext, u"FILESTREAM_ON"))
+        else if (SameText(wsNext, u"FILESTREAM_ON"sv))
             pTarget = &p_wsFileStreamDevice;
         if (pTarget == nullptr)
             return bAny;

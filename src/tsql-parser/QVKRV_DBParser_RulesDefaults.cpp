@@ -8,6 +8,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 // CREATE RULE r AS @v >= 0   or, inside an executed string,
 // EXEC ('CREATE RULE r AS @v IN (''a'', ''b'')')
 void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
@@ -34,7 +36,7 @@ void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOp
     WideString wsValue = ParseWideConstant(false);
     for (;;) {
         const WideString wsNext = PeekWideToken();
-        if (EndOfFile() || wsNext.empty() || IsBatchSeparator(wsNext) || wsNext == u";")
+        if (EndOfFile() || wsNext.empty() || IsBatchSeparator(wsNext) || wsNext == u";"sv)
             break;
         const bool bBlank = WhiteSpaceBeforeToken();
         const WideString wsPiece = ParseWideConstant(false);

@@ -12,10 +12,9 @@
 
 namespace qv {
 
-namespace {
+using namespace std::string_view_literals;
 
-// The object part of a table's name, or its simple name (the result table of a function).
-WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
+WideString TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable)
 {
     const TQVSQLObjectName* pName = p_oTable->Name();
     if (pName == nullptr)
@@ -24,8 +23,6 @@ WideString TableNameForConstraints(const TQVSQLTable* p_oTable)
         return pName->SimpleNameAsWideString();
     return pName->ObjectNameAsWideString();
 }
-
-}  // namespace
 
 // Adds a constraint read for the table. A made-up name that another constraint of the table
 // already has is made unique first, so that two unnamed CHECKs of one table both stay. A
@@ -45,30 +42,29 @@ void TDBSQLParser::AddTableConstraint(TQVSQLTable* p_oTable, std::unique_ptr<TDB
 void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
                                   std::unique_ptr<TDBConstraint>& p_oConstraint,
                                   std::unique_ptr<TQVSQLField>& p_oField, bool& p_bEnded,
-                                  TQVSQLTable* p_oTable,
+                                  const WideString& p_wsTableName,
                                   std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
 {
     p_oConstraint.reset();
     p_oField.reset();
-    WideString wsTableName = TableNameForConstraints(p_oTable);
     const WideStringView wsNext = PeekToken();
-    if (wsNext == u")") {
+    if (wsNext == u")"sv) {
         SkipWideToken();
         p_bEnded = true;
         LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"");
         return;
     }
-    if (SameText(wsNext, u"CONSTRAINT")) {
+    if (SameText(wsNext, u"CONSTRAINT"sv)) {
         p_oConstraint = std::make_unique<TDBConstraint>();
-        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, false, false);
+        ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, false, false);
     } else if (ConstraintKeywordType(wsNext) != dbctNone) {
         p_oConstraint = std::make_unique<TDBConstraint>();
-        ParseWideConstraint(wsTableName, p_oConstraint.get(), false, true, false);
+        ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, false);
     } else {
         p_oField = std::make_unique<TQVSQLField>();
         auto oFieldConstraint = std::make_unique<TDBConstraint>();
         bool bConstraintReturned = false;
-        ParseWideField(wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
+        ParseWideField(p_wsTableName, p_oField.get(), oFieldConstraint.get(), bConstraintReturned,
                        p_pFurtherConstraints);
         if (bConstraintReturned)
             p_oConstraint = std::move(oFieldConstraint);
@@ -77,21 +73,23 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         return;
     // A GO in place of the separator (the closing parenthesis is missing) stays for the driver,
     // so that the next batch is not taken into this statement.
-    WideString wsSeparator = PeekWideToken();
+    // The separator's text as the get hands it out (the peeked one for a GO left unread),
+    // valid until the next read.
+    WideStringView wsSeparator = PeekToken();
     if (!IsBatchSeparator(wsSeparator))
-        SkipWideToken();
-    if (wsSeparator == u")") {
+        wsSeparator = GetToken();
+    if (wsSeparator == u")"sv) {
         p_bEnded = true;
-    } else if (wsSeparator == u",") {
+    } else if (wsSeparator == u","sv) {
         // The server accepts a comma before the closing parenthesis: (a int, b int,)
-        if (PeekToken() == u")") {
+        if (PeekToken() == u")"sv) {
             SkipWideToken();
             p_bEnded = true;
         }
     } else {
         LogParseErrorWideFmt(
             u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
-            p_wsContext, wsSeparator);
+            p_wsContext, WideString(wsSeparator));
         p_bEnded = true;
     }
 }
@@ -99,15 +97,18 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
 void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 {
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return;
     SkipWideToken();
     bool bEnded = false;
+    // Made once, not once per item: the items never change the table's name.
+    const WideString wsContext(u"CREATE TABLE");
+    const WideString wsTableName = TableNameForConstraints(p_oTable);
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
-        ParseTableItem(u"CREATE TABLE", true, oConstraint, oField, bEnded, p_oTable, &oFurther);
+        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther);
         AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
 }
@@ -131,7 +132,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     WideString wsNext = PeekWideToken();
     if (wsNext.empty())
         return;
-    if (wsNext != u"(") {
+    if (wsNext != u"("sv) {
         SkipWideToken();
         LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
         return;
@@ -155,7 +156,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (!EndOfFile()) {
         SkipSemicolons();
         wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END")) &&
+        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END"sv)) &&
             !IsStatementKeyword(wsNext))
             LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
     }

@@ -11,6 +11,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 // In the order of their trigger-type values, from dbttDDLEventAddServerRoleMember on.
@@ -77,9 +79,9 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     oTrigger->SetTableName(std::move(oTableName));
     WideString wsToken = GetWideToken();
 
-    if (SameText(wsToken, u"WITH")) {
+    if (SameText(wsToken, u"WITH"sv)) {
         const WideString wsWord = GetWideToken();
-        if (SameText(wsWord, u"ENCRYPTION")) {
+        if (SameText(wsWord, u"ENCRYPTION"sv)) {
             oTrigger->SetEncrypted(true);
             wsToken = GetWideToken();
         } else {
@@ -91,13 +93,13 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     }
 
     TQVSQLTypesModifier kModifier = ttmNone;
-    if (SameText(wsToken, u"FOR")) {
+    if (SameText(wsToken, u"FOR"sv)) {
         kModifier = ttmFor;
-    } else if (SameText(wsToken, u"AFTER")) {
+    } else if (SameText(wsToken, u"AFTER"sv)) {
         kModifier = ttmAfter;
-    } else if (SameText(wsToken, u"INSTEAD")) {
+    } else if (SameText(wsToken, u"INSTEAD"sv)) {
         const WideString wsOf = GetWideToken();
-        if (SameText(wsOf, u"OF"))
+        if (SameText(wsOf, u"OF"sv))
             kModifier = ttmInsteadOf;
         else
             LogParseErrorWideFmt(
@@ -112,11 +114,11 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         TQVSQLTriggerTypes kTypes;
         for (;;) {
             const WideString wsEvent = GetWideToken();
-            if (SameText(wsEvent, u"INSERT")) {
+            if (SameText(wsEvent, u"INSERT"sv)) {
                 kTypes.set(dbttInsert);
-            } else if (SameText(wsEvent, u"UPDATE")) {
+            } else if (SameText(wsEvent, u"UPDATE"sv)) {
                 kTypes.set(dbttUpdate);
-            } else if (SameText(wsEvent, u"DELETE")) {
+            } else if (SameText(wsEvent, u"DELETE"sv)) {
                 kTypes.set(dbttDelete);
             } else if (IsDDLEventName(wsEvent)) {
                 kTypes.set(DDLEventFromName(wsEvent));
@@ -127,15 +129,15 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 return;  // the half-read trigger is not kept
             }
             wsToken = GetWideToken();
-            if (wsToken != u",")
+            if (wsToken != u","sv)
                 break;
         }
         oTrigger->SetTriggerTypes(kTypes);
 
         TQVSQLTriggerOptions kOptions;
-        if (SameText(wsToken, u"WITH")) {
+        if (SameText(wsToken, u"WITH"sv)) {
             const WideString wsWord = GetWideToken();
-            if (SameText(wsWord, u"APPEND")) {
+            if (SameText(wsWord, u"APPEND"sv)) {
                 kOptions.set(dbtoWithAppend);
                 wsToken = GetWideToken();
             } else {
@@ -144,14 +146,14 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 wsToken = wsWord;
             }
         }
-        if (SameText(wsToken, u"NOT")) {
+        if (SameText(wsToken, u"NOT"sv)) {
             const WideString wsFor = GetWideToken();
-            if (!SameText(wsFor, u"FOR")) {
+            if (!SameText(wsFor, u"FOR"sv)) {
                 LogParseErrorWideFmt(u"CREATE TRIGGER ... NOT \"FOR\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsFor);
                 wsToken = wsFor;
             } else {
                 const WideString wsReplication = GetWideToken();
-                if (SameText(wsReplication, u"REPLICATION")) {
+                if (SameText(wsReplication, u"REPLICATION"sv)) {
                     kOptions.set(dbtoNotForReplication);
                     wsToken = GetWideToken();
                 } else {
@@ -164,7 +166,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         }
         oTrigger->SetTriggerOptions(kOptions);
 
-        if (SameText(wsToken, u"AS"))
+        if (SameText(wsToken, u"AS"sv))
             oTrigger->SetTokenTextAsWideString(ReadBodyTokenText());
         else
             LogParseErrorWideFmt(

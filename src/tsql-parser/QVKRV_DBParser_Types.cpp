@@ -10,6 +10,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 bool IsAllDigits(const WideString& p_wsText)
@@ -41,9 +43,9 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
 {
     SkipWideToken();  // "("
     WideString wsSize = GetWideToken();
-    if (wsSize == u"-")
+    if (wsSize == u"-"sv)
         wsSize += GetWideToken();
-    if (p_bAllowMax && (SameText(wsSize, u"MAX") || wsSize == u"-1")) {
+    if (p_bAllowMax && (SameText(wsSize, u"MAX"sv) || wsSize == u"-1"sv)) {
         p_oType->SetSize(-1);
         p_oType->SetMaxSize(true);
     } else if (IsAllDigits(wsSize)) {
@@ -54,7 +56,7 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
                              wsSize);
     }
     WideString wsClose = GetWideToken();
-    if (wsClose != u")")
+    if (wsClose != u")"sv)
         LogParseErrorWideFmt(u"VARIABLE SIZE FIELD REQUIRES CLOSING \")\", \"%s\" FOUND INSTEAD",
                              wsClose);
 }
@@ -73,9 +75,9 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     p_oType->SetPrecision(DigitsToInt(wsPrecision));
     p_oType->SetScale(0);
     WideString wsNext = GetWideToken();
-    if (wsNext == u")")
+    if (wsNext == u")"sv)
         return;
-    if (wsNext != u",") {
+    if (wsNext != u","sv) {
         LogParseErrorWideFmt(u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (<n>\",\" NOT FOUND!",
                              p_wsKeyword);
         return;
@@ -88,7 +90,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
         return;
     }
     p_oType->SetScale(DigitsToInt(wsScale));
-    if (GetToken() != u")")
+    if (GetToken() != u")"sv)
         LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
 }
 
@@ -100,10 +102,10 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 {
     SkipWideToken();  // "("
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"CONTENT")) {
+    if (SameText(wsNext, u"CONTENT"sv)) {
         SkipWideToken();
         p_oType->SetXmlType(xtContent);
-    } else if (SameText(wsNext, u"DOCUMENT")) {
+    } else if (SameText(wsNext, u"DOCUMENT"sv)) {
         SkipWideToken();
         p_oType->SetXmlType(xtDocument);
     } else {
@@ -116,84 +118,83 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
         return bBracketed || bQuoted ? u"[" + ReplaceAllWide(wsPart, u"]", u"]]") + u"]" : wsPart;
     };
     WideString wsCollection = ReadPart();
-    while (PeekToken() == u".") {
+    while (PeekToken() == u"."sv) {
         SkipWideToken();
         wsCollection += u"." + ReadPart();
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
-    if (GetToken() != u")")
+    if (GetToken() != u")"sv)
         LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
 }
 
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
 // ...) onto the keyword the type table knows, recording the written form as the type text.
-// Returns the canonical keyword; the keyword itself when it is no synonym.
-WideString TDBSQLParser::FoldTypeSynonym(const WideString& p_wsKeyword, TQVSQLType* p_oType,
-                                         bool& p_bFolded)
+// True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
+bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 {
-    p_bFolded = true;
     auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekToken(), p_wsWord); };
-    if (SameText(p_wsKeyword, u"DOUBLE")) {
-        if (!NextIs(u"PRECISION")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+    if (SameText(p_wsKeyword, u"DOUBLE"sv)) {
+        if (!NextIs(u"PRECISION"))
+            return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
-        return u"FLOAT";
+        p_wsKeyword = u"FLOAT";
+        return true;
     }
-    if (SameText(p_wsKeyword, u"NATIONAL")) {
+    if (SameText(p_wsKeyword, u"NATIONAL"sv)) {
         if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
             WideString wsSecond = GetWideToken();
             if (NextIs(u"VARYING")) {
                 SkipWideToken();
                 p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
-                return u"NVARCHAR";
+                p_wsKeyword = u"NVARCHAR";
+                return true;
             }
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL CHAR");
-            return u"NCHAR";
+            p_wsKeyword = u"NCHAR";
+            return true;
         }
         if (NextIs(u"TEXT")) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
-            return u"NTEXT";
+            p_wsKeyword = u"NTEXT";
+            return true;
         }
-        p_bFolded = false;
-        return p_wsKeyword;
+        return false;
     }
-    if (SameText(p_wsKeyword, u"BINARY")) {
-        if (!NextIs(u"VARYING")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+    if (SameText(p_wsKeyword, u"BINARY"sv)) {
+        if (!NextIs(u"VARYING"))
+            return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
-        return u"VARBINARY";
+        p_wsKeyword = u"VARBINARY";
+        return true;
     }
-    if (SameText(p_wsKeyword, u"CHAR") || SameText(p_wsKeyword, u"CHARACTER")) {
+    if (SameText(p_wsKeyword, u"CHAR"sv) || SameText(p_wsKeyword, u"CHARACTER"sv)) {
         WideString wsUpper = UpperCase(p_wsKeyword);
         if (NextIs(u"VARYING")) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
-            return u"VARCHAR";
+            p_wsKeyword = u"VARCHAR";
+            return true;
         }
         p_oType->SetFieldTypeWideString(WideString(), wsUpper);
-        return u"CHAR";
+        p_wsKeyword = u"CHAR";
+        return true;
     }
-    if (SameText(p_wsKeyword, u"DEC")) {
+    if (SameText(p_wsKeyword, u"DEC"sv)) {
         p_oType->SetFieldTypeWideString(WideString(), u"DEC");
-        return u"DECIMAL";
+        p_wsKeyword = u"DECIMAL";
+        return true;
     }
-    if (SameText(p_wsKeyword, u"CURSOR")) {
-        if (!NextIs(u"VARYING")) {
-            p_bFolded = false;
-            return p_wsKeyword;
-        }
+    if (SameText(p_wsKeyword, u"CURSOR"sv)) {
+        if (!NextIs(u"VARYING"))
+            return false;
         SkipWideToken();
-        return u"CURSOR VARYING";
+        p_wsKeyword = u"CURSOR VARYING";
+        return true;
     }
-    p_bFolded = false;
-    return p_wsKeyword;
+    return false;
 }
 
 // A type's arguments that the type table does not define, as in datetimeoffset(7) or a type
@@ -209,17 +210,17 @@ void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
         WideString wsToken = GetWideToken();
         if (wsToken.empty())
             break;
-        if (wsToken == u"(")
+        if (wsToken == u"("sv)
             ++iDepth;
-        else if (wsToken == u")" && --iDepth == 0)
+        else if (wsToken == u")"sv && --iDepth == 0)
             break;
-        if (iDepth == 1 && wsToken == u",")
+        if (iDepth == 1 && wsToken == u","sv)
             oArgs.emplace_back();
         else
             oArgs.back() += wsToken;
     }
     if (oArgs.size() == 1) {
-        if (SameText(oArgs[0], u"MAX") || oArgs[0] == u"-1") {
+        if (SameText(oArgs[0], u"MAX"sv) || oArgs[0] == u"-1"sv) {
             p_oType->SetSize(-1);
             p_oType->SetMaxSize(true);
         } else if (IsAllDigits(oArgs[0])) {
@@ -239,18 +240,14 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         return;
     }
     WideString wsOwner;
+    // The keyword as the messages name it: the folded one for a synonym.
     WideString wsKeyword = ParseWideBracketsText();
-    WideString wsMessageKeyword = wsKeyword;
-    if (PeekToken() == u".") {
+    if (PeekToken() == u"."sv) {
         SkipWideToken();
-        wsOwner = wsKeyword;
+        wsOwner = std::move(wsKeyword);
         wsKeyword = ParseWideBracketsText();
-        wsMessageKeyword = wsKeyword;
     } else {
-        bool bFolded = false;
-        wsKeyword = FoldTypeSynonym(wsKeyword, p_oType, bFolded);
-        if (bFolded)
-            wsMessageKeyword = wsKeyword;
+        FoldTypeSynonym(wsKeyword, p_oType);
     }
 
     TQVSQLVarType kType = StringToSQLVarType(wsOwner, wsKeyword);
@@ -258,7 +255,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     if (kType == dbftUnknownOrUDDT)
         p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
 
-    bool bParen = PeekToken() == u"(";
+    bool bParen = PeekToken() == u"("sv;
     switch (kType) {
     case dbftVarchar:
     case dbftChar:
@@ -267,13 +264,13 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     case dbftBinary:
     case dbftVarBinary:
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, true);
+            ParseTypeSize(wsKeyword, p_oType, true);
         else
             p_oType->SetSize(1);
         break;
     case dbftFloat:
         if (bParen) {
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         } else {
             p_oType->SetSize(8);
             p_oType->SetPrecision(53);
@@ -281,19 +278,19 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         break;
     case dbftTime:
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         else
             p_oType->SetSize(0);
         break;
     case dbftDateTime2:
         // datetime2(n): the fractional-second digits are kept like those of time(n).
         if (bParen)
-            ParseTypeSize(wsMessageKeyword, p_oType, false);
+            ParseTypeSize(wsKeyword, p_oType, false);
         break;
     case dbftNumeric:
     case dbftDecimal:
         if (bParen) {
-            ParseTypePrecisionScale(wsMessageKeyword, p_oType);
+            ParseTypePrecisionScale(wsKeyword, p_oType);
         } else {
             p_oType->SetPrecision(18);
             p_oType->SetScale(0);
@@ -392,21 +389,21 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
             return;
-        if (SameText(wsOption, u"ENCRYPTION")) {
+        if (SameText(wsOption, u"ENCRYPTION"sv)) {
             p_oFunction->SetEncrypted(true);
-        } else if (SameText(wsOption, u"SCHEMABINDING")) {
+        } else if (SameText(wsOption, u"SCHEMABINDING"sv)) {
             p_oFunction->SetSchemaBinding(true);
-        } else if (SameText(wsOption, u"RETURNS")) {
+        } else if (SameText(wsOption, u"RETURNS"sv)) {
             ParseReturnsNullOnNullInput(p_oFunction);
-        } else if (SameText(wsOption, u"EXECUTE")) {
+        } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = GetWideToken();
-            if (!SameText(wsAs, u"AS")) {
+            if (!SameText(wsAs, u"AS"sv)) {
                 LogParseErrorWideFmt(
                     u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.",
                     wsAs);
             } else {
                 WideString wsCaller = GetWideToken();
-                if (SameText(wsCaller, u"CALLER"))
+                if (SameText(wsCaller, u"CALLER"sv))
                     p_oFunction->SetExecuteAsCaller(true);
                 else
                     LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"CALLER\" "
@@ -417,7 +414,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... OPTION \"%s\" - IGNORED.",
                                  wsOption);
         }
-        if (PeekToken() != u",")
+        if (PeekToken() != u","sv)
             return;
         SkipWideToken();
     }
@@ -432,14 +429,14 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
     if (!wsNext.empty() && wsNext[0] == u'@') {
         WideString wsVariable = GetWideToken().substr(1);
         WideString wsTable = PeekWideToken();
-        if (!SameText(wsTable, u"TABLE")) {
+        if (!SameText(wsTable, u"TABLE"sv)) {
             LogParseErrorWideFmt(
                 u"CREATE FUNCTION ... RETURNS @... \"TABLE\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsTable);
             return nullptr;
         }
         SkipWideToken();
         WideString wsParen = PeekWideToken();
-        if (wsParen != u"(") {
+        if (wsParen != u"("sv) {
             LogParseErrorWideFmt(
                 u"CREATE FUNCTION ... RETURNS @... TABLE \"(\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsParen);
             return nullptr;
@@ -451,7 +448,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
         ParseTableItems(oResult->Table());
         return oResult;
     }
-    if (SameText(wsNext, u"TABLE")) {
+    if (SameText(wsNext, u"TABLE"sv)) {
         SkipWideToken();
         auto oResult = std::make_unique<TQVSQLType>();
         oResult->SetFieldTypeWideString(WideString(), u"TABLE");
@@ -479,7 +476,7 @@ void TDBSQLParser::ParseCreateFunction(TQVSQLObjectName* p_oObjectName, TScriptO
 void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
 {
     WideString wsNext = PeekWideToken();
-    if (wsNext != u"(") {
+    if (wsNext != u"("sv) {
         LogParseErrorWideFmt(u"CREATE FUNCTION ... \"(\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD", wsNext);
         return;
     }
@@ -490,7 +487,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         wsNext = PeekWideToken();
         if (wsNext.empty() || IsBatchSeparator(wsNext))
             break;
-        if (wsNext != u")") {
+        if (wsNext != u")"sv) {
             oParam = std::make_unique<TQVSQLParam>();
             ParseDBVar(oParam.get());
         }
@@ -499,11 +496,11 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
             p_oFunction->AddParam(std::move(oParam));
         }
         wsNext = PeekWideToken();
-        if (wsNext == u")") {
+        if (wsNext == u")"sv) {
             SkipWideToken();
             break;
         }
-        if (wsNext == u",") {
+        if (wsNext == u","sv) {
             SkipWideToken();
             continue;
         }
@@ -513,7 +510,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     }
 
     wsNext = PeekWideToken();
-    if (!SameText(wsNext, u"RETURNS")) {
+    if (!SameText(wsNext, u"RETURNS"sv)) {
         LogParseErrorWideFmt(u"CREATE FUNCTION ... \"RETURNS\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD",
                              wsNext);
         return;
@@ -522,20 +519,20 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     bool bInline = false;
     p_oFunction->SetReturnType(ParseFunctionResult(bInline));
 
-    if (SameText(PeekToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"sv))
         ParseFunctionOptions(p_oFunction);
-    if (SameText(PeekToken(), u"AS"))
+    if (SameText(PeekToken(), u"AS"sv))
         SkipWideToken();
 
     wsNext = PeekWideToken();
     if (bInline) {
-        if (!SameText(wsNext, u"RETURN")) {
+        if (!SameText(wsNext, u"RETURN"sv)) {
             LogParseErrorWideFmt(
                 u"CREATE FUNCTION ... RETURN TABLE [AS] \"RETURN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
                 wsNext);
             return;
         }
-    } else if (!SameText(wsNext, u"BEGIN")) {
+    } else if (!SameText(wsNext, u"BEGIN"sv)) {
         LogParseErrorWideFmt(u"CREATE FUNCTION ... \"BEGIN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsNext);
         return;
     }
@@ -559,23 +556,23 @@ void TDBSQLParser::ParseAlterProcedure(TQVSQLObjectName* p_oObjectName)
 void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
 {
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"AS") || SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR"))
+    if (SameText(wsNext, u"AS"sv) || SameText(wsNext, u"WITH"sv) || SameText(wsNext, u"FOR"sv))
         return;
-    bool bParenthesised = wsNext == u"(";
+    bool bParenthesised = wsNext == u"("sv;
     if (bParenthesised) {
         SkipWideToken();
         wsNext = PeekWideToken();
-        if (wsNext == u")") {  // an empty list: ( )
+        if (wsNext == u")"sv) {  // an empty list: ( )
             SkipWideToken();
             return;
         }
     }
-    if (SameText(PeekToken(), u"AS"))
+    if (SameText(PeekToken(), u"AS"sv))
         return;
     int iIndex = 0;
     while (!EndOfFile()) {
         // A GO ends the statement, also when the parameter list is broken.
-        WideString wsFirst = PeekWideToken();
+        const WideStringView wsFirst = PeekToken();
         if (wsFirst.empty() || IsBatchSeparator(wsFirst))
             break;
         auto oParam = std::make_unique<TQVSQLParam>();
@@ -583,19 +580,20 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         oParam->SetIndex(++iIndex);
         p_oProc->AddParam(std::move(oParam));
 
-        wsNext = PeekWideToken();
-        if (wsNext.empty() || SameText(wsNext, u"AS") || IsBatchSeparator(wsNext))
+        // Only compared, and only before the next read.
+        const WideStringView wsAfter = PeekToken();
+        if (wsAfter.empty() || SameText(wsAfter, u"AS"sv) || IsBatchSeparator(wsAfter))
             break;
-        if (wsNext == u")") {
+        if (wsAfter == u")"sv) {
             if (!bParenthesised)
                 LogParseErrorWide(u"CREATE PROCEDURE ... \")\" NOT EXPECTED BECAUSE \"(\" WAS MISSING");
             SkipWideToken();
             break;
         }
-        if (!bParenthesised && (SameText(wsNext, u"WITH") || SameText(wsNext, u"FOR")))
+        if (!bParenthesised && (SameText(wsAfter, u"WITH"sv) || SameText(wsAfter, u"FOR"sv)))
             break;
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator != u",")
+        if (wsSeparator != u","sv)
             LogParseErrorWideFmt(
                 u"EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"%s\" FOUND INSTEAD", wsSeparator);
     }
@@ -608,26 +606,26 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
             return wsOption;
-        if (SameText(wsOption, u"ENCRYPTION")) {
+        if (SameText(wsOption, u"ENCRYPTION"sv)) {
             p_oProc->SetEncrypted(true);
-        } else if (SameText(wsOption, u"RECOMPILE")) {
+        } else if (SameText(wsOption, u"RECOMPILE"sv)) {
             p_oProc->SetRecompile(true);
-        } else if (SameText(wsOption, u"EXECUTE")) {
+        } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = PeekWideToken();
-            if (!SameText(wsAs, u"AS")) {
+            if (!SameText(wsAs, u"AS"sv)) {
                 LogParseErrorWideFmt(
                     u"UNRECOGNISED CREATE PROCEDURE WITH EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
             } else {
                 SkipWideToken();
                 p_oProc->SetExecuteAs(true);
                 WideString wsWho = PeekWideToken();
-                if (SameText(wsWho, u"CALLER")) {
+                if (SameText(wsWho, u"CALLER"sv)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoCaller);
-                } else if (SameText(wsWho, u"SELF")) {
+                } else if (SameText(wsWho, u"SELF"sv)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoSelf);
-                } else if (SameText(wsWho, u"OWNER")) {
+                } else if (SameText(wsWho, u"OWNER"sv)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoOwner);
                 } else {
@@ -640,7 +638,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
             LogParseErrorWideFmt(u"UNRECOGNISED CREATE PROCEDURE WITH OPTION \"%s\" IGNORED.", wsOption);
         }
         WideString wsAfter = GetWideToken();
-        if (wsAfter != u",")
+        if (wsAfter != u","sv)
             return wsAfter;
     }
 }
@@ -653,7 +651,7 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     auto oProc = std::make_unique<TQVSQLStoredProc>();
     oProc->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u";") {
+    if (PeekToken() == u";"sv) {
         SkipWideToken();
         WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
         oProc->Name()->SetObjectNameAsWideString(wsNumbered);
@@ -665,18 +663,18 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     WideString wsCurrent = PeekWideToken();
     if (!IsBatchSeparator(wsCurrent))
         SkipWideToken();
-    if (SameText(wsCurrent, u"WITH"))
+    if (SameText(wsCurrent, u"WITH"sv))
         wsCurrent = ParseProcedureOptions(oProc.get());
-    if (SameText(wsCurrent, u"FOR")) {
+    if (SameText(wsCurrent, u"FOR"sv)) {
         WideString wsReplication = GetWideToken();
-        if (SameText(wsReplication, u"REPLICATION"))
+        if (SameText(wsReplication, u"REPLICATION"sv))
             oProc->SetForReplication(true);
         else
             LogParseErrorWideFmt(u"CREATE PROCEDURE ... FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
                                  wsReplication);
         wsCurrent = GetWideToken();
     }
-    if (SameText(wsCurrent, u"AS"))
+    if (SameText(wsCurrent, u"AS"sv))
         oProc->SetTokenTextAsWideString(ReadBodyTokenText());
     else
         LogParseErrorWideFmt(u"CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"%s\" FOUND INSTEAD", wsCurrent);

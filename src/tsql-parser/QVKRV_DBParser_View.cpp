@@ -15,6 +15,8 @@
 
 namespace qv {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 template <size_t N>
@@ -41,9 +43,9 @@ constexpr std::array<std::u16string_view, 15> c_aLockHints = {
 // "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
 bool IsComparisonOperator(const WideString& p_wsToken)
 {
-    return p_wsToken == u"=" || p_wsToken == u">" || p_wsToken == u"<" || p_wsToken == u"<>" ||
-           p_wsToken == u">=" || p_wsToken == u"<=" || SameText(p_wsToken, u"NOT") ||
-           SameText(p_wsToken, u"LIKE") || SameText(p_wsToken, u"NOT LIKE");
+    return p_wsToken == u"="sv || p_wsToken == u">"sv || p_wsToken == u"<"sv || p_wsToken == u"<>"sv ||
+           p_wsToken == u">="sv || p_wsToken == u"<="sv || SameText(p_wsToken, u"NOT"sv) ||
+           SameText(p_wsToken, u"LIKE"sv) || SameText(p_wsToken, u"NOT LIKE"sv);
 }
 
 bool IsDigit(char16_t p_c) { return p_c >= u'0' && p_c <= u'9'; }
@@ -56,9 +58,9 @@ struct TQVClauseScan {
     bool Outside() const { return true; }
     void Take(const WideString& p_wsToken)
     {
-        if (p_wsToken == u"(")
+        if (p_wsToken == u"("sv)
             ++m_iDepth;
-        else if (p_wsToken == u")")
+        else if (p_wsToken == u")"sv)
             --m_iDepth;
     }
 };
@@ -95,16 +97,16 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oView = std::make_unique<TQVSQLView>();
     oView->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         SkipWideToken();
         while (!EndOfFile()) {
             ParseWideBracketsText();
             WideString wsSeparator = PeekWideToken();
-            if (wsSeparator == u",") {
+            if (wsSeparator == u","sv) {
                 SkipWideToken();
                 continue;
             }
-            if (wsSeparator == u")") {
+            if (wsSeparator == u")"sv) {
                 SkipWideToken();
             } else {
                 LogParseErrorWideFmt(u"CREATE VIEW ( ... \",\" or \")\" expected, \"%s\" encountered instead",
@@ -113,12 +115,12 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
             break;
         }
     }
-    if (SameText(PeekToken(), u"WITH"))
+    if (SameText(PeekToken(), u"WITH"sv))
         ParseViewWithOptions(oView.get());
 
     bool bRefsSysTable = false;
     WideString wsAs = PeekWideToken();
-    if (!SameText(wsAs, u"AS")) {
+    if (!SameText(wsAs, u"AS"sv)) {
         LogParseErrorWideFmt(u"CREATE VIEW ( ... ) ... \"AS\" expected, \"%s\" encountered instead", wsAs);
     } else {
         SkipWideToken();
@@ -155,9 +157,9 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         switch (kStep) {
         case vqsQueryStart: {
             WideString wsToken = GetWideToken();
-            if (SameText(wsToken, u"SELECT")) {
+            if (SameText(wsToken, u"SELECT"sv)) {
                 kStep = vqsSelectList;
-            } else if (SameText(wsToken, u"WITH")) {
+            } else if (SameText(wsToken, u"WITH"sv)) {
                 ParseCommonTableExpression(p_oView);
             } else {
                 LogParseErrorWideFmt(u"CREATE VIEW ... AS \"SELECT\"/\"WITH\" expected, \"%s\" encountered instead",
@@ -172,9 +174,9 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
             break;
         case vqsFromCheck: {
             WideString wsToken = GetWideToken();
-            if (wsToken == u",") {
+            if (wsToken == u","sv) {
                 kStep = vqsSelectListNext;
-            } else if (SameText(wsToken, u"FROM")) {
+            } else if (SameText(wsToken, u"FROM"sv)) {
                 kStep = vqsTableSources;
             } else {
                 LogParseErrorWideFmt(u"CREATE VIEW ... AS SELECT ... \"FROM\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
@@ -190,16 +192,16 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
                 ParseTableSources(kStep, p_oView, bSys);
                 if (bSys)
                     p_bRefsSysTable = true;
-                if (SameText(PeekToken(), u"AS")) {
+                if (SameText(PeekToken(), u"AS"sv)) {
                     SkipWideToken();
                     ParseWideBracketsText();
                 }
-                bComma = PeekToken() == u",";
+                bComma = PeekToken() == u","sv;
                 if (bComma) {
                     SkipWideToken();
-                } else if (SameText(PeekToken(), u"UNION")) {
+                } else if (SameText(PeekToken(), u"UNION"sv)) {
                     SkipWideToken();
-                    if (SameText(PeekToken(), u"ALL"))
+                    if (SameText(PeekToken(), u"ALL"sv))
                         SkipWideToken();
                     kStep = vqsQueryStart;
                 }
@@ -235,11 +237,11 @@ void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
         if (oScan.Outside() && oScan.m_iDepth == 0) {
             if (IsBatchSeparator(wsToken))
                 return;
-            if (SameText(wsToken, u"FROM") || wsToken == u",") {
+            if (SameText(wsToken, u"FROM"sv) || wsToken == u","sv) {
                 p_kStep = vqsFromCheck;
                 return;
             }
-            if (wsToken == u")") {
+            if (wsToken == u")"sv) {
                 p_kStep = vqsClauseDispatch;
                 return;
             }
@@ -254,7 +256,7 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
     ParseTableSource(p_oView, p_bRefsSysTable);
     while (!EndOfFile()) {
         WideString wsNext = PeekWideToken();
-        if (!SameText(wsNext, u"ON") && !IsOneOf(wsNext, c_aJoinWords))
+        if (!SameText(wsNext, u"ON"sv) && !IsOneOf(wsNext, c_aJoinWords))
             break;
         if (ParseJoinKind() != 0)
             ParseTableSources(p_kStep, p_oView, p_bRefsSysTable);
@@ -264,10 +266,10 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
 
 void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"(") {
+    if (PeekToken() == u"("sv) {
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
-        if (SameText(PeekToken(), u"AS")) {
+        if (SameText(PeekToken(), u"AS"sv)) {
             SkipWideToken();
             ParseWideBracketsText();
         } else if (IsAliasWord(PeekToken()) && !IsOneOf(PeekToken(), c_aJoinWords)) {
@@ -280,10 +282,10 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     ParseObjectNameOrFunctionCall(oRef->TableObjectName(), wsFunction);
     // FROM t AS a: AS introduces the alias, it is not one itself.
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"AS")) {
+    if (SameText(wsNext, u"AS"sv)) {
         SkipWideToken();
         oRef->SetAlias(ParseWideBracketsText());
-    } else if (wsNext != u"," && IsAliasWord(wsNext) && !IsOneOf(wsNext, c_aJoinWords)) {
+    } else if (wsNext != u","sv && IsAliasWord(wsNext) && !IsOneOf(wsNext, c_aJoinWords)) {
         // FROM c JOIN u: a join word after a table is never its alias.
         oRef->SetAlias(GetWideToken());
     }
@@ -298,7 +300,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     SkipWideToken();  // (
-    if (SameText(PeekToken(), u"SELECT")) {
+    if (SameText(PeekToken(), u"SELECT"sv)) {
         bool bInnerSys = false;  // the nested query's own
         ParseViewQuery(p_oView, bInnerSys);
     } else {
@@ -307,7 +309,7 @@ void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     }
     // A GO in its place stays for the driver, so the next batch is not taken in.
     WideString wsToken = PeekWideToken();
-    if (wsToken == u")")
+    if (wsToken == u")"sv)
         SkipWideToken();
     else
         LogParseErrorWideFmt(u"CREATE VIEW %s ... AS ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
@@ -319,27 +321,27 @@ int TDBSQLParser::ParseJoinKind()
     int iKind = 0;
     bool bApplyAllowed = false;
     WideString wsWord = PeekWideToken();
-    if (SameText(wsWord, u"RIGHT") || SameText(wsWord, u"LEFT")) {
+    if (SameText(wsWord, u"RIGHT"sv) || SameText(wsWord, u"LEFT"sv)) {
         SkipWideToken();
-        iKind = SameText(wsWord, u"RIGHT") ? 3 : 2;
+        iKind = SameText(wsWord, u"RIGHT"sv) ? 3 : 2;
         bApplyAllowed = iKind == 2;
-        if (SameText(PeekToken(), u"OUTER"))
+        if (SameText(PeekToken(), u"OUTER"sv))
             SkipWideToken();
-    } else if (SameText(wsWord, u"INNER")) {
+    } else if (SameText(wsWord, u"INNER"sv)) {
         SkipWideToken();
         iKind = 1;
-    } else if (SameText(wsWord, u"OUTER")) {
+    } else if (SameText(wsWord, u"OUTER"sv)) {
         SkipWideToken();
         iKind = 2;
         bApplyAllowed = true;
-    } else if (SameText(wsWord, u"CROSS")) {
+    } else if (SameText(wsWord, u"CROSS"sv)) {
         SkipWideToken();
         WideString wsAfter = PeekWideToken();
-        if (SameText(wsAfter, u"JOIN")) {
+        if (SameText(wsAfter, u"JOIN"sv)) {
             SkipWideToken();
             return 5;
         }
-        if (SameText(wsAfter, u"APPLY")) {
+        if (SameText(wsAfter, u"APPLY"sv)) {
             SkipWideToken();
             return 7;
         }
@@ -347,11 +349,11 @@ int TDBSQLParser::ParseJoinKind()
         return 5;
     }
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"JOIN")) {
+    if (SameText(wsNext, u"JOIN"sv)) {
         SkipWideToken();
         return iKind == 0 ? 1 : iKind;
     }
-    if (SameText(wsNext, u"APPLY")) {
+    if (SameText(wsNext, u"APPLY"sv)) {
         SkipWideToken();
         if (bApplyAllowed)
             return 6;
@@ -363,9 +365,9 @@ int TDBSQLParser::ParseJoinKind()
 
 void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"(")
+    if (PeekToken() == u"("sv)
         ParseDerivedTable(p_oView, p_bRefsSysTable);
-    if (SameText(PeekToken(), u"ON")) {
+    if (SameText(PeekToken(), u"ON"sv)) {
         SkipWideToken();
         ParseJoinConditions(p_oView, p_bRefsSysTable);
     }
@@ -376,12 +378,12 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
 void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     while (!EndOfFile()) {
-        if (PeekToken() == u"(") {
+        if (PeekToken() == u"("sv) {
             SkipWideToken();
             for (;;) {
                 ParseJoinConditions(p_oView, p_bRefsSysTable);
                 WideString wsToken = PeekWideToken();
-                if (wsToken == u")") {
+                if (wsToken == u")"sv) {
                     SkipWideToken();
                     break;
                 }
@@ -394,7 +396,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             ParseJoinComparison(p_oView, p_bRefsSysTable);
         }
         WideString wsNext = PeekWideToken();
-        if (!SameText(wsNext, u"AND") && !SameText(wsNext, u"OR"))
+        if (!SameText(wsNext, u"AND"sv) && !SameText(wsNext, u"OR"sv))
             return;
         SkipWideToken();
     }
@@ -410,7 +412,7 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     }
     SkipWideToken();
     WideString wsNext = PeekWideToken();
-    const bool bSymbol = wsOperator == u"=" || wsOperator == u">" || wsOperator == u"<" || wsOperator == u"<>";
+    const bool bSymbol = wsOperator == u"="sv || wsOperator == u">"sv || wsOperator == u"<"sv || wsOperator == u"<>"sv;
     // Only adjacent symbols form one operator: "a > = b" is not ">=".
     const bool bAdjacent = !bSymbol || !WhiteSpaceBeforeToken();
     WideString wsJoined = bSymbol ? wsOperator + wsNext : wsOperator + u" " + wsNext;
@@ -421,7 +423,7 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     WideString wsFirst = PeekWideToken();
     WideString wsTwo = PeekNTokensWide(2);
     bool bConstant = IsStringLiteralToken(wsFirst) || (wsFirst.size() == 1 && IsDigit(wsFirst[0])) ||
-                     (wsFirst == u"-" && wsTwo.size() > 1 && IsDigit(wsTwo[1]));
+                     (wsFirst == u"-"sv && wsTwo.size() > 1 && IsDigit(wsTwo[1]));
     if (bConstant)
         ParseWideConstant(true);
     else
@@ -434,7 +436,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     TQVSQLColumnName oColumn;
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
-    if (PeekToken() == u".") {
+    if (PeekToken() == u"."sv) {
         SkipWideToken();
         ParseWideBracketsText();
     }
@@ -442,29 +444,29 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
 
 void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, TQVSQLView* p_oView)
 {
-    if (SameText(p_wsWord, u"ORDER") || SameText(p_wsWord, u"GROUP")) {
-        const bool bOrder = SameText(p_wsWord, u"ORDER");
+    if (SameText(p_wsWord, u"ORDER"sv) || SameText(p_wsWord, u"GROUP"sv)) {
+        const bool bOrder = SameText(p_wsWord, u"ORDER"sv);
         SkipWideToken();
         WideString wsBy = PeekWideToken();
-        if (SameText(wsBy, u"BY"))
+        if (SameText(wsBy, u"BY"sv))
             SkipWideToken();
         else if (bOrder)
             LogParseErrorWideFmt(u"CREATE VIEW ... ORDER \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
         else
             LogParseErrorWideFmt(u"CREATE VIEW ... GROUP \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
         p_kStep = bOrder ? vqsOrderByBody : vqsGroupByBody;
-    } else if (SameText(p_wsWord, u"WHERE")) {
+    } else if (SameText(p_wsWord, u"WHERE"sv)) {
         SkipWideToken();
         p_kStep = vqsWhereBody;
-    } else if (SameText(p_wsWord, u"UNION")) {
+    } else if (SameText(p_wsWord, u"UNION"sv)) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
         SkipWideToken();
-        if (SameText(PeekToken(), u"ALL"))
+        if (SameText(PeekToken(), u"ALL"sv))
             SkipWideToken();
         p_kStep = vqsQueryStart;
-    } else if (SameText(p_wsWord, u"WITH")) {
+    } else if (SameText(p_wsWord, u"WITH"sv)) {
         WideString wsThree = PeekNTokensWide(3);
-        if (SameText(wsThree, u"WITH CHECK OPTION")) {
+        if (SameText(wsThree, u"WITH CHECK OPTION"sv)) {
             PauseTokenCapture();
             SkipWideToken();
             SkipWideToken();
@@ -475,19 +477,19 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
         }
         SkipWideToken();
         WideString wsToken = GetWideToken();
-        if (wsToken == u"(") {
+        if (wsToken == u"("sv) {
             WideString wsHint = GetWideToken();
             p_oView->SetHintTypeAsWideString(wsHint);
             WideString wsClose = GetWideToken();
-            if (wsClose != u")")
+            if (wsClose != u")"sv)
                 LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH (%s \")\" EXPECTED BUT \"%s\" FOUND INSTEAD",
                                      wsHint, wsClose);
             else if (!IsLockHint(wsHint))
                 LogParseWarningWideFmt(
                     u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
-        } else if (SameText(wsToken, u"CHECK")) {
+        } else if (SameText(wsToken, u"CHECK"sv)) {
             WideString wsOption = PeekWideToken();
-            if (SameText(wsOption, u"OPTION")) {
+            if (SameText(wsOption, u"OPTION"sv)) {
                 SkipWideToken();
                 p_oView->SetWithCheckOption(true);
             } else {
@@ -498,7 +500,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
             LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH \"(\" OR \"CHECK\" EXPECTED BUT \"%s\" FOUND INSTEAD",
                                  wsToken);
         }
-    } else if (p_wsWord == u")") {
+    } else if (p_wsWord == u")"sv) {
         p_kStep = vqsEndOfQuery;
     } else {
         SkipWideToken();
@@ -515,8 +517,8 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
         if (wsToken.empty())
             break;
         if (oScan.Outside() && oScan.m_iDepth == 0 &&
-            (SameText(wsToken, u"ORDER") || IsBatchSeparator(wsToken) || SameText(wsToken, u"GROUP") ||
-             SameText(wsToken, u"UNION") || SameText(wsToken, u"WITH") || wsToken == u")"))
+            (SameText(wsToken, u"ORDER"sv) || IsBatchSeparator(wsToken) || SameText(wsToken, u"GROUP"sv) ||
+             SameText(wsToken, u"UNION"sv) || SameText(wsToken, u"WITH"sv) || wsToken == u")"sv))
             break;
         SkipWideToken();
         oScan.Take(wsToken);
@@ -530,7 +532,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
 {
     TQVSQLCTE* pCTE = p_oView->CTE();
     pCTE->SetName(ParseWideBracketsText());
-    if (PeekToken() != u"(")
+    if (PeekToken() != u"("sv)
         return true;
     SkipWideToken();
     bool bFailed = false;
@@ -538,7 +540,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
         WideString wsNext = PeekWideToken();
         if (wsNext.empty())
             break;
-        if (wsNext == u")") {
+        if (wsNext == u")"sv) {
             SkipWideToken();
             LogParseErrorWideFmt(u"WITH \"%s\" ( <column name> expected, \"%s\" encountered instead", pCTE->Name(),
                                  wsNext);
@@ -549,9 +551,9 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
         if (!bFailed)
             pCTE->Columns().Add(wsColumn);
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator == u")" || wsSeparator.empty())
+        if (wsSeparator == u")"sv || wsSeparator.empty())
             break;
-        if (wsSeparator != u",") {
+        if (wsSeparator != u","sv) {
             LogParseErrorWideFmt(u"WITH \"%s\" ( ... \",\" or \")\" expected, \"%s\" encountered instead",
                                  pCTE->Name(), wsSeparator);
             bFailed = true;
@@ -566,20 +568,20 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
         return;
     const WideString wsName = p_oView->CTE()->Name();
     WideString wsToken = PeekWideToken();
-    if (!SameText(wsToken, u"AS")) {
+    if (!SameText(wsToken, u"AS"sv)) {
         LogParseErrorWideFmt(u"WITH \"%s\" ... \"AS\" expected, \"%s\" encountered instead", wsName, wsToken);
         return;
     }
     SkipWideToken();
     wsToken = GetWideToken();
-    if (wsToken != u"(") {
+    if (wsToken != u"("sv) {
         LogParseErrorWideFmt(u"WITH \"%s\" ... AS \"(\" expected, \"%s\" encountered instead", wsName, wsToken);
         return;
     }
     bool bInnerSys = false;
     ParseViewQuery(p_oView, bInnerSys);
     wsToken = PeekWideToken();
-    if (wsToken == u")")
+    if (wsToken == u")"sv)
         SkipWideToken();
     else
         LogParseErrorWideFmt(u"WITH \"%s\" ... AS ( <query expression> \")\" expected, \"%s\" encountered instead",
@@ -589,28 +591,28 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
 void TDBSQLParser::ParseTableHint()
 {
     bool bWith = false;
-    if (SameText(PeekNTokensWide(2), u"WITH (")) {
+    if (SameText(PeekNTokensWide(2), u"WITH ("sv)) {
         SkipWideToken();
         bWith = true;
     }
     WideString wsToken = PeekWideToken();
-    if (wsToken == u"(") {
+    if (wsToken == u"("sv) {
         SkipWideToken();
         WideString wsHint = GetWideToken();
         if (!IsLockHint(wsHint))
             LogParseWarningWideFmt(
                 u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
-        if (SameText(wsHint, u"INDEX")) {
+        if (SameText(wsHint, u"INDEX"sv)) {
             SkipWideToken();
             while (!EndOfFile()) {
                 WideString wsPart = GetWideToken();
-                if (wsPart != u",")
+                if (wsPart != u","sv)
                     break;
                 SkipWideToken();
             }
         }
         WideString wsClose = GetWideToken();
-        if (wsClose != u")")
+        if (wsClose != u")"sv)
             LogParseErrorWideFmt(u"... WITH ( ... \")\" expected, \"%s\" found instead.", wsClose);
     } else if (bWith) {
         LogParseErrorWideFmt(u"... WITH \"(\" expected, \"%s\" found instead.", wsToken);
@@ -622,12 +624,12 @@ void TDBSQLParser::ParseTableHint()
 WideString TDBSQLParser::ReadFunctionCallText()
 {
     WideString wsText = ReadNamePartText();
-    while (PeekToken() == u".") {
+    while (PeekToken() == u"."sv) {
         SkipWideToken();
         wsText += u"." + ReadNamePartText();
     }
     WideString wsToken = PeekWideToken();
-    if (wsToken != u"(") {
+    if (wsToken != u"("sv) {
         LogParseErrorWideFmt(u"FUNCTION CALL EXPECTED (\"(\"), \"%s\" ENCOUNTERED INSTEAD.", wsToken);
         return wsText;
     }
@@ -638,9 +640,9 @@ WideString TDBSQLParser::ReadFunctionCallText()
         if (wsToken.empty())
             break;
         wsText += wsToken;
-        if (wsToken == u"(")
+        if (wsToken == u"("sv)
             ++iDepth;
-        else if (wsToken == u")" && --iDepth == 0)
+        else if (wsToken == u")"sv && --iDepth == 0)
             break;
     }
     return wsText;

@@ -43,6 +43,8 @@ TEST(VarTypeTest, KeywordsAndDisplayNames)
         {u"", u"sysname", dbftUnknownOrUDDT}, {u"dbo", u"int", dbftUnknownOrUDDT},
         {u"", u"cursor varying", dbftCursorVarying}, {u"", u"datetime2", dbftDateTime2},
         {u"", u"date", dbftUnknownOrUDDT},
+        // Folded as the comparison of names folds: a long s is an s; longer than any keyword.
+        {u"", u"\u017Fmallint", dbftSmallInt}, {u"", u"uniqueidentifiers", dbftUnknownOrUDDT},
     };
     for (const auto& l_oCase : l_aCases)
         EXPECT_EQ(StringToSQLVarType(l_oCase.m_wsOwner, l_oCase.m_wsKeyword), l_oCase.m_kType)
