@@ -3,6 +3,9 @@
 // receives back as the run of quotes that stands for one quote at that depth, so a statement
 // read from inside a quoted string keeps its quote doubling.
 #pragma once
+#include <cstdint>
+#include <cstring>
+
 #include "QVStringBuilder.h"
 
 namespace qv {
@@ -18,11 +21,32 @@ public:
     void SetEmbeddedQuoteLevel(int p_iLevel);
 
     // Append for the tokenizer, which calls it for every token: at level 0 a text that fits
-    // the capacity is copied in place.
+    // the capacity is copied in place, a short one (most tokens) unit by unit.
     void AppendText(WideStringView p_wsText) {
         const auto n = static_cast<long long>(p_wsText.size());
         if (m_iEmbeddedQuoteLevel == 0 && n <= static_cast<long long>(m_iCapacity) - m_iLength) {
-            p_wsText.copy(m_wsChars.data() + m_iLength, p_wsText.size());
+            char16_t* pOut = m_wsChars.data() + m_iLength;
+            const char16_t* pIn = p_wsText.data();
+            if (n >= 4 && n <= 8) {
+                // The first four and the last four units, overlapping when fewer than eight.
+                uint64_t iHead = 0;
+                uint64_t iTail = 0;
+                std::memcpy(&iHead, pIn, sizeof iHead);
+                std::memcpy(&iTail, pIn + (n - 4), sizeof iTail);
+                std::memcpy(pOut, &iHead, sizeof iHead);
+                std::memcpy(pOut + (n - 4), &iTail, sizeof iTail);
+            } else if (n >= 2 && n < 4) {
+                uint32_t iHead = 0;
+                uint32_t iTail = 0;
+                std::memcpy(&iHead, pIn, sizeof iHead);
+                std::memcpy(&iTail, pIn + (n - 2), sizeof iTail);
+                std::memcpy(pOut, &iHead, sizeof iHead);
+                std::memcpy(pOut + (n - 2), &iTail, sizeof iTail);
+            } else if (n == 1) {
+                pOut[0] = pIn[0];
+            } else {
+                std::memcpy(pOut, pIn, static_cast<size_t>(n) * sizeof(char16_t));
+            }
             m_iLength += static_cast<int>(n);
             return;
         }
