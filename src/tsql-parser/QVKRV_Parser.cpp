@@ -135,7 +135,11 @@ const std::array<uint8_t, 256>& UnitClassTable() {
 
 const std::array<uint8_t, 256>& c_aUnitClasses = UnitClassTable();
 
-inline bool IsWhiteUnit(char16_t p_c) { return p_c < 256 && (c_aUnitClasses[p_c] & kUnitKindMask) == kUnitWhite; }
+// Blank, tab, CR or LF: one shift of a mask of those four.
+inline bool IsWhiteUnit(char16_t p_c) {
+    constexpr uint64_t c_iWhite = (1ULL << u' ') | (1ULL << u'\t') | (1ULL << u'\r') | (1ULL << u'\n');
+    return p_c <= u' ' && ((c_iWhite >> p_c) & 1) != 0;
+}
 
 inline bool IsPlainBlockCommentUnit(char16_t p_c) {
     return p_c != u'*' && p_c != u'/' && p_c != u'\r' && p_c != u'\'';
@@ -958,7 +962,9 @@ void TQVParser::CloseEmbeddedLiteral() {
 }
 
 bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
-    return p_wsToken.size() == 2 && SameText(p_wsToken, u"GO") && IsBatchSeparatorLine(CurrentRow().m_wsText);
+    // No unit but these four folds to G or O, so this is the case-blind comparison with GO.
+    return p_wsToken.size() == 2 && (p_wsToken[0] == u'G' || p_wsToken[0] == u'g') &&
+           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().m_wsText);
 }
 
 void TQVParser::EndEmbeddedString() {

@@ -27,7 +27,9 @@ public:
         if (m_iEmbeddedQuoteLevel == 0 && n <= static_cast<long long>(m_iCapacity) - m_iLength) {
             char16_t* pOut = m_wsChars.data() + m_iLength;
             const char16_t* pIn = p_wsText.data();
-            if (n >= 4 && n <= 8) {
+            if (n == 1) {
+                pOut[0] = pIn[0];
+            } else if (n >= 4 && n <= 8) {
                 // The first four and the last four units, overlapping when fewer than eight.
                 uint64_t iHead = 0;
                 uint64_t iTail = 0;
@@ -42,8 +44,6 @@ public:
                 std::memcpy(&iTail, pIn + (n - 2), sizeof iTail);
                 std::memcpy(pOut, &iHead, sizeof iHead);
                 std::memcpy(pOut + (n - 2), &iTail, sizeof iTail);
-            } else if (n == 1) {
-                pOut[0] = pIn[0];
             } else {
                 std::memcpy(pOut, pIn, static_cast<size_t>(n) * sizeof(char16_t));
             }
