@@ -141,6 +141,8 @@ inline bool IsWhiteUnit(char16_t p_c) {
     return p_c <= u' ' && ((c_iWhite >> p_c) & 1) != 0;
 }
 
+inline bool IsPlainLineCommentUnit(char16_t p_c) { return p_c != u'\r' && p_c != u'\''; }
+
 inline bool IsPlainBlockCommentUnit(char16_t p_c) {
     return p_c != u'*' && p_c != u'/' && p_c != u'\r' && p_c != u'\'';
 }
@@ -376,20 +378,29 @@ void TQVParser::ForgetIndex() {
 
 // ---- whitespace and comments -------------------------------------------------------------
 
+// The units of the current line from the current index on that p_pIsPart accepts, appended
+// and consumed at once; each must be a unit the character layer hands out as itself.
+template <typename TIsPart>
+bool TQVParser::TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart) {
+    int32_t i = m_iIdx;
+    while (i <= m_iLineLen && p_pIsPart(m_pLine[i - 1]))
+        ++i;
+    if (i == m_iIdx)
+        return false;
+    p_wsText.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+    m_iIdx = i;
+    m_iLastCharSize = 1;
+    return true;
+}
+
 // Whitespace from the current index on, over line ends, appended as the character layer
 // hands it out one character at a time: blanks, tabs, LFs and CRs stand for themselves and
 // a CR LF is both units, so each line's run goes at once. Ends as that loop ends, with the
 // first other character (or the end) peeked.
 void TQVParser::TakeWhiteSpace(WideString& p_wsWhite) {
     for (;;) {
-        int32_t i = m_iIdx;
-        while (i <= m_iLineLen && IsWhiteUnit(m_pLine[i - 1]))
-            ++i;
-        if (i > m_iIdx) {
-            p_wsWhite.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
-            m_iIdx = i;
-        }
-        if (i <= m_iLineLen)
+        TakeUnitRun(p_wsWhite, IsWhiteUnit);
+        if (!IndexBeyondLine())
             break;
         ReadNextLine();
         if (IndexBeyondLine())
@@ -452,14 +463,7 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
     for (;;) {
         // The comment's plain characters up to a CR or a quote (which may end nested text)
         // at once; those two go through the character layer.
-        int32_t i = m_iIdx;
-        while (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'')
-            ++i;
-        if (i > m_iIdx) {
-            p_wsComment.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
-            m_iIdx = i;
-            m_iLastCharSize = 1;
-        }
+        TakeUnitRun(p_wsComment, IsPlainLineCommentUnit);
         const int c = PeekCode();
         if (c == kCharEmpty || c == kCharCrLf)
             break;
@@ -483,15 +487,8 @@ bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
             break;
         // The characters up to the next "*", "/", CR or quote at once: each of them would be
         // appended and skipped alone.
-        int32_t i = m_iIdx;
-        while (i <= m_iLineLen && IsPlainBlockCommentUnit(m_pLine[i - 1]))
-            ++i;
-        if (i > m_iIdx) {
-            p_wsComment.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
-            m_iIdx = i;
-            m_iLastCharSize = 1;
+        if (TakeUnitRun(p_wsComment, IsPlainBlockCommentUnit))
             continue;
-        }
         AppendCode(p_wsComment, c);
         SkipCode();
         if (c == u'*' && PeekCode() == u'/') {

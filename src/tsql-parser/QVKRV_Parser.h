@@ -253,6 +253,8 @@ private:
     void DropLinesBeforeCurrent();
     bool ReaderAtEnd() const;
 
+    template <typename TIsPart>
+    bool TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart);
     void TakeWhiteSpace(WideString& p_wsWhite);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();

@@ -19,10 +19,11 @@ struct ReadResult {
 };
 
 // Reads every line the way callers do: ReadLn until Eof.
-ReadResult ReadAll(const std::string& path, bool lfAlone = true) {
+ReadResult ReadAll(const std::string& path, bool lfAlone = true, TQVUnicodeCharFoundEvent onUnicode = {}) {
     TQVTextFile f;
     f.SetCountLfWithoutCrAsNewLine(lfAlone);
     f.AssignFile(Utf8ToWide(path));
+    f.SetOnUnicodeCharFound(std::move(onUnicode));
     f.Reset();
     ReadResult r;
     r.unicode = f.Unicode();
@@ -298,18 +299,8 @@ TEST(TextFile, EightBitLineBreaksAtTheEndOfTheReadAhead) {
         test::WriteBytes(path, std::string(iLen, 'x') + "\x80\r\ny\nz\x80");
         for (bool lfAlone : {true, false}) {
             std::vector<std::pair<int, int>> calls;
-            TQVTextFile f;
-            f.SetCountLfWithoutCrAsNewLine(lfAlone);
-            f.AssignFile(Utf8ToWide(path));
-            f.SetOnUnicodeCharFound([&](const WideString&, int n, int i) { calls.emplace_back(n, i); });
-            f.Reset();
-            std::vector<WideString> read;
-            while (!f.Eof()) {
-                WideString line;
-                f.ReadLn(line);
-                read.push_back(line);
-            }
-            f.Close();
+            const std::vector<WideString> read =
+                ReadAll(path, lfAlone, [&](const WideString&, int n, int i) { calls.emplace_back(n, i); }).lines;
             const std::vector<WideString> lines = lfAlone ? std::vector<WideString>{first, u"y", u"z\u20AC"}
                                                           : std::vector<WideString>{first, u"y\nz\u20AC"};
             EXPECT_EQ(read, lines) << iLen << (lfAlone ? " with" : " without") << " lone LF breaks";
@@ -355,17 +346,8 @@ TEST(TextFile, LongLinesAcrossTheReadAhead) {
         const std::string path = dir.file(file.name);
         test::WriteBytes(path, file.bytes);
         std::vector<Call> calls;
-        TQVTextFile f;
-        f.AssignFile(Utf8ToWide(path));
-        f.SetOnUnicodeCharFound([&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); });
-        f.Reset();
-        std::vector<WideString> read;
-        while (!f.Eof()) {
-            WideString line;
-            f.ReadLn(line);
-            read.push_back(line);
-        }
-        f.Close();
+        const std::vector<WideString> read =
+            ReadAll(path, true, [&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); }).lines;
         EXPECT_EQ(read, lines) << file.name;
         EXPECT_TRUE(calls == expected) << file.name << ": " << calls.size() << " reports";
     }
