@@ -141,6 +141,9 @@ inline bool IsWhiteUnit(char16_t p_c) {
     return p_c <= u' ' && ((c_iWhite >> p_c) & 1) != 0;
 }
 
+// Whitespace but a CR: what the character layer hands out as itself.
+inline bool IsBlankUnit(char16_t p_c) { return p_c != u'\r' && IsWhiteUnit(p_c); }
+
 inline bool IsPlainLineCommentUnit(char16_t p_c) { return p_c != u'\r' && p_c != u'\''; }
 
 inline bool IsPlainBlockCommentUnit(char16_t p_c) {
@@ -710,9 +713,14 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     // Mostly blanks of the current line and then a plain character: taken here as the
     // character layer would take them, the whitespace kept as a stretch of the line.
     int32_t i = m_iIdx;
-    while (i <= m_iLineLen && (m_pLine[i - 1] == u' ' || m_pLine[i - 1] == u'\t' || m_pLine[i - 1] == u'\n'))
-        ++i;
-    if (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'') {
+    bool bPlainNext = false;
+    if (i <= m_iLineLen) {
+        // The run needs no bound: the line's CR LF ends it.
+        while (IsBlankUnit(m_pLine[i - 1]))
+            ++i;
+        bPlainNext = m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'';
+    }
+    if (bPlainNext) {
         m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
         m_bWhitespaceInLine = true;
         if (i > m_iIdx) {
