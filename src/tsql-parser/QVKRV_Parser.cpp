@@ -669,7 +669,7 @@ bool TQVParser::PeekedTokenIsNext() const {
 // At level 0 (where every character of the line stands for itself) the token that starts at
 // the current index, when it ends on the current line: its end index, else 0. An identifier
 // run, one other character, or a delimited token closed before the line break.
-int32_t TQVParser::TokenEndOnLine() const {
+inline int32_t TQVParser::TokenEndOnLine() const {
     if (m_iEmbeddedStringLevel > 0 || m_iIdx > m_iLineLen)
         return 0;
     const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
