@@ -639,7 +639,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
+inline bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
     if (!PeekedTokenIsNext())
         return false;
     m_oPeeked.m_bValid = false;
