@@ -82,7 +82,7 @@ void TQVCustomLineReaderWriter::Close() { m_bFileOpened = m_bReadable = m_bWrite
 
 // ---- file ------------------------------------------------------------------------------------
 
-TQVTextFile::TQVTextFile() = default;
+TQVTextFile::TQVTextFile() : m_pAnsiUnits(&AnsiUnits()), m_bAsciiUnitsSame(AsciiUnitsUnchanged()) {}
 
 TQVTextFile::~TQVTextFile() {
     // A new file that was never closed is incomplete: it does not take its name.
@@ -455,15 +455,24 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
 // above 255 (0x80 to 0x9F hold some) with the line read so far. The read-ahead bytes are
 // taken up to and including the next LF at once, one table look-up per byte.
 void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
-    const std::array<char16_t, 256>& aUnits = AnsiUnits();
-    const bool bAsciiSame = AsciiUnitsUnchanged();
+    const std::array<char16_t, 256>& aUnits = *m_pAnsiUnits;
+    const bool bAsciiSame = m_bAsciiUnitsSame;
     while (m_oText->Refill()) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
         const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
         const char* pStop = pLf != nullptr ? pLf + 1 : pEnd;
+        // A line break whose units all lie in these bytes ends the line here: it is left out
+        // at once instead of being taken off afterwards (the units are the bytes themselves).
+        size_t iBreak = 0;
+        if (pLf != nullptr && pLf > pStart && bAsciiSame) {
+            if (pLf[-1] == '\r')
+                iBreak = 2;
+            else if (m_bCountLfWithoutCrAsNewLine)
+                iBreak = 1;
+        }
         const size_t iOld = p_wsValue.size();
-        const size_t iCount = static_cast<size_t>(pStop - pStart);
+        const size_t iCount = static_cast<size_t>(pStop - pStart) - iBreak;
         p_wsValue.append(iCount, u'\0');
         char16_t* pOut = p_wsValue.data() + iOld;
         const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
@@ -491,6 +500,10 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
                         m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
                 }
             }
+        }
+        if (iBreak != 0) {
+            ++m_iLineNumber;
+            return;
         }
         if (pLf != nullptr && EndLineAtLf(p_wsValue))
             return;

@@ -7,6 +7,7 @@
 // switched off (scripts written on this platform end their lines with LF alone). A CR not
 // followed by LF stays in the line.
 #pragma once
+#include <array>
 #include <functional>
 #include <fstream>
 #include <memory>
@@ -153,6 +154,9 @@ private:
     bool m_bCharactersLost = false;
     int m_iLineNumber = 1;
     char16_t m_cPendingLowSurrogate = 0;  // second unit of a 4-byte UTF-8 sequence
+    // The unit of each 8-bit byte, and whether the bytes below 128 are their own units.
+    const std::array<char16_t, 256>* m_pAnsiUnits = nullptr;
+    bool m_bAsciiUnitsSame = false;
 };
 
 }  // namespace qv

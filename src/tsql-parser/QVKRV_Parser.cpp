@@ -100,12 +100,74 @@ inline bool IsIdentifierCode(int p_iCode) {
     return c_aIdentifierChars[static_cast<size_t>(p_iCode)];
 }
 
-// A unit that continues a word: an identifier character that is not whitespace.
-inline bool IsTokenRunUnit(char16_t p_c) {
-    if (p_c >= 256)
-        return true;
-    return c_aIdentifierChars[p_c] && p_c != u' ' && p_c != u'\t' && p_c != u'\r' && p_c != u'\n';
+// What a unit below 256 can be at the start of a token, and whether it continues a word.
+enum : uint8_t {
+    kUnitOther = 0,      // one character of its own
+    kUnitWhite = 1,      // blank, tab, CR or LF
+    kUnitDelimiter = 2,  // opens a delimited token: ' " [
+    kUnitWord = 3,       // starts a run of identifier characters
+    kUnitKindMask = 3,
+    kUnitRuns = 4        // continues a word: an identifier character that is not whitespace
+};
+
+const std::array<uint8_t, 256>& UnitClassTable() {
+    static const std::array<uint8_t, 256> s_oTable = [] {
+        const std::array<bool, 256>& aIdentifierChars = IdentifierCharTable();
+        std::array<uint8_t, 256> oTable{};
+        for (int i = 0; i < 256; ++i) {
+            const auto c = static_cast<char16_t>(i);
+            const bool bWhite = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+            uint8_t iClass = kUnitOther;
+            if (bWhite)
+                iClass = kUnitWhite;
+            else if (c == u'\'' || c == u'"' || c == u'[')
+                iClass = kUnitDelimiter;
+            else if (aIdentifierChars[static_cast<size_t>(i)])
+                iClass = kUnitWord;
+            if (aIdentifierChars[static_cast<size_t>(i)] && !bWhite)
+                iClass |= kUnitRuns;
+            oTable[static_cast<size_t>(i)] = iClass;
+        }
+        return oTable;
+    }();
+    return s_oTable;
 }
+
+const std::array<uint8_t, 256>& c_aUnitClasses = UnitClassTable();
+
+// Blank, tab, CR or LF: one shift of a mask of those four.
+inline bool IsWhiteUnit(char16_t p_c) {
+    constexpr uint64_t c_iWhite = (1ULL << u' ') | (1ULL << u'\t') | (1ULL << u'\r') | (1ULL << u'\n');
+    return p_c <= u' ' && ((c_iWhite >> p_c) & 1) != 0;
+}
+
+// Whitespace but a CR: what the character layer hands out as itself.
+inline bool IsBlankUnit(char16_t p_c) { return p_c != u'\r' && IsWhiteUnit(p_c); }
+
+inline bool IsPlainLineCommentUnit(char16_t p_c) { return p_c != u'\r' && p_c != u'\''; }
+
+inline bool IsPlainBlockCommentUnit(char16_t p_c) {
+    return p_c != u'*' && p_c != u'/' && p_c != u'\r' && p_c != u'\'';
+}
+
+// Whether each UTF-16 unit continues a word: an identifier character that is not
+// whitespace, as the class table says below 256; every unit from 256 up does. A table over
+// all units spares the range check on every character of a word.
+const std::array<bool, 65536>& TokenRunTable() {
+    static const std::array<bool, 65536> s_oTable = [] {
+        std::array<bool, 65536> oTable{};
+        const std::array<uint8_t, 256>& aClasses = UnitClassTable();
+        for (size_t i = 0; i < oTable.size(); ++i)
+            oTable[i] = i >= 256 || (aClasses[i] & kUnitRuns) != 0;
+        return oTable;
+    }();
+    return s_oTable;
+}
+
+const std::array<bool, 65536>& c_aTokenRunUnits = TokenRunTable();
+
+// A unit that continues a word: an identifier character that is not whitespace.
+inline bool IsTokenRunUnit(char16_t p_c) { return c_aTokenRunUnits[p_c]; }
 
 TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
     InitBuffers();
@@ -156,6 +218,8 @@ void TQVParser::EndParse() {
 // ---- buffered lines ----------------------------------------------------------------------
 
 void TQVParser::InitBuffers() {
+    if (m_bWhitespaceInLine)
+        KeepWhitespace();
     m_iLastCharSize = 1;
     m_iEmbeddedStringLevel = 0;
     m_oBuffers.clear();
@@ -171,6 +235,8 @@ void TQVParser::FlushBuffer() { InitBuffers(); }
 bool TQVParser::ReaderAtEnd() const { return m_oFile->Eof(); }
 
 void TQVParser::DropLinesBeforeCurrent() {
+    if (m_bWhitespaceInLine)
+        KeepWhitespace();
     m_oBuffers.erase(m_oBuffers.begin(), m_oBuffers.begin() + m_iRowIdx);
     m_iRowIdx = 0;
     SyncCurrentLine();
@@ -186,6 +252,8 @@ void TQVParser::ReadNextLine() {
     } else {
         if (ReaderAtEnd())
             return;
+        if (m_bWhitespaceInLine)
+            KeepWhitespace();
         ++m_iLineCount;
         m_iIdx = 1;
         m_oFile->MarkRegionStart();
@@ -199,7 +267,8 @@ void TQVParser::ReadNextLine() {
         }
         // Straight into the row: the reader replaces the text it is given.
         m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText += u"\r\n";
+        oRow->m_wsText.push_back(u'\r');
+        oRow->m_wsText.push_back(u'\n');
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();
@@ -312,52 +381,67 @@ void TQVParser::ForgetIndex() {
 
 // ---- whitespace and comments -------------------------------------------------------------
 
-void TQVParser::AccumulateWide(WideStringView p_wsText) {
-    if (m_bAccumulateText && !p_wsText.empty())
-        m_oText->AppendText(p_wsText);
-}
-
-// Blanks, tabs and lone LFs of the current line, taken as one run; each is one character
-// of the character layer, so this is the same as reading them one at a time.
-void TQVParser::TakeBlankRun(WideString& p_wsWhite) {
+// The units of the current line from the current index on that p_pIsPart accepts, appended
+// and consumed at once; each must be a unit the character layer hands out as itself.
+template <typename TIsPart>
+bool TQVParser::TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart) {
     int32_t i = m_iIdx;
-    while (i <= m_iLineLen && (m_pLine[i - 1] == u' ' || m_pLine[i - 1] == u'\t' || m_pLine[i - 1] == u'\n'))
+    while (i <= m_iLineLen && p_pIsPart(m_pLine[i - 1]))
         ++i;
     if (i == m_iIdx)
-        return;
-    p_wsWhite.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+        return false;
+    p_wsText.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
     m_iIdx = i;
     m_iLastCharSize = 1;
+    return true;
+}
+
+// Whitespace from the current index on, over line ends, appended as the character layer
+// hands it out one character at a time: blanks, tabs, LFs and CRs stand for themselves and
+// a CR LF is both units, so each line's run goes at once. Ends as that loop ends, with the
+// first other character (or the end) peeked.
+void TQVParser::TakeWhiteSpace(WideString& p_wsWhite) {
+    for (;;) {
+        TakeUnitRun(p_wsWhite, IsWhiteUnit);
+        if (!IndexBeyondLine())
+            break;
+        ReadNextLine();
+        if (IndexBeyondLine())
+            break;
+    }
+    PeekCode();
 }
 
 void TQVParser::ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead) {
     p_wsWhite.clear();
-    for (;;) {
-        TakeBlankRun(p_wsWhite);
-        const int c = PeekCode();
-        if (!IsWhiteCode(c))
-            break;
-        AppendCode(p_wsWhite, c);
-        SkipCode();
-    }
+    TakeWhiteSpace(p_wsWhite);
     if (p_iTokensRead == 0 && !p_wsWhite.empty()) {
         m_bWhitespaceBeforeToken = true;
         AccumulateWide(p_wsWhite);
     }
 }
 
-void TQVParser::ReadCommentTrailingWhitespace(WideString& p_wsComment) {
-    for (;;) {
-        TakeBlankRun(p_wsComment);
-        const int c = PeekCode();
-        if (!IsWhiteCode(c))
-            break;
-        AppendCode(p_wsComment, c);
-        SkipCode();
-    }
-}
+void TQVParser::ReadCommentTrailingWhitespace(WideString& p_wsComment) { TakeWhiteSpace(p_wsComment); }
 
 bool TQVParser::SkipCharPair(char16_t p_cFirst, char16_t p_cSecond) {
+    if (m_iIdx < m_iLineLen) {
+        // Both plain characters of the current line: the check needs no saved position, and
+        // ends as the long way below ends (lines dropped as a save would drop them).
+        const char16_t c1 = m_pLine[m_iIdx - 1];
+        const char16_t c2 = m_pLine[m_iIdx];
+        if (c1 != u'\r' && c1 != u'\'' && c2 != u'\r' && c2 != u'\'') {
+            m_iLastCharSize = 1;
+            if (c1 != p_cFirst)
+                return false;
+            TrimBuffers();
+            if (c2 != p_cSecond) {
+                SyncCurrentLine();  // as the return to the saved position does
+                return false;
+            }
+            m_iIdx += 2;
+            return true;
+        }
+    }
     if (PeekCode() != p_cFirst)
         return false;
     MarkIndex();
@@ -382,14 +466,7 @@ bool TQVParser::SkipLineComment(WideString& p_wsComment) {
     for (;;) {
         // The comment's plain characters up to a CR or a quote (which may end nested text)
         // at once; those two go through the character layer.
-        int32_t i = m_iIdx;
-        while (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'')
-            ++i;
-        if (i > m_iIdx) {
-            p_wsComment.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
-            m_iIdx = i;
-            m_iLastCharSize = 1;
-        }
+        TakeUnitRun(p_wsComment, IsPlainLineCommentUnit);
         const int c = PeekCode();
         if (c == kCharEmpty || c == kCharCrLf)
             break;
@@ -411,6 +488,10 @@ bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
     for (int c = PeekCode(); c != kCharEmpty; c = PeekCode()) {
         if (AtBatchSeparatorLine())
             break;
+        // The characters up to the next "*", "/", CR or quote at once: each of them would be
+        // appended and skipped alone.
+        if (TakeUnitRun(p_wsComment, IsPlainBlockCommentUnit))
+            continue;
         AppendCode(p_wsComment, c);
         SkipCode();
         if (c == u'*' && PeekCode() == u'/') {
@@ -428,8 +509,22 @@ bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
     return true;
 }
 
+// The token that starts here appended to p_wsToken: taken from the line when it ends on it,
+// else read by the character layer.
+void TQVParser::ReadTokenText(WideString& p_wsToken) {
+    const int32_t iEndIdx = TokenEndOnLine();
+    if (iEndIdx > 0) {
+        p_wsToken.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(iEndIdx - m_iIdx));
+        m_iIdx = iEndIdx;
+        m_iLastCharSize = 1;
+        return;
+    }
+    ReadTokenChars(p_wsToken);
+}
+
 void TQVParser::SkipComments() {
-    WideString wsComment;
+    WideString& wsComment = m_wsScratchComment;
+    wsComment.clear();
     while (SkipBlockComment(wsComment) || SkipLineComment(wsComment)) {
         // While an outer position is saved the text will be read again; it is accumulated
         // only once, when no position is saved.
@@ -508,7 +603,8 @@ void TQVParser::ReadTokenChars(WideString& p_wsToken) {
 void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
                           bool p_bPeek) {
     ReadWhiteSpace(p_wsWhite, p_iTokensRead);
-    SkipComments();
+    if (MayStartComment())
+        SkipComments();
     if (p_iTokensRead == 0) {
         m_oWhitespaceText = p_wsWhite;
         // Whitespace and comments before the first token stay consumed, even by a peek.
@@ -524,7 +620,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
     }
     if (p_iTokensRead == 0 && p_wsResult.empty()) {
         // The first token goes straight into the result.
-        ReadTokenChars(p_wsResult);
+        ReadTokenText(p_wsResult);
         if (bCapture && !m_bPauseCapture)
             m_wsTokenCaptureText += p_wsResult;
         ++p_iTokensRead;
@@ -532,7 +628,7 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
     }
     WideString& wsToken = m_wsScratchToken;
     wsToken.clear();
-    ReadTokenChars(wsToken);
+    ReadTokenText(wsToken);
     if (bCapture && !m_bPauseCapture)
         m_wsTokenCaptureText += wsToken;
     ++p_iTokensRead;
@@ -543,12 +639,12 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
+inline bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
     if (!PeekedTokenIsNext())
         return false;
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
-    m_oWhitespaceText.clear();
+    ClearWhitespace();
     if (m_bTokenCapture) {
         if (m_bTokenCaptureIgnoreWhitespace)
             m_bTokenCaptureIgnoreWhitespace = false;
@@ -573,24 +669,24 @@ bool TQVParser::PeekedTokenIsNext() const {
 // At level 0 (where every character of the line stands for itself) the token that starts at
 // the current index, when it ends on the current line: its end index, else 0. An identifier
 // run, one other character, or a delimited token closed before the line break.
-int32_t TQVParser::TokenEndOnLine() const {
+inline int32_t TQVParser::TokenEndOnLine() const {
     if (m_iEmbeddedStringLevel > 0 || m_iIdx > m_iLineLen)
         return 0;
     const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
     int32_t i = m_iIdx;
     const char16_t c = m_pLine[i - 1];
-    if (IsWhiteCode(c))
+    const uint8_t iKind = c >= 256 ? kUnitWord : (c_aUnitClasses[c] & kUnitKindMask);
+    if (iKind == kUnitWhite)
         return 0;
     char16_t cClose = 0;
-    if (c == u'\'' || c == u'"')
-        cClose = c;
-    else if (c == u'[')
-        cClose = u']';
-    else if (!IsIdentifierCode(c))
+    if (iKind == kUnitOther)
         return i + 1;
-    else {
+    if (iKind == kUnitDelimiter) {
+        cClose = c == u'[' ? u']' : c;
+    } else {
+        // The run needs no bound: the line's CR LF ends it.
         ++i;
-        while (i <= m_iLineLen && IsTokenRunUnit(m_pLine[i - 1]))
+        while (IsTokenRunUnit(m_pLine[i - 1]))
             ++i;
         if (i != m_iIdx + 1 || c != u'N' || m_pLine[i - 1] != u'\'')
             return i;
@@ -614,26 +710,30 @@ int32_t TQVParser::TokenEndOnLine() const {
 WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
-    m_oWhitespaceText.clear();
     // Mostly blanks of the current line and then a plain character: taken here as the
-    // character layer would take them.
+    // character layer would take them, the whitespace kept as a stretch of the line.
     int32_t i = m_iIdx;
-    while (i <= m_iLineLen && (m_pLine[i - 1] == u' ' || m_pLine[i - 1] == u'\t' || m_pLine[i - 1] == u'\n'))
-        ++i;
-    if (i <= m_iLineLen && m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'') {
+    bool bPlainNext = false;
+    if (i <= m_iLineLen) {
+        // The run needs no bound: the line's CR LF ends it.
+        while (IsBlankUnit(m_pLine[i - 1]))
+            ++i;
+        bPlainNext = m_pLine[i - 1] != u'\r' && m_pLine[i - 1] != u'\'';
+    }
+    if (bPlainNext) {
+        m_wsWhitespaceInLine = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
+        m_bWhitespaceInLine = true;
         if (i > m_iIdx) {
-            const WideStringView wsWhite(m_pLine + (m_iIdx - 1), static_cast<size_t>(i - m_iIdx));
-            m_oWhitespaceText.assign(wsWhite);
             m_bWhitespaceBeforeToken = true;
-            AccumulateWide(wsWhite);
+            AccumulateWide(m_wsWhitespaceInLine);
             m_iIdx = i;
         }
         m_iLastCharSize = 1;
     } else {
+        m_bWhitespaceInLine = false;
         ReadWhiteSpace(m_oWhitespaceText, 0);
     }
-    // Only "/" and "-" can start a comment.
-    if (m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-')
+    if (MayStartComment())
         SkipComments();
     if (p_bPeek) {
         // Whitespace and comments before the token stay consumed, even by a peek.
@@ -670,7 +770,7 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
         if (m_bTokenCaptureIgnoreWhitespace)
             m_bTokenCaptureIgnoreWhitespace = false;
         else if (!m_bPauseCapture)
-            m_wsTokenCaptureText += m_oWhitespaceText;
+            m_wsTokenCaptureText += WhitespaceView();
     }
     WideStringView wsToken;
     const int32_t iEndIdx = TokenEndOnLine();
@@ -693,7 +793,7 @@ WideStringView TQVParser::PeekToken() {
     if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
-        m_oWhitespaceText.clear();
+        ClearWhitespace();
         m_iLastCharSize = m_oPeeked.m_iLastCharSize;
         return m_oPeeked.m_wsView;
     }
@@ -710,7 +810,7 @@ WideStringView TQVParser::GetToken() {
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
-    m_oWhitespaceText.clear();
+    ClearWhitespace();
     WideString wsResult;
     if (p_iTokens <= 0)
         return wsResult;
@@ -735,11 +835,8 @@ WideString TQVParser::PeekNTokensWide(int32_t p_iTokens) {
 }
 
 WideString TQVParser::ReadRawToken(bool p_bPeek) {
-    m_oWhitespaceText.clear();
-    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
-        AppendCode(m_oWhitespaceText, c);
-        SkipCode();
-    }
+    ClearWhitespace();
+    TakeWhiteSpace(m_oWhitespaceText);
     AccumulateWide(m_oWhitespaceText);
     if (p_bPeek)
         MarkIndex();
@@ -765,10 +862,7 @@ WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes) {
 // that can start neither, such as "(", is a constant of its own. Comments are not skipped.
 WideString TQVParser::GetWideConstant(bool p_bProcessEmbeddedQuotes, bool p_bPreserveOutsideQuotes) {
     WideString wsWhite;
-    for (int c = PeekCode(); IsWhiteCode(c); c = PeekCode()) {
-        AppendCode(wsWhite, c);
-        SkipCode();
-    }
+    TakeWhiteSpace(wsWhite);
     AccumulateWide(wsWhite);
 
     WideString wsValue;
@@ -836,7 +930,7 @@ void TQVParser::StartTokenCapture(TTokenCaptureOption p_kTokenCaptureOption) {
     m_bPauseCapture = false;
     m_bTokenCaptureIgnoreWhitespace = p_kTokenCaptureOption == tcoExcludePrecedingWhitespace;
     if (p_kTokenCaptureOption == tcoIncludePrecedingWhitespace)
-        m_wsTokenCaptureText = m_oWhitespaceText;
+        m_wsTokenCaptureText = WhitespaceView();
     else
         m_wsTokenCaptureText.clear();
 }
@@ -857,7 +951,7 @@ bool TQVParser::OpenEmbeddedLiteral(bool p_bUnicodeOnly) {
         AccumulateWide(WideString(1, wsNext[0]));
         SkipCode();
     }
-    AccumulateWide(u"'");
+    AccumulateWide(WideStringView(u"'", 1));
     SkipCode();
     StartEmbeddedString();
     return true;
@@ -868,12 +962,14 @@ void TQVParser::CloseEmbeddedLiteral() {
     m_oPeeked.m_bValid = false;
     if (PeekCode() == u'\'') {
         SkipCode();
-        AccumulateWide(u"'");
+        AccumulateWide(WideStringView(u"'", 1));
     }
 }
 
 bool TQVParser::IsBatchSeparator(WideStringView p_wsToken) const {
-    return p_wsToken.size() == 2 && SameText(p_wsToken, u"GO") && IsBatchSeparatorLine(CurrentRow().m_wsText);
+    // No unit but these four folds to G or O, so this is the case-blind comparison with GO.
+    return p_wsToken.size() == 2 && (p_wsToken[0] == u'G' || p_wsToken[0] == u'g') &&
+           (p_wsToken[1] == u'O' || p_wsToken[1] == u'o') && IsBatchSeparatorLine(CurrentRow().m_wsText);
 }
 
 void TQVParser::EndEmbeddedString() {
@@ -901,6 +997,9 @@ WideString TQVParser::GetParsedLineTextExcept(int32_t p_iNChars) {
     return ws;
 }
 
-void TQVParser::SetWhiteSpaceTextAsWideString(const WideString& p_wsText) { m_oWhitespaceText = p_wsText; }
+void TQVParser::SetWhiteSpaceTextAsWideString(const WideString& p_wsText) {
+    m_bWhitespaceInLine = false;
+    m_oWhitespaceText = p_wsText;
+}
 
 }  // namespace qv

@@ -147,7 +147,11 @@ public:
     int32_t LineCount() const { return m_iLineCount; }
     bool WhiteSpaceBeforeToken() const { return m_bWhitespaceBeforeToken; }
     void SetWhiteSpaceBeforeToken(bool p_bValue) { m_bWhitespaceBeforeToken = p_bValue; }
-    const WideString& WhiteSpaceTextAsWideString() const { return m_oWhitespaceText; }
+    const WideString& WhiteSpaceTextAsWideString() const {
+        if (m_bWhitespaceInLine)
+            KeepWhitespace();
+        return m_oWhitespaceText;
+    }
     void SetWhiteSpaceTextAsWideString(const WideString& p_wsText);
     bool ContainsUnicodeChars() const { return m_bContainsUnicodeChars; }
     bool BlockContainsUnicode() const { return m_bBlockContainsUnicode; }
@@ -223,6 +227,22 @@ private:
         m_iLineLen = static_cast<int32_t>(wsLine.size());
     }
 
+    // The whitespace before the token as the token reader left it: a stretch of the current
+    // line (m_bWhitespaceInLine) or m_oWhitespaceText.
+    WideStringView WhitespaceView() const {
+        return m_bWhitespaceInLine ? m_wsWhitespaceInLine : WideStringView(m_oWhitespaceText);
+    }
+    // Copies whitespace held as a stretch of the line into m_oWhitespaceText; called before
+    // the buffered lines change and by the accessor.
+    void KeepWhitespace() const {
+        m_oWhitespaceText.assign(m_wsWhitespaceInLine);
+        m_bWhitespaceInLine = false;
+    }
+    void ClearWhitespace() {
+        m_bWhitespaceInLine = false;
+        m_oWhitespaceText.clear();
+    }
+
     void InitBuffers();
     void ReadNextLine();
     // Drops the lines before the current one when no position is saved.
@@ -233,15 +253,22 @@ private:
     void DropLinesBeforeCurrent();
     bool ReaderAtEnd() const;
 
-    void TakeBlankRun(WideString& p_wsWhite);
+    template <typename TIsPart>
+    bool TakeUnitRun(WideString& p_wsText, TIsPart p_pIsPart);
+    void TakeWhiteSpace(WideString& p_wsWhite);
     void ReadWhiteSpace(WideString& p_wsWhite, int32_t p_iTokensRead);
     void SkipComments();
+    // Only "/" and "-" can start a comment; beyond the line the next line may.
+    bool MayStartComment() const {
+        return m_iIdx > m_iLineLen || m_pLine[m_iIdx - 1] == u'/' || m_pLine[m_iIdx - 1] == u'-';
+    }
     // Consumes the two characters when they come next; otherwise nothing is consumed.
     bool SkipCharPair(char16_t p_cFirst, char16_t p_cSecond);
     bool SkipLineComment(WideString& p_wsComment);
     bool SkipBlockComment(WideString& p_wsComment);
     void ReadCommentTrailingWhitespace(WideString& p_wsComment);
     void ReadTokenChars(WideString& p_wsToken);
+    void ReadTokenText(WideString& p_wsToken);
     void ReadDelimitedChars(WideString& p_wsToken, char16_t p_cClose);
     bool AtBatchSeparatorLine() const;
     void ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
@@ -251,7 +278,10 @@ private:
     int32_t TokenEndOnLine() const;
     bool PeekedTokenIsNext() const;
     WideString ReadRawToken(bool p_bPeek);
-    void AccumulateWide(WideStringView p_wsText);
+    void AccumulateWide(WideStringView p_wsText) {
+        if (m_bAccumulateText && !p_wsText.empty())
+            m_oText->AppendText(p_wsText);
+    }
 
     int32_t m_iEmbeddedStringLevel = 0;
     std::vector<TQVBufferRow> m_oBuffers;
@@ -271,7 +301,10 @@ private:
     bool m_bWhitespaceBeforeToken = false;
     bool m_bAccumulateText = false;
     int32_t m_iLineCount = 0;
-    WideString m_oWhitespaceText;
+    mutable WideString m_oWhitespaceText;
+    // The whitespace before the last token while it is still a stretch of the current line.
+    mutable bool m_bWhitespaceInLine = false;
+    WideStringView m_wsWhitespaceInLine;
     std::unique_ptr<TQVTokenTextStringBuilder> m_oText;
     int32_t m_iLastCharSize = 1;
     const char16_t* m_pLine = nullptr;
@@ -298,6 +331,7 @@ private:
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;
+    WideString m_wsScratchComment;
 };
 
 }  // namespace qv

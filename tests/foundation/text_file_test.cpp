@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "QVTestSupport.h"
@@ -18,10 +19,11 @@ struct ReadResult {
 };
 
 // Reads every line the way callers do: ReadLn until Eof.
-ReadResult ReadAll(const std::string& path, bool lfAlone = true) {
+ReadResult ReadAll(const std::string& path, bool lfAlone = true, TQVUnicodeCharFoundEvent onUnicode = {}) {
     TQVTextFile f;
     f.SetCountLfWithoutCrAsNewLine(lfAlone);
     f.AssignFile(Utf8ToWide(path));
+    f.SetOnUnicodeCharFound(std::move(onUnicode));
     f.Reset();
     ReadResult r;
     r.unicode = f.Unicode();
@@ -286,6 +288,28 @@ TEST(TextFile, UnicodeCharactersAreCountedAndReported) {
     EXPECT_EQ(ReadAll(path).lines, (std::vector<WideString>{u"\U0001F600!"}));
 }
 
+// An 8-bit file whose line breaks fall on every side of the end of the first read-ahead (a CR
+// at its end and the LF after it, a lone LF first in the next): the same lines, line numbers
+// and reports as anywhere else.
+TEST(TextFile, EightBitLineBreaksAtTheEndOfTheReadAhead) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    for (size_t iLen = 8180; iLen <= 8200; ++iLen) {
+        const WideString first = WideString(iLen, u'x') + u"\u20AC";  // 0x80 in Windows-1252
+        test::WriteBytes(path, std::string(iLen, 'x') + "\x80\r\ny\nz\x80");
+        for (bool lfAlone : {true, false}) {
+            std::vector<std::pair<int, int>> calls;
+            const std::vector<WideString> read =
+                ReadAll(path, lfAlone, [&](const WideString&, int n, int i) { calls.emplace_back(n, i); }).lines;
+            const std::vector<WideString> lines = lfAlone ? std::vector<WideString>{first, u"y", u"z\u20AC"}
+                                                          : std::vector<WideString>{first, u"y\nz\u20AC"};
+            EXPECT_EQ(read, lines) << iLen << (lfAlone ? " with" : " without") << " lone LF breaks";
+            const std::vector<std::pair<int, int>> reports{{1, static_cast<int>(iLen) + 1}, {lfAlone ? 3 : 2, lfAlone ? 2 : 4}};
+            EXPECT_EQ(calls, reports) << iLen;
+        }
+    }
+}
+
 // Lines far longer than the file's read-ahead, with characters above 255 and line breaks on
 // both sides of its boundaries: every encoding gives the same lines and the same reports.
 TEST(TextFile, LongLinesAcrossTheReadAhead) {
@@ -322,17 +346,8 @@ TEST(TextFile, LongLinesAcrossTheReadAhead) {
         const std::string path = dir.file(file.name);
         test::WriteBytes(path, file.bytes);
         std::vector<Call> calls;
-        TQVTextFile f;
-        f.AssignFile(Utf8ToWide(path));
-        f.SetOnUnicodeCharFound([&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); });
-        f.Reset();
-        std::vector<WideString> read;
-        while (!f.Eof()) {
-            WideString line;
-            f.ReadLn(line);
-            read.push_back(line);
-        }
-        f.Close();
+        const std::vector<WideString> read =
+            ReadAll(path, true, [&](const WideString& l, int n, int i) { calls.push_back({l, n, i}); }).lines;
         EXPECT_EQ(read, lines) << file.name;
         EXPECT_TRUE(calls == expected) << file.name << ": " << calls.size() << " reports";
     }

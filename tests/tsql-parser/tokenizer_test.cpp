@@ -79,11 +79,59 @@ TEST_F(TokenizerTest, SplitsTextIntoWordsAndSingleCharacters) {
         {"a /* never closed\r\nb c", {"a"}, "an unterminated comment runs to the end"},
         {"a - b", {"a", "-", "b"}, "a lone minus is a token"},
         {"a / b", {"a", "/", "b"}, "a lone slash is a token"},
+        {"a-b/c", {"a", "-", "b", "/", "c"}, "a minus or slash touching the next word opens no comment"},
+        {"a-\r\n-b", {"a", "-", "-", "b"}, "two minus signs on two lines are no comment"},
+        {"a/\r\n*b*/", {"a", "/", "*", "b", "*", "/"}, "a slash and an asterisk on two lines are no comment"},
+        {"a-'x'", {"a", "-", "'x'"}, "a minus before a literal"},
+        {"a /* x * y / z ** // */ b", {"a", "b"}, "single asterisks and slashes inside a comment"},
+        {"a /* x\r\n  y /* z\r\n*/ */b", {"a", "b"}, "a nested comment over several lines"},
         {"", {}, "an empty file has no tokens"},
         {"   \r\n\t\r\n", {}, "whitespace only"},
     };
     for (const auto& c : aCases)
         EXPECT_EQ(AllTokens(c.sText), c.oExpected) << c.sWhy;
+}
+
+TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
+    struct {
+        std::string sText;
+        std::u16string wsExpected;
+    } aCases[] = {
+        {"a  b	 c", u"a  b\t c\r\n"},
+        {"a\r\n\r\n   b", u"a\r\n\r\n   b\r\n"},
+        {"a /* x\r\n y */\r\n  -- z\r\nb", u"a /* x\r\n y */\r\n  -- z\r\nb\r\n"},
+        {"[a b].'c''d'/e-f", u"[a b].'c''d'/e-f\r\n"},
+        {"abcdefghijkl mnopqrstuvwxyz0123456789", u"abcdefghijkl mnopqrstuvwxyz0123456789\r\n"},
+        {"a\rb", u"a\rb\r\n"},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        p.SetAccumulateText(true);
+        for (int i = 0; i < 3 && !p.PeekWideToken().empty(); ++i)
+            p.GetWideToken();  // peeked tokens and tokens read afresh alike
+        while (!p.GetWideToken().empty()) {
+        }
+        EXPECT_EQ(p.AccumulatedText(), c.wsExpected) << c.sText;
+    }
+}
+
+TEST_F(TokenizerTest, WhiteSpaceTextIsTheWhitespaceBeforeTheLastToken) {
+    TTestParser& p = Open("x  y\r\nzzzzzzzzzzzz\r\n\t w");
+    EXPECT_EQ(p.GetWideToken(), u"x");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"");
+    EXPECT_EQ(p.GetWideToken(), u"y");
+    // The next line is read into the place of the current one before the whitespace is asked.
+    EXPECT_EQ(p.GetChar(), u"\r\n");
+    EXPECT_EQ(p.GetChar(), u"z");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"  ");
+    EXPECT_EQ(p.GetWideToken(), u"zzzzzzzzzzz");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"");
+    EXPECT_EQ(p.PeekWideToken(), u"w");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"\r\n\t ");
+    EXPECT_EQ(p.GetWideToken(), u"w");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"") << "the get after the peek reads no whitespace";
+    p.SetWhiteSpaceTextAsWideString(u"set");
+    EXPECT_EQ(p.WhiteSpaceTextAsWideString(), u"set");
 }
 
 TEST_F(TokenizerTest, MultiTokenPeekJoinsWithOneBlankWhereWhitespaceStood) {
@@ -327,6 +375,23 @@ TEST(TokenTextStringBuilderTest, WidensQuotesByLevel) {
     oBuilder.SetEmbeddedQuoteLevel(0);
     oBuilder.Append(u"'");
     EXPECT_EQ(oBuilder.ToWideString(), u"'''") << "a new level affects only later appends";
+}
+
+TEST(TokenTextStringBuilderTest, AppendTextKeepsEveryLengthAndGrows) {
+    const std::u16string wsSource = u"abcdefghijklmnopqrstuvwxyz";
+    TQVTokenTextStringBuilder oBuilder;
+    std::u16string wsExpected;
+    for (int iRound = 0; iRound < 60; ++iRound) {
+        for (size_t n = 0; n <= 12; ++n) {
+            const std::u16string_view wsPiece(wsSource.data() + (n + iRound) % 13, n);
+            oBuilder.AppendText(wsPiece);
+            wsExpected += wsPiece;
+        }
+    }
+    EXPECT_EQ(oBuilder.ToWideString(), wsExpected) << "pieces of every short length, past the first capacity";
+    oBuilder.SetEmbeddedQuoteLevel(1);
+    oBuilder.AppendText(u"'a'");
+    EXPECT_EQ(oBuilder.ToWideString(), wsExpected + u"''a''");
 }
 
 }  // namespace
