@@ -80,6 +80,24 @@ TEST(Text, OneBytePerCharacterCopies) {
     }
 }
 
+// The fast paths of SameText (ASCII letters, different lengths) give what the full
+// comparison gives, also for letters that fold to ASCII (the Kelvin sign, the long s).
+TEST(Text, SameTextAgreesWithCompareText) {
+    std::vector<char16_t> aUnits;
+    for (char16_t c = 0; c < 0x250; ++c)
+        aUnits.push_back(c);
+    for (const char16_t c : {u'\u212A', u'\u212B', u'\u017F', u'\u0130', u'\u0131', u'\uFF21', u'\uFF41'})
+        aUnits.push_back(c);
+    for (const char16_t a : aUnits)
+        for (const char16_t b : aUnits) {
+            const char16_t sA[] = {u'x', a}, sB[] = {u'X', b};
+            const WideStringView wsA(sA, 2), wsB(sB, 2);
+            ASSERT_EQ(SameText(wsA, wsB), CompareText(wsA, wsB) == 0) << int(a) << " " << int(b);
+        }
+    EXPECT_FALSE(SameText(u"ab", u"abc"));
+    EXPECT_TRUE(SameText(u"", u""));
+}
+
 TEST(Text, StrictIntegers) {
     long long v = 0;
     EXPECT_TRUE(TryWideToInt(u"-42", v));
