@@ -361,10 +361,8 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
         if (!ReadUnit(cUnit))
             break;
         p_wsValue += cUnit;
-        if (cUnit > 255) {
-            ++m_iUnicodeCharsFound;
-            if (m_pOnUnicodeCharFound) m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
-        }
+        if (cUnit > 255)
+            NoteUnicodeChar(p_wsValue);
         if (cUnit == u'\n' && EndLineAtLf(p_wsValue))
             return;
     }
@@ -386,6 +384,26 @@ bool TQVTextFile::EndLineAtLf(WideString& p_wsValue) {
         return true;
     }
     return false;
+}
+
+// A character above 255 was just appended to the line: counted, and reported with the line
+// as far as that character.
+void TQVTextFile::NoteUnicodeChar(const WideString& p_wsLine) {
+    ++m_iUnicodeCharsFound;
+    if (m_pOnUnicodeCharFound)
+        m_pOnUnicodeCharFound(p_wsLine, m_iLineNumber, static_cast<int>(p_wsLine.size()));
+}
+
+// The units appended from p_iOld on hold characters above 255: they are appended again one at
+// a time, so that each such character is reported with the line as far as that character.
+void TQVTextFile::NoteUnicodeCharsFrom(WideString& p_wsValue, size_t p_iOld) {
+    const WideString wsRun = p_wsValue.substr(p_iOld);
+    p_wsValue.erase(p_iOld);
+    for (const char16_t cUnit : wsRun) {
+        p_wsValue += cUnit;
+        if (cUnit > 255)
+            NoteUnicodeChar(p_wsValue);
+    }
 }
 
 // The units of the read-ahead up to and including the next LF, appended at once as the
@@ -411,9 +429,7 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
         if (p == pStart)
             return false;
         p_wsValue.append(static_cast<size_t>(p - pStart), u'\0');
-        char16_t* pOut = p_wsValue.data() + iOld;
-        for (const unsigned char* q = pStart; q < p; ++q)
-            *pOut++ = static_cast<char16_t>(*q);
+        WidenLatin1(pStart, static_cast<size_t>(p - pStart), p_wsValue.data() + iOld);
         m_oText->Consume(p - pStart);
         return true;
     }
@@ -435,19 +451,8 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
     }
     p_wsValue.erase(iOld + iCount);
     m_oText->Consume(static_cast<std::ptrdiff_t>(2 * iCount));
-    if (cAbove != 0) {
-        // Each such character is reported with the line as far as that character.
-        p_wsValue.erase(iOld);
-        for (size_t i = 0; i < iCount; ++i) {
-            const auto cUnit = static_cast<char16_t>(pStart[2 * i] | (pStart[2 * i + 1] << 8));
-            p_wsValue += cUnit;
-            if (cUnit > 255) {
-                ++m_iUnicodeCharsFound;
-                if (m_pOnUnicodeCharFound)
-                    m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
-            }
-        }
-    }
+    if (cAbove != 0)
+        NoteUnicodeCharsFrom(p_wsValue, iOld);
     return true;
 }
 
@@ -476,11 +481,7 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         p_wsValue.append(iCount, u'\0');
         char16_t* pOut = p_wsValue.data() + iOld;
         const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
-        size_t iAscii = 0;
-        if (bAsciiSame) {
-            iAscii = AsciiPrefixLength(pBytes, iCount);
-            WidenLatin1(pBytes, iAscii, pOut);
-        }
+        const size_t iAscii = bAsciiSame ? WidenAsciiPrefix(pBytes, iCount, pOut) : 0;
         char16_t cAbove = 0;
         for (size_t i = iAscii; i < iCount; ++i) {
             const char16_t cUnit = aUnits[pBytes[i]];
@@ -488,19 +489,8 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
             cAbove |= cUnit & 0xFF00;
         }
         m_oText->Consume(pStop - pStart);
-        if (cAbove != 0) {
-            // Each such character is reported with the line as far as that character.
-            p_wsValue.erase(iOld);
-            for (size_t i = 0; i < iCount; ++i) {
-                const char16_t cUnit = aUnits[static_cast<unsigned char>(pStart[i])];
-                p_wsValue += cUnit;
-                if (cUnit > 255) {
-                    ++m_iUnicodeCharsFound;
-                    if (m_pOnUnicodeCharFound)
-                        m_pOnUnicodeCharFound(p_wsValue, m_iLineNumber, static_cast<int>(p_wsValue.size()));
-                }
-            }
-        }
+        if (cAbove != 0)
+            NoteUnicodeCharsFrom(p_wsValue, iOld);
         if (iBreak != 0) {
             ++m_iLineNumber;
             return;

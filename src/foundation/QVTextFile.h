@@ -143,6 +143,8 @@ private:
     void ReadAnsiLn(WideString& p_wsValue);
     bool TakeUnitRun(WideString& p_wsValue, bool& p_bLf);
     bool EndLineAtLf(WideString& p_wsValue);
+    void NoteUnicodeChar(const WideString& p_wsLine);
+    void NoteUnicodeCharsFrom(WideString& p_wsValue, size_t p_iOld);
     int NextByte() { return m_oText->sbumpc(); }
 
     std::unique_ptr<TQVTextFileBuf> m_oText;  // reading and appending

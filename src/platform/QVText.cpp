@@ -354,17 +354,22 @@ void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* 
         p_pOut[i] = p_pBytes[i];
 }
 
-std::size_t AsciiPrefixLength(const unsigned char* p_pBytes, std::size_t p_iCount) {
+// Widened sixteen at a time, the block that holds the first byte above 127 included.
+std::size_t WidenAsciiPrefix(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut) {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    const __m128i oZero = _mm_setzero_si128();
     for (; i + 16 <= p_iCount; i += 16) {
-        const int iHigh = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i)));
+        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_unpacklo_epi8(oBytes, oZero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i + 8), _mm_unpackhi_epi8(oBytes, oZero));
+        const int iHigh = _mm_movemask_epi8(oBytes);
         if (iHigh != 0)
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(iHigh)));
     }
 #endif
-    while (i < p_iCount && p_pBytes[i] < 0x80)
-        ++i;
+    for (; i < p_iCount && p_pBytes[i] < 0x80; ++i)
+        p_pOut[i] = p_pBytes[i];
     return i;
 }
 

@@ -79,7 +79,8 @@ WideString TrimRightWide(WideStringView p_wsText);
 bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned char* p_pOut);
 // Copies p_iCount bytes to UTF-16 units of the same values.
 void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut);
-// The length of the leading run of bytes below 128.
-std::size_t AsciiPrefixLength(const unsigned char* p_pBytes, std::size_t p_iCount);
+// Copies the leading run of bytes below 128 to UTF-16 units of the same values and gives its
+// length; the units after it, up to p_iCount, may have been written too.
+std::size_t WidenAsciiPrefix(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut);
 
 }  // namespace qv

@@ -73,10 +73,14 @@ TEST(Text, OneBytePerCharacterCopies) {
             EXPECT_FALSE(NarrowToLatin1(wsWide.data(), n, aBytes.data())) << n << " " << k;
             std::vector<unsigned char> aAscii(n, 'a');
             aAscii[k] = 0x80;
-            EXPECT_EQ(AsciiPrefixLength(aAscii.data(), n), k) << n;
+            WideString wsPrefix(n, u'\0');
+            EXPECT_EQ(WidenAsciiPrefix(aAscii.data(), n, wsPrefix.data()), k) << n;
+            EXPECT_EQ(wsPrefix.substr(0, k), WideString(k, u'a')) << n << " " << k;
         }
         std::vector<unsigned char> aAscii(n, 'a');
-        EXPECT_EQ(AsciiPrefixLength(aAscii.data(), n), n);
+        WideString wsPrefix(n, u'\0');
+        EXPECT_EQ(WidenAsciiPrefix(aAscii.data(), n, wsPrefix.data()), n);
+        EXPECT_EQ(wsPrefix, WideString(n, u'a')) << n;
     }
 }
 
