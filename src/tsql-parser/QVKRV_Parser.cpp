@@ -100,41 +100,6 @@ inline bool IsIdentifierCode(int p_iCode) {
     return c_aIdentifierChars[static_cast<size_t>(p_iCode)];
 }
 
-// What a unit below 256 can be at the start of a token, and whether it continues a word.
-enum : uint8_t {
-    kUnitOther = 0,      // one character of its own
-    kUnitWhite = 1,      // blank, tab, CR or LF
-    kUnitDelimiter = 2,  // opens a delimited token: ' " [
-    kUnitWord = 3,       // starts a run of identifier characters
-    kUnitKindMask = 3,
-    kUnitRuns = 4        // continues a word: an identifier character that is not whitespace
-};
-
-const std::array<uint8_t, 256>& UnitClassTable() {
-    static const std::array<uint8_t, 256> s_oTable = [] {
-        const std::array<bool, 256>& aIdentifierChars = IdentifierCharTable();
-        std::array<uint8_t, 256> oTable{};
-        for (int i = 0; i < 256; ++i) {
-            const auto c = static_cast<char16_t>(i);
-            const bool bWhite = c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-            uint8_t iClass = kUnitOther;
-            if (bWhite)
-                iClass = kUnitWhite;
-            else if (c == u'\'' || c == u'"' || c == u'[')
-                iClass = kUnitDelimiter;
-            else if (aIdentifierChars[static_cast<size_t>(i)])
-                iClass = kUnitWord;
-            if (aIdentifierChars[static_cast<size_t>(i)] && !bWhite)
-                iClass |= kUnitRuns;
-            oTable[static_cast<size_t>(i)] = iClass;
-        }
-        return oTable;
-    }();
-    return s_oTable;
-}
-
-const std::array<uint8_t, 256>& c_aUnitClasses = UnitClassTable();
-
 // Blank, tab, CR or LF: one shift of a mask of those four.
 inline bool IsWhiteUnit(char16_t p_c) {
     constexpr uint64_t c_iWhite = (1ULL << u' ') | (1ULL << u'\t') | (1ULL << u'\r') | (1ULL << u'\n');
@@ -150,15 +115,45 @@ inline bool IsPlainBlockCommentUnit(char16_t p_c) {
     return p_c != u'*' && p_c != u'/' && p_c != u'\r' && p_c != u'\'';
 }
 
-// Whether each UTF-16 unit continues a word: an identifier character that is not
-// whitespace, as the class table says below 256; every unit from 256 up does. A table over
-// all units spares the range check on every character of a word.
+// What a unit below 256 can be at the start of a token.
+enum : uint8_t {
+    kUnitOther = 0,      // one character of its own
+    kUnitWhite = 1,      // blank, tab, CR or LF
+    kUnitDelimiter = 2,  // opens a delimited token: ' " [
+    kUnitWord = 3        // starts a run of identifier characters
+};
+
+const std::array<uint8_t, 256>& UnitClassTable() {
+    static const std::array<uint8_t, 256> s_oTable = [] {
+        const std::array<bool, 256>& aIdentifierChars = IdentifierCharTable();
+        std::array<uint8_t, 256> oTable{};
+        for (int i = 0; i < 256; ++i) {
+            const auto c = static_cast<char16_t>(i);
+            uint8_t iClass = kUnitOther;
+            if (IsWhiteUnit(c))
+                iClass = kUnitWhite;
+            else if (c == u'\'' || c == u'"' || c == u'[')
+                iClass = kUnitDelimiter;
+            else if (aIdentifierChars[static_cast<size_t>(i)])
+                iClass = kUnitWord;
+            oTable[static_cast<size_t>(i)] = iClass;
+        }
+        return oTable;
+    }();
+    return s_oTable;
+}
+
+const std::array<uint8_t, 256>& c_aUnitClasses = UnitClassTable();
+
+// Whether each UTF-16 unit continues a word: below 256 an identifier character that is not
+// whitespace, and every unit from 256 up. A table over all units spares the range check on
+// every character of a word.
 const std::array<bool, 65536>& TokenRunTable() {
     static const std::array<bool, 65536> s_oTable = [] {
         std::array<bool, 65536> oTable{};
-        const std::array<uint8_t, 256>& aClasses = UnitClassTable();
+        const std::array<bool, 256>& aIdentifierChars = IdentifierCharTable();
         for (size_t i = 0; i < oTable.size(); ++i)
-            oTable[i] = i >= 256 || (aClasses[i] & kUnitRuns) != 0;
+            oTable[i] = i >= 256 || (aIdentifierChars[i] && !IsWhiteUnit(static_cast<char16_t>(i)));
         return oTable;
     }();
     return s_oTable;
@@ -675,7 +670,7 @@ inline int32_t TQVParser::TokenEndOnLine() const {
     const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
     int32_t i = m_iIdx;
     const char16_t c = m_pLine[i - 1];
-    const uint8_t iKind = c >= 256 ? kUnitWord : (c_aUnitClasses[c] & kUnitKindMask);
+    const uint8_t iKind = c >= 256 ? static_cast<uint8_t>(kUnitWord) : c_aUnitClasses[c];
     if (iKind == kUnitWhite)
         return 0;
     char16_t cClose = 0;
