@@ -340,15 +340,24 @@ bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned cha
     return cAbove <= 0xFF;
 }
 
+#if defined(__SSE2__)
+namespace {
+// Sixteen bytes widened to sixteen units of the same values; gives the bytes.
+inline __m128i WidenSixteen(const unsigned char* p_pBytes, char16_t* p_pOut) {
+    const __m128i oZero = _mm_setzero_si128();
+    const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut), _mm_unpacklo_epi8(oBytes, oZero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + 8), _mm_unpackhi_epi8(oBytes, oZero));
+    return oBytes;
+}
+}  // namespace
+#endif
+
 void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i oZero = _mm_setzero_si128();
-    for (; i + 16 <= p_iCount; i += 16) {
-        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_unpacklo_epi8(oBytes, oZero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i + 8), _mm_unpackhi_epi8(oBytes, oZero));
-    }
+    for (; i + 16 <= p_iCount; i += 16)
+        WidenSixteen(p_pBytes + i, p_pOut + i);
 #endif
     for (; i < p_iCount; ++i)
         p_pOut[i] = p_pBytes[i];
@@ -358,12 +367,8 @@ void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* 
 std::size_t WidenAsciiPrefix(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* p_pOut) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i oZero = _mm_setzero_si128();
     for (; i + 16 <= p_iCount; i += 16) {
-        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_unpacklo_epi8(oBytes, oZero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i + 8), _mm_unpackhi_epi8(oBytes, oZero));
-        const int iHigh = _mm_movemask_epi8(oBytes);
+        const int iHigh = _mm_movemask_epi8(WidenSixteen(p_pBytes + i, p_pOut + i));
         if (iHigh != 0)
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(iHigh)));
     }
