@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -55,11 +57,18 @@ TEST(ExecuteCommandLine, FailuresAndTimeLimits) {
     EXPECT_FALSE(ExecuteCommandLine(u"", false, error, 0));
     EXPECT_EQ(error, 2);
 
+    // The program reads a FIFO that nobody writes yet, so it cannot end by itself: a call that
+    // returns has returned at the limit, not at the program's end.
+    test::TempDir dir;
+    const std::string sFifo = dir.file("wait.fifo");
+    ASSERT_EQ(::mkfifo(sFifo.c_str(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ExecuteCommandLine(u"sleep 3", true, error, 0.5f));  // keeps running
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(500));
-    EXPECT_LT(waited, std::chrono::milliseconds(2900));  // returned at the limit, not at the end
+    EXPECT_FALSE(ExecuteCommandLine(u"cat \"" + Utf8ToWide(sFifo) + u"\"", true, error, 0.5f));  // keeps running
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Opening the writer end and closing it lets the program end.
+    const int iWriter = ::open(sFifo.c_str(), O_WRONLY);
+    ASSERT_GE(iWriter, 0);
+    ::close(iWriter);
 
     EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", true, error, 0));  // no limit
     EXPECT_TRUE(ExecuteCommandLine(u"sleep 0.2", false, error, 0));  // not waiting

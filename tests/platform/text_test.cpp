@@ -102,6 +102,53 @@ TEST(Text, SameTextAgreesWithCompareText) {
     EXPECT_TRUE(SameText(u"", u""));
 }
 
+// Expected values written out from Unicode's CaseFolding.txt and UnicodeData.txt (simple
+// mappings), so a pair lost from the case tables fails here even though the routines built on
+// those tables still agree with each other.
+struct CaseRow {
+    const char16_t* a;
+    const char16_t* b;
+    bool bSameText;       // equal under simple case folding
+    bool bSameUpperCase;  // equal after simple upper-casing
+    const char* why;
+};
+
+const CaseRow kCaseRows[] = {
+    {u"k", u"\u212A", true, false, "KELVIN SIGN folds to k; its upper case is itself"},
+    {u"K", u"\u212A", true, false, "KELVIN SIGN and K fold alike but are different capitals"},
+    {u"\u00E5", u"\u212B", true, false, "ANGSTROM SIGN folds to a with ring above"},
+    {u"s", u"\u017F", true, true, "LONG S folds to s and upper-cases to S"},
+    {u"\u03BC", u"\u00B5", true, true, "MICRO SIGN folds to mu and upper-cases to capital mu"},
+    {u"\u03C3", u"\u03C2", true, true, "final sigma folds to sigma"},
+    {u"\u03C9", u"\u2126", true, false, "OHM SIGN folds to omega"},
+    {u"\u00DF", u"\u1E9E", true, false, "CAPITAL SHARP S folds to sharp s (simple folding)"},
+    {u"\u03B8", u"\u03F4", true, false, "CAPITAL THETA SYMBOL folds to theta"},
+    {u"\u0451", u"\u0401", true, true, "Cyrillic io"},
+    {u"\u2D00", u"\u10A0", true, true, "Georgian capital An folds to Nuskhuri an"},
+    {u"\u13A0", u"\uAB70", true, true, "Cherokee small a folds to the capital"},
+    {u"\uFF41", u"\uFF21", true, true, "fullwidth letters"},
+    {u"\u01C6", u"\u01C5", true, true, "title-case dz with caron"},
+    {u"i", u"\u0130", false, false, "dotted capital I has no simple folding"},
+    {u"i", u"\u0131", false, true, "dotless i does not fold to i but upper-cases to I"},
+    {u"ss", u"\u00DF", false, false, "no full folding: sharp s is not ss"},
+    {u"STRASSE", u"stra\u00DFe", false, false, "nor is it SS after upper-casing"},
+    {u"\u00FF", u"\u0178", true, true, "y with diaeresis: its capital lies outside Latin-1"},
+};
+
+TEST(Text, CaseMappingsOfKnownLetters) {
+    for (const CaseRow& row : kCaseRows) {
+        EXPECT_EQ(SameText(row.a, row.b), row.bSameText) << row.why;
+        EXPECT_EQ(CompareText(row.a, row.b) == 0, row.bSameText) << row.why;
+        EXPECT_EQ(SameUpperCase(row.a, row.b), row.bSameUpperCase) << row.why;
+    }
+    EXPECT_EQ(FoldCaseChar(u'\u212A'), u'k');
+    EXPECT_EQ(FoldCaseChar(u'\u017F'), u's');
+    EXPECT_EQ(UpperCaseChar(u'\u00B5'), u'\u039C');
+    EXPECT_EQ(UpperCaseChar(u'\u00FF'), u'\u0178');
+    EXPECT_EQ(UpperCaseChar(u'\u0131'), u'I');
+    EXPECT_EQ(UpperCase(u"\u01C5\u03C2\u212A"), u"\u01C4\u03A3\u212A");
+}
+
 TEST(Text, StrictIntegers) {
     long long v = 0;
     EXPECT_TRUE(TryWideToInt(u"-42", v));

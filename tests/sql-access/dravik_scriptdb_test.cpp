@@ -332,8 +332,9 @@ TEST_F(ScriptDatabaseChain, DatabaseReferenceGivesTheSameReportAsItsScript) {
 // script leaves to the server what the catalog states (each row says why); the script's own
 // statements that no catalog holds (USE, IF db_name() ...) stand under UNKNOWN.
 TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
+    QV_REQUIRE_CORPUS();
     const std::string sScript = ReadBytes(CorpusPath("instpubs.sql"));
-    if (sScript.empty()) GTEST_SKIP() << "the sample scripts are not at " << CorpusPath("");
+    ASSERT_FALSE(sScript.empty()) << CorpusPath("instpubs.sql") << " is missing or empty";
     PubsCatalog(sScript).Install(m_oResponder);
     const std::string sFile = m_oDir.file("pubs.sql");
     Script(sFile);

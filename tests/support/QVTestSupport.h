@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -51,12 +52,22 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 inline std::string CorpusDir() { return QV_CORPUS_DIR; }
 inline std::string CorpusFile(const std::string& name) { return CorpusDir() + "/" + name; }
 inline bool HaveCorpus() { return std::filesystem::is_directory(CorpusDir()); }
+// True when the environment says the sample scripts must be there (QV_REQUIRE_CORPUS=1).
+inline bool CorpusRequired() {
+    const char* pValue = std::getenv("QV_REQUIRE_CORPUS");
+    return pValue != nullptr && std::string(pValue) == "1";
+}
 
 }  // namespace qv::test
 
-// Skips the current test when the public sample scripts are not beside the checkout.
+// Skips the current test when the public sample scripts are not beside the checkout, as on
+// a user's clone; a run that must have them (QV_REQUIRE_CORPUS=1, set by CI) fails instead.
 #define QV_REQUIRE_CORPUS()                                                               \
     do {                                                                                  \
-        if (!qv::test::HaveCorpus())                                                      \
+        if (!qv::test::HaveCorpus()) {                                                    \
+            if (qv::test::CorpusRequired())                                               \
+                FAIL() << "sample scripts not found at " << qv::test::CorpusDir()         \
+                       << " and QV_REQUIRE_CORPUS=1";                                     \
             GTEST_SKIP() << "sample scripts not found at " << qv::test::CorpusDir();      \
+        }                                                                                 \
     } while (0)
