@@ -203,18 +203,25 @@ TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
     ::getsockname(iSock, reinterpret_cast<sockaddr*>(&oAddr), &iLen);
     ::close(iSock);
     test::TempDir oDir;
-    const WideString aUrls[] = {
-        Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"),
-        Utf8ToWide("file://" + oDir.file("local.txt")),  // only http and https are fetched
+    const struct {
+        WideString wsUrl;
+        WideString wsReason;  // what follows the URL in the message
+    } kCases[] = {
+        // The reason is libcurl's own.
+        {Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"), u": Failed to connect"},
+        {Utf8ToWide("file://" + oDir.file("local.txt")), u""},  // only http and https are fetched
+        {u"http://updates.example/x", u""},                   // plain http only on this computer
     };
     test::WriteBytes(oDir.file("local.txt"), "secret");
-    for (const WideString& wsUrl : aUrls) {
+    for (const auto& k : kCases) {
         const std::string sTarget = oDir.file("out.txt");
         try {
-            FetchURLToFile(wsUrl, Utf8ToWide(sTarget));
-            ADD_FAILURE() << "fetched " << WideToUtf8(wsUrl);
+            FetchURLToFile(k.wsUrl, Utf8ToWide(sTarget));
+            ADD_FAILURE() << "fetched " << WideToUtf8(k.wsUrl);
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), u"Cannot open URL " + wsUrl);
+            const WideString wsStart = u"Cannot open URL " + k.wsUrl + k.wsReason;
+            if (k.wsReason.empty()) EXPECT_EQ(e.Message(), wsStart);
+            else EXPECT_EQ(e.Message().rfind(wsStart, 0), 0u) << e.what();
         }
         EXPECT_FALSE(std::filesystem::exists(sTarget));
     }

@@ -135,8 +135,12 @@ TEST_F(UpdaterRun, ABadDigestInstallsNothing) {
     EXPECT_TRUE(LogHas("Finished downloads."));
     EXPECT_TRUE(LogHas("Downloads failed."));
     EXPECT_EQ(Log().find("Processing file"), std::string::npos);
-    // The downloads stay in their folder after a failed run.
-    EXPECT_EQ(test::ReadBytes(sDownloaded), "new help");
+    // The good download stays in its folder after a failed run; the one that failed its
+    // digest is removed (it used to stay, however large the server had made it).
+    EXPECT_EQ(test::ReadBytes(oUpdater.DownloadFolder() + "qvksva"), "new program");
+    EXPECT_FALSE(fs::exists(sDownloaded));
+    EXPECT_TRUE(LogHas("Removed the download " + sDownloaded + "."));
+    EXPECT_FALSE(oUpdater.AllInstalled());
 }
 
 TEST_F(UpdaterRun, GoodDigestsInstallEveryFileAndKeepBackups) {
