@@ -38,7 +38,11 @@ WideString NormalizeMD5Text(const WideString& p_wsText) {
 }
 
 std::string CreateDownloadFolder(const std::string& p_sTempFolder) {
-    const std::tm k = LocalNow();
+    return CreateDownloadFolder(p_sTempFolder, LocalNow());
+}
+
+std::string CreateDownloadFolder(const std::string& p_sTempFolder, const std::tm& p_kNow) {
+    const std::tm& k = p_kNow;
     const std::string sFolder = p_sTempFolder + "QVUpdate_" + std::to_string(k.tm_year + 1900) + "_" +
                                 std::to_string(k.tm_mon + 1) + "_" + std::to_string(k.tm_mday) + "_" +
                                 std::to_string(k.tm_hour) + "_" + std::to_string(k.tm_min);

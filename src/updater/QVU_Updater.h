@@ -4,6 +4,7 @@
 // TQVUpdaterUI, so the whole run also works, and is tested, without one.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ private:
 // "QVUpdate_<year>_<month>_<day>_<hour>_<minute>" in the temporary folder, created when
 // missing. EQVInvalidPathName when it cannot be created.
 std::string CreateDownloadFolder(const std::string& p_sTempFolder);
+// The same for the given local time.
+std::string CreateDownloadFolder(const std::string& p_sTempFolder, const std::tm& p_kNow);
 // Removes the folder and the files in it.
 void DeleteDownloadFolder(const std::string& p_sFolder);
 // The digest text without blanks, in upper case.
