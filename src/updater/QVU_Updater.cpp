@@ -125,7 +125,14 @@ bool TQVUpdater::Run() {
             m_oLog.Write(u"User proceeded with update.");
             m_bAllInstalled = Install();
             // What was installed is copied out of the folder; what was not stays for the user.
-            if (m_bAllInstalled) RemoveDownloads();
+            // A folder that cannot be removed now is no failure of the installation.
+            if (m_bAllInstalled) {
+                try {
+                    RemoveDownloads();
+                } catch (const Exception& e) {
+                    m_oLog.Write(u"Exception: " + e.Message());
+                }
+            }
         } else {
             RemoveDownloads();
         }
