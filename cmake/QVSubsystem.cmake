@@ -29,6 +29,10 @@ function(qv_add_test src target dir testdir gui)
     target_link_libraries(${exe} PRIVATE qv_tds_responder)
   endif()
   qv_test_compile_options(${exe})
+  # tests/<dir>/deps.cmake: what the tests of one folder need besides the subsystem (${exe}).
+  if(EXISTS ${testdir}/deps.cmake)
+    include(${testdir}/deps.cmake)
+  endif()
   target_include_directories(${exe} PRIVATE ${QV_TEST_SUPPORT_DIR})
   target_compile_definitions(${exe} PRIVATE
     QV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"

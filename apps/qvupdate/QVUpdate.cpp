@@ -2,7 +2,8 @@
 // main program passes the file it wrote, so that the updater finds it also when it runs as
 // root through pkexec), without one "QVUPDATE.TXT" in its private temporary folder; shows
 // one step per file while it downloads and checks them, asks before it installs, logs
-// everything in "QVUPDATE.LOG" in its temporary folder, and ends by itself.
+// everything in "QVUPDATE.LOG" in its temporary folder, and ends by itself: with status 0
+// only when every file was installed.
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -30,14 +31,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (aArgs.size() == 2) oMain.SetHandOverFile(QFile::encodeName(aArgs[1]).toStdString());
-    if (!oMain.LoadUpdateList()) return 1;
-    int iStatus = 0;
-    QObject::connect(&oMain, &qv::TfrmMain::RunEnded, &oApp, [&](bool p_bEnd) {
-        // After an error the window stays until the user closes it.
-        if (p_bEnd) QApplication::quit();
-        else iStatus = 1;
-    });
-    oMain.show();
-    const int iLoop = QApplication::exec();
-    return iStatus != 0 ? iStatus : iLoop;
+    return qv::RunUpdaterWindow(oMain);
 }

@@ -249,8 +249,7 @@ bool TQVSoftwareUpdates::FetchUpdates(const WideString& p_wsProductName, int p_i
         if (!IsAllowedDownloadURL(m_sUpdateLocation)) return false;
         try {
             sFile = PrivateTempFolder() + "software2.xml";
-            const char* sRedirects = IsLoopbackHttpURL(WideToUtf8(m_sUpdateLocation)) ? "http,https" : "https";
-            FetchURLToFile(m_sUpdateLocation, Utf8ToWide(sFile), {}, {}, sRedirects);
+            FetchURLToFile(m_sUpdateLocation, Utf8ToWide(sFile));
         } catch (const std::exception&) {
             return false;
         }

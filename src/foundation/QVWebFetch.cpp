@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <curl/curl.h>
 #include <exception>
@@ -77,12 +78,15 @@ private:
 class TBlockWriter {
 public:
     TBlockWriter(TPartFile& p_oFile, const TQVProcessMessagesProc& p_fProcessMessages,
-                 const TQVFetchProgressProc& p_fProgress)
-        : m_oFile(p_oFile), m_fProcessMessages(p_fProcessMessages), m_fProgress(p_fProgress) {
+                 const TQVFetchProgressProc& p_fProgress, std::int64_t p_iMaxBytes)
+        : m_oFile(p_oFile), m_fProcessMessages(p_fProcessMessages), m_fProgress(p_fProgress), m_iMaxBytes(p_iMaxBytes) {
         m_sBlock.reserve(kFetchBlockSize);
     }
 
-    void Append(const char* p_pData, std::size_t p_iSize) {
+    // False, keeping nothing of the data, when it would go beyond the byte limit.
+    bool Append(const char* p_pData, std::size_t p_iSize) {
+        const std::int64_t iAfter = m_iTotal + static_cast<std::int64_t>(m_sBlock.size() + p_iSize);
+        if (m_iMaxBytes > 0 && iAfter > m_iMaxBytes) return false;
         while (p_iSize > 0) {
             const std::size_t iTake = std::min(p_iSize, kFetchBlockSize - m_sBlock.size());
             m_sBlock.append(p_pData, iTake);
@@ -90,6 +94,7 @@ public:
             p_iSize -= iTake;
             if (m_sBlock.size() == kFetchBlockSize) Flush();
         }
+        return true;
     }
 
     // The last, shorter block, then the empty read that ends the data.
@@ -116,33 +121,49 @@ private:
     TPartFile& m_oFile;
     const TQVProcessMessagesProc& m_fProcessMessages;
     const TQVFetchProgressProc& m_fProgress;
+    const std::int64_t m_iMaxBytes;
     std::string m_sBlock;
     std::int64_t m_iTotal = 0;
 };
 
+// What one request of a download found out, besides the data.
 struct TFetchContext {
     CURL* m_pCurl;
     TBlockWriter* m_pWriter;
-    bool m_bRefused = false;  // the server answered with a status other than success
+    bool m_bRefused = false;   // the server answered with a status other than success
+    bool m_bTooLarge = false;  // the data went beyond the byte limit
+    std::size_t m_iRedirectBody = 0;
 };
 
 bool IsSuccessStatus(long p_iStatus) { return p_iStatus >= 200 && p_iStatus < 300; }
+bool IsRedirectStatus(long p_iStatus) {
+    return p_iStatus == 301 || p_iStatus == 302 || p_iStatus == 303 || p_iStatus == 307 || p_iStatus == 308;
+}
 
 size_t OnData(char* p_pData, size_t p_iSize, size_t p_iCount, void* p_pContext) {
     auto* pContext = static_cast<TFetchContext*>(p_pContext);
+    const std::size_t iBytes = p_iSize * p_iCount;
     long iStatus = 0;
     curl_easy_getinfo(pContext->m_pCurl, CURLINFO_RESPONSE_CODE, &iStatus);
+    if (IsRedirectStatus(iStatus)) {
+        // The page of a redirect is no download; a short one is read past, a long one cut.
+        pContext->m_iRedirectBody += iBytes;
+        return pContext->m_iRedirectBody > kFetchBlockSize ? 0 : iBytes;
+    }
     if (!IsSuccessStatus(iStatus)) {
         pContext->m_bRefused = true;
         return 0;  // stops the transfer; an error page is no download
     }
     try {
-        pContext->m_pWriter->Append(p_pData, p_iSize * p_iCount);
+        if (!pContext->m_pWriter->Append(p_pData, iBytes)) {
+            pContext->m_bTooLarge = true;
+            return 0;
+        }
     } catch (...) {
         pContext->m_pWriter->m_pError = std::current_exception();
         return 0;
     }
-    return p_iSize * p_iCount;
+    return iBytes;
 }
 
 struct TCurlDeleter {
@@ -159,85 +180,148 @@ bool InitCurl() {
     return s_bOk;
 }
 
-// The host of an http or https URL, in lower case; empty when there is none.
-std::string UrlHost(const std::string& p_sRest) {
-    std::string sAuthority = p_sRest.substr(0, p_sRest.find_first_of("/?#"));
-    if (const auto iAt = sAuthority.rfind('@'); iAt != std::string::npos) sAuthority.erase(0, iAt + 1);
-    std::string sHost;
-    if (!sAuthority.empty() && sAuthority.front() == '[') {
-        const auto iEnd = sAuthority.find(']');
-        sHost = iEnd == std::string::npos ? std::string() : sAuthority.substr(1, iEnd - 1);
-    } else {
-        sHost = sAuthority.substr(0, sAuthority.find(':'));
-    }
-    for (char& c : sHost)
+struct TCurlUrlDeleter {
+    void operator()(CURLU* p) const { curl_url_cleanup(p); }
+};
+
+std::string LowerAscii(std::string p_s) {
+    for (char& c : p_s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return sHost;
+    return p_s;
 }
 
-bool StartsWithNoCase(const std::string& p_sText, const std::string& p_sPrefix) {
-    if (p_sText.size() < p_sPrefix.size()) return false;
-    for (std::size_t i = 0; i < p_sPrefix.size(); ++i) {
-        char c = p_sText[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != p_sPrefix[i]) return false;
-    }
-    return true;
+// Where a URL leads: its scheme and host in lower case, as libcurl itself reads them, so the
+// check and the download can never disagree about the host.
+struct TOrigin {
+    std::string m_sScheme;
+    std::string m_sHost;
+    bool operator==(const TOrigin&) const = default;
+};
+
+bool ParseOrigin(const std::string& p_sURL, TOrigin& p_kOrigin) {
+    std::unique_ptr<CURLU, TCurlUrlDeleter> pUrl(curl_url());
+    if (!pUrl || curl_url_set(pUrl.get(), CURLUPART_URL, p_sURL.c_str(), 0) != CURLUE_OK) return false;
+    auto part = [&](CURLUPart p_kPart, std::string& p_sValue) {
+        char* pValue = nullptr;
+        if (curl_url_get(pUrl.get(), p_kPart, &pValue, 0) != CURLUE_OK || pValue == nullptr) return false;
+        p_sValue = LowerAscii(pValue);
+        curl_free(pValue);
+        return !p_sValue.empty();
+    };
+    return part(CURLUPART_SCHEME, p_kOrigin.m_sScheme) && part(CURLUPART_HOST, p_kOrigin.m_sHost);
+}
+
+bool IsLoopbackHost(const std::string& p_sHost) {
+    return p_sHost == "127.0.0.1" || p_sHost == "[::1]" || p_sHost == "localhost";
+}
+
+// https anywhere, plain http to this computer only.
+bool IsAllowedOrigin(const TOrigin& p_kOrigin) {
+    return p_kOrigin.m_sScheme == "https" || (p_kOrigin.m_sScheme == "http" && IsLoopbackHost(p_kOrigin.m_sHost));
+}
+
+WideString BaseName(const WideString& p_wsPath) {
+    const std::size_t iSlash = p_wsPath.rfind(u'/');
+    return iSlash == WideString::npos ? p_wsPath : p_wsPath.substr(iSlash + 1);
+}
+
+// Why a redirect from p_kFrom (the address asked for) to p_sTo is not followed; empty when
+// it may be.
+WideString RedirectRefusal(const TOrigin& p_kFrom, const std::string& p_sTo, const TQVFetchLimits& p_kLimits) {
+    TOrigin kTo;
+    const WideString wsTo = Utf8ToWide(p_sTo);
+    if (!ParseOrigin(p_sTo, kTo) || !IsAllowedOrigin(kTo))
+        return u"the server redirects to " + wsTo + u", which is neither https nor http on this computer";
+    if (p_kFrom.m_sScheme == "https" && kTo.m_sScheme != "https")
+        return u"the server redirects from https to " + wsTo;
+    if (p_kLimits.m_bSameHostRedirects && !(kTo == p_kFrom))
+        return u"the server redirects to " + wsTo + u", away from " + Utf8ToWide(p_kFrom.m_sScheme) + u"://" +
+               Utf8ToWide(p_kFrom.m_sHost);
+    return {};
 }
 
 }  // namespace
 
 bool IsLoopbackHttpURL(const std::string& p_sURL) {
-    if (!StartsWithNoCase(p_sURL, "http://")) return false;
-    const std::string sHost = UrlHost(p_sURL.substr(7));
-    return sHost == "127.0.0.1" || sHost == "::1" || sHost == "localhost";
+    TOrigin kOrigin;
+    return ParseOrigin(p_sURL, kOrigin) && kOrigin.m_sScheme == "http" && IsLoopbackHost(kOrigin.m_sHost);
 }
 
 bool IsAllowedDownloadURL(const WideString& p_wsURL) {
-    const std::string sURL = WideToUtf8(p_wsURL);
-    if (StartsWithNoCase(sURL, "https://")) return !UrlHost(sURL.substr(8)).empty();
-    return IsLoopbackHttpURL(sURL);
+    TOrigin kOrigin;
+    return ParseOrigin(WideToUtf8(p_wsURL), kOrigin) && IsAllowedOrigin(kOrigin);
 }
 
 void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
-                    const TQVProcessMessagesProc& p_fProcessMessages,
-                    const TQVFetchProgressProc& p_fProgress, const char* p_sRedirectProtocols) {
+                    const TQVProcessMessagesProc& p_fProcessMessages, const TQVFetchProgressProc& p_fProgress,
+                    const TQVFetchLimits& p_kLimits) {
     const std::string sURL = WideToUtf8(p_wsURL);
+    const WideString wsCannotOpen = u"Cannot open URL " + p_wsURL;
+    TOrigin kAsked;
+    if (!ParseOrigin(sURL, kAsked) || !IsAllowedOrigin(kAsked)) throw Exception(wsCannotOpen);
+    const WideString wsStopped = u"Download of \"" + BaseName(p_wsFileName) + u"\" from URL " + p_wsURL + u" stopped: ";
     TPartFile oFile(WideToUtf8(p_wsFileName));
 
     std::unique_ptr<CURL, TCurlDeleter> pCurl(InitCurl() ? curl_easy_init() : nullptr);
     if (!pCurl) throw Exception(u"Unable to initialize Wininet");
-    const WideString wsCannotOpen = u"Cannot open URL " + p_wsURL;
 
-    TBlockWriter oWriter(oFile, p_fProcessMessages, p_fProgress);
-    TFetchContext oContext{pCurl.get(), &oWriter};
+    TBlockWriter oWriter(oFile, p_fProcessMessages, p_fProgress, p_kLimits.m_iMaxBytes);
     // Always from the server, never from a cache on the way.
     std::unique_ptr<curl_slist, TSListDeleter> pHeaders(
         curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache"));
     char sError[CURL_ERROR_SIZE] = "";
     CURL* c = pCurl.get();
-    curl_easy_setopt(c, CURLOPT_URL, sURL.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, kAgentName);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, p_sRedirectProtocols);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    // Redirects are followed here, one at a time, each checked before it is asked for.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, pHeaders.get());
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(kFetchBlockSize));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &oContext);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, sError);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, p_kLimits.m_iLowSpeedBytes);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, p_kLimits.m_iLowSpeedSeconds);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, p_kLimits.m_iConnectTimeoutSeconds);
+    if (p_kLimits.m_iMaxBytes > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(p_kLimits.m_iMaxBytes));
+    if (!p_kLimits.m_sCAFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, p_kLimits.m_sCAFile.c_str());
+    // The time-out covers the whole download, redirects included.
+    const auto kDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(p_kLimits.m_iTimeoutSeconds);
 
-    const CURLcode iResult = curl_easy_perform(c);
-    if (oWriter.m_pError) std::rethrow_exception(oWriter.m_pError);
-    long iStatus = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &iStatus);
-    if (iStatus == 0 && iResult != CURLE_OK) throw Exception(wsCannotOpen);
-    if (oContext.m_bRefused || !IsSuccessStatus(iStatus))
-        throw Exception(wsCannotOpen + u" (HTTP status " + IntToWide(iStatus) + u")");
-    if (iResult != CURLE_OK) {
-        const std::string sReason = sError[0] != '\0' ? sError : curl_easy_strerror(iResult);
-        throw Exception(u"Download of URL " + p_wsURL + u" broke off: " + Utf8ToWide(sReason));
+    std::string sCurrent = sURL;
+    for (int iRedirects = 0;; ++iRedirects) {
+        TFetchContext oContext{c, &oWriter};
+        curl_easy_setopt(c, CURLOPT_URL, sCurrent.c_str());
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &oContext);
+        const auto kLeft = std::chrono::duration_cast<std::chrono::milliseconds>(kDeadline - std::chrono::steady_clock::now());
+        if (p_kLimits.m_iTimeoutSeconds > 0)
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(kLeft.count(), 1)));
+        sError[0] = '\0';
+        const CURLcode iResult = curl_easy_perform(c);
+        if (oWriter.m_pError) std::rethrow_exception(oWriter.m_pError);
+        const WideString wsReason = Utf8ToWide(sError[0] != '\0' ? sError : curl_easy_strerror(iResult));
+        long iStatus = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &iStatus);
+        char* pNext = nullptr;
+        if (IsRedirectStatus(iStatus) && curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &pNext) == CURLE_OK &&
+            pNext != nullptr) {
+            if (iRedirects >= p_kLimits.m_iMaxRedirects)
+                throw Exception(wsStopped + u"more than " + IntToWide(p_kLimits.m_iMaxRedirects) + u" redirects");
+            const std::string sNext = pNext;
+            if (const WideString wsWhy = RedirectRefusal(kAsked, sNext, p_kLimits); !wsWhy.empty())
+                throw Exception(wsStopped + wsWhy);
+            sCurrent = sNext;
+            continue;
+        }
+        if (oContext.m_bTooLarge || iResult == CURLE_FILESIZE_EXCEEDED)
+            throw Exception(wsStopped + u"it is larger than " + IntToWide(p_kLimits.m_iMaxBytes) + u" bytes");
+        if (iResult == CURLE_OPERATION_TIMEDOUT) throw Exception(wsStopped + wsReason);
+        if (iStatus == 0 && iResult != CURLE_OK) throw Exception(wsCannotOpen + u": " + wsReason);
+        if (oContext.m_bRefused || !IsSuccessStatus(iStatus))
+            throw Exception(wsCannotOpen + u" (HTTP status " + IntToWide(iStatus) + u")");
+        if (iResult != CURLE_OK) throw Exception(u"Download of URL " + p_wsURL + u" broke off: " + wsReason);
+        break;
     }
     oWriter.Finish();
     oFile.Commit();

@@ -40,8 +40,9 @@ public:
     using EQVException::EQVException;
 };
 
-// True for a name that stays in the folder it is put in: not empty, no "/" or NUL, not "."
-// or "..", not beginning with "." (which would also hide it).
+// True for a name that stays in the folder it is put in and reads as what it is: not empty,
+// no "/" or "\", no control character (a CR or a line break would hide part of the name in
+// the log and the window), not "." or "..", not beginning with "." (which would also hide it).
 bool IsPlainFileName(const WideString& p_wsName);
 
 }  // namespace qv

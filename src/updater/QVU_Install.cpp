@@ -30,8 +30,8 @@ bool Exists(const std::string& p_sPath) {
 }
 
 // Copies p_sSource into a new file beside p_sTarget and returns its name; the copy has the
-// target's permissions (a new file those of a plain file) and is on disk when this returns.
-std::string StageCopy(const std::string& p_sSource, const std::string& p_sTarget) {
+// permissions p_iMode and is on disk when this returns.
+std::string StageCopy(const std::string& p_sSource, const std::string& p_sTarget, mode_t p_iMode) {
     const int iIn = ::open(p_sSource.c_str(), O_RDONLY | O_CLOEXEC);
     if (iIn < 0) FailIO(u"Unable to read file", p_sSource, errno);
     std::string sStaged = p_sTarget + ".new-XXXXXX";
@@ -61,9 +61,7 @@ std::string StageCopy(const std::string& p_sSource, const std::string& p_sTarget
             iDone += w;
         }
     }
-    struct stat oTarget {};
-    const mode_t iMode = ::stat(p_sTarget.c_str(), &oTarget) == 0 ? (oTarget.st_mode & 07777) : 0644;
-    if (::fchmod(iOut, iMode) != 0 || ::fsync(iOut) != 0) fail(u"Unable to write file", sStaged);
+    if (::fchmod(iOut, p_iMode) != 0 || ::fsync(iOut) != 0) fail(u"Unable to write file", sStaged);
     ::close(iIn);
     ::close(iOut);
     return sStaged;
@@ -114,9 +112,16 @@ WideString GetReplaceFileName(const WideString& p_wsPath) { return p_wsPath + u"
 
 bool IsFileInUse(const std::string& p_sPath) {
     if (!Exists(p_sPath)) return false;
-    const std::string sTest = p_sPath + ".renametest";
-    // Never over a file that happens to carry the test name.
-    if (::renameat2(AT_FDCWD, p_sPath.c_str(), AT_FDCWD, sTest.c_str(), RENAME_NOREPLACE) != 0) return true;
+    // The test name is one this call made for itself, so no file that happens to lie in the
+    // folder can stand in its way.
+    std::string sTest = p_sPath + ".renametest-XXXXXX";
+    const int iFd = ::mkostemp(sTest.data(), O_CLOEXEC);
+    if (iFd < 0) FailIO(u"Unable to create file", p_sPath + ".renametest", errno);
+    ::close(iFd);
+    if (::rename(p_sPath.c_str(), sTest.c_str()) != 0) {
+        ::unlink(sTest.c_str());
+        return true;
+    }
     if (::rename(sTest.c_str(), p_sPath.c_str()) != 0)
         throw EQVFileIOError(u"Unable to rename file back to \"" + W(p_sPath) + u"\" - exception \"RenameFile returned false\"");
     return false;
@@ -154,6 +159,16 @@ void ReplaceInstalledFile(const std::string& p_sDownloadedPath, const WideString
     const std::string sBackup = WideToUtf8(GetBackupFileName(Utf8ToWide(sTarget)));
     p_wsLog += kCRLF + u"Backup file name = " + W(sBackup);
 
+    // Only a plain file is replaced, and its permissions carry over without set-user-ID or
+    // set-group-ID: a link would hand the new file the permissions of whatever it points at.
+    struct stat oTarget {};
+    const bool bHadTarget = ::lstat(sTarget.c_str(), &oTarget) == 0;
+    if (bHadTarget && S_ISLNK(oTarget.st_mode))
+        throw EQVInvalidPathName(u"Refusing to replace \"" + W(sTarget) + u"\": it is a symbolic link");
+    if (bHadTarget && !S_ISREG(oTarget.st_mode))
+        throw EQVInvalidPathName(u"Refusing to replace \"" + W(sTarget) + u"\": it is not a regular file");
+    const mode_t iMode = bHadTarget ? (oTarget.st_mode & 0777) : 0644;
+
     if (Exists(sBackup)) {
         p_wsLog += kCRLF + u"Backup file exists.";
         if (::unlink(sBackup.c_str()) != 0) FailIO(u"Unable to delete file", sBackup, errno);
@@ -164,8 +179,7 @@ void ReplaceInstalledFile(const std::string& p_sDownloadedPath, const WideString
     if (IsFileInUse(sTarget)) throw EQVFileIOError(u"File in use: " + W(sTarget));
     p_wsLog += kCRLF + u"File not in use.";
 
-    const std::string sStaged = StageCopy(p_sDownloadedPath, sTarget);
-    const bool bHadTarget = Exists(sTarget);
+    const std::string sStaged = StageCopy(p_sDownloadedPath, sTarget, iMode);
     try {
         if (bHadTarget) KeepBackup(sTarget, sBackup);
         if (::rename(sStaged.c_str(), sTarget.c_str()) != 0) FailIO(u"Unable to replace file", sTarget, errno);

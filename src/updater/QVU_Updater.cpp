@@ -38,7 +38,11 @@ WideString NormalizeMD5Text(const WideString& p_wsText) {
 }
 
 std::string CreateDownloadFolder(const std::string& p_sTempFolder) {
-    const std::tm k = LocalNow();
+    return CreateDownloadFolder(p_sTempFolder, LocalNow());
+}
+
+std::string CreateDownloadFolder(const std::string& p_sTempFolder, const std::tm& p_kNow) {
+    const std::tm& k = p_kNow;
     const std::string sFolder = p_sTempFolder + "QVUpdate_" + std::to_string(k.tm_year + 1900) + "_" +
                                 std::to_string(k.tm_mon + 1) + "_" + std::to_string(k.tm_mday) + "_" +
                                 std::to_string(k.tm_hour) + "_" + std::to_string(k.tm_min);
@@ -119,11 +123,18 @@ bool TQVUpdater::Run() {
         m_oLog.Write(u"Downloads succeeded.");
         if (m_oUI.ConfirmInstall()) {
             m_oLog.Write(u"User proceeded with update.");
-            Install();
+            m_bAllInstalled = Install();
+            // What was installed is copied out of the folder; what was not stays for the user.
+            // A folder that cannot be removed now is no failure of the installation.
+            if (m_bAllInstalled) {
+                try {
+                    RemoveDownloads();
+                } catch (const Exception& e) {
+                    m_oLog.Write(u"Exception: " + e.Message());
+                }
+            }
         } else {
-            m_oLog.Write(u"Clearing out download files in folder " + W(m_sDownloadFolder) + u".");
-            DeleteDownloadFolder(m_sDownloadFolder);
-            m_oLog.Write(u"Cleared out download files.");
+            RemoveDownloads();
         }
     } catch (const Exception& e) {
         m_oLog.Write(u"Exception: " + e.Message());
@@ -142,19 +153,20 @@ bool TQVUpdater::DownloadAll() {
         m_oUI.SetCurrentStep(static_cast<int>(i) + 1);
         m_oUI.ProcessMessages();
         const std::string sDestination = m_sDownloadFolder + WideToUtf8(oInfo.m_sFileName);
+        bool bOk = false;
         try {
             WideString wsLog;
-            const bool bOk = DownloadAndCheckFile(oInfo, sDestination, wsLog);
+            bOk = DownloadAndCheckFile(oInfo, sDestination, wsLog);
             m_oLog.Write(wsLog);
-            m_oUI.SetStepState(static_cast<int>(i), bOk ? qsiDone : qsiFailed);
-            bFailed = bFailed || !bOk;
         } catch (const Exception& e) {
-            m_oUI.SetStepState(static_cast<int>(i), qsiFailed);
-            bFailed = true;
             m_oUI.ErrorBox(u"Exception \"" + e.Message() + u"\" occurred trying to download file \"" + oInfo.m_sFileURL +
                            u"\"");
             m_oLog.Write(u"Exception: " + e.Message());
         }
+        m_oUI.SetStepState(static_cast<int>(i), bOk ? qsiDone : qsiFailed);
+        bFailed = bFailed || !bOk;
+        // A download that failed its digest is of no use and may be large: it goes.
+        if (!bOk && ::unlink(sDestination.c_str()) == 0) m_oLog.Write(u"Removed the download " + W(sDestination) + u".");
     }
     m_oUI.ProgressDone();
     m_oLog.Write(u"Finished downloads.");
@@ -167,6 +179,9 @@ bool TQVUpdater::DownloadAndCheckFile(const TQVDownloadInfo& p_oInfo, const std:
     if (!IsAllowedDownloadURL(p_oInfo.m_sFileURL))
         throw Exception(u"Cannot open URL " + p_oInfo.m_sFileURL +
                         u" (updates are downloaded over https, or over http from this computer only)");
+    TQVFetchLimits kLimits = m_kFetchLimits;
+    kLimits.m_bSameHostRedirects = true;
+    if (p_oInfo.m_iFileSize > 0) kLimits.m_iMaxBytes = p_oInfo.m_iFileSize;
     TQVFetchProgressProc fProgress;
     if (p_oInfo.m_iFileSize > 0) {
         const std::int64_t iStart = m_iProgressStart;
@@ -176,10 +191,8 @@ bool TQVUpdater::DownloadAndCheckFile(const TQVDownloadInfo& p_oInfo, const std:
         };
         m_iProgressStart += p_oInfo.m_iFileSize;
     }
-    // Once on https, a redirect may not fall back to plain http.
-    const char* sRedirects = IsLoopbackHttpURL(WideToUtf8(p_oInfo.m_sFileURL)) ? "http,https" : "https";
     FetchURLToFile(p_oInfo.m_sFileURL, Utf8ToWide(p_sDestination), [this] { m_oUI.ProcessMessages(); }, fProgress,
-                   sRedirects);
+                   kLimits);
     TMD5 oMD5;
     oMD5.HashFile(p_sDestination);
     const WideString wsDigest = AsciiToWide(MD5DigestToSpacedHex(oMD5.Digest()));
@@ -193,13 +206,21 @@ bool TQVUpdater::DownloadAndCheckFile(const TQVDownloadInfo& p_oInfo, const std:
     return false;
 }
 
-void TQVUpdater::Install() {
+void TQVUpdater::RemoveDownloads() {
+    m_oLog.Write(u"Clearing out download files in folder " + W(m_sDownloadFolder) + u".");
+    DeleteDownloadFolder(m_sDownloadFolder);
+    m_oLog.Write(u"Cleared out download files.");
+}
+
+bool TQVUpdater::Install() {
     TQVInstallJournal oJournal;
+    bool bAll = true;
     for (const auto& oFile : m_oFiles) {
         m_oLog.Write(u"Processing file " + oFile->m_sFileName);
         WideString wsLog;
         try {
-            InstallDownloadedFile(*oFile, m_sDownloadFolder + WideToUtf8(oFile->m_sFileName), wsLog, oJournal);
+            bAll = InstallDownloadedFile(*oFile, m_sDownloadFolder + WideToUtf8(oFile->m_sFileName), wsLog, oJournal) &&
+                   bAll;
         } catch (const Exception& e) {
             // The run installs all of its files or none: what it replaced goes back.
             m_oLog.Write(wsLog);
@@ -212,6 +233,7 @@ void TQVUpdater::Install() {
         }
         m_oLog.Write(wsLog);
     }
+    return bAll;
 }
 
 }  // namespace qv

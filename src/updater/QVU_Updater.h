@@ -4,6 +4,7 @@
 // TQVUpdaterUI, so the whole run also works, and is tested, without one.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,13 @@ public:
     // Downloads, checks, confirms and installs. False when an error stopped the run (the
     // window then stays until the user closes it); true when the program may end.
     bool Run();
+    // After Run: every file of the list was installed (the program's exit status is 0 only
+    // then).
+    bool AllInstalled() const { return m_bAllInstalled; }
+    // The limits of every download; by default the program's values (see TQVFetchLimits).
+    // Whatever they say, a redirect keeps the scheme and host of the file's URL, and a file
+    // that declares its size may not bring more.
+    void SetFetchLimits(const TQVFetchLimits& p_kLimits) { m_kFetchLimits = p_kLimits; }
 
     const std::vector<std::unique_ptr<TQVDownloadInfo>>& Files() const { return m_oFiles; }
     const std::string& LogFile() const { return m_sLogFile; }
@@ -59,7 +67,9 @@ public:
 
 private:
     bool DownloadAll();
-    void Install();
+    // True when every file was installed.
+    bool Install();
+    void RemoveDownloads();
     bool DownloadAndCheckFile(const TQVDownloadInfo& p_oInfo, const std::string& p_sDestination, WideString& p_wsLog);
 
     TQVUpdaterUI& m_oUI;
@@ -71,12 +81,16 @@ private:
     std::vector<std::unique_ptr<TQVDownloadInfo>> m_oFiles;
     std::int64_t m_iTotalSize = 0;
     std::int64_t m_iProgressStart = 0;
+    TQVFetchLimits m_kFetchLimits;
     bool m_bListLoaded = false;
+    bool m_bAllInstalled = false;
 };
 
 // "QVUpdate_<year>_<month>_<day>_<hour>_<minute>" in the temporary folder, created when
 // missing. EQVInvalidPathName when it cannot be created.
 std::string CreateDownloadFolder(const std::string& p_sTempFolder);
+// The same for the given local time.
+std::string CreateDownloadFolder(const std::string& p_sTempFolder, const std::tm& p_kNow);
 // Removes the folder and the files in it.
 void DeleteDownloadFolder(const std::string& p_sFolder);
 // The digest text without blanks, in upper case.

@@ -1,6 +1,6 @@
-// URL download against servers on the loopback address that the tests start themselves:
-// Python's http.server for whole files and a 404, and a bare socket server that breaks a
-// transfer off.
+// URL download against servers on the loopback addresses that the tests start themselves:
+// Python's http.server for whole files and a 404, a bare socket server that breaks a
+// transfer off, and the test server for redirects and for answers too large or too slow.
 #include "QVWebFetch.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "QVTestHttpServer.h"
 #include "QVTestSupport.h"
 
 extern char** environ;
@@ -100,6 +101,12 @@ private:
     std::thread m_oThread;
 };
 
+bool LeftoverPartFilesIn(const std::filesystem::path& p_oFolder) {
+    for (const auto& oEntry : std::filesystem::directory_iterator(p_oFolder))
+        if (oEntry.path().string().find(".part-") != std::string::npos) return true;
+    return false;
+}
+
 class WebFetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,11 +122,7 @@ protected:
             [this](std::int32_t p_iTotal) { m_oTotals.push_back(p_iTotal); });
     }
 
-    bool LeftoverPartFiles() const {
-        for (const auto& oEntry : std::filesystem::directory_iterator(m_oTarget.path()))
-            if (oEntry.path().string().find(".part-") != std::string::npos) return true;
-        return false;
-    }
+    bool LeftoverPartFiles() const { return LeftoverPartFilesIn(m_oTarget.path()); }
 
     test::TempDir m_oServed;
     test::TempDir m_oTarget;
@@ -203,20 +206,121 @@ TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
     ::getsockname(iSock, reinterpret_cast<sockaddr*>(&oAddr), &iLen);
     ::close(iSock);
     test::TempDir oDir;
-    const WideString aUrls[] = {
-        Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"),
-        Utf8ToWide("file://" + oDir.file("local.txt")),  // only http and https are fetched
+    const struct {
+        WideString wsUrl;
+        WideString wsReason;  // what follows the URL in the message
+    } kCases[] = {
+        // The reason is libcurl's own.
+        {Utf8ToWide("http://127.0.0.1:" + std::to_string(ntohs(oAddr.sin_port)) + "/x"), u": Failed to connect"},
+        {Utf8ToWide("file://" + oDir.file("local.txt")), u""},  // only http and https are fetched
+        {u"http://updates.example/x", u""},                   // plain http only on this computer
     };
     test::WriteBytes(oDir.file("local.txt"), "secret");
-    for (const WideString& wsUrl : aUrls) {
+    for (const auto& k : kCases) {
         const std::string sTarget = oDir.file("out.txt");
         try {
-            FetchURLToFile(wsUrl, Utf8ToWide(sTarget));
-            ADD_FAILURE() << "fetched " << WideToUtf8(wsUrl);
+            FetchURLToFile(k.wsUrl, Utf8ToWide(sTarget));
+            ADD_FAILURE() << "fetched " << WideToUtf8(k.wsUrl);
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), u"Cannot open URL " + wsUrl);
+            const WideString wsStart = u"Cannot open URL " + k.wsUrl + k.wsReason;
+            if (k.wsReason.empty()) EXPECT_EQ(e.Message(), wsStart);
+            else EXPECT_EQ(e.Message().rfind(wsStart, 0), 0u) << e.what();
         }
         EXPECT_FALSE(std::filesystem::exists(sTarget));
+    }
+}
+
+TEST(WebFetchRedirectTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
+    test::TTestHttpServer oServer(64, std::chrono::seconds(30));
+    test::TTestHttpServer oOther(8, std::chrono::seconds(30), "127.0.0.2");
+    ASSERT_TRUE(oServer.Running());
+    ASSERT_TRUE(oOther.Running());
+    oServer.Serve("/file", "the file");
+    oOther.Serve("/file", "the other file");
+    oServer.Redirect("/once", "/file");
+    for (int i = 1; i <= 5; ++i) oServer.Redirect("/hop" + std::to_string(i), i < 5 ? "/hop" + std::to_string(i + 1) : "/file");
+    oServer.Redirect("/loop", "/loop");
+    oServer.Redirect("/other-address", oOther.Url("/file"));
+    // The same server under another name of this computer.
+    const std::string sLocalhost = "http://localhost:" + oServer.Url("").substr(oServer.Url("").rfind(':') + 1);
+    oServer.Redirect("/other-name", sLocalhost + "/file", 301);
+    oServer.Redirect("/elsewhere", "http://updates.example/file", 307);
+    oServer.Redirect("/nowhere", "", 302);  // a redirect without a place is a refusal
+
+    struct Case {
+        const char* sPath;
+        bool bSameHost;
+        const char* sExpected;  // the file's content, or the end of the message
+        const char* sWhy;
+    };
+    const Case kCases[] = {
+        {"/once", true, "the file", "a redirect on the same host"},
+        {"/hop1", true, "the file", "five redirects are followed"},
+        {"/loop", false, "stopped: more than 5 redirects", "a loop ends after five"},
+        {"/other-address", false, "stopped: the server redirects to http://127.0.0.2",
+         "plain http elsewhere than this computer is refused after a redirect too"},
+        {"/other-name", false, "the file", "another name of this computer, when any host may serve"},
+        {"/other-name", true, "stopped: the server redirects to http://localhost", "another host, when it may not"},
+        {"/elsewhere", false, "stopped: the server redirects to http://updates.example/file", "plain http to the net"},
+        {"/nowhere", false, " (HTTP status 302)", "a redirect that names no place"},
+    };
+    for (const Case& k : kCases) {
+        test::TempDir oDir;
+        const std::string sTarget = oDir.file("f.bin");
+        TQVFetchLimits kLimits = test::QuickFetchLimits();
+        kLimits.m_bSameHostRedirects = k.bSameHost;
+        const std::string sExpected = k.sExpected;
+        try {
+            FetchURLToFile(Utf8ToWide(oServer.Url(k.sPath)), Utf8ToWide(sTarget), {}, {}, kLimits);
+            EXPECT_EQ(test::ReadBytes(sTarget), sExpected) << k.sWhy;
+        } catch (const Exception& e) {
+            const std::string sMessage = e.what();
+            EXPECT_NE(sMessage.find(sExpected), std::string::npos) << k.sWhy << ": " << sMessage;
+            EXPECT_FALSE(std::filesystem::exists(sTarget)) << k.sWhy;
+            EXPECT_TRUE(std::filesystem::is_empty(oDir.path())) << k.sWhy;
+        }
+    }
+    // Regression: a loop used to be followed without end, some two thousand requests a
+    // second; now the first request and five redirects.
+    EXPECT_EQ(oServer.RequestsOf("/loop"), 6);
+    EXPECT_EQ(oOther.Requests(), 0);
+}
+
+TEST(WebFetchLimitsTest, DownloadsTooLargeTooSlowOrTooLongStopAndLeaveNothing) {
+    const std::string sKilobyte(1000, 'x');
+    struct Case {
+        test::TTestHttpServer::TResponse kResponse;
+        std::int64_t iMaxBytes;
+        const char* sReason;  // what the message gives after "stopped: "
+        const char* sWhy;
+    };
+    const Case kCases[] = {
+        {{200, sKilobyte, "", 100}, 15, "it is larger than 15 bytes", "a length above the limit is refused at once"},
+        {{200, sKilobyte, "", 100, 0, true}, 1500, "it is larger than 1500 bytes",
+         "without a length the data is counted as it comes"},
+        {{200, "x", "", 40, 250}, 0, "Operation too slow", "one byte every quarter second"},
+        {{200, sKilobyte, "", 200, 50}, 0, "Operation timed out", "fast enough, but without end"},
+    };
+    for (const Case& k : kCases) {
+        test::TTestHttpServer oServer(4, std::chrono::seconds(15));
+        ASSERT_TRUE(oServer.Running());
+        oServer.Serve("/f", k.kResponse);
+        test::TempDir oDir;
+        const std::string sTarget = oDir.file("f.bin");
+        test::WriteBytes(sTarget, "earlier download");
+        TQVFetchLimits kLimits = test::QuickFetchLimits();
+        kLimits.m_iMaxBytes = k.iMaxBytes;
+        kLimits.m_iTimeoutSeconds = 2;
+        const std::string sStart = "Download of \"f.bin\" from URL " + oServer.Url("/f") + " stopped: " + k.sReason;
+        try {
+            FetchURLToFile(Utf8ToWide(oServer.Url("/f")), Utf8ToWide(sTarget), {}, {}, kLimits);
+            ADD_FAILURE() << "downloaded: " << k.sWhy;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(sStart, 0), 0u) << k.sWhy << ": " << e.what();
+        }
+        // Nothing of the download stays; what was there before is untouched.
+        EXPECT_EQ(test::ReadBytes(sTarget), "earlier download") << k.sWhy;
+        EXPECT_FALSE(LeftoverPartFilesIn(oDir.path())) << k.sWhy;
     }
 }
 

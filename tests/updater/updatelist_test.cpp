@@ -133,6 +133,13 @@ TEST(UpdateList, LinesThatStopTheLoad) {
          "a hidden file"},
         {kV4 + kRecord + "sub\\dir\r\n", "Refusing file name \"sub\\dir\" in QVUPDATE.TXT: only a plain file name is accepted",
          "a Windows path"},
+        // Regression: a CR inside the name was taken as part of it, and such a file installed.
+        {kV4 + kRecord + "qv\rksva\r\n", "Refusing file name \"qv\rksva\" in QVUPDATE.TXT: only a plain file name is accepted",
+         "a CR inside the name"},
+        {kV4 + kRecord + "qv\tksva\r\n", "Refusing file name \"qv\tksva\" in QVUPDATE.TXT: only a plain file name is accepted",
+         "a tab"},
+        {kV4 + kRecord + "qvksva\x7f\r\n", "Refusing file name \"qvksva\x7f\" in QVUPDATE.TXT: only a plain file name is accepted",
+         "DEL"},
         // Regression: the version line alone used to give one record without a file, which
         // then failed as a download of nothing.
         {kV4, "QVUPDATE.TXT lists no file to update", "the version line alone"},

@@ -14,6 +14,7 @@
 #include "QVKeyStore.h"
 #include "QVTestHttpServer.h"
 #include "QVTestSupport.h"
+#include "QVTestTls.h"
 #include "QVWinStd.h"
 
 namespace qv {
@@ -49,7 +50,7 @@ public:
     bool m_bDone = false, m_bConfirm = true;
 };
 
-std::string Md5Of(const std::string& p_sBytes, bool p_bSpaced) {
+std::string Md5Of(const std::string& p_sBytes, bool p_bSpaced = false) {
     test::TempDir oDir;
     test::WriteBytes(oDir.file("x"), p_sBytes);
     TMD5 oMD5;
@@ -77,16 +78,18 @@ protected:
         std::string sProduct = "Kestrova";
         int iSize = -1;              // -1: the body's size
         const char* sKind = "LEGACYFILES";
+        std::string sURL = {};       // another server's; nothing is served then
     };
     void HandOver(const std::vector<TFile>& p_aFiles) {
         std::string s = "<QVVer ID=\"QVUPD4\" />\r\n";
         for (const TFile& f : p_aFiles) {
             const std::string sPath = f.sPath.empty() ? "/" + f.sName : f.sPath;
-            if (f.sPath.empty()) m_oServer.Serve(sPath, f.sBody);
+            if (f.sPath.empty() && f.sURL.empty()) m_oServer.Serve(sPath, f.sBody);
+            const std::string sURL = f.sURL.empty() ? m_oServer.Url(sPath) : f.sURL;
             const int iSize = f.iSize < 0 ? static_cast<int>(f.sBody.size()) : f.iSize;
             s += f.sProduct + "\r\nSchema comparison\r\n2\r\n3\r\n6\r\n965\r\n" + f.sName + "\r\n" + f.sName +
-                 " file\r\n" + m_oServer.Url(sPath) + "\r\n" + f.sDigest + "\r\nN\r\n" + std::to_string(iSize) +
-                 "\r\n" + f.sKind + "\r\n/i\r\n\r\n";
+                 " file\r\n" + sURL + "\r\n" + f.sDigest + "\r\nN\r\n" + std::to_string(iSize) + "\r\n" + f.sKind +
+                 "\r\n/i\r\n\r\n";
         }
         test::WriteBytes(m_sTemp + "QVUPDATE.TXT", s);
         ::chmod((m_sTemp + "QVUPDATE.TXT").c_str(), 0600);
@@ -103,6 +106,18 @@ protected:
         return a;
     }
     bool RunAll(TQVUpdater& p_oUpdater) { return p_oUpdater.LoadUpdateList() && p_oUpdater.Run(); }
+    mode_t ModeOf(const std::string& p_sName) const {
+        struct stat oInfo {};
+        ::lstat(m_oInstall.file(p_sName).c_str(), &oInfo);
+        return oInfo.st_mode;
+    }
+    // The error boxes that do not contain p_sText.
+    std::vector<std::string> ErrorsWithout(const std::string& p_sText) const {
+        std::vector<std::string> a;
+        for (const std::string& s : m_oUI.m_aErrors)
+            if (s.find(p_sText) == std::string::npos) a.push_back(s);
+        return a;
+    }
 
     test::TTestHttpServer m_oServer;
     test::TempDir m_oRegistry, m_oTemp, m_oInstall;
@@ -135,8 +150,12 @@ TEST_F(UpdaterRun, ABadDigestInstallsNothing) {
     EXPECT_TRUE(LogHas("Finished downloads."));
     EXPECT_TRUE(LogHas("Downloads failed."));
     EXPECT_EQ(Log().find("Processing file"), std::string::npos);
-    // The downloads stay in their folder after a failed run.
-    EXPECT_EQ(test::ReadBytes(sDownloaded), "new help");
+    // The good download stays in its folder after a failed run; the one that failed its
+    // digest is removed (it used to stay, however large the server had made it).
+    EXPECT_EQ(test::ReadBytes(oUpdater.DownloadFolder() + "qvksva"), "new program");
+    EXPECT_FALSE(fs::exists(sDownloaded));
+    EXPECT_TRUE(LogHas("Removed the download " + sDownloaded + "."));
+    EXPECT_FALSE(oUpdater.AllInstalled());
 }
 
 TEST_F(UpdaterRun, GoodDigestsInstallEveryFileAndKeepBackups) {
@@ -273,6 +292,157 @@ TEST_F(UpdaterRun, TheHandOverFileNamedOnTheCommandLineIsRead) {
     EXPECT_TRUE(LogHas("Product Name = Kestrova"));
 }
 
+TEST_F(UpdaterRun, DownloadsThatGoAstrayOrTooFarAreStoppedAndLeaveNothing) {
+    Installed("qvksva", "old program");
+    test::TTestHttpServer oOther(8, std::chrono::seconds(30), "127.0.0.2");
+    ASSERT_TRUE(oOther.Running());
+    oOther.Serve("/qvksva", "new program");
+    // Regressions: the redirect to another host was followed and its file installed; a
+    // file declaring 15 bytes brought as much as the server sent; a slow server kept the
+    // updater waiting without end; a redirect loop was followed thousands of times.
+    m_oServer.Redirect("/qvksva", oOther.Url("/qvksva"));
+    const std::string sKilobyte(1000, 'x');
+    m_oServer.Serve("/kestrova.chm", {200, sKilobyte, "", 1000, 0, true});
+    m_oServer.Serve("/big.bin", {200, sKilobyte, "", 1000, 0, true});
+    m_oServer.Serve("/slow.bin", {200, "x", "", 40, 250});
+    m_oServer.Redirect("/loop.bin", "/loop.bin");
+    HandOver({{.sName = "qvksva", .sDigest = Md5Of("new program"), .sPath = "/qvksva"},
+              {.sName = "kestrova.chm", .sDigest = Md5Of("x"), .sPath = "/kestrova.chm", .iSize = 15},
+              {.sName = "big.bin", .sDigest = Md5Of("x"), .sPath = "/big.bin", .iSize = 0},
+              {.sName = "slow.bin", .sDigest = Md5Of("x"), .sPath = "/slow.bin", .iSize = 0},
+              {.sName = "loop.bin", .sDigest = Md5Of("x"), .sPath = "/loop.bin", .iSize = 0}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    TQVFetchLimits kLimits = test::QuickFetchLimits();
+    kLimits.m_iMaxBytes = 65536;  // where no size is declared
+    oUpdater.SetFetchLimits(kLimits);
+    EXPECT_TRUE(RunAll(oUpdater));
+
+    const struct {
+        const char* sName;
+        std::string sReason;
+    } kStops[] = {
+        {"qvksva", "the server redirects to " + oOther.Url("/qvksva") + ", which is neither https nor http on this computer"},
+        {"kestrova.chm", "it is larger than 15 bytes"},
+        {"big.bin", "it is larger than 65536 bytes"},
+        {"slow.bin", "Operation too slow"},
+        {"loop.bin", "more than 5 redirects"},
+    };
+    ASSERT_EQ(m_oUI.m_aErrors.size(), std::size(kStops) + 1);
+    for (std::size_t i = 0; i < std::size(kStops); ++i) {
+        const std::string sURL = m_oServer.Url(std::string("/") + kStops[i].sName);
+        EXPECT_EQ(m_oUI.m_aErrors[i].rfind("Exception \"Download of \"" + std::string(kStops[i].sName) +
+                                               "\" from URL " + sURL + " stopped: " + kStops[i].sReason,
+                                           0),
+                  0u)
+            << m_oUI.m_aErrors[i];
+    }
+    EXPECT_EQ(m_oUI.m_aStates, std::vector<int>(std::size(kStops), qsiFailed));
+    EXPECT_EQ(oOther.Requests(), 0);
+    EXPECT_TRUE(fs::is_empty(oUpdater.DownloadFolder()));
+    EXPECT_EQ(InstallFolder(), std::vector<std::string>{"qvksva"});
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old program");
+    EXPECT_FALSE(oUpdater.AllInstalled());
+}
+
+TEST_F(UpdaterRun, HttpsServersAreCheckedAndRedirectsStayOnTheirHost) {
+    Installed("qvksva", "old program");
+    test::TempDir oTrustedDir, oSelfSignedDir;
+    const test::TTestCertificates oTrusted(oTrustedDir.path().string());
+    const test::TTestCertificates oSelfSigned(oSelfSignedDir.path().string(), true);
+    test::TTestTlsTransport oTls(oTrusted), oOtherTls(oTrusted), oSelfSignedTls(oSelfSigned);
+    ASSERT_TRUE(oTls.Ok() && oOtherTls.Ok() && oSelfSignedTls.Ok());
+    test::TTestHttpServer oHttps(16, std::chrono::seconds(30), "127.0.0.1", &oTls);
+    test::TTestHttpServer oOther(8, std::chrono::seconds(30), "127.0.0.2", &oOtherTls);
+    test::TTestHttpServer oNobodysServer(8, std::chrono::seconds(30), "127.0.0.1", &oSelfSignedTls);
+    ASSERT_TRUE(oHttps.Running() && oOther.Running() && oNobodysServer.Running());
+    oHttps.Serve("/files/qvksva", "new program");
+    oHttps.Redirect("/moved", "/files/qvksva");
+    oHttps.Redirect("/away", oOther.Url("/qvksva"));
+    oOther.Serve("/qvksva", "new program");
+    oNobodysServer.Serve("/kestrova.chm", "new help");
+    TQVFetchLimits kLimits = test::QuickFetchLimits();
+    kLimits.m_sCAFile = oTrusted.CAFile();
+
+    // Another host behind a redirect, and a certificate nobody vouches for: refused, each
+    // with its reason.
+    HandOver({{.sName = "qvksva", .sDigest = Md5Of("new program"), .sURL = oHttps.Url("/away")},
+              {.sName = "kestrova.chm", .sDigest = Md5Of("new help"), .sURL = oNobodysServer.Url("/kestrova.chm")}});
+    TQVUpdater oRefused(m_oUI, m_sTemp);
+    oRefused.SetFetchLimits(kLimits);
+    EXPECT_TRUE(RunAll(oRefused));
+    ASSERT_EQ(m_oUI.m_aErrors.size(), 3u);
+    EXPECT_NE(m_oUI.m_aErrors[0].find("stopped: the server redirects to " + oOther.Url("/qvksva") +
+                                      ", away from https://127.0.0.1"),
+              std::string::npos)
+        << m_oUI.m_aErrors[0];
+    EXPECT_NE(m_oUI.m_aErrors[1].find("Cannot open URL " + oNobodysServer.Url("/kestrova.chm") +
+                                      ": SSL certificate problem: self-signed certificate"),
+              std::string::npos)
+        << m_oUI.m_aErrors[1];
+    EXPECT_EQ(oOther.Requests(), 0);
+    EXPECT_EQ(InstallFolder(), std::vector<std::string>{"qvksva"});
+    EXPECT_FALSE(oRefused.AllInstalled());
+
+    // A server the CA vouches for, redirecting on its own host: installed, and the download
+    // folder goes.
+    HandOver({{.sName = "qvksva", .sDigest = Md5Of("new program"), .sURL = oHttps.Url("/moved")}});
+    TScriptedUI oUI;
+    TQVUpdater oInstalled(oUI, m_sTemp);
+    oInstalled.SetFetchLimits(kLimits);
+    EXPECT_TRUE(RunAll(oInstalled));
+    EXPECT_EQ(oUI.m_aErrors, std::vector<std::string>{});
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "new program");
+    EXPECT_TRUE(oInstalled.AllInstalled());
+    EXPECT_FALSE(fs::exists(oInstalled.DownloadFolder()));
+    EXPECT_TRUE(LogHas("Cleared out download files."));
+}
+
+TEST_F(UpdaterRun, ALinkInTheInstallFolderIsRefused) {
+    // Regression: the new file took the permissions of whatever the link pointed at, a
+    // set-user-ID program included, and the backup became the link.
+    test::TempDir oElsewhere;
+    const std::string sTool = oElsewhere.file("root-tool");
+    test::WriteBytes(sTool, "tool");
+    ASSERT_EQ(::chmod(sTool.c_str(), 04755), 0);
+    const std::string sTarget = m_oInstall.file("qvksva");
+    ASSERT_EQ(::symlink(sTool.c_str(), sTarget.c_str()), 0);
+    HandOver({{"qvksva", "new program", Md5Of("new program")}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    ASSERT_TRUE(oUpdater.LoadUpdateList());
+    EXPECT_FALSE(oUpdater.Run());
+
+    EXPECT_EQ(m_oUI.m_aErrors, std::vector<std::string>{"Refusing to replace \"" + sTarget + "\": it is a symbolic link"});
+    EXPECT_EQ(InstallFolder(), std::vector<std::string>{"qvksva"});
+    EXPECT_TRUE(S_ISLNK(ModeOf("qvksva")));
+    EXPECT_EQ(fs::read_symlink(sTarget), sTool);
+    EXPECT_EQ(test::ReadBytes(sTool), "tool");
+    EXPECT_FALSE(oUpdater.AllInstalled());
+}
+
+TEST_F(UpdaterRun, InstalledFilesKeepTheirPermissionsButNeverSetIdBits) {
+    Installed("qvksva", "old program");
+    ASSERT_EQ(::chmod(m_oInstall.file("qvksva").c_str(), 06755), 0);
+    Installed("qvdata", "old data");
+    ASSERT_EQ(::chmod(m_oInstall.file("qvdata").c_str(), 0640), 0);
+    // Regression: a stray file under the in-use test's name made its file "in use".
+    Installed("qvksva.renametest", "stray");
+    HandOver({{"qvksva", "new program", Md5Of("new program")},
+              {"qvdata", "new data", Md5Of("new data")},
+              {"kestrova.chm", "new help", Md5Of("new help")}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+
+    EXPECT_EQ(m_oUI.m_aErrors, std::vector<std::string>{});
+    EXPECT_EQ(ModeOf("qvksva") & 07777, 0755u);
+    EXPECT_EQ(ModeOf("qvdata") & 07777, 0640u);
+    EXPECT_EQ(ModeOf("kestrova.chm") & 07777, 0644u);
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvdata", "qvdata.bak", "qvksva", "qvksva.bak",
+                                                         "qvksva.renametest"}));
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.renametest")), "stray");
+    EXPECT_TRUE(oUpdater.AllInstalled());
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder()));
+}
+
 TEST(UpdaterHelpers, WhoseHandOverFileIsRead) {
     struct Case {
         uid_t iEffective;
@@ -349,16 +519,32 @@ TEST(UpdaterHelpers, DownloadAddressesAndDigestTexts) {
 TEST(UpdaterHelpers, DownloadFolderOfTheMinute) {
     test::TempDir oTemp;
     const std::string sTemp = oTemp.path().string() + "/";
-    const std::string sFolder = CreateDownloadFolder(sTemp);
-    EXPECT_EQ(sFolder.rfind(sTemp + "QVUpdate_", 0), 0u);
+    auto at = [](int p_iYear, int p_iMonth, int p_iDay, int p_iHour, int p_iMinute, int p_iSecond) {
+        std::tm k{};
+        k.tm_year = p_iYear - 1900;
+        k.tm_mon = p_iMonth - 1;
+        k.tm_mday = p_iDay;
+        k.tm_hour = p_iHour;
+        k.tm_min = p_iMinute;
+        k.tm_sec = p_iSecond;
+        return k;
+    };
     // Year, month, day, hour and minute without leading zeros (an hour or minute of 0 is "0").
-    EXPECT_TRUE(std::regex_match(sFolder.substr(sTemp.size()),
-                                 std::regex("QVUpdate_[0-9]{4}_[1-9][0-9]?_[1-9][0-9]?_(0|[1-9][0-9]?)_(0|[1-9][0-9]?)/")))
-        << sFolder;
+    const std::string sFolder = CreateDownloadFolder(sTemp, at(2026, 5, 3, 9, 7, 12));
+    EXPECT_EQ(sFolder, sTemp + "QVUpdate_2026_5_3_9_7/");
+    EXPECT_EQ(CreateDownloadFolder(sTemp, at(2026, 12, 31, 0, 0, 0)), sTemp + "QVUpdate_2026_12_31_0_0/");
     test::WriteBytes(sFolder + "a", "1");
-    // A second run in the same minute uses the same folder (the minute may have just turned).
-    const std::string sAgain = CreateDownloadFolder(sTemp);
-    if (sAgain == sFolder) EXPECT_TRUE(fs::exists(sAgain + "a"));
+    // A second run in the same minute uses the same folder with what it holds; the next
+    // minute has a folder of its own. (This used to be checked only when the clock had not
+    // moved on to the next minute between the two calls.)
+    EXPECT_EQ(CreateDownloadFolder(sTemp, at(2026, 5, 3, 9, 7, 59)), sFolder);
+    EXPECT_TRUE(fs::exists(sFolder + "a"));
+    const std::string sNext = CreateDownloadFolder(sTemp, at(2026, 5, 3, 9, 8, 0));
+    EXPECT_EQ(sNext, sTemp + "QVUpdate_2026_5_3_9_8/");
+    EXPECT_TRUE(fs::is_empty(sNext));
+    // Without a time given, the folder is that of the local time.
+    EXPECT_TRUE(std::regex_match(CreateDownloadFolder(sTemp).substr(sTemp.size()),
+                                 std::regex("QVUpdate_[0-9]{4}_[1-9][0-9]?_[1-9][0-9]?_(0|[1-9][0-9]?)_(0|[1-9][0-9]?)/")));
     DeleteDownloadFolder(sFolder);
     EXPECT_FALSE(fs::exists(sFolder));
     EXPECT_THROW(DeleteDownloadFolder(sFolder), QVWinStd::EQVInvalidFileName);

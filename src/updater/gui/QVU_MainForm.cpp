@@ -136,4 +136,18 @@ bool TfrmMain::ConfirmInstall() {
     return dlgUpdate->exec() == QDialog::Accepted;
 }
 
+int RunUpdaterWindow(TfrmMain& p_oMain) {
+    if (!p_oMain.LoadUpdateList()) return 1;
+    bool bEnded = false;
+    const QMetaObject::Connection oEnded = QObject::connect(&p_oMain, &TfrmMain::RunEnded, [&](bool p_bEnd) {
+        bEnded = p_bEnd;
+        // After an error the window stays until the user closes it.
+        if (p_bEnd) QApplication::quit();
+    });
+    p_oMain.show();
+    QApplication::exec();
+    QObject::disconnect(oEnded);
+    return bEnded && p_oMain.Updater().AllInstalled() ? 0 : 1;
+}
+
 }  // namespace qv

@@ -73,6 +73,13 @@ private:
     TConfirm m_fConfirm;
 };
 
+// The program's life once its window exists: reads the hand-over file, shows the window and
+// runs the event loop until the run ends, or after an error until the user closes the
+// window. Returns the exit status: 0 only when every file of the list was installed, 1
+// otherwise (a list that cannot be read, a failed download, Cancel, a file not installed).
+// Needs a QApplication.
+int RunUpdaterWindow(TfrmMain& p_oMain);
+
 // The done and failed pictures of the step list (16 x 16).
 TQVImageList UpdaterStatusImages();
 

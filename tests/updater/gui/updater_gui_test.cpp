@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -114,51 +115,79 @@ TEST(StepListPanel, BlockStaysCentredWhenATextChanges) {
     EXPECT_EQ(StepBlockOrigin(300, 80, 15, 10, 100, 34, saRightJustify, vaBottom).Y0, 80 - 10 - 34);
 }
 
-TEST(UpdaterWindow, AWholeRunInstallsAndEnds) {
-    test::TTestHttpServer oServer(8, std::chrono::seconds(30));
-    ASSERT_TRUE(oServer.Running());
-    test::TempDir oTemp, oRegistry, oInstall;
-    ::setenv("QV_REGISTRY_DIR", oRegistry.path().c_str(), 1);
-    {
+// The window's whole life as the program runs it, and the exit status it ends with.
+class UpdaterWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_oServer.Running());
+        ::setenv("QV_REGISTRY_DIR", m_oRegistry.path().c_str(), 1);
         TKeyStore oStore;
         oStore.SetRootKey(TKeyStoreRoot::ksrLocalMachine);
         ASSERT_TRUE(oStore.OpenKey(u"\\Software\\Quorvane\\QVUpdate\\Apps", true));
-        oStore.WriteString(u"Kestrova_InstallPath", Utf8ToWide(oInstall.path().string()));
+        oStore.WriteString(u"Kestrova_InstallPath", Utf8ToWide(m_oInstall.path().string()));
+        std::filesystem::create_directories(m_oInstall.path());
+        test::WriteBytes(m_oInstall.file("qvksva"), "old");
     }
-    std::filesystem::create_directories(oInstall.path());
-    test::WriteBytes(oInstall.file("qvksva"), "old");
-    oServer.Serve("/qvksva", "new program");
-    TMD5 oMD5;
-    test::WriteBytes(oTemp.file("expected"), "new program");
-    oMD5.HashFile(oTemp.file("expected"));
-    test::WriteBytes(oTemp.file("QVUPDATE.TXT"), "<QVVer ID=\"QVUPD4\" />\r\nKestrova\r\nKestrova\r\n2\r\n3\r\n6\r\n1\r\n"
-                                                 "qvksva\r\nMain program\r\n" + oServer.Url("/qvksva") + "\r\n" +
-                                                 oMD5.DigestAsHexString() + "\r\nN\r\n\r\n");
-    ::chmod(oTemp.file("QVUPDATE.TXT").c_str(), 0600);
+    void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
 
-    TfrmMain oMain(oTemp.path().string());
-    std::vector<QString> aBoxes;
-    oMain.SetMessageSink([&](TfrmMain::TBoxKind, const QString& s) { aBoxes.push_back(s); });
-    int iConfirms = 0;
-    oMain.SetConfirm([&] {
-        ++iConfirms;
-        return true;
-    });
-    ASSERT_TRUE(oMain.LoadUpdateList());
+    // A hand-over file for one file served as p_sServed and expected as p_sExpected.
+    void HandOver(const std::string& p_sServed, const std::string& p_sExpected) {
+        m_oServer.Serve("/qvksva", p_sServed);
+        TMD5 oMD5;
+        test::WriteBytes(m_oTemp.file("expected"), p_sExpected);
+        oMD5.HashFile(m_oTemp.file("expected"));
+        test::WriteBytes(m_oTemp.file("QVUPDATE.TXT"), "<QVVer ID=\"QVUPD4\" />\r\nKestrova\r\nKestrova\r\n2\r\n3\r\n6\r\n1\r\n"
+                                                       "qvksva\r\nMain program\r\n" + m_oServer.Url("/qvksva") + "\r\n" +
+                                                       oMD5.DigestAsHexString() + "\r\nN\r\n\r\n");
+        ::chmod(m_oTemp.file("QVUPDATE.TXT").c_str(), 0600);
+    }
+
+    // Runs the program's loop; a window left open after an error is closed after a while,
+    // as a user would, so that a test that goes wrong ends.
+    int Run(TfrmMain& p_oMain) {
+        p_oMain.SetMessageSink([this](TfrmMain::TBoxKind, const QString& s) { m_aBoxes.push_back(s); });
+        p_oMain.SetConfirm([this] {
+            ++m_iConfirms;
+            return true;
+        });
+        QTimer::singleShot(20000, &p_oMain, &QWidget::close);
+        return RunUpdaterWindow(p_oMain);
+    }
+
+    test::TTestHttpServer m_oServer{8, std::chrono::seconds(30)};
+    test::TempDir m_oTemp, m_oRegistry, m_oInstall;
+    std::vector<QString> m_aBoxes;
+    int m_iConfirms = 0;
+};
+
+TEST_F(UpdaterWindow, AWholeRunInstallsAndEndsWithStatus0) {
+    HandOver("new program", "new program");
+    TfrmMain oMain(m_oTemp.path().string());
+    QSignalSpy oEnded(&oMain, &TfrmMain::RunEnded);
+    EXPECT_EQ(Run(oMain), 0);
+    ASSERT_EQ(oEnded.count(), 1);
+    EXPECT_TRUE(oEnded.takeFirst().at(0).toBool());
+    EXPECT_TRUE(m_aBoxes.empty()) << m_aBoxes.front().toStdString();
+    EXPECT_EQ(m_iConfirms, 1);
     EXPECT_EQ(oMain.height(), 2 * 17 + 60);
     EXPECT_EQ(oMain.pnlSteps->Steps()[0], QStringLiteral("Download Main program"));
-    QSignalSpy oEnded(&oMain, &TfrmMain::RunEnded);
-    oMain.show();
-    ASSERT_TRUE(oEnded.wait(10000));
-    EXPECT_TRUE(oEnded.takeFirst().at(0).toBool());
-    EXPECT_TRUE(aBoxes.empty()) << aBoxes.front().toStdString();
-    EXPECT_EQ(iConfirms, 1);
     EXPECT_EQ(oMain.pnlSteps->GetStateImageIndex(0), qsiDone);
     EXPECT_EQ(oMain.pnlSteps->CurrentStep(), 2);
     EXPECT_EQ(oMain.prgDownloadProgress->LitSegments(), TQVLedProgressBar::kSegments);
-    EXPECT_EQ(test::ReadBytes(oInstall.file("qvksva")), "new program");
-    EXPECT_EQ(test::ReadBytes(oInstall.file("qvksva.bak")), "old");
-    ::unsetenv("QV_REGISTRY_DIR");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "new program");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.bak")), "old");
+}
+
+TEST_F(UpdaterWindow, AFailedDownloadEndsWithStatus1) {
+    // Regression: the program ended with status 0 after "Downloads failed".
+    HandOver("an error page", "new program");
+    TfrmMain oMain(m_oTemp.path().string());
+    EXPECT_EQ(Run(oMain), 1);
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0], QStringLiteral("Downloads failed.  Updates will not be installed.  Please try again later."));
+    EXPECT_EQ(m_iConfirms, 0);
+    EXPECT_EQ(oMain.pnlSteps->GetStateImageIndex(0), qsiFailed);
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old");
 }
 
 }  // namespace
