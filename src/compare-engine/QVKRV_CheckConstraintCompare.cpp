@@ -19,6 +19,9 @@ enum TCKState : std::uint8_t {
     stInFunction = 8,       // inside the parentheses of a function call
 };
 
+// Groups deeper than this are not scanned (see TCheckScanner::OpenParen).
+constexpr std::size_t c_iMaxGroupDepth = 256;
+
 // One open parenthesis: where it was and which list was current before it.
 struct TQVCKStackObject {
     TQVStackObjectType m_kObjectType = sotNone;
@@ -122,6 +125,12 @@ void TCheckScanner::OpenParen(int p_iPos) {
     if (m_kState == stFunctionName) {
         m_wsToken += u'(';
         m_kState = stInFunction;
+        return;
+    }
+    // The simplifications walk the groups recursively; a definition nested deeper than any
+    // written by hand has no canonical form and is compared token by token instead.
+    if (m_oStack.size() >= c_iMaxGroupDepth) {
+        SetError(u"Nested too deeply");
         return;
     }
     // The pending token ("AND", "NOT", a value) belongs before the group.
@@ -488,17 +497,26 @@ bool LexicalTokens(const WideString& p_wsText, std::vector<WideString>& p_oToken
     return true;
 }
 
-// True when the parenthesis at p_iOpen closes at p_iClose and not before.
-bool ParenPairs(const std::vector<WideString>& p_oTokens, std::size_t p_iOpen, std::size_t p_iClose) {
-    int iDepth = 0;
-    for (std::size_t i = p_iOpen; i <= p_iClose; ++i) {
-        if (p_oTokens[i] == u"(") ++iDepth;
-        if (p_oTokens[i] == u")") {
-            --iDepth;
-            if (iDepth == 0) return i == p_iClose;
+// How many parenthesis pairs enclose the whole token list, each directly inside the one
+// before: "( ( a ) )" gives 2, "( a ) AND ( b )" gives 0. One pass over the tokens.
+std::size_t EnclosingPairCount(const std::vector<WideString>& p_oTokens) {
+    const std::size_t n = p_oTokens.size();
+    std::size_t iLeading = 0;
+    while (iLeading < n && p_oTokens[iLeading] == u"(") ++iLeading;
+    // The closing position of each leading "(" (n when it is never closed).
+    std::vector<std::size_t> aClose(iLeading, n);
+    std::vector<std::size_t> aOpen;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p_oTokens[i] == u"(") {
+            aOpen.push_back(i);
+        } else if (p_oTokens[i] == u")" && !aOpen.empty()) {
+            if (aOpen.back() < iLeading) aClose[aOpen.back()] = i;
+            aOpen.pop_back();
         }
     }
-    return false;
+    std::size_t k = 0;
+    while (k < iLeading && 2 * k + 2 <= n && aClose[k] == n - 1 - k) ++k;
+    return k;
 }
 
 // The text form used when a definition has no canonical form: tokens joined by one blank,
@@ -508,11 +526,9 @@ WideString LexicalCheckText(const WideString& p_wsText, bool& p_bOk) {
     std::vector<WideString> oTokens;
     p_bOk = LexicalTokens(p_wsText, oTokens);
     if (!p_bOk) return WideString();
-    while (oTokens.size() >= 2 && oTokens.front() == u"(" && oTokens.back() == u")" &&
-           ParenPairs(oTokens, 0, oTokens.size() - 1)) {
-        oTokens.erase(oTokens.begin());
-        oTokens.pop_back();
-    }
+    const std::size_t iPairs = EnclosingPairCount(oTokens);
+    oTokens.erase(oTokens.end() - static_cast<std::ptrdiff_t>(iPairs), oTokens.end());
+    oTokens.erase(oTokens.begin(), oTokens.begin() + static_cast<std::ptrdiff_t>(iPairs));
     std::vector<WideString> oOut;
     for (std::size_t i = 0; i < oTokens.size(); ++i) {
         // "( v )" where the parenthesis is not a call's or an IN list's.
