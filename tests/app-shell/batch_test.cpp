@@ -121,6 +121,21 @@ TEST_F(BatchTest, TypicalDifferencesAndTheirReportLines) {
         << sErrors;
 }
 
+// Two CHECK constraints that differ inside thousands of nested parentheses ended the run with
+// a stack overflow in the comparison of their canonical forms.
+TEST_F(BatchTest, DeeplyNestedChecksCompare) {
+    for (int iDepth : {11000, 50000}) {
+        SCOPED_TRACE(iDepth);
+        auto Check = [&](const char* p_sValue) {
+            return "CREATE TABLE dbo.T (a int NULL, CONSTRAINT CK_T CHECK (" + std::string(iDepth, '(') + "a = " +
+                   p_sValue + std::string(iDepth, ')') + "))\r\nGO\r\n";
+        };
+        ASSERT_EQ(Compare(Script("s.sql", Check("1")), Script("t.sql", Check("2"))), crSuccess);
+        const std::string sReport = ReadBytes(Report());
+        EXPECT_NE(sReport.find("\r\n    <>  CK_T\r\n"), std::string::npos) << sReport;
+    }
+}
+
 TEST_F(BatchTest, ParseErrorIsListedUnderTheSourceScript) {
     const std::string sSource = Script("bad.sql", std::string(c_sOrders) + "CREATE TABLE dbo.Broken (\r\nGO\r\n");
     const std::string sTarget = Script("good.sql", c_sOrders);
@@ -315,7 +330,7 @@ void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
         int m_iExit;
         std::string m_sMessage;  // on standard error; empty: nothing there
         std::vector<std::string> m_aFilesLeft;
-        std::vector<std::string> m_aOldKept;  // of those, the ones that still hold the earlier run's text
+        std::vector<std::string> m_aOldKept = {};  // of those, the ones that still hold the earlier run's text
     };
     auto With = [&](std::vector<std::string> p_a) {
         p_a.insert(p_a.end(), c_aFull.begin(), c_aFull.end());
