@@ -316,13 +316,11 @@ bool RemoveSingleAtom(TQVCKAtomList& p_oList, bool& p_bError, WideString& p_wsEr
     return bOnlyCompares;
 }
 
-const TQVCKBooleanAtom* BooleanAt(const TQVCKAtomList& p_oList, std::ptrdiff_t p_iIndex) {
-    if (p_iIndex < 0 || p_iIndex >= static_cast<std::ptrdiff_t>(p_oList.size())) return nullptr;
-    const TQVCKAtom* pAtom = p_oList[static_cast<std::size_t>(p_iIndex)].get();
-    auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(pAtom);
+const TQVCKBooleanAtom* AsBooleanNeighbour(const TQVCKAtom* p_pAtom) {
+    auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(p_pAtom);
     if (pBool == nullptr)
         throw EQVInternalError(u"RemoveNestedOp expected a boolean atom but encountered atom of class \"" +
-                               pAtom->ClassName() + u"\"");
+                               p_pAtom->ClassName() + u"\"");
     return pBool;
 }
 
@@ -332,6 +330,8 @@ const TQVCKBooleanAtom* BooleanAt(const TQVCKAtomList& p_oList, std::ptrdiff_t p
 // than OR and flattening would change the condition:
 //   c = 3 AND (a = 1 OR b = 2)    is not   c = 3 AND a = 1 OR b = 2
 // Returns true when the whole list is one chain of a single operator, given in p_kListOp.
+// The atoms move into a new list one by one (a flattened group's atoms in its place), so a
+// long chain of groups costs one pass.
 bool RemoveNestedOp(TQVCKAtomList& p_oList, TQVCKBooleanOp& p_kListOp) {
     bool bOk = true;
     p_kListOp = ckboNone;
@@ -341,41 +341,45 @@ bool RemoveNestedOp(TQVCKAtomList& p_oList, TQVCKBooleanOp& p_kListOp) {
         else if (p_kListOp != p_kOp)
             bOk = false;
     };
+    TQVCKAtomList oOut;
+    oOut.reserve(p_oList.size());
     for (std::size_t i = 0; i < p_oList.size(); ++i) {
         TQVCKAtom* pAtom = p_oList[i].get();
         if (auto* pBool = dynamic_cast<TQVCKBooleanAtom*>(pAtom)) {
             Merge(pBool->BooleanOp());
+            oOut.push_back(std::move(p_oList[i]));
             continue;
         }
-        if (dynamic_cast<TQVCKCompareAtom*>(pAtom) != nullptr) continue;
+        if (dynamic_cast<TQVCKCompareAtom*>(pAtom) != nullptr) {
+            oOut.push_back(std::move(p_oList[i]));
+            continue;
+        }
         auto* pGroup = dynamic_cast<TQVCKParenAtom*>(pAtom);
         if (pGroup == nullptr)
             throw EQVInternalError(
                 u"RemoveNestedOp: Unexpected atom - not boolean, compare or parens. class = " + pAtom->ClassName());
         // A NOT group is one operand of this list; it is never opened up.
-        if (pGroup->NotToken()) continue;
         TQVCKBooleanOp kInner = ckboNone;
-        bool bFlatten = RemoveNestedOp(pGroup->Atoms(), kInner);
-        if (!bFlatten) continue;
+        if (pGroup->NotToken() || !RemoveNestedOp(pGroup->Atoms(), kInner)) {
+            oOut.push_back(std::move(p_oList[i]));
+            continue;
+        }
         if (kInner != ckboAnd && kInner != ckboOr)
             throw EQVInternalError(
                 u"RemoveNestedOp expected AND or OR boolean op to be returned, but a boolean op \"" +
                 IntToWide(kInner) + u"\" was encountered instead.");
-        const auto iPos = static_cast<std::ptrdiff_t>(i);
-        const TQVCKBooleanAtom* pBefore = BooleanAt(p_oList, iPos - 1);
-        const TQVCKBooleanAtom* pAfter = BooleanAt(p_oList, iPos + 1);
+        const TQVCKBooleanAtom* pBefore = oOut.empty() ? nullptr : AsBooleanNeighbour(oOut.back().get());
+        const TQVCKBooleanAtom* pAfter = i + 1 < p_oList.size() ? AsBooleanNeighbour(p_oList[i + 1].get()) : nullptr;
         if ((pBefore != nullptr && pBefore->BooleanOp() != kInner) ||
-            (pAfter != nullptr && pAfter->BooleanOp() != kInner))
+            (pAfter != nullptr && pAfter->BooleanOp() != kInner)) {
+            oOut.push_back(std::move(p_oList[i]));
             continue;
-        TQVCKAtomList oInner = std::move(pGroup->Atoms());
-        const std::size_t iCount = oInner.size();
-        p_oList.erase(p_oList.begin() + iPos);
-        p_oList.insert(p_oList.begin() + iPos, std::make_move_iterator(oInner.begin()),
-                       std::make_move_iterator(oInner.end()));
+        }
+        // The group's atoms are already simplified; the emptied group goes with the old list.
+        for (auto& oInner : pGroup->Atoms()) oOut.push_back(std::move(oInner));
         Merge(kInner);
-        // The spliced atoms are already simplified.
-        i += iCount - 1;
     }
+    p_oList = std::move(oOut);
     return bOk && (p_kListOp == ckboAnd || p_kListOp == ckboOr);
 }
 
