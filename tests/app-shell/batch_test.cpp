@@ -450,8 +450,11 @@ std::map<std::string, std::string> FolderState(const std::string& p_sDir) {
     return oState;
 }
 
-// Names that lead to a file the run reads or another file it writes, pipes and devices: no
-// run loses or empties a file, none waits for ever. Each row starts from the same folder
+// Names that lead to a file the run reads or another file it writes, pipes and devices. A
+// report named as the source replaced it; one named as a link to the source emptied the
+// source before it was read; a failing run emptied the file behind a linked report; a pipe
+// as the report, or /dev/zero as the source, held the run for ever. No run may lose or empty
+// a file, none may wait for ever. Each row starts from the same folder
 // (two scripts, an earlier run's report and error file, links to a script and to a plain
 // file, a pipe) and lists the files that change and how their new content starts; every
 // other entry of the folder must be exactly as it was, and nothing else may appear.
