@@ -5,7 +5,9 @@
 // child process of its own, so the peak memory printed is that case's. Time per table should
 // stay flat from one size to the next. Besides reading, comparing and the report, the full
 // change script of the compared tree is timed. Run it by hand; it asserts nothing. Arguments:
-// optional table counts.
+// optional table counts. With "definitions" it times instead the reading of one table whose
+// single computed column, default or check (or one view) has a definition of 10 KB to 1 MB:
+// time per byte should stay flat from one size to the next.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,9 +96,67 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iT
     std::fflush(stdout);
 }
 
+// One long definition of about p_iBytes bytes: terms joined by "+" (or by AND for a
+// check), with groups of parentheses of the shapes scripts hold.
+std::string LongExpression(std::size_t p_iBytes, bool p_bCondition) {
+    std::string s;
+    for (int i = 0; s.size() < p_iBytes; ++i) {
+        if (!s.empty()) s += p_bCondition ? " AND " : " + ";
+        s += p_bCondition ? "([Qty] <> (" + std::to_string(i) + "))" : "(([Qty]) * (" + std::to_string(i % 97) + "))";
+    }
+    return s;
+}
+
+std::string DefinitionScript(const std::string& p_sKind, std::size_t p_iBytes) {
+    const std::string sTable = "CREATE TABLE [dbo].[T] (\r\n    [Qty] [int] NULL";
+    if (p_sKind == "computed") return sTable + ",\r\n    [Total] AS (" + LongExpression(p_iBytes, false) + ")\r\n)\r\nGO\r\n";
+    if (p_sKind == "default")
+        return sTable + " CONSTRAINT [DF_T] DEFAULT (" + LongExpression(p_iBytes, false) + ")\r\n)\r\nGO\r\n";
+    if (p_sKind == "check")
+        return sTable + ",\r\n    CONSTRAINT [CK_T] CHECK (" + LongExpression(p_iBytes, true) + ")\r\n)\r\nGO\r\n";
+    return sTable + "\r\n)\r\nGO\r\nCREATE VIEW [dbo].[V] AS SELECT " + LongExpression(p_iBytes, false) +
+           " AS [Total] FROM [dbo].[T]\r\nGO\r\n";
+}
+
+void RunDefinitionCases(const std::filesystem::path& p_oDir) {
+    const std::string sFile = (p_oDir / "definition.sql").string();
+    qv::InstallDBSQLParserFactory();
+    {
+        // The first reading of the program pays for what it sets up once.
+        std::ofstream(sFile, std::ios::binary | std::ios::trunc) << DefinitionScript("check", 1024);
+        qv::TDBStructure oDB;
+        oDB.SetSQLScripter(&qv::Scripter70());
+        oDB.LoadSQL(qv::Utf8ToWide(sFile), {}, {}, {}, false);
+    }
+    for (const char* sKind : {"computed", "default", "check", "view"}) {
+        for (std::size_t iBytes : {std::size_t(10) << 10, std::size_t(100) << 10, std::size_t(1) << 20}) {
+            const std::string sScript = DefinitionScript(sKind, iBytes);
+            std::ofstream(sFile, std::ios::binary | std::ios::trunc) << sScript;
+            qv::TDBStructure oDB;
+            oDB.SetSQLScripter(&qv::Scripter70());
+            const double dCpu = qv_bench::CpuSeconds();
+            const auto oStart = std::chrono::steady_clock::now();
+            oDB.LoadSQL(qv::Utf8ToWide(sFile), {}, {}, {}, false);
+            const double dSeconds = qv_bench::Seconds(oStart), dCpuSeconds = qv_bench::CpuSeconds() - dCpu;
+            std::printf("%-8s definition %8zu bytes  read %8.4f s %8.3f us/KB  cpu %8.3f us/KB\n", sKind,
+                        sScript.size(), dSeconds, dSeconds * 1e6 * 1024 / static_cast<double>(sScript.size()),
+                        dCpuSeconds * 1e6 * 1024 / static_cast<double>(sScript.size()));
+            std::fflush(stdout);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "definitions") {
+        const std::filesystem::path oDir =
+            std::filesystem::temp_directory_path() / ("qv_growth_bench." + std::to_string(getpid()));
+        std::filesystem::create_directories(oDir);
+        RunDefinitionCases(oDir);
+        std::filesystem::remove_all(oDir);
+        return 0;
+    }
     std::vector<int> aiSizes;
     for (int i = 1; i < argc; ++i)
         aiSizes.push_back(std::atoi(argv[i]));

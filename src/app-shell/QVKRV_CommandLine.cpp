@@ -1,12 +1,16 @@
 #include "QVKRV_CommandLine.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_MainFormUtils.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUpgrade.h"
 #include "QVKRV_RunState.h"
 #include "QVKR_Utilities.h"
+#include "QVNewFile.h"
 #include "VistaHelper.h"
 
 namespace qv {
@@ -28,6 +32,8 @@ const char16_t* const c_wsCommandLineHelpText =
     u"      (this is not recommended because the warnings are usually\r\n"
     u"       shown when transform failure is imminent and the transform\r\n"
     u"       should be aborted by the user)\r\n"
+    u"  -autodefaults = supply the working defaults of new NOT NULL columns\r\n"
+    u"      without asking (batch mode cannot ask)\r\n"
     u"  -altersql or -a \"<file name>\" = output a transform SQL file with the\r\n"
     u"                                               specified name \r\n"
     u"  -generatesql or -g \"<file name>\" = generate transform sql \r\n"
@@ -43,6 +49,8 @@ const char16_t* const c_wsCommandLineHelpText =
     u"  -extendedprops or -x = include extended properties in comparison\r\n"
     u"    [ NOTE: In release 2.1 the default is to not include extended\r\n"
     u"                  properties when running in batch mode ]\r\n"
+    u"  -testupdate \"<folder>\" = check for updates in the release list\r\n"
+    u"      (software2.xml) of the given folder\r\n"
     u"  -reset = clear out all old registry entries and start over\r\n"
     u"           [ NOTE: this should only be used as a last resort if \r\n"
     u"                    Kestrova won't start up ]\r\n"
@@ -104,6 +112,66 @@ void NewProjectForRun(bool p_bBatch) {
     oOptions.SetScriptGenObjects(kKinds);
     AppContext().SaveProjectState();
     AppContext().ClearCompareProjectState();
+}
+
+// The files a batch run reads and writes. A name the run writes that is, or leads through
+// links to, a file it reads or another file it writes would replace what the run needs (or
+// one output would replace another): such a command line is refused before any file is
+// opened. Names written directly (devices, pipes) may be shared by several outputs, as
+// -errors /dev/null -output /dev/null; they are never the same as an input, which is read.
+struct TBatchFileName {
+    const char16_t* m_wsRole;
+    WideString m_wsName;
+};
+
+bool NameSameFile(const WideString& p_wsA, const WideString& p_wsB) {
+    const std::string sA = WideToUtf8(p_wsA), sB = WideToUtf8(p_wsB);
+    struct stat oA {}, oB {};
+    const bool bA = ::stat(sA.c_str(), &oA) == 0, bB = ::stat(sB.c_str(), &oB) == 0;
+    if (bA && bB) return oA.st_dev == oB.st_dev && oA.st_ino == oB.st_ino;
+    return !bA && !bB && ResolvedFileName(sA) == ResolvedFileName(sB);
+}
+
+WideString InputFileOfRef(const WideString& p_wsRef) {
+    return IsDatabaseRef(p_wsRef) ? GetScriptFileFromRef(p_wsRef) : p_wsRef;
+}
+
+WideString Capitalised(WideString p_ws) {
+    if (!p_ws.empty()) p_ws[0] = UpperCaseChar(p_ws[0]);
+    return p_ws;
+}
+
+void CheckBatchFileNames(const TQVRunState& p_oState) {
+    const TBatchFileName aInputs[] = {{u"the source script", InputFileOfRef(p_oState.g_sCmdSourceRef)},
+                                      {u"the target script", InputFileOfRef(p_oState.g_sCmdTargetRef)}};
+    std::vector<TBatchFileName> aOutputs = {{u"the report file", p_oState.g_sCmdOutputFile},
+                                            {u"the error file", p_oState.g_sCmdErrorsFile}};
+    if (!p_oState.g_wsCmdTransformPath.empty()) {
+        aOutputs.push_back({u"the generated script file", p_oState.g_sCmdGenerateSQLFile});
+        if (!p_oState.g_sCmdAlterSQLFile.empty())
+            aOutputs.push_back({u"the change-script file", FullPath(p_oState.g_sCmdAlterSQLFile)});
+    }
+    const WideString wsStart = u"Invalid command-line parameters.  ";
+    for (std::size_t i = 0; i < aOutputs.size(); ++i) {
+        const TBatchFileName& oOut = aOutputs[i];
+        if (oOut.m_wsName.empty()) continue;
+        for (const TBatchFileName& oIn : aInputs) {
+            if (oIn.m_wsName.empty() || !NameSameFile(oOut.m_wsName, oIn.m_wsName)) continue;
+            SetCommandLineError(wsStart + Capitalised(oOut.m_wsRole) + u" \"" + oOut.m_wsName + u"\" is " +
+                                    oIn.m_wsRole + u" \"" + oIn.m_wsName + u"\".",
+                                c_iFileNamesClashId);
+            return;
+        }
+        if (IsWrittenDirectly(oOut.m_wsName)) continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            const TBatchFileName& oOther = aOutputs[j];
+            if (oOther.m_wsName.empty() || !NameSameFile(oOut.m_wsName, oOther.m_wsName)) continue;
+            SetCommandLineError(wsStart + Capitalised(oOther.m_wsRole) + u" \"" + oOther.m_wsName + u"\" and " +
+                                    oOut.m_wsRole + u" \"" + oOut.m_wsName + u"\" are the same file.",
+                                c_iFileNamesClashId);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -172,7 +240,8 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     }
 
     if (const TQVCommandLineOption* pTransform = oParser.GetOption(u"T")) {
-        if (pTransform->ParamList().size() == 1)
+        // An empty path names no node: it would run nothing and report success.
+        if (pTransform->ParamList().size() == 1 && !TrimWide(pTransform->ParamList().front()).empty())
             oState.g_wsCmdTransformPath = pTransform->ParamList().front();
         else
             SetCommandLineError(
@@ -236,6 +305,7 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
                 } else {
                     oState.g_sCmdGenerateSQLFile.clear();
                 }
+                if (!oState.g_bCommandLineError) CheckBatchFileNames(oState);
             }
         }
         if (oState.g_bCommandLineError) return clrError;

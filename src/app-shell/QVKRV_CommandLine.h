@@ -22,6 +22,8 @@ inline constexpr int c_iSQL65AndSQL70Id = 2027;
 inline constexpr int c_iProjectFileProblemId = 2028;
 inline constexpr int c_iGenerateNeedsTransformId = 2031;
 inline constexpr int c_iTooManyParamsId = 2037;
+// A file the batch run writes names a file it reads or another one it writes.
+inline constexpr int c_iFileNamesClashId = 2038;
 
 enum TQVCommandLineRoad {
     clrNone,         // no arguments: the window opens normally

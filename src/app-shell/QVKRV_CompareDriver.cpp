@@ -1,5 +1,7 @@
 #include "QVKRV_CompareDriver.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -43,26 +45,13 @@ void ShowError(const WideString& p_wsText) {
     VistaMessageDlg(nullptr, p_wsText, mtError, {mbOK}, 0);
 }
 
-bool SameFile(const WideString& p_wsA, const WideString& p_wsB) {
-    std::error_code ec;
-    return std::filesystem::equivalent(std::filesystem::path(WideToUtf8(p_wsA)),
-                                       std::filesystem::path(WideToUtf8(p_wsB)), ec);
-}
-
-// An earlier run's output file goes before this run starts. Only plain files are removed (a
-// device, a pipe or a link is left as it is and written later), and never one of the two
-// scripts being compared.
-void RemoveEarlierOutput(const WideString& p_wsFile, const WideString& p_wsSourceRef, const WideString& p_wsTargetRef) {
-    if (p_wsFile.empty() || !IsPlainFile(p_wsFile)) return;
-    if (SameFile(p_wsFile, p_wsSourceRef) || SameFile(p_wsFile, p_wsTargetRef)) return;
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
-}
-
-// Fails early, before anything is read, when the file could not be created.
-void CheckFileCanBeCreated(const WideString& p_wsFile) {
-    TQVNewFile oProbe;
-    oProbe.Open(p_wsFile);
+// A script is read more than once (its lines are counted first), and a pipe or a device has
+// no end to come back from (/dev/zero never ends at all): a side must be a regular file.
+// Checked by name, before it is opened, so that nothing waits on a pipe's writer.
+void CheckScriptIsRegularFile(const WideString& p_wsFile) {
+    struct stat oStat {};
+    if (::stat(WideToUtf8(p_wsFile).c_str(), &oStat) == 0 && !S_ISREG(oStat.st_mode) && !S_ISDIR(oStat.st_mode))
+        throw EInOutError(u"Cannot open file \"" + p_wsFile + u"\". Not a regular file: only script files can be read");
 }
 
 }  // namespace
@@ -211,15 +200,10 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
                                                     const WideString& p_wsOutputFormat, bool p_bRunTransform) {
     m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
     if (p_bBatch) {
-        const TQVRunState& oState = RunState();
-        std::vector<WideString> aOutputs = {p_wsErrorsFile, p_wsOutputFile};
-        if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {
-            aOutputs.push_back(oState.g_sCmdGenerateSQLFile);
-            aOutputs.push_back(oState.g_sCmdAlterSQLFile);
-        }
-        for (const WideString& wsFile : aOutputs) RemoveEarlierOutput(wsFile, p_wsSourceRef, p_wsTargetRef);
+        // Nothing is opened yet under an output's name: the error file is a temporary file
+        // until it is closed, and the report's name is only tried.
         m_oErrorFile.Create(Now());
-        if (!p_wsOutputFile.empty()) CheckFileCanBeCreated(p_wsOutputFile);
+        if (!p_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_wsOutputFile);
     }
     const TQVComparisonResult kResult =
         CompareAndTransform(p_wsSourceRef, p_wsTargetRef, p_bBatch, p_wsOutputFile, p_wsOutputFormat, p_bRunTransform);
@@ -439,6 +423,8 @@ void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideSt
 void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile,
                                               const WideString& p_wsTargetFile, const WideString& p_wsOutputFile,
                                               const WideString& p_wsOutputFormat) {
+    CheckScriptIsRegularFile(p_wsSourceFile);
+    CheckScriptIsRegularFile(p_wsTargetFile);
     if (p_bBatch) {
         // Headless, the two sides are read at once; the error file still tells of the source
         // first and then of the target, exactly as when one was read after the other.

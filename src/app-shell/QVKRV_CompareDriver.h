@@ -35,11 +35,11 @@ public:
     static bool ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
                                    WideString& p_wsProblems);
 
-    // The driver. In batch mode an earlier run's report, error file and change-script files
-    // are removed first, so that a failed run never leaves them looking current; the error
-    // file is opened and the report's folder checked before anything is read, and the report
-    // is written from the work tree when both sides were read. Every output file takes its
-    // name only when complete. The error file is closed (and takes its name) on return; an
+    // The driver. In batch mode the error file is begun and the report's name checked
+    // before anything is read (without opening either name), and the report is written from
+    // the work tree when both sides were read. Every output file takes its name only when
+    // complete, so a run that fails leaves every file it did not finish as it was. A side
+    // that is not a regular file (a pipe, a device) is refused before it is opened. The error file is closed (and takes its name) on return; an
     // exception (a file that cannot be created or written) leaves it open for the caller to
     // add the message and close it.
     TQVComparisonResult RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef, bool p_bBatch,

@@ -856,7 +856,9 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
     WideString wsMissing;
     TQVTreeNode* pNode = FindNodeByPathStrict(p_oTree, wsRewritten, wsMissing);
     if (!pNode) {
-        p_aErrors.push_back(u"Unable to find node from path " + wsRewritten + u" (no node \"" + wsMissing + u"\")");
+        // The path as the user wrote it: the separator the search uses is not theirs.
+        p_aErrors.push_back(u"Unable to find node from path " + p_oRequest.m_wsPath + u" (no node \"" + wsMissing +
+                            u"\")");
         return false;
     }
     try {

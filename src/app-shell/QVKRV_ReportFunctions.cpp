@@ -166,20 +166,50 @@ int CountReportDifferences(const TQVTreeNode* p_pNode, const WideString& p_wsFor
     return iCount;
 }
 
+namespace {
+
+// XML 1.0 has no way to write these, not even as a character reference: a name that holds
+// one (a control character, U+FFFE, U+FFFF) would make the data file unreadable to every
+// template.
+bool IsNotXmlChar(char16_t p_c) {
+    return (p_c < 0x20 && p_c != u'\t' && p_c != u'\n' && p_c != u'\r') || p_c == 0xFFFE || p_c == 0xFFFF;
+}
+
+bool IsHighSurrogate(char16_t p_c) { return p_c >= 0xD800 && p_c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t p_c) { return p_c >= 0xDC00 && p_c <= 0xDFFF; }
+
+// The characters XMLEscapeChar receives one by one: a surrogate without its partner (which
+// no UTF-16 file can hold as a character) becomes the replacement character as well.
+WideString WithXmlChars(const WideString& p_wsText) {
+    WideString ws = p_wsText;
+    for (std::size_t i = 0; i < ws.size(); ++i) {
+        if (IsHighSurrogate(ws[i]) && i + 1 < ws.size() && IsLowSurrogate(ws[i + 1])) {
+            ++i;
+            continue;
+        }
+        if (IsHighSurrogate(ws[i]) || IsLowSurrogate(ws[i])) ws[i] = c_cXmlReplacementChar;
+    }
+    return ws;
+}
+
+}  // namespace
+
 WideString XMLEscapeChar(char16_t p_c) {
     if (p_c == u'\'' || p_c == u'"' || p_c == u'&' || p_c == u'<' || p_c == u'>' || (p_c >= 128 && p_c <= 255))
         return u"&#" + IntToWide(p_c) + u";";
+    if (IsNotXmlChar(p_c)) return WideString(1, c_cXmlReplacementChar);
     return WideString(1, p_c);
 }
 
 WideString XMLEscapeText(const WideString& p_wsText) {
+    const WideString wsText = WithXmlChars(p_wsText);
     WideString wsOut;
-    wsOut.reserve(p_wsText.size());
-    for (std::size_t i = 0; i < p_wsText.size(); ++i) {
-        if (p_wsText[i] == u' ' && i > 0 && p_wsText[i - 1] == u' ')
+    wsOut.reserve(wsText.size());
+    for (std::size_t i = 0; i < wsText.size(); ++i) {
+        if (wsText[i] == u' ' && i > 0 && wsText[i - 1] == u' ')
             wsOut += u"&#160;";
         else
-            wsOut += XMLEscapeChar(p_wsText[i]);
+            wsOut += XMLEscapeChar(wsText[i]);
     }
     return wsOut;
 }
@@ -212,7 +242,7 @@ WideString TQVDateTime::ToReportText() const {
 // readable.
 WideString ReferenceAttributeText(const WideString& p_wsRef) {
     WideString ws;
-    for (char16_t c : RefTextWithoutSecrets(p_wsRef)) ws += XMLEscapeChar(c);
+    for (char16_t c : WithXmlChars(RefTextWithoutSecrets(p_wsRef))) ws += XMLEscapeChar(c);
     return ws;
 }
 

@@ -42,8 +42,14 @@ int GetReportTotalNodeCount(const TQVTreeView& p_oTree, const WideString& p_wsFo
 int CountReportSubNodes(const TQVTreeNode* p_pNode, const WideString& p_wsFormatVersion);
 int CountReportDifferences(const TQVTreeNode* p_pNode, const WideString& p_wsFormatVersion);
 
+// What a character XML 1.0 cannot hold at all becomes in the data file.
+inline constexpr char16_t c_cXmlReplacementChar = 0xFFFD;
+// The five characters XML reserves and those from 128 to 255 as character references;
+// control characters other than tab, line feed and carriage return, and U+FFFE and U+FFFF,
+// as c_cXmlReplacementChar; every other character as it is.
 WideString XMLEscapeChar(char16_t p_c);
-// A blank right after a blank becomes "&#160;"; every other character as XMLEscapeChar.
+// A blank right after a blank becomes "&#160;"; a surrogate without its partner becomes
+// c_cXmlReplacementChar; every other character as XMLEscapeChar.
 WideString XMLEscapeText(const WideString& p_wsText);
 WideString GetDayOrdinalSuffix(int p_iDay);
 

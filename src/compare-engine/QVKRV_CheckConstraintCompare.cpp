@@ -19,6 +19,9 @@ enum TCKState : std::uint8_t {
     stInFunction = 8,       // inside the parentheses of a function call
 };
 
+// Groups deeper than this are not scanned (see TCheckScanner::OpenParen).
+constexpr std::size_t c_iMaxGroupDepth = 256;
+
 // One open parenthesis: where it was and which list was current before it.
 struct TQVCKStackObject {
     TQVStackObjectType m_kObjectType = sotNone;
@@ -122,6 +125,12 @@ void TCheckScanner::OpenParen(int p_iPos) {
     if (m_kState == stFunctionName) {
         m_wsToken += u'(';
         m_kState = stInFunction;
+        return;
+    }
+    // The simplifications walk the groups recursively; a definition nested deeper than any
+    // written by hand has no canonical form and is compared token by token instead.
+    if (m_oStack.size() >= c_iMaxGroupDepth) {
+        SetError(u"Nested too deeply");
         return;
     }
     // The pending token ("AND", "NOT", a value) belongs before the group.
@@ -307,13 +316,11 @@ bool RemoveSingleAtom(TQVCKAtomList& p_oList, bool& p_bError, WideString& p_wsEr
     return bOnlyCompares;
 }
 
-const TQVCKBooleanAtom* BooleanAt(const TQVCKAtomList& p_oList, std::ptrdiff_t p_iIndex) {
-    if (p_iIndex < 0 || p_iIndex >= static_cast<std::ptrdiff_t>(p_oList.size())) return nullptr;
-    const TQVCKAtom* pAtom = p_oList[static_cast<std::size_t>(p_iIndex)].get();
-    auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(pAtom);
+const TQVCKBooleanAtom* AsBooleanNeighbour(const TQVCKAtom* p_pAtom) {
+    auto* pBool = dynamic_cast<const TQVCKBooleanAtom*>(p_pAtom);
     if (pBool == nullptr)
         throw EQVInternalError(u"RemoveNestedOp expected a boolean atom but encountered atom of class \"" +
-                               pAtom->ClassName() + u"\"");
+                               p_pAtom->ClassName() + u"\"");
     return pBool;
 }
 
@@ -323,6 +330,8 @@ const TQVCKBooleanAtom* BooleanAt(const TQVCKAtomList& p_oList, std::ptrdiff_t p
 // than OR and flattening would change the condition:
 //   c = 3 AND (a = 1 OR b = 2)    is not   c = 3 AND a = 1 OR b = 2
 // Returns true when the whole list is one chain of a single operator, given in p_kListOp.
+// The atoms move into a new list one by one (a flattened group's atoms in its place), so a
+// long chain of groups costs one pass.
 bool RemoveNestedOp(TQVCKAtomList& p_oList, TQVCKBooleanOp& p_kListOp) {
     bool bOk = true;
     p_kListOp = ckboNone;
@@ -332,41 +341,45 @@ bool RemoveNestedOp(TQVCKAtomList& p_oList, TQVCKBooleanOp& p_kListOp) {
         else if (p_kListOp != p_kOp)
             bOk = false;
     };
+    TQVCKAtomList oOut;
+    oOut.reserve(p_oList.size());
     for (std::size_t i = 0; i < p_oList.size(); ++i) {
         TQVCKAtom* pAtom = p_oList[i].get();
         if (auto* pBool = dynamic_cast<TQVCKBooleanAtom*>(pAtom)) {
             Merge(pBool->BooleanOp());
+            oOut.push_back(std::move(p_oList[i]));
             continue;
         }
-        if (dynamic_cast<TQVCKCompareAtom*>(pAtom) != nullptr) continue;
+        if (dynamic_cast<TQVCKCompareAtom*>(pAtom) != nullptr) {
+            oOut.push_back(std::move(p_oList[i]));
+            continue;
+        }
         auto* pGroup = dynamic_cast<TQVCKParenAtom*>(pAtom);
         if (pGroup == nullptr)
             throw EQVInternalError(
                 u"RemoveNestedOp: Unexpected atom - not boolean, compare or parens. class = " + pAtom->ClassName());
         // A NOT group is one operand of this list; it is never opened up.
-        if (pGroup->NotToken()) continue;
         TQVCKBooleanOp kInner = ckboNone;
-        bool bFlatten = RemoveNestedOp(pGroup->Atoms(), kInner);
-        if (!bFlatten) continue;
+        if (pGroup->NotToken() || !RemoveNestedOp(pGroup->Atoms(), kInner)) {
+            oOut.push_back(std::move(p_oList[i]));
+            continue;
+        }
         if (kInner != ckboAnd && kInner != ckboOr)
             throw EQVInternalError(
                 u"RemoveNestedOp expected AND or OR boolean op to be returned, but a boolean op \"" +
                 IntToWide(kInner) + u"\" was encountered instead.");
-        const auto iPos = static_cast<std::ptrdiff_t>(i);
-        const TQVCKBooleanAtom* pBefore = BooleanAt(p_oList, iPos - 1);
-        const TQVCKBooleanAtom* pAfter = BooleanAt(p_oList, iPos + 1);
+        const TQVCKBooleanAtom* pBefore = oOut.empty() ? nullptr : AsBooleanNeighbour(oOut.back().get());
+        const TQVCKBooleanAtom* pAfter = i + 1 < p_oList.size() ? AsBooleanNeighbour(p_oList[i + 1].get()) : nullptr;
         if ((pBefore != nullptr && pBefore->BooleanOp() != kInner) ||
-            (pAfter != nullptr && pAfter->BooleanOp() != kInner))
+            (pAfter != nullptr && pAfter->BooleanOp() != kInner)) {
+            oOut.push_back(std::move(p_oList[i]));
             continue;
-        TQVCKAtomList oInner = std::move(pGroup->Atoms());
-        const std::size_t iCount = oInner.size();
-        p_oList.erase(p_oList.begin() + iPos);
-        p_oList.insert(p_oList.begin() + iPos, std::make_move_iterator(oInner.begin()),
-                       std::make_move_iterator(oInner.end()));
+        }
+        // The group's atoms are already simplified; the emptied group goes with the old list.
+        for (auto& oInner : pGroup->Atoms()) oOut.push_back(std::move(oInner));
         Merge(kInner);
-        // The spliced atoms are already simplified.
-        i += iCount - 1;
     }
+    p_oList = std::move(oOut);
     return bOk && (p_kListOp == ckboAnd || p_kListOp == ckboOr);
 }
 
@@ -488,17 +501,26 @@ bool LexicalTokens(const WideString& p_wsText, std::vector<WideString>& p_oToken
     return true;
 }
 
-// True when the parenthesis at p_iOpen closes at p_iClose and not before.
-bool ParenPairs(const std::vector<WideString>& p_oTokens, std::size_t p_iOpen, std::size_t p_iClose) {
-    int iDepth = 0;
-    for (std::size_t i = p_iOpen; i <= p_iClose; ++i) {
-        if (p_oTokens[i] == u"(") ++iDepth;
-        if (p_oTokens[i] == u")") {
-            --iDepth;
-            if (iDepth == 0) return i == p_iClose;
+// How many parenthesis pairs enclose the whole token list, each directly inside the one
+// before: "( ( a ) )" gives 2, "( a ) AND ( b )" gives 0. One pass over the tokens.
+std::size_t EnclosingPairCount(const std::vector<WideString>& p_oTokens) {
+    const std::size_t n = p_oTokens.size();
+    std::size_t iLeading = 0;
+    while (iLeading < n && p_oTokens[iLeading] == u"(") ++iLeading;
+    // The closing position of each leading "(" (n when it is never closed).
+    std::vector<std::size_t> aClose(iLeading, n);
+    std::vector<std::size_t> aOpen;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p_oTokens[i] == u"(") {
+            aOpen.push_back(i);
+        } else if (p_oTokens[i] == u")" && !aOpen.empty()) {
+            if (aOpen.back() < iLeading) aClose[aOpen.back()] = i;
+            aOpen.pop_back();
         }
     }
-    return false;
+    std::size_t k = 0;
+    while (k < iLeading && 2 * k + 2 <= n && aClose[k] == n - 1 - k) ++k;
+    return k;
 }
 
 // The text form used when a definition has no canonical form: tokens joined by one blank,
@@ -508,11 +530,9 @@ WideString LexicalCheckText(const WideString& p_wsText, bool& p_bOk) {
     std::vector<WideString> oTokens;
     p_bOk = LexicalTokens(p_wsText, oTokens);
     if (!p_bOk) return WideString();
-    while (oTokens.size() >= 2 && oTokens.front() == u"(" && oTokens.back() == u")" &&
-           ParenPairs(oTokens, 0, oTokens.size() - 1)) {
-        oTokens.erase(oTokens.begin());
-        oTokens.pop_back();
-    }
+    const std::size_t iPairs = EnclosingPairCount(oTokens);
+    oTokens.erase(oTokens.end() - static_cast<std::ptrdiff_t>(iPairs), oTokens.end());
+    oTokens.erase(oTokens.begin(), oTokens.begin() + static_cast<std::ptrdiff_t>(iPairs));
     std::vector<WideString> oOut;
     for (std::size_t i = 0; i < oTokens.size(); ++i) {
         // "( v )" where the parenthesis is not a call's or an IN list's.

@@ -98,12 +98,18 @@ bool ContainsOnlyIdentifierChars(WideStringView p_wsText) {
 
 namespace {
 
-// True when the "(" at the start is closed by the ")" at the end, skipping what stands in
-// single or double quotes and in brackets.
-bool OuterPairEnclosesAll(WideStringView p_wsText) {
-    int iDepth = 0;
+// How many of the "(" that start the text are each closed by the ")" at the mirrored place
+// at its end, skipping what stands in single or double quotes and in brackets: "((a))"
+// gives 2, "(a) + (b)" gives 0. One pass over the text, however deep the nesting.
+size_t EnclosingPairCount(WideStringView p_wsText) {
+    const size_t n = p_wsText.size();
+    size_t iLeading = 0;
+    while (iLeading < n && p_wsText[iLeading] == u'(') ++iLeading;
+    if (iLeading == 0) return 0;
+    std::vector<size_t> aClose(iLeading, n);  // n: not closed
+    std::vector<size_t> aOpen;
     char16_t cCloser = 0;  // inside a quoted part: the character that ends it
-    for (size_t i = 0; i < p_wsText.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const char16_t c = p_wsText[i];
         if (cCloser != 0) {
             if (c == cCloser) cCloser = 0;  // a doubled quote closes and reopens at once
@@ -111,17 +117,24 @@ bool OuterPairEnclosesAll(WideStringView p_wsText) {
         }
         if (c == u'\'' || c == u'"') cCloser = c;
         else if (c == u'[') cCloser = u']';
-        else if (c == u'(') ++iDepth;
-        else if (c == u')' && --iDepth == 0) return i == p_wsText.size() - 1;
+        else if (c == u'(') aOpen.push_back(i);
+        else if (c == u')' && !aOpen.empty()) {
+            if (aOpen.back() < iLeading) aClose[aOpen.back()] = i;
+            aOpen.pop_back();
+        }
     }
-    return false;
+    size_t k = 0;
+    while (k < iLeading && 2 * k + 2 < n && aClose[k] == n - 1 - k) ++k;
+    return k;
 }
 
 }  // namespace
 
 void StripOuterParentheses(WideString& p_wsText) {
-    while (p_wsText.size() > 2 && p_wsText.front() == u'(' && p_wsText.back() == u')' && OuterPairEnclosesAll(p_wsText))
-        p_wsText = p_wsText.substr(1, p_wsText.size() - 2);
+    const size_t iPairs = EnclosingPairCount(p_wsText);
+    if (iPairs == 0) return;
+    p_wsText.erase(p_wsText.size() - iPairs);
+    p_wsText.erase(0, iPairs);
 }
 
 void StripSingleQuotes(WideString& p_wsText) {

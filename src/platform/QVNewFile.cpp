@@ -1,12 +1,16 @@
 #include "QVNewFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <random>
 
 namespace qv {
@@ -62,53 +66,116 @@ std::string TemporaryNameBeside(const std::string& p_sName) {
     return sFolder + "." + sBase + "." + RandomSuffix();
 }
 
+// How long a direct write waits for a pipe's reader to open it or to take more bytes.
+constexpr int c_iPipeWaitSeconds = 60;
+
+bool IsMagicName(const std::string& p_sName) { return p_sName.rfind("/proc/", 0) == 0; }
+
+// The temporary file beside the name, created exclusively; -1 with errno when none can be.
+int CreateTemporaryBeside(const std::string& p_sName, std::string& p_sTempName) {
+    for (int iAttempt = 0; iAttempt < 100; ++iAttempt) {
+        p_sTempName = TemporaryNameBeside(p_sName);
+        const int iFd = ::open(p_sTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (iFd >= 0 || errno != EEXIST) {
+            if (iFd < 0) p_sTempName.clear();
+            return iFd;
+        }
+    }
+    p_sTempName.clear();
+    errno = EEXIST;
+    return -1;
+}
+
+// What a name is when it is written: a regular file (or none yet) replaced by a temporary
+// file, or a name written directly.
+struct TTargetKind {
+    std::string m_sName;  // links followed
+    bool m_bExists = false;
+    bool m_bDirect = false;  // not a regular file, or reached through /proc
+    struct stat m_oStat {};
+    int m_iError = 0;  // why the name cannot be written at all
+};
+
+TTargetKind TargetKindOf(const std::string& p_sGiven) {
+    TTargetKind o;
+    struct stat oLink {};
+    const bool bLink = ::lstat(p_sGiven.c_str(), &oLink) == 0 && S_ISLNK(oLink.st_mode);
+    o.m_sName = bLink ? ResolvedFileName(p_sGiven) : p_sGiven;
+    o.m_bExists = ::stat(o.m_sName.c_str(), &o.m_oStat) == 0;
+    if (!o.m_bExists && errno != ENOENT) o.m_iError = errno;
+    else if (o.m_bExists && S_ISDIR(o.m_oStat.st_mode)) o.m_iError = EISDIR;
+    o.m_bDirect = (o.m_bExists && !S_ISREG(o.m_oStat.st_mode)) || IsMagicName(o.m_sName);
+    return o;
+}
+
 }  // namespace
+
+std::string ResolvedFileName(const std::string& p_sFileName) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path oPath = fs::absolute(fs::path(p_sFileName), ec);
+    if (ec) return p_sFileName;
+    for (int iHop = 0; iHop < 40; ++iHop) {
+        const fs::path oName = oPath.filename();
+        if (oName.empty() || oName == "." || oName == "..") return fs::weakly_canonical(oPath, ec).string();
+        const fs::path oFolder = fs::weakly_canonical(oPath.parent_path(), ec);
+        if (ec) return oPath.lexically_normal().string();
+        oPath = oFolder / oName;
+        // The links of /proc name open files, not paths: they are used as they are.
+        if (IsMagicName(oPath.string())) return oPath.string();
+        struct stat oLink {};
+        if (::lstat(oPath.c_str(), &oLink) != 0 || !S_ISLNK(oLink.st_mode)) return oPath.string();
+        const fs::path oTarget = fs::read_symlink(oPath, ec);
+        if (ec) return oPath.string();
+        oPath = oTarget.is_absolute() ? oTarget : oFolder / oTarget;
+    }
+    return p_sFileName;
+}
 
 void TQVNewFile::Open(const WideString& p_wsFileName) {
     Discard();
     m_wsFileName = p_wsFileName;
-    m_sName = WideToUtf8(p_wsFileName);
-    if (m_sName.empty()) Fail(u"Cannot create file", ENOENT);
+    const std::string sGiven = WideToUtf8(p_wsFileName);
+    if (sGiven.empty()) Fail(u"Cannot create file", ENOENT);
     m_iModeToKeep = 0;
+    m_bInPlace = false;
 
-    struct stat oLink {};
-    const bool bExists = ::lstat(m_sName.c_str(), &oLink) == 0;
-    if (!bExists && errno != ENOENT) Fail(u"Cannot create file", errno);
-    if (bExists && S_ISDIR(oLink.st_mode)) Fail(u"Cannot create file", EISDIR);
-    if (bExists && !S_ISREG(oLink.st_mode)) {
-        // A link is followed (and its file made new); a device or pipe is written as it is.
-        struct stat oTarget {};
-        if (S_ISLNK(oLink.st_mode) && ::stat(m_sName.c_str(), &oTarget) == 0 && S_ISDIR(oTarget.st_mode))
-            Fail(u"Cannot create file", EISDIR);
-        const int iFlags = S_ISLNK(oLink.st_mode) ? O_CREAT | O_TRUNC : O_TRUNC;
-        m_iFd = ::open(m_sName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | iFlags, 0666);
-        if (m_iFd < 0) Fail(u"Cannot create file", errno);
+    const TTargetKind oKind = TargetKindOf(sGiven);
+    m_sName = oKind.m_sName;
+    if (oKind.m_iError != 0) Fail(u"Cannot create file", oKind.m_iError);
+    if (oKind.m_bDirect) {
+        if (oKind.m_bExists && ::access(m_sName.c_str(), W_OK) != 0) Fail(u"Cannot create file", errno);
+        m_bOpen = true;
         return;
     }
-    if (bExists) m_iModeToKeep = oLink.st_mode & 07777;
-    for (int iAttempt = 0; iAttempt < 100 && m_iFd < 0; ++iAttempt) {
-        m_sTempName = TemporaryNameBeside(m_sName);
-        m_iFd = ::open(m_sTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (m_iFd < 0 && errno != EEXIST) break;
-    }
+    if (oKind.m_bExists) m_iModeToKeep = oKind.m_oStat.st_mode & 07777;
+    m_iFd = CreateTemporaryBeside(m_sName, m_sTempName);
     if (m_iFd < 0) {
         const int iError = errno;
-        m_sTempName.clear();
         // A file the user may write in a folder they may not: it can only be written in place.
-        if (bExists && iError == EACCES && ::access(m_sName.c_str(), W_OK) == 0) {
+        if (oKind.m_bExists && iError == EACCES && ::access(m_sName.c_str(), W_OK) == 0) {
             m_iModeToKeep = 0;
-            m_iFd = ::open(m_sName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-            if (m_iFd >= 0) return;
+            m_bInPlace = true;
+            m_bOpen = true;
+            return;
         }
         Fail(u"Cannot create file", iError);
     }
+    m_bOpen = true;
     m_iSignalSlot = ClaimSignalSlot(m_sTempName);
+}
+
+void TQVNewFile::CheckCanCreate(const WideString& p_wsFileName) {
+    TQVNewFile oProbe;
+    oProbe.Open(p_wsFileName);
+    // Only a temporary file was made (and goes now); a name written directly was not opened.
 }
 
 void TQVNewFile::Write(std::string_view p_sBytes) {
     if (!IsOpen()) Fail(u"Unable to write to file", EBADF);
     m_sBuffer.append(p_sBytes);
-    if (m_sBuffer.size() >= 64 * 1024) Flush();
+    // A name written directly keeps everything until Commit.
+    if (m_iFd >= 0 && m_sBuffer.size() >= 64 * 1024) Flush();
 }
 
 void TQVNewFile::Flush() {
@@ -123,22 +190,103 @@ void TQVNewFile::Flush() {
     m_sBuffer.clear();
 }
 
+// The whole content in one opening. A pipe is opened without waiting, so that a pipe
+// nobody reads, or a reader that stops reading, ends the write after a while instead of
+// holding the program; a reader that went away gives an error, not the end of the program.
+void TQVNewFile::WriteDirectly() {
+    int iFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    struct stat oTarget {};
+    const bool bRegular = ::stat(m_sName.c_str(), &oTarget) == 0 && S_ISREG(oTarget.st_mode);
+    if (m_bInPlace) iFlags |= O_TRUNC;
+    else if (bRegular) iFlags |= O_APPEND;  // a file reached through /proc: the shell opened it already
+    else iFlags |= O_NONBLOCK;
+    const auto oDeadline = [] {
+        timespec o{};
+        ::clock_gettime(CLOCK_MONOTONIC, &o);
+        return o.tv_sec + c_iPipeWaitSeconds;
+    }();
+    auto Now = [] {
+        timespec o{};
+        ::clock_gettime(CLOCK_MONOTONIC, &o);
+        return o.tv_sec;
+    };
+    int iFd = -1;
+    for (;;) {
+        iFd = ::open(m_sName.c_str(), iFlags, 0666);
+        if (iFd >= 0) break;
+        if (errno == EINTR) continue;
+        if (errno != ENXIO) Fail(u"Cannot create file", errno);
+        if (Now() >= oDeadline)
+            Fail(u"Unable to write to file", u"No process opened the pipe for reading within " +
+                                                 IntToWide(c_iPipeWaitSeconds) + u" seconds");
+        ::usleep(20 * 1000);
+    }
+    sigset_t oPipe, oOld;
+    sigemptyset(&oPipe);
+    sigaddset(&oPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &oPipe, &oOld);
+    int iError = 0;
+    bool bStalled = false;
+    std::size_t iDone = 0;
+    while (iDone < m_sBuffer.size()) {
+        const ssize_t n = ::write(iFd, m_sBuffer.data() + iDone, m_sBuffer.size() - iDone);
+        if (n > 0) {
+            iDone += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd oPoll{iFd, POLLOUT, 0};
+            const int iReady = ::poll(&oPoll, 1, c_iPipeWaitSeconds * 1000);
+            if (iReady == 0) {
+                bStalled = true;
+                break;
+            }
+            if (iReady < 0 && errno != EINTR) {
+                iError = errno;
+                break;
+            }
+            continue;
+        }
+        iError = n < 0 ? errno : ENOSPC;
+        break;
+    }
+    if (::close(iFd) != 0 && iError == 0 && !bStalled && errno != EINTR) iError = errno;
+    // A SIGPIPE raised by a write to a pipe without reader is taken here, not delivered.
+    sigset_t oPending;
+    sigpending(&oPending);
+    if (sigismember(&oPending, SIGPIPE) == 1 && sigismember(&oOld, SIGPIPE) != 1) {
+        const timespec oNoWait{0, 0};
+        ::sigtimedwait(&oPipe, nullptr, &oNoWait);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &oOld, nullptr);
+    if (bStalled)
+        Fail(u"Unable to write to file",
+             u"No process read from the pipe for " + IntToWide(c_iPipeWaitSeconds) + u" seconds");
+    if (iError != 0) Fail(u"Unable to write to file", iError);
+    m_sBuffer.clear();
+}
+
 void TQVNewFile::Commit() {
     if (!IsOpen()) Fail(u"Unable to write to file", EBADF);
-    Flush();
-    if (!m_sTempName.empty()) {
-        if (m_iModeToKeep != 0) ::fchmod(m_iFd, m_iModeToKeep);
-        // A full disk may only show when the data is forced out.
-        if (::fsync(m_iFd) != 0 && errno != EINVAL) Fail(u"Unable to write to file", errno);
+    if (m_iFd < 0) {
+        WriteDirectly();
+        m_bOpen = false;
+        return;
     }
+    Flush();
+    if (m_iModeToKeep != 0) ::fchmod(m_iFd, m_iModeToKeep);
+    // A full disk may only show when the data is forced out.
+    if (::fsync(m_iFd) != 0 && errno != EINVAL) Fail(u"Unable to write to file", errno);
     const int iFd = m_iFd;
     m_iFd = -1;
     if (::close(iFd) != 0 && errno != EINTR) {
         const int iError = errno;
         Fail(u"Unable to write to file", iError);
     }
-    if (!m_sTempName.empty() && ::rename(m_sTempName.c_str(), m_sName.c_str()) != 0) Fail(u"Cannot create file", errno);
+    if (::rename(m_sTempName.c_str(), m_sName.c_str()) != 0) Fail(u"Cannot create file", errno);
     m_sTempName.clear();
+    m_bOpen = false;
     ReleaseSignalSlot(m_iSignalSlot);
 }
 
@@ -149,11 +297,17 @@ void TQVNewFile::Discard() noexcept {
     m_sTempName.clear();
     ReleaseSignalSlot(m_iSignalSlot);
     m_sBuffer.clear();
+    m_bOpen = false;
+    m_bInPlace = false;
 }
 
 void TQVNewFile::Fail(const char16_t* p_wsWhat, int p_iError) {
+    Fail(p_wsWhat, Utf8ToWide(std::strerror(p_iError)));
+}
+
+void TQVNewFile::Fail(const char16_t* p_wsWhat, const WideString& p_wsReason) {
     Discard();
-    throw EInOutError(WideString(p_wsWhat) + u" \"" + m_wsFileName + u"\". " + Utf8ToWide(std::strerror(p_iError)));
+    throw EInOutError(WideString(p_wsWhat) + u" \"" + m_wsFileName + u"\". " + p_wsReason);
 }
 
 void TQVNewFile::RemoveOpenFilesOnSignals() {
@@ -172,6 +326,11 @@ void WriteNewFile(const WideString& p_wsFileName, std::string_view p_sBytes) {
     oFile.Open(p_wsFileName);
     oFile.Write(p_sBytes);
     oFile.Commit();
+}
+
+bool IsWrittenDirectly(const WideString& p_wsFileName) {
+    const std::string sName = WideToUtf8(p_wsFileName);
+    return !sName.empty() && TargetKindOf(sName).m_bDirect;
 }
 
 bool IsPlainFile(const WideString& p_wsFileName) {

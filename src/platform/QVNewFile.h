@@ -3,10 +3,12 @@
 // step, so a reader never meets a half-written file and a failed or interrupted write
 // leaves no truncated one behind.
 //
-// Some names cannot be replaced that way and are written directly instead: a name that
-// exists and is not a regular file (a terminal, a pipe, /dev/null, /dev/full), a symbolic
-// link (replacing it would drop the link the user set up; /dev/stdout is one), and a file
-// the user may write in a folder where they may not create one.
+// A symbolic link stays a link: the file it leads to is the one replaced that way. Names
+// that cannot be replaced are written directly, but only at Commit, when the whole content
+// is there, so that nothing is opened (a pipe's reader never sees an early end of file) and
+// nothing is emptied before the run has its result: a name that is not a regular file (a
+// terminal, a pipe, /dev/null, /dev/full), and a file the user may write in a folder where
+// they may not create one.
 #pragma once
 #include <string>
 #include <string_view>
@@ -19,7 +21,8 @@ namespace qv {
 // Open -> Write... -> Commit (or Discard). Errors raise EInOutError:
 // "Cannot create file "<name>". <reason>" when the file cannot be made (folder missing or
 // not writable, the name is a folder), "Unable to write to file "<name>". <reason>" when
-// its bytes cannot be written (a full device). After an error the file is discarded.
+// its bytes cannot be written (a full device, a pipe nobody reads). After an error the file
+// is discarded.
 class TQVNewFile {
 public:
     TQVNewFile() = default;
@@ -28,17 +31,22 @@ public:
     TQVNewFile& operator=(const TQVNewFile&) = delete;
 
     void Open(const WideString& p_wsFileName);
-    bool IsOpen() const { return m_iFd >= 0; }
+    bool IsOpen() const { return m_bOpen; }
     const WideString& FileName() const { return m_wsFileName; }
-    // True when the file is written under its own name (see above).
+    // True when the file is written under its own name at Commit (see above).
     bool WrittenDirectly() const { return IsOpen() && m_sTempName.empty(); }
 
-    // Buffered; a full buffer is written out at once.
+    // Buffered; a full buffer of a temporary file is written out at once.
     void Write(std::string_view p_sBytes);
     // Writes the rest, makes it durable and gives the file its name; closed either way.
     void Commit();
     // Closes and removes the temporary file; never raises. Nothing when not open.
     void Discard() noexcept;
+
+    // Raises as Open would, without opening or creating the name itself: the folder must take
+    // a new file (tried with a temporary file that is removed at once), a device or pipe must
+    // be writable. A run checks its outputs this way before it reads anything.
+    static void CheckCanCreate(const WideString& p_wsFileName);
 
     // Interrupting the program (SIGINT, SIGTERM, SIGHUP) removes the temporary files that
     // are open at that moment before it ends. Installed once by programs that want it.
@@ -46,12 +54,16 @@ public:
 
 private:
     void Flush();
+    void WriteDirectly();
     [[noreturn]] void Fail(const char16_t* p_wsWhat, int p_iError);
+    [[noreturn]] void Fail(const char16_t* p_wsWhat, const WideString& p_wsReason);
 
-    int m_iFd = -1;
+    bool m_bOpen = false;
+    int m_iFd = -1;  // the temporary file; -1 for a name written directly
     WideString m_wsFileName;
-    std::string m_sName;      // the name on disk
+    std::string m_sName;      // the name on disk, links followed
     std::string m_sTempName;  // empty when written directly
+    bool m_bInPlace = false;  // a regular file written directly (emptied at Commit)
     int m_iSignalSlot = -1;
     unsigned m_iModeToKeep = 0;  // the replaced file's permissions; 0: none replaced
     std::string m_sBuffer;
@@ -63,5 +75,14 @@ void WriteNewFile(const WideString& p_wsFileName, std::string_view p_sBytes);
 // True when the name is a regular file that is not a symbolic link: a file the program may
 // replace or remove as its own output.
 bool IsPlainFile(const WideString& p_wsFileName);
+
+// True when the name is written directly (see TQVNewFile): it is, or leads to, something
+// other than a regular file, or it leads into /proc (as /dev/stdout does).
+bool IsWrittenDirectly(const WideString& p_wsFileName);
+
+// The name with every symbolic link on its way followed (also a last one that leads
+// nowhere yet) and "." and ".." resolved: two names that come out alike name one file. The
+// name as it is when the links go round in a circle.
+std::string ResolvedFileName(const std::string& p_sFileName);
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // parentheses, join again without separators; record the functions called on the way.
 #include "QVKRV_ComputedColumnDefn.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "QVKR_Utilities.h"
@@ -162,37 +163,33 @@ void TQVComputedColumnDefn::SetColumnDefText(const WideString& p_wsColumnDefText
     std::vector<WideString> l_oTokens = TDefnTokenizer().Run(p_wsColumnDefText);
 
     // A "(" right after a function name opens a call and stays; any other "(" whose group
-    // holds a single token goes with its ")". After a removal the scan steps back one
-    // token, so ((Qty)) collapses from the inside out.
-    size_t l_i = 0;
-    while (l_i < l_oTokens.size()) {
-        if (l_oTokens[l_i] != u"(") {
-            ++l_i;
-            continue;
-        }
-        if (l_i > 0 && IsFunctionNameToken(l_oTokens[l_i - 1])) {
-            const WideString& l_wsName = l_oTokens[l_i - 1];
-            const WideString l_wsLower = LowerCase(l_wsName);
-            if (m_oFunctionCallsLower.IndexOf(l_wsLower) < 0) {
+    // holds a single token goes with its ")", so ((Qty)) collapses from the inside out. The
+    // tokens are moved to the kept list one by one and a group is taken off its end when
+    // its ")" arrives: one pass, however long or deep the definition.
+    std::vector<WideString> l_oKept;
+    l_oKept.reserve(l_oTokens.size());
+    std::unordered_set<WideString> l_oCallsSeen;
+    for (WideString& l_wsToken : l_oTokens) {
+        const size_t l_iCount = l_oKept.size();
+        if (l_wsToken == u"(" && l_iCount > 0 && IsFunctionNameToken(l_oKept.back())) {
+            const WideString& l_wsName = l_oKept.back();
+            WideString l_wsLower = LowerCase(l_wsName);
+            if (l_oCallsSeen.insert(l_wsLower).second) {
                 m_oFunctionCallsLower.Add(l_wsLower);
                 m_oFunctionCalls.Add(l_wsName);
             }
-            ++l_i;
+        } else if (l_wsToken == u")" && l_iCount >= 2 && l_oKept[l_iCount - 2] == u"(" &&
+                   l_oKept[l_iCount - 1] != u"(" && l_oKept[l_iCount - 1] != u")" &&
+                   !(l_iCount >= 3 && IsFunctionNameToken(l_oKept[l_iCount - 3]))) {
+            l_oKept[l_iCount - 2] = std::move(l_oKept[l_iCount - 1]);
+            l_oKept.pop_back();
             continue;
         }
-        if (l_i + 2 < l_oTokens.size() && l_oTokens[l_i + 2] == u")" && l_oTokens[l_i + 1] != u"(" &&
-            l_oTokens[l_i + 1] != u")") {
-            l_oTokens.erase(l_oTokens.begin() + static_cast<std::ptrdiff_t>(l_i) + 2);
-            l_oTokens.erase(l_oTokens.begin() + static_cast<std::ptrdiff_t>(l_i));
-            if (l_i > 0)
-                --l_i;
-            continue;
-        }
-        ++l_i;
+        l_oKept.push_back(std::move(l_wsToken));
     }
 
     m_wsSimpleColumnDefText.clear();
-    for (const WideString& l_wsToken : l_oTokens)
+    for (const WideString& l_wsToken : l_oKept)
         m_wsSimpleColumnDefText += l_wsToken;
 }
 

@@ -33,7 +33,8 @@ TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
     };
     const Case aCases[] = {
         {u"\\FULL SCRIPT\\NOPE",
-         "Error During Transform: Unable to find node from path FULL SCRIPT:$KB$:NOPE (no node \"NOPE\")"},
+         // The path as written, not in the search's own separator.
+         "Error During Transform: Unable to find node from path \\FULL SCRIPT\\NOPE (no node \"NOPE\")\r\n"},
         // The second element is not looked for among the top-level nodes again.
         {u"\\STORED PROCS\\FULL SCRIPT", "(no node \"STORED PROCS\")"},
     };

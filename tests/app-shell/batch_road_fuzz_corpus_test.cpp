@@ -3,6 +3,7 @@
 // or END, odd bracketed names, a trailing comma), both mutated line by line from a fixed
 // seed, then compared, reported and scripted as "\FULL SCRIPT" with automatic working
 // defaults. No input may crash the run or raise out of the comparison or the change script.
+#include <filesystem>
 #include <iostream>
 #include <random>
 
@@ -157,11 +158,26 @@ bool ParserRaises(const std::string& p_sFile, std::string& p_sWhat) {
     return false;
 }
 
+// Where the inputs of the cases that fail are kept, so that they outlive the test: emptied
+// when the test starts.
+std::string KeptInputsFolder() { return std::string(QV_BINARY_DIR) + "/Testing/batch_road_fuzz_inputs"; }
+
 TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
     QV_REQUIRE_CORPUS();
     TRoadInputs oInputs(20261215);
     constexpr int c_iCases = 600;
-    std::string sFailures, sParserRaised;
+    // A stopped transform is a handled end, but one the generated inputs rarely reach (none
+    // at the time of writing): more than this many means the change script fails where it
+    // should not, which would otherwise pass unseen.
+    constexpr int c_iMostTransformsStopped = c_iCases / 100;
+    const std::string sKept = KeptInputsFolder();
+    std::filesystem::remove_all(sKept);
+    std::filesystem::create_directories(sKept);
+    auto Keep = [&](int p_iCase, const std::string& p_sSource, const std::string& p_sTarget) {
+        WriteBytes(sKept + "/case_" + std::to_string(p_iCase) + "_source.sql", p_sSource);
+        WriteBytes(sKept + "/case_" + std::to_string(p_iCase) + "_target.sql", p_sTarget);
+    };
+    std::string sFailures, sParserRaised, sStopped;
     int iParserRaised = 0, iTransformStopped = 0;
     for (int iCase = 0; iCase < c_iCases; ++iCase) {
         const std::vector<std::string> aSource = oInputs.Pick();
@@ -177,6 +193,7 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         if (ParserRaises(sSourceFile, sWhat) || ParserRaises(sTargetFile, sWhat)) {
             ++iParserRaised;
             if (sParserRaised.size() < 2000) sParserRaised += "case " + std::to_string(iCase) + ": " + sWhat + "\n";
+            Keep(iCase, sSource, sTarget);
             continue;
         }
         TQVCompareDriver oDriver;
@@ -186,23 +203,28 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         // A transform that stops with its error written in the error file is a handled end
         // (a mutated script can leave a table the change script cannot fill); it is listed,
         // not failed. Anything else that is not a success is a fault of the road.
-        if (kResult == crTransformFailed &&
-            ReadBytes(m_oDir.file("errors.txt")).find("Error During Transform") != std::string::npos) {
+        const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+        const size_t iStop = sErrors.find("Error During Transform");
+        if (kResult == crTransformFailed && iStop != std::string::npos) {
             ++iTransformStopped;
+            if (sStopped.size() < 2000)
+                sStopped += "case " + std::to_string(iCase) + ": " + sErrors.substr(iStop, 200) + "\n";
+            Keep(iCase, sSource, sTarget);
             continue;
         }
         if (kResult != crSuccess) {
-            const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
-            size_t iAt = sErrors.find("Error During Transform");
+            size_t iAt = iStop;
             if (iAt == std::string::npos) iAt = sErrors.rfind("\r\n\r\n", sErrors.size() - 5);
             sFailures += "case " + std::to_string(iCase) + " (result " + std::to_string(kResult) +
                          "): " + sErrors.substr(iAt == std::string::npos ? 0 : iAt, 300) + "\n";
-            WriteBytes(m_oDir.file("failed_source_" + std::to_string(iCase) + ".sql"), sSource);
+            Keep(iCase, sSource, sTarget);
         }
     }
-    EXPECT_EQ(sFailures, "") << "inputs kept in " << m_oDir.file("");
-    EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser:\n" << sParserRaised;
-    std::cout << iTransformStopped << " of " << c_iCases << " inputs ended with a reported transform error\n";
+    EXPECT_EQ(sFailures, "") << "inputs kept in " << sKept;
+    EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser (kept in " << sKept << "):\n" << sParserRaised;
+    EXPECT_LE(iTransformStopped, c_iMostTransformsStopped)
+        << iTransformStopped << " of " << c_iCases << " transforms stopped (inputs kept in " << sKept << "):\n"
+        << sStopped;
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Batch comparisons of real scripts through the statement parser: the report and error file
 // against golden files, the report lines of typical differences, and the program's exit
 // status, files and output when started without a display.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <filesystem>
+#include <map>
+#include <thread>
 
 #include "AppShellTestSupport.h"
 #include "ProgramRunSupport.h"
@@ -117,6 +121,21 @@ TEST_F(BatchTest, TypicalDifferencesAndTheirReportLines) {
         << sErrors;
 }
 
+// Two CHECK constraints that differ inside thousands of nested parentheses ended the run with
+// a stack overflow in the comparison of their canonical forms.
+TEST_F(BatchTest, DeeplyNestedChecksCompare) {
+    for (int iDepth : {11000, 50000}) {
+        SCOPED_TRACE(iDepth);
+        auto Check = [&](const char* p_sValue) {
+            return "CREATE TABLE dbo.T (a int NULL, CONSTRAINT CK_T CHECK (" + std::string(iDepth, '(') + "a = " +
+                   p_sValue + std::string(iDepth, ')') + "))\r\nGO\r\n";
+        };
+        ASSERT_EQ(Compare(Script("s.sql", Check("1")), Script("t.sql", Check("2"))), crSuccess);
+        const std::string sReport = ReadBytes(Report());
+        EXPECT_NE(sReport.find("\r\n    <>  CK_T\r\n"), std::string::npos) << sReport;
+    }
+}
+
 TEST_F(BatchTest, ParseErrorIsListedUnderTheSourceScript) {
     const std::string sSource = Script("bad.sql", std::string(c_sOrders) + "CREATE TABLE dbo.Broken (\r\nGO\r\n");
     const std::string sTarget = Script("good.sql", c_sOrders);
@@ -132,10 +151,10 @@ TEST_F(BatchTest, ParseErrorIsListedUnderTheSourceScript) {
     EXPECT_EQ(sErrors.substr(0, 40), "Error Output File - 2026/12/15 04:30\r\n\r\n");
 }
 
-TEST_F(BatchTest, UnreadableSideFailsAndLeavesNoOldReport) {
+TEST_F(BatchTest, UnreadableSideFailsAndLeavesTheOldReportAsItWas) {
     WriteBytes(Report(), "an earlier run's report");
     EXPECT_EQ(Compare(m_oDir.file("missing.sql"), Example("target.sql")), crSideNotRead);
-    EXPECT_FALSE(std::filesystem::exists(Report())) << "an earlier run's report is removed at the start of the run";
+    EXPECT_EQ(ReadBytes(Report()), "an earlier run's report") << "a failed run replaces no file it did not finish";
     const std::string sErrors = ReadBytes(Errors());
     EXPECT_EQ(sErrors.substr(0, 20), "Error Output File - ");
     EXPECT_NE(sErrors.find("Error During Comparison: "), std::string::npos) << sErrors;
@@ -253,10 +272,17 @@ TEST_F(BatchTest, ProgramAltersqlOnScriptTarget) {
     oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT\\TABLES\\Nowhere", "-a", "alt.sql"});
     EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
     EXPECT_NE(ReadBytes(sDir + "/errors.txt")
-                  .find("Error During Transform: Unable to find node from path FULL SCRIPT:$KB$:TABLES:$KB$:Nowhere"),
+                  .find("Error During Transform: Unable to find node from path \\FULL SCRIPT\\TABLES\\Nowhere (no node"),
               std::string::npos)
         << ReadBytes(sDir + "/errors.txt");
     EXPECT_FALSE(std::filesystem::exists(sDir + "/alt.sql"));
+}
+
+// The text with every "@" replaced by the folder.
+std::string WithFolder(std::string p_s, const std::string& p_sDir) {
+    for (std::size_t i = p_s.find('@'); i != std::string::npos; i = p_s.find('@', i + p_sDir.size()))
+        p_s.replace(i, 1, p_sDir);
+    return p_s;
 }
 
 // Regular files below p_sDir (hidden ones included, so that a temporary file shows), as
@@ -281,18 +307,17 @@ std::string Joined(const std::vector<std::string>& p_a) {
 }
 
 // Every file of the batch road that cannot be written or read: the run ends with status 1
-// and the reason as one line on standard error (never an abort), and leaves no truncated file, no
-// temporary file and no earlier run's file (each run starts with an old report and error
-// file where it writes its own). "@" in a message stands for the run's folder.
-TEST_F(BatchTest, ProgramFileFailures) {
-    QV_REQUIRE_PROGRAM();
-    const std::string sDir = m_oDir.path().string();
+// and the reason as one line on standard error (never an abort), and leaves no truncated file
+// and no temporary file. Each run starts with an earlier run's report and error file where
+// it writes its own: the error file always tells of this run, and an earlier file the run
+// did not finish stays exactly as it was. "@" in a message stands for the run's folder.
+// The rows of one kind: those run as this user, or those run as another user.
+void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
     std::filesystem::permissions(sDir, std::filesystem::perms::all);
     std::filesystem::copy_file(Example("source.sql"), sDir + "/a.sql");
     std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
     std::filesystem::copy_file(Example("source.sql"), sDir + "/secret.sql");
     std::filesystem::permissions(sDir + "/secret.sql", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    const std::string sNoOtherUser = OtherUserUnavailable(sDir);
     const bool bFull = std::filesystem::exists("/dev/full");
 
     const std::string c_sMissing = "No such file or directory", c_sDenied = "Permission denied",
@@ -305,6 +330,7 @@ TEST_F(BatchTest, ProgramFileFailures) {
         int m_iExit;
         std::string m_sMessage;  // on standard error; empty: nothing there
         std::vector<std::string> m_aFilesLeft;
+        std::vector<std::string> m_aOldKept = {};  // of those, the ones that still hold the earlier run's text
     };
     auto With = [&](std::vector<std::string> p_a) {
         p_a.insert(p_a.end(), c_aFull.begin(), c_aFull.end());
@@ -320,11 +346,11 @@ TEST_F(BatchTest, ProgramFileFailures) {
         {"report on a full device", {"a.sql", "b.sql", "-o", "/dev/full"}, false, 1,
          "Unable to write to file \"/dev/full\". " + c_sFull, {"errors.txt"}},
         {"error file in a missing folder", {"a.sql", "b.sql", "-e", "nodir/e.txt"}, false, 1,
-         "Cannot create file \"@/nodir/e.txt\". " + c_sMissing, {}},
+         "Cannot create file \"@/nodir/e.txt\". " + c_sMissing, {"output.txt"}, {"output.txt"}},
         {"error file in a folder the user may not write", {"a.sql", "b.sql", "-e", "ro/e.txt"}, true, 1,
-         "Cannot create file \"@/ro/e.txt\". " + c_sDenied, {}},
+         "Cannot create file \"@/ro/e.txt\". " + c_sDenied, {"output.txt"}, {"output.txt"}},
         {"error file named as an existing folder", {"a.sql", "b.sql", "-e", "dir"}, false, 1,
-         "Cannot create file \"@/dir\". " + c_sFolder, {}},
+         "Cannot create file \"@/dir\". " + c_sFolder, {"output.txt"}, {"output.txt"}},
         // The report was complete and stays; only the error file could not be written.
         {"error file on a full device", {"a.sql", "b.sql", "-e", "/dev/full"}, false, 1,
          "Unable to write to file \"/dev/full\". " + c_sFull, {"output.txt"}},
@@ -352,23 +378,16 @@ TEST_F(BatchTest, ProgramFileFailures) {
          "\"/dev/full\". " + c_sFull + "\"",
          {"errors.txt", "output.txt"}},
         {"input that is a folder", {"dir", "b.sql"}, false, 1, "Cannot open file \"@/dir\". " + c_sFolder,
-         {"errors.txt"}},
+         {"errors.txt", "output.txt"}, {"output.txt"}},
         {"input the user may not read", {"secret.sql", "b.sql"}, true, 1,
-         "Cannot open file \"@/secret.sql\". " + c_sDenied, {"errors.txt"}},
+         "Cannot open file \"@/secret.sql\". " + c_sDenied, {"errors.txt", "output.txt"}, {"output.txt"}},
         {"input that is gone (removed after the run began: SideRemovedDuringTheRunFails)", {"gone.sql", "b.sql"},
-         false, 1, "Cannot open file \"@/gone.sql\". " + c_sMissing, {"errors.txt"}},
+         false, 1, "Cannot open file \"@/gone.sql\". " + c_sMissing, {"errors.txt", "output.txt"}, {"output.txt"}},
     };
-    auto Expand = [&](std::string p_s) {
-        for (std::size_t i = p_s.find('@'); i != std::string::npos; i = p_s.find('@', i + sDir.size()))
-            p_s.replace(i, 1, sDir);
-        return p_s;
-    };
+    auto Expand = [&](const std::string& p_s) { return WithFolder(p_s, sDir); };
     for (const TCase& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);
-        if (oCase.m_bOtherUser && !sNoOtherUser.empty()) {
-            std::cout << "[ SKIPPED  ] " << oCase.m_sWhy << ": " << sNoOtherUser << "\n";
-            continue;
-        }
+        if (oCase.m_bOtherUser != p_bOtherUserRows) continue;
         if (Joined(oCase.m_aArgs).find("/dev/full") != std::string::npos && !bFull) continue;
         for (const char* sName : {"nodir", "dir", "ro", "registry", "data", "output.txt", "errors.txt"})
             std::filesystem::remove_all(sDir + "/" + sName);
@@ -388,11 +407,143 @@ TEST_F(BatchTest, ProgramFileFailures) {
         EXPECT_EQ(Joined(FilesLeft(sDir)), Joined(oCase.m_aFilesLeft));
         for (const std::string& sFile : FilesLeft(sDir)) {
             const std::string sBytes = ReadBytes(sDir + "/" + sFile);
-            EXPECT_NE(sBytes.rfind("old ", 0), 0u) << sFile << " is an earlier run's";
+            const bool bOld = std::find(oCase.m_aOldKept.begin(), oCase.m_aOldKept.end(), sFile) != oCase.m_aOldKept.end();
+            if (bOld)
+                EXPECT_EQ(sBytes, sFile == "output.txt" ? "old report" : "old errors") << sFile << " was changed";
+            else
+                EXPECT_NE(sBytes.rfind("old ", 0), 0u) << sFile << " is an earlier run's";
             if (sFile == "errors.txt" && !sMessage.empty()) {
                 EXPECT_NE(sBytes.find(sMessage), std::string::npos) << "the error file tells it too\n" << sBytes;
             }
         }
+    }
+}
+
+
+TEST_F(BatchTest, ProgramFileFailures) {
+    QV_REQUIRE_PROGRAM();
+    RunFileFailureRows(m_oDir.path().string(), false);
+}
+
+// A folder the user may not write and a file they may not read: only a run as another user
+// shows them, so a run that cannot act as one skips these rows, visibly.
+TEST_F(BatchTest, ProgramFileFailuresOfAnotherUser) {
+    QV_REQUIRE_PROGRAM();
+    std::filesystem::permissions(m_oDir.path(), std::filesystem::perms::all);
+    const std::string sNoOtherUser = OtherUserUnavailable(m_oDir.path().string());
+    if (!sNoOtherUser.empty()) GTEST_SKIP() << sNoOtherUser;
+    RunFileFailureRows(m_oDir.path().string(), true);
+}
+
+// What a folder holds: each entry with its kind and, for a regular file, its bytes; a link
+// as "-> target".
+std::map<std::string, std::string> FolderState(const std::string& p_sDir) {
+    std::map<std::string, std::string> oState;
+    for (const auto& o : std::filesystem::directory_iterator(p_sDir)) {
+        const std::string sName = o.path().filename().string();
+        if (sName == "registry" || sName == "data") continue;
+        if (o.is_symlink()) oState[sName] = "-> " + std::filesystem::read_symlink(o.path()).string();
+        else if (o.is_fifo()) oState[sName] = "(pipe)";
+        else if (o.is_regular_file()) oState[sName] = ReadBytes(o.path().string());
+        else oState[sName] = "(other)";
+    }
+    return oState;
+}
+
+// Names that lead to a file the run reads or another file it writes, pipes and devices. A
+// report named as the source replaced it; one named as a link to the source emptied the
+// source before it was read; a failing run emptied the file behind a linked report; a pipe
+// as the report, or /dev/zero as the source, held the run for ever. No run may lose or empty
+// a file, none may wait for ever. Each row starts from the same folder
+// (two scripts, an earlier run's report and error file, links to a script and to a plain
+// file, a pipe) and lists the files that change and how their new content starts; every
+// other entry of the folder must be exactly as it was, and nothing else may appear.
+TEST_F(BatchTest, ProgramNeverLosesAFile) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    const std::string c_sClash = "Invalid command-line parameters.  ";
+    const std::string c_sNotRegular = "Not a regular file: only script files can be read";
+    struct TCase {
+        const char* m_sWhy;
+        std::vector<std::string> m_aArgs;  // after -b
+        bool m_bPipeReader;                // a reader waits on the pipe "f" meanwhile
+        int m_iExit;
+        std::string m_sMessage;  // standard error; "@" the folder
+        std::map<std::string, std::string> m_oChanged;  // file -> start of its new content
+    };
+    const TCase aCases[] = {
+        {"report is the source", {"s.sql", "t.sql", "-o", "s.sql"}, false, 2,
+         c_sClash + "The report file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"error file is the target", {"s.sql", "t.sql", "-e", "t.sql"}, false, 2,
+         c_sClash + "The error file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
+        {"report is a link to the source", {"s.sql", "t.sql", "-o", "ls.sql"}, false, 2,
+         c_sClash + "The report file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"generated script is a link to the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "ls.sql"}, false, 2,
+         c_sClash + "The generated script file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"report is the error file", {"s.sql", "t.sql", "-o", "x.txt", "-e", "x.txt"}, false, 2,
+         c_sClash + "The report file \"@/x.txt\" and the error file \"@/x.txt\" are the same file.\n", {}},
+        {"error file is a link to the report", {"s.sql", "t.sql", "-o", "real.txt", "-e", "link.txt"}, false, 2,
+         c_sClash + "The report file \"@/real.txt\" and the error file \"@/link.txt\" are the same file.\n", {}},
+        {"failed run with a linked report", {"nosuch.sql", "t.sql", "-o", "link.txt"}, false, 1,
+         "qvksva: error: Cannot open file \"@/nosuch.sql\". No such file or directory\n",
+         {{"errors.txt", "Error Output File - "}}},
+        {"run with a linked report replaces the file behind the link", {"s.sql", "t.sql", "-o", "link.txt"}, false, 0,
+         "", {{"errors.txt", "Error Output File - "}, {"real.txt", "Comparison Report - "}}},
+        {"report into a pipe with a reader", {"s.sql", "t.sql", "-o", "f"}, true, 0, "",
+         {{"errors.txt", "Error Output File - "}}},
+        {"a pipe as the source", {"f", "t.sql"}, false, 1,
+         "qvksva: error: Cannot open file \"@/f\". " + c_sNotRegular + "\n", {{"errors.txt", "Error Output File - "}}},
+        {"an endless device as the source", {"/dev/zero", "t.sql"}, false, 1,
+         "qvksva: error: Cannot open file \"/dev/zero\". " + c_sNotRegular + "\n",
+         {{"errors.txt", "Error Output File - "}}},
+        {"two outputs on one device", {"s.sql", "t.sql", "-o", "/dev/null", "-e", "/dev/null"}, false, 0, "", {}},
+    };
+    auto Expand = [&](const std::string& p_s) { return WithFolder(p_s, sDir); };
+    for (const TCase& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        for (const auto& o : std::filesystem::directory_iterator(sDir)) std::filesystem::remove_all(o.path());
+        std::filesystem::copy_file(Example("source.sql"), sDir + "/s.sql");
+        std::filesystem::copy_file(Example("target.sql"), sDir + "/t.sql");
+        WriteBytes(sDir + "/output.txt", "old report");
+        WriteBytes(sDir + "/errors.txt", "old errors");
+        WriteBytes(sDir + "/real.txt", "real");
+        std::filesystem::create_symlink("s.sql", sDir + "/ls.sql");
+        std::filesystem::create_symlink("real.txt", sDir + "/link.txt");
+        ASSERT_EQ(::mkfifo((sDir + "/f").c_str(), 0600), 0);
+        const std::map<std::string, std::string> oBefore = FolderState(sDir);
+
+        std::string sPiped;
+        std::thread oReader;
+        if (oCase.m_bPipeReader)
+            oReader = std::thread([&] { sPiped = ReadBytes(sDir + "/f"); });
+        std::vector<std::string> aArgs = oCase.m_aArgs;
+        aArgs.insert(aArgs.begin(), "-b");
+        const TRun oRun = RunProgramIn(sDir, aArgs);
+        if (oReader.joinable()) {
+            // A reader the run never wrote to is let go: a writer opens and closes the pipe.
+            const int iFd = ::open((sDir + "/f").c_str(), O_WRONLY | O_NONBLOCK);
+            if (iFd >= 0) ::close(iFd);
+            oReader.join();
+            EXPECT_EQ(sPiped.rfind("Comparison Report - ", 0), 0u) << "the reader got the report\n" << sPiped;
+        }
+        EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr, Expand(oCase.m_sMessage));
+
+        const std::map<std::string, std::string> oAfter = FolderState(sDir);
+        for (const auto& [sName, sWas] : oBefore) {
+            const auto it = oAfter.find(sName);
+            if (it == oAfter.end()) {
+                ADD_FAILURE() << sName << " is gone";
+                continue;
+            }
+            const auto itChanged = oCase.m_oChanged.find(sName);
+            if (itChanged == oCase.m_oChanged.end())
+                EXPECT_EQ(it->second, sWas) << sName << " was changed";
+            else
+                EXPECT_EQ(it->second.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << it->second;
+        }
+        for (const auto& [sName, sIs] : oAfter)
+            EXPECT_TRUE(oBefore.count(sName) == 1) << sName << " appeared";
     }
 }
 

@@ -63,6 +63,11 @@ TEST_F(CommandLineTest, ErrorsKeepTheirIdAndExactText) {
          2031,
          u"Invalid command-line parameters.  -generatesql option requires the -transform option to be specified.",
          "-g without -t"},
+        {{"-b", "a.sql", "b.sql", "-t", "", "-g", "g.sql"},
+         2013,
+         u"Invalid command-line parameters.  Transform option should have a single parameter.  For example, -t "
+         u"\"\\FULL SCRIPT\".",
+         "an empty transform path names no node (the run would write nothing and succeed)"},
         {{"a", "b", "c", "d", "e"},
          2037,
          u"Unrecognised command-line syntax (too many parameters): try -help\r\n\r\nFull command line was: "
@@ -77,12 +82,56 @@ TEST_F(CommandLineTest, ErrorsKeepTheirIdAndExactText) {
     }
 }
 
+// The help text lists every option a user may give, -autodefaults and -testupdate among them.
 TEST_F(CommandLineTest, EveryHelpSpellingGivesTheHelpText) {
+    const char* const aLines[] = {
+        "Kestrova takes the following command-line parameters:",
+        "  <param 1> = source item to compare",
+        "  <param 2> = target item to compare",
+        "  [<param 3>] = caption for source item (optional)",
+        "  [<param 4>] = caption for target item (optional)",
+        "",
+        "Additional options can be specified:",
+        "  -interactive or -i = interactive mode ",
+        "      (substitutes references but waits for user to initiate comparison",
+        "       - <param 2> can be omitted)",
+        "  -batch or -b = non-interactive mode (hides application)",
+        "  -transform or -t \"<tree node path>\" = transform specified node",
+        "  -disablewarnings = disable the display of transform error warnings",
+        "      (this is not recommended because the warnings are usually",
+        "       shown when transform failure is imminent and the transform",
+        "       should be aborted by the user)",
+        "  -autodefaults = supply the working defaults of new NOT NULL columns",
+        "      without asking (batch mode cannot ask)",
+        "  -altersql or -a \"<file name>\" = output a transform SQL file with the",
+        "                                               specified name ",
+        "  -generatesql or -g \"<file name>\" = generate transform sql ",
+        "      (without transforming target database, works only with ",
+        "       \"-batch\" option)",
+        "     (available in batch mode only and overrides GUI options)",
+        "  -errors or -e \"<file name>\" = produce an output file for errors",
+        "  -output or -o \"<file name>\" = produce an output report file",
+        "  -outputformat or -f \"<format version>\" = output report format in older format",
+        "  -delete or -d = delete source and target files on exit",
+        "  -sql65 = force transform sql file to be written using SQL 6.5 syntax",
+        "  -sql70 = force transform sql file to be written using SQL 7.0 syntax",
+        "  -extendedprops or -x = include extended properties in comparison",
+        "    [ NOTE: In release 2.1 the default is to not include extended",
+        "                  properties when running in batch mode ]",
+        "  -testupdate \"<folder>\" = check for updates in the release list",
+        "      (software2.xml) of the given folder",
+        "  -reset = clear out all old registry entries and start over",
+        "           [ NOTE: this should only be used as a last resort if ",
+        "                    Kestrova won't start up ]",
+        "  -help or -h = this information",
+    };
+    std::string sExpected;
+    for (const char* s : aLines) sExpected += (sExpected.empty() ? "" : "\r\n") + std::string(s);
     for (const char* s : {"/HELP", "-help", "-h", "-?", "/?"}) {
         ResetRunState();
         EXPECT_EQ(Run({s}), clrError) << s;
         EXPECT_EQ(RunState().g_iCommandLineErrorId, 2005) << s;
-        EXPECT_EQ(RunState().g_sCommandLineErrorText, c_wsCommandLineHelpText) << s;
+        EXPECT_EQ(WideToUtf8(RunState().g_sCommandLineErrorText), sExpected) << s;
     }
 }
 

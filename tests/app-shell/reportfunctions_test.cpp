@@ -43,6 +43,9 @@ protected:
 TEST(ReportFunctions, Escaping) {
     EXPECT_EQ(XMLEscapeText(u"a  b'\u00e9\u03a9<&>\""), u"a &#160;b&#39;&#233;\u03a9&#60;&#38;&#62;&#34;");
     EXPECT_EQ(XMLEscapeText(u"   "), u" &#160;&#160;");
+    // Characters XML 1.0 cannot hold are replaced; tab, line breaks and pairs stay.
+    EXPECT_EQ(XMLEscapeText(u"a\u0001\u001f\t\r\n\ufffe\uffff\U0001F600\xd800z\xdc00"),
+              u"a\ufffd\ufffd\t\r\n\ufffd\ufffd\U0001F600\ufffdz\ufffd");
     const struct {
         int m_iDay;
         const char16_t* m_wsSuffix;

@@ -170,6 +170,35 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
     EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "10");
 }
 
+// A control character in a name was written raw into the data file, and every template
+// then stopped at it ("invalid character in attribute value").
+TEST_F(ReportTest, EveryShippedTemplateReadsANameHoldingControlCharacters) {
+    std::string sName = "Ctl";
+    for (char c = 1; c < 32; ++c) sName += c;
+    sName += "End";
+    WriteBytes(m_oDir.file("s.sql"), "CREATE TABLE dbo.[" + sName + "] (a int NULL)\r\nGO\r\n");
+    WriteBytes(m_oDir.file("t.sql"), "CREATE TABLE dbo.Other (a int NULL)\r\nGO\r\n");
+    ASSERT_EQ(m_oDriver.RunComparison(Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), false, u"",
+                                      u"", u"", false),
+              crSuccess);
+    TQVReportList oList;
+    ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));
+    const TQVReportGenerator oGenerator = Generator(m_oDriver.WorkTree());
+    int iTemplates = 0;
+    for (int iReport = 0; iReport < oList.Count(); ++iReport)
+        for (const auto& oFile : oList.Report(iReport).m_oTemplateFiles) {
+            const TQVTemplateFileInfo& oTemplate = *oFile.m_oTemplate;
+            SCOPED_TRACE(WideToUtf8(oTemplate.m_sFileName));
+            ++iTemplates;
+            const TQVReportOutcome oOutcome = oGenerator.GenerateReport(oTemplate);
+            ASSERT_TRUE(oOutcome.m_bWritten) << m_oMessages.str();
+            const std::string sText = Utf16FileText(Output(WideToUtf8(oTemplate.m_sFileFormatExt)));
+            EXPECT_NE(sText.find("Ctl"), std::string::npos) << sText;
+            EXPECT_NE(sText.find("End"), std::string::npos) << sText;
+        }
+    EXPECT_GT(iTemplates, 0);
+}
+
 TEST_F(ReportTest, HtmlReportOpensInHeadlessChromium) {
     if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "/usr/bin/chromium is not installed (Debian's chromium)";
     const TQVTreeView& oTree = CompareExamples();

@@ -136,6 +136,42 @@ TEST(CanonicalCheckText, ErrorTexts) {
     EXPECT_THROW(CanonicalCheckText(u"x = N'abc'", bError, wsMessage), EQVInternalError);
 }
 
+WideString Nested(const char16_t* p_wsPrefix, const char16_t* p_wsInner, int p_iDepth) {
+    WideString ws;
+    for (int i = 0; i < p_iDepth; ++i) ws += p_wsPrefix;
+    ws += p_wsInner;
+    ws.append(static_cast<std::size_t>(p_iDepth), u')');
+    return ws;
+}
+
+// Two differing definitions nested thousands of groups deep overflowed the stack in the
+// simplification of the canonical form (one frame per group). Deeper than the canonical form
+// goes, a definition is compared token by token: still a result, and the same one either way.
+TEST(CompareCheckConstraintTexts, DeeplyNestedPairs) {
+    const struct {
+        const char16_t* m_wsPrefix;
+        int m_iDepth;
+    } kRows[] = {{u"(", 11000}, {u"(", 50000}, {u"NOT (", 11000}, {u"(", 256}, {u"(", 257}};
+    for (const auto& r : kRows) {
+        SCOPED_TRACE(r.m_iDepth);
+        bool bError = true;
+        WideString wsMessage = u"old";
+        EXPECT_EQ(CompareCheckConstraintTexts(Nested(r.m_wsPrefix, u"a = 1", r.m_iDepth),
+                                              Nested(r.m_wsPrefix, u"a = 2", r.m_iDepth), bError, wsMessage),
+                  1);
+        EXPECT_EQ(CompareCheckConstraintTexts(Nested(r.m_wsPrefix, u"a = 1", r.m_iDepth),
+                                              Nested(r.m_wsPrefix, u"[A]=1", r.m_iDepth), bError, wsMessage),
+                  3);
+        EXPECT_FALSE(bError);
+        EXPECT_TRUE(wsMessage.empty());
+    }
+    bool bError = false;
+    WideString wsMessage;
+    CanonicalCheckText(Nested(u"(", u"a = 1", 257), bError, wsMessage);
+    EXPECT_TRUE(bError);
+    EXPECT_EQ(WideToUtf8(wsMessage), "Nested too deeply");
+}
+
 TEST(CheckOperatorTexts, RoundTripAndInvalid) {
     for (TQVCKCompareOp k : {ckcoEqual, ckcoNotEqual, ckcoGreater, ckcoGreaterOrEqual, ckcoLess, ckcoLessOrEqual,
                              ckcoIs})

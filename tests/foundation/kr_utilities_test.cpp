@@ -89,12 +89,19 @@ TEST(SqlFragment, StripOuterParentheses) {
         {u"(a = ')')", u"a = ')'", "a parenthesis in a literal does not count"},
         {u"([x)])", u"[x)]", "a parenthesis in brackets does not count"},
         {u"x", u"x", "nothing to strip"},
+        {u"((x)", u"((x)", "an unclosed pair"},
+        {u"(((x)))y)", u"(((x)))y)", "the first pair closes before the end"},
+        {u"(((a)) + ((b)))", u"((a)) + ((b))", "one enclosing pair of three leading ones"},
     };
     for (const auto& c : cases) {
         WideString s = c.text;
         StripOuterParentheses(s);
         EXPECT_EQ(s, c.expected) << c.why;
     }
+    // Nesting as deep as a hostile script likes is stripped in one pass.
+    WideString wsDeep = WideString(100000, u'(') + u"x" + WideString(100000, u')');
+    StripOuterParentheses(wsDeep);
+    EXPECT_EQ(wsDeep, u"x");
     WideString q = u"'abc'";
     StripSingleQuotes(q);
     EXPECT_EQ(q, u"abc");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <thread>
 
 #include <filesystem>
 
@@ -158,6 +159,65 @@ TEST(NewFileTest, LinkIsWrittenThroughAndStaysALink) {
     EXPECT_EQ(ReadBytes(sTarget), "new");
     EXPECT_FALSE(IsPlainFile(W(sLink)));
     EXPECT_TRUE(IsPlainFile(W(sTarget)));
+}
+
+// A failed write through a link emptied the file behind it: the link is followed to the
+// file it leads to (through a chain of links, or to a file not there yet), which is then
+// replaced as any plain file is, and the links stay.
+TEST(NewFileTest, LinksAreFollowedToTheFileTheyLeadTo) {
+    TempDir oDir;
+    fs::create_directory(oDir.file("sub"));
+    WriteBytes(oDir.file("sub/real.txt"), "old");
+    fs::create_symlink("sub/real.txt", oDir.file("one.txt"));
+    fs::create_symlink("one.txt", oDir.file("two.txt"));
+    fs::create_symlink("sub/later.txt", oDir.file("dangling.txt"));
+    {
+        TQVNewFile oFile;
+        oFile.Open(W(oDir.file("two.txt")));
+        oFile.Write("abandoned");
+    }
+    EXPECT_EQ(ReadBytes(oDir.file("sub/real.txt")), "old") << "an abandoned write leaves the file as it was";
+    WriteNewFile(W(oDir.file("two.txt")), "new");
+    EXPECT_EQ(ReadBytes(oDir.file("sub/real.txt")), "new");
+    WriteNewFile(W(oDir.file("dangling.txt")), "made");
+    EXPECT_EQ(ReadBytes(oDir.file("sub/later.txt")), "made");
+    for (const char* s : {"one.txt", "two.txt", "dangling.txt"}) EXPECT_TRUE(fs::is_symlink(oDir.file(s))) << s;
+    EXPECT_EQ(EntryCount(oDir.file("sub")), 2) << "no temporary file is left";
+    EXPECT_EQ(ResolvedFileName(oDir.file("two.txt")), oDir.file("sub/real.txt"));
+    EXPECT_EQ(ResolvedFileName(oDir.file("sub/../dangling.txt")), oDir.file("sub/later.txt"));
+}
+
+// The start-up check of an output opened it, which emptied a linked file and gave a pipe's
+// reader its end of file before anything was written.
+TEST(NewFileTest, CheckCanCreateOpensNothing) {
+    TempDir oDir;
+    WriteBytes(oDir.file("real.txt"), "old");
+    fs::create_symlink("real.txt", oDir.file("link.txt"));
+    ASSERT_EQ(::mkfifo(oDir.file("pipe").c_str(), 0600), 0);
+    for (const char* s : {"real.txt", "link.txt", "pipe", "new.txt"}) TQVNewFile::CheckCanCreate(W(oDir.file(s)));
+    EXPECT_EQ(ReadBytes(oDir.file("real.txt")), "old");
+    EXPECT_FALSE(fs::exists(oDir.file("new.txt")));
+    EXPECT_EQ(EntryCount(oDir.path()), 3);
+    EXPECT_THROW(TQVNewFile::CheckCanCreate(W(oDir.file("missing/r.txt"))), EInOutError);
+}
+
+// A pipe is opened once, at Commit, with the whole content: its reader sees every byte and
+// then the end. (Opened at Open, the reader would take the first close for the end.)
+TEST(NewFileTest, PipeIsOpenedOnlyAtCommit) {
+    TempDir oDir;
+    const std::string sPipe = oDir.file("pipe");
+    ASSERT_EQ(::mkfifo(sPipe.c_str(), 0600), 0);
+    const std::string sContent(300 * 1024, 'x');  // more than a pipe holds at once
+    TQVNewFile oFile;
+    oFile.Open(W(sPipe));
+    EXPECT_TRUE(oFile.WrittenDirectly());
+    oFile.Write(sContent);
+    std::string sRead;
+    std::thread oReader([&] { sRead = ReadBytes(sPipe); });
+    oFile.Commit();
+    oReader.join();
+    EXPECT_EQ(sRead.size(), sContent.size());
+    EXPECT_TRUE(fs::is_fifo(sPipe));
 }
 
 }  // namespace

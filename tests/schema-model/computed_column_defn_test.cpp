@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         TSimplifyCase{u"'It''s'", u"'It''s'", "a doubled quote gives the same characters back"},
         TSimplifyCase{u"[a]]b] + 1", u"a]b+1", "an escaped ]] keeps one ]"},
         TSimplifyCase{u"\t[A]\r\n+\tB", u"A+B", "tabs and line ends are blanks"},
+        TSimplifyCase{u"(f)(x)", u"f(x)", "a group collapsed to a name before a call"},
+        TSimplifyCase{u"f((x))", u"f(x)", "a group inside a call collapses"},
+        TSimplifyCase{WideString(50000, u'(') + u"Qty" + WideString(50000, u')'), u"Qty",
+                      "nesting of any depth collapses in one pass"},
         TSimplifyCase{u"", u"", "empty"}));
 
 TEST(ComputedColumnDefnTest, FunctionCallsRecordedOnceAsFirstWritten)
