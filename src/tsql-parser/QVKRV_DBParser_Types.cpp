@@ -525,6 +525,11 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         SkipWideToken();
 
     wsNext = PeekWideToken();
+    if (SameText(wsNext, u"EXTERNAL"sv)) {
+        // A CLR function: EXTERNAL NAME [assembly].[class].[method] is its body.
+        p_oFunction->SetTokenTextAsWideString(ReadBodyTokenText());
+        return;
+    }
     if (bInline) {
         if (!SameText(wsNext, u"RETURN"sv)) {
             LogParseErrorWideFmt(
