@@ -209,6 +209,29 @@ private:
     std::map<WideString, std::size_t> m_oColumns;
 };
 
+// Digits with an optional sign, decimal point and exponent: safe to write bare.
+bool IsNumberText(const WideString& p_ws) {
+    if (p_ws.empty()) return false;
+    bool bDigit = false;
+    for (std::size_t i = 0; i < p_ws.size(); ++i) {
+        const char16_t c = p_ws[i];
+        if (c >= u'0' && c <= u'9')
+            bDigit = true;
+        else if (!(c == u'.' || ((c == u'-' || c == u'+') && (i == 0 || p_ws[i - 1] == u'e' || p_ws[i - 1] == u'E')) ||
+                   ((c == u'e' || c == u'E') && bDigit)))
+            return false;
+    }
+    return bDigit;
+}
+
+// "0x" and hex digits: an assembly's image as the server converts it.
+bool IsHexText(const WideString& p_ws) {
+    if (p_ws.size() < 3 || p_ws[0] != u'0' || (p_ws[1] != u'x' && p_ws[1] != u'X')) return false;
+    return std::all_of(p_ws.begin() + 2, p_ws.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
 struct TType {
     WideString m_wsSchema, m_wsName;
     long long m_iSystemTypeId = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
@@ -283,7 +306,6 @@ struct TObject {
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
     std::unique_ptr<TExternal> m_pExternal;  // a CLR module's entry point
-    bool m_bScripted = false;                // a module already written, ahead of its kind
 };
 
 class TScripter {
@@ -440,14 +462,14 @@ private:
             x.m_wsCompression = UpperCase(TrimWide(oIndexes.Text(i, u"data_compression_desc")));
             x.m_iUsingXmlIndex = oIndexes.Int(i, u"using_xml_index_id");
             x.m_wsXmlSecondaryType = UpperCase(TrimWide(oIndexes.Text(i, u"secondary_type_desc")));
-            x.m_wsTessellation = oIndexes.Text(i, u"tessellation_scheme");
+            x.m_wsTessellation = UpperCase(TrimWide(oIndexes.Text(i, u"tessellation_scheme")));
             const char16_t* const aBox[] = {u"bounding_box_xmin", u"bounding_box_ymin", u"bounding_box_xmax",
                                             u"bounding_box_ymax"};
             const char16_t* const aGrids[] = {u"level_1_grid_desc", u"level_2_grid_desc", u"level_3_grid_desc",
                                               u"level_4_grid_desc"};
             for (int k = 0; k < 4; ++k) {
                 x.m_aBoundingBox[k] = TrimWide(oIndexes.Text(i, aBox[k]));
-                x.m_aGrids[k] = TrimWide(oIndexes.Text(i, aGrids[k]));
+                x.m_aGrids[k] = UpperCase(TrimWide(oIndexes.Text(i, aGrids[k])));
             }
             x.m_wsCellsPerObject = TrimWide(oIndexes.Text(i, u"cells_per_object"));
             o.m_aIndexes.push_back(std::move(x));
@@ -589,7 +611,7 @@ private:
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
             const WideString wsName = QuoteSQLName(oRows.Text(i, u"name"));
             const WideString wsContent = TrimWide(oRows.Text(i, u"content"));
-            if (wsContent.size() < 3 || (wsContent.rfind(u"0x", 0) != 0 && wsContent.rfind(u"0X", 0) != 0)) {
+            if (!IsHexText(wsContent)) {
                 LeaveOut(u"assembly " + wsName + u": its image could not be read");
                 continue;
             }
@@ -608,6 +630,14 @@ private:
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
             const TObject* p = Find(oRows.Int(i, u"object_id"));
             if (!p) continue;
+            // The values are written bare: each must be a number.
+            bool bNumbers = true;
+            for (const char16_t* wsColumn : {u"start_value", u"increment", u"minimum_value", u"maximum_value", u"cache_size"})
+                if (!oRows.IsNull(i, wsColumn) && !IsNumberText(TrimWide(oRows.Text(i, wsColumn)))) bNumbers = false;
+            if (!bNumbers) {
+                LeaveOut(u"sequence " + Qualified(*p) + u": its values are not numbers");
+                continue;
+            }
             WideString ws = u"CREATE SEQUENCE " + Qualified(*p) + u" \r\n AS " +
                             TypeText(oRows.Int(i, u"user_type_id"), 0, oRows.Int(i, u"precision"), 0, 0, false) +
                             u"\r\n START WITH " + TrimWide(oRows.Text(i, u"start_value")) + u"\r\n INCREMENT BY " +
@@ -872,6 +902,15 @@ private:
     }
     // CREATE SPATIAL INDEX [s] ON [t] ([shape]) USING GEOMETRY_GRID WITH (BOUNDING_BOX = ..., GRIDS = ...).
     void ScriptSpatialIndex(const TObject& o, const TIndex& x) {
+        // The tessellation is written bare: numbers and the grid words alone.
+        bool bValid = x.m_wsCellsPerObject.empty() || IsNumberText(x.m_wsCellsPerObject);
+        for (const WideString& ws : x.m_aBoundingBox) bValid = bValid && (ws.empty() || IsNumberText(ws));
+        for (const WideString& ws : x.m_aGrids) bValid = bValid && (ws.empty() || ws == u"LOW" || ws == u"MEDIUM" || ws == u"HIGH");
+        for (char16_t c : x.m_wsTessellation) bValid = bValid && ((c >= u'A' && c <= u'Z') || c == u'_');
+        if (!bValid) {
+            LeaveOut(u"spatial index " + QuoteSQLName(x.m_wsName) + u" on " + Qualified(o) + u": its tessellation is not readable");
+            return;
+        }
         WideString ws = u"CREATE SPATIAL INDEX " + QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u"\r\n(\r\n" +
                         IndexColumns(o, x, false, false) + u"\r\n)";
         if (!x.m_wsTessellation.empty()) ws += u"USING  " + UpperCase(x.m_wsTessellation) + u" ";
@@ -1193,21 +1232,6 @@ private:
         if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
         return QuoteSQLLiteral(wsValue);
     }
-    // Digits with an optional sign, decimal point and exponent: safe to write bare.
-    static bool IsNumberText(const WideString& p_ws) {
-        if (p_ws.empty()) return false;
-        bool bDigit = false;
-        for (std::size_t i = 0; i < p_ws.size(); ++i) {
-            const char16_t c = p_ws[i];
-            if (c >= u'0' && c <= u'9')
-                bDigit = true;
-            else if (!(c == u'.' || ((c == u'-' || c == u'+') && (i == 0 || p_ws[i - 1] == u'e' || p_ws[i - 1] == u'E')) ||
-                       ((c == u'e' || c == u'E') && bDigit)))
-                return false;
-        }
-        return bDigit;
-    }
-
     void ScriptExtendedProperties() {
         const TRows oRows(m_oCatalog, u"extended_properties");
         for (std::size_t i = 0; i < oRows.Count(); ++i) {

@@ -371,4 +371,40 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     EXPECT_EQ(sScript.find("INDEX [IX_Sessions"), std::string::npos) << sScript;
 }
 
+// CLR modules of every kind from their assembly: a table function's columns, an aggregate's
+// class without a method, a trigger's statements, EXECUTE AS OWNER.
+TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
+             {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"Part", u"231", u"200", u"1"}});
+    AddRows(oCatalog, u"assembly_modules",
+            {u"object_id", u"assembly_name", u"assembly_class", u"assembly_method", u"execute_as_principal_id"},
+            {{u"200", u"Text", u"Text.Functions", u"Split", std::nullopt},
+             {u"300", u"Text", u"Text.Concat", std::nullopt, std::nullopt},
+             {u"400", u"Text", u"Text.Triggers", u"Audit", u"-2"}});
+    AddRows(oCatalog, u"parameters",
+            {u"object_id", u"parameter_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale", u"is_output"},
+            {{u"200", u"1", u"@s", u"231", u"-1", u"0", u"0", u"0"},
+             {u"300", u"0", u"", u"231", u"8000", u"0", u"0", u"1"},
+             {u"300", u"1", u"@v", u"231", u"8000", u"0", u"0", u"0"}});
+    AddRows(oCatalog, u"trigger_events", {u"object_id", u"type_desc"}, {{u"400", u"INSERT"}, {u"400", u"DELETE"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bFunctions = kKinds.m_bTriggers = true;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+    for (const char* sPart : {
+             "CREATE FUNCTION [dbo].[Split](@s [nvarchar](max))\r\nRETURNS TABLE ([Part] [nvarchar](100) NULL)\r\nAS \r\n"
+             "EXTERNAL NAME [Text].[Text.Functions].[Split]\r\nGO\r\n",
+             "CREATE AGGREGATE [dbo].[Concat]\r\n(@v [nvarchar](4000))\r\nRETURNS [nvarchar](4000)\r\n"
+             "EXTERNAL NAME [Text].[Text.Concat]\r\nGO\r\n",
+             "CREATE TRIGGER [dbo].[trAudit] ON [dbo].[T] WITH EXECUTE AS OWNER AFTER INSERT, DELETE AS \r\n"
+             "EXTERNAL NAME [Text].[Text.Triggers].[Audit]\r\nGO\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+}
+
 }  // namespace

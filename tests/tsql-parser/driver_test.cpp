@@ -219,6 +219,23 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
     }
 }
 
+// CLR modules are read as the routines and triggers they are, their EXTERNAL NAME standing
+// for the body; once, a CLR function was a parse error (BEGIN expected).
+TEST_F(DriverTest, ClrModulesAreReadAsTheirKind) {
+    Parse("CREATE TABLE dbo.T (a int NULL)\r\nGO\r\n"
+          "CREATE FUNCTION [dbo].[fs](@a [int], @b [float])\r\nRETURNS [float]\r\nAS \r\n"
+          "EXTERNAL NAME [Asm].[Geo.Functions].[F]\r\nGO\r\n"
+          "CREATE FUNCTION [dbo].[ft](@n [int])\r\nRETURNS TABLE ([x] [int] NULL, [y] [nvarchar](10) NOT NULL)\r\nAS \r\n"
+          "EXTERNAL NAME [Asm].[Geo.Functions].[T]\r\nGO\r\n"
+          "CREATE PROCEDURE [dbo].[p]\r\n\t@x [float],\r\n\t@n [int] OUTPUT\r\nAS\r\nEXTERNAL NAME [Asm].[Geo.Procs].[P]\r\nGO\r\n"
+          "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT, UPDATE AS \r\nEXTERNAL NAME [Asm].[Geo.Triggers].[Tr]\r\nGO\r\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    std::vector<std::string> aNames;
+    for (int i = 0; i < m_oStructure->OperationCount(); ++i)
+        aNames.push_back(WideToUtf8(m_oStructure->GetOperation(i)->GetObjectName()->ObjectNameAsWideString()));
+    EXPECT_EQ(aNames, (std::vector<std::string>{"T", "fs", "ft", "p", "tr"}));
+}
+
 TEST_F(DriverTest, CreateSubKeywordErrors) {
     struct {
         std::string sScript;
