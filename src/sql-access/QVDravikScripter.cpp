@@ -8,7 +8,9 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "QVWideStd.h"
 
@@ -20,10 +22,18 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"schemas",
          u"SELECT s.schema_id, s.name, USER_NAME(s.principal_id) AS owner_name FROM sys.schemas AS s "
          u"WHERE s.schema_id > 4 AND s.schema_id < 16384 ORDER BY s.schema_id"},
+        {u"assemblies",
+         u"SELECT a.assembly_id, a.name, USER_NAME(a.principal_id) AS owner_name, a.permission_set_desc, "
+         u"CONVERT(nvarchar(max), af.content, 1) AS content FROM sys.assemblies AS a "
+         u"INNER JOIN sys.assembly_files AS af ON af.assembly_id = a.assembly_id AND af.file_id = 1 "
+         u"WHERE a.is_user_defined = 1 ORDER BY a.assembly_id"},
         {u"types",
          u"SELECT t.user_type_id, SCHEMA_NAME(t.schema_id) AS schema_name, t.name, t.system_type_id, t.max_length, "
-         u"t.precision, t.scale, t.is_nullable, t.is_user_defined, t.rule_object_id, t.default_object_id "
-         u"FROM sys.types AS t WHERE t.is_table_type = 0 ORDER BY t.user_type_id"},
+         u"t.precision, t.scale, t.is_nullable, t.is_user_defined, t.rule_object_id, t.default_object_id, "
+         u"t.is_assembly_type, t.is_table_type, asm.name AS assembly_name, at.assembly_class, tt.type_table_object_id "
+         u"FROM sys.types AS t LEFT JOIN sys.assembly_types AS at ON at.user_type_id = t.user_type_id "
+         u"LEFT JOIN sys.assemblies AS asm ON asm.assembly_id = at.assembly_id "
+         u"LEFT JOIN sys.table_types AS tt ON tt.user_type_id = t.user_type_id ORDER BY t.user_type_id"},
         {u"objects",
          u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
          u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
@@ -35,28 +45,36 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT c.object_id, c.column_id, c.name, c.user_type_id, c.max_length, c.precision, c.scale, c.is_nullable, "
          u"c.is_identity, c.is_rowguidcol, CONVERT(nvarchar(40), ic.seed_value) AS seed_value, "
          u"CONVERT(nvarchar(40), ic.increment_value) AS increment_value, cc.definition AS computed_definition, "
-         u"cc.is_persisted, c.default_object_id, c.rule_object_id, c.xml_collection_id, c.is_xml_document, c.collation_name "
+         u"cc.is_persisted, c.default_object_id, c.rule_object_id, c.xml_collection_id, c.is_xml_document, c.collation_name, "
+         u"c.is_sparse, c.is_column_set, ic.is_not_for_replication "
          u"FROM sys.columns AS c INNER JOIN sys.objects AS o ON o.object_id = c.object_id "
          u"LEFT JOIN sys.identity_columns AS ic ON ic.object_id = c.object_id AND ic.column_id = c.column_id "
          u"LEFT JOIN sys.computed_columns AS cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id "
-         u"WHERE o.type = 'U' AND o.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id"},
+         u"WHERE o.type IN ('U', 'V', 'TT', 'FT') AND o.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id"},
         {u"default_constraints",
          u"SELECT d.object_id, d.parent_object_id, d.parent_column_id, d.definition, d.is_system_named "
          u"FROM sys.default_constraints AS d "
          u"ORDER BY d.object_id"},
         {u"check_constraints",
          u"SELECT k.object_id, k.parent_object_id, k.parent_column_id, k.definition, k.is_disabled, k.is_not_trusted, "
-         u"k.is_system_named "
+         u"k.is_system_named, k.is_not_for_replication "
          u"FROM sys.check_constraints AS k ORDER BY k.object_id"},
         {u"indexes",
          u"SELECT i.object_id, i.index_id, i.name, i.type, i.is_unique, i.is_primary_key, i.is_unique_constraint, "
          u"ds.name AS data_space_name, i.fill_factor, i.is_padded, i.ignore_dup_key, i.allow_row_locks, "
-         u"i.allow_page_locks, st.no_recompute, kc.is_system_named "
+         u"i.allow_page_locks, st.no_recompute, kc.is_system_named, i.has_filter, i.filter_definition, i.is_disabled, "
+         u"p.data_compression_desc, xi.using_xml_index_id, xi.secondary_type_desc, sit.tessellation_scheme, "
+         u"sit.bounding_box_xmin, sit.bounding_box_ymin, sit.bounding_box_xmax, sit.bounding_box_ymax, "
+         u"sit.level_1_grid_desc, sit.level_2_grid_desc, sit.level_3_grid_desc, sit.level_4_grid_desc, sit.cells_per_object "
          u"FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
          u"LEFT JOIN sys.data_spaces AS ds ON ds.data_space_id = i.data_space_id "
          u"LEFT JOIN sys.stats AS st ON st.object_id = i.object_id AND st.stats_id = i.index_id "
          u"LEFT JOIN sys.key_constraints AS kc ON kc.parent_object_id = i.object_id AND kc.unique_index_id = i.index_id "
-         u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V') AND i.is_hypothetical = 0 ORDER BY i.object_id, i.index_id"},
+         u"LEFT JOIN sys.partitions AS p ON p.object_id = i.object_id AND p.index_id = i.index_id AND p.partition_number = 1 "
+         u"LEFT JOIN sys.xml_indexes AS xi ON xi.object_id = i.object_id AND xi.index_id = i.index_id "
+         u"LEFT JOIN sys.spatial_index_tessellations AS sit ON sit.object_id = i.object_id AND sit.index_id = i.index_id "
+         u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V', 'TT') AND i.is_hypothetical = 0 "
+         u"ORDER BY i.object_id, i.index_id"},
         {u"index_columns",
          u"SELECT ic.object_id, ic.index_id, ic.column_id, ic.key_ordinal, ic.is_descending_key, ic.is_included_column "
          u"FROM sys.index_columns AS ic INNER JOIN sys.objects AS o ON o.object_id = ic.object_id "
@@ -72,8 +90,26 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"modules",
          u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier FROM sys.sql_modules AS m "
          u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
+        {u"assembly_modules",
+         u"SELECT am.object_id, asm.name AS assembly_name, am.assembly_class, am.assembly_method, "
+         u"am.execute_as_principal_id FROM sys.assembly_modules AS am "
+         u"INNER JOIN sys.assemblies AS asm ON asm.assembly_id = am.assembly_id ORDER BY am.object_id"},
+        {u"parameters",
+         u"SELECT pm.object_id, pm.parameter_id, pm.name, pm.user_type_id, pm.max_length, pm.precision, pm.scale, "
+         u"pm.is_output FROM sys.parameters AS pm INNER JOIN sys.assembly_modules AS am ON am.object_id = pm.object_id "
+         u"ORDER BY pm.object_id, pm.parameter_id"},
+        {u"trigger_events",
+         u"SELECT te.object_id, te.type_desc FROM sys.trigger_events AS te "
+         u"INNER JOIN sys.assembly_modules AS am ON am.object_id = te.object_id ORDER BY te.object_id, te.type"},
+        {u"sequences",
+         u"SELECT sq.object_id, sq.user_type_id, sq.precision, CONVERT(nvarchar(40), sq.start_value) AS start_value, "
+         u"CONVERT(nvarchar(40), sq.increment) AS increment, CONVERT(nvarchar(40), sq.minimum_value) AS minimum_value, "
+         u"CONVERT(nvarchar(40), sq.maximum_value) AS maximum_value, sq.is_cycling, sq.is_cached, sq.cache_size "
+         u"FROM sys.sequences AS sq ORDER BY sq.object_id"},
+        {u"synonyms",
+         u"SELECT sn.object_id, sn.base_object_name FROM sys.synonyms AS sn ORDER BY sn.object_id"},
         {u"triggers",
-         u"SELECT tr.object_id, tr.is_disabled FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
+         u"SELECT tr.object_id, tr.is_disabled, tr.is_instead_of_trigger FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
          u"ORDER BY tr.object_id"},
         {u"dependencies",
          u"SELECT DISTINCT d.referencing_id, d.referenced_id FROM sys.sql_expression_dependencies AS d "
@@ -102,7 +138,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"ON r.principal_id = rm.role_principal_id WHERE r.is_fixed_role = 0 AND rm.member_principal_id > 4 "
          u"ORDER BY rm.role_principal_id, rm.member_principal_id"},
         {u"extended_properties",
-         u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value "
+         u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value, "
+         u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type "
          u"FROM sys.extended_properties AS ep WHERE ep.class IN (0, 1) ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
     };
     return s_aQueries;
@@ -172,11 +209,38 @@ private:
     std::map<WideString, std::size_t> m_oColumns;
 };
 
+// Digits with an optional sign, decimal point and exponent: safe to write bare.
+bool IsNumberText(const WideString& p_ws) {
+    if (p_ws.empty()) return false;
+    bool bDigit = false;
+    for (std::size_t i = 0; i < p_ws.size(); ++i) {
+        const char16_t c = p_ws[i];
+        if (c >= u'0' && c <= u'9')
+            bDigit = true;
+        else if (!(c == u'.' || ((c == u'-' || c == u'+') && (i == 0 || p_ws[i - 1] == u'e' || p_ws[i - 1] == u'E')) ||
+                   ((c == u'e' || c == u'E') && bDigit)))
+            return false;
+    }
+    return bDigit;
+}
+
+// "0x" and hex digits: an assembly's image as the server converts it.
+bool IsHexText(const WideString& p_ws) {
+    if (p_ws.size() < 3 || p_ws[0] != u'0' || (p_ws[1] != u'x' && p_ws[1] != u'X')) return false;
+    return std::all_of(p_ws.begin() + 2, p_ws.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
+}
+
 struct TType {
     WideString m_wsSchema, m_wsName;
     long long m_iSystemTypeId = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
     bool m_bNullable = true, m_bUserDefined = false;
     long long m_iRule = 0, m_iDefault = 0;
+    // A CLR type names its assembly and class; a table type, the object that holds its columns.
+    bool m_bAssemblyType = false, m_bTableType = false;
+    WideString m_wsAssembly, m_wsAssemblyClass;
+    long long m_iTableObject = 0;
 };
 
 struct TColumn {
@@ -185,7 +249,7 @@ struct TColumn {
     long long m_iType = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
     bool m_bNullable = true, m_bIdentity = false, m_bRowGuid = false, m_bPersisted = false, m_bXmlDocument = false;
     WideString m_wsSeed, m_wsIncrement, m_wsComputed, m_wsCollation;
-    bool m_bComputed = false;
+    bool m_bComputed = false, m_bSparse = false, m_bColumnSet = false, m_bIdentityNotForReplication = false;
     long long m_iDefault = 0, m_iRule = 0, m_iXmlCollection = 0;
 };
 
@@ -201,8 +265,34 @@ struct TIndex {
     bool m_bUnique = false, m_bPrimaryKey = false, m_bUniqueConstraint = false, m_bSystemNamed = false;
     long long m_iFillFactor = 0;
     bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
-         m_bAllowPageLocks = true;
+         m_bAllowPageLocks = true, m_bDisabled = false;
+    WideString m_wsFilter;       // the WHERE of a filtered index, as the server keeps it
+    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE
+    long long m_iUsingXmlIndex = 0;  // a secondary XML index: the primary one it is built on
+    WideString m_wsXmlSecondaryType;  // PATH, VALUE or PROPERTY
+    // A spatial index's tessellation: scheme, bounding box, grid densities, cells per object.
+    WideString m_wsTessellation, m_aBoundingBox[4], m_aGrids[4], m_wsCellsPerObject;
     std::vector<TIndexColumn> m_aColumns;
+};
+
+// Index types of sys.indexes.
+enum : long long {
+    itHeap = 0, itClustered = 1, itNonClustered = 2, itXml = 3, itSpatial = 4, itClusteredColumnstore = 5,
+    itNonClusteredColumnstore = 6, itHash = 7
+};
+
+// A CLR module's entry point and parameters.
+struct TParameter {
+    long long m_iId = 0;
+    WideString m_wsName;
+    long long m_iType = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
+    bool m_bOutput = false;
+};
+struct TExternal {
+    WideString m_wsAssembly, m_wsClass, m_wsMethod;
+    bool m_bExecuteAsOwner = false;  // execute_as_principal_id -2
+    std::vector<TParameter> m_aParameters;
+    std::vector<WideString> m_aEvents;  // a CLR trigger's statements
 };
 
 struct TObject {
@@ -212,9 +302,10 @@ struct TObject {
     std::vector<TColumn> m_aColumns;
     std::vector<TIndex> m_aIndexes;
     const std::optional<WideString>* m_pDefinition = nullptr;
-    bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false;
+    bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false, m_bInsteadOf = false;
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
+    std::unique_ptr<TExternal> m_pExternal;  // a CLR module's entry point
 };
 
 class TScripter {
@@ -226,16 +317,22 @@ public:
     WideString Run() {
         Load();
         ScriptRolesAndSchemas();
+        ScriptAssemblies();
         ScriptXmlSchemaCollections();
         if (m_kKinds.m_bUDTs) ScriptTypes();
+        ScriptSequences();
         if (m_kKinds.m_bRules) ScriptModulesOfType({u"R"}, u"rules");
         if (m_kKinds.m_bDefaults) ScriptModulesOfType({u"D"}, u"defaults");
         if (m_kKinds.m_bUDTs) ScriptTypeBindings();
         ScriptFulltextCatalogs();
-        if (m_kKinds.m_bTables) ScriptTables();
+        if (m_kKinds.m_bTables) {
+            ScriptFunctionsTablesUse();
+            ScriptTables();
+        }
         ScriptModules();
-        if (m_kKinds.m_bTriggers) ScriptModulesOfType({u"TR"}, u"triggers");
+        if (m_kKinds.m_bTriggers) ScriptModulesOfType({u"TR", u"TA"}, u"triggers");
         if (m_kKinds.m_bTables) ScriptFulltextIndexes();
+        ScriptSynonyms();
         if (m_kKinds.m_bExtendedProps) ScriptExtendedProperties();
         return std::move(m_wsScript);
     }
@@ -277,6 +374,14 @@ private:
         return QuoteSQLName(p ? p->m_wsName : u"column " + IntToWide(p_iId));
     }
 
+    // max_length, precision and scale: the size of a type, column or parameter.
+    static void ReadSize(const TRows& p_oRows, std::size_t p_iRow, long long& p_iMaxLength, long long& p_iPrecision,
+                         long long& p_iScale) {
+        p_iMaxLength = p_oRows.Int(p_iRow, u"max_length");
+        p_iPrecision = p_oRows.Int(p_iRow, u"precision");
+        p_iScale = p_oRows.Int(p_iRow, u"scale");
+    }
+
     void Load() {
         const TRows oTypes(m_oCatalog, u"types");
         for (std::size_t i = 0; i < oTypes.Count(); ++i) {
@@ -284,13 +389,16 @@ private:
             t.m_wsSchema = oTypes.Text(i, u"schema_name");
             t.m_wsName = oTypes.Text(i, u"name");
             t.m_iSystemTypeId = oTypes.Int(i, u"system_type_id");
-            t.m_iMaxLength = oTypes.Int(i, u"max_length");
-            t.m_iPrecision = oTypes.Int(i, u"precision");
-            t.m_iScale = oTypes.Int(i, u"scale");
+            ReadSize(oTypes, i, t.m_iMaxLength, t.m_iPrecision, t.m_iScale);
             t.m_bNullable = oTypes.Bool(i, u"is_nullable");
             t.m_bUserDefined = oTypes.Bool(i, u"is_user_defined");
             t.m_iRule = oTypes.Int(i, u"rule_object_id");
             t.m_iDefault = oTypes.Int(i, u"default_object_id");
+            t.m_bAssemblyType = oTypes.Bool(i, u"is_assembly_type");
+            t.m_bTableType = oTypes.Bool(i, u"is_table_type");
+            t.m_wsAssembly = oTypes.Text(i, u"assembly_name");
+            t.m_wsAssemblyClass = oTypes.Text(i, u"assembly_class");
+            t.m_iTableObject = oTypes.Int(i, u"type_table_object_id");
             m_aTypeOrder.push_back(oTypes.Int(i, u"user_type_id"));
             m_oTypes[m_aTypeOrder.back()] = std::move(t);
         }
@@ -314,9 +422,7 @@ private:
             c.m_iId = oColumns.Int(i, u"column_id");
             c.m_wsName = oColumns.Text(i, u"name");
             c.m_iType = oColumns.Int(i, u"user_type_id");
-            c.m_iMaxLength = oColumns.Int(i, u"max_length");
-            c.m_iPrecision = oColumns.Int(i, u"precision");
-            c.m_iScale = oColumns.Int(i, u"scale");
+            ReadSize(oColumns, i, c.m_iMaxLength, c.m_iPrecision, c.m_iScale);
             c.m_bNullable = oColumns.Bool(i, u"is_nullable");
             c.m_bIdentity = oColumns.Bool(i, u"is_identity");
             c.m_bRowGuid = oColumns.Bool(i, u"is_rowguidcol");
@@ -330,6 +436,9 @@ private:
             c.m_iXmlCollection = oColumns.Int(i, u"xml_collection_id");
             c.m_bXmlDocument = oColumns.Bool(i, u"is_xml_document");
             c.m_wsCollation = oColumns.Text(i, u"collation_name");
+            c.m_bSparse = oColumns.Bool(i, u"is_sparse");
+            c.m_bColumnSet = oColumns.Bool(i, u"is_column_set");
+            c.m_bIdentityNotForReplication = oColumns.Bool(i, u"is_not_for_replication");
             o.m_aColumns.push_back(std::move(c));
         });
         ForEachObjectRow(u"indexes", u"object_id", [](const TRows& oIndexes, std::size_t i, TObject& o) {
@@ -348,6 +457,21 @@ private:
             x.m_bNoRecompute = oIndexes.Bool(i, u"no_recompute");
             x.m_bAllowRowLocks = oIndexes.Bool(i, u"allow_row_locks", true);
             x.m_bAllowPageLocks = oIndexes.Bool(i, u"allow_page_locks", true);
+            x.m_bDisabled = oIndexes.Bool(i, u"is_disabled");
+            if (oIndexes.Bool(i, u"has_filter")) x.m_wsFilter = oIndexes.Text(i, u"filter_definition");
+            x.m_wsCompression = UpperCase(TrimWide(oIndexes.Text(i, u"data_compression_desc")));
+            x.m_iUsingXmlIndex = oIndexes.Int(i, u"using_xml_index_id");
+            x.m_wsXmlSecondaryType = UpperCase(TrimWide(oIndexes.Text(i, u"secondary_type_desc")));
+            x.m_wsTessellation = UpperCase(TrimWide(oIndexes.Text(i, u"tessellation_scheme")));
+            const char16_t* const aBox[] = {u"bounding_box_xmin", u"bounding_box_ymin", u"bounding_box_xmax",
+                                            u"bounding_box_ymax"};
+            const char16_t* const aGrids[] = {u"level_1_grid_desc", u"level_2_grid_desc", u"level_3_grid_desc",
+                                              u"level_4_grid_desc"};
+            for (int k = 0; k < 4; ++k) {
+                x.m_aBoundingBox[k] = TrimWide(oIndexes.Text(i, aBox[k]));
+                x.m_aGrids[k] = UpperCase(TrimWide(oIndexes.Text(i, aGrids[k])));
+            }
+            x.m_wsCellsPerObject = TrimWide(oIndexes.Text(i, u"cells_per_object"));
             o.m_aIndexes.push_back(std::move(x));
         });
         ForEachObjectRow(u"index_columns", u"object_id", [](const TRows& oIndexColumns, std::size_t i, TObject& o) {
@@ -362,8 +486,29 @@ private:
             o.m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
             o.m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
         });
+        ForEachObjectRow(u"assembly_modules", u"object_id", [](const TRows& oModules, std::size_t i, TObject& o) {
+            o.m_pExternal = std::make_unique<TExternal>();
+            o.m_pExternal->m_wsAssembly = oModules.Text(i, u"assembly_name");
+            o.m_pExternal->m_wsClass = oModules.Text(i, u"assembly_class");
+            o.m_pExternal->m_wsMethod = oModules.Text(i, u"assembly_method");
+            o.m_pExternal->m_bExecuteAsOwner = oModules.Int(i, u"execute_as_principal_id") == -2;
+        });
+        ForEachObjectRow(u"parameters", u"object_id", [](const TRows& oParameters, std::size_t i, TObject& o) {
+            if (!o.m_pExternal) return;
+            TParameter m;
+            m.m_iId = oParameters.Int(i, u"parameter_id");
+            m.m_wsName = oParameters.Text(i, u"name");
+            m.m_iType = oParameters.Int(i, u"user_type_id");
+            ReadSize(oParameters, i, m.m_iMaxLength, m.m_iPrecision, m.m_iScale);
+            m.m_bOutput = oParameters.Bool(i, u"is_output");
+            o.m_pExternal->m_aParameters.push_back(std::move(m));
+        });
+        ForEachObjectRow(u"trigger_events", u"object_id", [](const TRows& oEvents, std::size_t i, TObject& o) {
+            if (o.m_pExternal) o.m_pExternal->m_aEvents.push_back(TrimWide(oEvents.Text(i, u"type_desc")));
+        });
         ForEachObjectRow(u"triggers", u"object_id", [](const TRows& oTriggers, std::size_t i, TObject& o) {
             o.m_bDisabled = oTriggers.Bool(i, u"is_disabled");
+            o.m_bInsteadOf = oTriggers.Bool(i, u"is_instead_of_trigger");
         });
         const TRows oDatabase(m_oCatalog, u"database");
         if (oDatabase.Count() > 0) m_wsDatabaseCollation = oDatabase.Text(0, u"collation_name");
@@ -426,14 +571,93 @@ private:
         }
     }
 
+    // Alias types FROM their system type, CLR types by their assembly and class, table types
+    // with their columns, keys, checks and defaults.
     void ScriptTypes() {
+        const TRows oChecks(m_oCatalog, u"check_constraints");
+        const std::map<long long, TChecks> oSorted = SortChecks(oChecks);
+        const TRows oDefaults(m_oCatalog, u"default_constraints");
         for (long long iId : m_aTypeOrder) {
             const TType& t = m_oTypes[iId];
             if (!t.m_bUserDefined) continue;
-            Batch(u"CREATE TYPE " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) + u" FROM " +
-                  TypeText(t.m_iSystemTypeId, t.m_iMaxLength, t.m_iPrecision, t.m_iScale, 0, false) +
-                  (t.m_bNullable ? u" NULL" : u" NOT NULL"));
+            const WideString wsType = u"CREATE TYPE " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName);
+            if (t.m_bAssemblyType) {
+                Batch(wsType + u"\r\nEXTERNAL NAME " + QuoteSQLName(t.m_wsAssembly) + u"." + QuoteSQLName(t.m_wsAssemblyClass));
+            } else if (t.m_bTableType) {
+                const TObject* pTable = Find(t.m_iTableObject);
+                if (!pTable) {
+                    LeaveOut(u"table type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) +
+                             u": its columns are not in the catalog");
+                    continue;
+                }
+                std::map<long long, WideString> oColumnDefaults;
+                for (std::size_t i = 0; i < oDefaults.Count(); ++i)
+                    if (oDefaults.Int(i, u"parent_object_id") == pTable->m_iId)
+                        oColumnDefaults[oDefaults.Int(i, u"parent_column_id")] = oDefaults.Text(i, u"definition");
+                const auto itChecks = oSorted.find(pTable->m_iId);
+                Batch(wsType + u" AS TABLE(\r\n" +
+                      TableItems(*pTable, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, oColumnDefaults) +
+                      u"\r\n)");
+            } else {
+                Batch(wsType + u" FROM " + TypeText(t.m_iSystemTypeId, t.m_iMaxLength, t.m_iPrecision, t.m_iScale, 0, false) +
+                      (t.m_bNullable ? u" NULL" : u" NOT NULL"));
+            }
         }
+    }
+
+    // The assemblies that CLR types and modules are made from, with their binary image.
+    void ScriptAssemblies() {
+        const TRows oRows(m_oCatalog, u"assemblies");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            const WideString wsName = QuoteSQLName(oRows.Text(i, u"name"));
+            const WideString wsContent = TrimWide(oRows.Text(i, u"content"));
+            if (!IsHexText(wsContent)) {
+                LeaveOut(u"assembly " + wsName + u": its image could not be read");
+                continue;
+            }
+            const WideString wsOwner = oRows.Text(i, u"owner_name");
+            WideString wsPermission = UpperCase(TrimWide(oRows.Text(i, u"permission_set_desc")));
+            if (wsPermission == u"SAFE_ACCESS") wsPermission = u"SAFE";
+            if (wsPermission == u"UNSAFE_ACCESS") wsPermission = u"UNSAFE";
+            Batch(u"CREATE ASSEMBLY " + wsName + (wsOwner.empty() ? WideString() : u"\r\nAUTHORIZATION " + QuoteSQLName(wsOwner)) +
+                  u"\r\nFROM " + wsContent + (wsPermission.empty() ? WideString() : u"\r\nWITH PERMISSION_SET = " + wsPermission));
+        }
+    }
+
+    // Sequences: their type, start, increment, bounds, cycling and cache.
+    void ScriptSequences() {
+        const TRows oRows(m_oCatalog, u"sequences");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            const TObject* p = Find(oRows.Int(i, u"object_id"));
+            if (!p) continue;
+            // The values are written bare: each must be a number.
+            bool bNumbers = true;
+            for (const char16_t* wsColumn : {u"start_value", u"increment", u"minimum_value", u"maximum_value", u"cache_size"})
+                if (!oRows.IsNull(i, wsColumn) && !IsNumberText(TrimWide(oRows.Text(i, wsColumn)))) bNumbers = false;
+            if (!bNumbers) {
+                LeaveOut(u"sequence " + Qualified(*p) + u": its values are not numbers");
+                continue;
+            }
+            WideString ws = u"CREATE SEQUENCE " + Qualified(*p) + u" \r\n AS " +
+                            TypeText(oRows.Int(i, u"user_type_id"), 0, oRows.Int(i, u"precision"), 0, 0, false) +
+                            u"\r\n START WITH " + TrimWide(oRows.Text(i, u"start_value")) + u"\r\n INCREMENT BY " +
+                            TrimWide(oRows.Text(i, u"increment"));
+            if (!oRows.IsNull(i, u"minimum_value")) ws += u"\r\n MINVALUE " + TrimWide(oRows.Text(i, u"minimum_value"));
+            if (!oRows.IsNull(i, u"maximum_value")) ws += u"\r\n MAXVALUE " + TrimWide(oRows.Text(i, u"maximum_value"));
+            if (oRows.Bool(i, u"is_cycling")) ws += u"\r\n CYCLE ";
+            if (!oRows.Bool(i, u"is_cached"))
+                ws += u"\r\n NO CACHE ";
+            else
+                ws += u"\r\n CACHE " + (oRows.IsNull(i, u"cache_size") ? WideString() : TrimWide(oRows.Text(i, u"cache_size")));
+            Batch(ws);
+        }
+    }
+
+    void ScriptSynonyms() {
+        const TRows oRows(m_oCatalog, u"synonyms");
+        for (std::size_t i = 0; i < oRows.Count(); ++i)
+            if (const TObject* p = Find(oRows.Int(i, u"object_id")))
+                Batch(u"CREATE SYNONYM " + Qualified(*p) + u" FOR " + oRows.Text(i, u"base_object_name"));
     }
 
     void Binding(long long p_iBound, bool p_bRule, const WideString& p_wsObject, bool p_bFutureOnly) {
@@ -462,39 +686,55 @@ private:
                   (oRows.Bool(i, u"is_default") ? u" AS DEFAULT" : u""));
     }
 
-    WideString IndexColumns(const TObject& p_o, const TIndex& p_x, bool p_bIncluded) const {
+    // The key (or, p_bIncluded, the INCLUDE) columns of an index; p_bOrder writes ASC or DESC.
+    WideString IndexColumns(const TObject& p_o, const TIndex& p_x, bool p_bIncluded, bool p_bOrder = true) const {
         WideString ws;
         for (const TIndexColumn& c : p_x.m_aColumns) {
             if (c.m_bIncluded != p_bIncluded) continue;
             if (!ws.empty()) ws += p_bIncluded ? u", " : u",\r\n";
             if (!p_bIncluded) ws += u"\t";
             ws += ColumnName(&p_o, c.m_iColumn);
-            if (!p_bIncluded) ws += c.m_bDescending ? u" DESC" : u" ASC";
+            if (!p_bIncluded && p_bOrder) ws += c.m_bDescending ? u" DESC" : u" ASC";
         }
         return ws;
+    }
+    // Every column of a columnstore index, in the order the index holds them.
+    WideString ColumnstoreColumns(const TObject& p_o, const TIndex& p_x) const {
+        WideString ws;
+        for (const TIndexColumn& c : p_x.m_aColumns) ws += (ws.empty() ? u"\t" : u",\r\n\t") + ColumnName(&p_o, c.m_iColumn);
+        return ws;
+    }
+    static bool Compressed(const WideString& p_wsCompression) {
+        return !p_wsCompression.empty() && p_wsCompression != u"NONE" && p_wsCompression != u"COLUMNSTORE";
     }
 
     // "(\r\n\t[a] ASC,\r\n\t[b] DESC\r\n)" then the stored options and the filegroup:
     // WITH (PAD_INDEX = OFF, ...) ON [PRIMARY]. A key constraint is written without the
     // options only CREATE INDEX takes; IGNORE_DUP_KEY goes with unique indexes alone.
     WideString IndexBody(const TObject& p_o, const TIndex& p_x, bool p_bConstraint) const {
-        auto OnOff = [](bool p_b) { return p_b ? u"ON" : u"OFF"; };
         WideString ws = u"\r\n(\r\n" + IndexColumns(p_o, p_x, false) + u"\r\n)";
         if (!p_bConstraint) {
             const WideString wsIncluded = IndexColumns(p_o, p_x, true);
             if (!wsIncluded.empty()) ws += u"\r\nINCLUDE(" + wsIncluded + u")";
+            if (!p_x.m_wsFilter.empty()) ws += u"\r\nWHERE " + p_x.m_wsFilter + u"\r\n";
         }
-        ws += WideString(u"WITH (PAD_INDEX = ") + OnOff(p_x.m_bPadded) + u", STATISTICS_NORECOMPUTE = " +
-              OnOff(p_x.m_bNoRecompute);
+        return ws + IndexOptions(p_x, p_bConstraint, p_bConstraint || p_x.m_bUnique) + DataSpace(p_x);
+    }
+    WideString IndexOptions(const TIndex& p_x, bool p_bConstraint, bool p_bIgnoreDupKey) const {
+        auto OnOff = [](bool p_b) { return p_b ? u"ON" : u"OFF"; };
+        WideString ws = WideString(u"WITH (PAD_INDEX = ") + OnOff(p_x.m_bPadded) + u", STATISTICS_NORECOMPUTE = " +
+                        OnOff(p_x.m_bNoRecompute);
         if (!p_bConstraint) ws += u", SORT_IN_TEMPDB = OFF";
-        if (p_bConstraint || p_x.m_bUnique) ws += WideString(u", IGNORE_DUP_KEY = ") + OnOff(p_x.m_bIgnoreDupKey);
+        if (p_bIgnoreDupKey) ws += WideString(u", IGNORE_DUP_KEY = ") + OnOff(p_x.m_bIgnoreDupKey);
         if (!p_bConstraint) ws += u", DROP_EXISTING = OFF, ONLINE = OFF";
         ws += WideString(u", ALLOW_ROW_LOCKS = ") + OnOff(p_x.m_bAllowRowLocks) + u", ALLOW_PAGE_LOCKS = " +
               OnOff(p_x.m_bAllowPageLocks);
         if (p_x.m_iFillFactor > 0) ws += u", FILLFACTOR = " + IntToWide(p_x.m_iFillFactor);
-        ws += u")";
-        if (!p_x.m_wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(p_x.m_wsDataSpace);
-        return ws;
+        if (Compressed(p_x.m_wsCompression)) ws += u", DATA_COMPRESSION = " + p_x.m_wsCompression;
+        return ws + u")";
+    }
+    static WideString DataSpace(const TIndex& p_x) {
+        return p_x.m_wsDataSpace.empty() ? WideString() : u" ON " + QuoteSQLName(p_x.m_wsDataSpace);
     }
 
     // A character column's collation, written only where it is not the database's own.
@@ -505,68 +745,218 @@ private:
         return u" COLLATE " + p_c.m_wsCollation;
     }
 
+    // The checks of one table: a check the catalog keeps on one column, enabled and trusted
+    // (a check NOT FOR REPLICATION is never trusted, and is written all the same), is written
+    // on that column, so that it reads back as the column check it is; every other check
+    // follows the tables as ALTER TABLE ... ADD CHECK. A table type has no ALTER: all of its
+    // checks are items of its definition.
+    struct TChecks {
+        std::map<long long, std::vector<std::size_t>> m_oOnColumn, m_oOnTable;
+        std::vector<std::size_t> m_aAfter;
+    };
+    std::map<long long, TChecks> SortChecks(const TRows& p_oChecks) const {
+        std::map<long long, TChecks> oResult;
+        for (std::size_t i = 0; i < p_oChecks.Count(); ++i) {
+            const TObject* pTable = Find(p_oChecks.Int(i, u"parent_object_id"));
+            if (!pTable || !Find(p_oChecks.Int(i, u"object_id"))) continue;
+            const bool bTableType = pTable->m_wsType == u"TT";
+            const bool bInline = !p_oChecks.Bool(i, u"is_disabled") &&
+                                 (!p_oChecks.Bool(i, u"is_not_trusted") || p_oChecks.Bool(i, u"is_not_for_replication"));
+            const long long iColumn = p_oChecks.Int(i, u"parent_column_id");
+            TChecks& k = oResult[pTable->m_iId];
+            if ((bInline || bTableType) && iColumn != 0)
+                k.m_oOnColumn[iColumn].push_back(i);
+            else if (bTableType)
+                k.m_oOnTable[0].push_back(i);
+            else
+                k.m_aAfter.push_back(i);
+        }
+        return oResult;
+    }
+    // CHECK [NOT FOR REPLICATION] (definition), with its name where the author gave one.
+    WideString CheckClause(const TRows& p_oChecks, std::size_t p_iRow, bool p_bAlwaysNamed = false) const {
+        return TrimWide(ConstraintName(*Find(p_oChecks.Int(p_iRow, u"object_id")), p_oChecks, p_iRow, p_bAlwaysNamed) +
+                        u" CHECK " +
+                        (p_oChecks.Bool(p_iRow, u"is_not_for_replication") ? u"NOT FOR REPLICATION " : u"") +
+                        p_oChecks.Text(p_iRow, u"definition"));
+    }
+
+    // One column of a table or table type, with the checks written on it.
+    WideString ColumnDefinition(const TColumn& c, const std::vector<std::size_t>* p_pChecks, const TRows& p_oChecks,
+                                const WideString& p_wsDefault) const {
+        WideString ws = u"\t" + QuoteSQLName(c.m_wsName);
+        if (c.m_bComputed) {
+            ws += u"  AS " + c.m_wsComputed;
+            if (c.m_bPersisted) ws += c.m_bNullable ? u" PERSISTED" : u" PERSISTED NOT NULL";
+        } else if (c.m_bColumnSet) {
+            ws += u" " + TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, 0, false) +
+                  u" COLUMN_SET FOR ALL_SPARSE_COLUMNS NULL";
+        } else {
+            ws += u" " + TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, c.m_iXmlCollection, c.m_bXmlDocument);
+            if (c.m_bIdentity)
+                ws += u" IDENTITY(" + c.m_wsSeed + u"," + c.m_wsIncrement + u")" +
+                      (c.m_bIdentityNotForReplication ? u" NOT FOR REPLICATION" : u"");
+            if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
+            ws += CollateText(c);
+            if (c.m_bSparse) ws += u" SPARSE";
+            ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
+        }
+        if (!p_wsDefault.empty()) ws += u" DEFAULT " + p_wsDefault;
+        if (p_pChecks)
+            for (std::size_t iCheck : *p_pChecks) ws += u"\r\n\t\t" + CheckClause(p_oChecks, iCheck);
+        return ws;
+    }
+
+    // The items of CREATE TABLE or CREATE TYPE ... AS TABLE: columns, then the keys. A table
+    // type's keys and checks are unnamed and take no options or filegroup.
+    WideString TableItems(const TObject& o, const TChecks* p_pChecks, const TRows& p_oChecks,
+                          const std::map<long long, WideString>& p_oDefaults) const {
+        const bool bTableType = o.m_wsType == u"TT";
+        WideString ws;
+        for (const TColumn& c : o.m_aColumns) {
+            if (!ws.empty()) ws += u",\r\n";
+            const std::vector<std::size_t>* pChecks = nullptr;
+            if (p_pChecks)
+                if (const auto it = p_pChecks->m_oOnColumn.find(c.m_iId); it != p_pChecks->m_oOnColumn.end())
+                    pChecks = &it->second;
+            const auto itDefault = p_oDefaults.find(c.m_iId);
+            ws += ColumnDefinition(c, pChecks, p_oChecks, itDefault == p_oDefaults.end() ? WideString() : itDefault->second);
+        }
+        for (const TIndex& x : o.m_aIndexes) {
+            if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
+            ws += u",\r\n ";
+            if (!x.m_bSystemNamed && !bTableType) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
+            ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
+                  (x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ");
+            ws += bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true);
+        }
+        if (p_pChecks)
+            if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
+                for (std::size_t iCheck : it->second) ws += u",\r\n " + CheckClause(p_oChecks, iCheck);
+        return ws;
+    }
+
+    // The indexes of a table or an indexed view that are not key constraints, each in the
+    // form of its kind; a disabled one is disabled after it is made.
+    void ScriptIndexes(const TObject& o) {
+        for (const TIndex& x : o.m_aIndexes) {
+            if (x.m_iType == itHeap) continue;
+            if (x.m_bPrimaryKey || x.m_bUniqueConstraint) {
+                if (x.m_bDisabled) DisableIndex(o, x);
+                continue;
+            }
+            const WideString wsOn = u" ON " + Qualified(o);
+            const WideString wsName = QuoteSQLName(x.m_wsName);
+            switch (x.m_iType) {
+                case itClustered:
+                case itNonClustered:
+                    Batch(WideString(u"CREATE ") + (x.m_bUnique ? u"UNIQUE " : u"") +
+                          (x.m_iType == itClustered ? u"CLUSTERED" : u"NONCLUSTERED") + u" INDEX " + wsName + wsOn +
+                          IndexBody(o, x, false));
+                    break;
+                case itXml: ScriptXmlIndex(o, x); break;
+                case itSpatial: ScriptSpatialIndex(o, x); break;
+                case itClusteredColumnstore:
+                    Batch(u"CREATE CLUSTERED COLUMNSTORE INDEX " + wsName + wsOn + ColumnstoreOptions(x) + DataSpace(x));
+                    break;
+                case itNonClusteredColumnstore:
+                    Batch(u"CREATE NONCLUSTERED COLUMNSTORE INDEX " + wsName + wsOn + u"\r\n(\r\n" +
+                          ColumnstoreColumns(o, x) + u"\r\n)" +
+                          (x.m_wsFilter.empty() ? WideString() : u"\r\nWHERE " + x.m_wsFilter + u"\r\n") +
+                          ColumnstoreOptions(x) + DataSpace(x));
+                    break;
+                default:
+                    // A hash index belongs to a memory-optimized table, which is made with its
+                    // indexes in one statement this script does not write.
+                    LeaveOut((x.m_iType == itHash ? u"hash index " : u"index of type " + IntToWide(x.m_iType) + u" ") +
+                             wsName + u" on " + Qualified(o));
+                    continue;
+            }
+            if (x.m_bDisabled) DisableIndex(o, x);
+        }
+    }
+    void DisableIndex(const TObject& o, const TIndex& x) {
+        Batch(u"ALTER INDEX " + QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u" DISABLE");
+    }
+    WideString ColumnstoreOptions(const TIndex& x) const {
+        return x.m_wsCompression == u"COLUMNSTORE_ARCHIVE" ? WideString(u" WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE)")
+                                                           : WideString();
+    }
+    const TIndex* IndexById(const TObject& o, long long p_iId) const {
+        for (const TIndex& x : o.m_aIndexes)
+            if (x.m_iId == p_iId) return &x;
+        return nullptr;
+    }
+    // CREATE PRIMARY XML INDEX [p] ON [t] ([doc]), or a secondary one USING XML INDEX [p] FOR PATH.
+    void ScriptXmlIndex(const TObject& o, const TIndex& x) {
+        const TIndex* pPrimary = x.m_iUsingXmlIndex ? IndexById(o, x.m_iUsingXmlIndex) : nullptr;
+        WideString ws = WideString(pPrimary ? u"CREATE XML INDEX " : u"CREATE PRIMARY XML INDEX ") +
+                        QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u"\r\n(\r\n" + IndexColumns(o, x, false, false) +
+                        u"\r\n)";
+        if (pPrimary) {
+            ws += u"\r\nUSING XML INDEX " + QuoteSQLName(pPrimary->m_wsName);
+            if (!x.m_wsXmlSecondaryType.empty()) ws += u" FOR " + x.m_wsXmlSecondaryType;
+            ws += u" ";
+        }
+        Batch(ws + IndexOptions(x, false, false));
+    }
+    // CREATE SPATIAL INDEX [s] ON [t] ([shape]) USING GEOMETRY_GRID WITH (BOUNDING_BOX = ..., GRIDS = ...).
+    void ScriptSpatialIndex(const TObject& o, const TIndex& x) {
+        // The tessellation is written bare: numbers and the grid words alone.
+        bool bValid = x.m_wsCellsPerObject.empty() || IsNumberText(x.m_wsCellsPerObject);
+        for (const WideString& ws : x.m_aBoundingBox) bValid = bValid && (ws.empty() || IsNumberText(ws));
+        for (const WideString& ws : x.m_aGrids) bValid = bValid && (ws.empty() || ws == u"LOW" || ws == u"MEDIUM" || ws == u"HIGH");
+        for (char16_t c : x.m_wsTessellation) bValid = bValid && ((c >= u'A' && c <= u'Z') || c == u'_');
+        if (!bValid) {
+            LeaveOut(u"spatial index " + QuoteSQLName(x.m_wsName) + u" on " + Qualified(o) + u": its tessellation is not readable");
+            return;
+        }
+        WideString ws = u"CREATE SPATIAL INDEX " + QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u"\r\n(\r\n" +
+                        IndexColumns(o, x, false, false) + u"\r\n)";
+        if (!x.m_wsTessellation.empty()) ws += u"USING  " + UpperCase(x.m_wsTessellation) + u" ";
+        WideString wsWith;
+        if (!x.m_aBoundingBox[0].empty())
+            wsWith += u"BOUNDING_BOX =(" + x.m_aBoundingBox[0] + u", " + x.m_aBoundingBox[1] + u", " + x.m_aBoundingBox[2] +
+                      u", " + x.m_aBoundingBox[3] + u"), ";
+        if (!x.m_aGrids[0].empty())
+            wsWith += u"GRIDS =(LEVEL_1 = " + x.m_aGrids[0] + u",LEVEL_2 = " + x.m_aGrids[1] + u",LEVEL_3 = " + x.m_aGrids[2] +
+                      u",LEVEL_4 = " + x.m_aGrids[3] + u"), ";
+        if (!x.m_wsCellsPerObject.empty()) wsWith += u"\r\nCELLS_PER_OBJECT = " + x.m_wsCellsPerObject + u", ";
+        WideString wsOptions = IndexOptions(x, false, false);
+        wsOptions.insert(6, wsWith);  // after "WITH ("
+        Batch(ws + u"\r\n" + wsOptions + DataSpace(x));
+    }
+
+    // An object the script cannot hold: named in the script and in the progress messages.
+    void LeaveOut(const WideString& p_wsWhat) {
+        Progress(u"Not scripted: " + p_wsWhat);
+        m_wsScript += u"-- Not scripted: " + p_wsWhat + u"\r\n";
+    }
+
     void ScriptTables() {
         std::vector<const TObject*> aTables;
         for (const TObject& o : m_aObjects)
             if (o.m_wsType == u"U") aTables.push_back(&o);
         Progress(u"Scripting tables (" + IntToWide(static_cast<long long>(aTables.size())) + u")");
-        // A check the catalog keeps on one column, enabled and trusted, is written on that
-        // column, so that it reads back as the column check it is; every other check follows
-        // the tables as ALTER TABLE ... ADD CHECK.
         const TRows oChecks(m_oCatalog, u"check_constraints");
-        std::map<std::pair<long long, long long>, std::vector<std::size_t>> oColumnChecks;
-        std::vector<bool> aOnColumn(oChecks.Count(), false);
-        for (std::size_t i = 0; i < oChecks.Count(); ++i) {
-            if (oChecks.Int(i, u"parent_column_id") == 0 || oChecks.Bool(i, u"is_disabled") ||
-                oChecks.Bool(i, u"is_not_trusted") || !Find(oChecks.Int(i, u"object_id")))
-                continue;
-            oColumnChecks[{oChecks.Int(i, u"parent_object_id"), oChecks.Int(i, u"parent_column_id")}].push_back(i);
-            aOnColumn[i] = true;
-        }
+        const std::map<long long, TChecks> oSorted = SortChecks(oChecks);
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
-            WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n";
-            bool bFirst = true;
-            for (const TColumn& c : o.m_aColumns) {
-                if (!bFirst) ws += u",\r\n";
-                bFirst = false;
-                ws += u"\t" + QuoteSQLName(c.m_wsName);
-                if (c.m_bComputed) {
-                    ws += u"  AS " + c.m_wsComputed;
-                    if (c.m_bPersisted) ws += c.m_bNullable ? u" PERSISTED" : u" PERSISTED NOT NULL";
-                    continue;
-                }
-                ws += u" " + TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, c.m_iXmlCollection, c.m_bXmlDocument);
-                if (c.m_bIdentity) ws += u" IDENTITY(" + c.m_wsSeed + u"," + c.m_wsIncrement + u")";
-                if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
-                ws += CollateText(c);
-                ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
-                const auto itChecks = oColumnChecks.find({o.m_iId, c.m_iId});
-                if (itChecks == oColumnChecks.end()) continue;
-                for (std::size_t iCheck : itChecks->second)
-                    ws += u"\r\n\t\t" + TrimWide(ConstraintName(*Find(oChecks.Int(iCheck, u"object_id")), oChecks, iCheck) +
-                                                  u" CHECK " + oChecks.Text(iCheck, u"definition"));
-            }
-            WideString wsDataSpace;
+            const auto itChecks = oSorted.find(o.m_iId);
+            WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n" +
+                            TableItems(o, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, {}) + u"\r\n)";
+            // The heap, or the clustered index, holds the table's rows: its filegroup, and a
+            // heap's compression.
             for (const TIndex& x : o.m_aIndexes) {
-                if (x.m_iType <= 1) wsDataSpace = x.m_wsDataSpace;
-                if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
-                ws += u",\r\n ";
-                if (!x.m_bSystemNamed) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
-                ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
-                      (x.m_iType == 1 ? u"CLUSTERED " : u"NONCLUSTERED ") + IndexBody(o, x, true);
+                if (x.m_iId > 1) continue;
+                ws += DataSpace(x);
+                if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
+                if (x.m_iType == itHeap && Compressed(x.m_wsCompression))
+                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + x.m_wsCompression + u"\r\n)";
             }
-            ws += u"\r\n)";
-            if (!wsDataSpace.empty()) ws += u" ON " + QuoteSQLName(wsDataSpace);
-            if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
             Batch(ws);
-            for (const TIndex& x : o.m_aIndexes) {
-                if (x.m_iType == 0 || x.m_bPrimaryKey || x.m_bUniqueConstraint) continue;
-                Batch(WideString(u"CREATE ") + (x.m_bUnique ? u"UNIQUE " : u"") +
-                      (x.m_iType == 1 ? u"CLUSTERED" : u"NONCLUSTERED") + u" INDEX " + QuoteSQLName(x.m_wsName) + u" ON " +
-                      Qualified(o) + IndexBody(o, x, false));
-            }
+            ScriptIndexes(o);
             if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
                                              IntToWide(static_cast<long long>(aTables.size())) + u" tables");
         }
@@ -574,20 +964,23 @@ private:
         for (std::size_t i = 0; i < oDefaults.Count(); ++i) {
             const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
             const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable) continue;
+            if (!pConstraint || !pTable || pTable->m_wsType != u"U") continue;
             Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD " + ConstraintName(*pConstraint, oDefaults, i) +
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
-        for (std::size_t i = 0; i < oChecks.Count(); ++i) {
-            const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
-            const TObject* pTable = Find(oChecks.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable || aOnColumn[i]) continue;
-            const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted");
-            Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
-                  ConstraintName(*pConstraint, oChecks, i) + u" CHECK " + oChecks.Text(i, u"definition"));
-            if (oChecks.Bool(i, u"is_disabled"))
-                Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName));
+        for (const auto& [iTable, k] : oSorted) {
+            const TObject* pTable = Find(iTable);
+            if (pTable->m_wsType != u"U") continue;
+            for (std::size_t i : k.m_aAfter) {
+                const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
+                const bool bDisabled = oChecks.Bool(i, u"is_disabled");
+                const bool bNoCheck = oChecks.Bool(i, u"is_not_trusted") && !oChecks.Bool(i, u"is_not_for_replication");
+                Batch(u"ALTER TABLE " + Qualified(*pTable) + (bNoCheck ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD  " +
+                      CheckClause(oChecks, i, bDisabled));
+                if (bDisabled)
+                    Batch(u"ALTER TABLE " + Qualified(*pTable) + u" NOCHECK CONSTRAINT " + QuoteSQLName(pConstraint->m_wsName));
+            }
         }
         // Rules and defaults bound to columns.
         for (const TObject* p : aTables)
@@ -607,9 +1000,12 @@ private:
     }
 
     // " CONSTRAINT [name]" for a constraint its author named; the names the server made up
-    // itself are left out, as the author left them out.
-    static WideString ConstraintName(const TObject& p_oConstraint, const TRows& p_oRows, std::size_t p_iRow) {
-        if (p_oRows.Bool(p_iRow, u"is_system_named")) return WideString();
+    // itself are left out, as the author left them out. A disabled constraint keeps its name
+    // all the same: the statement that disables it names it, so the name it is made with
+    // must be the one the server holds.
+    static WideString ConstraintName(const TObject& p_oConstraint, const TRows& p_oRows, std::size_t p_iRow,
+                                     bool p_bAlwaysNamed = false) {
+        if (!p_bAlwaysNamed && p_oRows.Bool(p_iRow, u"is_system_named")) return WideString();
         return u" CONSTRAINT " + QuoteSQLName(p_oConstraint.m_wsName);
     }
 
@@ -634,7 +1030,7 @@ private:
             }
             WideString ws = u"ALTER TABLE " + Qualified(*pTable) +
                             (oKeys.Bool(i, u"is_not_trusted") ? u"  WITH NOCHECK" : u"  WITH CHECK") + u" ADD " +
-                            ConstraintName(*pKey, oKeys, i) + u" FOREIGN KEY(" + wsColumns + u")\r\nREFERENCES " +
+                            ConstraintName(*pKey, oKeys, i, oKeys.Bool(i, u"is_disabled")) + u" FOREIGN KEY(" + wsColumns + u")\r\nREFERENCES " +
                             Qualified(*pReferenced) + u" (" + wsReferenced + u")";
             const long long iDelete = oKeys.Int(i, u"delete_referential_action");
             const long long iUpdate = oKeys.Int(i, u"update_referential_action");
@@ -648,6 +1044,10 @@ private:
     }
 
     void ScriptModule(const TObject& p_o) {
+        if (p_o.m_pExternal) {
+            ScriptExternalModule(p_o);
+            return;
+        }
         if (!p_o.m_pDefinition || !*p_o.m_pDefinition) {
             // An encrypted module: its text is not in the catalog.
             Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
@@ -656,6 +1056,66 @@ private:
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
         Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (p_o.m_bQuotedIdentifier ? u"ON" : u"OFF"));
         Batch(**p_o.m_pDefinition);
+        // An indexed view's indexes follow the view.
+        if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
+    }
+
+    WideString ParameterText(const TParameter& m) const {
+        return m.m_wsName + u" " + TypeText(m.m_iType, m.m_iMaxLength, m.m_iPrecision, m.m_iScale, 0, false) +
+               (m.m_bOutput ? u" OUTPUT" : u"");
+    }
+    // A CLR module, made from its assembly: the parameters and the result the catalog keeps,
+    // then EXTERNAL NAME [assembly].[class].[method].
+    void ScriptExternalModule(const TObject& p_o) {
+        const TExternal& e = *p_o.m_pExternal;
+        const WideString& t = p_o.m_wsType;
+        WideString wsParameters;
+        const TParameter* pResult = nullptr;
+        for (const TParameter& m : e.m_aParameters) {
+            if (m.m_iId == 0) {
+                pResult = &m;
+                continue;
+            }
+            if (!wsParameters.empty()) wsParameters += t == u"PC" ? u",\r\n\t" : u", ";
+            wsParameters += ParameterText(m);
+        }
+        const WideString wsExecuteAs = e.m_bExecuteAsOwner ? u" WITH EXECUTE AS OWNER" : u"";
+        const WideString wsExternal = u"EXTERNAL NAME " + QuoteSQLName(e.m_wsAssembly) + u"." + QuoteSQLName(e.m_wsClass) +
+                                      (t == u"AF" ? WideString() : u"." + QuoteSQLName(e.m_wsMethod));
+        WideString ws;
+        if (t == u"PC") {
+            ws = u"CREATE PROCEDURE " + Qualified(p_o) + (wsParameters.empty() ? u"" : u"\r\n\t" + wsParameters) +
+                 wsExecuteAs + u"\r\nAS\r\n" + wsExternal;
+        } else if (t == u"FS" || t == u"FT") {
+            WideString wsReturns;
+            if (t == u"FT") {
+                for (const TColumn& c : p_o.m_aColumns)
+                    wsReturns += (wsReturns.empty() ? u"" : u", ") + QuoteSQLName(c.m_wsName) + u" " +
+                                 TypeText(c.m_iType, c.m_iMaxLength, c.m_iPrecision, c.m_iScale, 0, false) +
+                                 (c.m_bNullable ? u" NULL" : u" NOT NULL");
+                wsReturns = u"TABLE (" + wsReturns + u")";
+            } else if (pResult) {
+                wsReturns = TypeText(pResult->m_iType, pResult->m_iMaxLength, pResult->m_iPrecision, pResult->m_iScale, 0, false);
+            }
+            ws = u"CREATE FUNCTION " + Qualified(p_o) + u"(" + wsParameters + u")\r\nRETURNS " + wsReturns + wsExecuteAs +
+                 u"\r\nAS \r\n" + wsExternal;
+        } else if (t == u"AF") {
+            ws = u"CREATE AGGREGATE " + Qualified(p_o) + u"\r\n(" + wsParameters + u")\r\nRETURNS " +
+                 (pResult ? TypeText(pResult->m_iType, pResult->m_iMaxLength, pResult->m_iPrecision, pResult->m_iScale, 0, false)
+                          : WideString()) +
+                 u"\r\n" + wsExternal;
+        } else if (t == u"TA") {
+            const TObject* pTable = p_o.m_iParent ? Find(p_o.m_iParent) : nullptr;
+            if (!pTable || e.m_aEvents.empty()) {
+                LeaveOut(u"CLR trigger " + Qualified(p_o) + u": its table or its statements are not in the catalog");
+                return;
+            }
+            WideString wsEvents;
+            for (const WideString& wsEvent : e.m_aEvents) wsEvents += (wsEvents.empty() ? u"" : u", ") + wsEvent;
+            ws = u"CREATE TRIGGER " + Qualified(p_o) + u" ON " + Qualified(*pTable) + wsExecuteAs +
+                 (p_o.m_bInsteadOf ? u" INSTEAD OF " : u" AFTER ") + wsEvents + u" AS \r\n" + wsExternal;
+        }
+        Batch(ws);
     }
 
     void ScriptModulesOfType(std::initializer_list<const char16_t*> p_aTypes, const WideString& p_wsWhat) {
@@ -671,43 +1131,72 @@ private:
                 }
     }
 
+    static bool IsFunction(const WideString& t) {
+        return t == u"FN" || t == u"IF" || t == u"TF" || t == u"FS" || t == u"FT" || t == u"AF";
+    }
     bool WantModule(const TObject& p_o) const {
         const WideString& t = p_o.m_wsType;
         if (t == u"V") return m_kKinds.m_bViews;
-        if (t == u"P") return m_kKinds.m_bProcs;
-        if (t == u"FN" || t == u"IF" || t == u"TF") return m_kKinds.m_bFunctions;
+        if (t == u"P" || t == u"PC") return m_kKinds.m_bProcs;
+        if (IsFunction(t)) return m_kKinds.m_bFunctions;
         return false;
+    }
+
+    // The functions that tables use, in their computed columns, checks and defaults: written
+    // before the tables (with the functions they use in turn), so that the script runs in its
+    // own order.
+    void ScriptFunctionsTablesUse() {
+        std::vector<const TObject*> aUsed;
+        for (const TObject& o : m_aObjects) {
+            const TObject* pTable = o.m_wsType == u"U" ? &o : (o.m_wsType == u"C" || o.m_wsType == u"D") && o.m_iParent
+                                                                ? Find(o.m_iParent) : nullptr;
+            if (!pTable || pTable->m_wsType != u"U") continue;
+            for (long long iUsed : o.m_aDependsOn)
+                if (const TObject* pUsed = Find(iUsed); pUsed && IsFunction(pUsed->m_wsType) && WantModule(*pUsed))
+                    aUsed.push_back(pUsed);
+        }
+        if (aUsed.empty()) return;
+        Progress(u"Scripting the functions tables use (" + IntToWide(static_cast<long long>(aUsed.size())) + u")");
+        ScriptInDependencyOrder(aUsed, [](const TObject& o) { return IsFunction(o.m_wsType); });
     }
 
     // Views, functions and procedures, each after the modules it refers to.
     void ScriptModules() {
         std::vector<const TObject*> aModules;
         for (const TObject& o : m_aObjects)
-            if (WantModule(o)) aModules.push_back(&o);
+            if (WantModule(o) && !m_oScripted.count(o.m_iId)) aModules.push_back(&o);
         if (aModules.empty()) return;
         Progress(u"Scripting views, functions and procedures (" + IntToWide(static_cast<long long>(aModules.size())) + u")");
-        std::unordered_map<long long, int> oState;  // 1: being visited, 2: done
+        ScriptInDependencyOrder(aModules, [](const TObject&) { return true; });
+    }
+
+    // Writes each module after the modules it refers to that p_fnFollow accepts; a module is
+    // written once, however often it is reached.
+    template <class TFollow>
+    void ScriptInDependencyOrder(const std::vector<const TObject*>& p_aModules, TFollow&& p_fnFollow) {
+        std::unordered_set<long long> oVisiting;
         std::size_t iDone = 0;
         std::vector<std::pair<const TObject*, std::size_t>> aStack;
-        for (const TObject* pStart : aModules) {
-            if (oState[pStart->m_iId]) continue;
+        for (const TObject* pStart : p_aModules) {
+            if (m_oScripted.count(pStart->m_iId) || oVisiting.count(pStart->m_iId)) continue;
             aStack.emplace_back(pStart, 0);
-            oState[pStart->m_iId] = 1;
+            oVisiting.insert(pStart->m_iId);
             while (!aStack.empty()) {
                 auto& [p, iNext] = aStack.back();
                 if (iNext < p->m_aDependsOn.size()) {
                     const TObject* pDep = Find(p->m_aDependsOn[iNext++]);
-                    if (pDep && pDep != p && WantModule(*pDep) && !oState[pDep->m_iId]) {
-                        oState[pDep->m_iId] = 1;
+                    if (pDep && pDep != p && WantModule(*pDep) && p_fnFollow(*pDep) && !m_oScripted.count(pDep->m_iId) &&
+                        !oVisiting.count(pDep->m_iId)) {
+                        oVisiting.insert(pDep->m_iId);
                         aStack.emplace_back(pDep, 0);
                     }
                     continue;
                 }
-                oState[p->m_iId] = 2;
+                m_oScripted.insert(p->m_iId);
                 ScriptModule(*p);
                 aStack.pop_back();
                 if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
-                                                 IntToWide(static_cast<long long>(aModules.size())) + u" modules");
+                                                 IntToWide(static_cast<long long>(p_aModules.size())) + u" modules");
             }
         }
     }
@@ -730,11 +1219,24 @@ private:
         }
     }
 
+    // A property's value as a constant of its own type: a number bare, a varchar without the N;
+    // what has no constant form of its own here (a date, a GUID, a binary value) as its text.
+    static WideString PropertyValue(const TRows& p_oRows, std::size_t p_iRow) {
+        if (p_oRows.IsNull(p_iRow, u"value")) return u"NULL";
+        const WideString wsValue = p_oRows.Text(p_iRow, u"value");
+        const WideString wsType = LowerCase(TrimWide(p_oRows.Text(p_iRow, u"value_type")));
+        static const char16_t* const c_aNumbers[] = {u"int", u"bigint", u"smallint", u"tinyint", u"bit", u"decimal",
+                                                     u"numeric", u"float", u"real", u"money", u"smallmoney"};
+        for (const char16_t* wsNumber : c_aNumbers)
+            if (wsType == wsNumber && IsNumberText(TrimWide(wsValue))) return TrimWide(wsValue);
+        if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
+        return QuoteSQLLiteral(wsValue);
+    }
     void ScriptExtendedProperties() {
         const TRows oRows(m_oCatalog, u"extended_properties");
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
             WideString ws = u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
-                            u", @value=" + QuoteSQLLiteral(oRows.Text(i, u"value"));
+                            u", @value=" + PropertyValue(oRows, i);
             if (oRows.Int(i, u"class") == 1) {
                 const TObject* p = Find(oRows.Int(i, u"major_id"));
                 if (!p) continue;
@@ -781,6 +1283,7 @@ private:
     WideString m_wsDatabaseCollation;
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
+    std::unordered_set<long long> m_oScripted;  // modules already written
 };
 
 }  // namespace

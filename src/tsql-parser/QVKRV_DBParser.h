@@ -88,6 +88,11 @@ public:
     // A CREATE statement whose word CREATE has been read. p_bExpectBlockEnd: it stands inside
     // BEGIN ... END; p_bEmbeddedString: inside a quoted string of an EXEC.
     void ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString);
+    // CREATE SEQUENCE, SYNONYM, AGGREGATE, SPATIAL INDEX and COLUMNSTORE INDEX: kinds the model
+    // does not hold. The words after CREATE are read when the statement is one of them; it is
+    // then passed over to its batch's end, recorded as unsupported and named in a warning, and
+    // the result is true.
+    bool SkipCreateNotHeld(const WideString& p_wsKindWord);
     void IgnoreParseComments();
     bool IgnoreParseComment();
     // Skips the rest of the statement to the next GO and records it as an unknown object.
@@ -412,6 +417,12 @@ public:
     // After ALTER: ALTER PROCEDURE replaces a procedure the script created, ALTER TABLE
     // changes a table the script created; anything else is reported.
     void ParseAlter();
+    // ALTER INDEX name ON table ...: an index's state, which the model does not hold.
+    void SkipAlterIndex();
+    // WITH (option = value, ...) after a table's filegroups.
+    void ParseTableWithOptions(const WideString& p_wsTableName);
+    // A warning that p_wsWhat, read in the statement, is not compared.
+    void WarnNotCompared(const WideString& p_wsWhat);
     // One item of ALTER TABLE ... ADD; true when the list has ended.
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
                                 const WideString& p_wsTableName);

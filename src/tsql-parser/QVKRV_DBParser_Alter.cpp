@@ -58,8 +58,31 @@ void TDBSQLParser::ParseAlter()
         ParseAlterTable();
         return;
     }
+    if (SameText(wsWord, u"INDEX"sv)) {
+        SkipWideToken();
+        SkipAlterIndex();
+        return;
+    }
     SkipWideToken();
     LogParseErrorWideFmt(u"\"ALTER TABLE/PROCEDURE\" EXPECTED, \"ALTER %s\" FOUND INSTEAD", wsWord);
+}
+
+// ALTER INDEX [ix] ON [dbo].[t] DISABLE (or REBUILD, REORGANIZE, SET ...): the model holds an
+// index as it was made, not its later state, so the statement is passed over with a warning.
+void TDBSQLParser::SkipAlterIndex()
+{
+    TQVSQLObjectName oIndex;
+    ParseObjectName(&oIndex);
+    WideString wsName = oIndex.ObjectNameAsWideString();
+    if (SameText(PeekToken(), u"ON"sv)) {
+        SkipWideToken();
+        TQVSQLObjectName oTable;
+        ParseObjectName(&oTable);
+        wsName += u" ON " + oTable.AsFullObjectNameWide();
+    }
+    const WideString wsAction = UpperCase(PeekWideToken());
+    IgnoreParseSQLCommand();
+    WarnNotCompared(u"ALTER INDEX \"" + wsName + u"\" " + wsAction);
 }
 
 void TDBSQLParser::ParseAlterTable()

@@ -368,6 +368,19 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         pField->SetFileStream(bFileStream);
         if (TakesCollation(pField->FieldType()))
             pField->SetCollateTypeAsWideString(ParseCollateClause());
+        // [c] int SPARSE NULL, [cs] xml COLUMN_SET FOR ALL_SPARSE_COLUMNS: the column is held,
+        // its sparse storage is not.
+        if (SameText(PeekToken(), u"SPARSE"sv)) {
+            SkipWideToken();
+            WarnNotCompared(u"SPARSE OF COLUMN \"" + wsName + u"\"");
+        } else if (SameText(PeekToken(), u"COLUMN_SET"sv)) {
+            SkipWideToken();
+            if (SameText(PeekToken(), u"FOR"sv))
+                SkipWideToken();
+            if (SameText(PeekToken(), u"ALL_SPARSE_COLUMNS"sv))
+                SkipWideToken();
+            WarnNotCompared(u"COLUMN_SET FOR ALL_SPARSE_COLUMNS OF COLUMN \"" + wsName + u"\"");
+        }
         // The two-token peek only where the first word can start the pair.
         if (SameText(PeekToken(), u"PRIMARY"sv) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
             SkipWideToken();
@@ -843,6 +856,8 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             wsValue = ParseWideConstant(true);
         }
         p_oConstraint->SetWithOption(kOption, wsValue);
+        if (SameText(wsWord, u"DATA_COMPRESSION"sv))
+            WarnNotCompared(u"DATA_COMPRESSION = " + wsValue + u" OF \"" + p_oConstraint->NameAsWideString() + u"\"");
         if (wsValue.empty() && kOption == dbwoFillFactor)
             LogParseErrorWideFmt(u"WITH FILLFACTOR \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                  PeekWideToken());

@@ -181,6 +181,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
 }
 
 void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
+    ParseOptionalAuthorization();
     const WideString wsFrom = PeekWideToken();
     if (!SameText(wsFrom, u"FROM"sv)) {
         LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);

@@ -287,8 +287,68 @@ void TDBSQLParser::ParseSQLCommand() {
 
 // ---- CREATE dispatch ----------------------------------------------------------------------
 
+// The caption under which a statement of a kind the model does not hold is listed, and the
+// words of its kind as a warning names them.
+struct TNotHeldKind {
+    const char16_t* m_wsCaption;
+    const char16_t* m_wsStatement;
+    bool m_bIndex;  // its name is followed by ON and the table's name
+};
+
+bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
+    static const TNotHeldKind c_kSequence{u"Sequence: ", u"CREATE SEQUENCE", false};
+    static const TNotHeldKind c_kSynonym{u"Synonym: ", u"CREATE SYNONYM", false};
+    static const TNotHeldKind c_kAggregate{u"CLR Aggregate: ", u"CREATE AGGREGATE", false};
+    static const TNotHeldKind c_kSpatial{u"Spatial Index: ", u"CREATE SPATIAL INDEX", true};
+    static const TNotHeldKind c_kColumnstore{u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true};
+    const TNotHeldKind* pKind = nullptr;
+    if (SameText(p_wsKindWord, u"SEQUENCE"sv)) {
+        pKind = &c_kSequence;
+    } else if (SameText(p_wsKindWord, u"SYNONYM"sv)) {
+        pKind = &c_kSynonym;
+    } else if (SameText(p_wsKindWord, u"AGGREGATE"sv)) {
+        pKind = &c_kAggregate;
+    } else if (SameText(p_wsKindWord, u"SPATIAL"sv) && SameText(PeekToken(), u"INDEX"sv)) {
+        SkipWideToken();
+        pKind = &c_kSpatial;
+    } else if (SameText(p_wsKindWord, u"COLUMNSTORE"sv) && SameText(PeekToken(), u"INDEX"sv)) {
+        SkipWideToken();
+        pKind = &c_kColumnstore;
+    } else if ((SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
+               SameText(PeekToken(), u"COLUMNSTORE"sv)) {
+        SkipWideToken();
+        if (SameText(PeekToken(), u"INDEX"sv))
+            SkipWideToken();
+        pKind = &c_kColumnstore;
+    }
+    if (pKind == nullptr)
+        return false;
+    TQVSQLObjectName oName;
+    ParseObjectName(&oName);
+    WideString wsName = oName.AsFullObjectNameWide();
+    if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
+        SkipWideToken();
+        TQVSQLObjectName oTable;
+        ParseObjectName(&oTable);
+        wsName = oName.ObjectNameAsWideString() + u" ON " + oTable.AsFullObjectNameWide();
+    }
+    IgnoreParseSQLCommand();
+    WarnNotCompared(WideString(pKind->m_wsStatement) + u" \"" + wsName + u"\"");
+    auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
+    oUnsupported->SetNameAsWideString(pKind->m_wsCaption + wsName);
+    oUnsupported->SetVerbatimTextAsWideString(Text().ToWideString());
+    m_oDBStructure->AddUnsupported(std::move(oUnsupported));
+    return true;
+}
+
+void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
+    LogParseWarningWide(p_wsWhat + u" IS NOT COMPARED - SKIPPED");
+}
+
 void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     const WideString wsKindWord = GetWideToken();
+    if (SkipCreateNotHeld(wsKindWord))
+        return;
     TCreateKind kKind = LookUpCreateKind(wsKindWord);
     bool bClustered = false;
     bool bUnique = false;

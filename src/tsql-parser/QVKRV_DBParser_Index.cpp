@@ -2,6 +2,7 @@
 // the statement's text travels with the CREATE operation of that table or view. Also the
 // WITH option list of a view.
 #include "QVKRV_DBParser.h"
+#include "QVKRV_DBParser_Keywords.h"
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
@@ -111,6 +112,29 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                 } else if (SameText(wsNext, u"ON"sv)) {
                     SkipWideToken();
                     ParseWideBracketsText();  // the filegroup is not compared
+                } else if (SameText(wsNext, u"WHERE"sv)) {
+                    // WHERE ([Code] IS NOT NULL): a filtered index. The model holds no
+                    // filter; it is read to its end, so that the options after it are read.
+                    SkipWideToken();
+                    WideString wsFilter;
+                    int iDepth = 0;
+                    for (;;) {
+                        const WideString wsPart = PeekWideToken();
+                        if (wsPart.empty() || IsBatchSeparator(wsPart) || wsPart == u";"sv ||
+                            (iDepth == 0 && (SameText(wsPart, u"WITH"sv) || SameText(wsPart, u"ON"sv) ||
+                                             IsStatementKeyword(wsPart))))
+                            break;
+                        if (wsPart == u"("sv)
+                            ++iDepth;
+                        else if (wsPart == u")"sv)
+                            --iDepth;
+                        if (!wsFilter.empty())
+                            wsFilter += WhiteSpaceTextAsWideString();  // the filter as written
+                        wsFilter += wsPart;
+                        SkipWideToken();
+                    }
+                    WarnNotCompared(u"THE FILTER WHERE " + wsFilter + u" OF INDEX \"" +
+                                    p_oObjectName->ObjectNameAsWideString() + u"\"");
                 } else {
                     break;
                 }

@@ -151,6 +151,9 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
         oTable->SetFileStreamDevice(wsFileStreamDevice);
     }
 
+    if (SameText(PeekToken(), u"WITH"sv))
+        ParseTableWithOptions(oTable->Name()->AsFullObjectNameWide());
+
     // A table followed by a statement in the same batch is complete; the driver goes on with
     // that statement, so nothing after the table is ignored and no message is due.
     if (!EndOfFile()) {
@@ -170,6 +173,37 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     TQVSQLTable* pTable = DBStructure()->AddTable(std::move(oTable));
     if (p_oOperation != nullptr)
         p_oOperation->SetScriptedObjectRef(pTable);
+}
+
+// WITH (DATA_COMPRESSION = PAGE, ...) of a table: options the model does not hold, each named
+// in a warning.
+void TDBSQLParser::ParseTableWithOptions(const WideString& p_wsTableName)
+{
+    SkipWideToken();  // WITH
+    if (PeekToken() != u"("sv)
+        return;
+    SkipWideToken();
+    int iDepth = 1;
+    WideString wsOption;
+    while (!EndOfFile() && iDepth > 0) {
+        const WideString wsToken = PeekWideToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            break;
+        SkipWideToken();
+        if (wsToken == u"("sv) {
+            ++iDepth;
+        } else if (wsToken == u")"sv) {
+            --iDepth;
+        } else if (iDepth == 1 && wsToken == u","sv) {
+            WarnNotCompared(TrimWide(wsOption) + u" OF TABLE \"" + p_wsTableName + u"\"");
+            wsOption.clear();
+            continue;
+        }
+        if (iDepth > 0)
+            wsOption += u" " + wsToken;
+    }
+    if (!TrimWide(wsOption).empty())
+        WarnNotCompared(TrimWide(wsOption) + u" OF TABLE \"" + p_wsTableName + u"\"");
 }
 
 }  // namespace qv

@@ -450,6 +450,14 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
     }
     if (SameText(wsNext, u"TABLE"sv)) {
         SkipWideToken();
+        if (PeekToken() == u"("sv) {
+            // RETURNS TABLE ([a] int NULL, ...) EXTERNAL NAME ...: a CLR table function's
+            // result, a table without a variable.
+            auto oResult = std::make_unique<TQVSQLTableType>();
+            oResult->Table()->SetName(std::make_unique<TQVSQLObjectName>());
+            ParseTableItems(oResult->Table());
+            return oResult;
+        }
         auto oResult = std::make_unique<TQVSQLType>();
         oResult->SetFieldTypeWideString(WideString(), u"TABLE");
         oResult->SetFieldType(dbftInlineTable);
@@ -525,6 +533,11 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         SkipWideToken();
 
     wsNext = PeekWideToken();
+    if (SameText(wsNext, u"EXTERNAL"sv)) {
+        // A CLR function: EXTERNAL NAME [assembly].[class].[method] is its body.
+        p_oFunction->SetTokenTextAsWideString(ReadBodyTokenText());
+        return;
+    }
     if (bInline) {
         if (!SameText(wsNext, u"RETURN"sv)) {
             LogParseErrorWideFmt(

@@ -91,6 +91,7 @@ TEST(CreateOtherTest, CheckedOnlyKinds) {
          "CREATE USER ... FOR LOGIN ... l WITH DEFAULT_SCHEMA \"=\" EXPECTED BUT \"dbo\" FOUND INSTEAD."},
         {"CREATE USER u FOR l", "CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"l\" FOUND INSTEAD."},
         {"CREATE ASSEMBLY a FROM 'x.dll'", ""},
+        {"CREATE ASSEMBLY a AUTHORIZATION [dbo] FROM 0x4D5A9000 WITH PERMISSION_SET = SAFE", ""},
         {"CREATE QUEUE q WITH STATUS = MAYBE",
          "CREATE QUEUE ... WITH ... STATUS = \"ON\"/\"OFF\" expected, but \"MAYBE\" found instead."},
         {"CREATE QUEUE q WITH STATUS = ON, ACTIVATION (STATUS = OFF, PROCEDURE_NAME = dbo.p, MAX_QUEUE_READERS = 1, "

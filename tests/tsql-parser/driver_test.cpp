@@ -172,6 +172,70 @@ TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
     EXPECT_EQ(m_oStructure->OperationCount(), 0);
 }
 
+// Statements of kinds the model does not hold (or clauses of it that it does not hold) are
+// read to their end without an error, named in one warning each, and never take the next
+// statement with them: once, CREATE SEQUENCE was a parse error and CREATE CLUSTERED
+// COLUMNSTORE INDEX took COLUMNSTORE for the index's name.
+TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
+    const struct {
+        const char* m_sStatement;
+        const char* m_sWarning;
+        const char* m_sUnsupported;  // the unsupported object recorded, or empty
+    } c_aCases[] = {
+        {"CREATE SEQUENCE dbo.S AS bigint START WITH 1 INCREMENT BY 1", "CREATE SEQUENCE \"dbo.S\"", "Sequence: dbo.S"},
+        {"CREATE SYNONYM [dbo].[Cl] FOR [dbo].[T]", "CREATE SYNONYM \"dbo.Cl\"", "Synonym: dbo.Cl"},
+        {"CREATE AGGREGATE dbo.Concat (@v nvarchar(4000)) RETURNS nvarchar(4000) EXTERNAL NAME a.[C]",
+         "CREATE AGGREGATE \"dbo.Concat\"", "CLR Aggregate: dbo.Concat"},
+        {"CREATE SPATIAL INDEX [SX] ON [dbo].[T] ([g]) USING GEOMETRY_AUTO_GRID WITH (BOUNDING_BOX = (0, 0, 1, 1))",
+         "CREATE SPATIAL INDEX \"SX ON dbo.T\"", "Spatial Index: SX ON dbo.T"},
+        {"CREATE CLUSTERED COLUMNSTORE INDEX [CCI] ON [dbo].[T]", "CREATE COLUMNSTORE INDEX \"CCI ON dbo.T\"",
+         "Columnstore Index: CCI ON dbo.T"},
+        {"CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI ON dbo.T (a, b) WHERE (a > 0)",
+         "CREATE COLUMNSTORE INDEX \"NCCI ON dbo.T\"", "Columnstore Index: NCCI ON dbo.T"},
+        {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
+        {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
+         "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
+        {"CREATE INDEX IX ON dbo.T (a) WITH (DATA_COMPRESSION = PAGE)", "DATA_COMPRESSION = PAGE OF \"IX\"", ""},
+        {"CREATE TABLE dbo.H (a int NULL) ON [PRIMARY] WITH (DATA_COMPRESSION = ROW)",
+         "DATA_COMPRESSION = ROW OF TABLE \"dbo.H\"", ""},
+        {"CREATE TABLE dbo.S2 (a int SPARSE NULL, cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)", "SPARSE OF COLUMN \"a\"", ""},
+    };
+    for (const auto& c : c_aCases) {
+        Parse("CREATE TABLE dbo.T (a int NULL, b int NULL, g geometry NULL)\r\nGO\r\n" + std::string(c.m_sStatement) +
+              "\r\nGO\r\nCREATE VIEW dbo.After AS SELECT 1 AS x\r\nGO\r\n");
+        std::vector<std::string> aMessages = Messages();
+        ASSERT_FALSE(aMessages.empty()) << c.m_sStatement;
+        EXPECT_EQ(aMessages[0].substr(0, aMessages[0].rfind(" (line: ")),
+                  "Parse Warning: \"" + std::string(c.m_sWarning) + " IS NOT COMPARED - SKIPPED\"")
+            << c.m_sStatement;
+        for (const std::string& s : aMessages) EXPECT_EQ(s.find("Parse Error"), std::string::npos) << s;
+        std::string sUnsupported;
+        for (int i = 0; i < m_oStructure->GetUnsupportedCount(); ++i)
+            sUnsupported += WideToUtf8(m_oStructure->GetUnsupported(i)->NameAsWideString());
+        EXPECT_EQ(sUnsupported, c.m_sUnsupported) << c.m_sStatement;
+        EXPECT_EQ(WideToUtf8(m_oStructure->GetOperation(m_oStructure->OperationCount() - 1)->GetObjectName()->ObjectNameAsWideString()),
+                  "After")
+            << "the statement after it is read: " << c.m_sStatement;
+    }
+}
+
+// CLR modules are read as the routines and triggers they are, their EXTERNAL NAME standing
+// for the body; once, a CLR function was a parse error (BEGIN expected).
+TEST_F(DriverTest, ClrModulesAreReadAsTheirKind) {
+    Parse("CREATE TABLE dbo.T (a int NULL)\r\nGO\r\n"
+          "CREATE FUNCTION [dbo].[fs](@a [int], @b [float])\r\nRETURNS [float]\r\nAS \r\n"
+          "EXTERNAL NAME [Asm].[Geo.Functions].[F]\r\nGO\r\n"
+          "CREATE FUNCTION [dbo].[ft](@n [int])\r\nRETURNS TABLE ([x] [int] NULL, [y] [nvarchar](10) NOT NULL)\r\nAS \r\n"
+          "EXTERNAL NAME [Asm].[Geo.Functions].[T]\r\nGO\r\n"
+          "CREATE PROCEDURE [dbo].[p]\r\n\t@x [float],\r\n\t@n [int] OUTPUT\r\nAS\r\nEXTERNAL NAME [Asm].[Geo.Procs].[P]\r\nGO\r\n"
+          "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT, UPDATE AS \r\nEXTERNAL NAME [Asm].[Geo.Triggers].[Tr]\r\nGO\r\n");
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    std::vector<std::string> aNames;
+    for (int i = 0; i < m_oStructure->OperationCount(); ++i)
+        aNames.push_back(WideToUtf8(m_oStructure->GetOperation(i)->GetObjectName()->ObjectNameAsWideString()));
+    EXPECT_EQ(aNames, (std::vector<std::string>{"T", "fs", "ft", "p", "tr"}));
+}
+
 TEST_F(DriverTest, CreateSubKeywordErrors) {
     struct {
         std::string sScript;

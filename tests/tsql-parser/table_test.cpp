@@ -454,8 +454,10 @@ TEST(CreateTable, TableItemErrors)
         {"CREATE TABLE T (a int, CONSTRAINT X UNIQUE (a;))\nGO\n",
          "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \";\" FOUND", 1},
         {"CREATE TABLE T x (a int)\nGO\n", "CREATE ... <name> \"(\" expected, \"x\" encountered instead", -1},
+        {"CREATE TABLE T (a int) junk\nGO\n", "AFTER TABLE DEFINITION \"junk\" FOUND, IGNORED.", 1},
+        // The table options of later servers are read, and named as what is not compared.
         {"CREATE TABLE T (a int) WITH (DATA_COMPRESSION = PAGE)\nGO\n",
-         "AFTER TABLE DEFINITION \"WITH\" FOUND, IGNORED.", 1},
+         "DATA_COMPRESSION = PAGE OF TABLE \"dbo.T\" IS NOT COMPARED - SKIPPED", 1},
     };
     for (const auto& c : c_aCases) {
         ParsedScript oScript = ParseScript(c.m_sScript);

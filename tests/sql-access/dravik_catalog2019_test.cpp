@@ -1,0 +1,410 @@
+// Scripting a database whose catalog holds what a SQL Server 2019 database commonly holds
+// (data/catalog-2019.rows): the script says what the server holds, in the order it can run
+// in, reads back as the same database, and names what the reader passes over.
+#include <algorithm>
+#include <sstream>
+
+#include "QVDravikScripter.h"
+#include "QVScriptDatabaseChain.h"
+#include "QVWideStd.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// The names of the columns a catalog query selects: the alias after AS, else the column's
+// own name after the last ".".
+std::vector<std::string> SelectedColumns(const std::u16string& p_wsQuery) {
+    std::string sQuery = WideToUtf8(p_wsQuery);
+    std::size_t iStart = sQuery.find("SELECT ") + 7;
+    if (sQuery.compare(iStart, 9, "DISTINCT ") == 0) iStart += 9;
+    std::vector<std::string> aNames;
+    std::string sItem;
+    int iDepth = 0;
+    auto Take = [&] {
+        const std::size_t iAs = sItem.rfind(" AS ");
+        std::string sName = iAs != std::string::npos && iDepth == 0 ? sItem.substr(iAs + 4) : sItem;
+        if (const std::size_t iDot = sName.rfind('.'); iDot != std::string::npos) sName = sName.substr(iDot + 1);
+        sName.erase(0, sName.find_first_not_of(' '));
+        sName.erase(sName.find_last_not_of(' ') + 1);
+        aNames.push_back(sName);
+        sItem.clear();
+    };
+    for (std::size_t i = iStart; i < sQuery.size(); ++i) {
+        const char c = sQuery[i];
+        if (iDepth == 0 && sQuery.compare(i, 6, " FROM ") == 0) break;
+        if (c == '(') ++iDepth;
+        if (c == ')') --iDepth;
+        if (c == ',' && iDepth == 0)
+            Take();
+        else
+            sItem += c;
+    }
+    Take();
+    return aNames;
+}
+
+const TQVCatalogQuery* QueryNamed(const std::string& p_sName) {
+    for (const TQVCatalogQuery& q : DravikCatalogQueries())
+        if (WideToUtf8(q.m_wsName) == p_sName) return &q;
+    return nullptr;
+}
+
+// The rows file as a responder fixture: each block answers its query, with the columns the
+// query selects; a query without a block answers no rows. Each block's columns are checked
+// against its query.
+std::string CatalogFixture(const std::string& p_sRowsFile) {
+    std::istringstream in(ReadBytes(p_sRowsFile));
+    std::map<std::string, std::string> oBlocks;
+    std::string sCurrent;
+    for (std::string sLine; std::getline(in, sLine);) {
+        if (sLine.rfind("@catalog ", 0) == 0) {
+            sCurrent = sLine.substr(9);
+            const TQVCatalogQuery* pQuery = QueryNamed(sCurrent);
+            EXPECT_NE(pQuery, nullptr) << "no catalog query " << sCurrent;
+            if (!pQuery) continue;
+            oBlocks[sCurrent] = "@query " + WideToUtf8(pQuery->m_wsText) + "\n";
+        } else if (sLine.rfind("@columns ", 0) == 0 && oBlocks.count(sCurrent)) {
+            std::vector<std::string> aColumns;
+            std::istringstream oColumns(sLine.substr(9));
+            for (std::string s; std::getline(oColumns, s, '|');) aColumns.push_back(s);
+            EXPECT_EQ(aColumns, SelectedColumns(QueryNamed(sCurrent)->m_wsText)) << "the columns of " << sCurrent;
+            oBlocks[sCurrent] += sLine + "\n";
+        } else if (sLine.rfind("@row ", 0) == 0 && oBlocks.count(sCurrent)) {
+            oBlocks[sCurrent] += sLine + "\n";
+        }
+    }
+    std::string sFixture;
+    for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+        const auto it = oBlocks.find(WideToUtf8(q.m_wsName));
+        if (it != oBlocks.end()) {
+            sFixture += it->second;
+            continue;
+        }
+        sFixture += "@query " + WideToUtf8(q.m_wsText) + "\n@columns ";
+        const std::vector<std::string> aColumns = SelectedColumns(q.m_wsText);
+        for (std::size_t i = 0; i < aColumns.size(); ++i) sFixture += (i ? "|" : "") + aColumns[i];
+        sFixture += "\n";
+    }
+    return sFixture;
+}
+
+std::string RowsFile() { return std::string(QV_TEST_SOURCE_DIR) + "/data/catalog-2019.rows"; }
+
+// The same database written by hand, as its author would.
+const char* const c_sHandWritten = R"(CREATE ASSEMBLY GeoTypes AUTHORIZATION dbo
+FROM 0x4D5A90000300000004000000FFFF0000B8000000 WITH PERMISSION_SET = SAFE
+GO
+CREATE TYPE dbo.Point EXTERNAL NAME GeoTypes.[Geo.Point]
+GO
+CREATE TYPE dbo.Code FROM varchar(10) NOT NULL
+GO
+CREATE TYPE dbo.OrderLines AS TABLE (
+  LineNumber int NOT NULL,
+  Qty int NOT NULL DEFAULT ((1)) CHECK ([Qty]>(0)),
+  PRIMARY KEY CLUSTERED (LineNumber))
+GO
+CREATE SEQUENCE dbo.OrderNumbers AS bigint START WITH 1000 INCREMENT BY 1 MINVALUE 1 CACHE 50
+GO
+CREATE FUNCTION [dbo].[fnTax](@Amount money)
+RETURNS money
+WITH SCHEMABINDING
+AS
+BEGIN
+	RETURN @Amount * 0.2
+END
+GO
+CREATE TABLE dbo.Customer (
+  CustomerID int IDENTITY(1, 1) NOT FOR REPLICATION NOT NULL,
+  Name nvarchar(100) NOT NULL,
+  Location dbo.Point NULL,
+  Phone varchar(20) SPARSE NULL,
+  Fax varchar(20) SPARSE NULL,
+  Extra xml COLUMN_SET FOR ALL_SPARSE_COLUMNS NULL,
+  Shape geometry NULL,
+  Doc xml NULL,
+  CONSTRAINT PK_Customer PRIMARY KEY CLUSTERED (CustomerID) WITH (DATA_COMPRESSION = PAGE))
+GO
+CREATE UNIQUE INDEX UX_Customer_Phone ON dbo.Customer (Phone) WHERE ([Phone] IS NOT NULL)
+GO
+CREATE PRIMARY XML INDEX PXML_Customer_Doc ON dbo.Customer (Doc)
+GO
+CREATE XML INDEX IXML_Customer_Doc_Path ON dbo.Customer (Doc) USING XML INDEX PXML_Customer_Doc FOR PATH
+GO
+CREATE SPATIAL INDEX SIX_Customer_Shape ON dbo.Customer (Shape) USING GEOMETRY_GRID
+  WITH (BOUNDING_BOX = (0, 0, 500, 500))
+GO
+CREATE TABLE dbo.Orders (
+  OrderID int NOT NULL,
+  CustomerID int NOT NULL,
+  Amount money NOT NULL CONSTRAINT DF_Orders_Amount DEFAULT ((0)),
+  Tax AS ([dbo].[fnTax]([Amount])) PERSISTED CONSTRAINT CK_Orders_Tax CHECK ([Tax]>=(0)),
+  Qty int NOT NULL CONSTRAINT CK_Orders_Qty CHECK NOT FOR REPLICATION ([Qty]>(0)),
+  CONSTRAINT PK_Orders PRIMARY KEY CLUSTERED (OrderID))
+GO
+CREATE INDEX IX_Orders_Customer ON dbo.Orders (CustomerID)
+GO
+ALTER INDEX IX_Orders_Customer ON dbo.Orders DISABLE
+GO
+CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI_Orders ON dbo.Orders (CustomerID, Amount)
+GO
+ALTER TABLE dbo.Orders WITH NOCHECK ADD CONSTRAINT FK__Orders__Custome__5EBF139D FOREIGN KEY (CustomerID)
+  REFERENCES dbo.Customer (CustomerID)
+GO
+ALTER TABLE dbo.Orders NOCHECK CONSTRAINT FK__Orders__Custome__5EBF139D
+GO
+CREATE TABLE dbo.History (Id int NOT NULL, Note nvarchar(200) NULL) WITH (DATA_COMPRESSION = ROW)
+GO
+CREATE TABLE dbo.Facts (Day int NOT NULL, Amount money NOT NULL)
+GO
+CREATE CLUSTERED COLUMNSTORE INDEX CCI_Facts ON dbo.Facts
+GO
+CREATE VIEW [dbo].[vCustomerOrders]
+WITH SCHEMABINDING
+AS
+SELECT CustomerID, COUNT_BIG(*) AS N FROM dbo.Orders GROUP BY CustomerID
+GO
+CREATE UNIQUE CLUSTERED INDEX IX_vCustomerOrders ON dbo.vCustomerOrders (CustomerID)
+GO
+CREATE FUNCTION [dbo].[fnDistance](@a [dbo].[Point], @b [dbo].[Point])
+RETURNS [float]
+AS 
+EXTERNAL NAME [GeoTypes].[Geo.Functions].[Distance]
+GO
+CREATE PROCEDURE [dbo].[uspGeoNear]
+	@x [float],
+	@y [float],
+	@n [int] OUTPUT
+AS
+EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]
+GO
+CREATE SYNONYM dbo.Clients FOR dbo.Customer
+GO
+EXEC sys.sp_addextendedproperty @name = N'Version', @value = 3, @level0type = N'SCHEMA', @level0name = N'dbo',
+  @level1type = N'TABLE', @level1name = N'Customer'
+GO
+EXEC sys.sp_addextendedproperty @name = N'Owner', @value = 'sales', @level0type = N'SCHEMA', @level0name = N'dbo',
+  @level1type = N'TABLE', @level1name = N'Orders'
+GO
+EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'Orders per customer', @level0type = N'SCHEMA',
+  @level0name = N'dbo', @level1type = N'VIEW', @level1name = N'vCustomerOrders', @level2type = N'COLUMN',
+  @level2name = N'N'
+GO
+)";
+
+// The warnings of one side's section of the error file, without their line numbers.
+std::vector<std::string> SideWarnings(const std::string& p_sErrors, const std::string& p_sSide) {
+    const std::size_t iStart = p_sErrors.find(p_sSide + " Script");
+    std::size_t iEnd = p_sErrors.find(" Script", iStart + p_sSide.size() + 7);
+    if (iStart == std::string::npos) return {"(no section " + p_sSide + ")"};
+    std::istringstream in(p_sErrors.substr(iStart, iEnd == std::string::npos ? std::string::npos : iEnd - iStart));
+    std::vector<std::string> aWarnings;
+    for (std::string sLine; std::getline(in, sLine);) {
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        if (sLine.rfind("Parse Warning: ", 0) != 0) continue;
+        aWarnings.push_back(sLine.substr(0, sLine.rfind(" (line: ")));
+    }
+    return aWarnings;
+}
+
+using Catalog2019 = TScriptDatabaseChain;
+
+TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
+    m_oResponder.LoadFixtureText(CatalogFixture(RowsFile()));
+    const std::string sFile = m_oDir.file("sales2019.sql");
+    Script(sFile, false);
+    ExpectParts(sFile, {
+        // A CLR type by its assembly and class, after the assembly.
+        "CREATE ASSEMBLY [GeoTypes]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A90000300000004000000FFFF0000B8000000\r\n"
+        "WITH PERMISSION_SET = SAFE\r\nGO\r\n",
+        "CREATE TYPE [dbo].[Point]\r\nEXTERNAL NAME [GeoTypes].[Geo.Point]\r\nGO\r\n",
+        "CREATE TYPE [dbo].[OrderLines] AS TABLE(\r\n\t[LineNumber] [int] NOT NULL,\r\n"
+        "\t[Qty] [int] NOT NULL DEFAULT ((1))\r\n\t\tCHECK ([Qty]>(0)),\r\n PRIMARY KEY CLUSTERED \r\n(\r\n"
+        "\t[LineNumber] ASC\r\n)\r\n)\r\nGO\r\n",
+        "CREATE SEQUENCE [dbo].[OrderNumbers] \r\n AS [bigint]\r\n START WITH 1000\r\n INCREMENT BY 1\r\n MINVALUE 1\r\n"
+        " MAXVALUE 9223372036854775807\r\n CACHE 50\r\nGO\r\n",
+        // Identity and check NOT FOR REPLICATION, sparse columns and their column set, a check
+        // on a persisted computed column.
+        "\t[CustomerID] [int] IDENTITY(1,1) NOT FOR REPLICATION NOT NULL,\r\n",
+        "\t[Phone] [varchar](20) SPARSE NULL,\r\n",
+        "\t[Extra] [xml] COLUMN_SET FOR ALL_SPARSE_COLUMNS NULL,\r\n",
+        "\t[Location] [dbo].[Point] NULL,\r\n",
+        "\t[Tax]  AS ([dbo].[fnTax]([Amount])) PERSISTED\r\n\t\tCONSTRAINT [CK_Orders_Tax] CHECK ([Tax]>=(0)),\r\n",
+        "\t[Qty] [int] NOT NULL\r\n\t\tCONSTRAINT [CK_Orders_Qty] CHECK NOT FOR REPLICATION ([Qty]>(0)),\r\n",
+        // Compression of a key and of a heap.
+        "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = PAGE) ON [PRIMARY]\r\n) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]\r\nGO\r\n",
+        "\t[Note] [nvarchar](200) NULL\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\nDATA_COMPRESSION = ROW\r\n)\r\nGO\r\n",
+        // Each index in the form of its kind.
+        "CREATE UNIQUE NONCLUSTERED INDEX [UX_Customer_Phone] ON [dbo].[Customer]\r\n(\r\n\t[Phone] ASC\r\n)\r\n"
+        "WHERE ([Phone] IS NOT NULL)\r\nWITH (",
+        "CREATE PRIMARY XML INDEX [PXML_Customer_Doc] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)WITH (PAD_INDEX = OFF, ",
+        "CREATE XML INDEX [IXML_Customer_Doc_Path] ON [dbo].[Customer]\r\n(\r\n\t[Doc]\r\n)\r\n"
+        "USING XML INDEX [PXML_Customer_Doc] FOR PATH WITH (PAD_INDEX = OFF, ",
+        "CREATE SPATIAL INDEX [SIX_Customer_Shape] ON [dbo].[Customer]\r\n(\r\n\t[Shape]\r\n)USING  GEOMETRY_GRID \r\n"
+        "WITH (BOUNDING_BOX =(0, 0, 500, 500), GRIDS =(LEVEL_1 = MEDIUM,LEVEL_2 = MEDIUM,LEVEL_3 = MEDIUM,LEVEL_4 = MEDIUM), "
+        "\r\nCELLS_PER_OBJECT = 16, PAD_INDEX = OFF, ",
+        "CREATE NONCLUSTERED INDEX [IX_Orders_Customer] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID] ASC\r\n)WITH (",
+        "GO\r\nALTER INDEX [IX_Orders_Customer] ON [dbo].[Orders] DISABLE\r\nGO\r\n",
+        "CREATE NONCLUSTERED COLUMNSTORE INDEX [NCCI_Orders] ON [dbo].[Orders]\r\n(\r\n\t[CustomerID],\r\n\t[Amount]\r\n)"
+        " ON [PRIMARY]\r\nGO\r\n",
+        "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] ON [PRIMARY]\r\nGO\r\n",
+        "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders] ON [dbo].[vCustomerOrders]\r\n(\r\n\t[CustomerID] ASC\r\n)",
+        // The disabled key keeps the name the server gave it, which the statement disabling it names.
+        "ALTER TABLE [dbo].[Orders]  WITH NOCHECK ADD  CONSTRAINT [FK__Orders__Custome__5EBF139D] FOREIGN KEY([CustomerID])"
+        "\r\nREFERENCES [dbo].[Customer] ([CustomerID])\r\nGO\r\n"
+        "ALTER TABLE [dbo].[Orders] NOCHECK CONSTRAINT [FK__Orders__Custome__5EBF139D]\r\nGO\r\n",
+        // CLR modules from their assembly.
+        "CREATE FUNCTION [dbo].[fnDistance](@a [dbo].[Point], @b [dbo].[Point])\r\nRETURNS [float]\r\nAS \r\n"
+        "EXTERNAL NAME [GeoTypes].[Geo.Functions].[Distance]\r\nGO\r\n",
+        "CREATE PROCEDURE [dbo].[uspGeoNear]\r\n\t@x [float],\r\n\t@y [float],\r\n\t@n [int] OUTPUT\r\nAS\r\n"
+        "EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]\r\nGO\r\n",
+        "CREATE SYNONYM [dbo].[Clients] FOR [dbo].[Customer]\r\nGO\r\n",
+        // Property values of their own type; a view column's property.
+        "@name=N'Version', @value=3 , @level0type=N'SCHEMA'",
+        "@name=N'Owner', @value='sales' , @level0type=N'SCHEMA'",
+        "@name=N'MS_Description', @value=N'Orders per customer' , @level0type=N'SCHEMA',@level0name=N'dbo', "
+        "@level1type=N'VIEW',@level1name=N'vCustomerOrders', @level2type=N'COLUMN',@level2name=N'N'",
+    });
+
+    // The script runs in its own order: the assembly before its type, types before the tables
+    // and routines that use them, the function a computed column uses before its table, a
+    // table before its indexes and the view on it, a view before its index.
+    const std::string sScript = ReadBytes(sFile);
+    const std::vector<std::string> aOrder = {
+        "CREATE ASSEMBLY [GeoTypes]",          "CREATE TYPE [dbo].[Point]",
+        "CREATE TYPE [dbo].[OrderLines]",      "CREATE FUNCTION [dbo].[fnTax]",
+        "CREATE TABLE [dbo].[Customer]",       "CREATE TABLE [dbo].[Orders]",
+        "CREATE VIEW [dbo].[vCustomerOrders]", "CREATE UNIQUE CLUSTERED INDEX [IX_vCustomerOrders]",
+        "CREATE FUNCTION [dbo].[fnDistance]",
+    };
+    for (std::size_t i = 1; i < aOrder.size(); ++i)
+        EXPECT_LT(sScript.find(aOrder[i - 1]), sScript.find(aOrder[i])) << aOrder[i - 1] << " before " << aOrder[i];
+    EXPECT_EQ(sScript.find("[type "), std::string::npos) << "every type is named";
+    EXPECT_EQ(sScript.find("Not scripted"), std::string::npos) << "nothing of this database is left out";
+
+    SetOption(u"MiscTreatCCAsEqual", true);
+    const std::string sReport = CompareInBatch(sFile, Written("sales2019_by_hand.sql", c_sHandWritten));
+    if (sReport == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
+    // Every object and every part of one is equal. The objects the reader records as
+    // unsupported are listed by name for each side, and only they count in the differences
+    // (an entry without data counts, as the report defines it).
+    const std::vector<std::string> aUnsupported = {
+        "Create Assembly: dbo.GeoTypes",           "Sequence: dbo.OrderNumbers",
+        "Spatial Index: SIX_Customer_Shape ON dbo.Customer", "Columnstore Index: NCCI_Orders ON dbo.Orders",
+        "Columnstore Index: CCI_Facts ON dbo.Facts", "Synonym: dbo.Clients",
+    };
+    std::vector<std::string> aListed, aWantedListed, aNotEqual;
+    std::istringstream oReport(sReport);
+    for (std::string sLine; std::getline(oReport, sLine);) {
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        if (sLine.rfind("      SOURCE: ", 0) == 0 || sLine.rfind("      TARGET: ", 0) == 0)
+            aListed.push_back(sLine.substr(6));
+        else if (sLine.size() > 6 && sLine[0] == ' ' && sLine.find("=   ") == std::string::npos)
+            aNotEqual.push_back(sLine);
+    }
+    for (const char* sSide : {"SOURCE: ", "TARGET: "})
+        for (const std::string& s : aUnsupported) aWantedListed.push_back(sSide + s);
+    EXPECT_EQ(aListed, aWantedListed) << sReport;
+    EXPECT_EQ(aNotEqual, std::vector<std::string>{}) << sReport;
+    EXPECT_NE(sReport.find("Differences =  " + std::to_string(aWantedListed.size()) + "\r\n"), std::string::npos) << sReport;
+    const std::string sErrors = ReadBytes(ErrorsFile());
+    EXPECT_EQ(sErrors.find("Parse Error"), std::string::npos) << sErrors;
+    // What the reader passes over is named, once each, on both sides alike.
+    const std::vector<std::string> aPassedOver = {
+        "Parse Warning: \"SPARSE OF COLUMN \"Phone\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"SPARSE OF COLUMN \"Fax\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"COLUMN_SET FOR ALL_SPARSE_COLUMNS OF COLUMN \"Extra\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"DATA_COMPRESSION = PAGE OF \"PK_Customer\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"THE FILTER WHERE ([Phone] IS NOT NULL) OF INDEX \"UX_Customer_Phone\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"CREATE SPATIAL INDEX \"SIX_Customer_Shape ON dbo.Customer\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"ALTER INDEX \"IX_Orders_Customer ON dbo.Orders\" DISABLE IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"CREATE COLUMNSTORE INDEX \"NCCI_Orders ON dbo.Orders\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"DATA_COMPRESSION = ROW OF TABLE \"dbo.History\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"CREATE COLUMNSTORE INDEX \"CCI_Facts ON dbo.Facts\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"CREATE SEQUENCE \"dbo.OrderNumbers\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"CREATE SYNONYM \"dbo.Clients\" IS NOT COMPARED - SKIPPED\"",
+        "Parse Warning: \"Disabled constraint(s) encountered: FK__Orders__Custome__5EBF139D (table \"Orders\")\"",
+    };
+    std::vector<std::string> aSource = SideWarnings(sErrors, "Source"), aTarget = SideWarnings(sErrors, "Target");
+    std::vector<std::string> aWanted = aPassedOver;
+    std::sort(aSource.begin(), aSource.end());
+    std::sort(aTarget.begin(), aTarget.end());
+    std::sort(aWanted.begin(), aWanted.end());
+    EXPECT_EQ(aSource, aWanted) << sErrors;
+    EXPECT_EQ(aTarget, aWanted) << sErrors;
+}
+
+// A small catalog straight to the scripter: a row of one table.
+void AddRows(TQVCatalog& p_oCatalog, const std::u16string& p_wsQuery, std::vector<std::u16string> p_aColumns,
+             std::vector<std::vector<std::optional<std::u16string>>> p_aRows) {
+    TQVResultSet& o = p_oCatalog[p_wsQuery];
+    o.m_aColumns = std::move(p_aColumns);
+    o.m_aRows = std::move(p_aRows);
+}
+
+// What the script cannot hold is left out with a line in the script and a message naming it,
+// never written as the row-store index it is not; a table's hash index is one.
+TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"Sessions", u"U", u"0"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"indexes", {u"object_id", u"index_id", u"name", u"type", u"data_space_name"},
+            {{u"100", u"0", std::nullopt, u"0", u"PRIMARY"}, {u"100", u"2", u"IX_Sessions_ID", u"7", std::nullopt},
+             {u"100", u"3", u"IX_Sessions_Odd", u"9", std::nullopt}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
+            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"1", u"1"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
+    }));
+    EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]",
+                                                   "Not scripted: index of type 9 [IX_Sessions_Odd] on [dbo].[Sessions]"}));
+    EXPECT_NE(sScript.find("-- Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]\r\n"), std::string::npos)
+        << sScript;
+    EXPECT_EQ(sScript.find("INDEX [IX_Sessions"), std::string::npos) << sScript;
+}
+
+// CLR modules of every kind from their assembly: a table function's columns, an aggregate's
+// class without a method, a trigger's statements, EXECUTE AS OWNER.
+TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
+             {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"Part", u"231", u"200", u"1"}});
+    AddRows(oCatalog, u"assembly_modules",
+            {u"object_id", u"assembly_name", u"assembly_class", u"assembly_method", u"execute_as_principal_id"},
+            {{u"200", u"Text", u"Text.Functions", u"Split", std::nullopt},
+             {u"300", u"Text", u"Text.Concat", std::nullopt, std::nullopt},
+             {u"400", u"Text", u"Text.Triggers", u"Audit", u"-2"}});
+    AddRows(oCatalog, u"parameters",
+            {u"object_id", u"parameter_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale", u"is_output"},
+            {{u"200", u"1", u"@s", u"231", u"-1", u"0", u"0", u"0"},
+             {u"300", u"0", u"", u"231", u"8000", u"0", u"0", u"1"},
+             {u"300", u"1", u"@v", u"231", u"8000", u"0", u"0", u"0"}});
+    AddRows(oCatalog, u"trigger_events", {u"object_id", u"type_desc"}, {{u"400", u"INSERT"}, {u"400", u"DELETE"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bFunctions = kKinds.m_bTriggers = true;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+    for (const char* sPart : {
+             "CREATE FUNCTION [dbo].[Split](@s [nvarchar](max))\r\nRETURNS TABLE ([Part] [nvarchar](100) NULL)\r\nAS \r\n"
+             "EXTERNAL NAME [Text].[Text.Functions].[Split]\r\nGO\r\n",
+             "CREATE AGGREGATE [dbo].[Concat]\r\n(@v [nvarchar](4000))\r\nRETURNS [nvarchar](4000)\r\n"
+             "EXTERNAL NAME [Text].[Text.Concat]\r\nGO\r\n",
+             "CREATE TRIGGER [dbo].[trAudit] ON [dbo].[T] WITH EXECUTE AS OWNER AFTER INSERT, DELETE AS \r\n"
+             "EXTERNAL NAME [Text].[Text.Triggers].[Audit]\r\nGO\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+}
+
+}  // namespace
