@@ -62,12 +62,12 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     ExpectInOrder(sOut, {
         "CREATE FULLTEXT CATALOG ftNew",              // new catalogs before everything
         "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
-        "SP_UNBINDEFAULT '[T2].[t1]'",
+        "sp_unbindefault '[T2].[t1]'",
         "DROP DEFAULT [dfZero]",
         "CREATE DEFAULT [dfZero] AS 0",
-        "SP_UNBINDRULE '[T2].[id]'",                  // rules: unbinding and drop early
+        "sp_unbindrule '[T2].[id]'",                  // rules: unbinding and drop early
         "DROP RULE [rPositive]",
-        "SP_ADDTYPE 'Amount'",                        // new user types before the tables
+        "sp_addtype 'Amount'",                        // new user types before the tables
         "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
         "DROP TRIGGER [dbo].[trT1]\r\n",              // unchanged trigger of the rebuilt T1
         "DROP TRIGGER [dbo].[trT1b]",                 // changed trigger
@@ -84,10 +84,10 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "CREATE TRIGGER dbo.trT1 ",
         "CREATE PROCEDURE dbo.p1",
         "CREATE FUNCTION dbo.fnOther",
-        "SP_DROPTYPE 'OldType'",                      // old user types after the tables
+        "sp_droptype 'OldType'",                      // old user types after the tables
         "CREATE RULE [rPositive]",
-        "SP_BINDRULE",                                // rule bindings, then default bindings
-        "SP_BINDEFAULT",
+        "sp_bindrule",                                // rule bindings, then default bindings
+        "sp_bindefault",
         "DROP FULLTEXT CATALOG ftOld",                // old catalogs last
     });
     EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
