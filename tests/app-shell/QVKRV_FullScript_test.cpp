@@ -118,6 +118,35 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
         EXPECT_EQ(Generate(sSource, sTarget, wsPath).find_first_not_of("\r\n"), std::string::npos);
 }
 
+// One table node applied on its own: its column of user type [PhoneNumber] needs the type,
+// which the target lacks. The script wrote the column without creating the type first, so it
+// failed on the target; the full script creates the type before the tables.
+TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
+    const std::string sTable = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT\\TABLES\\Customer");
+    ExpectInOrder(sTable, {"EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
+                           "[Phone] [PhoneNumber] NULL"});
+    // The same order as in the full script.
+    const std::string sFull = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
+    ExpectInOrder(sFull, {"EXEC sp_addtype 'PhoneNumber'", "CREATE TABLE [dbo].[qvtmp_Customer]"});
+
+    // A new table in a new schema with a new type of that schema: schema, type, table.
+    const std::string sSource = Script("s.sql",
+                                       "CREATE SCHEMA [crm] AUTHORIZATION [dbo]\r\nGO\r\n"
+                                       "CREATE TYPE [crm].[Code] FROM [varchar](8) NOT NULL\r\nGO\r\n"
+                                       "CREATE TABLE [crm].[Lead] ([id] [int] NOT NULL, [code] [crm].[Code] NOT NULL)\r\nGO\r\n");
+    const std::string sEmpty = Script("empty.sql", "");
+    ExpectInOrder(Generate(sSource, sEmpty, u"\\FULL SCRIPT\\TABLES\\Lead"),
+                  {"CREATE SCHEMA [crm] AUTHORIZATION [dbo]", "CREATE TYPE [crm].[Code] FROM", "CREATE TABLE [crm].[Lead]"});
+    // What the target has already is not created again.
+    const std::string sTarget = Script("t.sql",
+                                       "CREATE SCHEMA [crm] AUTHORIZATION [dbo]\r\nGO\r\n"
+                                       "CREATE TYPE [crm].[Code] FROM [varchar](8) NOT NULL\r\nGO\r\n");
+    const std::string sLead = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\Lead");
+    EXPECT_NE(sLead.find("CREATE TABLE [crm].[Lead]"), std::string::npos) << sLead;
+    EXPECT_EQ(sLead.find("CREATE SCHEMA"), std::string::npos) << sLead;
+    EXPECT_EQ(sLead.find("CREATE TYPE"), std::string::npos) << sLead;
+}
+
 TEST_F(FullScriptTest, TablesInDependencyOrder) {
     const std::string sEmpty = Script("empty.sql", "");
     const std::string sTwo = Script("two.sql",
