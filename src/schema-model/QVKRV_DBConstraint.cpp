@@ -70,7 +70,9 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
     WideString wsSQL;
     switch (m_kConstraintType) {
     case dbctIndex:
-        wsSQL = u"DROP INDEX " + wsTable + u"." + wsName;
+        // A memory-optimised table's indexes are table items: DROP INDEX does not reach them.
+        wsSQL = p_oTable != nullptr && p_oTable->MemoryOptimized() ? u"ALTER TABLE " + wsTable + u" DROP INDEX " + wsName
+                                                                    : u"DROP INDEX " + wsTable + u"." + wsName;
         break;
     case dbctXmlIndex:
         // An XML index is no constraint: ALTER TABLE ... DROP CONSTRAINT does not remove it.

@@ -65,9 +65,13 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseTableIndexItem(p_oConstraint.get());
     } else if (!StartsColumnName(wsNext)) {
-        // CREATE TABLE T (a int,, b int): punctuation names no column.
+        // CREATE TABLE T (a int,, b int): punctuation, or the end of the script, names no
+        // column. The end of the script is the missing separator's message.
         p_bEnded = true;
-        LogParseErrorWideFmt(u"COLUMN NAME EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+        LogParseErrorWideFmt(wsNext.empty() ? u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING "
+                                              u"END OF TABLE DEFINITION"
+                                            : u"COLUMN NAME EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF "
+                                              u"TABLE DEFINITION",
                              p_wsContext, WideString(wsNext));
         return;
     } else {
@@ -139,6 +143,9 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
         return;
     }
     ParseConstraintColumns(p_oConstraint, true, u"INDEX ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+    // The column reader has said why it read none.
+    if (p_oConstraint->PrimaryFieldListCount() == 0)
+        p_oConstraint->SetConstraintType(dbctNone);
     if (SameText(PeekToken(), u"INCLUDE"sv))
         ParseIncludeColumns(p_oConstraint);
     if (SameText(PeekToken(), u"WITH"sv))

@@ -548,6 +548,8 @@ TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
         // Punctuation where a column name belongs: the reader used to add a column named ",".
         {"CREATE TABLE T (a int NOT NULL,, c int NULL)\nGO\n",
          "COLUMN NAME EXPECTED IN CREATE TABLE, \",\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", {"a"}, 0},
+        {"CREATE TABLE T (a int, INDEX ix NONCLUSTERED (), d int)\nGO\n",
+         "CONSTRAINT ... ( <column name> EXPECTED, \")\" FOUND", {"a", "d"}, 0},
         {"CREATE TABLE T (a int, CONSTRAINT PK PRIMARY KEY (,a), d int)\nGO\n",
          "CONSTRAINT ... ( <column name> EXPECTED, \",\" FOUND", {"a", "d"}, 0},
         {"CREATE TABLE T (a int, CONSTRAINT FK FOREIGN KEY (a) REFERENCES U (;), d int)\nGO\n",
