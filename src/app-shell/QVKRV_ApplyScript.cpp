@@ -1,6 +1,7 @@
 #include "QVKRV_ApplyScript.h"
 
 #include "QVException.h"
+#include "QVKRV_BatchSplit.h"
 #include "QVKRV_ErrorConstants.h"
 
 namespace qv {

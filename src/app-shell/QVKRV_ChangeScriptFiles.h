@@ -1,7 +1,7 @@
-// Change scripts as files and as batches: cutting a script at its batch separators, the
-// bytes a change-script file receives, the change-script file of a comparison (one file or
-// numbered files, with a section comment per recorded change) and the file of a generated
-// script.
+// Change scripts as files: the bytes a change-script file receives, the change-script file
+// of a comparison (one file or numbered files, with a section comment per recorded change)
+// and the file of a generated script. Batches are cut by SplitScriptIntoBatches
+// (QVKRV_BatchSplit.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -14,13 +14,6 @@ namespace qv {
 // Batch separator and statement delimiter of joined change scripts.
 inline constexpr const char16_t* c_wsBatchDelimiter = u"\r\nGO\r\n";
 inline constexpr const char16_t* c_wsStatementDelimiter = u"\r\n";
-
-// Cuts a script into its batches. A separator is a line that holds GO alone (letters in any
-// case, blanks around it), optionally followed by a repeat count and a "--" or "/* */"
-// comment; lines such as GOTO, and GO inside a comment, a string or a quoted name, never
-// separate. A count n gives the batch before it n times. The separator lines themselves are
-// dropped; batches that hold nothing but blanks and line breaks are left out.
-std::vector<WideString> SplitScriptIntoBatches(const WideString& p_wsScript);
 
 // The bytes of a text file holding the text: ANSI when Windows-1252 holds every character,
 // else UTF-16LE starting with FF FE, so that no character is lost.

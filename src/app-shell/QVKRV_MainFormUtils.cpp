@@ -8,7 +8,6 @@
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBObjects_Names.h"
-#include "QVKRV_Parser.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKR_Utilities.h"
 #include "QVKRV_ShellUtils.h"
@@ -179,28 +178,6 @@ void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
                            const std::vector<TScriptOperation*>& p_oList2,
                            std::vector<TScriptOperation*>& p_oResult) {
     MatchByName(p_oList1, p_oList2, p_oResult, [](const TScriptOperation* p_pOp) { return p_pOp->GetObjectName(); });
-}
-
-// Splits at every line that separates batches, by the rule the script reader uses.
-void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList) {
-    std::size_t iBatchStart = 0;
-    std::size_t iSearch = 0;
-    for (;;) {
-        const std::size_t iPos = p_wsText.find(u"\r\n", iSearch);
-        if (iPos == WideString::npos) break;
-        const std::size_t iLineStart = iPos + 2;
-        std::size_t iLineEnd = p_wsText.find(u"\r\n", iLineStart);
-        if (iLineEnd == WideString::npos) iLineEnd = p_wsText.size();
-        if (IsBatchSeparatorLine(std::u16string_view(p_wsText).substr(iLineStart, iLineEnd - iLineStart))) {
-            p_oList.push_back(p_wsText.substr(iBatchStart, iPos - iBatchStart));
-            iBatchStart = iLineEnd == p_wsText.size() ? iLineEnd : iLineEnd + 2;
-            iSearch = iBatchStart;
-            if (iLineEnd == p_wsText.size()) break;
-        } else {
-            iSearch = iLineStart;
-        }
-    }
-    p_oList.push_back(p_wsText.substr(std::min(iBatchStart, p_wsText.size())));
 }
 
 void WriteTextToTempFile(const WideString& p_wsSQLText, const WideString& p_wsSupplText, WideString& p_wsFileName) {

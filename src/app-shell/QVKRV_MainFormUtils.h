@@ -92,9 +92,6 @@ void MatchByName(const std::vector<T*>& p_oList1, const std::vector<T*>& p_oList
 void MatchOperationsByName(const std::vector<TScriptOperation*>& p_oList1,
                            const std::vector<TScriptOperation*>& p_oList2,
                            std::vector<TScriptOperation*>& p_oResult);
-// Splits at every CR LF followed by a line that is the word GO alone (letters ignoring case,
-// trailing blanks allowed); lines such as GOTO stay in their batch.
-void SplitOnGO(const WideString& p_wsText, std::vector<WideString>& p_oList);
 // Writes the SQL text and a line break, and, when the supplementary text is not empty, an
 // empty line, that text and a line break, into a new UTF-16 temporary file; returns its name.
 void WriteTextToTempFile(const WideString& p_wsSQLText, const WideString& p_wsSupplText, WideString& p_wsFileName);

@@ -128,6 +128,15 @@ public:
 private:
     void TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, TQVSQLStatements& p_oSQL,
                            bool& p_bWarning);
+    // What the source table needs that the target lacks, put in front of the table's script
+    // in the order the full script creates it: the schemas, then the columns' user types.
+    void AddWhatTheTableNeeds(const TQVSQLTable* p_pSource, TQVSQLStatements& p_oSQL) const;
+    // The object's node was made equal already: the target has it now.
+    bool AlreadyApplied(TQVKVNodeType p_kCategory, const TQVSQLBaseObject* p_pObject) const {
+        if (!p_pObject->Name()) return false;
+        const TQVTreeNode* pNode = FindObjectNode(m_oTree, p_kCategory, *p_pObject->Name());
+        return pNode && pNode->Data() && pNode->Data()->CompareStatus() == iesMadeEqual;
+    }
     // The version of a trigger of a rebuilt table that stands in the target now: the
     // source's once its own node was made equal, else the target's (also when the scripted
     // tree has no node for it).
@@ -195,12 +204,60 @@ void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatement
     }
 }
 
+// A schema of the structure by its name, ignoring case.
+const TQVSQLSchema* SchemaNamed(const TDBStructure& p_oDB, const WideString& p_wsName) {
+    for (const auto& oSchema : p_oDB.Schemas())
+        if (oSchema->Name() && (SameText(oSchema->Name()->ObjectNameAsWideString(), p_wsName) ||
+                                SameText(oSchema->Name()->SimpleNameAsWideString(), p_wsName)))
+            return oSchema.get();
+    return nullptr;
+}
+
+void TNodeScripter::AddWhatTheTableNeeds(const TQVSQLTable* p_pSource, TQVSQLStatements& p_oSQL) const {
+    if (!p_pSource || !p_pSource->Name()) return;
+    const TDBStructure& oSource = *m_oContext.m_pSourceDB;
+    const TDBStructure& oTarget = *m_oContext.m_pTargetDB;
+    std::vector<const TQVSQLSchema*> aSchemas;
+    std::vector<const TQVSQLUDDT*> aTypes;
+    auto NeedSchema = [&](const WideString& p_wsName) {
+        const TQVSQLSchema* pSchema = SchemaNamed(oSource, p_wsName);
+        if (pSchema && !SchemaNamed(oTarget, p_wsName) && !AlreadyApplied(ntSchemas, pSchema) &&
+            std::find(aSchemas.begin(), aSchemas.end(), pSchema) == aSchemas.end())
+            aSchemas.push_back(pSchema);
+    };
+    NeedSchema(p_pSource->Name()->OwnerNameAsWideString());
+    for (const auto& oField : p_pSource->Fields()) {
+        if (oField->Computed() || oField->FieldType() != dbftUnknownOrUDDT) continue;
+        const TQVSQLUDDT* pType = oSource.GetUDDTByNameWide(oField->StoredFieldTypeWideString());
+        if (!pType || oTarget.GetUDDTByNameWide(oField->StoredFieldTypeWideString()) || AlreadyApplied(ntUDTs, pType) ||
+            std::find(aTypes.begin(), aTypes.end(), pType) != aTypes.end())
+            continue;
+        aTypes.push_back(pType);
+        if (pType->Name()) NeedSchema(pType->Name()->OwnerNameAsWideString());
+    }
+    TQVSQLStatements oFront;
+    for (const TQVSQLSchema* pSchema : aSchemas) {
+        TQVSQLStatements oOne;
+        RunPhases<TQVSQLBaseObject>({{GetSchemaCreateSQL, &oOne}}, pSchema, nullptr, TargetScripter(),
+                                    m_oContext.m_pNames, iesDifferent);
+        oFront.AddStatements(oOne);
+    }
+    for (const TQVSQLUDDT* pType : aTypes) {
+        TQVSQLStatements oOne;
+        RunPhases<TQVSQLUDDT>({{GetUDTCreateSQL, &oOne}}, pType, nullptr, TargetScripter(), m_oContext.m_pNames,
+                              iesDifferent);
+        oFront.AddStatements(oOne);
+    }
+    p_oSQL.AddStatementsFirst(oFront);
+}
+
 void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget,
                                       TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     bool bDrop = false;
     if (!p_pTarget) {
         GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, m_oContext.m_pNames, nullptr,
                                    p_bWarning, p_oSQL, m_bDoNotPreserveData);
+        AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
     }
     if (p_pSource) {
@@ -217,7 +274,10 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     TDroppedKeyList oDroppedKeys;
     GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
                                p_bWarning, p_oSQL, m_bDoNotPreserveData);
-    if (!bDrop && oDroppedKeys.empty()) return;
+    if (!bDrop && oDroppedKeys.empty()) {
+        AddWhatTheTableNeeds(p_pSource, p_oSQL);
+        return;
+    }
     // Foreign keys of other tables that reference the rebuilt table: dropped before it,
     // re-created after it. A table only the target has is gone afterwards: keys that
     // reference it cannot come back.
@@ -232,6 +292,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);
+    AddWhatTheTableNeeds(p_pSource, p_oSQL);
 }
 
 void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -498,7 +559,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
                                             oModified, oModifiedTarget, oRoot);
     const TQVFullTextOptions kSource = m_oContext.m_pSourceDB->FullTextDatabase();
     if (oRoot.CompareStatus() != iesEqual && (kSource == ftoEnabled || kSource == ftoDisabled))
-        O.AddStatementFirst(u"IF FullTextServiceProperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
+        O.AddStatementFirst(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
                             u"    EXECUTE sp_fulltext_database '" +
                                 WideString(kSource == ftoEnabled ? u"enable" : u"disable") + u"'\r\nEND\r\n",
                             sstAlter);

@@ -356,6 +356,13 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
             kResult = iesEquivalent;
         if (kResult == iesEqual && p_oTable2 != nullptr && p_oTable1->NameEquivNotEqual(p_oTable2))
             kResult = iesEquivalent;
+        if (p_oTable2 != nullptr && !SameText(p_oTable1->TableOptions(), p_oTable2->TableOptions())) {
+            kResult = iesDifferent;
+            AddCompareTextLine(p_wsCompareText,
+                               FormatWide(u"Table options are \"%s\" in %s and \"%s\" in %s",
+                                          {p_oTable1->TableOptions(), Src(),
+                                           p_oTable2->TableOptions(), Tgt()}));
+        }
         break;
     case iesSubItemsEquivalent:
         if (c == iesEqual || c == iesSubItemsEquivalent) kResult = iesSubItemsEquivalent;

@@ -486,6 +486,17 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
                                                                 : u"Constraint is not clustered in %s and clustered in %s",
                                                 {Src(), Tgt()}));
     }
+    if (c1->Hash() != c2->Hash()) {
+        KeepWorseStatus(kStatus, iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(c1->Hash() ? u"Constraint is a hash index in %s and not in %s"
+                                                           : u"Constraint is not a hash index in %s but is in %s",
+                                                {Src(), Tgt()}));
+    }
+    if (!SameText(c1->OtherWithOptions(), c2->OtherWithOptions())) {
+        KeepWorseStatus(kStatus, iesEquivalent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Options are \"%s\" in %s and \"%s\" in %s",
+                                                {c1->OtherWithOptions(), Src(), c2->OtherWithOptions(), Tgt()}));
+    }
     if (c1->Unique() != c2->Unique()) {
         KeepWorseStatus(kStatus, iesDifferent);
         AddCompareTextLine(p_wsText, FormatWide(c1->Unique() ? u"Constraint is unique in %s and not unique in %s"

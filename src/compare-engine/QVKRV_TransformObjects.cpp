@@ -257,10 +257,10 @@ void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQ
 void GetDefaultDropBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* p_oSQLScripter,
                                TQVSQLStatements& p_oSQL) {
     for (const auto& oRef : p_oDefault->TableRefs())
-        p_oSQL.AddStatementAsBatch(u"EXEC SP_UNBINDEFAULT " + DefaultBindingObject(*oRef, p_oSQLScripter),
+        p_oSQL.AddStatementAsBatch(u"EXEC sp_unbindefault " + DefaultBindingObject(*oRef, p_oSQLScripter),
                                    sstDropConstraints);
     for (const auto& oRef : p_oDefault->UDDTRefs())
-        p_oSQL.AddStatementAsBatch(u"EXEC SP_UNBINDEFAULT " + DefaultBindingObject(*oRef, p_oSQLScripter),
+        p_oSQL.AddStatementAsBatch(u"EXEC sp_unbindefault " + DefaultBindingObject(*oRef, p_oSQLScripter),
                                    sstDropConstraints);
 }
 
@@ -269,10 +269,10 @@ void GetDefaultCreateBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* 
     const WideString wsDefault = p_oSQLScripter->QuotedTextWide(N(p_oDefault, p_oSQLScripter), true);
     for (const auto& oRef : p_oDefault->TableRefs())
         p_oSQL.AddStatementAsBatch(
-            u"EXEC SP_BINDEFAULT " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
+            u"EXEC sp_bindefault " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
     for (const auto& oRef : p_oDefault->UDDTRefs())
         p_oSQL.AddStatementAsBatch(
-            u"EXEC SP_BINDEFAULT " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
+            u"EXEC sp_bindefault " + wsDefault + u", " + DefaultBindingObject(*oRef, p_oSQLScripter), sstAddConstraints);
 }
 
 void GetDefaultTransformSQL(const TQVSQLDefault* p_oSource, const TQVSQLDefault* p_oTarget,
@@ -318,7 +318,7 @@ void GetRuleDropBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScrip
     for (const auto& oBinding : p_oRule->Bindings()) {
         p_oSQL.NewBatch();
         p_oSQL.AddStatement(
-            u"EXEC SP_UNBINDRULE " + p_oSQLScripter->QuotedTextWide(RuleBindingObject(*oBinding, p_oSQLScripter), true),
+            u"EXEC sp_unbindrule " + p_oSQLScripter->QuotedTextWide(RuleBindingObject(*oBinding, p_oSQLScripter), true),
             sstDrop);
         p_oSQL.NewBatch();
     }
@@ -328,7 +328,7 @@ void GetRuleCreateBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScr
     const WideString wsRule = p_oSQLScripter->QuotedTextWide(N(p_oRule, p_oSQLScripter), true);
     for (const auto& oBinding : p_oRule->Bindings()) {
         p_oSQL.NewBatch();
-        p_oSQL.AddStatement(u"EXEC SP_BINDRULE " + wsRule + u", " +
+        p_oSQL.AddStatement(u"EXEC sp_bindrule " + wsRule + u", " +
                                 p_oSQLScripter->QuotedTextWide(RuleBindingObject(*oBinding, p_oSQLScripter), true),
                             sstCreate);
         p_oSQL.NewBatch();
@@ -456,7 +456,7 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
     };
     auto DropType = [&] {
         DropObject(p_oTarget,
-                   ScriptedBySpAddType(*p_oTarget) ? u"EXEC SP_DROPTYPE " + NameLiteral(p_oTarget)
+                   ScriptedBySpAddType(*p_oTarget) ? u"EXEC sp_droptype " + NameLiteral(p_oTarget)
                                                    : u"DROP TYPE " + N(p_oTarget, p_oSQLScripter),
                    p_oSQLScripter, p_oSQL);
     };
@@ -476,7 +476,7 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
     }
     // The parser stores the type and null texts unquoted: their quotes are doubled here, once.
     CreateFromText(p_oSource,
-                   u"EXEC SP_ADDTYPE " + NameLiteral(p_oSource) + u", " +
+                   u"EXEC sp_addtype " + NameLiteral(p_oSource) + u", " +
                        p_oSQLScripter->QuotedTextWide(p_oSource->TypeDef(), true) + u", " +
                        p_oSQLScripter->QuotedTextWide(p_oSource->NullDef(), true),
                    p_oSQLScripter, p_oSQL);

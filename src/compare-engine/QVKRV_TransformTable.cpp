@@ -148,12 +148,22 @@ WideString CheckClause(const TQVSQLConstraint& p_oConstraint, TSQLScripter* p_oS
     return l_wsClause + p_oConstraint.DefTextAsWideString() + u')';
 }
 
-// Written inside CREATE TABLE rather than as a constraint of its own: every unnamed CHECK, and
-// a named CHECK declared on a column when named column checks are written there.
+// A memory-optimised table is created with its keys and indexes: the server adds none of a
+// durable one later, and takes no CREATE INDEX on it.
+bool IsKeyInBody(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
+{
+    const TQVSQLConstraintType l_kType = p_oConstraint.ConstraintType();
+    return (l_kType == dbctPrimaryKey || l_kType == dbctUnique || l_kType == dbctIndex) &&
+           p_oTable->MemoryOptimized();
+}
+
+// Written inside CREATE TABLE rather than as a constraint of its own: every unnamed CHECK, the
+// keys of a memory-optimised table, and a named CHECK declared on a column when named column
+// checks are written there.
 bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
                           bool p_bNamedColumnChecks)
 {
-    return IsUnnamedCheck(p_oConstraint) ||
+    return IsUnnamedCheck(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
            (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
 }
 
@@ -376,15 +386,26 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + CheckClause(*l_oConstraint, p_oSQLScripter);
     }
-    p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
-    if (FileGroupsInUse()) {
-        WideString l_wsOn;
-        if (!p_oTable->DeviceAsWideString().empty())
-            l_wsOn += u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->DeviceAsWideString());
-        if (!p_oTable->TextImageDeviceAsWideString().empty())
-            l_wsOn += u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
-        p_oCreateSQL.AddStatement(l_wsOn, sstCreate);
+    for (const auto& l_oConstraint : p_oTable->Constraints()) {
+        const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
+        if (l_oKey == nullptr || !IsKeyInBody(p_oTable, *l_oKey))
+            continue;
+        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
+        l_wsLine = u"  " + l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
     }
+    p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
+    WideString l_wsAfter;
+    if (FileGroupsInUse()) {
+        if (!p_oTable->DeviceAsWideString().empty())
+            l_wsAfter += u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->DeviceAsWideString());
+        if (!p_oTable->TextImageDeviceAsWideString().empty())
+            l_wsAfter +=
+                u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
+    }
+    if (!p_oTable->TableOptions().empty())
+        l_wsAfter += u" WITH (" + p_oTable->TableOptions() + u")";
+    if (FileGroupsInUse() || !l_wsAfter.empty())
+        p_oCreateSQL.AddStatement(l_wsAfter, sstCreate);
 }
 
 }  // namespace
@@ -401,6 +422,9 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
 {
     if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
+        return true;
+    // Options such as MEMORY_OPTIMIZED are given when a table is created, not changed later.
+    if (!SameText(p_oSource->TableOptions(), p_oTarget->TableOptions()))
         return true;
     if ((HasUnnamedCheckConstraint(p_oSource) || HasUnnamedCheckConstraint(p_oTarget)) &&
         !UnnamedCheckConstraintsMatch(p_oSource, p_oTarget))
@@ -533,7 +557,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     // open transaction and does not run.
     p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
     p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
-    p_oSQL.AddStatement(u"IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name=" +
+    p_oSQL.AddStatement(u"IF EXISTS(SELECT * FROM sysobjects WHERE name=" +
                             p_oSQLScripter->QuotedTextWide(l_oTempName->ObjectNameAsWideString(), true) +
                             u") DROP TABLE " + l_wsTemp,
                         sstTransferSetup);
@@ -549,7 +573,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (l_bIdentityInsert)
         p_oSQL.AddStatementAsBatch(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
     const WideString l_wsTempLiteral = p_oSQLScripter->QuotedTextWide(l_wsTemp, true);
-    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND OBJECT_ID(" + l_wsTempLiteral + u") IS NOT NULL DROP TABLE " +
+    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" + l_wsTempLiteral + u") IS NOT NULL DROP TABLE " +
                                    l_wsSource,
                                sstTransferCleanup);
     p_oSQL.AddStatementAsBatch(

@@ -74,7 +74,7 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
     const WideString l_wsDrop = u"ALTER TABLE " + p_oCtx.m_wsTable + u" DROP CONSTRAINT ";
     return u"DECLARE @qv_default sysname\r\n"
            u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
-           u"WHERE c.id = OBJECT_ID(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
+           u"WHERE c.id = object_id(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
            u"IF @qv_default IS NOT NULL EXEC(" + l_oScripter->QuotedTextWide(EscapeSQLQuotes(l_wsDrop), false) +
            u" + N'[' + REPLACE(@qv_default, N']', N']]') + N']')";
 }

@@ -47,7 +47,12 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
                                                        TQVSQLSimpleStatements& p_oSQL) const
 {
     WideString wsSQL;
-    if (IsIndexKind(m_kConstraintType)) {
+    const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
+    if (m_kConstraintType == dbctIndex && pTable != nullptr && pTable->MemoryOptimized()) {
+        // A memory-optimised table takes no CREATE INDEX; its indexes are added as table items.
+        wsSQL = u"ALTER TABLE " + QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" ADD " +
+                GetConstraintSQLDefInBody(p_oSQLScripter);
+    } else if (IsIndexKind(m_kConstraintType)) {
         wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView);
     } else {
         const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
@@ -65,7 +70,9 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
     WideString wsSQL;
     switch (m_kConstraintType) {
     case dbctIndex:
-        wsSQL = u"DROP INDEX " + wsTable + u"." + wsName;
+        // A memory-optimised table's indexes are table items: DROP INDEX does not reach them.
+        wsSQL = p_oTable != nullptr && p_oTable->MemoryOptimized() ? u"ALTER TABLE " + wsTable + u" DROP INDEX " + wsName
+                                                                    : u"DROP INDEX " + wsTable + u"." + wsName;
         break;
     case dbctXmlIndex:
         // An XML index is no constraint: ALTER TABLE ... DROP CONSTRAINT does not remove it.
@@ -91,7 +98,7 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
     case dbctPrimaryKey:
     case dbctUnique:
     case dbctXmlIndex:
-        wsResult += u" " + TypeKeywords() + u" " + ColumnPart(p_oSQLScripter);
+        wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter);
         break;
     case dbctForeignKey: {
         const TQVSQLObjectName oNoName;
@@ -132,11 +139,11 @@ WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter
     switch (m_kConstraintType) {
     case dbctPrimaryKey:
     case dbctUnique:
-        return wsName + TypeKeywords() + ColumnPart(p_oSQLScripter);
+        return wsName + TypeKeywords() + HashKeyword() + ColumnPart(p_oSQLScripter);
     case dbctCheck:
         return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + DefTextAsWideString() + u")";
     case dbctIndex:
-        return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() +
+        return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() + HashKeyword() +
                ColumnPart(p_oSQLScripter);
     case dbctNone:
     case dbctForeignKey:
@@ -172,6 +179,11 @@ WideString TDBConstraint::TypeKeywords() const
     return wsResult;
 }
 
+WideString TDBConstraint::HashKeyword() const
+{
+    return Hash() ? u"HASH " : u"";
+}
+
 WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
 {
     WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
@@ -180,11 +192,12 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
         if (!XmlForOption().empty())
             wsResult += u" FOR " + XmlForOption();
     }
+    // INCLUDE stands before WITH: the server takes no other order.
+    if (!IncludeFieldList().empty())
+        wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;
-    if (!IncludeFieldList().empty())
-        wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
     if (!OnDeviceAsWideString().empty() && FileGroupsInStatements())
         wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
     return wsResult;

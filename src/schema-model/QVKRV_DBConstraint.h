@@ -63,7 +63,10 @@ private:
     // "UNIQUE ", "PRIMARY KEY ", "PRIMARY " (primary XML index), then CLUSTERED/NONCLUSTERED
     // or XML, each followed by a blank.
     WideString TypeKeywords() const;
-    // (key columns) [USING XML INDEX x [FOR y]] [WITH options] [INCLUDE (...)] [ON device].
+    // "HASH " after NONCLUSTERED for a hash key or index (never in CREATE INDEX: a hash index
+    // is a table item of a memory-optimised table), else empty.
+    WideString HashKeyword() const;
+    // (key columns) [USING XML INDEX x [FOR y]] [INCLUDE (...)] [WITH options] [ON device].
     WideString ColumnPart(TSQLScripter* p_oSQLScripter) const;
 };
 

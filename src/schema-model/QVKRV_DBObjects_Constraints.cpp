@@ -284,6 +284,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_bPrimaryXmlIndex = p_oSource.m_bPrimaryXmlIndex;
     m_bClustered = p_oSource.m_bClustered;
     m_bUnique = p_oSource.m_bUnique;
+    m_bHash = p_oSource.m_bHash;
     m_kConstraintType = p_oSource.m_kConstraintType;
     CopyFieldList(p_oSource.m_oPrimaryFieldList, m_oPrimaryFieldList);
     m_oKeyParts = p_oSource.m_oKeyParts;
@@ -293,6 +294,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oOnFileStream = p_oSource.m_oOnFileStream;
     m_oDefText = p_oSource.m_oDefText;
     m_oXmlForOption = p_oSource.m_oXmlForOption;
+    m_oOtherWithOptions = p_oSource.m_oOtherWithOptions;
 }
 
 void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -346,6 +348,12 @@ bool TQVSQLConstraint::IncludeFieldsEqual(const TQVSQLConstraint* p_oConstraint)
 void TQVSQLConstraint::SetWithOption(TQVSQLConstraintWithOption p_kWithOption, const WideString& p_wsOptionValue)
 {
     m_oKeyParts.Change([&](TKeyParts& p_oParts) { p_oParts.m_oOptionList.SetOption(p_kWithOption, p_wsOptionValue); });
+}
+
+void TQVSQLConstraint::AddOtherWithOption(const WideString& p_wsOption)
+{
+    const WideString& l_wsOld = m_oOtherWithOptions.Get();
+    m_oOtherWithOptions.Set(l_wsOld.empty() ? p_wsOption : l_wsOld + u", " + p_wsOption);
 }
 
 void TQVSQLConstraint::ClearWithOption(TQVSQLConstraintWithOption p_oWithOption)
@@ -428,6 +436,12 @@ WideString TQVSQLConstraint::WithOptionsDefinitionAsWideString() const
             l_wsResult += u',';
         l_wsResult += OptionList().GetOptionValueAsWideString(OptionKeyword(l_kOption), l_kOption);
         l_bParens = l_bParens || OptionList().AreParensRequiredForOption(l_kOption);
+    }
+    if (!OtherWithOptions().empty()) {
+        if (!l_wsResult.empty())
+            l_wsResult += u',';
+        l_wsResult += OtherWithOptions();
+        l_bParens = true;
     }
     if (l_bParens)
         return u'(' + l_wsResult + u')';
@@ -528,7 +542,7 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
         return false;
     const TQVSQLConstraint& l_o = *p_oConstraint;
     if (m_bUnnamed != l_o.m_bUnnamed || m_bClustered != l_o.m_bClustered ||
-        m_bPrimaryXmlIndex != l_o.m_bPrimaryXmlIndex || m_bUnique != l_o.m_bUnique ||
+        m_bPrimaryXmlIndex != l_o.m_bPrimaryXmlIndex || m_bUnique != l_o.m_bUnique || m_bHash != l_o.m_bHash ||
         m_kConstraintType != l_o.m_kConstraintType)
         return false;
     if (OnDeviceAsWideString() != l_o.OnDeviceAsWideString() || OnFileStreamDevice() != l_o.OnFileStreamDevice() ||

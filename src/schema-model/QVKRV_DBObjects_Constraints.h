@@ -173,6 +173,9 @@ public:
     void SetClustered(bool p_b) { m_bClustered = p_b; }
     bool Unique() const { return m_bUnique; }
     void SetUnique(bool p_b) { m_bUnique = p_b; }
+    // A hash index or key (NONCLUSTERED HASH) of a memory-optimised table.
+    bool Hash() const { return m_bHash; }
+    void SetHash(bool p_b) { m_bHash = p_b; }
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
@@ -234,8 +237,13 @@ public:
     TQVSQLConstraintWithOptions GetEffectiveBoolWithOptions() const;
     // "Pad Index,Fill Factor = 80" and the like.
     WideString WithOptionsForDisplay() const;
-    // "(PAD_INDEX = ON,FILLFACTOR = 80)", parentheses only when some option has a value.
+    // "(PAD_INDEX = ON,FILLFACTOR = 80)", parentheses only when some option has a value; the
+    // other options follow the named ones.
     WideString WithOptionsDefinitionAsWideString() const;
+    // The WITH options that have no value of their own here (BUCKET_COUNT = 1048576, ...), as
+    // the script wrote them, joined by ", "; empty when there are none.
+    const WideString& OtherWithOptions() const { return m_oOtherWithOptions.Get(); }
+    void AddOtherWithOption(const WideString& p_wsOption);
 
     // ---- texts ------------------------------------------------------------------------------
     // Key column names joined with ", "; with sort orders as asked (names unquoted).
@@ -266,6 +274,7 @@ protected:
     bool m_bPrimaryXmlIndex = false;
     bool m_bClustered = false;
     bool m_bUnique = false;
+    bool m_bHash = false;
     TQVSQLConstraintType m_kConstraintType = dbctNone;
     TQVSQLConstraintFieldList m_oPrimaryFieldList;
     // The lists and names only some kinds of constraint have, and the WITH options.
@@ -292,6 +301,7 @@ protected:
     TQVRareText m_oOnFileStream;
     TQVRareText m_oDefText;
     TQVRareText m_oXmlForOption;
+    TQVRareText m_oOtherWithOptions;
 };
 
 // One indexed column of an index.

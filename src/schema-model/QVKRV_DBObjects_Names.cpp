@@ -30,17 +30,17 @@ WideString TQVSQLExtendedProperty::LevelText() const
 
 WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC SP_ADDEXTENDEDPROPERTY " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+    return u"EXEC sp_addextendedproperty " + m_wsName + u", " + m_wsValue + u", " + LevelText();
 }
 
 WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC SP_DROPEXTENDEDPROPERTY " + m_wsName + u", " + LevelText();
+    return u"EXEC sp_dropextendedproperty " + m_wsName + u", " + LevelText();
 }
 
 WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC SP_UPDATEEXTENDEDPROPERTY " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+    return u"EXEC sp_updateextendedproperty " + m_wsName + u", " + m_wsValue + u", " + LevelText();
 }
 
 // ---- TQVSQLObjectName ----------------------------------------------------------------------

@@ -22,11 +22,11 @@ public:
             static_cast<TQVSQLExtendedProperty*>(CopyCreateVirtual().release()));
     }
 
-    // EXEC SP_ADDEXTENDEDPROPERTY name, value, level text
+    // EXEC sp_addextendedproperty name, value, level text
     WideString ToCreateSQLWide(TSQLScripterBase* p_oSQLScripter) const;
-    // EXEC SP_DROPEXTENDEDPROPERTY name, level text
+    // EXEC sp_dropextendedproperty name, level text
     WideString ToDropSQLWide(TSQLScripterBase* p_oSQLScripter) const;
-    // EXEC SP_UPDATEEXTENDEDPROPERTY name, value, level text
+    // EXEC sp_updateextendedproperty name, value, level text
     WideString ToAlterSQLWide(TSQLScripterBase* p_oSQLScripter) const;
 
 protected:

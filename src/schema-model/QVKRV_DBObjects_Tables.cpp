@@ -573,6 +573,7 @@ TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
       m_wsDevice(p_oSource.m_wsDevice),
       m_oTextImageDevice(p_oSource.m_oTextImageDevice),
       m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
+      m_oTableOptions(p_oSource.m_oTableOptions),
       m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
 {
     for (const auto& l_oField : p_oSource.m_oFields)
@@ -598,7 +599,16 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     m_wsDevice = l_oTable->m_wsDevice;
     m_oTextImageDevice = l_oTable->m_oTextImageDevice;
     m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
+    m_oTableOptions = l_oTable->m_oTableOptions;
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
+}
+
+bool TQVSQLTable::MemoryOptimized() const
+{
+    // The options text has single blanks: "MEMORY_OPTIMIZED = ON".
+    WideString l_wsOptions = UpperCase(TableOptions());
+    std::erase(l_wsOptions, u' ');
+    return l_wsOptions.find(u"MEMORY_OPTIMIZED=ON") != WideString::npos;
 }
 
 TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField)

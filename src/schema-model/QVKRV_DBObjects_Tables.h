@@ -359,6 +359,13 @@ public:
     void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_oTextImageDevice.Set(p_ws); }
     const WideString& FileStreamDevice() const { return m_oFileStreamDevice.Get(); }
     void SetFileStreamDevice(const WideString& p_ws) { m_oFileStreamDevice.Set(p_ws); }
+    // The WITH ( ... ) options of the CREATE TABLE (MEMORY_OPTIMIZED = ON, DURABILITY =
+    // SCHEMA_AND_DATA), as the script wrote them with whitespace made single blanks; empty
+    // when it has none.
+    const WideString& TableOptions() const { return m_oTableOptions.Get(); }
+    void SetTableOptions(const WideString& p_ws) { m_oTableOptions.Set(p_ws); }
+    // A memory-optimised table: its keys and indexes stand inside its CREATE TABLE.
+    bool MemoryOptimized() const;
 
     // Takes ownership, gives the column the next number and appends it; returns it.
     TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
@@ -394,6 +401,7 @@ protected:
     WideString m_wsDevice;
     TQVRareText m_oTextImageDevice;  // most tables have neither
     TQVRareText m_oFileStreamDevice;
+    TQVRareText m_oTableOptions;
     TQVSQLFieldList m_oFields;
     TQVSQLIndexList m_oIndexes;
     int m_iLastFieldIndex = 0;

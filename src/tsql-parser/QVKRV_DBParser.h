@@ -298,6 +298,9 @@ protected:
     void ParseConstraintColumns(class TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
                                 const char16_t* p_wsMessage);
     void ParseKeyConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
+    void ParseHashKeyword(class TQVSQLConstraint* p_oConstraint);
+    void RejectKeyWithoutColumns(class TQVSQLConstraint* p_oConstraint);
+    void SkipPastCloseParenthesis();
     void ParseForeignKey(class TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition);
     void ParseForeignKeyReference(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
     void ParseCheckConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
@@ -322,6 +325,11 @@ public:
                         std::unique_ptr<class TQVSQLField>& p_oField, bool& p_bEnded,
                         const WideString& p_wsTableName,
                         std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
+
+    // INDEX name [UNIQUE] [[NON]CLUSTERED] [HASH] (columns) ... as a table item.
+    void ParseTableIndexItem(class TDBConstraint* p_oConstraint);
+    // WITH ( option, ... ) after a table's definition, as its text.
+    WideString ParseTableOptions();
 
 protected:
     // The object part of a table's name, or its simple name (the result table of a
@@ -403,6 +411,8 @@ protected:
     void ParseTableSources(TViewQueryStep& p_kStep, class TQVSQLView* p_oView, bool& p_bRefsSysTable);
     void ParseTableSource(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
     void ParseDerivedTable(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
+    // The column names an alias gives a derived table or a function result: AS t (a, b).
+    bool SkipAliasColumnList();
     int ParseJoinKind();
     void ParseJoinTail(TViewQueryStep& p_kStep, class TQVSQLView* p_oView, bool& p_bRefsSysTable);
     void ParseJoinConditions(class TQVSQLView* p_oView, bool& p_bRefsSysTable);
@@ -419,8 +429,6 @@ public:
     void ParseAlter();
     // ALTER INDEX name ON table ...: an index's state, which the model does not hold.
     void SkipAlterIndex();
-    // WITH (option = value, ...) after a table's filegroups.
-    void ParseTableWithOptions(const WideString& p_wsTableName);
     // A warning that p_wsWhat, read in the statement, is not compared.
     void WarnNotCompared(const WideString& p_wsWhat);
     // One item of ALTER TABLE ... ADD; true when the list has ended.

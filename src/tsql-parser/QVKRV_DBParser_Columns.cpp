@@ -130,6 +130,10 @@ WideString TDBSQLParser::ParseWideUnicodeConstantAsIs(bool& p_bUnicode)
 void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
 {
     for (;;) {
+        if (!StartsColumnName(PeekToken())) {
+            LogParseErrorWideFmt(u"INDEX ... ( <column name> EXPECTED, \"%s\" FOUND", PeekWideToken());
+            return;
+        }
         auto oField = std::make_unique<TQVSQLConstraintField>();
         oField->SetName(ParseWideBracketsText());
         WideString wsNext = PeekWideToken();
@@ -503,6 +507,28 @@ TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord)
     return dbctNone;
 }
 
+bool StartsColumnName(WideStringView p_wsToken)
+{
+    if (p_wsToken.empty())
+        return false;
+    return p_wsToken[0] == u'[' || p_wsToken[0] == u'"' || IsIdentifierChar(p_wsToken.substr(0, 1), true);
+}
+
+// Inside a list whose "(" is read: up to and including the ")" that closes it; a GO stays.
+void TDBSQLParser::SkipPastCloseParenthesis()
+{
+    int iDepth = 1;
+    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
+        const bool bOpen = ws == u"("sv;
+        const bool bClose = ws == u")"sv;
+        SkipWideToken();
+        if (bOpen)
+            ++iDepth;
+        else if (bClose && --iDepth == 0)
+            return;
+    }
+}
+
 bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
@@ -519,6 +545,11 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 {
     SkipWideToken();  // "("
     while (!EndOfFile()) {
+        if (!StartsColumnName(PeekToken())) {
+            LogParseErrorWideFmt(u"CONSTRAINT ... ( <column name> EXPECTED, \"%s\" FOUND", PeekWideToken());
+            SkipPastCloseParenthesis();
+            break;
+        }
         WideString wsName = ParseWideBracketsText();
         if (wsName.empty())
             break;
@@ -553,12 +584,39 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
     } else {
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
     }
-    if (PeekToken() == u"("sv)
+    ParseHashKeyword(p_oConstraint);
+    if (PeekToken() == u"("sv) {
         ParseConstraintColumns(p_oConstraint, true,
                                u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+        // The column reader has said why it read none.
+        if (p_oConstraint->PrimaryFieldListCount() == 0)
+            p_oConstraint->SetConstraintType(dbctNone);
+    } else if (!p_bInFieldDefinition) {
+        RejectKeyWithoutColumns(p_oConstraint);
+    }
     p_oConstraint->ClearWithOption(dbwoFillFactor);
     if (SameText(PeekToken(), u"WITH"sv))
         ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
+}
+
+// HASH after [NON]CLUSTERED: a hash index of a memory-optimised table, whose WITH list gives
+// its BUCKET_COUNT.
+void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
+{
+    if (!SameText(PeekToken(), u"HASH"sv))
+        return;
+    SkipWideToken();
+    p_oConstraint->SetHash(true);
+}
+
+// A key or index of a table item needs its columns; without them it is no constraint of the
+// table (a change script would write an empty column list no server accepts).
+void TDBSQLParser::RejectKeyWithoutColumns(TQVSQLConstraint* p_oConstraint)
+{
+    LogParseErrorWideFmt(u"CONSTRAINT %s ... \"(\" <column list> EXPECTED, \"%s\" FOUND INSTEAD; THE CONSTRAINT IS IGNORED",
+                         p_oConstraint->Unnamed() ? WideString(u"<unnamed>") : p_oConstraint->NameAsWideString(),
+                         PeekWideToken());
+    p_oConstraint->SetConstraintType(dbctNone);
 }
 
 // The part of a foreign key after FOREIGN KEY (columns): REFERENCES table (columns)
@@ -576,6 +634,12 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
     }
     SkipWideToken();
     while (!EndOfFile()) {
+        if (!StartsColumnName(PeekToken())) {
+            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> ( <column name> EXPECTED, \"%s\" FOUND",
+                                 PeekWideToken());
+            SkipPastCloseParenthesis();
+            break;
+        }
         WideString wsName = ParseWideBracketsText();
         if (wsName.empty())
             break;
@@ -856,8 +920,10 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             wsValue = ParseWideConstant(true);
         }
         p_oConstraint->SetWithOption(kOption, wsValue);
-        if (SameText(wsWord, u"DATA_COMPRESSION"sv))
-            WarnNotCompared(u"DATA_COMPRESSION = " + wsValue + u" OF \"" + p_oConstraint->NameAsWideString() + u"\"");
+        // An option without a value of its own here (BUCKET_COUNT, DATA_COMPRESSION, ...) is
+        // kept as written, so that the change script writes it back.
+        if (kOption == dbwoUnknown && !wsWord.empty() && wsWord != u")"sv)
+            p_oConstraint->AddOtherWithOption(wsValue.empty() ? wsWord : wsWord + u" = " + wsValue);
         if (wsValue.empty() && kOption == dbwoFillFactor)
             LogParseErrorWideFmt(u"WITH FILLFACTOR \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                  PeekWideToken());

@@ -141,6 +141,9 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
             }
         }
     }
+    // An index without key columns (the column reader said why) is no index of the table.
+    if (oIndex && oIndex->PrimaryFieldListCount() == 0)
+        oIndex.reset();
 
     AttachIndexToTableOrView(wsStatement, oTableName, *p_oObjectName, std::move(oIndex));
 }

@@ -10,6 +10,10 @@ namespace qv {
 // CHECK: dbctCheck; DEFAULT: dbctDefault; any other word: dbctNone (ignoring case).
 TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord);
 
+// The token can begin a column or key column name: a bracketed or double-quoted name, or a
+// character that may begin an identifier. Punctuation (",", ")", ";") never names a column.
+bool StartsColumnName(WideStringView p_wsToken);
+
 // The first words of the statements the driver reads: CREATE, ALTER, DROP, EXEC, EXECUTE,
 // SET and IF (ignoring case).
 bool IsStatementKeyword(const WideString& p_wsToken);

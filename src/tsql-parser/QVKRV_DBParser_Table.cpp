@@ -60,6 +60,20 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     } else if (ConstraintKeywordType(wsNext) != dbctNone) {
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, false);
+    } else if (SameText(wsNext, u"INDEX"sv)) {
+        // INDEX is a reserved word: no unquoted column bears that name.
+        p_oConstraint = std::make_unique<TDBConstraint>();
+        ParseTableIndexItem(p_oConstraint.get());
+    } else if (!StartsColumnName(wsNext)) {
+        // CREATE TABLE T (a int,, b int): punctuation, or the end of the script, names no
+        // column. The end of the script is the missing separator's message.
+        p_bEnded = true;
+        LogParseErrorWideFmt(wsNext.empty() ? u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING "
+                                              u"END OF TABLE DEFINITION"
+                                            : u"COLUMN NAME EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF "
+                                              u"TABLE DEFINITION",
+                             p_wsContext, WideString(wsNext));
+        return;
     } else {
         p_oField = std::make_unique<TQVSQLField>();
         auto oFieldConstraint = std::make_unique<TDBConstraint>();
@@ -92,6 +106,80 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
             p_wsContext, WideString(wsSeparator));
         p_bEnded = true;
     }
+}
+
+// INDEX name [UNIQUE] [CLUSTERED | NONCLUSTERED] [HASH] (columns) [INCLUDE (columns)]
+// [WITH (options)] [ON filegroup], as SQL Server scripts the indexes of a memory-optimised
+// table inside its CREATE TABLE. An index whose columns cannot be read (INDEX ix CLUSTERED
+// COLUMNSTORE) is reported and left out; the rest of the item is skipped, so the table's
+// other items are still read.
+void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
+{
+    SkipWideToken();  // INDEX
+    p_oConstraint->SetNameAsWideString(ParseWideBracketsText());
+    p_oConstraint->SetUnnamed(false);
+    p_oConstraint->SetConstraintType(dbctIndex);
+    if (SameText(PeekToken(), u"UNIQUE"sv)) {
+        SkipWideToken();
+        p_oConstraint->SetUnique(true);
+    }
+    if (SameText(PeekToken(), u"CLUSTERED"sv) || SameText(PeekToken(), u"NONCLUSTERED"sv)) {
+        p_oConstraint->SetClustered(SameText(PeekToken(), u"CLUSTERED"sv));
+        SkipWideToken();
+    }
+    ParseHashKeyword(p_oConstraint);
+    if (PeekToken() != u"("sv) {
+        RejectKeyWithoutColumns(p_oConstraint);
+        int iDepth = 0;
+        for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
+            if (iDepth == 0 && (ws == u","sv || ws == u")"sv))
+                return;
+            if (ws == u"("sv)
+                ++iDepth;
+            else if (ws == u")"sv)
+                --iDepth;
+            SkipWideToken();
+        }
+        return;
+    }
+    ParseConstraintColumns(p_oConstraint, true, u"INDEX ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+    // The column reader has said why it read none.
+    if (p_oConstraint->PrimaryFieldListCount() == 0)
+        p_oConstraint->SetConstraintType(dbctNone);
+    if (SameText(PeekToken(), u"INCLUDE"sv))
+        ParseIncludeColumns(p_oConstraint);
+    if (SameText(PeekToken(), u"WITH"sv))
+        ParseIndexWithOptions(p_oConstraint, true);
+    WideString wsDevice;
+    WideString wsTextImageDevice;
+    WideString wsFileStreamDevice;
+    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice) && !wsDevice.empty())
+        p_oConstraint->SetOnDeviceAsWideString(wsDevice);
+}
+
+// WITH ( MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA ): the options' tokens with one
+// blank where whitespace stood between them, comments left out. Empty when no WITH ( follows.
+WideString TDBSQLParser::ParseTableOptions()
+{
+    if (!SameText(PeekNTokensWide(2), u"WITH ("sv))
+        return WideString();
+    SkipWideToken();  // WITH
+    SkipWideToken();  // (
+    WideString wsText;
+    int iDepth = 1;
+    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
+        const bool bBlank = !wsText.empty() && !WhiteSpaceTextAsWideString().empty() && ws != u","sv;
+        const WideString wsToken(ws);
+        SkipWideToken();
+        if (wsToken == u"("sv)
+            ++iDepth;
+        else if (wsToken == u")"sv && --iDepth == 0)
+            break;
+        if (bBlank)
+            wsText += u' ';
+        wsText += wsToken;
+    }
+    return wsText;
 }
 
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
@@ -145,14 +233,16 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     WideString wsDevice;
     WideString wsTextImageDevice;
     WideString wsFileStreamDevice;
+    // The table's options stand before or after its storage clauses.
+    WideString wsOptions = ParseTableOptions();
     if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice)) {
         oTable->SetDeviceAsWideString(wsDevice);
         oTable->SetTextImageDeviceAsWideString(wsTextImageDevice);
         oTable->SetFileStreamDevice(wsFileStreamDevice);
     }
-
-    if (SameText(PeekToken(), u"WITH"sv))
-        ParseTableWithOptions(oTable->Name()->AsFullObjectNameWide());
+    if (wsOptions.empty())
+        wsOptions = ParseTableOptions();
+    oTable->SetTableOptions(wsOptions);
 
     // A table followed by a statement in the same batch is complete; the driver goes on with
     // that statement, so nothing after the table is ignored and no message is due.
@@ -173,37 +263,6 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     TQVSQLTable* pTable = DBStructure()->AddTable(std::move(oTable));
     if (p_oOperation != nullptr)
         p_oOperation->SetScriptedObjectRef(pTable);
-}
-
-// WITH (DATA_COMPRESSION = PAGE, ...) of a table: options the model does not hold, each named
-// in a warning.
-void TDBSQLParser::ParseTableWithOptions(const WideString& p_wsTableName)
-{
-    SkipWideToken();  // WITH
-    if (PeekToken() != u"("sv)
-        return;
-    SkipWideToken();
-    int iDepth = 1;
-    WideString wsOption;
-    while (!EndOfFile() && iDepth > 0) {
-        const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
-            break;
-        SkipWideToken();
-        if (wsToken == u"("sv) {
-            ++iDepth;
-        } else if (wsToken == u")"sv) {
-            --iDepth;
-        } else if (iDepth == 1 && wsToken == u","sv) {
-            WarnNotCompared(TrimWide(wsOption) + u" OF TABLE \"" + p_wsTableName + u"\"");
-            wsOption.clear();
-            continue;
-        }
-        if (iDepth > 0)
-            wsOption += u" " + wsToken;
-    }
-    if (!TrimWide(wsOption).empty())
-        WarnNotCompared(TrimWide(wsOption) + u" OF TABLE \"" + p_wsTableName + u"\"");
 }
 
 }  // namespace qv

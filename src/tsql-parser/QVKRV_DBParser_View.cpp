@@ -272,8 +272,10 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         if (SameText(PeekToken(), u"AS"sv)) {
             SkipWideToken();
             ParseWideBracketsText();
+            SkipAliasColumnList();
         } else if (IsAliasWord(PeekToken()) && !IsOneOf(PeekToken(), c_aJoinWords)) {
             SkipWideToken();
+            SkipAliasColumnList();
         }
         return;
     }
@@ -293,8 +295,30 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         if (IsDtPropertiesName(oRef->TableObjectName()->ObjectNameAsWideString()))
             p_bRefsSysTable = true;
         p_oView->AddAliasedTableRef(std::move(oRef));
+    } else if (!oRef->Alias().empty() && SkipAliasColumnList()) {
+        // CROSS APPLY x.nodes('/a') AS t(ref): the parentheses after a function's alias name
+        // its result columns; they are no table hint.
+        return;
     }
     ParseTableHint();
+}
+
+bool TDBSQLParser::SkipAliasColumnList()
+{
+    if (PeekToken() != u"("sv)
+        return false;
+    SkipWideToken();
+    while (!EndOfFile()) {
+        // A GO in place of the ")" stays for the driver.
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            break;
+        const bool bClose = wsToken == u")"sv;
+        SkipWideToken();
+        if (bClose)
+            break;
+    }
+    return true;
 }
 
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)

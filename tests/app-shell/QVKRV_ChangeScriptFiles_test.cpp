@@ -8,33 +8,6 @@ using namespace qv;
 
 namespace {
 
-struct SplitCase {
-    const char16_t* m_wsScript;
-    std::vector<WideString> m_aBatches;
-    const char* m_sWhy;
-};
-
-TEST(SplitScriptIntoBatches, CutsOnlyAtSeparatorLines) {
-    const SplitCase aCases[] = {
-        {u"A\r\nGO\r\nB", {u"A", u"B"}, "plain separator"},
-        {u"A\r\n  go  \r\nB\r\nGO", {u"A", u"B"}, "any case, blanks, last separator"},
-        {u"A\r\nGO -- end of part\r\nB", {u"A", u"B"}, "line comment after GO"},
-        {u"A\r\nGO /* x */\r\nB", {u"A", u"B"}, "block comment after GO"},
-        {u"A\r\nGO 3\r\nB", {u"A", u"A", u"A", u"B"}, "count repeats the batch"},
-        {u"A\r\nGOTO lbl\r\nB", {u"A\r\nGOTO lbl\r\nB"}, "GOTO is a statement"},
-        {u"A\r\nGO x\r\nB", {u"A\r\nGO x\r\nB"}, "GO followed by something else"},
-        {u"A /* start\r\nGO\r\n*/ B", {u"A /* start\r\nGO\r\n*/ B"}, "inside a block comment"},
-        {u"A /* a /* b */\r\nGO\r\n*/ B", {u"A /* a /* b */\r\nGO\r\n*/ B"}, "nested block comment"},
-        {u"SELECT 'x\r\nGO\r\ny'", {u"SELECT 'x\r\nGO\r\ny'"}, "inside a string"},
-        {u"SELECT 'it''s\r\nGO\r\n'", {u"SELECT 'it''s\r\nGO\r\n'"}, "doubled quote in a string"},
-        {u"SELECT [a\r\nGO\r\n]", {u"SELECT [a\r\nGO\r\n]"}, "inside a bracketed name"},
-        {u"-- 'not a string\r\nGO\r\nB", {u"-- 'not a string", u"B"}, "quote in a line comment"},
-        {u"A\r\nGO\r\n  \r\n\r\nGO\r\nB", {u"A", u"B"}, "blank batch skipped"},
-        {u"A\nGO\nB", {u"A", u"B"}, "LF line ends"},
-    };
-    for (const auto& c : aCases) EXPECT_EQ(SplitScriptIntoBatches(c.m_wsScript), c.m_aBatches) << c.m_sWhy;
-}
-
 TEST(EncodeScriptText, KeepsEveryCharacter) {
     EXPECT_EQ(EncodeScriptText(u"caf\u00E9"), "caf\xE9");
     EXPECT_EQ(EncodeScriptText(u"\u20AC"), "\x80");  // the euro sign is in Windows-1252

@@ -62,12 +62,12 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     ExpectInOrder(sOut, {
         "CREATE FULLTEXT CATALOG ftNew",              // new catalogs before everything
         "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
-        "SP_UNBINDEFAULT '[T2].[t1]'",
+        "sp_unbindefault '[T2].[t1]'",
         "DROP DEFAULT [dfZero]",
         "CREATE DEFAULT [dfZero] AS 0",
-        "SP_UNBINDRULE '[T2].[id]'",                  // rules: unbinding and drop early
+        "sp_unbindrule '[T2].[id]'",                  // rules: unbinding and drop early
         "DROP RULE [rPositive]",
-        "SP_ADDTYPE 'Amount'",                        // new user types before the tables
+        "sp_addtype 'Amount'",                        // new user types before the tables
         "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
         "DROP TRIGGER [dbo].[trT1]\r\n",              // unchanged trigger of the rebuilt T1
         "DROP TRIGGER [dbo].[trT1b]",                 // changed trigger
@@ -84,10 +84,10 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "CREATE TRIGGER dbo.trT1 ",
         "CREATE PROCEDURE dbo.p1",
         "CREATE FUNCTION dbo.fnOther",
-        "SP_DROPTYPE 'OldType'",                      // old user types after the tables
+        "sp_droptype 'OldType'",                      // old user types after the tables
         "CREATE RULE [rPositive]",
-        "SP_BINDRULE",                                // rule bindings, then default bindings
-        "SP_BINDEFAULT",
+        "sp_bindrule",                                // rule bindings, then default bindings
+        "sp_bindefault",
         "DROP FULLTEXT CATALOG ftOld",                // old catalogs last
     });
     EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
@@ -116,6 +116,35 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
     // An equal category gives nothing; UNKNOWN never does.
     for (const char16_t* wsPath : {u"\\FULL SCRIPT\\XML SCHEMA COLLS", u"\\FULL SCRIPT\\UNKNOWN"})
         EXPECT_EQ(Generate(sSource, sTarget, wsPath).find_first_not_of("\r\n"), std::string::npos);
+}
+
+// One table node applied on its own: its column of user type [PhoneNumber] needs the type,
+// which the target lacks. The script wrote the column without creating the type first, so it
+// failed on the target; the full script creates the type before the tables.
+TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
+    const std::string sTable = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT\\TABLES\\Customer");
+    ExpectInOrder(sTable, {"EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
+                           "[Phone] [PhoneNumber] NULL"});
+    // The same order as in the full script.
+    const std::string sFull = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
+    ExpectInOrder(sFull, {"EXEC sp_addtype 'PhoneNumber'", "CREATE TABLE [dbo].[qvtmp_Customer]"});
+
+    // A new table in a new schema with a new type of that schema: schema, type, table.
+    const std::string sSource = Script("s.sql",
+                                       "CREATE SCHEMA [crm] AUTHORIZATION [dbo]\r\nGO\r\n"
+                                       "CREATE TYPE [crm].[Code] FROM [varchar](8) NOT NULL\r\nGO\r\n"
+                                       "CREATE TABLE [crm].[Lead] ([id] [int] NOT NULL, [code] [crm].[Code] NOT NULL)\r\nGO\r\n");
+    const std::string sEmpty = Script("empty.sql", "");
+    ExpectInOrder(Generate(sSource, sEmpty, u"\\FULL SCRIPT\\TABLES\\Lead"),
+                  {"CREATE SCHEMA [crm] AUTHORIZATION [dbo]", "CREATE TYPE [crm].[Code] FROM", "CREATE TABLE [crm].[Lead]"});
+    // What the target has already is not created again.
+    const std::string sTarget = Script("t.sql",
+                                       "CREATE SCHEMA [crm] AUTHORIZATION [dbo]\r\nGO\r\n"
+                                       "CREATE TYPE [crm].[Code] FROM [varchar](8) NOT NULL\r\nGO\r\n");
+    const std::string sLead = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\Lead");
+    EXPECT_NE(sLead.find("CREATE TABLE [crm].[Lead]"), std::string::npos) << sLead;
+    EXPECT_EQ(sLead.find("CREATE SCHEMA"), std::string::npos) << sLead;
+    EXPECT_EQ(sLead.find("CREATE TYPE"), std::string::npos) << sLead;
 }
 
 TEST_F(FullScriptTest, TablesInDependencyOrder) {

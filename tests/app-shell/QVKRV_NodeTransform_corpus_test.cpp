@@ -79,6 +79,60 @@ std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLi
     return oFound;
 }
 
+// The lines of a text, each trimmed of blanks, tabs and CR.
+std::vector<std::string> TrimmedLines(const std::string& p_sText) {
+    std::vector<std::string> aLines;
+    std::size_t iStart = 0;
+    while (iStart <= p_sText.size()) {
+        std::size_t iEnd = p_sText.find('\n', iStart);
+        if (iEnd == std::string::npos) iEnd = p_sText.size();
+        std::string sLine = p_sText.substr(iStart, iEnd - iStart);
+        const std::size_t iFirst = sLine.find_first_not_of(" \t\r");
+        const std::size_t iLast = sLine.find_last_not_of(" \t\r");
+        aLines.push_back(iFirst == std::string::npos ? std::string() : sLine.substr(iFirst, iLast - iFirst + 1));
+        iStart = iEnd + 1;
+    }
+    return aLines;
+}
+
+// The system procedures, catalog views and functions a change script names, as written in
+// the lines the script writes itself (a line that stands in the sample too, such as a line
+// of a routine body, is the sample's own text). Each must be written as SQL Server catalogs
+// it, in lower case: in a database with a binary collation "SP_ADDTYPE" or "SYSOBJECTS" does
+// not resolve and the script fails. Returns the names found; adds a failure for each one
+// written otherwise.
+std::set<std::string> CheckSystemNames(const std::string& p_sScript, const std::string& p_sSample) {
+    static const std::regex c_oSystemName(
+        R"re(\b(sp_[A-Za-z0-9_]+|sys\.[A-Za-z0-9_]+|sys(objects|columns|comments|indexes|types|users|constraints|depends|foreignkeys|filegroups)|object_id|objectproperty|columnproperty|fulltextserviceproperty|information_schema\.[A-Za-z0-9_]+)\b)re",
+        std::regex::icase);
+    const std::vector<std::string> aSample = TrimmedLines(p_sSample);
+    const std::set<std::string> oSampleLines(aSample.begin(), aSample.end());
+    std::set<std::string> oFound;
+    for (const std::string& sLine : TrimmedLines(p_sScript)) {
+        if (oSampleLines.count(sLine)) continue;
+        for (auto it = std::sregex_iterator(sLine.begin(), sLine.end(), c_oSystemName); it != std::sregex_iterator();
+             ++it) {
+            const std::size_t iAt = static_cast<std::size_t>(it->position());
+            if (iAt > 0 && (sLine[iAt - 1] == '[' || sLine[iAt - 1] == '@')) continue;  // a name of the sample's own
+            std::string sName = it->str();
+            std::string sLower = sName;
+            for (char& c : sLower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(sName, sLower) << "system name not in its catalog spelling: " << sLine;
+            oFound.insert(sLower);
+        }
+    }
+    return oFound;
+}
+
+// Key, index, INCLUDE and reference column lists that hold no column: no server takes them.
+void ExpectNoEmptyColumnList(const std::string& p_sScript) {
+    static const std::regex c_oEmpty(
+        R"re(\b(CLUSTERED|HASH|KEY|UNIQUE|INCLUDE|REFERENCES\s+\S+|INDEX\s+\S+\s+ON\s+\S+)\s*\(\s*\))re",
+        std::regex::icase);
+    for (const std::string& sLine : TrimmedLines(p_sScript))
+        EXPECT_FALSE(std::regex_search(sLine, c_oEmpty)) << "empty column list: " << sLine;
+}
+
 // Objects of the samples that the script lacks because the parser does not read them yet:
 // CREATE TYPE statements after the first of one batch are lost (instawdb holds six in one).
 // Each waits on the parser's reading of several statements per batch; the test notes them
@@ -131,9 +185,20 @@ WideString TableTexts(const TQVSQLTable& p_oTable) {
     return ws;
 }
 
+// A sample of the shared corpus, or a fixture of data/ ("data:" and its name).
+std::string SampleFile(const std::string& p_sParam) {
+    return p_sParam.rfind("data:", 0) == 0 ? Data(p_sParam.substr(5)) : CorpusFile(p_sParam);
+}
+
+// Samples whose full script names system procedures, so that the scan of the system names
+// is seen to look at some.
+const std::set<std::string> c_oNamingSystemProcedures = {"instpubs.sql", "instawdb.sql", "AllSqlObjects.sql",
+                                                         "data:memory_optimized.sql"};
+
 TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
-    QV_REQUIRE_CORPUS();
-    const std::string sSource = CorpusFile(GetParam());
+    const std::string sParam = GetParam();
+    if (sParam.rfind("data:", 0) != 0) QV_REQUIRE_CORPUS();
+    const std::string sSource = SampleFile(sParam);
     WriteBytes(m_oDir.file("empty.sql"), "");
     RunState().g_bBatchMode = true;
     RunState().g_bAutoDefaults = true;
@@ -143,6 +208,11 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
         TQVCompareDriver oDriver;
         ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("empty.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     }
+
+    const std::string sScript = ScriptText(m_oDir.file("out.sql"));
+    const std::set<std::string> oSystemNames = CheckSystemNames(sScript, ScriptText(sSource));
+    if (c_oNamingSystemProcedures.count(sParam)) EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
+    ExpectNoEmptyColumnList(sScript);
 
     RunState().g_wsCmdTransformPath.clear();
     RunState().g_sCmdGenerateSQLFile.clear();
@@ -227,7 +297,7 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     // that does not use the parser.
     const std::set<std::string> oCreated = CreatedObjects(ScriptText(sSource), true);
     const std::set<std::string> oScripted = CreatedObjects(ScriptText(m_oDir.file("out.sql")), false);
-    const auto itWaiting = c_oWaitingOnParser.find(GetParam());
+    const auto itWaiting = c_oWaitingOnParser.find(sParam);
     std::string sMissing, sWaiting;
     for (const std::string& sObject : oCreated) {
         if (oScripted.count(sObject) || sObject.rfind("ROLE ", 0) == 0) continue;  // roles: see above
@@ -247,9 +317,10 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, FullScriptRoundTrip,
                          ::testing::Values("instpubs.sql", "instnwnd.sql", "instawdb.sql", "Chinook_SqlServer.sql",
-                                           "AllSqlObjects.sql"),
+                                           "AllSqlObjects.sql", "data:memory_optimized.sql"),
                          [](const auto& p_oInfo) {
                              std::string s = p_oInfo.param;
+                             if (s.rfind("data:", 0) == 0) s = s.substr(5);
                              return s.substr(0, s.find('.'));
                          });
 

@@ -79,9 +79,13 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
         ASSERT_NE(iCreate, std::string::npos) << sKind << "\n" << sOut;
         EXPECT_LT(iDrop, iCreate) << sKind << "\n" << sOut;
     }
-    std::size_t iTypeDrop = sOut.find("sp_droptype");
-    std::size_t iTypeCreate = sOut.find("sp_addtype");
-    if (iTypeDrop != std::string::npos && iTypeCreate != std::string::npos) EXPECT_LT(iTypeDrop, iTypeCreate) << sOut;
+    // The changed user type is dropped before its new version is added (the script names
+    // both procedures in lower case, as the server's catalog spells them).
+    const std::size_t iTypeDrop = sOut.find("EXEC sp_droptype 'ssn'");
+    const std::size_t iTypeCreate = sOut.find("EXEC sp_addtype 'ssn', 'varchar(11)'");
+    ASSERT_NE(iTypeDrop, std::string::npos) << sOut;
+    ASSERT_NE(iTypeCreate, std::string::npos) << sOut;
+    EXPECT_LT(iTypeDrop, iTypeCreate) << sOut;
 }
 
 // A DROP statement of the source that no earlier CREATE pairs with is a node without an

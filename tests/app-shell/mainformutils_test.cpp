@@ -47,15 +47,6 @@ TEST(MainFormUtils, NodePathsFindTheirNodeAgain) {
     EXPECT_EQ(GetNodePath(nullptr), u"");
 }
 
-TEST(MainFormUtils, SplitOnGO) {
-    std::vector<WideString> aBatches;
-    SplitOnGO(u"SELECT 1\r\nGO\r\nGOTO x\r\nSELECT 2\r\ngo\r\nSELECT 3", aBatches);
-    ASSERT_EQ(aBatches.size(), 3u);
-    EXPECT_EQ(aBatches[0], u"SELECT 1");
-    EXPECT_EQ(aBatches[1], u"GOTO x\r\nSELECT 2") << "a line merely starting with GO is no separator";
-    EXPECT_EQ(aBatches[2], u"SELECT 3");
-}
-
 TEST_F(MainFormUtilsTest, FilesAndReferences) {
     EXPECT_TRUE(DeleteFileIfExists(Utf8ToWide(m_oDir.file("none.sql"))));
     EXPECT_TRUE(IsDatabaseRef(u"||srv|db|x.sql"));

@@ -66,7 +66,7 @@ inline ::testing::AssertionResult DropFollowsCopy(const TQVSQLStatements& p_oSQL
         const ScriptLine& oLine = oLines[i];
         if (oLine.m_kType != sstTransferCleanup || oLine.m_sText.find("DROP TABLE") == std::string::npos) continue;
         ++iDrops;
-        if (oLine.m_sText.rfind("IF @@TRANCOUNT > 0 AND OBJECT_ID(", 0) != 0)
+        if (oLine.m_sText.rfind("IF @@TRANCOUNT > 0 AND object_id(", 0) != 0)
             return ::testing::AssertionFailure() << "unguarded drop: " << oLine.m_sText;
         if (iAbort < 0 || iBegin < iAbort || iBegin > i)
             return ::testing::AssertionFailure() << "no XACT_ABORT transaction before: " << oLine.m_sText;

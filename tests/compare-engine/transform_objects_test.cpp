@@ -108,14 +108,14 @@ TEST_F(TransformTest, DefaultBoundToTwoColumnsAndOneType) {
     EXPECT_FALSE(m_bDrop);
     auto o = Statements(m_oSQL);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kExpected = {
-        {"EXEC SP_UNBINDEFAULT '[dbo].[T].[a]'", sstDropConstraints},
-        {"EXEC SP_UNBINDEFAULT '[dbo].[T].[b]'", sstDropConstraints},
-        {"EXEC SP_UNBINDEFAULT '[amount]'", sstDropConstraints},
+        {"EXEC sp_unbindefault '[dbo].[T].[a]'", sstDropConstraints},
+        {"EXEC sp_unbindefault '[dbo].[T].[b]'", sstDropConstraints},
+        {"EXEC sp_unbindefault '[amount]'", sstDropConstraints},
         {"DROP DEFAULT [dbo].[df_zero]", sstDropConstraints},
         {"CREATE DEFAULT [dbo].[df_zero] AS 1", sstAddConstraints},
-        {"EXEC SP_BINDEFAULT '[dbo].[df_zero]', '[dbo].[T].[a]'", sstAddConstraints},
-        {"EXEC SP_BINDEFAULT '[dbo].[df_zero]', '[dbo].[T].[b]'", sstAddConstraints},
-        {"EXEC SP_BINDEFAULT '[dbo].[df_zero]', '[amount]'", sstAddConstraints},
+        {"EXEC sp_bindefault '[dbo].[df_zero]', '[dbo].[T].[a]'", sstAddConstraints},
+        {"EXEC sp_bindefault '[dbo].[df_zero]', '[dbo].[T].[b]'", sstAddConstraints},
+        {"EXEC sp_bindefault '[dbo].[df_zero]', '[amount]'", sstAddConstraints},
     };
     EXPECT_EQ(o, kExpected);
     EXPECT_EQ(m_oSQL.BatchCount(), 8) << "each statement in a batch of its own";
@@ -143,8 +143,8 @@ TEST_F(TransformTest, RuleDefinitionCaseOnly) {
     auto oTarget = MakeRule(u"@X > 0");
     GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kCaseOnly = {
-        {"EXEC SP_UNBINDRULE '[dbo].[T].[qty]'", sstDrop},
-        {"EXEC SP_BINDRULE '[dbo].[r_pos]', '[dbo].[T].[qty]'", sstCreate},
+        {"EXEC sp_unbindrule '[dbo].[T].[qty]'", sstDrop},
+        {"EXEC sp_bindrule '[dbo].[r_pos]', '[dbo].[T].[qty]'", sstCreate},
     };
     EXPECT_EQ(Statements(m_oSQL), kCaseOnly);
 
@@ -171,9 +171,9 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oType.SetNullDef(u"NOT NULL");
     GetUDTCreateSQL(&oType, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC SP_ADDTYPE 'ssn', 'varchar(11)', 'NOT NULL'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_addtype 'ssn', 'varchar(11)', 'NOT NULL'");
     GetUDTDropSQL(nullptr, &oType, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC SP_DROPTYPE 'ssn'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_droptype 'ssn'");
     // sp_addtype makes dbo types only ('Sales.Code' would name a dbo type "Sales.Code"), and
     // no table type: those are created and dropped by CREATE TYPE and DROP TYPE.
     TQVSQLUDDT oCode;

@@ -190,7 +190,7 @@ TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
     const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
     ASSERT_NE(iDrop, -1);
     EXPECT_EQ(oLines[iDrop].m_sText,
-              "IF @@TRANCOUNT > 0 AND OBJECT_ID('[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]");
+              "IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]");
     const int iRename = IndexOf(oLines, "sp_rename");
     ASSERT_GT(iRename, iDrop);
     EXPECT_EQ(oLines[iRename].m_sText, "IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_T', 'T'");
@@ -339,7 +339,7 @@ TEST(TableTransform, RebuildStatementTypes) {
         {"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions},
         {"SET XACT_ABORT ON", sstInstructions},
         {"BEGIN TRANSACTION", sstTransferSetup},
-        {"IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_T') DROP TABLE [dbo].[qvtmp_T]", sstTransferSetup},
+        {"IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_T') DROP TABLE [dbo].[qvtmp_T]", sstTransferSetup},
         {"CREATE TABLE [dbo].[qvtmp_T]", sstTransferSetup},
         {" ([a] [bigint] NOT NULL)", sstTransferSetup},
         {"EXEC(", sstDataTransfer},

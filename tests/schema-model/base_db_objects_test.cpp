@@ -136,11 +136,11 @@ TEST(ExtendedPropertyTest, TextsAndStatements)
               u"N'MS_Description'=N'It''s Orders' Target:[0:N'SCHEMA'=N'dbo';1:N'TABLE'=N'Orders']");
     EXPECT_EQ(l_oProp->ToKeyString(), u"N'MS_Description'|N'SCHEMA'=N'dbo'N'TABLE'=N'Orders'=");
     EXPECT_EQ(l_oProp->ToCreateSQLWide(nullptr),
-              u"EXEC SP_ADDEXTENDEDPROPERTY N'MS_Description', N'It''s Orders', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
+              u"EXEC sp_addextendedproperty N'MS_Description', N'It''s Orders', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
     EXPECT_EQ(l_oProp->ToDropSQLWide(nullptr),
-              u"EXEC SP_DROPEXTENDEDPROPERTY N'MS_Description', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
+              u"EXEC sp_dropextendedproperty N'MS_Description', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
     EXPECT_EQ(l_oProp->ToAlterSQLWide(nullptr),
-              u"EXEC SP_UPDATEEXTENDEDPROPERTY N'MS_Description', N'It''s Orders', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
+              u"EXEC sp_updateextendedproperty N'MS_Description', N'It''s Orders', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
     EXPECT_EQ(l_oProp->GetNameForType(u"table"), u"Orders");
     EXPECT_TRUE(l_oProp->ContainsType(u"SCHEMA"));
     EXPECT_FALSE(l_oProp->ContainsType(u"COLUMN"));

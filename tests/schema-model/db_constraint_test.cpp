@@ -119,6 +119,36 @@ TEST_F(DBConstraintStatements, PrimaryKeyHasTwoBlanksBeforeItsColumns)
               u"[PK_Orders] PRIMARY KEY CLUSTERED  ([Id]) WITH (FILLFACTOR = 80)");
 }
 
+// The statements of a memory-optimised table's keys and indexes: HASH and the bucket count
+// written back, indexes added and dropped as table items (the server takes no CREATE INDEX
+// or DROP INDEX on such a table), and INCLUDE before WITH, the only order the server takes.
+TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder)
+{
+    TQVSQLTable oCart;
+    oCart.SetName(Name(u"dbo", u"Cart"));
+    oCart.SetTableOptions(u"MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA");
+    auto oKey = Constraint(dbctPrimaryKey, u"PK_Cart", {u"Id"});
+    oKey->SetHash(true);
+    oKey->AddOtherWithOption(u"BUCKET_COUNT = 1048576");
+    EXPECT_EQ(oKey->GetConstraintSQLDefInBody(&m_oScripter),
+              u"CONSTRAINT [PK_Cart] PRIMARY KEY NONCLUSTERED HASH ([Id]) WITH (BUCKET_COUNT = 1048576)");
+    auto oIndex = Constraint(dbctIndex, u"IX_User", {u"UserId"});
+    oIndex->SetHash(true);
+    oIndex->AddOtherWithOption(u"BUCKET_COUNT = 64");
+    TQVSQLSimpleStatements oSQL;
+    oIndex->GetFullCreateSQLForTableOrViewWide(&oCart, &m_oScripter, oSQL);
+    oIndex->GetFullDropSQLForTableWide(&oCart, &m_oScripter, oSQL);
+    ASSERT_EQ(oSQL.Count(), 2);
+    EXPECT_EQ(oSQL.Items(0), u"ALTER TABLE [dbo].[Cart] ADD INDEX [IX_User] NONCLUSTERED HASH ([UserId]) WITH (BUCKET_COUNT = 64)");
+    EXPECT_EQ(oSQL.Items(1), u"ALTER TABLE [dbo].[Cart] DROP INDEX [IX_User]");
+
+    auto oCovering = Constraint(dbctIndex, u"IX_Orders", {u"A"});
+    oCovering->AddIncludeField(std::make_unique<TQVSQLConstraintField>(u"B", dbsoNone));
+    oCovering->SetFillFactor(90);
+    EXPECT_EQ(oCovering->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders),
+              u"NONCLUSTERED INDEX [IX_Orders] ON [dbo].[Orders] ([A]) INCLUDE ([B]) WITH (FILLFACTOR = 90)");
+}
+
 TEST_F(DBConstraintStatements, CheckWithAndWithoutReplication)
 {
     auto oCheck = Constraint(dbctCheck, u"CK");

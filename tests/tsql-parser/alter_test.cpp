@@ -118,7 +118,7 @@ TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
         const char* m_sMessage;
     } const c_aCases[] = {
         {"ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY NONCLUSTERED ( (\n\t\t[id],\n\t\t[c]\n\t) ON [PRIMARY]",
-         "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"[id]\" FOUND"},
+         "CONSTRAINT ... ( <column name> EXPECTED, \"(\" FOUND"},
         {"ALTER TABLE t ADD CONSTRAINT pk UNIQUE (id x, c)",
          "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"x\" FOUND"},
         {"ALTER TABLE t ADD CONSTRAINT pk (\n\t\t[id],\n\t\t[c]\n\t) ON [PRIMARY]",

@@ -195,9 +195,6 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
         {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
          "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
-        {"CREATE INDEX IX ON dbo.T (a) WITH (DATA_COMPRESSION = PAGE)", "DATA_COMPRESSION = PAGE OF \"IX\"", ""},
-        {"CREATE TABLE dbo.H (a int NULL) ON [PRIMARY] WITH (DATA_COMPRESSION = ROW)",
-         "DATA_COMPRESSION = ROW OF TABLE \"dbo.H\"", ""},
         {"CREATE TABLE dbo.S2 (a int SPARSE NULL, cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)", "SPARSE OF COLUMN \"a\"", ""},
     };
     for (const auto& c : c_aCases) {

@@ -455,9 +455,8 @@ TEST(CreateTable, TableItemErrors)
          "CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \";\" FOUND", 1},
         {"CREATE TABLE T x (a int)\nGO\n", "CREATE ... <name> \"(\" expected, \"x\" encountered instead", -1},
         {"CREATE TABLE T (a int) junk\nGO\n", "AFTER TABLE DEFINITION \"junk\" FOUND, IGNORED.", 1},
-        // The table options of later servers are read, and named as what is not compared.
-        {"CREATE TABLE T (a int) WITH (DATA_COMPRESSION = PAGE)\nGO\n",
-         "DATA_COMPRESSION = PAGE OF TABLE \"dbo.T\" IS NOT COMPARED - SKIPPED", 1},
+        {"CREATE TABLE T (a int, CONSTRAINT PK PRIMARY KEY NONCLUSTERED)\nGO\n",
+         "CONSTRAINT PK ... \"(\" <column list> EXPECTED, \")\" FOUND INSTEAD; THE CONSTRAINT IS IGNORED", 1},
     };
     for (const auto& c : c_aCases) {
         ParsedScript oScript = ParseScript(c.m_sScript);
@@ -470,6 +469,112 @@ TEST(CreateTable, TableItemErrors)
         }
         ASSERT_NE(pTable, nullptr) << c.m_sScript;
         EXPECT_EQ(pTable->GetFieldCount(), c.m_iColumns) << c.m_sScript;
+    }
+}
+
+// The form SQL Server 2014 and later script a memory-optimised table in. The hash key was
+// read with no columns and no message, and the INDEX items and the table's options were
+// lost, so the change script wrote "PRIMARY KEY NONCLUSTERED  ()".
+TEST(CreateTable, MemoryOptimisedTable)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE [dbo].[Cart]\n(\n\t[CartId] [int] IDENTITY(1,1) NOT NULL,\n\t[UserId] [int] NOT NULL,\n"
+        "\t[Name] [nvarchar](50) NULL,\n\nINDEX [ix_UserId] NONCLUSTERED HASH \n(\n\t[UserId]\n)WITH ( BUCKET_COUNT = "
+        "1048576),\n INDEX [ix_Name] NONCLUSTERED ([Name] ASC),\n CONSTRAINT [PK_Cart]  PRIMARY KEY NONCLUSTERED HASH "
+        "\n(\n\t[CartId]\n)WITH ( BUCKET_COUNT = 131072)\n)WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = "
+        "SCHEMA_AND_DATA )\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("Cart");
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->GetFieldCount(), 3);
+    EXPECT_EQ(Utf8(pTable->TableOptions()), "MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA");
+    EXPECT_TRUE(pTable->MemoryOptimized());
+    struct {
+        const char* m_sName;
+        TQVSQLConstraintType m_kType;
+        bool m_bHash;
+        const char* m_sColumn;
+        const char* m_sOptions;
+    } c_aKeys[] = {
+        {"ix_UserId", dbctIndex, true, "UserId", "BUCKET_COUNT = 1048576"},
+        {"ix_Name", dbctIndex, false, "Name", ""},
+        {"PK_Cart", dbctPrimaryKey, true, "CartId", "BUCKET_COUNT = 131072"},
+    };
+    ASSERT_EQ(pTable->GetConstraintCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TQVSQLConstraint* pKey = pTable->GetConstraint(i);
+        EXPECT_EQ(Utf8(pKey->NameAsWideString()), c_aKeys[i].m_sName);
+        EXPECT_EQ(pKey->ConstraintType(), c_aKeys[i].m_kType) << c_aKeys[i].m_sName;
+        EXPECT_FALSE(pKey->Clustered()) << c_aKeys[i].m_sName;
+        EXPECT_EQ(pKey->Hash(), c_aKeys[i].m_bHash) << c_aKeys[i].m_sName;
+        ASSERT_EQ(pKey->PrimaryFieldListCount(), 1) << c_aKeys[i].m_sName;
+        EXPECT_EQ(Utf8(pKey->PrimaryFieldList()[0]->Name()), c_aKeys[i].m_sColumn);
+        EXPECT_EQ(Utf8(pKey->OtherWithOptions()), c_aKeys[i].m_sOptions) << c_aKeys[i].m_sName;
+    }
+}
+
+// A column name that begins with a letter, a digit, "_", "#", "@" or a character beyond ASCII,
+// not with punctuation.
+bool NamesSomething(const WideString& p_wsName)
+{
+    if (p_wsName.empty())
+        return false;
+    const char16_t c = p_wsName[0];
+    return c > 127 || c == u'_' || c == u'#' || c == u'@' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+           (c >= u'A' && c <= u'Z');
+}
+
+// A key or index item whose columns cannot be read is reported and left out; the items after
+// it are still read, and no column is named by the punctuation where the reading stopped.
+TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
+{
+    struct {
+        const char* m_sScript;
+        const char* m_sMessage;
+        std::vector<std::string> m_aColumns;
+        int m_iConstraints;
+    } c_aCases[] = {
+        {"CREATE TABLE T (a int NOT NULL, INDEX cci CLUSTERED COLUMNSTORE, b int NULL)\nGO\n",
+         "CONSTRAINT cci ... \"(\" <column list> EXPECTED, \"COLUMNSTORE\" FOUND INSTEAD; THE CONSTRAINT IS IGNORED",
+         {"a", "b"}, 0},
+        {"CREATE TABLE T (a int NOT NULL CONSTRAINT PK PRIMARY KEY HASH WITH (BUCKET_COUNT = 8), b int)\nGO\n", "",
+         {"a", "b"}, 1},
+        // A missing comma between two column definitions.
+        {"CREATE TABLE T ([a] [int] NOT NULL [b] [int] NULL, [c] [int] NULL)\nGO\n",
+         "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"[b]\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+         {"a"}, 0},
+        {"CREATE TABLE T (a int NOT NULL b int NULL, c int NULL)\nGO\n",
+         "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"b\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+         {"a"}, 0},
+        // Punctuation where a column name belongs: the reader used to add a column named ",".
+        {"CREATE TABLE T (a int NOT NULL,, c int NULL)\nGO\n",
+         "COLUMN NAME EXPECTED IN CREATE TABLE, \",\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", {"a"}, 0},
+        {"CREATE TABLE T (a int, INDEX ix NONCLUSTERED (), d int)\nGO\n",
+         "CONSTRAINT ... ( <column name> EXPECTED, \")\" FOUND", {"a", "d"}, 0},
+        {"CREATE TABLE T (a int, CONSTRAINT PK PRIMARY KEY (,a), d int)\nGO\n",
+         "CONSTRAINT ... ( <column name> EXPECTED, \",\" FOUND", {"a", "d"}, 0},
+        {"CREATE TABLE T (a int, CONSTRAINT FK FOREIGN KEY (a) REFERENCES U (;), d int)\nGO\n",
+         "FOREIGN KEY ... REFERENCES <name> ( <column name> EXPECTED, \";\" FOUND", {"a", "d"}, 1},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript oScript = ParseScript(c.m_sScript);
+        if (*c.m_sMessage == '\0') {
+            EXPECT_TRUE(oScript.m_oMessages.empty()) << c.m_sScript << oScript.m_oMessages[0];
+        } else {
+            ASSERT_FALSE(oScript.m_oMessages.empty()) << c.m_sScript;
+            EXPECT_EQ(oScript.m_oMessages[0], c.m_sMessage) << c.m_sScript;
+        }
+        std::vector<std::string> aColumns;
+        for (const auto* pTable : {oScript.Table("T")})
+            for (int i = 0; pTable && i < pTable->GetFieldCount(); ++i)
+                aColumns.push_back(Utf8(pTable->GetField(i)->NameAsWideString()));
+        EXPECT_EQ(aColumns, c.m_aColumns) << c.m_sScript;
+        for (const auto& oTable : oScript.m_oStructure->Tables())
+            for (int i = 0; i < oTable->GetFieldCount(); ++i)
+                EXPECT_TRUE(NamesSomething(oTable->GetField(i)->NameAsWideString()))
+                    << c.m_sScript << ": column \"" << Utf8(oTable->GetField(i)->NameAsWideString()) << "\"";
+        ASSERT_NE(oScript.Table("T"), nullptr) << c.m_sScript;
+        EXPECT_EQ(oScript.Table("T")->GetConstraintCount(), c.m_iConstraints) << c.m_sScript;
     }
 }
 

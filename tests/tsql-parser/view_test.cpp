@@ -152,6 +152,30 @@ TEST(CreateView, Messages)
     }
 }
 
+// The alias of a function result or derived table may name its columns. The parentheses
+// after such an alias were read as a table hint: "ref" gave the lock-hint warning.
+TEST(CreateView, AliasColumnListsAreNoTableHints)
+{
+    const char* const c_aStatements[] = {
+        "CREATE VIEW v AS SELECT ContactInfo.ref.value('x', 'int') AS a FROM [Person].[Person]\n"
+        "OUTER APPLY [AdditionalContactInfo].nodes(\n    'declare namespace ci=\"urn:x\";\n    /ci:Info') AS "
+        "ContactInfo(ref)\nWHERE [AdditionalContactInfo] IS NOT NULL;",
+        "CREATE VIEW v AS SELECT s.ref.value('.', 'int') AS a FROM dbo.T t CROSS APPLY t.x.nodes(N'/r') Steps(ref)",
+        "CREATE VIEW v AS SELECT d.a, d.b FROM (SELECT 1, 2) AS d (a, b) JOIN dbo.U u ON u.id = d.a",
+        "CREATE VIEW v AS SELECT f.c FROM dbo.T t CROSS APPLY dbo.fn(t.id) AS f (c) WHERE f.c > 0",
+    };
+    for (const char* sStatement : c_aStatements) {
+        ParsedView oView = ParseView(sStatement);
+        ASSERT_NE(oView.m_pView, nullptr) << sStatement;
+        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << sStatement << "\n" << oView.m_oScript.m_oMessages[0];
+    }
+    // A table's hint in parentheses without WITH is still read as a hint.
+    ParsedView oHint = ParseView("CREATE VIEW v AS SELECT * FROM dbo.T t (FOO)");
+    ASSERT_FALSE(oHint.m_oScript.m_oMessages.empty());
+    EXPECT_EQ(oHint.m_oScript.m_oMessages[0],
+              "... WITH ( <lock hint> expected, \"FOO\" found instead, treating as unknown lock hint.");
+}
+
 // A body that ends before FROM is no error; the next batch is read as usual.
 TEST(CreateView, BodyEndingBeforeFrom)
 {

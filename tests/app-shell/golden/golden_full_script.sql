@@ -1,4 +1,4 @@
-EXEC SP_ADDTYPE 'PhoneNumber', 'varchar(24)', 'NULL'
+EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'
 GO
 DROP TRIGGER [dbo].[trOrderLine_Check]
 GO
@@ -12,7 +12,7 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
 CREATE TABLE [dbo].[qvtmp_Customer]
  ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
   [Name] [nvarchar] (100) NOT NULL,
@@ -24,7 +24,7 @@ EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[C
 GO
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
 GO
-IF @@TRANCOUNT > 0 AND OBJECT_ID('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
 GO
@@ -47,7 +47,7 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM SYSOBJECTS WHERE Name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
+IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
 CREATE TABLE [dbo].[qvtmp_Product]
  ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
   [Code] [varchar] (20) NOT NULL,
@@ -58,7 +58,7 @@ EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SEL
 GO
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
 GO
-IF @@TRANCOUNT > 0 AND OBJECT_ID('[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
+IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Product', 'Product'
 GO
