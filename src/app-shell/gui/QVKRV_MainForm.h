@@ -166,8 +166,11 @@ public:
                          bool p_bPreview);
     // Executes (when direct update is on) and records the change of the node; the node and
     // its relatives take their new state. False with the message when it failed or was
-    // applied before.
-    bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage);
+    // applied before. *p_pbExplained is set when the message is for a box of its own: the
+    // change was neither executed nor written (what to turn on), or its change script
+    // could not be written.
+    bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
+                           bool* p_pbExplained = nullptr);
     // The work-tree node behind the selection, or null.
     TQVTreeNode* SelectedWorkNode() const;
     QMenu* NodePopupMenu() const { return m_pNodePopup; }
