@@ -5,9 +5,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
+#include "QVGuiThread.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_QtServices.h"
@@ -72,8 +72,10 @@ TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidge
 
     m_oRows.m_pShowWindow = [this](TQVWorkingDefaults&) { return Execute(); };
     m_oRows.m_pShowMessage = [this](const WideString& p_wsText) {
-        QWidget* pOwner = isVisible() ? this : parentWidget();
-        VistaMessageDlg(pOwner, p_wsText, mtWarning, {mbOK}, 0);
+        RunOnGuiThread([&] {
+            QWidget* pOwner = isVisible() ? this : parentWidget();
+            VistaMessageDlg(pOwner, p_wsText, mtWarning, {mbOK}, 0);
+        });
     };
 }
 
@@ -83,10 +85,8 @@ TfrmDefaultsForFields::~TfrmDefaultsForFields() {
 }
 
 TModalResult TfrmDefaultsForFields::Execute() {
-    if (QThread::currentThread() == QApplication::instance()->thread()) return ExecuteOnWindowThread();
     TModalResult kResult = mrCancel;
-    QMetaObject::invokeMethod(
-        this, [&] { kResult = ExecuteOnWindowThread(); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread([&] { kResult = ExecuteOnWindowThread(); });
     return kResult;
 }
 
@@ -126,9 +126,13 @@ void TfrmDefaultsForFields::CopyValuesToRows() {
 }
 
 void TfrmDefaultsForFields::btnOKClick() {
-    // A value still being typed counts too.
-    if (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr && m_pGrid->isAncestorOf(pEditor))
+    // A value still being typed counts too: the grid's editor lives on its viewport (the
+    // grid itself or the viewport holding the focus is no editor).
+    for (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr; pEditor = pEditor->parentWidget()) {
+        if (pEditor->parentWidget() != m_pGrid->viewport()) continue;
         QMetaObject::invokeMethod(m_pGrid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, pEditor));
+        break;
+    }
     CopyValuesToRows();
     if (m_oRows.ConvertAndStore()) accept();
 }

@@ -211,9 +211,14 @@ public:
     QLabel* FeedbackPane() const { return m_pFeedbackPane; }
     // The packages window, created on first use.
     TfrmQVUpdatePackages& UpdatePackagesForm();
-    // The first-run preference dialog's answer (OK or not), then the rest of the check.
+    // The first-run preference dialog's answer (OK or not), then the rest of the check;
+    // after a person's OK (the preference or the Internet question) the check reports what
+    // it found.
     void ApplyWebUpdatePreference(bool p_bAccepted);
-    void ContinueUpdateCheck();
+    void ContinueUpdateCheck(bool p_bUserAnswered = false);
+    // Shows the packages window, or says that none are available or the list could not be
+    // fetched.
+    void ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLocation);
     TfrmConfigureWebUpdate* ConfigureWebUpdateForm() const { return m_pConfigureWebUpdate; }
     // Shows the packages window modally unless replaced (tests).
     std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;
