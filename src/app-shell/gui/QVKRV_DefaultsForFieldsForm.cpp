@@ -92,7 +92,11 @@ TModalResult TfrmDefaultsForFields::Execute() {
 
 TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
     FillFromRows();
-    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+    // Asked for while the window is busy building a script: the grid itself takes input.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int iResult = exec();
+    QApplication::restoreOverrideCursor();
+    return iResult == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {

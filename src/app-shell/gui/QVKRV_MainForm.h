@@ -62,7 +62,8 @@ inline constexpr const char16_t* c_wsStartPrompt =
 inline constexpr int c_iNoSQLClientWarningId = 2030;
 
 // Always holds: exists from the program's first window to its end; shown and hidden, never
-// recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run.
+// recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run, or a
+// node's change script is built.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:

@@ -177,7 +177,22 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
     if (pNode == nullptr || m_bBusyProcessing || !HasComparisonResult() || m_oDriver->TargetDB() == nullptr) return;
     TQVSQLStatements oStatements;
     bool bConvertWarning = false;
+    // The script of a large category or of the full comparison takes a while: the window
+    // says so and takes no command meanwhile, where a click used to wait unseen and a second
+    // one queued behind it.
+    struct TBuilding {
+        TfrmMain& m_oMain;
+        explicit TBuilding(TfrmMain& p_oMain) : m_oMain(p_oMain) {
+            m_oMain.SetBusy(true);
+            m_oMain.ShowStatus(u"Building the change script");
+        }
+        ~TBuilding() {
+            m_oMain.SetStatusText(u"");
+            m_oMain.SetBusy(false);
+        }
+    };
     try {
+        TBuilding oBuilding(*this);
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();

@@ -17,15 +17,20 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "GuiShellTestSupport.h"
+#include "QVCatalogFixture.h"
+#include "QVDMO_Classes.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_ConfigureWebUpdateForm.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
@@ -33,7 +38,10 @@
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_TextCompareForm.h"
+#include "QVSQL_LoginDialog.h"
+#include "QVTdsResponder.h"
 #include "QVUpdatePackagesForm.h"
 
 namespace qv::test {
@@ -468,6 +476,70 @@ TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
     Settle();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
+}
+
+// A database side without a cached login: the comparison's thread asks for the login, and
+// the login dialog once opened on that thread (widgets off the GUI thread crash or hang).
+class LoginJourney : public MainWindowJourney {
+protected:
+    void SetUp() override {
+        MainWindowJourney::SetUp();
+        m_oResponder.LoadFixtureFile(std::string(QV_SOURCE_DIR) + "/tests/sql-access/data/server.fixture");
+        TCatalogFixture oCatalog;
+        const long long iTable = oCatalog.AddObject(u"dbo", u"Customer", u"U");
+        oCatalog.AddColumn(iTable, u"CustomerID", u"int", 0, 10, 0, false);
+        oCatalog.Install(m_oResponder);
+        m_oResponder.Start();
+        std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n";
+        ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
+        SetDravikProgramPath(Utf8ToWide(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"));
+        ResetSQLDMO();
+    }
+    void TearDown() override {
+        MainWindowJourney::TearDown();
+        SetDravikProgramPath(WideString());
+        ::unsetenv("FREETDSCONF");
+    }
+    TTdsResponder m_oResponder;
+};
+
+TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"))
+        GTEST_SKIP() << "build the dravik target for the database side";
+    TfrmMain& oMain = MakeMain();
+    TfrmLogin* pLogin = InstallLoginDialog(&oMain);
+    oMain.show();
+    Settle();
+    const WideString wsSource = u"||" + Utf8ToWide(m_oResponder.ServerName()) + u"|Sales|" +
+                                Utf8ToWide(m_oDir.file("sales.sql")) + u"||";
+    oMain.SourceSelector()->SetText(wsSource);
+    oMain.TargetSelector()->SetText(Utf8ToWide(m_sTarget));
+    bool bAskedWhileComparing = false, bOnGuiThread = false;
+    QString sCaption;
+    WhenModal([&](QWidget& p_oModal) {
+        ASSERT_EQ(&p_oModal, pLogin);
+        bAskedWhileComparing = oMain.BusyProcessing();
+        bOnGuiThread = pLogin->thread() == QApplication::instance()->thread() &&
+                       QThread::currentThread() == QApplication::instance()->thread();
+        sCaption = pLogin->windowTitle();
+        QTest::mouseClick(pLogin->edtUserID, Qt::LeftButton);
+        QTest::keyClicks(pLogin->edtUserID, QStringLiteral("sa"));
+        QTest::mouseClick(pLogin->edtPassword, Qt::LeftButton);
+        QTest::keyClicks(pLogin->edtPassword, QStringLiteral("secret"));
+        QTest::keyClick(pLogin->edtPassword, Qt::Key_Return);
+    });
+    m_kAnswer = QMessageBox::Yes;  // the script file named for the database may be written
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    EXPECT_TRUE(bAskedWhileComparing) << "asked for by the running comparison";
+    EXPECT_TRUE(bOnGuiThread);
+    EXPECT_EQ(sCaption.toStdU16String(), u"Login to " + Utf8ToWide(m_oResponder.ServerName()));
+    ASSERT_TRUE(oMain.HasComparisonResult()) << "the comparison went on after the login";
+    EXPECT_TRUE(std::filesystem::exists(m_oDir.file("sales.sql")));
+    bool bSalesLogin = false;
+    for (const auto& [sUser, sPassword] : m_oResponder.Logins()) bSalesLogin = bSalesLogin || (sUser == "sa" && sPassword == "secret");
+    EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
 }
 
 }  // namespace
