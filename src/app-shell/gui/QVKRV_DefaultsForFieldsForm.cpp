@@ -102,7 +102,12 @@ TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
 void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {
     QDialog::showEvent(p_pEvent);
     m_pGrid->setFocus();
-    if (m_pGrid->rowCount() > 0) m_pGrid->setCurrentCell(0, c_iValueColumn);
+    // The first value is ready for typing at once; a click on another value opens it (the
+    // current-changed trigger), so one click, then the keys, edits any cell.
+    if (m_pGrid->rowCount() > 0) {
+        m_pGrid->setCurrentCell(0, c_iValueColumn);
+        m_pGrid->editItem(m_pGrid->item(0, c_iValueColumn));
+    }
 }
 
 void TfrmDefaultsForFields::FillFromRows() {

@@ -321,16 +321,19 @@ protected:
     // One click on the value cell, then the keys, each to whatever has the focus, as a
     // keyboard delivers them.
     static void TypeIntoCell(QTableWidget& p_oGrid, int p_iRow, const QString& p_sText) {
-        const QRect oCell = p_oGrid.visualItemRect(p_oGrid.item(p_iRow, 4));
-        QTest::mouseClick(p_oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
-        QApplication::processEvents();
-        if (auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) pEdit->selectAll();
-        for (QChar c : p_sText) {
-            QWidget* pFocus = QApplication::focusWidget();
-            ASSERT_NE(pFocus, nullptr) << "nothing has the focus to type into";
-            QTest::keyClick(pFocus, c.toLatin1());
-            QApplication::processEvents();
-        }
+        const QPoint oAt = p_oGrid.visualItemRect(p_oGrid.item(p_iRow, 4)).center();
+        // The click lands on whatever is on top there: an open editor, else the grid.
+        QWidget* pUnder = p_oGrid.viewport()->childAt(oAt);
+        QTest::mouseClick(pUnder != nullptr ? pUnder : p_oGrid.viewport(), Qt::LeftButton, {},
+                          pUnder != nullptr ? pUnder->mapFrom(p_oGrid.viewport(), oAt) : oAt);
+        // One click is enough: the cell's editor has the dialog's focus (where the keys go
+        // once the dialog is the active window, which the test platform may make it late).
+        auto* pEditor = qobject_cast<QLineEdit*>(p_oGrid.window()->focusWidget());
+        ASSERT_TRUE(pEditor != nullptr && pEditor->parentWidget() == p_oGrid.viewport() &&
+                    p_oGrid.currentRow() == p_iRow)
+            << "row " << p_iRow << ": the click did not open the cell for typing";
+        pEditor->selectAll();
+        QTest::keyClicks(pEditor, p_sText);
     }
 };
 
@@ -358,14 +361,11 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         QTest::mouseClick(pOK, Qt::LeftButton);
         bStayedOpen = pForm->isVisible();
         if (!bStayedOpen) return;
-        // The box over it has closed: the dialog is the active window again.
-        pForm->activateWindow();
-        QApplication::processEvents();
         // This time from the keyboard: Return ends the edit, Return again is OK.
         TypeIntoCell(oGrid, 0, QStringLiteral("7"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
     });
     m_aBoxes.clear();
     ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
