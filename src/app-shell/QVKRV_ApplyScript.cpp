@@ -79,14 +79,42 @@ void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStat
     UpdateAncestorNodeStatus(p_pNode, p_kStatus);
 }
 
+WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer) {
+    WideString wsWhy;
+    if (!p_bUpdateDatabase)
+        wsWhy = u"\"Update database directly if specified\" is off";
+    else if (!p_bHasServer)
+        wsWhy = u"the target is a script file, not a database";
+    else
+        wsWhy = u"no login was given for the target server";
+    return u"The change was not applied: " + wsWhy +
+           u", and no change script is written (\"Don't produce change scripts\").  To keep the change, choose "
+           u"where change scripts go in Options \u203a Synchronization (for example \"Script to target script file "
+           u"folder\")" +
+           (p_bHasServer && !p_bUpdateDatabase ? u", or turn on \"Update database directly if specified\" there." : u".");
+}
+
 bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
-                 WideString* p_pwsFileWritten, bool* p_pbExecuted) {
+                 WideString* p_pwsFileWritten, bool* p_pbExecuted, bool* p_pbNotApplied) {
+    if (p_pbExecuted) *p_pbExecuted = false;
+    if (p_pbNotApplied) *p_pbNotApplied = false;
+    if (p_pwsFileWritten) *p_pwsFileWritten = c_wsNoFile;
     TQVTreeNode* pNode = p_oTree.Selected();
     if (pNode && pNode->StateIndex() == 7) {
         p_wsMessage = u"Change already applied!";
         return false;
     }
+    const bool bHasServer = p_oSettings.m_pExecutor && p_oSettings.m_pExecutor->HasServer();
+    auto notApplied = [&] {
+        p_wsMessage = NothingAppliedReason(p_oSettings.m_bUpdateDatabase, bHasServer);
+        if (p_pbNotApplied) *p_pbNotApplied = true;
+        return false;
+    };
+    // A change is applied only when a database ran it or a change-script file keeps it:
+    // with neither possible nothing is done and the node stays as it was.
+    if (!(p_oSettings.m_bUpdateDatabase && bHasServer) && !p_oFiles.HasDestination()) return notApplied();
+
     bool bSuccess = true;
     bool bExecuted = false;
     try {
@@ -97,10 +125,21 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
         p_wsMessage = u"Change failed - " + (pQV ? pQV->Message() : Utf8ToWide(e.what()));
     }
     if (p_pbExecuted) *p_pbExecuted = bExecuted;
+    const TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;
+    if (bSuccess && !bExecuted) {
+        // Only the file can keep this change: the node changes once it is written, and a
+        // write that fails (raising) leaves it as it was.
+        const WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
+        if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;
+        if (wsFile == c_wsNoFile) return notApplied();
+        if (pNode) UpdateNodeStatus(p_oTree, pNode, iesMadeEqual);
+        p_wsMessage = u"Change applied";
+        return true;
+    }
+    // The database ran it (or failed part way): the node says so whatever the file's fate.
     if (pNode) UpdateNodeStatus(p_oTree, pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
     if (bSuccess) p_wsMessage = u"Change applied";
-    TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;
-    WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
+    const WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
     if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;
     return bSuccess;
 }

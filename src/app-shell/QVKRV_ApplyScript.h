@@ -53,15 +53,23 @@ struct TQVApplySettings {
 };
 
 // Applies the change of the tree's selected node. "Change already applied!" when the node
-// already reads made equal (nothing executed or written). Otherwise executes when direct
-// update is on; the node becomes made equal ("Change applied") or, when a batch failed,
-// made equal or failed ("Change failed - " and the error). The change is recorded in the
-// change-script file: failed, succeeded when executed, and not applied when it was not
-// executed (direct update off, no server, no login). Returns the success; p_pbExecuted tells
-// whether the script ran on a database.
+// already reads made equal (nothing executed or written). A change counts as applied only
+// when a database executed it or a change-script file received it: when neither can happen
+// (no database to run it on, or direct update off, and no change-script folder) nothing is
+// done, the message says what to turn on in the options and *p_pbNotApplied is set.
+// Otherwise executes when direct update is on; the node becomes made equal ("Change
+// applied") or, when a batch failed, made equal or failed ("Change failed - " and the
+// error). The change is recorded in the change-script file: failed, succeeded when
+// executed, and not applied when it was not executed. A change that only the file keeps
+// changes the node once the file is written; a write error (EInOutError) then leaves the
+// node as it was. Returns the success; p_pbExecuted tells whether the script ran on a
+// database.
 bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
-                 WideString* p_pwsFileWritten = nullptr, bool* p_pbExecuted = nullptr);
+                 WideString* p_pwsFileWritten = nullptr, bool* p_pbExecuted = nullptr,
+                 bool* p_pbNotApplied = nullptr);
+// Why a change was neither executed nor written, and what in the options would keep it.
+WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer);
 
 // The node (and its data, when it is the tree's selected node) takes state image 7 for
 // iesMadeEqual or 10 for iesMadeEqualOrFailed, with the result text; its descendants follow,

@@ -1,5 +1,6 @@
 #include "QVKRV_ChangeScriptFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,35 +106,31 @@ WideString TQVChangeScriptFiles::NumberedFileName(const WideString& p_wsFolder) 
 }
 
 WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsText) {
-    WideString wsFolder = ChangeScriptFolder();
-    bool bUseAlterFile = m_bBatchMode && !m_wsAlterSQLFile.empty();
-    if (wsFolder.empty()) {
-        m_bVirgin = false;
-        return c_wsNoFile;
-    }
-    // The first change of a comparison makes the one file new: its text is all it holds.
-    bool bFresh = false;
+    // The name is worked out at each write from the settings in force now, so a destination
+    // chosen after the comparison is the one written to.
+    const WideString wsFolder = ChangeScriptFolder();
+    const bool bUseAlterFile = m_bBatchMode && !m_wsAlterSQLFile.empty();
     if (m_bVirgin) {
-        std::error_code ec;
-        std::filesystem::create_directories(ToPath(wsFolder), ec);
-        if (bUseAlterFile || m_bOutputToOneFile) {
-            m_sOutputFileName = bUseAlterFile
-                                    ? FromPath(std::filesystem::absolute(ToPath(m_wsAlterSQLFile)))
-                                    : FromPath(ToPath(wsFolder) / "QVKV_OUT.SQL");
-            bFresh = true;
-        } else {
-            m_iFileCount = 0;
-        }
+        m_aStartedFiles.clear();
+        m_iFileCount = 0;
         m_bVirgin = false;
     }
-    WideString wsText = p_wsText + u"\r\n";
+    if (wsFolder.empty()) return c_wsNoFile;
+    std::error_code ec;
+    std::filesystem::create_directories(ToPath(wsFolder), ec);
+    const WideString wsText = p_wsText + u"\r\n";
     if (bUseAlterFile || m_bOutputToOneFile) {
-        m_wsFileInWrite = m_sOutputFileName;
-        if (bFresh)
-            WriteNewFile(m_sOutputFileName, EncodeScriptText(wsText));
-        else
-            AppendScriptText(m_sOutputFileName, wsText);
-        return m_sOutputFileName;
+        const WideString wsName = bUseAlterFile ? FromPath(std::filesystem::absolute(ToPath(m_wsAlterSQLFile)))
+                                                : FromPath(ToPath(wsFolder) / "QVKV_OUT.SQL");
+        m_wsFileInWrite = wsName;
+        // The first change of a comparison to a file makes it new: its text is all it holds.
+        if (std::find(m_aStartedFiles.begin(), m_aStartedFiles.end(), wsName) == m_aStartedFiles.end()) {
+            WriteNewFile(wsName, EncodeScriptText(wsText));
+            m_aStartedFiles.push_back(wsName);
+        } else {
+            AppendScriptText(wsName, wsText);
+        }
+        return wsName;
     }
     WideString wsName = NumberedFileName(wsFolder);
     m_wsFileInWrite = wsName;

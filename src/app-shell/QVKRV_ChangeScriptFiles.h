@@ -44,6 +44,8 @@ public:
 
     // The next write starts a fresh file (one file) or numbering from 01.
     void StartComparison() { m_bVirgin = true; }
+    // Whether a write would reach a file: a folder follows from the settings in force.
+    bool HasDestination() const { return !ChangeScriptFolder().empty(); }
 
     // Writes the text and CR LF to the change-script file; returns the file's name, or
     // "<no file>" when no folder is configured. Every write makes the file new, so a failed
@@ -58,7 +60,8 @@ private:
     WideString NumberedFileName(const WideString& p_wsFolder);
 
     bool m_bVirgin = true;
-    WideString m_sOutputFileName;
+    // The one-file names this comparison has written to (each made new at its first write).
+    std::vector<WideString> m_aStartedFiles;
     WideString m_wsFileInWrite;  // for the message when a write fails
     int m_iFileCount = 0;
 };

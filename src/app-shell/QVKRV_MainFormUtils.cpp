@@ -74,6 +74,22 @@ int StatusToStateIndex(TItemEqualStatus p_kStatus) {
     }
 }
 
+TItemEqualStatus StateIndexToStatus(int p_iStateIndex) {
+    switch (p_iStateIndex) {
+        case 1: return iesEqual;
+        case 2: return iesDifferent;
+        case 3: return iesMissing;
+        case 4: return iesExtra;
+        case 5: return iesEquivalent;
+        case 6: return iesIndexDiffers;
+        case 7: return iesMadeEqual;
+        case 9: return iesUnicodeDiffers;
+        case 10: return iesMadeEqualOrFailed;
+        case 11: return iesOnlyExtPropDiffer;
+        default: return iesNone;
+    }
+}
+
 int LeafStatusToStateIndex(TItemEqualStatus p_kStatus) {
     switch (p_kStatus) {
         case iesDifferent:

@@ -44,6 +44,11 @@ WideString GetObjectDisplayName(const TQVSQLObjectName& p_oName);
 int StatusToStateIndex(TItemEqualStatus p_kStatus);
 // State images of leaf nodes.
 int LeafStatusToStateIndex(TItemEqualStatus p_kStatus);
+// The result a state image shows, for the nodes whose status does not follow their image
+// (the root and the categories): 1 equal, 2 different, 3 missing, 4 extra, 5 equivalent,
+// 6 index differs, 7 made equal, 9 Unicode differs, 10 made equal or failed, 11 only
+// extended properties differ; any other state iesNone.
+TItemEqualStatus StateIndexToStatus(int p_iStateIndex);
 // Priority for the roll-up; a state outside 1 to 6, 9 and 11 raises ERangeError
 // "Unhandled StateIndex of %d".
 int StateIndexPriority(int p_iStateIndex);

@@ -1,5 +1,6 @@
 #include "QVKRV_WorkingDefaults.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -137,6 +138,105 @@ Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText)
     }
 }
 
+namespace {
+
+[[noreturn]] void OutOfRange(const WideString& p_wsText, const WideString& p_wsType, const WideString& p_wsRange) {
+    throw EConvertError(u"'" + p_wsText + u"' is not a valid " + p_wsType + u" value (" + p_wsRange + u")");
+}
+
+// A number as typed: optional sign, digits, optional point and digits, nothing else. The
+// digits that count are those a decimal column must hold: leading zeros of the whole part and
+// trailing zeros of the fraction take no place.
+bool PlainDecimalDigits(const WideString& p_wsText, int& p_iWhole, int& p_iFraction) {
+    const WideString ws = TrimWide(p_wsText);
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    std::size_t i = !ws.empty() && (ws[0] == u'+' || ws[0] == u'-') ? 1 : 0;
+    p_iWhole = p_iFraction = 0;
+    for (; i < ws.size() && isDigit(ws[i]); ++i)
+        if (p_iWhole > 0 || ws[i] != u'0') ++p_iWhole;
+    if (i < ws.size() && ws[i] == u'.') {
+        const std::size_t iPoint = i;
+        std::size_t iLast = i;
+        for (++i; i < ws.size() && isDigit(ws[i]); ++i)
+            if (ws[i] != u'0') iLast = i;
+        p_iFraction = static_cast<int>(iLast - iPoint);
+    }
+    return i == ws.size();
+}
+
+// The date of a 'yyyymmdd hh:nn:ss' literal as one number yyyymmdd.
+int LiteralDate(const WideString& p_wsLiteral) {
+    int iDate = 0;
+    for (std::size_t i = 1; i <= 8 && i < p_wsLiteral.size(); ++i) iDate = iDate * 10 + (p_wsLiteral[i] - u'0');
+    return iDate;
+}
+
+}  // namespace
+
+Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsText) {
+    const TQVSQLVarType kType = p_oType.FieldType();
+    const WideString wsType = SQLVarTypeToCatalogName(kType);
+    switch (kType) {
+        case dbftBit:
+        case dbftTinyInt:
+        case dbftSmallInt: {
+            // The server refuses what these columns cannot hold, and the whole rebuild with it.
+            const long long iMin = kType == dbftSmallInt ? -32768 : 0;
+            const long long iMax = kType == dbftBit ? 1 : kType == dbftTinyInt ? 255 : 32767;
+            long long i = 0;
+            if (!TryWideToInt(TrimWide(p_wsText), i) || i < iMin || i > iMax)
+                OutOfRange(p_wsText, wsType, IntToWide(iMin) + u" to " + IntToWide(iMax));
+            return Variant::Integer(static_cast<std::int32_t>(i));
+        }
+        case dbftNumeric:
+        case dbftDecimal: {
+            const Variant v = ConvertWorkingDefault(kType, p_wsText);
+            // decimal without a precision is decimal(18, 0).
+            const int iPrecision = p_oType.Precision() > 0 ? p_oType.Precision() : 18;
+            const int iScale = std::min(std::max(p_oType.Scale(), 0), iPrecision);
+            int iWhole = 0, iFraction = 0;
+            const bool bFits = PlainDecimalDigits(p_wsText, iWhole, iFraction)
+                                   ? iWhole <= iPrecision - iScale && iFraction <= iScale
+                                   : std::fabs(v.m_dFloat) < std::pow(10.0, iPrecision - iScale);
+            if (!bFits)
+                OutOfRange(p_wsText, wsType + u"(" + IntToWide(iPrecision) + u"," + IntToWide(iScale) + u")",
+                           u"at most " + IntToWide(iPrecision - iScale) + u" digits before the point and " +
+                               IntToWide(iScale) + u" after it");
+            return v;
+        }
+        case dbftSmallMoney:
+        case dbftMoney:
+        case dbftReal: {
+            const Variant v = ConvertWorkingDefault(kType, p_wsText);
+            const double dMax = kType == dbftSmallMoney ? 214748.3647 : kType == dbftMoney ? 922337203685477.5807 : 3.40e38;
+            const WideString wsRange = kType == dbftSmallMoney ? u"-214748.3648 to 214748.3647"
+                                       : kType == dbftMoney    ? u"-922337203685477.5808 to 922337203685477.5807"
+                                                               : u"-3.40E+38 to 3.40E+38";
+            if (std::fabs(v.m_dFloat) > dMax + (kType == dbftReal ? 0.0 : 0.0001)) OutOfRange(p_wsText, wsType, wsRange);
+            return v;
+        }
+        case dbftVarchar:
+        case dbftChar:
+        case dbftUnicodeVarChar:
+        case dbftUnicodeChar:
+            if (!p_oType.MaxSize() && p_oType.Size() > 0 && static_cast<int>(p_wsText.size()) > p_oType.Size())
+                OutOfRange(p_wsText, wsType + u"(" + IntToWide(p_oType.Size()) + u")",
+                           u"at most " + IntToWide(p_oType.Size()) + u" characters");
+            return ConvertWorkingDefault(kType, p_wsText);
+        case dbftDateTime:
+        case dbftSmallDateTime: {
+            const Variant v = ConvertWorkingDefault(kType, p_wsText);
+            const int iDate = LiteralDate(v.m_wsText);
+            const bool bSmall = kType == dbftSmallDateTime;
+            if (iDate < (bSmall ? 19000101 : 17530101) || iDate > (bSmall ? 20790606 : 99991231))
+                OutOfRange(p_wsText, wsType, bSmall ? u"1900/01/01 to 2079/06/06" : u"1753/01/01 to 9999/12/31");
+            return v;
+        }
+        default:
+            return ConvertWorkingDefault(kType, p_wsText);
+    }
+}
+
 void TQVWorkingDefaults::AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, TSQLScripter* p_pScripter) {
     // The grid shows the type as a person writes it: "VarChar(5)", not the quoted "[VarChar](5)"
     // of a script (the automatic defaults go by these words).
@@ -168,7 +268,7 @@ bool TQVWorkingDefaults::ConvertAndStore() {
     WideString wsErrors;
     for (TRow& oRow : m_aRows) {
         try {
-            oRow.m_pField->SetWorkingDefaultValue(ConvertWorkingDefault(oRow.m_pField->FieldType(), oRow.m_wsValue));
+            oRow.m_pField->SetWorkingDefaultValue(ConvertWorkingDefault(*oRow.m_pField, oRow.m_wsValue));
         } catch (const Exception& e) {
             wsErrors += e.Message() + u"\r\n";
         }

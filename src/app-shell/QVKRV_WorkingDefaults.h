@@ -20,6 +20,12 @@ inline constexpr const char16_t* c_wsWorkingDefaultsAborted =
 // as numbers, dates as the literal 'yyyymmdd hh:nn:ss'; a user type keeps the text as it
 // is. A text not valid for the type raises EConvertError naming it.
 Variant ConvertWorkingDefault(TQVSQLVarType p_kType, const WideString& p_wsText);
+// The same, checked against what the column can hold, so that no value reaches the server
+// that it must refuse: bit 0 to 1, tinyint 0 to 255, smallint -32768 to 32767, decimal and
+// numeric within their precision and scale, money, smallmoney and real within their range,
+// character types within their length, datetime and smalldatetime within their dates. A
+// value outside raises EConvertError naming the type and what it holds.
+Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsText);
 
 class TQVWorkingDefaults : public IWorkingDefaultsProvider {
 public:

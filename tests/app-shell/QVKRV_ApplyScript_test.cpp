@@ -104,6 +104,60 @@ TEST(ApplyChange, SecondApplyDoesNothingAndStatusRollsUp) {
     EXPECT_EQ(t.m_pRoot->StateIndex(), 7);
 }
 
+// A change that no database ran and no file kept used to mark its node made equal
+// ("Source->Target transformation succeeded") all the same; one whose file could not be
+// written did too.
+TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
+    struct Case {
+        bool m_bUpdate, m_bServer, m_bLogin;
+        const char* m_sReason;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {true, false, true, "the target is a script file, not a database", "script-file target"},
+        {false, true, true, "\"Update database directly if specified\" is off", "direct update off"},
+        {true, true, false, "no login was given for the target server", "no login"},
+    };
+    for (const auto& c : aCases) {
+        SmallTree t;
+        t.m_oTree.SetSelected(t.m_pA);
+        TQVScriptExecutorDouble oExec;
+        oExec.m_bHasServer = c.m_bServer;
+        oExec.m_bLoginGiven = c.m_bLogin;
+        TQVChangeScriptFiles oFiles;  // "Don't produce change scripts"
+        WideString wsMessage;
+        bool bNotApplied = false;
+        EXPECT_FALSE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oExec, c.m_bUpdate, false}, oFiles, nullptr, nullptr,
+                                 &bNotApplied))
+            << c.m_sWhy;
+        EXPECT_TRUE(bNotApplied) << c.m_sWhy;
+        EXPECT_NE(WideToUtf8(wsMessage).find(c.m_sReason), std::string::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"Options \u203a Synchronization"), WideString::npos) << c.m_sWhy;
+        EXPECT_EQ(t.m_pA->StateIndex(), 2) << c.m_sWhy;
+        EXPECT_EQ(t.m_pA->Data()->CompareStatus(), iesDifferent) << c.m_sWhy;
+    }
+
+    // A folder that cannot be made: the write raises and the node keeps its status.
+    test::TempDir oDir;
+    test::WriteBytes(oDir.file("blocker"), "a file");
+    SmallTree t;
+    t.m_oTree.SetSelected(t.m_pA);
+    TQVScriptExecutorDouble oScriptTarget;
+    oScriptTarget.m_bHasServer = false;
+    TQVChangeScriptFiles oFiles;
+    oFiles.m_kDestination = csdSpecificFolder;
+    oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("blocker") + "/scripts");
+    WideString wsMessage;
+    EXPECT_THROW(ApplyChange(t.m_oTree, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles), EInOutError);
+    EXPECT_EQ(t.m_pA->StateIndex(), 2);
+    // A folder chosen afterwards is the one written to, its file made new.
+    oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("scripts"));
+    EXPECT_TRUE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles));
+    EXPECT_EQ(t.m_pA->StateIndex(), 7);
+    EXPECT_EQ(test::ReadBytes(oDir.file("scripts/QVKV_OUT.SQL")),
+              "\r\n/* The following SQL was not applied to the target database */\r\n\r\nX\r\n");
+}
+
 TEST(UpdateNodeStatus, OtherStatusIsAnInternalError) {
     SmallTree t;
     EXPECT_THROW(UpdateNodeStatus(t.m_oTree, t.m_pA, iesEqual), QVKRV_ErrorConstants::EQVInternalError);

@@ -125,4 +125,60 @@ TEST(WorkingDefaults, WindowStaysOpenUntilTheValuesAreValid) {
     EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7)) << "cancel keeps the stored value";
 }
 
+// A value the column cannot hold used to reach the INSERT of the rebuilt table, where the
+// server refused it (an overflow) and the whole change with it.
+TEST(ConvertWorkingDefault, ValuesAreCheckedAgainstTheColumn) {
+    struct Case {
+        TQVSQLVarType m_kType;
+        int m_iSize, m_iPrecision, m_iScale;
+        const char16_t* m_wsText;
+        const char16_t* m_wsRefused;  // nullptr: accepted
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {dbftTinyInt, 0, 0, 0, u"255", nullptr, "tinyint's largest value"},
+        {dbftTinyInt, 0, 0, 0, u"300", u"'300' is not a valid tinyint value (0 to 255)", "tinyint overflows"},
+        {dbftTinyInt, 0, 0, 0, u"-1", u"'-1' is not a valid tinyint value (0 to 255)", "tinyint has no sign"},
+        {dbftSmallInt, 0, 0, 0, u"-32769", u"'-32769' is not a valid smallint value (-32768 to 32767)", "smallint"},
+        {dbftBit, 0, 0, 0, u"2", u"'2' is not a valid bit value (0 to 1)", "bit"},
+        {dbftDecimal, 0, 5, 2, u"123.45", nullptr, "fits decimal(5,2)"},
+        {dbftDecimal, 0, 5, 2, u"0012.500", nullptr, "leading and trailing zeros take no place"},
+        {dbftDecimal, 0, 5, 2, u"1234.5",
+         u"'1234.5' is not a valid decimal(5,2) value (at most 3 digits before the point and 2 after it)",
+         "too many whole digits"},
+        {dbftNumeric, 0, 5, 2, u"1.234",
+         u"'1.234' is not a valid numeric(5,2) value (at most 3 digits before the point and 2 after it)",
+         "too many decimals"},
+        {dbftSmallMoney, 0, 0, 0, u"300000", u"'300000' is not a valid smallmoney value (-214748.3648 to 214748.3647)",
+         "smallmoney"},
+        {dbftVarchar, 10, 0, 0, u"0123456789", nullptr, "exactly the length"},
+        {dbftVarchar, 10, 0, 0, u"0123456789A", u"'0123456789A' is not a valid varchar(10) value (at most 10 characters)",
+         "longer than the column"},
+        {dbftUnicodeChar, 2, 0, 0, u"abc", u"'abc' is not a valid nchar(2) value (at most 2 characters)", "nchar"},
+        {dbftDateTime, 0, 0, 0, u"1700/01/01", u"'1700/01/01' is not a valid datetime value (1753/01/01 to 9999/12/31)",
+         "before datetime's first day"},
+        {dbftSmallDateTime, 0, 0, 0, u"2079/06/07",
+         u"'2079/06/07' is not a valid smalldatetime value (1900/01/01 to 2079/06/06)", "after smalldatetime's last"},
+        {dbftDateTime2, 0, 0, 0, u"0001/01/01", nullptr, "datetime2 starts at year 1"},
+    };
+    for (const auto& c : aCases) {
+        TQVSQLField oField;
+        oField.SetFieldType(c.m_kType);
+        oField.SetSize(c.m_iSize);
+        oField.SetPrecision(c.m_iPrecision);
+        oField.SetScale(c.m_iScale);
+        try {
+            ConvertWorkingDefault(oField, c.m_wsText);
+            EXPECT_EQ(c.m_wsRefused, nullptr) << c.m_sWhy;
+        } catch (const EConvertError& e) {
+            ASSERT_NE(c.m_wsRefused, nullptr) << c.m_sWhy << ": " << WideToUtf8(e.Message());
+            EXPECT_EQ(e.Message(), c.m_wsRefused) << c.m_sWhy;
+        }
+    }
+    TQVSQLField oText;
+    oText.SetFieldType(dbftVarchar);
+    oText.SetSize(10);
+    EXPECT_EQ(ConvertWorkingDefault(oText, u"it's"), Variant::Wide(u"'it''s'")) << "the length counts as typed";
+}
+
 }  // namespace

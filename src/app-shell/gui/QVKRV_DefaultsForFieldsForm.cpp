@@ -5,9 +5,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
+#include "QVGuiThread.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_QtServices.h"
@@ -72,8 +72,10 @@ TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidge
 
     m_oRows.m_pShowWindow = [this](TQVWorkingDefaults&) { return Execute(); };
     m_oRows.m_pShowMessage = [this](const WideString& p_wsText) {
-        QWidget* pOwner = isVisible() ? this : parentWidget();
-        VistaMessageDlg(pOwner, p_wsText, mtWarning, {mbOK}, 0);
+        RunOnGuiThread([&] {
+            QWidget* pOwner = isVisible() ? this : parentWidget();
+            VistaMessageDlg(pOwner, p_wsText, mtWarning, {mbOK}, 0);
+        });
     };
 }
 
@@ -83,22 +85,29 @@ TfrmDefaultsForFields::~TfrmDefaultsForFields() {
 }
 
 TModalResult TfrmDefaultsForFields::Execute() {
-    if (QThread::currentThread() == QApplication::instance()->thread()) return ExecuteOnWindowThread();
     TModalResult kResult = mrCancel;
-    QMetaObject::invokeMethod(
-        this, [&] { kResult = ExecuteOnWindowThread(); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread([&] { kResult = ExecuteOnWindowThread(); });
     return kResult;
 }
 
 TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
     FillFromRows();
-    return exec() == QDialog::Accepted ? mrOk : mrCancel;
+    // Asked for while the window is busy building a script: the grid itself takes input.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int iResult = exec();
+    QApplication::restoreOverrideCursor();
+    return iResult == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {
     QDialog::showEvent(p_pEvent);
     m_pGrid->setFocus();
-    if (m_pGrid->rowCount() > 0) m_pGrid->setCurrentCell(0, c_iValueColumn);
+    // The first value is ready for typing at once; a click on another value opens it (the
+    // current-changed trigger), so one click, then the keys, edits any cell.
+    if (m_pGrid->rowCount() > 0) {
+        m_pGrid->setCurrentCell(0, c_iValueColumn);
+        m_pGrid->editItem(m_pGrid->item(0, c_iValueColumn));
+    }
 }
 
 void TfrmDefaultsForFields::FillFromRows() {
@@ -126,9 +135,13 @@ void TfrmDefaultsForFields::CopyValuesToRows() {
 }
 
 void TfrmDefaultsForFields::btnOKClick() {
-    // A value still being typed counts too.
-    if (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr && m_pGrid->isAncestorOf(pEditor))
+    // A value still being typed counts too: the grid's editor lives on its viewport (the
+    // grid itself or the viewport holding the focus is no editor).
+    for (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr; pEditor = pEditor->parentWidget()) {
+        if (pEditor->parentWidget() != m_pGrid->viewport()) continue;
         QMetaObject::invokeMethod(m_pGrid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, pEditor));
+        break;
+    }
     CopyValuesToRows();
     if (m_oRows.ConvertAndStore()) accept();
 }

@@ -535,6 +535,10 @@ void TfrmMain::CreateCentralArea() {
     connect(m_pSelectFile2, &TfraSelectFile::TextChanged, this, &TfrmMain::UpdateActions);
     connect(Action("actBrowseSourceScript"), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actSelectFileExecute);
     connect(Action("actBrowseTargetScript"), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actSelectFileExecute);
+    connect(Action("actSelectSourceDatabase"), &QAction::triggered, m_pSelectFile1,
+            &TfraSelectFile::actBrowseDatabasesExecute);
+    connect(Action("actSelectTargetDatabase"), &QAction::triggered, m_pSelectFile2,
+            &TfraSelectFile::actBrowseDatabasesExecute);
     connect(Action("actViewSourceFile"), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actViewFileExecute);
     connect(Action("actViewTargetFile"), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actViewFileExecute);
 }
@@ -923,15 +927,27 @@ void TfrmMain::HideProgressBar() {
 }
 
 void TfrmMain::ClearResultsDisplay() {
+    // The comparison leaves the screen, and with it everything that acted on it: the tree,
+    // the selected node, the preview's Proceed and the commands.
+    if (m_pTreeModel != nullptr) {
+        ForgetNodeWindows();
+        m_bDisableEvents = true;
+        m_pTreeModel->Clear();
+        m_bDisableEvents = false;
+    }
+    m_pSelectedNodeData = nullptr;
+    ShowDetailOfNode(nullptr);
     m_pResultsPanel->setVisible(false);
     m_pBottomInfoCaption->setVisible(true);
     m_pBottomInfoCaption->clear();
+    UpdateActions();
 }
 
 void TfrmMain::ShowResultsDisplay() {
     m_pBottomInfoCaption->clear();
     m_pBottomInfoCaption->setVisible(false);
     m_pResultsPanel->setVisible(true);
+    UpdateActions();
 }
 
 void TfrmMain::ShowStartPrompt() { m_pBottomInfoCaption->setText(Q(c_wsStartPrompt)); }
@@ -951,7 +967,11 @@ void TfrmMain::SetStatusIconSet(TStatusIconSet p_kSet) {
 }
 
 void TfrmMain::UpdateActions() {
+    // The one rule for every command: what it can act on is what the window shows now. While
+    // a comparison is prepared or run nothing but Exit and About acts; a command on the
+    // comparison needs one on screen, and the node commands a node of it.
     const bool bIdle = !m_bBusyProcessing;
+    const bool bResult = bIdle && HasComparisonResult();
     for (const char* s : {"actViewOptions", "actHelpContents", "actContextHelp", "actWebUpdate", "actFileOpen",
                           "actFileNew", "actFileSave", "actFileSaveAs", "actFileClose", "actViewProjectOptions",
                           "actSubmitFeedback", "actViewShowOnlyDifferentNodes"})
@@ -963,7 +983,7 @@ void TfrmMain::UpdateActions() {
     Action("actSwitchSourceAndTarget")->setEnabled(bBothSides && bIdle);
     Action("actRedoCompare")->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
                                          !RunState().g_bDiffLauncherMode);
-    Action("actFileReports")->setEnabled(bIdle && HasComparisonResult());
+    Action("actFileReports")->setEnabled(bResult);
     Action("actViewCommandLine")->setEnabled(m_aArguments.size() > 1);
     Action("actBrowseSourceScript")->setEnabled(bIdle);
     Action("actBrowseTargetScript")->setEnabled(bIdle);
@@ -971,10 +991,8 @@ void TfrmMain::UpdateActions() {
     Action("actSelectTargetDatabase")->setEnabled(bIdle && m_pSelectFile2->BrowseDatabasesAction()->isEnabled());
     Action("actViewSourceFile")->setEnabled(bIdle);
     Action("actViewTargetFile")->setEnabled(bIdle);
-    // The windows behind these commands are not part of this build yet.
-    for (const char* s : {"actHelpContents", "actWebUpdate", "actSubmitFeedback", "actNodeMakeTargetLikeSource",
-                          "actNodePreviewChangeFirst", "actNodeClearWorkingDefaults"})
-        Action(s)->setEnabled(false);
+    // No help file ships with this build: the contents have nothing to open.
+    Action("actHelpContents")->setEnabled(false);
     UpdateNodeActions();
     UpdateDialogActions();
 }

@@ -62,7 +62,8 @@ inline constexpr const char16_t* c_wsStartPrompt =
 inline constexpr int c_iNoSQLClientWarningId = 2030;
 
 // Always holds: exists from the program's first window to its end; shown and hidden, never
-// recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run.
+// recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run, or a
+// node's change script is built.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -166,8 +167,11 @@ public:
                          bool p_bPreview);
     // Executes (when direct update is on) and records the change of the node; the node and
     // its relatives take their new state. False with the message when it failed or was
-    // applied before.
-    bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage);
+    // applied before. *p_pbExplained is set when the message is for a box of its own: the
+    // change was neither executed nor written (what to turn on), or its change script
+    // could not be written.
+    bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
+                           bool* p_pbExplained = nullptr);
     // The work-tree node behind the selection, or null.
     TQVTreeNode* SelectedWorkNode() const;
     QMenu* NodePopupMenu() const { return m_pNodePopup; }
@@ -208,9 +212,14 @@ public:
     QLabel* FeedbackPane() const { return m_pFeedbackPane; }
     // The packages window, created on first use.
     TfrmQVUpdatePackages& UpdatePackagesForm();
-    // The first-run preference dialog's answer (OK or not), then the rest of the check.
+    // The first-run preference dialog's answer (OK or not), then the rest of the check;
+    // after a person's OK (the preference or the Internet question) the check reports what
+    // it found.
     void ApplyWebUpdatePreference(bool p_bAccepted);
-    void ContinueUpdateCheck();
+    void ContinueUpdateCheck(bool p_bUserAnswered = false);
+    // Shows the packages window, or says that none are available or the list could not be
+    // fetched.
+    void ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLocation);
     TfrmConfigureWebUpdate* ConfigureWebUpdateForm() const { return m_pConfigureWebUpdate; }
     // Shows the packages window modally unless replaced (tests).
     std::function<void(TfrmQVUpdatePackages&)> m_pShowUpdatePackages;

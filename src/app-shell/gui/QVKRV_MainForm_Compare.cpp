@@ -273,9 +273,23 @@ void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {
     m_pScript1OpType->setText(Q(OpText(p_pData->Item1Operation())));
     m_pScript2OpType->setText(Q(OpText(p_pData->Item2Operation())));
     const WideString wsCaption = NodeTypeToCaption(p_pData->NodeType());
-    m_pItemName->setText(Q(p_pData->ItemNameAsWideString().empty() ? wsCaption : p_pData->ItemNameAsWideString()));
+    WideString wsName = p_pData->ItemNameAsWideString().empty() ? wsCaption : p_pData->ItemNameAsWideString();
+    TItemEqualStatus kShown = p_pData->CompareStatus();
+    const QModelIndex oIndex = m_pTree->currentIndex();
+    if (m_pTreeModel->DataOf(oIndex) == p_pData) {
+        // An object is named as the tree names it (its owner included when the tree shows it).
+        if (p_pData->NodeLevel() == nlObject) wsName = m_pTreeModel->data(oIndex).toString().toStdU16String();
+        // The root and the categories keep the status they were made with; their image says
+        // what their objects add up to, and so does the result shown.
+        if (p_pData->NodeLevel() == nlScript || p_pData->NodeLevel() == nlCategory)
+            if (const TItemEqualStatus k = StateIndexToStatus(
+                    m_pTreeModel->data(oIndex, TQVResultTreeModel::c_iStateIndexRole).toInt());
+                k != iesNone)
+                kShown = k;
+    }
+    m_pItemName->setText(Q(wsName));
     m_pItemType->setText(Q(wsCaption));
-    m_pComparisonResult->setText(Q(ItemEqualStatusToDescription(p_pData->CompareStatus())));
+    m_pComparisonResult->setText(Q(ItemEqualStatusToDescription(kShown)));
     m_pDescription->setPlainText(Q(p_pData->CompareResultTextAsWideString()));
 }
 

@@ -117,7 +117,8 @@ TQVTreeNode* TfrmMain::SelectedWorkNode() const {
 }
 
 void TfrmMain::UpdateNodeActions() {
-    const TQVNodeActionState oState = m_bBusyProcessing ? TQVNodeActionState() : NodeActionState(SelectedWorkNode());
+    const bool bOnScreen = !m_bBusyProcessing && HasComparisonResult();
+    const TQVNodeActionState oState = bOnScreen ? NodeActionState(SelectedWorkNode()) : TQVNodeActionState();
     Action("actNodeMakeTargetLikeSource")->setEnabled(oState.m_bTransform);
     Action("actNodePreviewChangeFirst")->setEnabled(oState.m_bTransform);
     Action("actNodeClearWorkingDefaults")->setEnabled(oState.m_bClearWorkingDefaults);
@@ -173,10 +174,25 @@ void TfrmMain::actNodePreviewChangeFirstExecute() {
 
 void TfrmMain::TransformSelectedNode(bool p_bPreview) {
     TQVTreeNode* pNode = SelectedWorkNode();
-    if (pNode == nullptr || m_bBusyProcessing || m_oDriver->TargetDB() == nullptr) return;
+    if (pNode == nullptr || m_bBusyProcessing || !HasComparisonResult() || m_oDriver->TargetDB() == nullptr) return;
     TQVSQLStatements oStatements;
     bool bConvertWarning = false;
+    // The script of a large category or of the full comparison takes a while: the window
+    // says so and takes no command meanwhile, where a click used to wait unseen and a second
+    // one queued behind it.
+    struct TBuilding {
+        TfrmMain& m_oMain;
+        explicit TBuilding(TfrmMain& p_oMain) : m_oMain(p_oMain) {
+            m_oMain.SetBusy(true);
+            m_oMain.ShowStatus(u"Building the change script");
+        }
+        ~TBuilding() {
+            m_oMain.SetStatusText(u"");
+            m_oMain.SetBusy(false);
+        }
+    };
     try {
+        TBuilding oBuilding(*this);
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();
@@ -199,7 +215,15 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
     const WideString wsText = p_oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
     if (!p_bPreview && !p_bConvertWarning) {
         WideString wsMessage;
-        if (ApplyChangeToNode(p_pNode, wsText, wsMessage)) return;
+        bool bExplained = false;
+        const bool bApplied = ApplyChangeToNode(p_pNode, wsText, wsMessage, &bExplained);
+        // Not applied for a reason the message gives, or a change script that could not be
+        // written: one box says so, and there is nothing to preview.
+        if (bExplained) {
+            VistaMessageDlg(this, wsMessage, mtWarning, {mbOK}, 0);
+            return;
+        }
+        if (bApplied) return;
         VistaMessageDlg(this,
                         u"Unable to apply all changes.  Some changes may have been applied while others may not.  "
                         u"Please review the SQL script to try and determine what caused the failure.  If necessary "
@@ -211,21 +235,30 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
     m_pScriptPreview->SetConvertWarning(p_bConvertWarning);
     // Proceed acts on the node the preview was opened for, wherever the selection is by then.
     m_pScriptPreview->m_pApplyMethod = [this, p_pNode](WideString& p_wsText, WideString& p_wsMessage) {
-        return ApplyChangeToNode(p_pNode, p_wsText, p_wsMessage);
+        bool bExplained = false;
+        const bool bApplied = ApplyChangeToNode(p_pNode, p_wsText, p_wsMessage, &bExplained);
+        // Applied, yet its change script could not be written: the preview closes, the box
+        // tells why the file lacks it.
+        if (bApplied && bExplained) VistaMessageDlg(this, p_wsMessage, mtWarning, {mbOK}, 0);
+        return bApplied;
     };
     m_pScriptPreview->show();
     m_pScriptPreview->raise();
     m_pScriptPreview->activateWindow();
 }
 
-bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage) {
+bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
+                                 bool* p_pbExplained) {
+    if (p_pbExplained) *p_pbExplained = false;
     TQVTreeView& oTree = m_oDriver->WorkTree();
     oTree.SetSelected(p_pNode);
     const TAppOptions& oOptions = AppOptions();
+    // Where the change script goes follows the options in force now, not those of the
+    // comparison.
     TQVChangeScriptFiles& oFiles = *m_oChangeScriptFiles;
     oFiles.m_bBatchMode = false;
     oFiles.m_kDestination = oOptions.ChangeScriptDestination();
-    oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_pSelectFile2->Text());
+    oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_sLastTargetRef);
     oFiles.m_wsSubfolder = oOptions.ChangeScriptSubfolder();
     oFiles.m_wsSpecificFolder = oOptions.ChangeScriptSpecificFolder();
     oFiles.m_bOutputToOneFile = oOptions.ChangeScriptOutputToOneFile();
@@ -239,24 +272,28 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     }
     bool bSuccess = false;
     bool bExecuted = false;
+    bool bNotApplied = false;
     WideString wsFile;
     ProcessMessages();
     {
         TBusyCursor oCursor;
         try {
-            bSuccess = ApplyChange(oTree, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted);
+            bSuccess = ApplyChange(oTree, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
         } catch (const std::exception& e) {
-            // Only the recording can fail here: the change keeps the state it reached.
-            VistaMessageDlg(this, MessageOf(e), mtError, {mbOK}, 0);
+            // Only the recording can fail here: the node keeps the state it reached (made
+            // equal only when the database ran the change).
+            p_wsMessage = MessageOf(e);
+            bNotApplied = true;
             bSuccess = p_pNode->StateIndex() == 7;
             wsFile = c_wsNoFile;
         }
     }
+    if (p_pbExplained) *p_pbExplained = bNotApplied;
     ProcessMessages();
     m_pTreeModel->RefreshStateIndexes();
     ShowDetailOfNode(m_pSelectedNodeData);
     UpdateActions();
-    if (!bExecuted && !wsFile.empty() && wsFile != c_wsNoFile)
+    if (bSuccess && !bExecuted && wsFile != c_wsNoFile)
         VistaMessageDlg(this, u"Change script \"" + wsFile + u"\" updated.", mtInformation, {mbOK}, 0);
     return bSuccess;
 }

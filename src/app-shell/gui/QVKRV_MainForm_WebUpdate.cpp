@@ -78,13 +78,18 @@ void TfrmMain::actWebUpdateExecute() {
         VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
         return;
     }
-    if (!bLoaded) {
+    ShowUpdateCheckOutcome(bLoaded, wsLocation);
+}
+
+void TfrmMain::ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLocation) {
+    if (!p_bLoaded) {
         VistaMessageDlg(this,
                         u"Unable to retrieve updates- check Internet connectivity and verify whether update URL is "
-                        u"available (" + wsLocation + u").",
+                        u"available (" + p_wsLocation + u").",
                         mtInformation, {mbOK}, 0);
         return;
     }
+    TfrmQVUpdatePackages& oPackages = UpdatePackagesForm();
     if (oPackages.UpdatesAvailable()) m_pShowUpdatePackages(oPackages);
     else VistaMessageDlg(this, u"No updates are available.", mtInformation, {mbOK}, 0);
 }
@@ -99,11 +104,14 @@ void TfrmMain::WMCheckForUpdates() {
     // The preference is asked for without blocking the start; the check goes on once the
     // dialog is closed.
     if (m_pConfigureWebUpdate == nullptr) m_pConfigureWebUpdate = new TfrmConfigureWebUpdate(this);
+    // A check already waiting for the answer goes on with it; a second one would ask twice.
+    if (m_pConfigureWebUpdate->isVisible()) return;
     connect(
         m_pConfigureWebUpdate, &QDialog::finished, this,
         [this](int p_iResult) {
-            ApplyWebUpdatePreference(p_iResult == QDialog::Accepted);
-            ContinueUpdateCheck();
+            const bool bAccepted = p_iResult == QDialog::Accepted;
+            ApplyWebUpdatePreference(bAccepted);
+            ContinueUpdateCheck(bAccepted);
         },
         Qt::SingleShotConnection);
     m_pConfigureWebUpdate->open();
@@ -122,21 +130,35 @@ void TfrmMain::ApplyWebUpdatePreference(bool p_bAccepted) {
     }
 }
 
-void TfrmMain::ContinueUpdateCheck() {
+void TfrmMain::ContinueUpdateCheck(bool p_bUserAnswered) {
     TAppOptions& oOptions = AppOptions();
-    if (oOptions.WebUpdateMethod() == wumManual) return;
-    if (oOptions.WebUpdateUseDialup() &&
-        VistaMessageDlg(this,
-                        u"If you would like to check for updates to this Quorvane product please verify that you have "
-                        u"Internet access.  Once you have completed this, click \"OK\".  If you would like to bypass "
-                        u"the check for updates click on the \"Cancel\" button.",
-                        mtConfirmation, {mbOK, mbCancel, mbHelp}, 2042) != mrOk)
+    if (oOptions.WebUpdateMethod() == wumManual) {
+        // The person who just chose this hears what it means.
+        if (p_bUserAnswered)
+            VistaMessageDlg(this,
+                            u"Kestrova will not look for updates by itself.  Help \u203a Web Update looks for them "
+                            u"whenever you ask.",
+                            mtInformation, {mbOK}, 0);
         return;
+    }
+    if (oOptions.WebUpdateUseDialup()) {
+        if (VistaMessageDlg(this,
+                            u"If you would like to check for updates to this Quorvane product please verify that you "
+                            u"have Internet access.  Once you have completed this, click \"OK\".  If you would like to "
+                            u"bypass the check for updates click on the \"Cancel\" button.",
+                            mtConfirmation, {mbOK, mbCancel, mbHelp}, 2042) != mrOk)
+            return;
+        p_bUserAnswered = true;
+    }
     WideString wsServer, wsLocation;
     UpdateAddresses(wsServer, wsLocation);
     try {
         TfrmQVUpdatePackages& oPackages = UpdatePackagesForm();
-        if (oPackages.LoadUpdates(wsServer, wsLocation) && oPackages.UpdatesAvailable()) m_pShowUpdatePackages(oPackages);
+        const bool bLoaded = oPackages.LoadUpdates(wsServer, wsLocation);
+        // A check nobody asked for stays silent unless it found something; one a person has
+        // just said OK to reports what it found, as the menu command does.
+        if (p_bUserAnswered) ShowUpdateCheckOutcome(bLoaded, wsLocation);
+        else if (bLoaded && oPackages.UpdatesAvailable()) m_pShowUpdatePackages(oPackages);
     } catch (const std::exception& e) {
         VistaMessageDlg(this,
                         u"Unable to retrieve web updates - " + Utf8ToWide(e.what()) +

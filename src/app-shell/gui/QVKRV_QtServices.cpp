@@ -6,10 +6,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
+#include "QVGuiThread.h"
 #include "QVKRV_WhatsThis.h"
 #include "QVMessageLoop.h"
 
@@ -82,10 +82,8 @@ std::function<void(QMessageBox&)>& TQVQtMessageBoxSink::OnShown() {
 
 int TQVQtMessageBoxSink::ShowTaskDialog(const TQVTaskDialogRequest& p_oRequest) {
     if (QApplication::instance() == nullptr) return 0;
-    if (QThread::currentThread() == QApplication::instance()->thread()) return ShowOnGuiThread(p_oRequest);
     int iAnswer = 0;
-    QMetaObject::invokeMethod(
-        QApplication::instance(), [&] { iAnswer = ShowOnGuiThread(p_oRequest); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread([&] { iAnswer = ShowOnGuiThread(p_oRequest); });
     return iAnswer;
 }
 
@@ -119,8 +117,7 @@ void ApplyVistaFormFont(QWidget* p_pForm) {
 void InstallQtServices() {
     SetMessageBoxSink(&g_oSink);
     SetProcessMessagesHook([] {
-        if (QApplication::instance() != nullptr && QThread::currentThread() == QApplication::instance()->thread())
-            QApplication::processEvents();
+        if (QApplication::instance() != nullptr && IsGuiThread()) QApplication::processEvents();
     });
 }
 

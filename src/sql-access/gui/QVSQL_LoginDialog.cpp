@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "QVGuiThread.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVSQL_LoginHandler.h"
 #include "QVSaveFormPos.h"
@@ -97,12 +98,18 @@ TfrmLogin* InstallLoginDialog(QWidget* p_pOwner) {
     auto* pDialog = new TfrmLogin(p_pOwner);
     QPointer<TfrmLogin> pGuard(pDialog);
     SetLoginPrompt([pGuard](const WideString& p_wsServer, WideString& p_wsLogin, WideString& p_wsPassword) {
-        if (!pGuard) return false;
-        pGuard->PrepareFor(p_wsServer, p_wsLogin, CanRememberLogins());
-        if (pGuard->exec() != QDialog::Accepted) return false;
-        p_wsLogin = pGuard->Login();
-        p_wsPassword = pGuard->Password();
-        return true;
+        // The prompt may be asked for by the comparison's thread: the dialog opens on the GUI
+        // thread while the asker waits.
+        bool bAccepted = false;
+        RunOnGuiThread([&] {
+            if (!pGuard) return;
+            pGuard->PrepareFor(p_wsServer, p_wsLogin, CanRememberLogins());
+            if (pGuard->exec() != QDialog::Accepted) return;
+            p_wsLogin = pGuard->Login();
+            p_wsPassword = pGuard->Password();
+            bAccepted = true;
+        });
+        return bAccepted;
     });
     InstallServerLoginHandler();
     return pDialog;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
@@ -225,6 +226,13 @@ void TQVOverviewBar::mouseReleaseEvent(QMouseEvent* p_pEvent) {
     if (p_pEvent->button() == Qt::LeftButton) m_oForm.OverviewClicked(p_pEvent->position().toPoint().y());
 }
 
+// Whether any row of the comparison is not equal.
+static bool HasDifference(const TQVLineResultList& p_oResults) {
+    for (int i = 0; i < p_oResults.Count(); ++i)
+        if (p_oResults.Items(i)->Status() != clsEqual) return true;
+    return false;
+}
+
 // ---- the window ----------------------------------------------------------------------------
 
 TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Window) {
@@ -252,6 +260,20 @@ TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Wi
     m_pNext->setAutoRaise(true);
     pTopLayout->addWidget(m_pNext);
     pTopLayout->addWidget(m_pPrevious);
+    m_pTrailingNotice = new QLabel(pTop);
+    m_pTrailingNotice->setObjectName(QStringLiteral("lblTrailingWhitespace"));
+    m_pTrailingNotice->setTextFormat(Qt::PlainText);
+    QFont oNoticeFont = m_pTrailingNotice->font();
+    oNoticeFont.setBold(true);
+    m_pTrailingNotice->setFont(oNoticeFont);
+    m_pTrailingNotice->setVisible(false);
+    m_pCountTrailing = new QPushButton(QStringLiteral("Compare &Including Trailing Whitespace"), pTop);
+    m_pCountTrailing->setObjectName(QStringLiteral("btnCompareWithTrailingWhitespace"));
+    m_pCountTrailing->setMaximumHeight(23);
+    m_pCountTrailing->setVisible(false);
+    pTopLayout->addSpacing(8);
+    pTopLayout->addWidget(m_pTrailingNotice);
+    pTopLayout->addWidget(m_pCountTrailing);
     pTopLayout->addStretch();
     pMain->addWidget(pTop);
 
@@ -324,6 +346,12 @@ TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Wi
         [this](WideString& p_wsFormName, WideString& p_wsData) { FeedbackFormData(p_wsFormName, p_wsData); });
     pMain->addWidget(fraFeedbackBar1);
 
+    connect(m_pCountTrailing, &QPushButton::clicked, this, [this] {
+        m_bCountTrailingWhitespace = true;
+        m_pCountTrailing->setVisible(false);
+        m_pTrailingNotice->setText(QStringLiteral("Trailing whitespace is compared in this window"));
+        if (m_oCountedResults) ShowResults(std::move(m_oCountedResults));
+    });
     connect(m_pNext, &QToolButton::clicked, this, [this] { GoToNextDifference(SelectedDataRow()); });
     connect(m_pPrevious, &QToolButton::clicked, this, [this] { GoToPreviousDifference(SelectedDataRow()); });
     connect(m_pHorizontal, &QScrollBar::valueChanged, this, [this] { m_pGrid->viewport()->update(); });
@@ -352,8 +380,24 @@ void TfrmTextCompare::ResetForm() { m_oOverviewImage = QImage(); }
 
 void TfrmTextCompare::CompareTextFiles(const WideString& p_sFile1, const WideString& p_sFile2,
                                        bool p_bIgnoreTrailingSpaces) {
+    const bool bIgnore = p_bIgnoreTrailingSpaces && !m_bCountTrailingWhitespace;
     auto oResults = std::make_unique<TQVLineResultList>();
-    RunLineComparison(p_sFile1, p_sFile2, *oResults, p_bIgnoreTrailingSpaces);  // errors pass on
+    RunLineComparison(p_sFile1, p_sFile2, *oResults, bIgnore);  // errors pass on
+    // "No difference" must not hide that the texts differ: when only ignored trailing
+    // whitespace separates them, the window says so where the user looks.
+    std::unique_ptr<TQVLineResultList> oCounted;
+    if (bIgnore && !HasDifference(*oResults)) {
+        oCounted = std::make_unique<TQVLineResultList>();
+        RunLineComparison(p_sFile1, p_sFile2, *oCounted, false);
+        if (!HasDifference(*oCounted)) oCounted.reset();
+    }
+    m_oCountedResults = std::move(oCounted);
+    m_pTrailingNotice->setText(
+        m_oCountedResults ? QStringLiteral("The texts differ only in trailing whitespace, which is ignored (Options "
+                                           "\u203a Text comparison)")
+                          : QStringLiteral("Trailing whitespace is compared in this window"));
+    m_pTrailingNotice->setVisible(m_oCountedResults != nullptr || (m_bCountTrailingWhitespace && p_bIgnoreTrailingSpaces));
+    m_pCountTrailing->setVisible(m_oCountedResults != nullptr);
     m_oModel.SetCaptions(QStringLiteral("Source File"), QStringLiteral("Target File"));
     ShowResults(std::move(oResults));
 }

@@ -14,6 +14,8 @@
 
 #include "QVLineCompare.h"
 
+class QLabel;
+class QPushButton;
 class QScrollBar;
 class QTextEdit;
 class QToolButton;
@@ -92,7 +94,10 @@ public:
 
     // Compares the two files into the grid, selects the first row, goes to the first
     // difference and shows the line detail. Errors of the engine pass to the caller; the
-    // grid then keeps what it showed. The caller shows the window.
+    // grid then keeps what it showed. The caller shows the window. When ignoring trailing
+    // whitespace leaves no difference between files that differ, the notice above the grid
+    // says so and offers to compare them with trailing whitespace counted; once taken, this
+    // window counts it from then on (the option itself is not changed).
     void CompareTextFiles(const WideString& p_sFile1, const WideString& p_sFile2, bool p_bIgnoreTrailingSpaces);
     // The same for two texts in memory, with the captions over the two text columns.
     void CompareTexts(const WideString& p_wsSource, const WideString& p_wsTarget, const QString& p_sSourceCaption,
@@ -104,6 +109,11 @@ public:
     QTextEdit& TargetDetail() { return *m_pTargetDetail; }
     QToolButton& NextButton() { return *m_pNext; }
     QToolButton& PreviousButton() { return *m_pPrevious; }
+    // The notice on texts that differ only in ignored trailing whitespace, and its button.
+    QLabel& TrailingWhitespaceNotice() { return *m_pTrailingNotice; }
+    QPushButton& CompareWithTrailingWhitespaceButton() { return *m_pCountTrailing; }
+    // Whether this window counts trailing whitespace whatever the option says.
+    bool CountsTrailingWhitespace() const { return m_bCountTrailingWhitespace; }
     TQVOverviewBar& Overview() { return *m_pOverview; }
     const TQVLineResultModel& Model() const { return m_oModel; }
     // Status of a data row (0 = first result row); clsOutOfRange outside.
@@ -150,6 +160,12 @@ private:
     QTextEdit* m_pTargetDetail = nullptr;
     QToolButton* m_pNext = nullptr;
     QToolButton* m_pPrevious = nullptr;
+    QLabel* m_pTrailingNotice = nullptr;
+    QPushButton* m_pCountTrailing = nullptr;
+    // The comparison of the shown files with trailing whitespace counted, kept for the
+    // notice's button; and whether the user chose to count it in this window.
+    std::unique_ptr<TQVLineResultList> m_oCountedResults;
+    bool m_bCountTrailingWhitespace = false;
 
     // Overview state: the cached image, the first data row it shows, the scale.
     QImage m_oOverviewImage;

@@ -106,6 +106,31 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         {"STORED PROCS", 14}, {"FUNCTIONS", 15}, {"TABLES", 12}, {"VIEWS", 13}, {"TRIGGERS", 16}, {"DEFAULTS", 17},
         {"RULES", 18}, {"UDTS", 19}, {"SCHEMAS", 20}, {"XML SCHEMA COLLS", 21}, {"ROLES", 22}};
     ASSERT_GE(oModel.rowCount(oRoot), static_cast<int>(aCategories.size()));
+    // What the window shows for each object of the examples, written out: its caption (owner
+    // included, as the option to show it is on by default), state image, result and the two
+    // operation types.
+    struct TShownObject {
+        const char* m_sCategory;
+        const char* m_sCaption;
+        int m_iState;
+        const char* m_sResult;
+        const char* m_sSourceOp;
+        const char* m_sTargetOp;
+    };
+    const TShownObject aExpected[] = {
+        {"STORED PROCS", "dbo.usp_AddOrder", 2, "Different", "Create", "Create"},
+        {"STORED PROCS", "dbo.usp_ShipOrder", 1, "Equal", "Create", "Create"},
+        {"FUNCTIONS", "dbo.fnOrderTotal", 4, "Missing from target", "Create", "None"},
+        {"TABLES", "dbo.AuditLog", 3, "Missing from source", "None", "Create"},
+        {"TABLES", "dbo.Customer", 2, "Different", "Create", "Create"},
+        {"TABLES", "dbo.OrderLine", 2, "Different", "Create", "Create"},
+        {"TABLES", "dbo.Orders", 2, "Different", "Create", "Create"},
+        {"TABLES", "dbo.Product", 2, "Different", "Create", "Create"},
+        {"VIEWS", "dbo.vOpenOrders", 2, "Different", "Create", "Create"},
+        {"TRIGGERS", "dbo.trOrderLine_Check", 2, "Different", "Create", "Create"},
+        {"UDTS", "dbo.PhoneNumber", 4, "Missing from target", "Create", "None"},
+    };
+    std::size_t iNext = 0;
     std::set<int> aStatesSeen;
     for (std::size_t c = 0; c < aCategories.size(); ++c) {
         const QModelIndex oCategory = oModel.index(static_cast<int>(c), 0, oRoot);
@@ -116,28 +141,25 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
             const QModelIndex oObject = oModel.index(i, 0, oCategory);
             TTreeViewCompareResultData* pData = oModel.DataOf(oObject);
             ASSERT_NE(pData, nullptr);
+            ASSERT_LT(iNext, std::size(aExpected)) << "more objects than the examples hold";
+            const TShownObject& oExpected = aExpected[iNext++];
             const int iState = oModel.data(oObject, TQVResultTreeModel::c_iStateIndexRole).toInt();
-            // Object nodes: state by status, source-only 4 and target-only 3.
-            if (pData->Item1Operation() == nullptr)
-                EXPECT_EQ(iState, 3);
-            else if (pData->Item2Operation() == nullptr)
-                EXPECT_EQ(iState, 4);
-            else
-                EXPECT_EQ(iState, StatusToStateIndex(pData->CompareStatus()));
+            EXPECT_EQ(aCategories[c].first.toStdString(), oExpected.m_sCategory) << oExpected.m_sCaption;
+            EXPECT_EQ(oModel.data(oObject).toString().toStdString(), oExpected.m_sCaption);
+            EXPECT_EQ(iState, oExpected.m_iState) << oExpected.m_sCaption;
             EXPECT_FALSE(StateImage(iState, sisMissingAndExtra).isNull());
             EXPECT_FALSE(StateImage(iState, sisSourceAndTarget).isNull());
             aStatesSeen.insert(iState);
             aChildStates.push_back(iState);
-            EXPECT_EQ(oModel.data(oObject).toString().toStdU16String(),
-                      GetObjectDisplayName(*pData->ItemObjectName()));
 
             oTree.setCurrentIndex(oObject);
             EXPECT_EQ(oMain.SelectedNodeData(), pData);
-            EXPECT_EQ(pResult->text().toStdU16String(), ItemEqualStatusToDescription(pData->CompareStatus()));
-            EXPECT_EQ(pSourceOp->text().toStdU16String(),
-                      pData->Item1Operation() ? ScriptOperationTypeToString(pData->Item1Operation()->OperationType())
-                                              : WideString(u"None"));
-            EXPECT_EQ(pTargetOp->text(), pData->Item2Operation() ? pTargetOp->text() : QStringLiteral("None"));
+            EXPECT_EQ(pResult->text().toStdString(), oExpected.m_sResult) << oExpected.m_sCaption;
+            EXPECT_EQ(pSourceOp->text().toStdString(), oExpected.m_sSourceOp) << oExpected.m_sCaption;
+            EXPECT_EQ(pTargetOp->text().toStdString(), oExpected.m_sTargetOp) << oExpected.m_sCaption;
+            // The details name the object as the tree does.
+            EXPECT_EQ(oMain.findChild<QLineEdit*>(QStringLiteral("edtItemNameW"))->text().toStdString(),
+                      oExpected.m_sCaption);
             EXPECT_EQ(pDescription->toPlainText(),
                       QString::fromStdU16String(pData->CompareResultTextAsWideString()).replace("\r\n", "\n"));
             // Compare SQL Text asks for both sides.
@@ -150,6 +172,7 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         for (int s : aChildStates)
             if (s >= 2 && s <= 4) EXPECT_EQ(iCategoryState, 2) << aCategories[c].first.toStdString();
     }
+    EXPECT_EQ(iNext, std::size(aExpected)) << "objects missing from the tree";
     // The examples hold equal, different, source-only and target-only objects.
     for (int s : {1, 2, 3, 4}) EXPECT_TRUE(aStatesSeen.count(s)) << "state " << s;
 

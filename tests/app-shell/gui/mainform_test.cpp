@@ -132,14 +132,14 @@ TEST_F(MainFormTest, CompareIsEnabledOnlyWithBothSides) {
     oMain.TargetSelector()->SetText(u"b.sql");
     EXPECT_TRUE(pCompare->isEnabled());
     EXPECT_TRUE(oMain.Action("actSwitchSourceAndTarget")->isEnabled());
-    // The commands whose windows are not built yet are there, and disabled; so are Reports
-    // and the excluded objects before any comparison.
-    for (const char* s : {"actFileReports", "actViewExcludedObjects", "actWebUpdate", "actSubmitFeedback",
-                          "actNodeMakeTargetLikeSource", "actNodeCompareSQLText"}) {
+    // Before any comparison nothing acts on one: Reports, the excluded objects and the node
+    // commands are disabled; the commands that need no comparison are not.
+    for (const char* s : {"actFileReports", "actViewExcludedObjects", "actNodeMakeTargetLikeSource",
+                          "actNodePreviewChangeFirst", "actNodeCompareSQLText"}) {
         ASSERT_NE(oMain.Action(s), nullptr) << s;
         EXPECT_FALSE(oMain.Action(s)->isEnabled()) << s;
     }
-    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actHelpAbout"})
+    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actHelpAbout", "actWebUpdate", "actSubmitFeedback"})
         EXPECT_TRUE(oMain.Action(s)->isEnabled()) << s;
     // No console program beside the test: no client library, so database browsing is off in
     // both selectors.

@@ -467,15 +467,20 @@ TEST_F(MessageLogTest, EditorCommandsCopyAndSave) {
     oLog.AddErrorWide(u"Warning: \u03a9 is not a Windows-1252 character", 9);
     ASSERT_EQ(oLog.Grid()->rowCount(), 3);
 
-    // Without "[LINE]" in the editor's command line a double click does nothing, while the
-    // button still opens the editor; a message without a line opens line 1, "Viewing".
+    // Without "[LINE]" in the editor's command line a double click does nothing. Whether a
+    // start was attempted shows at once, without waiting for a program: with no editor
+    // program named, an attempt fails with the "Unable to open" box.
     AppOptions().SetExternalEditorEnabled(true);
-    AppOptions().SetExternalEditorFileName(Utf8ToWide(EchoArgsProgram()));
+    AppOptions().SetExternalEditorFileName(u"");
     AppOptions().SetEditorCommandLine(u"[file] [caption]");
     oLog.Grid()->setCurrentCell(1, 0);
+    m_aBoxes.clear();
     oLog.grdLogWDblClick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(std::filesystem::exists(m_sArgsFile));
+    EXPECT_TRUE(m_aBoxes.empty()) << "the double click tried to start the editor";
+    oLog.btnViewSQLScriptClick();
+    ASSERT_EQ(BoxesStartingWith(QStringLiteral("Unable to open")).size(), 1u) << "the button does try";
+    // The button opens the editor; a message without a line opens line 1, "Viewing".
+    AppOptions().SetExternalEditorFileName(Utf8ToWide(EchoArgsProgram()));
     oLog.btnViewSQLScriptClick();
     EXPECT_EQ(WaitForArgs(), m_sSource + "\nsource.sql (Viewing)\n");
     oLog.Grid()->setCurrentCell(0, 0);

@@ -1,0 +1,546 @@
+// Journeys through the real main window as a user takes them: menus, tool bar buttons, tree
+// rows, grid cells and dialog buttons clicked with the mouse and typed into with the keys;
+// then what the window shows and what is on disk. Each follows a road on which the window
+// once misled: commands that acted on a closed comparison, a change reported as applied that
+// went nowhere, dead Help commands, working defaults the server refuses, a grid that needed
+// a double click, and a text comparison that showed no difference between texts that differ.
+#include <QAction>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "GuiShellTestSupport.h"
+#include "QVCatalogFixture.h"
+#include "QVDMO_Classes.h"
+#include "QVDMO_Dravik.h"
+#include "QVKRV_ConfigureWebUpdateForm.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_DefaultsForFieldsForm.h"
+#include "QVKRV_FeedbackForm.h"
+#include "QVKRV_OptionsForm.h"
+#include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_SelectFileFrame.h"
+#include "QVKRV_TextCompareForm.h"
+#include "QVSQL_LoginDialog.h"
+#include "QVTdsResponder.h"
+#include "QVUpdatePackagesForm.h"
+
+namespace qv::test {
+namespace {
+
+std::string Example(const std::string& p_sName) { return std::string(QV_SOURCE_DIR) + "/examples/" + p_sName; }
+
+// A click where a check box or radio button takes it: on its indicator.
+void ClickButton(QAbstractButton* p_pButton) {
+    QTest::mouseClick(p_pButton, Qt::LeftButton, {}, QPoint(8, p_pButton->height() / 2));
+}
+
+QString WithoutMnemonic(QString p_s) { return p_s.remove(QLatin1Char('&')); }
+
+// Lets the event loop run until the condition holds (or a generous limit passes).
+bool WaitFor(const std::function<bool()>& p_pCondition) {
+    for (int i = 0; i < 500 && !p_pCondition(); ++i) QTest::qWait(10);
+    return p_pCondition();
+}
+
+// Runs the step on the modal window once it is open (from inside its own loop).
+void WhenModal(std::function<void(QWidget&)> p_pStep) {
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, p_pStep] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr || qobject_cast<QMessageBox*>(pModal) != nullptr) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        p_pStep(*pModal);
+    });
+    pTimer->start();
+}
+
+QAction* FindByText(const QList<QAction*>& p_aActions, const QString& p_sText) {
+    for (QAction* p : p_aActions)
+        if (WithoutMnemonic(p->text()) == p_sText) return p;
+    return nullptr;
+}
+
+class MainWindowJourney : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        // Copies, so that change scripts written beside the target stay in the test's folder.
+        m_sSource = m_oDir.file("source.sql");
+        m_sTarget = m_oDir.file("target.sql");
+        WriteBytes(m_sSource, ReadBytes(Example("source.sql")));
+        WriteBytes(m_sTarget, ReadBytes(Example("target.sql")));
+    }
+
+    // Starts the window on the pair, as "qvksva source target" does, and waits for the tree.
+    TfrmMain& Compare(std::vector<WideString> p_aExtra = {}) {
+        std::vector<WideString> aArguments = {u"qvksva", Utf8ToWide(m_sSource), Utf8ToWide(m_sTarget)};
+        aArguments.insert(aArguments.end(), p_aExtra.begin(), p_aExtra.end());
+        TfrmMain& oMain = ShowMain(aArguments);
+        oMain.WaitForComparison();
+        Settle();
+        EXPECT_TRUE(oMain.HasComparisonResult());
+        return oMain;
+    }
+
+    // Opens the menu of the menu bar and clicks the item; false when the item is disabled
+    // (the click then does nothing and the menu is closed with Esc).
+    static bool ChooseMenuItem(TfrmMain& p_oMain, const QString& p_sMenu, const QString& p_sItem) {
+        QMenuBar* pBar = p_oMain.menuBar();
+        QAction* pTitle = FindByText(pBar->actions(), p_sMenu);
+        EXPECT_NE(pTitle, nullptr) << p_sMenu.toStdString();
+        if (pTitle == nullptr) return false;
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pTitle).center());
+        QMenu* pMenu = pTitle->menu();
+        EXPECT_TRUE(WaitFor([&] { return pMenu->isVisible(); })) << p_sMenu.toStdString();
+        QAction* pItem = FindByText(pMenu->actions(), p_sItem);
+        EXPECT_NE(pItem, nullptr) << p_sItem.toStdString();
+        if (pItem == nullptr || !pItem->isEnabled()) {
+            QTest::keyClick(pMenu, Qt::Key_Escape);
+            if (pMenu->isVisible()) pMenu->close();
+            return false;
+        }
+        QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pItem).center());
+        return true;
+    }
+
+    // The item's enabled state as the open menu shows it (the menu then closes again).
+    static bool MenuItemEnabled(TfrmMain& p_oMain, const QString& p_sMenu, const QString& p_sItem) {
+        QMenuBar* pBar = p_oMain.menuBar();
+        QAction* pTitle = FindByText(pBar->actions(), p_sMenu);
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pTitle).center());
+        QMenu* pMenu = pTitle->menu();
+        WaitFor([&] { return pMenu->isVisible(); });
+        QAction* pItem = FindByText(pMenu->actions(), p_sItem);
+        const bool bEnabled = pItem != nullptr && pItem->isEnabled();
+        pMenu->close();
+        Settle();
+        return bEnabled;
+    }
+
+    static QWidget* ToolButton(TfrmMain& p_oMain, const char* p_sAction) {
+        auto* pBar = p_oMain.findChild<QToolBar*>(QStringLiteral("tlbMain"));
+        return pBar->widgetForAction(p_oMain.Action(p_sAction));
+    }
+    static void ClickToolButton(TfrmMain& p_oMain, const char* p_sAction) {
+        QTest::mouseClick(ToolButton(p_oMain, p_sAction), Qt::LeftButton);
+    }
+
+    // Opens the categories on the way with a double click and clicks the node's row.
+    static QModelIndex ClickNode(TfrmMain& p_oMain, const std::vector<QString>& p_aPath) {
+        QTreeView& oTree = *p_oMain.ResultTree();
+        const TQVResultTreeModel& oModel = *p_oMain.TreeModel();
+        QModelIndex oIndex;
+        for (std::size_t k = 0; k < p_aPath.size(); ++k) {
+            QModelIndex oFound;
+            for (int i = 0; i < oModel.rowCount(oIndex) && !oFound.isValid(); ++i)
+                if (oModel.data(oModel.index(i, 0, oIndex)).toString() == p_aPath[k]) oFound = oModel.index(i, 0, oIndex);
+            EXPECT_TRUE(oFound.isValid()) << p_aPath[k].toStdString();
+            if (!oFound.isValid()) return {};
+            oIndex = oFound;
+            oTree.scrollTo(oIndex);
+            const QPoint oAt = oTree.visualRect(oIndex).center();
+            if (k + 1 < p_aPath.size() && !oTree.isExpanded(oIndex))
+                QTest::mouseDClick(oTree.viewport(), Qt::LeftButton, {}, oAt);
+            else
+                QTest::mouseClick(oTree.viewport(), Qt::LeftButton, {}, oAt);
+            Settle();
+        }
+        return oIndex;
+    }
+    static int StateOf(const TfrmMain& p_oMain, const QModelIndex& p_oIndex) {
+        return p_oMain.TreeModel()->data(p_oIndex, TQVResultTreeModel::c_iStateIndexRole).toInt();
+    }
+    static QString Shown(const TfrmMain& p_oMain, const char* p_sField) {
+        return p_oMain.findChild<QLineEdit*>(QString::fromLatin1(p_sField))->text();
+    }
+
+    // The commands that act on a comparison are off, in the menus, on the tool bar and for
+    // their shortcut keys alike.
+    void ExpectNothingActsOnAComparison(TfrmMain& p_oMain, const char* p_sWhy) {
+        EXPECT_FALSE(p_oMain.HasComparisonResult()) << p_sWhy;
+        EXPECT_FALSE(MenuItemEnabled(p_oMain, "Node", "Make Target Like Source")) << p_sWhy;
+        EXPECT_FALSE(MenuItemEnabled(p_oMain, "Node", "Preview Change First")) << p_sWhy;
+        EXPECT_FALSE(MenuItemEnabled(p_oMain, "View", "Reports...")) << p_sWhy;
+        for (const char* s : {"actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actFileReports"})
+            EXPECT_FALSE(ToolButton(p_oMain, s)->isEnabled()) << p_sWhy << " " << s;
+        QTest::keyClick(&p_oMain, Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(&p_oMain, Qt::Key_M, Qt::ControlModifier);
+        Settle();
+        EXPECT_FALSE(p_oMain.ScriptPreview()->isVisible()) << p_sWhy;
+    }
+
+    std::string m_sSource, m_sTarget;
+};
+
+// After Close Project the tree was gone while Apply, Preview and Reports stayed on and acted
+// on the closed comparison (Preview opened its whole change script, Proceed ready).
+TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommandsWithIt) {
+    TfrmMain& oMain = Compare();
+    ClickNode(oMain, {"FULL SCRIPT"});
+    ASSERT_TRUE(ToolButton(oMain, "actNodePreviewChangeFirst")->isEnabled());
+    ASSERT_TRUE(MenuItemEnabled(oMain, "View", "Reports..."));
+    // A preview left open must not apply its script to a comparison that is gone.
+    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    ASSERT_TRUE(WaitFor([&] { return oMain.ScriptPreview()->isVisible(); }));
+    ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Close Project"));
+    Settle();
+    EXPECT_FALSE(oMain.ScriptPreview()->isVisible());
+    ExpectNothingActsOnAComparison(oMain, "after File > Close Project");
+
+    // Compare again with the Compare button, then New Project from the tool bar.
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ASSERT_TRUE(ToolButton(oMain, "actNodeMakeTargetLikeSource")->isEnabled());
+    ClickToolButton(oMain, "actFileNew");
+    Settle();
+    ExpectNothingActsOnAComparison(oMain, "after New Project");
+}
+
+// With "Don't produce change scripts" and a script-file target, Proceed used to mark the node
+// "Source->Target transformation succeeded" with nothing written anywhere.
+TEST_F(MainWindowJourney, AChangeThatGoesNowhereIsRefusedInOneBoxAndTheNodeStaysAsItWas) {
+    TfrmMain& oMain = Compare();
+    ASSERT_EQ(AppOptions().ChangeScriptDestination(), csdNoScript) << "the default";
+    const QModelIndex oView = ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    const int iState = StateOf(oMain, oView);
+    const QString sResult = Shown(oMain, "edtComparisonResultW");
+    ASSERT_NE(iState, 7);
+
+    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
+    m_aBoxes.clear();
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnProceed")), Qt::LeftButton);
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Unable to proceed: \"The change was not applied:")))
+        << m_aBoxes[0].m_sText.toStdString();
+    EXPECT_TRUE(m_aBoxes[0].m_sText.contains(QStringLiteral("Options \u203a Synchronization")));
+    EXPECT_TRUE(oPreview.isVisible()) << "nothing happened: the preview stays";
+    EXPECT_EQ(StateOf(oMain, oView), iState);
+    EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), sResult);
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+
+    // Make Target Like Source straight from the tool bar: the same reason, one box, no preview.
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("The change was not applied: the target is a script file")))
+        << m_aBoxes[0].m_sText.toStdString();
+    EXPECT_FALSE(oPreview.isVisible());
+    EXPECT_EQ(StateOf(oMain, oView), iState);
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("QVKV_OUT.SQL")));
+}
+
+// The change-script folder chosen in the options after the comparison is the one written to
+// (it used to try a file named "" and still mark the node done); a folder that cannot be
+// written leaves the node as it was.
+TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsApplied) {
+    TfrmMain& oMain = Compare();
+    // An unwritable destination first: a folder below a plain file can never be made.
+    WriteBytes(m_oDir.file("blocker"), "not a folder");
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    TfrmOptions& oOptions = *oMain.OptionsForm();
+    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
+    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
+    Settle();
+    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
+    auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
+    pFolder->selectAll();
+    QTest::keyClicks(pFolder, QString::fromStdString(m_oDir.file("blocker") + "/scripts"));
+    m_aBoxes.clear();
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    ASSERT_EQ(AppOptions().ChangeScriptDestination(), csdSpecificFolder);
+
+    const QModelIndex oView = ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    const int iState = StateOf(oMain, oView);
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Unable to write change script to file"))) << m_aBoxes[0].m_sText.toStdString();
+    EXPECT_EQ(StateOf(oMain, oView), iState) << "not written: the change keeps its status";
+    EXPECT_TRUE(ToolButton(oMain, "actNodeMakeTargetLikeSource")->isEnabled()) << "it can be tried again";
+
+    // Now beside the target script.
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
+    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
+    Settle();
+    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToInputFolder")));
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+    ASSERT_TRUE(std::filesystem::exists(sOut));
+    EXPECT_NE(ReadBytes(sOut).find("/* The following SQL was not applied to the target database */"), std::string::npos);
+    EXPECT_NE(ReadBytes(sOut).find("vOpenOrders"), std::string::npos);
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
+    EXPECT_EQ(StateOf(oMain, oView), 7);
+    EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Source->Target"));
+}
+
+// A table that gains a tinyint and a varchar NOT NULL column without defaults.
+class WorkingDefaultsJourney : public MainWindowJourney {
+protected:
+    void SetUp() override {
+        MainWindowJourney::SetUp();
+        WriteBytes(m_sSource,
+                   "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL,\r\n\t[Level] [tinyint] NOT NULL,\r\n"
+                   "\t[Note] [varchar](10) NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n");
+        WriteBytes(m_sTarget, "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n");
+    }
+    // One click on the value cell, then the keys, each to whatever has the focus, as a
+    // keyboard delivers them.
+    static void TypeIntoCell(QTableWidget& p_oGrid, int p_iRow, const QString& p_sText) {
+        const QPoint oAt = p_oGrid.visualItemRect(p_oGrid.item(p_iRow, 4)).center();
+        // The click lands on whatever is on top there: an open editor, else the grid.
+        QWidget* pUnder = p_oGrid.viewport()->childAt(oAt);
+        QTest::mouseClick(pUnder != nullptr ? pUnder : p_oGrid.viewport(), Qt::LeftButton, {},
+                          pUnder != nullptr ? pUnder->mapFrom(p_oGrid.viewport(), oAt) : oAt);
+        // One click is enough: the cell's editor has the dialog's focus (where the keys go
+        // once the dialog is the active window, which the test platform may make it late).
+        auto* pEditor = qobject_cast<QLineEdit*>(p_oGrid.window()->focusWidget());
+        ASSERT_TRUE(pEditor != nullptr && pEditor->parentWidget() == p_oGrid.viewport() &&
+                    p_oGrid.currentRow() == p_iRow)
+            << "row " << p_iRow << ": the click did not open the cell for typing";
+        pEditor->selectAll();
+        QTest::keyClicks(pEditor, p_sText);
+    }
+};
+
+// 300 for a tinyint NOT NULL column went into the INSERT of the rebuilt table (an overflow on
+// the server); a single click and typing did nothing, and Qt complained of an editor that
+// did not belong to the grid.
+TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheColumn) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const QModelIndex oItem = ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Item"});
+    std::vector<QString> aTexts;
+    bool bStayedOpen = false;
+    QtMessageHandler pPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& p_s) {
+        if (p_s.contains(QStringLiteral("commitData"))) ADD_FAILURE() << p_s.toStdString();
+    });
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
+        ASSERT_NE(pForm, nullptr);
+        QTableWidget& oGrid = *pForm->Grid();
+        ASSERT_EQ(oGrid.rowCount(), 2);
+        TypeIntoCell(oGrid, 0, QStringLiteral("300"));
+        TypeIntoCell(oGrid, 1, QStringLiteral("it's"));
+        aTexts = {oGrid.item(0, 3)->text(), oGrid.item(1, 3)->text()};
+        QPushButton* pOK = pForm->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        QTest::mouseClick(pOK, Qt::LeftButton);
+        bStayedOpen = pForm->isVisible();
+        if (!bStayedOpen) return;
+        // This time from the keyboard: Return ends the edit, Return again is OK.
+        TypeIntoCell(oGrid, 0, QStringLiteral("7"));
+        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+    });
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    qInstallMessageHandler(pPrevious);
+
+    EXPECT_EQ(aTexts, (std::vector<QString>{"TinyInt", "VarChar(10)"}));
+    EXPECT_TRUE(bStayedOpen) << "a value the column cannot hold keeps the dialog open";
+    ASSERT_FALSE(m_aBoxes.empty());
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(),
+              u"Some defaults were invalid:\r\n\r\n'300' is not a valid tinyint value (0 to 255)\r\n");
+    const std::string sWritten = ReadBytes(m_oDir.file("QVKV_OUT.SQL"));
+    // The text value is a literal with its quote doubled (and doubled again inside the copy's
+    // EXEC); the number is the one typed after the refusal.
+    EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sWritten;
+    EXPECT_EQ(sWritten.find("300"), std::string::npos) << sWritten;
+    EXPECT_EQ(StateOf(oMain, oItem), 7);
+}
+
+// Help > Web Update and Help > Submit Feedback were always disabled.
+TEST_F(MainWindowJourney, TheHelpMenuReachesTheUpdateWindowAndTheFeedbackForm) {
+    WriteBytes(m_oDir.file("software2.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<updates>\r\n"
+               "<PRODUCT Name=\"Kestrova\" Description=\"Kestrova 2.4\" MajorVer=\"2\" MinorVer=\"4\" Release=\"0\" "
+               "Build=\"1\" UpdateID=\"0\" UpdateDate=\"2026/12/1\"><FULL fromproductname=\"Kestrova\" "
+               "frommajorver=\"*\" fromminorver=\"*\" fromrelease=\"*\" frombuild=\"*\" fromupdateid=\"*\"/>"
+               "</PRODUCT></updates>\r\n");
+    TfrmMain& oMain = ShowMain({u"qvksva", u"-testupdate", Utf8ToWide(m_oDir.path().string())});
+    InstallFeedbackForm(&oMain);
+    int iInstalls = -1;
+    QString sCaption;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pPackages = qobject_cast<TfrmQVUpdatePackages*>(&p_oModal);
+        ASSERT_NE(pPackages, nullptr);
+        sCaption = pPackages->windowTitle();
+        iInstalls = pPackages->lstInstalls->count();
+        pPackages->reject();
+    });
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Help", "Web Update"));
+    Settle();
+    EXPECT_EQ(sCaption, QStringLiteral("Quorvane WebUpdate"));
+    EXPECT_EQ(iInstalls, 1);
+
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Help", "Submit Feedback..."));
+    TfrmFeedback* pFeedback = SharedFeedbackForm();
+    ASSERT_NE(pFeedback, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pFeedback->isVisible(); }));
+    EXPECT_EQ(pFeedback->edtFormW->text(), QStringLiteral("Help->Feedback"));
+    pFeedback->close();
+}
+
+// A view whose literal ends a line in a blank in one script and not in the other: the tree
+// said "Different" while Compare SQL Text showed no changed line (trailing whitespace is
+// ignored there by default) and Next Difference did nothing.
+TEST_F(MainWindowJourney, CompareSqlTextSaysWhenOnlyIgnoredTrailingWhitespaceDiffers) {
+    WriteBytes(m_sSource, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line \r\nsecond line' AS Note\r\nGO\r\n");
+    WriteBytes(m_sTarget, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line\r\nsecond line' AS Note\r\nGO\r\n");
+    TfrmMain& oMain = Compare();
+    ASSERT_TRUE(AppOptions().CompareUtilIgnoreTrailingWhitespace()) << "the default";
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vNote"});
+    ASSERT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Different"));
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Node", "Compare SQL Text"));
+    TfrmTextCompare& oWindow = *oMain.TextCompareForm();
+    ASSERT_TRUE(WaitFor([&] { return oWindow.isVisible(); }));
+    EXPECT_TRUE(oWindow.TrailingWhitespaceNotice().isVisible());
+    EXPECT_EQ(oWindow.TrailingWhitespaceNotice().text(),
+              QStringLiteral("The texts differ only in trailing whitespace, which is ignored (Options \u203a Text "
+                             "comparison)"));
+    ASSERT_TRUE(oWindow.CompareWithTrailingWhitespaceButton().isVisible());
+
+    QTest::mouseClick(&oWindow.CompareWithTrailingWhitespaceButton(), Qt::LeftButton);
+    int iChanged = 0;
+    for (int r = 0; oWindow.Model().Row(r) != nullptr; ++r)
+        if (oWindow.Model().Row(r)->Status() != clsEqual) ++iChanged;
+    EXPECT_EQ(iChanged, 1) << "the line with the blank";
+    EXPECT_NE(oWindow.GetGridRowStatus(oWindow.SelectedDataRow()), clsEqual) << "the window stands on it";
+    EXPECT_FALSE(oWindow.CompareWithTrailingWhitespaceButton().isVisible());
+    EXPECT_TRUE(AppOptions().CompareUtilIgnoreTrailingWhitespace()) << "the option is not changed";
+    oWindow.hide();
+}
+
+// The root and the categories showed a red "different" image while the details said
+// "Result: Equal", and the details named "Customer" where the tree says dbo.Customer.
+TEST_F(MainWindowJourney, TheDetailsAgreeWithTheTree) {
+    TfrmMain& oMain = Compare();
+    const QModelIndex oRoot = ClickNode(oMain, {"FULL SCRIPT"});
+    ASSERT_EQ(StateOf(oMain, oRoot), 2);
+    EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Different"));
+    ClickNode(oMain, {"FULL SCRIPT", "TABLES"});
+    EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Different"));
+    ClickNode(oMain, {"FULL SCRIPT", "DEFAULTS"});
+    EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Equal"));
+    ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Customer"});
+    EXPECT_EQ(Shown(oMain, "edtItemNameW"), QStringLiteral("dbo.Customer"));
+}
+
+// OK on the first start's update question gave no word at all.
+TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
+    SetFirstRunDone(false);
+    TfrmMain& oMain = ShowMain();
+    Settle();
+    TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pForm->isVisible(); }));
+    ClickButton(pForm->radDisable);
+    m_aBoxes.clear();
+    QTest::mouseClick(pForm->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
+}
+
+// A database side without a cached login: the comparison's thread asks for the login, and
+// the login dialog once opened on that thread (widgets off the GUI thread crash or hang).
+class LoginJourney : public MainWindowJourney {
+protected:
+    void SetUp() override {
+        MainWindowJourney::SetUp();
+        m_oResponder.LoadFixtureFile(std::string(QV_SOURCE_DIR) + "/tests/sql-access/data/server.fixture");
+        TCatalogFixture oCatalog;
+        const long long iTable = oCatalog.AddObject(u"dbo", u"Customer", u"U");
+        oCatalog.AddColumn(iTable, u"CustomerID", u"int", 0, 10, 0, false);
+        oCatalog.Install(m_oResponder);
+        m_oResponder.Start();
+        std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n";
+        ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
+        SetDravikProgramPath(Utf8ToWide(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"));
+        ResetSQLDMO();
+    }
+    void TearDown() override {
+        MainWindowJourney::TearDown();
+        SetDravikProgramPath(WideString());
+        ::unsetenv("FREETDSCONF");
+    }
+    TTdsResponder m_oResponder;
+};
+
+TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
+    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"))
+        GTEST_SKIP() << "build the dravik target for the database side";
+    TfrmMain& oMain = MakeMain();
+    TfrmLogin* pLogin = InstallLoginDialog(&oMain);
+    oMain.show();
+    Settle();
+    const WideString wsSource = u"||" + Utf8ToWide(m_oResponder.ServerName()) + u"|Sales|" +
+                                Utf8ToWide(m_oDir.file("sales.sql")) + u"||";
+    oMain.SourceSelector()->SetText(wsSource);
+    oMain.TargetSelector()->SetText(Utf8ToWide(m_sTarget));
+    bool bAskedWhileComparing = false, bOnGuiThread = false;
+    QString sCaption;
+    WhenModal([&](QWidget& p_oModal) {
+        ASSERT_EQ(&p_oModal, pLogin);
+        bAskedWhileComparing = oMain.BusyProcessing();
+        bOnGuiThread = pLogin->thread() == QApplication::instance()->thread() &&
+                       QThread::currentThread() == QApplication::instance()->thread();
+        sCaption = pLogin->windowTitle();
+        QTest::mouseClick(pLogin->edtUserID, Qt::LeftButton);
+        QTest::keyClicks(pLogin->edtUserID, QStringLiteral("sa"));
+        QTest::mouseClick(pLogin->edtPassword, Qt::LeftButton);
+        QTest::keyClicks(pLogin->edtPassword, QStringLiteral("secret"));
+        QTest::keyClick(pLogin->edtPassword, Qt::Key_Return);
+    });
+    m_kAnswer = QMessageBox::Yes;  // the script file named for the database may be written
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    EXPECT_TRUE(bAskedWhileComparing) << "asked for by the running comparison";
+    EXPECT_TRUE(bOnGuiThread);
+    EXPECT_EQ(sCaption.toStdU16String(), u"Login to " + Utf8ToWide(m_oResponder.ServerName()));
+    ASSERT_TRUE(oMain.HasComparisonResult()) << "the comparison went on after the login";
+    EXPECT_TRUE(std::filesystem::exists(m_oDir.file("sales.sql")));
+    bool bSalesLogin = false;
+    for (const auto& [sUser, sPassword] : m_oResponder.Logins()) bSalesLogin = bSalesLogin || (sUser == "sa" && sPassword == "secret");
+    EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
+}
+
+}  // namespace
+}  // namespace qv::test
