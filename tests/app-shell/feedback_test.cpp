@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_Feedback.h"
 #include "QVTestHttpServer.h"
 #include "QVVersion.h"
@@ -61,7 +62,7 @@ TCall ReadCall(const std::string& p_sEnvelope) {
 
 TQVFeedbackSubmission Sample() {
     TQVFeedbackSubmission k;
-    k.m_wsAppName = u"Kestrova 2.3 (build 0)";
+    k.m_wsAppName = c_wsVersionDisplayText;
     k.m_wsMessage = u"Ren\u00E9e says: a < b & c\r\nsecond line";
     k.m_wsFormName = u"Main Form";
     k.m_wsCustomerName = u"Ren\u00E9e";
@@ -137,7 +138,7 @@ TEST_F(FeedbackService, ASubmissionArrivesWithEveryFieldEncoded) {
     EXPECT_EQ(kCall.m_sOperation, "submitFeedback");
     EXPECT_EQ(kCall.m_sNamespace, "urn:WebMessengerUnitIntf-IWebMessenger");
     const std::vector<std::pair<std::string, std::string>> kExpected = {
-        {"AppName", "Kestrova 2.3 (build 0)"},
+        {"AppName", WideToUtf8(c_wsVersionDisplayText)},
         {"MsgText", "Ren~wmc~233~e says: a ~wmc~lt~ b ~wmc~amp~ c~wmc~13~~wmc~10~second line"},
         {"FormName", "Main Form"},
         {"ClientID", "~wmc~lt~opt out~wmc~gt~"},
