@@ -85,8 +85,8 @@ struct TQVReportOutcome {
 // Generates one report from the tree with the template: writes the data file in the form
 // the template asks for, transforms it, writes the report (ReportFileName) in the private
 // temporary folder and opens it when its extension is one of html, xml and txt. The report
-// is UTF-16LE with FF FE first, unless its template declares UTF-8 as its output encoding:
-// then UTF-8, so that the charset an HTML page declares is the one it is written in. A data
+// is UTF-16LE with FF FE first, unless its template declares UTF-8 as the encoding of an HTML
+// or XML output: then UTF-8, so that the charset a page declares is the one it is written in. A data
 // file or template that cannot be parsed shows the parse-error message and gives an outcome
 // that is not written; other errors (a refused or failed transform, file errors) raise.
 // "qvtmp_report." and the extension; "qvtmp_report_result.xml" for an XML report, whose

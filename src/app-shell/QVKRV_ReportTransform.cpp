@@ -401,9 +401,13 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
                                       u"\" could not transform the report data:" + MessageLines(oRun.m_sMessages));
     if (p_pDeclaredEncoding != nullptr) {
         const xmlChar* pEncoding = nullptr;
+        const xmlChar* pMethod = nullptr;
         XSLT_GET_IMPORT_PTR(pEncoding, oStyle.get(), encoding);
+        XSLT_GET_IMPORT_PTR(pMethod, oStyle.get(), method);
         p_pDeclaredEncoding->clear();
-        if (pEncoding != nullptr)
+        // Plain text carries no declaration of its own.
+        const bool bText = pMethod != nullptr && xmlStrEqual(pMethod, reinterpret_cast<const xmlChar*>("text"));
+        if (pEncoding != nullptr && !bText)
             for (const xmlChar* p = pEncoding; *p != 0; ++p)
                 p_pDeclaredEncoding->push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
     }

@@ -331,13 +331,15 @@ TEST(FeedbackFile, TheManualFileHoldsEveryEntry) {
     k.m_wsFormData = c_wsOptOut;
     EXPECT_EQ(BuildFeedbackFileText(k),
               "Kestrova Feedback Form Submission\r\n\r\n"
-              "Product Name: Kestrova 2.3 (build 0)\r\n\r\n"
+              "Product Name: " + WideToUtf8(c_wsVersionDisplayText) + "\r\n\r\n"
               "Message:\r\nline one\r\nline two\r\n\r\n"
               "Form Name: Main Form\r\n\r\n"
               "Name: Ren\xE9" "e\r\n\r\n"
               "E-mail: renee@example.org\r\n\r\n"
               "Additional Data: \r\n<opt out>\r\n");
-    EXPECT_EQ(FeedbackAppName(), u"Kestrova 2.3 (build " + IntToWide(QV_VERSION_BUILD) + u")");
+    // The build's one version text: major, minor and release with the build.
+    EXPECT_EQ(FeedbackAppName(), u"Kestrova " + IntToWide(QV_VERSION_MAJOR) + u"." + IntToWide(QV_VERSION_MINOR) + u"." +
+                                     IntToWide(QV_VERSION_RELEASE) + u" (build " + IntToWide(QV_VERSION_BUILD) + u")");
 }
 
 }  // namespace

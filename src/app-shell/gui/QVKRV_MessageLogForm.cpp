@@ -186,7 +186,8 @@ int TfrmMessageLog::MessageCount() const {
 }
 
 void TfrmMessageLog::AddErrorWide(const WideString& p_wsText, int p_iLineNumber) {
-    AppendRow({p_wsText, p_iLineNumber, m_sFileName, false});
+    // Without scripts begun, the rows follow the log's file (SetFileName may change it later).
+    AppendRow({p_wsText, p_iLineNumber, m_aScripts.empty() ? WideString() : m_sFileName, false});
 }
 
 void TfrmMessageLog::AppendRow(TMessage p_oMessage) {

@@ -135,7 +135,7 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     // colour away from another serves for text as for backgrounds.
     QPalette oPalette = m_pCaption->palette();
     oPalette.setColor(QPalette::WindowText, BackgroundForContrast(oPalette.color(QPalette::Dark),
-                                                                   oPalette.color(QPalette::Window)));
+                                                                   oPalette.color(QPalette::Window), c_dSmallTextContrast));
     m_pCaption->setPalette(oPalette);
     pLayout->addWidget(m_pGlyph);
     pLayout->addWidget(m_pCaption);

@@ -138,7 +138,7 @@ QPixmap TQVNavigationBar::RenderBody(const TQVNavigationBarSection* p_pSection, 
     // The captions are drawn in the window colour on the section's colour: the section colour
     // is darkened or lightened, keeping its hue, until they read at WCAG AA contrast.
     const QColor oCaptionColor = ToQColor(clWindow, oPalette);
-    const QColor oBack = p_pSection != nullptr ? BackgroundForContrast(ToQColor(p_pSection->Color(), oPalette), oCaptionColor)
+    const QColor oBack = p_pSection != nullptr ? BackgroundForContrast(ToQColor(p_pSection->Color(), oPalette), oCaptionColor, c_dSmallTextContrast)
                                                : ToQColor(clBtnShadow, oPalette);
     oBody.fill(oBack);
     QPainter p(&oBody);

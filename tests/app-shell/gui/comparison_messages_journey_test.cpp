@@ -3,6 +3,7 @@
 // come in one message log afterwards, under the source script's heading, and a double
 // click on one shows the script at its line in the built-in viewer.
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -41,12 +42,12 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     test::WriteBytes(sSource, Tables(500) + Tables(500));
     test::WriteBytes(sTarget, Tables(1));
     TfrmMain& oMain = ShowMain();
-    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QLineEdit*>(QStringLiteral("edtFileName"));
-    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QLineEdit*>(QStringLiteral("edtFileName"));
+    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
     ASSERT_NE(pSource, nullptr);
     ASSERT_NE(pTarget, nullptr);
-    QTest::keyClicks(pSource, QString::fromStdString(sSource));
-    QTest::keyClicks(pTarget, QString::fromStdString(sTarget));
+    QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(sSource));
+    QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(sTarget));
 
     // Every modal window that opens is noted with what the tree showed at that moment.
     struct TModal {

@@ -194,7 +194,8 @@ TEST(NavigationBarWidget, IconCaptionsReadAtWcagAAContrastOnTheSectionColour) {
         const QRgb kBack = oImage.pixel(5, 300);
         const QColor oSection = ToQColor(kSection, oBar.palette());
         EXPECT_NEAR(QColor(kBack).hslHue(), oSection.hslHue(), 3) << std::hex << kSection << ": the hue is kept";
-        const int iTop = oBar.Metrics().SectionBarHeight + oBar.Metrics().TopGap + 38;
+        const TQVNavBarMetrics kMetrics;  // the bar draws with the default metrics
+        const int iTop = kMetrics.SectionBarHeight + kMetrics.TopGap + 38;
         const QRect oCaption(10, iTop, 130, oBar.fontMetrics().height());
         EXPECT_GE(BestContrastIn(oImage, oCaption, kBack), 4.5) << std::hex << kSection;
     }

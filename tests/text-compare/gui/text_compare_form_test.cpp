@@ -186,7 +186,7 @@ TEST_F(Window, TheSelectionMarkerLeavesALoneChangedLineVisibleInTheOverview) {
     oForm.resize(700, 400);
     oForm.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&oForm));
-    oForm.CompareTexts(u"a\nb\nc\nd", u"a\nb\nX\nd", "a", "b", false);
+    oForm.CompareTexts(u"select a\nfrom t\nwhere x = 1\ngo", u"select a\nfrom t\nwhere x = 2\ngo", "a", "b", false);
     ASSERT_EQ(oForm.GetGridRowStatus(2), clsNotEqual);
     oForm.SelectDataRow(2);
     ASSERT_EQ(oForm.LinesPerPixel(), 1);
