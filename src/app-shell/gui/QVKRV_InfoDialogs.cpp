@@ -98,6 +98,8 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStr
     pPicture->setObjectName(QStringLiteral("imgTitle"));
     pPicture->SetTransparentColor(0x00CCCCCC);
     pPicture->SetBitMap(AboutTitlePicture());
+    // The control sizes itself to its bitmap; the layout keeps it at that size.
+    pPicture->setFixedSize(pPicture->size());
     auto* pTitle = new TLabelEffect;
     pTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont oTitleFont = pTitle->font();

@@ -87,12 +87,19 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
         QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
         QTest::keyClick(pLog, Qt::Key_Escape);
     });
+    // What the start-up said (no SQL client libraries here) is not the comparison's.
+    m_aBoxes.clear();
     oWatch.start();
-    QTest::keyClick(&oMain, Qt::Key_F5);
+    // F5, as the Compare command's key, in the window the user is working in.
+    oMain.activateWindow();
+    QApplication::setActiveWindow(&oMain);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&oMain));
+    QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
     oMain.WaitForComparison();
-    for (int i = 0; i < 50 && aModals.empty(); ++i) QTest::qWait(20);
+    for (int i = 0; i < 100 && aModals.empty(); ++i) QTest::qWait(20);
     Settle();
     oWatch.stop();
+    ASSERT_GT(oMain.TreeModel()->rowCount(), 0) << "the comparison ran";
 
     ASSERT_EQ(aModals.size(), 1u) << "one message log, no box per repetition; first: "
                                   << (aModals.empty() ? std::string() : aModals[0].m_sClass.toStdString());
