@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_Logging.h"
 #include "QVVersion.h"
 #include "QVWebFetch.h"
@@ -362,7 +363,9 @@ bool IsFeedbackMessageEmpty(WideStringView p_wsMessage) {
     return true;
 }
 
-WideString FeedbackAppName() { return u"Kestrova 2.3 (build " + IntToWide(QV_VERSION_BUILD) + u")"; }
+WideString MakerSiteURL() { return QV_MAKER_SITE_URL; }
+
+WideString FeedbackAppName() { return c_wsVersionDisplayText; }
 
 std::string BuildFeedbackFileText(const TQVFeedbackSubmission& p_oData) {
     const WideString wsBlank = kCRLF + kCRLF;
@@ -376,8 +379,11 @@ std::string BuildFeedbackFileText(const TQVFeedbackSubmission& p_oData) {
 
 WideString ManualFeedbackMessage(const WideString& p_wsFileName) {
     const WideString wsAddress = QV_HELPDESK_ADDRESS;
-    return u"The feedback was saved in \"" + p_wsFileName + u"\".  Please send this file by e-mail to " +
-           (wsAddress.empty() ? WideString(u"the Quorvane help desk") : wsAddress) +
+    if (wsAddress.empty())
+        return u"The feedback was saved in \"" + p_wsFileName +
+               u"\".  No help desk address is set in this build: please send this file to whoever gave you this "
+               u"copy of Kestrova, and include \"[Kestrova]\" in the title of the message.";
+    return u"The feedback was saved in \"" + p_wsFileName + u"\".  Please send this file by e-mail to " + wsAddress +
            u" and include \"[Kestrova]\" in the title of the message.";
 }
 

@@ -123,7 +123,16 @@ TQVFeedbackOutcome ClassifyFeedbackAnswer(const WideString& p_wsAnswer);
 
 // True when the message holds nothing but line breaks, blanks and control characters.
 bool IsFeedbackMessageEmpty(WideStringView p_wsMessage);
-// "Kestrova 2.3 (build <n>)".
+// Without a feedback site or update site (neither is set in this build unless its maker
+// sets one), the feedback form and the update command say so before trying anything.
+inline constexpr const char16_t* c_wsNoFeedbackAddressMessage =
+    u"No feedback address is set in this build, so the feedback cannot be sent over the web.\r\n"
+    u"Save it to a file to send it by hand?";
+inline constexpr const char16_t* c_wsNoUpdateAddressMessage =
+    u"No update address is set in this build, so no updates can be looked for.";
+// The maker's web address, a setting of the build (QV_MAKER_SITE_URL); empty when none.
+WideString MakerSiteURL();
+// The version text of the build, "Kestrova 2.3.0 (build <n>)".
 WideString FeedbackAppName();
 // The file of a submission sent by hand: Windows-1252, CR LF, an empty line between entries.
 std::string BuildFeedbackFileText(const TQVFeedbackSubmission& p_oData);

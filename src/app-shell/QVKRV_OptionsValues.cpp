@@ -55,7 +55,8 @@ void DeleteLogConfigFile(const WideString& p_wsFileName) {
     std::filesystem::remove(std::filesystem::path(WideToUtf8(p_wsFileName)), ec);
 }
 
-WideString DefaultLogFilePath() { return Utf8ToWide(PrivateTempFolder()) + u"/QVKSVA.log"; }
+// The private temporary folder ends with its "/" already.
+WideString DefaultLogFilePath() { return Utf8ToWide(PrivateTempFolder()) + u"QVKSVA.log"; }
 
 WideString TimeoutCaption(int p_iSeconds) {
     if (p_iSeconds == 0) return u"seconds (no timeout)";

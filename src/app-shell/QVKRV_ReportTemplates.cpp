@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "QVFormat.h"
@@ -17,6 +18,15 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The report as UTF-8 with the CR LF that ends the text, over any file of that name.
+void WriteUtf8Report(const WideString& p_wsFile, const WideString& p_wsText) {
+    std::ofstream oOut(fs::path(WideToUtf8(p_wsFile)), std::ios::binary | std::ios::trunc);
+    const std::string sText = WideToUtf8(p_wsText) + "\r\n";
+    oOut.write(sText.data(), static_cast<std::streamsize>(sText.size()));
+    oOut.close();
+    if (!oOut) throw EInOutError(u"The report \"" + p_wsFile + u"\" could not be written");
+}
 
 WideString UnderscoresAsBlanks(WideString p_ws) {
     std::replace(p_ws.begin(), p_ws.end(), u'_', u' ');
@@ -139,31 +149,42 @@ bool IsOpenableReportExt(const WideString& p_wsExt) {
     return SameText(p_wsExt, u"html") || SameText(p_wsExt, u"xml") || SameText(p_wsExt, u"txt");
 }
 
+WideString ReportFileName(const WideString& p_wsExt) {
+    if (SameText(p_wsExt, u"xml")) return u"qvtmp_report_result." + p_wsExt;
+    return u"qvtmp_report." + p_wsExt;
+}
+
 TQVReportOutcome TQVReportGenerator::GenerateReport(const TQVTemplateFileInfo& p_oTemplate) const {
     TQVReportOutcome oOutcome;
     WideString wsFolder = m_wsOutputFolder.empty() ? GetTempFolder() : m_wsOutputFolder;
     if (wsFolder.back() != u'/') wsFolder += u'/';
     oOutcome.m_wsDataFile = wsFolder + u"qvtmp_report.xml";
-    oOutcome.m_wsOutputFile = wsFolder + u"qvtmp_report." + p_oTemplate.m_sFileFormatExt;
+    oOutcome.m_wsOutputFile = wsFolder + ReportFileName(p_oTemplate.m_sFileFormatExt);
 
     TQVReportDataWriter(m_oTree).WriteDataFile(oOutcome.m_wsDataFile, m_wsSourceRef, m_wsTargetRef,
                                                TQVReportDataWriter::IsFullForm(p_oTemplate.m_sBaseReportName),
                                                TQVDateTime::Now());
     WideString wsReport;
+    std::string sEncoding;
     try {
-        wsReport = TransformReportFile(oOutcome.m_wsDataFile, p_oTemplate.m_sFileName);
+        wsReport = TransformReportFile(oOutcome.m_wsDataFile, p_oTemplate.m_sFileName, &sEncoding);
     } catch (const EQVReportParseError& e) {
         VistaMessageDlg(nullptr, e.Message(), mtError, {mbOK, mbHelp}, 2039);
         return oOutcome;
     }
 
-    TQVTextFile oFile;
-    oFile.AssignFile(oOutcome.m_wsOutputFile);
-    oFile.Rewrite();
-    oFile.SetUnicode(true);
-    oFile.WriteLn(wsReport);
-    oFile.Close();
+    if (sEncoding == "UTF-8") {
+        WriteUtf8Report(oOutcome.m_wsOutputFile, wsReport);
+    } else {
+        TQVTextFile oFile;
+        oFile.AssignFile(oOutcome.m_wsOutputFile);
+        oFile.Rewrite();
+        oFile.SetUnicode(true);
+        oFile.WriteLn(wsReport);
+        oFile.Close();
+    }
     oOutcome.m_bWritten = true;
+    if (!m_bOpenWhenWritten) return oOutcome;
 
     if (!IsOpenableReportExt(p_oTemplate.m_sFileFormatExt)) {
         // Only documents of the kinds a report normally is go to the desktop; whatever

@@ -83,11 +83,17 @@ struct TQVReportOutcome {
 };
 
 // Generates one report from the tree with the template: writes the data file in the form
-// the template asks for, transforms it, writes "qvtmp_report.<ext>" (UTF-16LE, FF FE first)
-// in the private temporary folder and opens it when its extension is one of html, xml and
-// txt. A data file or template that cannot be parsed shows the parse-error message and
-// gives an outcome that is not written; other errors (a refused or failed transform, file
-// errors) raise.
+// the template asks for, transforms it, writes the report (ReportFileName) in the private
+// temporary folder and opens it when its extension is one of html, xml and txt. The report
+// is UTF-16LE with FF FE first, unless its template declares UTF-8 as the encoding of an HTML
+// or XML output: then UTF-8, so that the charset a page declares is the one it is written in. A data
+// file or template that cannot be parsed shows the parse-error message and gives an outcome
+// that is not written; other errors (a refused or failed transform, file errors) raise.
+// "qvtmp_report." and the extension; "qvtmp_report_result.xml" for an XML report, whose
+// plain name is the data file's ("qvtmp_report.xml"), so that the report never overwrites
+// the data it was made from.
+WideString ReportFileName(const WideString& p_wsExt);
+
 class TQVReportGenerator {
 public:
     TQVReportGenerator(const TQVTreeView& p_oTree, WideString p_wsSourceRef, WideString p_wsTargetRef)
@@ -97,6 +103,9 @@ public:
 
     // Opens a finished report; the desktop's program (xdg-open) unless set (tests).
     std::function<bool(const WideString&)> m_pOpenFile;
+    // Off: the report is written and neither opened nor announced; the caller tells the
+    // user where it is and opens it (the reports dialog).
+    bool m_bOpenWhenWritten = true;
     // The folder both files go to; the private temporary folder unless set (tests).
     WideString m_wsOutputFolder;
 

@@ -6,12 +6,14 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlIO.h>
 #include <libxslt/documents.h>
+#include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xslt.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -360,7 +362,8 @@ std::string SerializeResult(xmlDocPtr p_pResult, xsltStylesheetPtr p_pStyle) {
 
 }  // namespace
 
-WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile) {
+WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile,
+                               std::string* p_pDeclaredEncoding) {
     InitialiseXslt();
     TTransformRun oRun;
     std::error_code ec;
@@ -396,6 +399,18 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
     if (!oResult || kState != XSLT_STATE_OK)
         throw EQVReportTransformError(u"The report template \"" + p_wsTemplateFile +
                                       u"\" could not transform the report data:" + MessageLines(oRun.m_sMessages));
+    if (p_pDeclaredEncoding != nullptr) {
+        const xmlChar* pEncoding = nullptr;
+        const xmlChar* pMethod = nullptr;
+        XSLT_GET_IMPORT_PTR(pEncoding, oStyle.get(), encoding);
+        XSLT_GET_IMPORT_PTR(pMethod, oStyle.get(), method);
+        p_pDeclaredEncoding->clear();
+        // Plain text carries no declaration of its own.
+        const bool bText = pMethod != nullptr && xmlStrEqual(pMethod, reinterpret_cast<const xmlChar*>("text"));
+        if (pEncoding != nullptr && !bText)
+            for (const xmlChar* p = pEncoding; *p != 0; ++p)
+                p_pDeclaredEncoding->push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
+    }
     return Utf8ToWide(SerializeResult(oResult.get(), oStyle.get()));
 }
 

@@ -49,9 +49,11 @@ inline constexpr const char16_t* c_wsReportDataFileWhat = u"report data file";
 inline constexpr const char16_t* c_wsReportTemplateFileWhat = u"report template file";
 
 // Transforms the data file with the template; the result is the report's text (the
-// stylesheet's output as characters, whatever encoding its xsl:output names). A file that
-// cannot be parsed raises EQVReportParseError; a missing file EInOutError; anything else
-// that goes wrong EQVReportTransformError.
-WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile);
+// stylesheet's output as characters, whatever encoding its xsl:output names), and in
+// p_pDeclaredEncoding (when given) the encoding its xsl:output names, upper case, empty when
+// it names none or its output is plain text (which declares nothing). A file that cannot be parsed raises EQVReportParseError; a missing file
+// EInOutError; anything else that goes wrong EQVReportTransformError.
+WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile,
+                               std::string* p_pDeclaredEncoding = nullptr);
 
 }  // namespace qv

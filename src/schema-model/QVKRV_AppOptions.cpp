@@ -20,6 +20,20 @@ namespace qv {
 
 namespace {
 
+// The trace log's default: the file name the option always had, in this user's private
+// temporary folder (there is no drive root to write it to here).
+WideString DefaultTraceLogFile() {
+    try {
+        return GetTempFolder() + u"QVKVLOG.TXT";
+    } catch (const std::exception&) {
+        return u"QVKVLOG.TXT";
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // The nine kinds of the default project options, as their values are named
 // ("DefaultProjectOptionsScriptGenObjects.Defaults" ...), in save order.
 struct TKindValue {
@@ -353,7 +367,7 @@ void TAppOptions::LoadOptions(TKeyStore& p_oRegistry) {
     m_bDBRefAutoCompletion = readBool(u"DBRefAutoCompletion", true);
     m_bShowObjectOwnerInTreeView = readBool(u"ShowObjectOwnerInTreeView", true);
     m_bDebugLogging = readBool(u"TraceLog", false);
-    m_sDebugLogFile = readText(u"TraceLogFile", u"C:\\QVKVLOG.TXT");
+    m_sDebugLogFile = readText(u"TraceLogFile", DefaultTraceLogFile());
     m_bEnableFrameworkLogging = readBool(u"FrameworkLogging", false);
     m_bIdentifyUnnamedDefaultNames = readBool(u"IdentifyUnnamedDefaultNames", true);
     m_bIncludeFileGroupsInTransform = readBool(u"IncludeFileGroupsInTransform", false);

@@ -11,6 +11,7 @@
 
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
+#include "QVVersion.h"
 #include "QVWideStringList.h"
 
 namespace qv {
@@ -23,6 +24,10 @@ inline constexpr const char16_t* c_wsCommonOptionsKey = u"Software\\Quorvane\\Co
 inline constexpr const char16_t* c_wsAppOptionsKey = u"Software\\Quorvane\\Kestrova-2.3";
 // The product's own version text, as "MaxRunVersion" holds it.
 inline constexpr const char16_t* c_wsProductVersionText = u"Kestrova 2.3";
+// The version this build shows the user, from the build's version numbers: the main window's
+// title, the about box, System Info, the message log file and feedback all say it.
+inline constexpr const char16_t* c_wsVersionNumberText = u"" QV_VERSION_NUMBER_TEXT;     // "2.3.0"
+inline constexpr const char16_t* c_wsVersionDisplayText = u"" QV_VERSION_DISPLAY_TEXT;  // "Kestrova 2.3.0 (build 0)"
 
 // ---- enumerations (stored as their ordinal) --------------------------------------------
 enum TChangeScriptDestination : std::uint8_t {

@@ -46,7 +46,7 @@ protected:
         };
         return oGenerator;
     }
-    std::string Output(const std::string& p_sExt) const { return m_oDir.file("qvtmp_report." + p_sExt); }
+    std::string Output(const std::string& p_sExt) const { return m_oDir.file(WideToUtf8(ReportFileName(Utf8ToWide(p_sExt)))); }
     // A template file of the test's own, in a folder of its own.
     std::string Template(const std::string& p_sName, const std::string& p_sText, const std::string& p_sFolder = "t") {
         std::filesystem::create_directories(m_oDir.path() / p_sFolder);
@@ -67,6 +67,12 @@ inline std::string Utf16FileText(const std::string& p_sFile) {
     for (std::size_t i = 2; i + 1 < s.size(); i += 2)
         ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
     return WideToUtf8(ws);
+}
+
+// A report's text as UTF-8, whichever of its two encodings it was written in.
+inline std::string ReportFileText(const std::string& p_sFile) {
+    const std::string s = ReadBytes(p_sFile);
+    return s.compare(0, 2, "\xFF\xFE") == 0 ? Utf16FileText(p_sFile) : s;
 }
 
 }  // namespace qv::test

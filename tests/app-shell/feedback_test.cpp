@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_Feedback.h"
 #include "QVTestHttpServer.h"
 #include "QVVersion.h"
@@ -61,7 +62,7 @@ TCall ReadCall(const std::string& p_sEnvelope) {
 
 TQVFeedbackSubmission Sample() {
     TQVFeedbackSubmission k;
-    k.m_wsAppName = u"Kestrova 2.3 (build 0)";
+    k.m_wsAppName = c_wsVersionDisplayText;
     k.m_wsMessage = u"Ren\u00E9e says: a < b & c\r\nsecond line";
     k.m_wsFormName = u"Main Form";
     k.m_wsCustomerName = u"Ren\u00E9e";
@@ -137,7 +138,7 @@ TEST_F(FeedbackService, ASubmissionArrivesWithEveryFieldEncoded) {
     EXPECT_EQ(kCall.m_sOperation, "submitFeedback");
     EXPECT_EQ(kCall.m_sNamespace, "urn:WebMessengerUnitIntf-IWebMessenger");
     const std::vector<std::pair<std::string, std::string>> kExpected = {
-        {"AppName", "Kestrova 2.3 (build 0)"},
+        {"AppName", WideToUtf8(c_wsVersionDisplayText)},
         {"MsgText", "Ren~wmc~233~e says: a ~wmc~lt~ b ~wmc~amp~ c~wmc~13~~wmc~10~second line"},
         {"FormName", "Main Form"},
         {"ClientID", "~wmc~lt~opt out~wmc~gt~"},
@@ -330,13 +331,15 @@ TEST(FeedbackFile, TheManualFileHoldsEveryEntry) {
     k.m_wsFormData = c_wsOptOut;
     EXPECT_EQ(BuildFeedbackFileText(k),
               "Kestrova Feedback Form Submission\r\n\r\n"
-              "Product Name: Kestrova 2.3 (build 0)\r\n\r\n"
+              "Product Name: " + WideToUtf8(c_wsVersionDisplayText) + "\r\n\r\n"
               "Message:\r\nline one\r\nline two\r\n\r\n"
               "Form Name: Main Form\r\n\r\n"
               "Name: Ren\xE9" "e\r\n\r\n"
               "E-mail: renee@example.org\r\n\r\n"
               "Additional Data: \r\n<opt out>\r\n");
-    EXPECT_EQ(FeedbackAppName(), u"Kestrova 2.3 (build " + IntToWide(QV_VERSION_BUILD) + u")");
+    // The build's one version text: major, minor and release with the build.
+    EXPECT_EQ(FeedbackAppName(), u"Kestrova " + IntToWide(QV_VERSION_MAJOR) + u"." + IntToWide(QV_VERSION_MINOR) + u"." +
+                                     IntToWide(QV_VERSION_RELEASE) + u" (build " + IntToWide(QV_VERSION_BUILD) + u")");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <libxml/xpath.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_ReportTransform.h"
@@ -145,8 +146,17 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         const std::string sOutput = Output(WideToUtf8(oTemplate.m_sFileFormatExt));
         EXPECT_EQ(WideToUtf8(oOutcome.m_wsOutputFile), sOutput);
         EXPECT_EQ(m_aOpened, std::vector<std::string>{sOutput});
-        const std::string sText = Utf16FileText(sOutput);
+        const std::string sText = ReportFileText(sOutput);
         for (const std::string& s : o.m_aExpected) EXPECT_NE(sText.find(s), std::string::npos) << s << "\n" << sText;
+        // The encoding a page or document declares is the one it is written in: a UTF-16
+        // file declaring UTF-8 shows as noise in a browser that believes the declaration.
+        const bool bUtf16 = ReadBytes(sOutput).compare(0, 2, "\xFF\xFE") == 0;
+        if (sText.find("charset=UTF-8") != std::string::npos || sText.find("encoding=\"UTF-8\"") != std::string::npos)
+            EXPECT_FALSE(bUtf16) << sOutput << " declares UTF-8";
+        if (sText.find("charset=UTF-16") != std::string::npos || sText.find("encoding=\"UTF-16\"") != std::string::npos)
+            EXPECT_TRUE(bUtf16) << sOutput << " declares UTF-16";
+        // The report never takes the data file's name.
+        EXPECT_NE(oOutcome.m_wsOutputFile, oOutcome.m_wsDataFile);
     }
     // The XML report holds the counts of the data file it was made from.
     TQVReportDataWriter(oTree).WriteDataFile(Utf8ToWide(m_oDir.file("data.xml")), u"s", u"t", true,
@@ -208,11 +218,13 @@ TEST_F(ReportTest, HtmlReportOpensInHeadlessChromium) {
     const std::string sPng = m_oDir.file("report.png");
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                               "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                               "--no-first-run", "--user-data-dir=" + m_oDir.file("profile"),
-                               "--screenshot=" + sPng, "--window-size=1200,1600", "file://" + Output("html")},
-                              sOutput, iExit, 120000));
+    std::vector<std::string> aArgs = {"/usr/bin/chromium", "--headless", "--disable-gpu",
+                                      "--disable-background-networking", "--disable-component-update",
+                                      "--disable-sync", "--no-first-run", "--user-data-dir=" + m_oDir.file("profile"),
+                                      "--screenshot=" + sPng, "--window-size=1200,1600", "file://" + Output("html")};
+    // The browser's sandbox refuses to start as root (a CI container); anyone else keeps it.
+    if (geteuid() == 0) aArgs.insert(aArgs.begin() + 2, "--no-sandbox");
+    ASSERT_TRUE(RunAndCapture(aArgs, sOutput, iExit, 120000));
     EXPECT_EQ(iExit, 0) << sOutput;
     const std::string sBytes = ReadBytes(sPng);
     ASSERT_GT(sBytes.size(), 20000u) << "a page with a table and a chart";

@@ -8,6 +8,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKeyStore.h"
 #include "QVTestSupport.h"
+#include "QVWinStd.h"
 
 namespace qv {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(AppOptionsTest, FreshProfileTakesEveryDefault) {
     EXPECT_EQ(options.WebUpdateLastCheck(), 0.0);
     EXPECT_EQ(Text(options.FeedbackSiteURLExt()), "/qvscripts/QVWebRedirector.dll");
     EXPECT_EQ(Text(options.ReportTemplateFolder()), "/opt/kestrova/Reports");
-    EXPECT_EQ(Text(options.DebugLogFile()), "C:\\QVKVLOG.TXT");
+    // The file the option always named, in the private temporary folder, not at "C:\".
+    EXPECT_EQ(Text(options.DebugLogFile()), Text(GetTempFolder()) + "QVKVLOG.TXT");
     EXPECT_EQ(Text(options.FeedbackUserName()), "");
 
     const TProjectOptions& project = options.DefaultProjectOptions();

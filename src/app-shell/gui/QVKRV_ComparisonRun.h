@@ -25,6 +25,8 @@ public:
     bool m_bStatusChanged = false;
     // Parse messages of each side: the script file and its lines with their line numbers.
     std::vector<std::pair<WideString, std::vector<std::pair<WideString, int>>>> m_aParseMessages;
+    // What the comparison itself had to say (a repeated object), in the order it said it.
+    std::vector<WideString> m_aComparisonMessages;
     TQVComparisonResult m_kResult = crSideNotRead;
 };
 

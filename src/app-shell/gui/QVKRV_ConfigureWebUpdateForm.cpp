@@ -2,6 +2,7 @@
 #include "QVKRV_ConfigureWebUpdateForm.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -11,14 +12,9 @@
 
 namespace qv {
 
-TfrmConfigureWebUpdate::TfrmConfigureWebUpdate(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmConfigureWebUpdate"));
-    setWindowTitle(QStringLiteral("WebUpdate Preferences"));
+TfrmConfigureWebUpdate::TfrmConfigureWebUpdate(QWidget* p_pParent) : TQVDialog(p_pParent, "frmConfigureWebUpdate", QStringLiteral("WebUpdate Preferences")) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* pOuter = new QVBoxLayout(this);
-    pOuter->setContentsMargins(0, 0, 0, 0);
     auto* pLayout = new QVBoxLayout;
-    pLayout->setContentsMargins(12, 12, 12, 6);
     auto* pIntro = new QLabel(QStringLiteral(
         "Quorvane WebUpdate has detected that this application is being run for the first time.  Some additional "
         "information is required before you can proceed."));
@@ -39,14 +35,11 @@ TfrmConfigureWebUpdate::TfrmConfigureWebUpdate(QWidget* p_pParent) : QDialog(p_p
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addSpacing(6);
-    pLayout->addWidget(pButtons);
-    pOuter->addLayout(pLayout);
-    fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"WebUpdate Preferences Form"));
-    pOuter->addWidget(fraFeedbackBar1);
-    setFixedWidth(440);
-    setFixedHeight(sizeHint().height());
+    auto* pButtonRow = new QHBoxLayout;
+    pButtonRow->addWidget(pButtons);
+    pIntro->setMinimumWidth(400);
+    fraFeedbackBar1 = SetContent(pLayout, pButtonRow, FixedFeedbackFormData(u"WebUpdate Preferences Form"));
+    SetFixedToContent();
 }
 
 bool TfrmConfigureWebUpdate::IsDialupSelected() const { return radDialup->isChecked(); }

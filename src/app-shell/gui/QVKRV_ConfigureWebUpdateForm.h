@@ -1,6 +1,6 @@
 // The first-run question how the program should look for new releases.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 class QRadioButton;
 
@@ -8,7 +8,7 @@ namespace qv {
 
 class TfraFeedbackBar;
 
-class TfrmConfigureWebUpdate : public QDialog {
+class TfrmConfigureWebUpdate : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmConfigureWebUpdate(QWidget* p_pParent = nullptr);

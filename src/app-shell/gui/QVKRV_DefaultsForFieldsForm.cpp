@@ -26,9 +26,7 @@ constexpr int c_iValueColumn = 4;
 }  // namespace
 
 TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidget* p_pParent)
-    : QDialog(p_pParent), m_oRows(p_oGrid) {
-    setObjectName(QStringLiteral("frmDefaultsForFields"));
-    setWindowTitle(QStringLiteral("Enter Values For The Following Fields (\"Working Defaults\")"));
+    : TQVDialog(p_pParent, "frmDefaultsForFields", QStringLiteral("Enter Values For The Following Fields (\"Working Defaults\")")), m_oRows(p_oGrid) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ApplyVistaFormFont(this);
 
@@ -65,10 +63,10 @@ TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidge
     auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(m_pGrid, 1);
     pLayout->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, FixedFeedbackFormData(u"Working Defaults Form"));
+    fraFeedbackBar1 = SetPlainContent(pLayout, FixedFeedbackFormData(u"Working Defaults Form"));
     resize(596, 193);
 
-    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
+    m_pSaveFormPos = KeepPosition(c_wsFormPositionKey);
 
     m_oRows.m_pShowWindow = [this](TQVWorkingDefaults&) { return Execute(); };
     m_oRows.m_pShowMessage = [this](const WideString& p_wsText) {
@@ -100,7 +98,7 @@ TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
 }
 
 void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
     m_pGrid->setFocus();
     // The first value is ready for typing at once; a click on another value opens it (the
     // current-changed trigger), so one click, then the keys, edits any cell.

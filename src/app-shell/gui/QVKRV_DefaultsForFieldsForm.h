@@ -3,7 +3,7 @@
 // of the run's working-defaults grid (QVKRV_WorkingDefaults.h): OK converts every value by
 // its column's type and closes only when all of them converted; Cancel abandons.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 #include "QVKRV_ShellServices.h"
 
@@ -17,7 +17,7 @@ class TfraFeedbackBar;
 
 // Always holds: while it exists it is the window of the grid it was made for; the grid's
 // rows are what the dialog shows when it opens and what OK writes back.
-class TfrmDefaultsForFields : public QDialog {
+class TfrmDefaultsForFields : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidget* p_pParent = nullptr);

@@ -36,13 +36,11 @@ QPushButton* NamedButton(const char* p_sName, const QString& p_sCaption, const Q
 
 }  // namespace
 
-TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmFeedback"));
-    setWindowTitle(QStringLiteral("Feedback"));
+TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : TQVDialog(p_pParent, "frmFeedback", QStringLiteral("Feedback")) {
     // A window of its own in the task bar, not a tool window of its owner.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
 
     QVBoxLayout* pRequired = nullptr;
     pLayout->addWidget(VGroup(QStringLiteral("Required:"), pRequired), 2);
@@ -101,7 +99,8 @@ TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addWidget(btnSendWeb);
     pButtons->addWidget(btnSendManual);
     pButtons->addWidget(btnCancel);
-    pLayout->addLayout(pButtons);
+    // The feedback form is where feedback goes: it carries no bar of its own.
+    SetContent(pLayout, pButtons, nullptr);
 
     connect(btnSendWeb, &QPushButton::clicked, this, &TfrmFeedback::btnSendWebClick);
     connect(btnSendManual, &QPushButton::clicked, this, &TfrmFeedback::btnSendManualClick);
@@ -122,10 +121,7 @@ TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : QDialog(p_pParent) {
     };
 
     resize(520, 560);
-    sfpSaveFormPos = new TSaveFormPos(this);
-    sfpSaveFormPos->SetRegistryKey(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\FeedbackForm");
-    sfpSaveFormPos->SetEnabled(true);
-    sfpSaveFormPos->Loaded();
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\FeedbackForm");
     m_wsCurrentFormData.clear();
 }
 
@@ -140,7 +136,7 @@ void TfrmFeedback::SetupForm(const WideString& p_wsFormName, const WideString& p
 }
 
 void TfrmFeedback::showEvent(QShowEvent* p_pEvent) {
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
     edtFormW->setText(QS(m_sFormName));
     RefreshData();
     LoadSender();
@@ -186,6 +182,14 @@ bool TfrmFeedback::Validate() {
 void TfrmFeedback::btnSendWebClick() {
     if (!Validate()) return;
     TAppOptions& oOptions = AppOptions();
+    if (TrimWide(oOptions.FeedbackSiteURL()).empty()) {
+        // Said before anything is tried: a request to a bare path only failed with a
+        // client-side error naming that path.
+        if (VistaMessageDlg(this, c_wsNoFeedbackAddressMessage, mtConfirmation, {mbYes, mbNo}, 0) == mrYes &&
+            SaveManually())
+            accept();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TQVFeedbackResult k =
         SendFeedbackViaWeb(oOptions.FeedbackSiteURL() + oOptions.FeedbackSiteURLExt(), Submission());

@@ -3,7 +3,7 @@
 // by hand. One form exists for the whole run and is shown modeless; what the form shows as
 // additional data is exactly what is sent.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 
 #include "QVKRV_Feedback.h"
@@ -18,7 +18,7 @@ namespace qv {
 
 class TSaveFormPos;
 
-class TfrmFeedback : public QDialog {
+class TfrmFeedback : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmFeedback(QWidget* p_pParent = nullptr);

@@ -4,12 +4,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_FeedbackBarFrame.h"
+#include "LblEffct.h"
+#include "QVKRV_Feedback.h"
 #include "QVKRV_FormHelpers.h"
+#include "UrlLabel.h"
+#include "lrsbmp32.h"
 #include "QVSystemInfo.h"
 #include "QVVersionLabel.h"
 #include "VistaHelper.h"
@@ -22,10 +28,10 @@ WideString LegacyVersionText(TLegacyMSSQLVersion p_kVersion) {
     switch (p_kVersion) {
         case svUnknown: return u"UNKNOWN";
         case svNone: return u"NONE";
-        case sv65: return u"6.5";
-        case sv70: return u"7.0";
-        case sv2000: return u"2000";
-        case sv2005OrNewer: return u"2005";
+        case sv65: return u"SQL Server 6.5";
+        case sv70: return u"SQL Server 7.0";
+        case sv2000: return u"SQL Server 2000";
+        case sv2005OrNewer: return u"SQL Server 2005 or newer";
     }
     return u"?";
 }
@@ -52,10 +58,12 @@ WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions) {
         WideString wsLine;
         if (k.IsLegacy())
             wsLine = LegacyVersionText(k.LegacyValue());
+        // A bare "2005" or "Unknown: SQL Server 2008" said nothing to the reader: every line
+        // names the server versions it stands for.
         else if (k.Value().rfind(u"sv", 0) == 0)
-            wsLine = k.Value().substr(2);
+            wsLine = u"SQL Server " + k.Value().substr(2);
         else if (!IsBlank(k.Value()))
-            wsLine = u"Unknown: " + k.Value();
+            wsLine = k.Value();
         if (wsLine.empty()) continue;
         if (!wsText.empty()) wsText += u"\r\n";
         wsText += wsLine;
@@ -63,16 +71,57 @@ WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions) {
     return p_oVersions.Count() == 0 ? WideString(u"(none)") : wsText;
 }
 
-TfrmAbout::TfrmAbout(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Kestrova"));
-    auto* pTitle = Centred(QStringLiteral("Kestrova"));
+namespace {
+
+// The title picture: the product's mark on the light grey (204, 204, 204) that the picture
+// control leaves transparent, so the dialog's own colour shows around it.
+QImage AboutTitlePicture() {
+    QImage oImage(64, 64, QImage::Format_RGB32);
+    oImage.fill(QColor(204, 204, 204));
+    QPainter p(&oImage);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1F, 0x4E, 0x8C));
+    p.drawRoundedRect(QRect(4, 4, 56, 56), 10, 10);
+    // A falcon's wing over a horizon line: the kestrel the product is named after.
+    p.setBrush(QColor(0xF2, 0xA9, 0x00));
+    p.drawPolygon(QPolygon({QPoint(12, 40), QPoint(32, 16), QPoint(52, 40), QPoint(32, 32)}));
+    p.setBrush(Qt::white);
+    p.drawRect(QRect(12, 46, 40, 4));
+    return oImage;
+}
+
+}  // namespace
+
+TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStringLiteral("About Kestrova")) {
+    auto* pPicture = new TTransparentBmp;
+    pPicture->setObjectName(QStringLiteral("imgTitle"));
+    pPicture->SetTransparentColor(0x00CCCCCC);
+    pPicture->SetBitMap(AboutTitlePicture());
+    // The control sizes itself to its bitmap; the layout keeps it at that size.
+    pPicture->setFixedSize(pPicture->size());
+    auto* pTitle = new TLabelEffect;
+    pTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont oTitleFont = pTitle->font();
     oTitleFont.setPointSize(20);
     oTitleFont.setBold(true);
     pTitle->setFont(oTitleFont);
+    pTitle->SetCaption(QStringLiteral("Kestrova"));
+    pTitle->SetAlignment(taCenter);
+    pTitle->SetEffectStyle(esRaised);
+    pTitle->setMinimumHeight(QFontMetrics(oTitleFont).height() + 8);
+    // The maker's site when the build names one; otherwise the label says there is none and
+    // opens nothing.
+    const QString sSite = QS(MakerSiteURL());
+    m_pWebLink = new TUrlLabel;
+    m_pWebLink->setObjectName(QStringLiteral("lblWebSite"));
+    m_pWebLink->setAlignment(Qt::AlignHCenter);
+    m_pWebLink->setText(sSite.isEmpty() ? QStringLiteral("No web address is set in this build") : sSite);
+    m_pWebLink->SetURL(sSite);
     auto* pVersion = new TQVVersionLabel;
     pVersion->setObjectName(QStringLiteral("lblVersion"));
+    // Major, minor and release, as the title and System Info say them.
+    pVersion->SetDisplayFormat(ldfIncludeRevision);
     pVersion->setAlignment(Qt::AlignHCenter);
     const TOSVersionRecord kOS = ReadOSVersion();
     auto* pSystem = Centred(QStringLiteral("Operating system: %1 %2\nComputer name: %3")
@@ -90,26 +139,27 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addWidget(pInfo);
     pButtons->addWidget(pClose);
     auto* pLayout = new QVBoxLayout;
+    pLayout->addWidget(pPicture, 0, Qt::AlignHCenter);
     pLayout->addWidget(pTitle);
     pLayout->addWidget(pVersion);
     pLayout->addSpacing(8);
     pLayout->addWidget(pSystem);
     pLayout->addWidget(pNotice);
+    pLayout->addWidget(m_pWebLink);
     pLayout->addStretch();
-    pLayout->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, FixedFeedbackFormData(u"About Form"));
-    setFixedSize(420, 260 + fraFeedbackBar1->sizeHint().height());
+    pTitle->setMinimumWidth(400);
+    fraFeedbackBar1 = SetContent(pLayout, pButtons, FixedFeedbackFormData(u"About Form"));
+    SetFixedToContent();
 }
 
 void TfrmAbout::ShowSystemInfo() {
     const TMSSQLVersions oVersions = m_fDetect ? m_fDetect() : TMSSQLVersions();
     VistaMessageDlgEx(this, u"System Information", u"SQL library detection has been performed, library versions are listed below:",
-                      SQLClientVersionsText(oVersions), mtInformation, {mbOK}, 0);
+                      WideString(c_wsVersionDisplayText) + u"\r\n\r\n" + SQLClientVersionsText(oVersions),
+                      mtInformation, {mbOK}, 0);
 }
 
-TfrmUpgradeWarnings::TfrmUpgradeWarnings(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmUpgradeWarnings"));
-    setWindowTitle(QStringLiteral("Upgrade Warnings/Information"));
+TfrmUpgradeWarnings::TfrmUpgradeWarnings(QWidget* p_pParent) : TQVDialog(p_pParent, "frmUpgradeWarnings", QStringLiteral("Upgrade Warnings/Information")) {
     m_pMessages = new QTextEdit;
     m_pMessages->setObjectName(QStringLiteral("rteMessages"));
     m_pMessages->setReadOnly(true);
@@ -119,10 +169,11 @@ TfrmUpgradeWarnings::TfrmUpgradeWarnings(QWidget* p_pParent) : QDialog(p_pParent
     auto* pOK = new QPushButton(QStringLiteral("OK"));
     pOK->setDefault(true);
     connect(pOK, &QPushButton::clicked, this, &QDialog::accept);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(new QLabel(QStringLiteral("During the upgrade the following warnings or information was logged:")));
     pLayout->addWidget(m_pMessages, 1);
     pLayout->addWidget(pOK, 0, Qt::AlignRight);
+    SetPlainContent(pLayout, nullptr);
     setFixedSize(480, 300);
 }
 
@@ -135,9 +186,7 @@ void TfrmUpgradeWarnings::SetUpMessages(const std::vector<WideString>& p_oMessag
 
 QString TfrmUpgradeWarnings::MessagesText() const { return m_pMessages->toPlainText(); }
 
-TfrmObjectsExcluded::TfrmObjectsExcluded(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmObjectsExcluded"));
-    setWindowTitle(QStringLiteral("Objects Excluded"));
+TfrmObjectsExcluded::TfrmObjectsExcluded(QWidget* p_pParent) : TQVDialog(p_pParent, "frmObjectsExcluded", QStringLiteral("Objects Excluded")) {
     m_pList = new QListWidget;
     m_pList->setObjectName(QStringLiteral("lstObjectsExcluded"));
     SetHelpContext(m_pList, 1112);
@@ -145,9 +194,10 @@ TfrmObjectsExcluded::TfrmObjectsExcluded(QWidget* p_pParent) : QDialog(p_pParent
     pClose->setObjectName(QStringLiteral("btnClose"));
     SetHelpContext(pClose, 1112);
     connect(pClose, &QPushButton::clicked, this, &QDialog::accept);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(m_pList, 1);
     pLayout->addWidget(pClose, 0, Qt::AlignRight);
+    SetPlainContent(pLayout, nullptr);
     resize(360, 300);
 }
 

@@ -1,7 +1,7 @@
 // The shell's small information dialogs: the about box with its system information, the
 // upgrade warnings of a new program version and the list of objects a comparison left out.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 #include <vector>
 
@@ -13,12 +13,14 @@ class QTextEdit;
 
 namespace qv {
 
+class TUrlLabel;
+
 class TfraFeedbackBar;
 
 // The installed SQL client library versions, one a line; "(none)" for an empty list.
 WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions);
 
-class TfrmAbout : public QDialog {
+class TfrmAbout : public TQVDialog {
     Q_OBJECT
 public:
     // Detects the installed SQL client libraries; without one set, none are installed.
@@ -30,12 +32,15 @@ public:
     void ShowSystemInfo();
 
     TfraFeedbackBar* fraFeedbackBar1 = nullptr;
+    // The link to the maker's web site.
+    TUrlLabel* WebLink() const { return m_pWebLink; }
 
 private:
     TClientDetection m_fDetect;
+    TUrlLabel* m_pWebLink = nullptr;
 };
 
-class TfrmUpgradeWarnings : public QDialog {
+class TfrmUpgradeWarnings : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmUpgradeWarnings(QWidget* p_pParent = nullptr);
@@ -49,7 +54,7 @@ private:
     bool m_bShow = false;
 };
 
-class TfrmObjectsExcluded : public QDialog {
+class TfrmObjectsExcluded : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmObjectsExcluded(QWidget* p_pParent = nullptr);

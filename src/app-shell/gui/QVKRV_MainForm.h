@@ -52,7 +52,7 @@ class TfrmScriptPreview;
 class TfrmTextCompare;
 
 // The main window's caption before a project names it.
-inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova 2.3.6";
+inline constexpr const char16_t* c_wsMainFormCaption = u"Quorvane Kestrova " QV_VERSION_NUMBER_TEXT;
 // Where the main window keeps its place.
 inline constexpr const char16_t* c_wsMainFormPositionKey = u"Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\MainForm";
 // The start prompt on the empty result area.
@@ -267,7 +267,10 @@ private:
     void ComparisonFinished();
     void tvwMainWChange();
     void ShowDetailOfNode(TTreeViewCompareResultData* p_pData);
-    void HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile);
+    class TComparisonRun;
+    // The parse and comparison messages of a finished comparison, in one message log with a
+    // group per script; nothing when there are none.
+    void ShowComparisonMessages(const TComparisonRun& p_oRun);
     void ProjectMRUClick(const WideString& p_wsFileName);
     void CompareHistoryClick(int p_iEntry);
     void actSwitchSourceAndTargetExecute();
@@ -313,7 +316,6 @@ private:
     // model refers into them.
     std::unique_ptr<TQVCompareDriver> m_oDriver;
     TQVResultTreeModel* m_pTreeModel = nullptr;
-    class TComparisonRun;
     std::unique_ptr<TComparisonRun> m_oRun;
     QTimer* m_pProgressTimer = nullptr;
     WideString m_sLastSourceRef;

@@ -167,10 +167,11 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
         pRun->m_aParseMessages.emplace_back(p_wsFile, std::move(aLines));
     };
-    m_oDriver->m_pOnComparisonErrors = [this](const std::vector<WideString>& p_aLines, int p_iMessageId) {
-        WideString wsText;
-        for (const WideString& ws : p_aLines) AppendWithSeparator(wsText, u"\r\n", ws);
-        VistaMessageDlg(this, wsText, mtError, {mbOK, mbHelp}, p_iMessageId);
+    // Kept for the message log after the comparison: a box per message from the worker
+    // asked for one click per repeated object before the tree appeared.
+    m_oDriver->m_pOnComparisonErrors = [pRun](const std::vector<WideString>& p_aLines, int) {
+        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
+        for (const WideString& ws : p_aLines) pRun->m_aComparisonMessages.push_back(ws);
     };
     const WideString wsSource = m_sLastSourceRef, wsTarget = m_sLastTargetRef;
     TQVCompareDriver* pDriver = m_oDriver.get();
@@ -196,7 +197,6 @@ void TfrmMain::ComparisonFinished() {
     m_oRun->m_oThread->wait();
     m_pProgressTimer->stop();
     std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
-    for (const auto& [wsFile, aLines] : oRun->m_aParseMessages) HandleParseMessages(aLines, wsFile);
     const TQVRunState& oState = RunState();
     if (!oState.g_sSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oState.g_sSourceScriptFile);
     if (!oState.g_sTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oState.g_sTargetScriptFile);
@@ -215,13 +215,52 @@ void TfrmMain::ComparisonFinished() {
     HideProgressBar();
     SetBusy(false);
     Trace(u"ComparisonFinished");
+    // After the tree, so that the result shows behind the log.
+    ShowComparisonMessages(*oRun);
 }
 
-void TfrmMain::HandleParseMessages(const std::vector<std::pair<WideString, int>>& p_aLines, const WideString& p_wsFile) {
-    if (p_aLines.empty()) return;
+namespace {
+
+// The line a comparison message names, "(line: 9618)"; 0 when it names none.
+int MessageLine(const WideString& p_wsText) {
+    const std::size_t iAt = p_wsText.find(u"(line: ");
+    if (iAt == WideString::npos) return 0;
+    int iLine = 0;
+    for (std::size_t i = iAt + 7; i < p_wsText.size() && p_wsText[i] >= u'0' && p_wsText[i] <= u'9'; ++i)
+        iLine = std::min(iLine * 10 + (p_wsText[i] - u'0'), 99999999);
+    return iLine;
+}
+
+bool StartsWith(const WideString& p_ws, const WideString& p_wsStart) {
+    return p_ws.compare(0, p_wsStart.size(), p_wsStart) == 0;
+}
+
+}  // namespace
+
+void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
+    struct TGroup {
+        WideString m_wsSide;
+        WideString m_wsFile;
+        std::vector<std::pair<WideString, int>> m_aLines;
+    };
+    const TQVRunState& oState = RunState();
+    std::vector<TGroup> aGroups = {{u"Source", oState.g_sSourceScriptFile, {}},
+                                   {u"Target", oState.g_sTargetScriptFile, {}}};
+    for (const auto& [wsFile, aLines] : p_oRun.m_aParseMessages) {
+        // A file that is neither side's (never expected) goes with the side read first.
+        TGroup& oGroup = wsFile == aGroups[1].m_wsFile && wsFile != aGroups[0].m_wsFile ? aGroups[1] : aGroups[0];
+        if (oGroup.m_wsFile.empty()) oGroup.m_wsFile = wsFile;
+        oGroup.m_aLines.insert(oGroup.m_aLines.end(), aLines.begin(), aLines.end());
+    }
+    for (const WideString& ws : p_oRun.m_aComparisonMessages)
+        (StartsWith(ws, u"Target script: ") ? aGroups[1] : aGroups[0]).m_aLines.emplace_back(ws, MessageLine(ws));
+    if (aGroups[0].m_aLines.empty() && aGroups[1].m_aLines.empty()) return;
     m_pMessageLog->ClearErrors();
-    m_pMessageLog->SetFileName(p_wsFile);
-    for (const auto& [wsLine, iLine] : p_aLines) m_pMessageLog->AddErrorWide(wsLine, iLine);
+    for (const TGroup& oGroup : aGroups) {
+        if (oGroup.m_aLines.empty()) continue;
+        m_pMessageLog->BeginScript(oGroup.m_wsSide, oGroup.m_wsFile);
+        for (const auto& [wsLine, iLine] : oGroup.m_aLines) m_pMessageLog->AddErrorWide(wsLine, iLine);
+    }
     m_pMessageLog->exec();
 }
 

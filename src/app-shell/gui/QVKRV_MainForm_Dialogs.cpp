@@ -87,6 +87,9 @@ void TfrmMain::actViewExcludedObjectsExecute() {
 
 void TfrmMain::actFileReportsExecute() {
     if (m_bBusyProcessing || !HasComparisonResult()) return;
+    m_pReportingForm->m_pReportWritten = [this](const WideString& p_wsFile) {
+        SetStatusText(u"Report written to \"" + p_wsFile + u"\"");
+    };
     RunReportsDialog(*m_pReportingForm, m_oDriver->WorkTree(), m_sLastSourceRef, m_sLastTargetRef);
 }
 

@@ -163,7 +163,8 @@ void TfrmMain::BuildMRUMenu() {
     }
     for (int i = 0; i < m_oMRUList->Count(); ++i) {
         const WideString wsFile = m_oMRUList->Items(i);
-        QAction* pItem = m_pReopenMenu->addAction(Q(IntToWide(i) + u" " + wsFile));
+        // Numbered from 1, as menus count for the user.
+        QAction* pItem = m_pReopenMenu->addAction(Q(IntToWide(i + 1) + u" " + wsFile));
         pItem->setData(i);
         pItem->setStatusTip(Q(wsFile));
         connect(pItem, &QAction::triggered, this, [this, wsFile] { ProjectMRUClick(wsFile); });

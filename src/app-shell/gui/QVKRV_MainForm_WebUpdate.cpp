@@ -66,6 +66,11 @@ void TfrmMain::actWebUpdateExecute() {
         wsLocation = wsFolder + u"software2.xml";
     } else {
         UpdateAddresses(wsServer, wsLocation);
+        if (TrimWide(wsServer).empty()) {
+            // Said before anything is tried: a list fetched from a bare path only failed.
+            VistaMessageDlg(this, c_wsNoUpdateAddressMessage, mtInformation, {mbOK}, 0);
+            return;
+        }
     }
     TfrmQVUpdatePackages& oPackages = UpdatePackagesForm();
     bool bLoaded = false;

@@ -1,6 +1,8 @@
 #include "QVKRV_MessageLogForm.h"
 
 #include <QAction>
+#include <algorithm>
+#include <cctype>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -12,6 +14,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "QVEditObjects.h"
 #include "QVException.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ChangeScriptFiles.h"
@@ -44,17 +47,10 @@ QPushButton* Button(const char* p_sName, const QString& p_sCaption) {
     return pButton;
 }
 
-int BuildNumber() {
-    int iMajor = 0, iMinor = 0, iRelease = 0, iBuild = 0;
-    GetFileVersion(u"/proc/self/exe", iMajor, iMinor, iRelease, iBuild);
-    return iBuild;
-}
 
 }  // namespace
 
-TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmMessageLog"));
-    setWindowTitle(QStringLiteral("Message Log"));
+TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : TQVDialog(p_pParent, "frmMessageLog", QStringLiteral("Message Log")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setMinimumSize(600, 180);
     ApplyVistaFormFont(this);
@@ -114,16 +110,21 @@ TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : QDialog(p_pParent) {
     pButtons->addStretch(1);
     pButtons->addWidget(pSave);
     pButtons->addWidget(pClose);
+    m_pScripts = new QLabel;
+    m_pScripts->setObjectName(QStringLiteral("lblScripts"));
+    m_pScripts->setWordWrap(true);
+    m_pScripts->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* pLayout = new QVBoxLayout;
+    pLayout->addWidget(m_pScripts);
     pLayout->addWidget(m_pGrid, 1);
     pLayout->addWidget(m_pNote);
     pLayout->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pLayout, [this](WideString& p_wsFormName, WideString& p_wsData) {
+    fraFeedbackBar1 = SetPlainContent(pLayout, [this](WideString& p_wsFormName, WideString& p_wsData) {
         GetFeedbackFormData(p_wsFormName, p_wsData);
     });
     resize(640, 416);
 
-    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
+    m_pSaveFormPos = KeepPosition(c_wsFormPositionKey);
     ClearErrors();
 }
 
@@ -134,20 +135,76 @@ void TfrmMessageLog::SetFileName(const WideString& p_wsFileName) {
 
 void TfrmMessageLog::ClearErrors() {
     m_aMessages.clear();
+    m_aScripts.clear();
     m_pGrid->setRowCount(1);
     SetRowText(0, u"");
+    m_pScripts->clear();
+    m_pScripts->setVisible(false);
+}
+
+namespace {
+
+WideString ScriptHeading(const WideString& p_wsSide, const WideString& p_wsFileName) {
+    return p_wsSide + u" script: " + p_wsFileName;
+}
+
+}  // namespace
+
+void TfrmMessageLog::BeginScript(const WideString& p_wsSide, const WideString& p_wsFileName) {
+    m_sFileName = p_wsFileName;
+    m_aScripts.push_back({p_wsSide, p_wsFileName});
+    if (m_aScripts.size() == 2) {
+        // Two scripts: the first one's rows get their heading in front of them.
+        std::vector<TMessage> aFirst = std::move(m_aMessages);
+        m_aMessages.clear();
+        AppendRow({ScriptHeading(m_aScripts[0].m_wsSide, m_aScripts[0].m_wsFileName), 0, m_aScripts[0].m_wsFileName,
+                   true});
+        for (TMessage& o : aFirst) AppendRow(std::move(o));
+    }
+    if (m_aScripts.size() >= 2) AppendRow({ScriptHeading(p_wsSide, p_wsFileName), 0, p_wsFileName, true});
+    const QString sText = QS(ScriptsText());
+    m_pScripts->setText(QStringLiteral("Messages of the %1").arg(sText.left(1).toLower() + sText.mid(1)));
+    m_pScripts->setVisible(true);
+}
+
+WideString TfrmMessageLog::ScriptsText() const {
+    WideString ws;
+    for (const TScript& o : m_aScripts) {
+        WideString wsSide = o.m_wsSide;
+        if (!ws.empty()) {
+            ws += u" and ";
+            if (!wsSide.empty()) wsSide[0] = static_cast<char16_t>(std::tolower(static_cast<int>(wsSide[0])));
+        }
+        ws += wsSide + u" script [" + o.m_wsFileName + u"]";
+    }
+    return ws;
+}
+
+int TfrmMessageLog::MessageCount() const {
+    return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(),
+                                          [](const TMessage& o) { return !o.m_bHeading; }));
 }
 
 void TfrmMessageLog::AddErrorWide(const WideString& p_wsText, int p_iLineNumber) {
-    m_aMessages.push_back({p_wsText, p_iLineNumber});
-    const int iRow = static_cast<int>(m_aMessages.size()) - 1;
-    if (iRow >= m_pGrid->rowCount()) m_pGrid->setRowCount(iRow + 1);
-    SetRowText(iRow, p_wsText);
+    // Without scripts begun, the rows follow the log's file (SetFileName may change it later).
+    AppendRow({p_wsText, p_iLineNumber, m_aScripts.empty() ? WideString() : m_sFileName, false});
 }
 
-void TfrmMessageLog::SetRowText(int p_iRow, const WideString& p_wsText) {
+void TfrmMessageLog::AppendRow(TMessage p_oMessage) {
+    m_aMessages.push_back(std::move(p_oMessage));
+    const int iRow = static_cast<int>(m_aMessages.size()) - 1;
+    if (iRow >= m_pGrid->rowCount()) m_pGrid->setRowCount(iRow + 1);
+    SetRowText(iRow, m_aMessages.back().m_wsText, m_aMessages.back().m_bHeading);
+}
+
+void TfrmMessageLog::SetRowText(int p_iRow, const WideString& p_wsText, bool p_bHeading) {
     auto* pItem = new QTableWidgetItem(QS(p_wsText));
     pItem->setToolTip(QS(p_wsText));
+    if (p_bHeading) {
+        QFont oFont = pItem->font();
+        oFont.setBold(true);
+        pItem->setFont(oFont);
+    }
     m_pGrid->setItem(p_iRow, 0, pItem);
 }
 
@@ -159,16 +216,19 @@ int TfrmMessageLog::SelectedRow() const {
 void TfrmMessageLog::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {
     p_wsFormName = u"Message Log Form";
     p_wsData.clear();
-    if (m_aMessages.empty()) return;
-    p_wsData = u"Top Log Entry: " + m_aMessages.front().m_wsText;
+    const auto itTop = std::find_if(m_aMessages.begin(), m_aMessages.end(), [](const TMessage& o) { return !o.m_bHeading; });
+    if (itTop == m_aMessages.end()) return;
+    p_wsData = u"Top Log Entry: " + itTop->m_wsText;
     const int iRow = SelectedRow();
-    if (iRow > 0) p_wsData += u"\r\nSelected Log Entry: " + m_aMessages[iRow].m_wsText;
+    if (iRow > itTop - m_aMessages.begin()) p_wsData += u"\r\nSelected Log Entry: " + m_aMessages[iRow].m_wsText;
 }
 
 void TfrmMessageLog::showEvent(QShowEvent* p_pEvent) {
-    setWindowTitle(QStringLiteral("Message Log (%1 messages)").arg(m_aMessages.size()));
+    // The caption names the scripts, so that two logs in a row are told apart.
+    const QString sScripts = m_aScripts.empty() ? QString() : QStringLiteral(" - ") + QS(ScriptsText());
+    setWindowTitle(QStringLiteral("Message Log%1 (%2 messages)").arg(sScripts).arg(MessageCount()));
     if (m_pGrid->currentRow() < 0 && !m_aMessages.empty()) m_pGrid->setCurrentCell(0, 0);
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
 }
 
 void TfrmMessageLog::resizeEvent(QResizeEvent* p_pEvent) {
@@ -185,27 +245,71 @@ void TfrmMessageLog::actEditCopyExecute() {
 void TfrmMessageLog::btnViewSQLScriptClick() {
     const int iRow = SelectedRow();
     const int iLine = iRow >= 0 ? m_aMessages[iRow].m_iLineNumber : 0;
+    const WideString& wsFile = RowFileName(iRow);
     const bool bAtLine = iLine > 0;
     const WideString wsCaption = bAtLine ? u"Message at line #" + IntToWide(iLine) : WideString(u"Viewing");
-    if (!OpenScriptInEditor(m_sFileName, wsCaption, bAtLine ? iLine : 1))
-        VistaMessageDlg(this, u"Unable to open \"" + m_sFileName + u"\" in an editor.", mtWarning, {mbOK}, 0);
+    if (!OpenScriptInEditor(wsFile, wsCaption, bAtLine ? iLine : 1))
+        VistaMessageDlg(this, u"Unable to open \"" + wsFile + u"\" in an editor.", mtWarning, {mbOK}, 0);
 }
 
 void TfrmMessageLog::grdLogWDblClick() {
-    // Only an editor that can be told the line is worth a double click.
+    // An external editor that can be told the line gets the double click; otherwise the
+    // script opens in the built-in viewer at the message's line.
     const TAppOptions& oOptions = AppOptions();
-    if (!oOptions.ExternalEditorEnabled() || UpperCase(oOptions.EditorCommandLine()).find(u"[LINE]") == WideString::npos)
+    if (oOptions.ExternalEditorEnabled()) {
+        if (UpperCase(oOptions.EditorCommandLine()).find(u"[LINE]") != WideString::npos) btnViewSQLScriptClick();
         return;
-    btnViewSQLScriptClick();
+    }
+    const int iRow = SelectedRow();
+    if (iRow < 0 || RowFileName(iRow).empty()) return;
+    const int iLine = std::max(1, m_aMessages[iRow].m_iLineNumber);
+    if (m_pShowInViewer)
+        m_pShowInViewer(RowFileName(iRow), iLine);
+    else
+        ShowInViewer(RowFileName(iRow), iLine);
+}
+
+const WideString& TfrmMessageLog::RowFileName(int p_iRow) const {
+    if (p_iRow >= 0 && !m_aMessages[p_iRow].m_wsFileName.empty()) return m_aMessages[p_iRow].m_wsFileName;
+    return m_sFileName;
+}
+
+void TfrmMessageLog::ShowInViewer(const WideString& p_wsFileName, int p_iLine) {
+    auto* pViewer = new TQVDialog(this, "frmScriptViewer", QS(p_wsFileName + u" - line " + IntToWide(p_iLine)));
+    pViewer->setAttribute(Qt::WA_DeleteOnClose);
+    pViewer->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    auto* pEditor = new TQVEdit;
+    pEditor->setObjectName(QStringLiteral("qvedtScript"));
+    pEditor->SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+    pEditor->SetGutterWidth(45);
+    try {
+        pEditor->LoadFromFile(p_wsFileName);
+    } catch (const Exception& e) {
+        delete pViewer;
+        delete pEditor;
+        VistaMessageDlg(this, e.Message(), mtError, {mbOK}, 0);
+        return;
+    }
+    pEditor->SetReadOnly(true);
+    auto* pLayout = new QVBoxLayout;
+    pLayout->addWidget(pEditor, 1);
+    pViewer->SetPlainContent(pLayout, nullptr);
+    pViewer->resize(760, 520);
+    pViewer->show();
+    // The message's line at the caret, a few lines of context above it.
+    pEditor->SetCursorPosition(0, p_iLine - 1, true);
+    pEditor->SetTopmostYRow(std::max(0, p_iLine - 6));
+    pEditor->setFocus();
 }
 
 void TfrmMessageLog::btnViewInNotepadClick() {
-    if (!LaunchTextEditor(m_sFileName))
-        VistaMessageDlg(this, u"Unable to open \"" + m_sFileName + u"\" in a text editor.", mtWarning, {mbOK}, 0);
+    const WideString& wsFile = RowFileName(SelectedRow());
+    if (!LaunchTextEditor(wsFile))
+        VistaMessageDlg(this, u"Unable to open \"" + wsFile + u"\" in a text editor.", mtWarning, {mbOK}, 0);
 }
 
 void TfrmMessageLog::SaveToFile(const WideString& p_wsFileName) const {
-    WideString wsText = WideString(c_wsProductVersionText) + u" (build " + IntToWide(BuildNumber()) + u") Output\r\n";
+    WideString wsText = WideString(c_wsVersionDisplayText) + u" Output\r\n";
     for (const TMessage& oMessage : m_aMessages) wsText += oMessage.m_wsText + u"\r\n";
     WriteScriptTextFile(p_wsFileName, wsText);
 }

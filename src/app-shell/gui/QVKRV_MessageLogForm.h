@@ -1,9 +1,11 @@
-// The message log: the parser's messages about one script, one per grid row, with a note on
-// what they mean; a message can be copied, the script opened in an editor at the message's
-// line, and the log saved to a text file. Modal; the main window refills it for every
-// script with messages.
+// The message log: the parser's and the comparison's messages about the scripts of one
+// comparison, one per grid row, grouped under a heading row per script (source, target) when
+// they come from more than one, with a note on what they mean; a message can be copied, its
+// script opened in an editor at the message's line (the built-in viewer when no external
+// editor takes a line), and the log saved to a text file. Modal; the main window refills it
+// after every comparison with messages.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 #include <vector>
 
@@ -19,18 +21,32 @@ class TfraFeedbackBar;
 
 // Always holds: the grid has a header and at least one data row (empty after ClearErrors);
 // Messages() holds exactly the filled rows.
-class TfrmMessageLog : public QDialog {
+class TfrmMessageLog : public TQVDialog {
     Q_OBJECT
 public:
     // A line number of 0 or less: the message names no line.
     struct TMessage {
         WideString m_wsText;
         int m_iLineNumber = 0;
+        WideString m_wsFileName;  // the script the message is about
+        bool m_bHeading = false;  // the row names a script and is no message
     };
 
     explicit TfrmMessageLog(QWidget* p_pParent = nullptr);
 
     void SetFileName(const WideString& p_wsFileName);
+    // Starts the messages of one script: p_wsSide "Source" or "Target", and its file; the
+    // rows added after it belong to it. A second script adds a heading row for each, so both
+    // groups show in one log.
+    void BeginScript(const WideString& p_wsSide, const WideString& p_wsFileName);
+    // What the caption and the line above the list say of the scripts, e.g. "Source script
+    // [/x/a.sql]" or "Source script [/x/a.sql] and target script [/x/b.sql]".
+    WideString ScriptsText() const;
+    // The number of rows that are messages (headings left out).
+    int MessageCount() const;
+    // Shows the script read-only in the built-in viewer with its line p_iLine at the caret;
+    // replaced by tests.
+    std::function<void(const WideString& p_wsFileName, int p_iLine)> m_pShowInViewer;
     const WideString& FileName() const { return m_sFileName; }
     void ClearErrors();
     void AddErrorWide(const WideString& p_wsText, int p_iLineNumber);
@@ -58,7 +74,17 @@ protected:
     void resizeEvent(QResizeEvent* p_pEvent) override;
 
 private:
-    void SetRowText(int p_iRow, const WideString& p_wsText);
+    void SetRowText(int p_iRow, const WideString& p_wsText, bool p_bHeading = false);
+    void AppendRow(TMessage p_oMessage);
+    void ShowInViewer(const WideString& p_wsFileName, int p_iLine);
+    // The script of the row (the log's file when the row names none or p_iRow is -1).
+    const WideString& RowFileName(int p_iRow) const;
+    struct TScript {
+        WideString m_wsSide;
+        WideString m_wsFileName;
+    };
+    std::vector<TScript> m_aScripts;
+    QLabel* m_pScripts = nullptr;
 
     WideString m_sFileName;
     std::vector<TMessage> m_aMessages;

@@ -34,9 +34,7 @@ QLineEdit* LineEdit(const char* p_sName, int p_iHelpContext) {
 
 }  // namespace
 
-TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmOperationsView"));
-    setWindowTitle(QStringLiteral("Script Operations Browser"));
+TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : TQVDialog(p_pParent, "frmOperationsView", QStringLiteral("Script Operations Browser")) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
 
     m_pGrid = new QTableWidget(0, TOperationsList::c_iColumns);
@@ -102,9 +100,9 @@ TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : QDialog(p_pParent) 
     pSplitter->setStretchFactor(1, 52);
     auto* pMain = new QVBoxLayout;
     pMain->addWidget(pSplitter);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Script Operations Browser Form"));
+    fraFeedbackBar1 = SetPlainContent(pMain, FixedFeedbackFormData(u"Script Operations Browser Form"));
     resize(900, 520);
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ScriptBrowserForm");
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ScriptBrowserForm");
     FillGrid();
 }
 

@@ -3,7 +3,7 @@
 // its line range and its two flags. Shown without blocking; the sort settings outlive
 // closing and reopening.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 #include "QVKRV_OperationsList.h"
 
@@ -18,7 +18,7 @@ class TQVEdit;
 class TSaveFormPos;
 class TfraFeedbackBar;
 
-class TfrmOperationsView : public QDialog {
+class TfrmOperationsView : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmOperationsView(QWidget* p_pParent = nullptr);

@@ -163,9 +163,7 @@ void SetDependent(QWidget* p_pWidget, bool p_bEnabled) {
 
 }  // namespace
 
-TfrmOptions::TfrmOptions(QWidget* p_pParent) : QDialog(p_pParent), m_oImages(std::make_unique<TQVImageList>()) {
-    setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Options"));
+TfrmOptions::TfrmOptions(QWidget* p_pParent) : TQVDialog(p_pParent, "frmOptions", QStringLiteral("Options")), m_oImages(std::make_unique<TQVImageList>()) {
     // Its own taskbar button: a top-level window rather than a tool window.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -200,16 +198,13 @@ TfrmOptions::TfrmOptions(QWidget* p_pParent) : QDialog(p_pParent), m_oImages(std
     auto* pBody = new QHBoxLayout;
     pBody->addWidget(m_pNavigation);
     pBody->addWidget(m_pPages, 1);
-    auto* pMain = new QVBoxLayout;
-    pMain->addLayout(pBody, 1);
-    pMain->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Options Form"));
+    fraFeedbackBar1 = SetContent(pBody, pButtons, FixedFeedbackFormData(u"Options Form"));
 
     m_pLookAndFeel->clear();
     for (const WideString& ws : LookAndFeelCaptions(GetColorsSupported())) m_pLookAndFeel->addItem(QS(ws));
     ShowPage(QStringLiteral("USER_INTERFACE"));
     resize(700, 520);
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\OptionsForm");
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\OptionsForm");
 }
 
 TfrmOptions::~TfrmOptions() = default;
@@ -330,7 +325,7 @@ QWidget* TfrmOptions::SynchronizationPage() {
     m_pTimeoutCaption = new QLabel;
     m_pTimeoutCaption->setObjectName(QStringLiteral("lblADOCommandTimeoutUnit"));
     pOther->addWidget(m_pUpdateDatabase);
-    auto* pTimeout = Row({LabelFor(QStringLiteral("ADO Command Time-out:"), m_pCommandTimeout), m_pCommandTimeout, m_pTimeoutCaption});
+    auto* pTimeout = Row({LabelFor(QStringLiteral("Command time-out:"), m_pCommandTimeout), m_pCommandTimeout, m_pTimeoutCaption});
     pTimeout->addStretch();
     pOther->addLayout(pTimeout);
 
@@ -598,7 +593,7 @@ QWidget* TfrmOptions::DebugPage() {
 QWidget* TfrmOptions::FileManagementPage() {
     QVBoxLayout* pTemp = nullptr;
     QGroupBox* pTempGroup = VGroup(QStringLiteral("Temporary Files"), pTemp);
-    m_pUseSystemTemp = NamedRadio("radUseWinTempFolder", QStringLiteral("Use Windows temp folder"), 1082);
+    m_pUseSystemTemp = NamedRadio("radUseWinTempFolder", QStringLiteral("Use the system temporary folder"), 1082);
     m_pUseSpecificTemp = NamedRadio("radUseSpecificTempFolder", QStringLiteral("Use the following temp folder:"), 1082);
     m_pSpecificTemp = NamedEdit("edtSpecificTempFolder", 1082);
     pTemp->addWidget(m_pUseSystemTemp);
@@ -709,7 +704,7 @@ void TfrmOptions::PrepareShow() {
 
 void TfrmOptions::showEvent(QShowEvent* p_pEvent) {
     PrepareShow();
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
 }
 
 void TfrmOptions::LoadOptionsToForm() {

@@ -2,7 +2,7 @@
 // Each showing reloads the options from the key store and the logging configuration file;
 // OK and Apply validate, store and call every registered apply-changes callback.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,7 +27,7 @@ class TSaveFormPos;
 class TfraFeedbackBar;
 struct TQVImageList;
 
-class TfrmOptions : public QDialog {
+class TfrmOptions : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget* p_pParent = nullptr);

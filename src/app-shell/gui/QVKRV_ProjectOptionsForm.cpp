@@ -50,9 +50,7 @@ void StoreMasks(const QListWidget* p_pList, TQVStringList& p_oMasks) {
 
 }  // namespace
 
-TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmProjectOptions"));
-    setWindowTitle(QStringLiteral("Project Options"));
+TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : TQVDialog(p_pParent, "frmProjectOptions", QStringLiteral("Project Options")) {
     m_fPrompt = [this](const QString& p_sTitle, const QString& p_sPrompt) {
         return WS(QInputDialog::getText(this, p_sTitle, p_sPrompt));
     };
@@ -90,11 +88,9 @@ TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : QDialog(p_pParent) 
     pButtons->addStretch();
     pButtons->addWidget(pOK);
     pButtons->addWidget(pCancel);
-    auto* pMain = new QVBoxLayout;
-    pMain->addLayout(pBody, 1);
-    pMain->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Project Options Form"));
-    setFixedSize(sizeHint().expandedTo(QSize(560, 400)));
+    fraFeedbackBar1 = SetContent(pBody, pButtons, FixedFeedbackFormData(u"Project Options Form"));
+    setMinimumWidth(560);
+    SetFixedToContent();
 }
 
 QWidget* TfrmProjectOptions::KindsGroup() {
@@ -151,7 +147,7 @@ QWidget* TfrmProjectOptions::MaskGroup(const QString& p_sTitle, const char* p_sL
 
 void TfrmProjectOptions::showEvent(QShowEvent* p_pEvent) {
     PrepareShow();
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
 }
 
 void TfrmProjectOptions::PrepareShow() {
@@ -161,12 +157,16 @@ void TfrmProjectOptions::PrepareShow() {
 
 void TfrmProjectOptions::LoadProjectOptionsToForm(const TProjectOptions& p_oOptions) {
     m_bInternalEvent = true;
-    m_pAll->setChecked(p_oOptions.ScriptGenAllObjects());
+    // Every kind ticked is all kinds: "All" shows ticked then, as the user reads the boxes.
+    bool bEveryKind = true;
+    for (int i = 0; i < c_iKinds; ++i) bEveryKind &= p_oOptions.ScriptGenObjects().Contains(c_aKindBoxes[i].m_kKind);
+    const bool bAll = p_oOptions.ScriptGenAllObjects() || bEveryKind;
+    m_pAll->setChecked(bAll);
     for (int i = 0; i < c_iKinds; ++i) {
         const bool bIn = p_oOptions.ScriptGenObjects().Contains(c_aKindBoxes[i].m_kKind);
-        m_abTags[i] = p_oOptions.ScriptGenAllObjects() && bIn;
-        m_apKinds[i]->setChecked(p_oOptions.ScriptGenAllObjects() || bIn);
-        m_apKinds[i]->setEnabled(!p_oOptions.ScriptGenAllObjects());
+        m_abTags[i] = bAll && bIn;
+        m_apKinds[i]->setChecked(bAll || bIn);
+        m_apKinds[i]->setEnabled(!bAll);
     }
     m_pDoNotPreserveData->setChecked(p_oOptions.DoNotPreserveDataOnTransform());
     ShowMasks(m_pInclude, p_oOptions.IncludeObjects());

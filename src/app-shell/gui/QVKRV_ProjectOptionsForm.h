@@ -3,7 +3,7 @@
 // stored default project options. While "All" is checked the kind boxes show checked and
 // disabled and remember their own state underneath.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <array>
 #include <functional>
 
@@ -17,7 +17,7 @@ namespace qv {
 class TProjectOptions;
 class TfraFeedbackBar;
 
-class TfrmProjectOptions : public QDialog {
+class TfrmProjectOptions : public TQVDialog {
     Q_OBJECT
 public:
     // Asks for a name or mask: (title, prompt) in, the text out; an empty text adds nothing.

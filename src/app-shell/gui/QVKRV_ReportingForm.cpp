@@ -1,6 +1,8 @@
 #include "QVKRV_ReportingForm.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,6 +18,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVSaveFormPos.h"
+#include "QVWinStd.h"
 #include "VistaHelper.h"
 
 namespace qv {
@@ -38,9 +41,7 @@ WideString ErrorText(const std::exception& p_oError) {
 
 }  // namespace
 
-TfrmReporting::TfrmReporting(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmReporting"));
-    setWindowTitle(QStringLiteral("Reports"));
+TfrmReporting::TfrmReporting(QWidget* p_pParent) : TQVDialog(p_pParent, "frmReporting", QStringLiteral("Reports")) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     cboReport = new QComboBox(this);
@@ -56,19 +57,17 @@ TfrmReporting::TfrmReporting(QWidget* p_pParent) : QDialog(p_pParent) {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto* pForm = new QFormLayout;
+    // The labels keep a gap to their lists.
+    pForm->setHorizontalSpacing(12);
     pForm->addRow(new QLabel(QStringLiteral("Report:"), this), cboReport);
     pForm->addRow(new QLabel(QStringLiteral("Report Style:"), this), cboReportStyle);
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch();
     pButtons->addWidget(btnGenerateReport);
     pButtons->addWidget(btnCancel);
-    auto* pMain = new QVBoxLayout;
-    pMain->addLayout(pForm);
-    pMain->addSpacing(8);
-    pMain->addLayout(pButtons);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pMain, FixedFeedbackFormData(u"Reporting Form"));
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ReportsForm");
+    fraFeedbackBar1 = SetContent(pForm, pButtons, FixedFeedbackFormData(u"Reporting Form"));
+    SetFixedToContent();
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\ReportsForm");
 
     connect(cboReport, qOverload<int>(&QComboBox::currentIndexChanged), this, &TfrmReporting::cboReportChange);
     connect(btnGenerateReport, &QPushButton::clicked, this, &TfrmReporting::btnGenerateReportClick);
@@ -95,7 +94,7 @@ bool TfrmReporting::PopulateReportStyles(const WideString& p_wsFolder) {
 }
 
 void TfrmReporting::showEvent(QShowEvent* p_pEvent) {
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
     if (!p_pEvent->spontaneous()) FormShow();
 }
 
@@ -148,7 +147,37 @@ void TfrmReporting::cboReportChange(int p_iIndex) {
 
 void TfrmReporting::btnGenerateReportClick() {
     RememberSelection();
-    if (GenerateReport()) accept();
+    if (!GenerateReport()) return;
+    accept();
+    if (m_oLastOutcome.m_bWritten) OfferToOpenReport();
+}
+
+void TfrmReporting::OfferToOpenReport() {
+    QWidget* pOwner = parentWidget() != nullptr ? parentWidget() : this;
+    const WideString& wsFile = m_oLastOutcome.m_wsOutputFile;
+    if (m_pReportWritten) m_pReportWritten(wsFile);
+    const std::size_t iDot = wsFile.find_last_of(u'.');
+    const WideString wsExt = iDot == WideString::npos ? WideString() : wsFile.substr(iDot + 1);
+    if (!IsOpenableReportExt(wsExt)) {
+        // Only documents of the kinds a report normally is go to the desktop; whatever
+        // program another extension is tied to is not started from a template's name.
+        VistaMessageDlg(pOwner,
+                        FormatWide(u"The report was written to \"%s\".\r\nReports of type \"%s\" are not opened "
+                                   u"automatically.",
+                                   {wsFile, wsExt}),
+                        mtInformation, {mbOK}, 0);
+        return;
+    }
+    if (VistaMessageDlg(pOwner, FormatWide(u"The report was written to \"%s\".\r\nOpen it now?", {wsFile}),
+                        mtInformation, {mbYes, mbNo}, 0) != mrYes)
+        return;
+    m_oLastOutcome.m_bOpened = m_pOpenFile ? m_pOpenFile(wsFile) : ShellOpenFile(nullptr, wsFile);
+    if (m_oLastOutcome.m_bOpened) return;
+    if (VistaMessageDlg(pOwner,
+                        FormatWide(u"No program is registered to open \"%s\".\r\nCopy its path to the clipboard?",
+                                   {wsFile}),
+                        mtWarning, {mbYes, mbNo}, 0) == mrYes)
+        QGuiApplication::clipboard()->setText(ToQ(wsFile));
 }
 
 bool TfrmReporting::GenerateReport() {
@@ -161,7 +190,7 @@ bool TfrmReporting::GenerateReport() {
         return true;
     const TQVTemplateFileInfo& oTemplate = *m_oReportList.Report(iReport).m_oTemplateFiles[iStyle].m_oTemplate;
     TQVReportGenerator oGenerator(*m_pTreeViewRef, m_sSourceDBRef, m_sTargetDBRef);
-    oGenerator.m_pOpenFile = m_pOpenFile;
+    oGenerator.m_bOpenWhenWritten = false;
     oGenerator.m_wsOutputFolder = m_wsOutputFolder;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -2,7 +2,7 @@
 // the choice of this run preselected, and "Generate Report", which writes the report of the
 // comparison result with the chosen style and opens it.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ class TfraFeedbackBar;
 
 // Always holds: every report item of cboReport refers to a report of m_oReportList, every
 // style item of cboReportStyle to a template of the selected report.
-class TfrmReporting : public QDialog {
+class TfrmReporting : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmReporting(QWidget* p_pParent = nullptr);
@@ -38,6 +38,9 @@ public:
     // desktop unless set (tests, screenshots).
     std::function<bool(const WideString&)> m_pOpenFile;
     WideString m_wsOutputFolder;
+    // Told the path of every report written, before the user is asked to open it (the main
+    // window's status line).
+    std::function<void(const WideString&)> m_pReportWritten;
     const TQVReportOutcome& LastOutcome() const { return m_oLastOutcome; }
 
     QComboBox* cboReport;
@@ -60,6 +63,9 @@ private:
     void btnGenerateReportClick();
     // False when generating raised an error (shown; the dialog stays open).
     bool GenerateReport();
+    // After a report was written: names it in a box and opens it when the user asks, or
+    // says that nothing opens it and offers its path for the clipboard.
+    void OfferToOpenReport();
 
     bool m_bInternal = false;
     TQVReportList m_oReportList;

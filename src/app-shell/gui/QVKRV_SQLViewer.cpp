@@ -8,6 +8,8 @@ TQVEdit* CreateSQLViewer(const char* p_sName) {
     auto* pEditor = new TQVEdit;
     pEditor->setObjectName(QString::fromLatin1(p_sName));
     pEditor->SetReadOnly(true);
+    // Room for five line-number digits at the text's height.
+    pEditor->SetGutterWidth(45);
     return pEditor;
 }
 

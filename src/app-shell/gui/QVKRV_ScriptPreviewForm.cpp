@@ -36,9 +36,7 @@ QPushButton* Button(const char* p_sName, const QString& p_sCaption, int p_iHelpC
 
 }  // namespace
 
-TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmScriptPreview"));
-    setWindowTitle(QStringLiteral("Script Preview"));
+TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : TQVDialog(p_pParent, "frmScriptPreview", QStringLiteral("Script Preview")) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setMinimumSize(550, 300);
     resize(760, 520);
@@ -47,7 +45,7 @@ TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : QDialog(p_pParent) {
     m_pEditor = new TQVEdit;
     m_pEditor->setObjectName(QStringLiteral("qvedtPreview"));
     m_pEditor->SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
-    m_pEditor->SetGutterWidth(29);
+    m_pEditor->SetGutterWidth(45);
     SetHelpContext(m_pEditor, 1067);
 
     m_pMessagePanel = new QWidget;
@@ -94,17 +92,14 @@ TfrmScriptPreview::TfrmScriptPreview(QWidget* p_pParent) : QDialog(p_pParent) {
     pStatus->addWidget(fraFeedbackBar1, 1);
 
     auto* pBody = new QVBoxLayout;
-    pBody->setContentsMargins(6, 6, 6, 4);
     pBody->addWidget(m_pEditor, 1);
     pBody->addWidget(m_pMessagePanel);
     pBody->addLayout(pButtons);
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->setSpacing(0);
-    pLayout->addLayout(pBody, 1);
-    pLayout->addWidget(pStatus);
+    // The feedback bar sits in the window's own status bar, with the size grip.
+    SetPlainContent(pBody, nullptr);
+    layout()->addWidget(pStatus);
 
-    m_pSaveFormPos = TSaveFormPos::Attach(this, c_wsFormPositionKey);
+    m_pSaveFormPos = KeepPosition(c_wsFormPositionKey);
 }
 
 void TfrmScriptPreview::SetPreviewText(const WideString& p_wsText) {
@@ -130,7 +125,7 @@ void TfrmScriptPreview::GetFeedbackFormData(WideString& p_wsFormName, WideString
 
 void TfrmScriptPreview::showEvent(QShowEvent* p_pEvent) {
     ShowMessages();
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
 }
 
 void TfrmScriptPreview::ShowMessages() {

@@ -2,7 +2,7 @@
 // may edit it, copy it, open it in an editor, and press Proceed, which hands the text as it
 // now stands to the apply callback the main window set. Modeless; created once and reused.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 
 #include "QVText.h"
@@ -20,7 +20,7 @@ class TfraFeedbackBar;
 using TApplyMethod = std::function<bool(WideString& p_wsText, WideString& p_wsMessage)>;
 
 // Always holds: the editor shows the last text given, or the user's edit of it.
-class TfrmScriptPreview : public QDialog {
+class TfrmScriptPreview : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmScriptPreview(QWidget* p_pParent = nullptr);

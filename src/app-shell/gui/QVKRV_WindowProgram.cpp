@@ -38,7 +38,8 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
 
     // The application object.
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrova"));
+    // No display name: the platform would append it to every window title, and the main
+    // window's title names the product already.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtServices();
     SetProgramFolders(WideToUtf8(m_aArguments.front()));

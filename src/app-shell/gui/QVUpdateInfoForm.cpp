@@ -30,14 +30,9 @@ TQVCaptionPanel* Caption(const QString& p_sText) {
 
 }  // namespace
 
-TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmQVUpdateInfo"));
-    setWindowTitle(QStringLiteral("Package Information"));
+TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : TQVDialog(p_pParent, "frmQVUpdateInfo", QStringLiteral("Package Information")) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* pOuter = new QVBoxLayout(this);
-    pOuter->setContentsMargins(0, 0, 0, 0);
     auto* pGrid = new QGridLayout;
-    pGrid->setContentsMargins(10, 10, 10, 6);
     pGrid->setHorizontalSpacing(0);
     pGrid->setVerticalSpacing(6);
     edtPackageType = new QLineEdit;
@@ -81,16 +76,11 @@ TfrmQVUpdateInfo::TfrmQVUpdateInfo(QWidget* p_pParent) : QDialog(p_pParent) {
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* pBottom = new QHBoxLayout;
-    pBottom->setContentsMargins(10, 0, 10, 6);
     pBottom->addWidget(dckUpgradeMSI, 1);
     pBottom->addWidget(pButtons);
-    pOuter->addLayout(pGrid, 1);
-    pOuter->addLayout(pBottom);
-    fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"Update Info Form"));
-    pOuter->addWidget(fraFeedbackBar1);
+    fraFeedbackBar1 = SetContent(pGrid, pBottom, FixedFeedbackFormData(u"Update Info Form"));
     resize(460, 440);
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\PackageInfoForm");
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\PackageInfoForm");
 }
 
 void TfrmQVUpdateInfo::UpdateFormDetails(const TQVUpdatePackage& p_oPackage, QWidget* p_pParentForm, bool p_bShow) {

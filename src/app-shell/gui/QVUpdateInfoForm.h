@@ -1,7 +1,7 @@
 // The details of one release package: type, name, files, description, fixes and
 // enhancements, and whether it is an installer package.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 class QLineEdit;
 class QListWidget;
@@ -14,7 +14,7 @@ class TQVUpdatePackage;
 class TSaveFormPos;
 class TfraFeedbackBar;
 
-class TfrmQVUpdateInfo : public QDialog {
+class TfrmQVUpdateInfo : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmQVUpdateInfo(QWidget* p_pParent = nullptr);

@@ -42,14 +42,9 @@ const TQVUpdatePackage* PackageOf(const QListWidgetItem* p_pItem) {
 
 }  // namespace
 
-TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("frmQVUpdatePackages"));
-    setWindowTitle(QStringLiteral("Quorvane WebUpdate"));
+TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : TQVDialog(p_pParent, "frmQVUpdatePackages", QStringLiteral("Quorvane WebUpdate")) {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* pOuter = new QVBoxLayout(this);
-    pOuter->setContentsMargins(0, 0, 0, 0);
     auto* pLayout = new QVBoxLayout;
-    pLayout->setContentsMargins(10, 10, 10, 6);
     pgcMain = new QTabWidget;
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     lstUpdates = CheckList("lstUpdates");
@@ -75,11 +70,8 @@ TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : QDialog(p_pPare
     pButtons->addStretch(1);
     pButtons->addWidget(btnDownload);
     pButtons->addWidget(btnCancel);
+    fraFeedbackBar1 = SetPlainContent(pLayout, FixedFeedbackFormData(u"WebUpdate Update List Form"));
     pLayout->addLayout(pButtons);
-    pOuter->addLayout(pLayout, 1);
-    fraFeedbackBar1 = new TfraFeedbackBar(this);
-    fraFeedbackBar1->SetGetFeedbackFormData(FixedFeedbackFormData(u"WebUpdate Update List Form"));
-    pOuter->addWidget(fraFeedbackBar1);
     frmInfo = new TfrmQVUpdateInfo(this);
 
     connect(btnInfo, &QPushButton::clicked, this, &TfrmQVUpdatePackages::actInfoExecute);
@@ -91,7 +83,7 @@ TfrmQVUpdatePackages::TfrmQVUpdatePackages(QWidget* p_pParent) : QDialog(p_pPare
     }
     connect(pgcMain, &QTabWidget::currentChanged, this, &TfrmQVUpdatePackages::UpdateActions);
     resize(480, 340);
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\WebUpdateForm");
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\WebUpdateForm");
     UpdateActions();
 }
 

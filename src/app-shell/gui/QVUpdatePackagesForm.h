@@ -2,7 +2,7 @@
 // together), full installation packages on another; "Download" hands the chosen ones to the
 // updater.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <memory>
 #include <vector>
 
@@ -19,7 +19,7 @@ class TSaveFormPos;
 class TfraFeedbackBar;
 class TfrmQVUpdateInfo;
 
-class TfrmQVUpdatePackages : public QDialog {
+class TfrmQVUpdatePackages : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmQVUpdatePackages(QWidget* p_pParent = nullptr);

@@ -35,7 +35,9 @@ void Frame3D(QPainter& p, QRect& r, const QColor& top, const QColor& bottom) {
 
 void TQVCaptionPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QColor oColor = ToQColor(Color(), palette());
+    // The caption reads at WCAG AA contrast: the panel colour is darkened or lightened,
+    // keeping its hue, where the text colour on it would give less.
+    const QColor oColor = BackgroundForContrast(ToQColor(Color(), palette()), palette().color(QPalette::WindowText), c_dSmallTextContrast);
     // (left, top, right, bottom) with right and bottom outside, as the frame rules count.
     int l = 0, t = 0, r = width(), b = height();
     if (BevelOuter() != bvNone) {

@@ -2,6 +2,7 @@
 #include "QVControlPaint.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -66,6 +67,35 @@ void GdiRectangle(QPainter& p_oPainter, const QColor& p_oPen, const QColor& p_oB
                   int p_iRight, int p_iBottom) {
     GdiFill(p_oPainter, p_oBrush, p_iLeft + 1, p_iTop + 1, p_iRight - 1, p_iBottom - 1);
     GdiFrameRect(p_oPainter, p_oPen, p_iLeft, p_iTop, p_iRight, p_iBottom);
+}
+
+namespace {
+
+double Linear(double p_dChannel) {
+    return p_dChannel <= 0.04045 ? p_dChannel / 12.92 : std::pow((p_dChannel + 0.055) / 1.055, 2.4);
+}
+
+double RelativeLuminance(const QColor& p_oColor) {
+    return 0.2126 * Linear(p_oColor.redF()) + 0.7152 * Linear(p_oColor.greenF()) + 0.0722 * Linear(p_oColor.blueF());
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& p_oA, const QColor& p_oB) {
+    const double a = RelativeLuminance(p_oA), b = RelativeLuminance(p_oB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor BackgroundForContrast(const QColor& p_oBackground, const QColor& p_oText, double p_dRatio) {
+    const bool bDarken = RelativeLuminance(p_oText) > RelativeLuminance(p_oBackground);
+    float h = 0, s = 0, l = 0, a = 0;
+    p_oBackground.toRgb().getHslF(&h, &s, &l, &a);
+    QColor oColor = p_oBackground.toRgb();
+    for (int i = 0; i < 100 && ContrastRatio(oColor, p_oText) < p_dRatio; ++i) {
+        l = std::clamp(l + (bDarken ? -0.01f : 0.01f), 0.0f, 1.0f);
+        oColor = QColor::fromHslF(h, s, l, a).toRgb();
+    }
+    return oColor;
 }
 
 }  // namespace qv

@@ -19,6 +19,16 @@ TColor ResolveColor(TColor p_tColor, const QPalette& p_oPalette);
 // A QColor from an RGB value (0x00BBGGRR).
 QColor RGBToQColor(TColor p_tColor);
 
+// The contrast ratio of two colours as WCAG 2 defines it (1 to 21).
+double ContrastRatio(const QColor& p_oA, const QColor& p_oB);
+// The background with its hue and saturation kept, made darker (for light text) or lighter
+// (for dark text) in small steps until the text on it reaches p_dRatio (WCAG AA: 4.5 for
+// normal text); the background itself when it reaches it already.
+QColor BackgroundForContrast(const QColor& p_oBackground, const QColor& p_oText, double p_dRatio = 4.5);
+// The ratio the controls aim at for small text: 4.5 with room for the anti-aliased edges of
+// strokes one pixel wide, whose cores fall a little short of the text colour.
+inline constexpr double c_dSmallTextContrast = 5.0;
+
 // Fills (left, top) up to, not including, (right, bottom).
 void GdiFill(QPainter& p_oPainter, const QColor& p_oColor, int p_iLeft, int p_iTop, int p_iRight, int p_iBottom);
 // Connected lines through the points, each up to, not including, its end.

@@ -1,6 +1,8 @@
 // The feedback bar: a glyph pane whose frame follows the mouse and a greyed caption.
 #include "QVKRV_FeedbackBarFrame.h"
 
+#include "QVControlPaint.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,7 +131,12 @@ TfraFeedbackBar::TfraFeedbackBar(QWidget* p_pParent) : QFrame(p_pParent) {
     connect(m_pGlyph, &TQVFeedbackGlyph::Clicked, this, &TfraFeedbackBar::ShowFeedbackForm);
     m_pCaption = new QLabel(QStringLiteral("feedback"), this);
     m_pCaption->setObjectName(QStringLiteral("rzstpFeedback"));
-    m_pCaption->setForegroundRole(QPalette::Dark);
+    // A quiet grey, made dark enough to read on the bar (WCAG AA); the rule that moves a
+    // colour away from another serves for text as for backgrounds.
+    QPalette oPalette = m_pCaption->palette();
+    oPalette.setColor(QPalette::WindowText, BackgroundForContrast(oPalette.color(QPalette::Dark),
+                                                                   oPalette.color(QPalette::Window), c_dSmallTextContrast));
+    m_pCaption->setPalette(oPalette);
     pLayout->addWidget(m_pGlyph);
     pLayout->addWidget(m_pCaption);
     pLayout->addStretch(1);
@@ -193,24 +200,6 @@ TGetFeedbackFormDataMethod FixedFeedbackFormData(WideString p_wsFormName) {
         p_wsFormName = wsName;
         p_wsData.clear();
     };
-}
-
-TfraFeedbackBar* SetLayoutWithFeedbackBar(QWidget* p_pForm, QLayout* p_pContent, TGetFeedbackFormDataMethod p_fData) {
-    const QStyle* pStyle = p_pForm->style();
-    p_pContent->setContentsMargins(pStyle->pixelMetric(QStyle::PM_LayoutLeftMargin),
-                                   pStyle->pixelMetric(QStyle::PM_LayoutTopMargin),
-                                   pStyle->pixelMetric(QStyle::PM_LayoutRightMargin),
-                                   pStyle->pixelMetric(QStyle::PM_LayoutBottomMargin));
-    auto* pOuter = new QVBoxLayout(p_pForm);
-    pOuter->setContentsMargins(0, 0, 0, 0);
-    pOuter->setSpacing(0);
-    pOuter->addLayout(p_pContent, 1);
-    // Space the content cannot take stays above the bar, which keeps to the bottom edge.
-    pOuter->addStretch(0);
-    auto* pBar = new TfraFeedbackBar(p_pForm);
-    pBar->SetGetFeedbackFormData(std::move(p_fData));
-    pOuter->addWidget(pBar);
-    return pBar;
 }
 
 }  // namespace qv

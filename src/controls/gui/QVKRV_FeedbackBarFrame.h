@@ -97,9 +97,4 @@ private:
 // The callback of a form that sends its name and no additional data.
 TGetFeedbackFormDataMethod FixedFeedbackFormData(WideString p_wsFormName);
 
-// Makes p_pContent (the form's controls, given the usual dialog margins) the top of the
-// form's layout, with a feedback bar asking p_fData under it, flush with the form's bottom
-// and side edges; returns the bar. The form must not have a layout yet.
-TfraFeedbackBar* SetLayoutWithFeedbackBar(QWidget* p_pForm, QLayout* p_pContent, TGetFeedbackFormDataMethod p_fData);
-
 }  // namespace qv

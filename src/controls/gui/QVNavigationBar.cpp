@@ -135,7 +135,12 @@ void TQVNavigationBar::PaintTitleBar(QPainter& p_oPainter, const TQVNavigationBa
 QPixmap TQVNavigationBar::RenderBody(const TQVNavigationBarSection* p_pSection, int p_iX, int p_iY, int p_iW, int p_iH) {
     QPixmap oBody(std::max(p_iW, 1), std::max(p_iH, 1));
     const QPalette& oPalette = palette();
-    oBody.fill(ToQColor(p_pSection != nullptr ? p_pSection->Color() : clBtnShadow, oPalette));
+    // The captions are drawn in the window colour on the section's colour: the section colour
+    // is darkened or lightened, keeping its hue, until they read at WCAG AA contrast.
+    const QColor oCaptionColor = ToQColor(clWindow, oPalette);
+    const QColor oBack = p_pSection != nullptr ? BackgroundForContrast(ToQColor(p_pSection->Color(), oPalette), oCaptionColor, c_dSmallTextContrast)
+                                               : ToQColor(clBtnShadow, oPalette);
+    oBody.fill(oBack);
     QPainter p(&oBody);
     const int w = p_iW, h = p_iH;
     GdiPolyline(p, ToQColor(clBtnShadow, oPalette), {{0, 0}, {0, h}});
@@ -156,7 +161,7 @@ QPixmap TQVNavigationBar::RenderBody(const TQVNavigationBarSection* p_pSection, 
         DrawArrowPicture(p, oPalette, TQVArrowPicture::Up, w - 20, 4);
     }
     p.setFont(font());
-    p.setPen(ToQColor(clWindow, oPalette));
+    p.setPen(oCaptionColor);
     const QFontMetrics oMetrics(font());
     int iSlotTop = m_kMetrics.TopGap;
     for (int i = kRange.First; i <= kRange.Last && i < p_pSection->Count(); ++i, iSlotTop += m_kMetrics.IconSpacing) {

@@ -163,6 +163,7 @@ void TSaveFormPos::RestoreState() {
         // Nothing readable: as on the first run.
     }
     m_bRestoreToMax = bRestoreToMax;
+    m_bRestoredStoredPlace = iLeft != 0 || iTop != 0 || iWidth != 0 || iHeight != 0;
     if (iLeft != 0 || iTop != 0 || iWidth != 0 || iHeight != 0) {
         oForm.setGeometry(iLeft, iTop, std::max(iWidth, oForm.minimumWidth()), std::max(iHeight, oForm.minimumHeight()));
         KeepOnScreen();
@@ -186,15 +187,24 @@ void TSaveFormPos::RestoreState() {
 void TSaveFormPos::KeepOnScreen() {
     QWidget& oForm = *m_pForm;
     const QRect oRect = oForm.geometry();
-    // The strip where the title bar sits must show on some screen, or the user cannot reach
-    // the window to move it.
-    const QRect oTitle(oRect.left(), oRect.top(), oRect.width(), std::min(oRect.height(), 24));
-    for (QScreen* pScreen : QGuiApplication::screens())
-        if (pScreen->availableGeometry().intersected(oTitle).width() >= std::min(oTitle.width(), 48)) return;
-    QScreen* pNearest = QGuiApplication::screenAt(oRect.center());
-    if (pNearest == nullptr) pNearest = QGuiApplication::primaryScreen();
-    if (pNearest == nullptr) return;
-    oForm.setGeometry(MoveRectInto(oRect, pNearest->availableGeometry()));
+    // A place stored on another screen layout (a screen unplugged, a smaller resolution)
+    // comes back wholly inside the screen that shows most of it, so that no button is out
+    // of reach.
+    QScreen* pBest = nullptr;
+    long long iBestArea = 0;
+    for (QScreen* pScreen : QGuiApplication::screens()) {
+        const QRect oShown = pScreen->availableGeometry().intersected(oRect);
+        const long long iArea = oShown.isEmpty() ? 0 : 1LL * oShown.width() * oShown.height();
+        if (iArea > iBestArea) {
+            iBestArea = iArea;
+            pBest = pScreen;
+        }
+    }
+    if (pBest == nullptr) pBest = QGuiApplication::screenAt(oRect.center());
+    if (pBest == nullptr) pBest = QGuiApplication::primaryScreen();
+    if (pBest == nullptr) return;
+    const QRect oInside = MoveRectInto(oRect, pBest->availableGeometry());
+    if (oInside != oRect) oForm.setGeometry(oInside);
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 // The window-position saver of a form: when the form is hidden or destroyed it writes the
 // form's normal position and size and its window state under a key of the current user's
 // key store; when the form has been built it reads them back and places the form there. A
-// form with nothing stored yet can be centred on the screen, and a stored place that lies
-// off every screen is moved back onto one.
+// form with nothing stored yet can be centred on the screen, and a stored place that does
+// not lie wholly inside a screen's available area is moved inside it.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -41,6 +41,8 @@ public:
     // Off: nothing is restored at load and nothing saved afterwards.
     void SetEnabled(bool p_b) { m_bEnabled = p_b; }
     bool RestoreToMax() const { return m_bRestoreToMax; }
+    // Whether the last RestoreState found a stored place and put the form there.
+    bool RestoredStoredPlace() const { return m_bRestoredStoredPlace; }
 
     // A saver for a built form under its key: switched on and the stored place restored, or
     // (p_bEnabled false) kept off, so that it neither restores nor saves.
@@ -61,7 +63,8 @@ protected:
     bool eventFilter(QObject* p_pWatched, QEvent* p_pEvent) override;
 
 private:
-    // Moves the form onto the nearest screen when its title strip is on none.
+    // Moves (and shrinks) the form into the available area of the screen that holds most of
+    // it, or of the nearest screen when it lies on none.
     void KeepOnScreen();
 
     QPointer<QWidget> m_pForm;
@@ -70,6 +73,7 @@ private:
     bool m_bAllowMinimizedState = false;
     bool m_bRestoreToMax = false;
     bool m_bEnabled = false;
+    bool m_bRestoredStoredPlace = false;
 };
 
 // A rectangle moved (and shrunk when larger) so that it lies inside the area.

@@ -442,20 +442,29 @@ std::vector<WideString> TQVEdit::RegionInfo() const {
 
 void TQVEdit::PaintLineNumber(QPainter& p_oPainter, int p_iNumber, int p_iTop) {
     WideString wsNumber = IntToWide(p_iNumber);
-    if (wsNumber.size() > 5)
-        wsNumber = wsNumber.substr(wsNumber.size() - 5);
-    else
-        wsNumber.insert(0, 5 - wsNumber.size(), u' ');
+    if (wsNumber.size() > 5) wsNumber = wsNumber.substr(wsNumber.size() - 5);
+    // The 3 by 5 pixel digits are drawn in square blocks, so that they stand at least as
+    // tall as the digits of the text beside them (at their bare size they were unreadable
+    // next to a 10-point text); the number ends at the gutter's right edge.
+    const int iTextDigit = QFontMetrics(m_oFont).tightBoundingRect(QStringLiteral("0123456789")).height();
+    const int iScale = std::max(1, (iTextDigit + 4) / 5);
+    const int iLineHeight = m_oMetrics.m_iLineHeight;
+    const int iTop = p_iTop + std::max(0, (iLineHeight - 5 * iScale) / 2);
+    const int iRight = m_iGutterWidth - 3;
+    const int iCount = static_cast<int>(wsNumber.size());
     const QColor oColor = EditorColorToQColor(clBtnShadow, palette());
-    for (std::size_t iPos = 0; iPos < wsNumber.size(); ++iPos) {
-        const char16_t c = wsNumber[iPos];
-        if (c == u' ') continue;
+    p_oPainter.save();
+    p_oPainter.setClipRect(0, p_iTop, m_iGutterWidth, iLineHeight);
+    for (int iPos = 0; iPos < iCount; ++iPos) {
+        const char16_t c = wsNumber[static_cast<std::size_t>(iPos)];
         const unsigned char* aGlyph = (c >= u'0' && c <= u'9') ? kDigitGlyphs[c - u'0'] : kOtherGlyph;
-        const int x = 4 + 4 * static_cast<int>(iPos);
+        const int x = iRight - (iCount - iPos) * 4 * iScale + iScale;
         for (int iLine = 0; iLine < 5; ++iLine)
             for (int iBit = 0; iBit < 3; ++iBit)
-                if (aGlyph[iLine] & (4 >> iBit)) p_oPainter.fillRect(x + iBit, p_iTop + 6 + iLine, 1, 1, oColor);
+                if (aGlyph[iLine] & (4 >> iBit))
+                    p_oPainter.fillRect(x + iBit * iScale, iTop + iLine * iScale, iScale, iScale, oColor);
     }
+    p_oPainter.restore();
 }
 
 void TQVEdit::PaintMarker(QPainter& p_oPainter, int x, int y, bool p_bZigzag, const QColor& p_oColor) {

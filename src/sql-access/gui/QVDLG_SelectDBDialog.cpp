@@ -136,9 +136,7 @@ void RunWhilePainting(const std::function<void()>& p_pWork) {
 
 }  // namespace
 
-TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName(QStringLiteral("dlgSelectDatabase"));
-    setWindowTitle(QStringLiteral("Select Database"));
+TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent, "dlgSelectDatabase", QStringLiteral("Select Database")) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     setMinimumSize(370, 350);
 
@@ -222,21 +220,22 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
         });
     });
     RzStatusBar1->addWidget(rzspnFeedback);
+    // The caption the other dialogs' feedback bars carry beside the glyph.
+    auto* pFeedbackCaption = new QLabel(QStringLiteral("feedback"), RzStatusBar1);
+    pFeedbackCaption->setObjectName(QStringLiteral("rzstpFeedback"));
+    RzStatusBar1->addWidget(pFeedbackCaption);
     rzstpTextStatus = new QLabel(RzStatusBar1);
     rzstpTextStatus->setObjectName(QStringLiteral("rzstpTextStatus"));
     rzstpTextStatus->setContentsMargins(6, 2, 6, 2);
     RzStatusBar1->addWidget(rzstpTextStatus, 1);
 
-    auto* pMain = new QVBoxLayout(this);
-    pMain->setContentsMargins(0, 0, 0, 0);
-    pMain->setSpacing(0);
     auto* pBody = new QVBoxLayout;
-    pBody->setContentsMargins(9, 9, 9, 9);
     pBody->addWidget(grpDatabase, 1);
     pBody->addWidget(grpDDLScript);
     pBody->addLayout(pButtons);
-    pMain->addLayout(pBody, 1);
-    pMain->addWidget(RzStatusBar1);
+    // The feedback glyph sits in the dialog's own status bar, beside its text pane.
+    SetPlainContent(pBody, nullptr);
+    layout()->addWidget(RzStatusBar1);
 
     popServerOps = new QMenu(this);
     popServerOps->setObjectName(QStringLiteral("popServerOps"));
@@ -289,7 +288,7 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : QDialog(p_pParent) 
     // Somewhat larger than the least size, so the tree shows a server with its databases.
     resize(380, 480);
     sfpSaveFormPos =
-        TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\SelectDatabaseForm");
+        KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\SelectDatabaseForm");
     UpdateControls();
 }
 

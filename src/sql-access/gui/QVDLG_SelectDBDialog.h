@@ -4,7 +4,7 @@
 // also written. A server that refuses the cached login shows "[click to login]"; listing
 // errors stay in the tree and are explained by "More Information...".
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,7 +40,7 @@ public:
     using Exception::Exception;
 };
 
-class TdlgSelectDatabase : public QDialog {
+class TdlgSelectDatabase : public TQVDialog {
     Q_OBJECT
 public:
     explicit TdlgSelectDatabase(QWidget* p_pParent = nullptr);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,9 +23,7 @@ WideString FromQ(const QString& p_s) { return WideString(reinterpret_cast<const 
 
 }  // namespace
 
-TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
-    setObjectName("frmLogin");
-    setWindowTitle("Server Login");
+TfrmLogin::TfrmLogin(QWidget* p_pParent) : TQVDialog(p_pParent, "frmLogin", QStringLiteral("Server Login")) {
     auto* pGrid = new QGridLayout;
     auto* lblCaptionLogin = new QLabel("Login:", this);
     lblCaptionLogin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -50,8 +49,9 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
     pGrid->addWidget(edtPassword, 1, 1);
     pGrid->addWidget(chkUseTrustedConnection, 2, 1);
     pGrid->addWidget(lblNotRemembered, 3, 0, 1, 2);
-    pGrid->addWidget(pButtons, 4, 0, 1, 2);
-    fraFeedbackBar1 = SetLayoutWithFeedbackBar(this, pGrid, [this](WideString& p_wsFormName, WideString& p_wsData) {
+    auto* pButtonRow = new QHBoxLayout;
+    pButtonRow->addWidget(pButtons);
+    fraFeedbackBar1 = SetContent(pGrid, pButtonRow, [this](WideString& p_wsFormName, WideString& p_wsData) {
         GetFeedbackFormData(p_wsFormName, p_wsData);
     });
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -59,7 +59,7 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : QDialog(p_pParent) {
     connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
     resize(271, 132);
     // The login dialog keeps no place of its own: its saver stays off.
-    sfpSaveFormPos = TSaveFormPos::Attach(this, u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\LoginForm", false);
+    sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\LoginForm", false);
 }
 
 void TfrmLogin::GetFeedbackFormData(WideString& p_wsFormName, WideString& p_wsData) const {

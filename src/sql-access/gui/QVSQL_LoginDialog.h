@@ -1,6 +1,6 @@
 // The shared login dialog: one instance asks for every server's login.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 #include "QVText.h"
 
@@ -13,7 +13,7 @@ namespace qv {
 class TSaveFormPos;
 class TfraFeedbackBar;
 
-class TfrmLogin : public QDialog {
+class TfrmLogin : public TQVDialog {
     Q_OBJECT
 public:
     explicit TfrmLogin(QWidget* p_pParent = nullptr);

@@ -626,8 +626,12 @@ void TfrmTextCompare::PaintOverview(QPainter& p_oPainter) {
         }
     }
     p_oPainter.drawImage(0, 0, oFrame);
+    // The selected row's marker: ticks at both edges, so that the row's own colours stay
+    // visible between them (across the whole bar it hid a lone changed line of a short text).
     const int ySelected = (iSelected - m_iOverviewOffset) / m_iLinesPerPixel;
-    p_oPainter.fillRect(QRect(0, ySelected, w, 1), QColor(0x00, 0x00, 0xC8));
+    const int iTick = std::max(1, std::min(3, w / 5));
+    p_oPainter.fillRect(QRect(0, ySelected, iTick, 1), QColor(0x00, 0x00, 0xC8));
+    p_oPainter.fillRect(QRect(w - iTick, ySelected, iTick, 1), QColor(0x00, 0x00, 0xC8));
 }
 
 void TfrmTextCompare::OverviewClicked(int p_iY) {

@@ -8,11 +8,11 @@
 
 namespace qv {
 
-TdlgUpdate::TdlgUpdate(QWidget* p_pParent) : QDialog(p_pParent) {
-    setWindowTitle(QStringLiteral("WebUpdates Downloaded"));
+TdlgUpdate::TdlgUpdate(QWidget* p_pParent)
+    : TQVDialog(p_pParent, "dlgUpdate", QStringLiteral("WebUpdates Downloaded")) {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     setModal(true);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
     lblInstructions = new QLabel(QStringLiteral(
         "All files have been successfully downloaded.  You may proceed with the installation.  It is recommended "
         "that you close all applications.  However, it is sufficient if you exit only the Quorvane applications "
@@ -27,14 +27,15 @@ TdlgUpdate::TdlgUpdate(QWidget* p_pParent) : QDialog(p_pParent) {
     btnCancel = new QPushButton(QStringLiteral("&Cancel"));
     pButtons->addWidget(btnApplyUpdates);
     pButtons->addWidget(btnCancel);
-    pLayout->addLayout(pButtons);
     connect(btnApplyUpdates, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    // The updater has no feedback form: no bar.
+    SetContent(pLayout, pButtons, nullptr);
+    SetFixedToContent();
 }
 
 void TdlgUpdate::showEvent(QShowEvent* p_pEvent) {
-    QDialog::showEvent(p_pEvent);
+    TQVDialog::showEvent(p_pEvent);
     raise();
     activateWindow();
 }

@@ -1,13 +1,13 @@
 // TdlgUpdate: asks whether to install the downloaded files. OK ("&Apply Updates") installs.
 #pragma once
-#include <QDialog>
+#include "QVDialog.h"
 
 class QLabel;
 class QPushButton;
 
 namespace qv {
 
-class TdlgUpdate : public QDialog {
+class TdlgUpdate : public TQVDialog {
     Q_OBJECT
 public:
     explicit TdlgUpdate(QWidget* p_pParent = nullptr);

@@ -99,15 +99,20 @@ int main(int argc, char** argv) {
         bOk &= Save(oPreview, sFolder, QStringLiteral("script_preview.png"));
         oPreview.hide();
 
-        // The message log of a script with three parse messages.
+        // The message log of a comparison with messages on both sides: three parse messages
+        // of the source and a repeated object of the target, in two groups.
         qv::TfrmMessageLog& oLog = *oMain.MessageLog();
         oLog.ClearErrors();
-        oLog.SetFileName(qv::Utf8ToWide(sExamples + "source.sql"));
+        oLog.BeginScript(u"Source", qv::Utf8ToWide(sExamples + "source.sql"));
         oLog.AddErrorWide(u"Parse Error: \"CREATE VIEW ( ... ) ... \"AS\" expected, \"GO\" encountered instead\" (line: 101)",
                           101);
         oLog.AddErrorWide(u"Parse Error: \"CREATE ... <name> \"(\" expected, \"ALTER\" encountered instead\" (line: 104)",
                           104);
         oLog.AddErrorWide(u"Parse Warning: \"SET\" statement ignored (line: 112)", 112);
+        oLog.BeginScript(u"Target", qv::Utf8ToWide(sExamples + "target.sql"));
+        oLog.AddErrorWide(u"Target script: Create Table \"dbo.Product\" (line: 40) repeats the one at line 12 and is "
+                          u"not compared",
+                          40);
         oLog.show();
         oLog.Grid()->setCurrentCell(1, 0);
         bOk &= Save(oLog, sFolder, QStringLiteral("message_log.png"));

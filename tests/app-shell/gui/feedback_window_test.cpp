@@ -154,6 +154,26 @@ TEST_F(FeedbackWindow, NothingSentOffersTheManualFile) {
     EXPECT_TRUE(m_oForm.isVisible());
 }
 
+TEST_F(FeedbackWindow, WithoutAnAddressItSaysSoBeforeTryingAndOffersTheFile) {
+    // Without a feedback site the request went to a bare path and came back as a
+    // "client-side error" naming that path.
+    AppOptions().SetFeedbackSiteURL(u"");
+    m_wsChosen = Utf8ToWide(m_oDir.file("Feedback.txt"));
+    m_oSink.AddScriptedAnswer(mrYes);
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("Crash on compare"));
+    m_oForm.btnSendWeb->click();
+    const std::string sMessages = TakeMessages();
+    EXPECT_NE(sMessages.find("No feedback address is set in this build"), std::string::npos) << sMessages;
+    EXPECT_EQ(sMessages.find("client-side"), std::string::npos) << sMessages;
+    EXPECT_EQ(m_oServer.Requests(), 0);
+    // The manual file is saved, and the message tells where to send it.
+    EXPECT_NE(sMessages.find("The feedback was saved in \"" + m_oDir.file("Feedback.txt") + "\""), std::string::npos)
+        << sMessages;
+    EXPECT_NE(sMessages.find("please send this file to whoever gave you this copy of Kestrova"), std::string::npos)
+        << sMessages;
+    EXPECT_FALSE(m_oForm.isVisible());
+}
+
 TEST(FeedbackBar, AClickHandsTheFormsDataToTheFeedbackForm) {
     QWidget oDialog;
     auto* pBar = new TfraFeedbackBar(&oDialog);

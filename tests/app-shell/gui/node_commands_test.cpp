@@ -451,7 +451,7 @@ TEST_F(MessageLogTest, ParseMessagesOpenTheLogAtTheirLines) {
     });
     Compare(m_sSource, m_sTarget);
     ASSERT_EQ(aMessages.size(), 3u);
-    EXPECT_EQ(sCaption, QStringLiteral("Message Log (3 messages)"));
+    EXPECT_EQ(sCaption, QStringLiteral("Message Log - Source script [%1] (3 messages)").arg(QString::fromStdString(m_sSource)));
     ASSERT_GT(aMessages[1].m_iLineNumber, 0);
     EXPECT_EQ(sOpened, m_sSource + "\n+" + std::to_string(aMessages[1].m_iLineNumber) + "\n");
 }
@@ -504,8 +504,8 @@ TEST_F(MessageLogTest, EditorCommandsCopyAndSave) {
     const std::string sSaved = m_oDir.file("MessageLog.txt");
     oLog.m_pChooseSaveFile = [&] { return Utf8ToWide(sSaved); };
     oLog.btnSaveClick();
-    WideString wsExpected = u"Kestrova 2.3 (build " + IntToWide(QV_VERSION_BUILD) +
-                            u") Output\r\nError: \"CREATE TABLE\" (line: 3)\r\nNote without a line\r\nWarning: \u03a9 is "
+    WideString wsExpected = WideString(c_wsVersionDisplayText) +
+                            u" Output\r\nError: \"CREATE TABLE\" (line: 3)\r\nNote without a line\r\nWarning: \u03a9 is "
                             u"not a Windows-1252 character\r\n";
     EXPECT_EQ(ReadBytes(sSaved), EncodeScriptText(wsExpected));
     EXPECT_EQ(ReadBytes(sSaved).substr(0, 2), "\xff\xfe");

@@ -1,6 +1,8 @@
 // The reports dialog offscreen: its lists from a templates folder, the styles following the
 // report, the choice of this run brought back, and what generating does to the dialog.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -87,6 +89,40 @@ TEST_F(ReportsDialogTest, ListsReportsAndStylesInOrderAndBringsBackTheLastChoice
         EXPECT_EQ(Items(*oForm.cboReportStyle), std::vector<std::string>{"Web Page"});
         EXPECT_EQ(oForm.cboReportStyle->currentIndex(), 0);
     });
+}
+
+TEST_F(ReportsDialogTest, GeneratingNamesTheFileWrittenAndOffersToOpenIt) {
+    // A report that closed the dialog without a word left the user looking for it.
+    const TQVTreeView& oTree = CompareExamples();
+    TfrmReporting oForm;
+    WideString wsAnnounced;
+    oForm.m_pReportWritten = [&](const WideString& p_ws) { wsAnnounced = p_ws; };
+    m_oSink.AddScriptedAnswer(IDYES);
+    Run(oForm, oTree, [&] { QTest::mouseClick(oForm.btnGenerateReport, Qt::LeftButton); });
+    const std::string sFile = Output("html");
+    EXPECT_EQ(WideToUtf8(wsAnnounced), sFile);
+    EXPECT_NE(m_oMessages.str().find("The report was written to \"" + sFile + "\"."), std::string::npos)
+        << m_oMessages.str();
+    m_oMessages.str("");
+    EXPECT_EQ(m_aOpened, std::vector<std::string>{sFile});
+    EXPECT_TRUE(oForm.LastOutcome().m_bOpened);
+
+    // No program for it: said so, and the path goes to the clipboard when the user asks.
+    m_aOpened.clear();
+    Run(oForm, oTree, [&] {
+        oForm.m_pOpenFile = [this](const WideString& p_ws) {
+            m_aOpened.push_back(WideToUtf8(p_ws));
+            return false;
+        };
+        m_oSink.AddScriptedAnswer(IDYES);
+        m_oSink.AddScriptedAnswer(IDYES);
+        QTest::mouseClick(oForm.btnGenerateReport, Qt::LeftButton);
+    });
+    EXPECT_EQ(m_aOpened, std::vector<std::string>{sFile});
+    EXPECT_NE(m_oMessages.str().find("No program is registered to open \"" + sFile + "\""), std::string::npos)
+        << m_oMessages.str();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), sFile);
+    EXPECT_FALSE(oForm.LastOutcome().m_bOpened);
 }
 
 TEST_F(ReportsDialogTest, WithoutTemplatesTheDialogIsNotShown) {

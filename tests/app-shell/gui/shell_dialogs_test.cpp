@@ -276,12 +276,40 @@ TEST_F(OperationsBrowserTest, EmptyScriptShowsOneEmptyRow) {
 // ---- about box, upgrade warnings, excluded objects -------------------------------------------
 #include <QLabel>
 
+#include "LblEffct.h"
+#include "QVKRV_Feedback.h"
 #include "QVKRV_InfoDialogs.h"
+#include "UrlLabel.h"
+#include "lrsbmp32.h"
 #include "QVSystemInfo.h"
 #include "QVVersionLabel.h"
 
 namespace qv::test {
 namespace {
+
+TEST_F(ShellDialogTest, AboutBoxShowsItsTitlePictureEffectTitleAndWebLink) {
+    TfrmAbout oAbout;
+    const auto* pPicture = oAbout.findChild<TTransparentBmp*>(QStringLiteral("imgTitle"));
+    ASSERT_NE(pPicture, nullptr);
+    EXPECT_EQ(pPicture->TransparentColor(), 0x00CCCCCC) << "the light grey 204, 204, 204 is left out";
+    EXPECT_EQ(pPicture->size(), QSize(64, 64));
+    const auto* pTitle = oAbout.findChild<TLabelEffect*>(QStringLiteral("lblTitle"));
+    ASSERT_NE(pTitle, nullptr);
+    EXPECT_EQ(pTitle->Caption(), QStringLiteral("Kestrova"));
+    EXPECT_EQ(pTitle->Style().EffectStyle(), esRaised);
+    ASSERT_NE(oAbout.WebLink(), nullptr);
+    EXPECT_EQ(oAbout.WebLink()->URL().toStdU16String(), MakerSiteURL());
+    if (MakerSiteURL().empty())
+        EXPECT_EQ(oAbout.WebLink()->text(), QStringLiteral("No web address is set in this build"));
+    // Drawn: the picture's grey is the dialog's own colour, its mark is not.
+    oAbout.show();
+    QApplication::processEvents();
+    const QImage oImage = oAbout.grab().toImage();
+    const QPoint oCorner = pPicture->mapTo(&oAbout, QPoint(1, 1));
+    const QPoint oMark = pPicture->mapTo(&oAbout, QPoint(32, 30));
+    EXPECT_NE(oImage.pixelColor(oCorner), QColor(204, 204, 204));
+    EXPECT_NE(oImage.pixelColor(oMark), oImage.pixelColor(oCorner));
+}
 
 TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
     TfrmAbout oAbout;
@@ -295,7 +323,10 @@ TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
     EXPECT_NE(sNone.find("(none)"), std::string::npos) << sNone;
 
     TMSSQLVersions oVersions = TMSSQLVersions(TLegacyMSSQLVersions({sv2000})) + WideString(u"sv2019") + WideString(u"ODBC 18") + WideString(u"  ");
-    EXPECT_EQ(WideToUtf8(SQLClientVersionsText(oVersions)), "2000\r\n2019\r\nUnknown: ODBC 18");
+    EXPECT_EQ(WideToUtf8(SQLClientVersionsText(oVersions)), "SQL Server 2000\r\nSQL Server 2019\r\nODBC 18");
+    // The program's one version text heads the list.
+    oAbout.ShowSystemInfo();
+    EXPECT_NE(TakeMessages().find(WideToUtf8(c_wsVersionDisplayText)), std::string::npos);
 }
 
 TEST_F(ShellDialogTest, UpgradeWarningsAndExcludedObjectsShowTheirEntries) {

@@ -35,6 +35,15 @@ TEST_F(WebUpdateCommand, TheTestFolderListDecidesWhatTheUserIsTold) {
     EXPECT_EQ(oMain.UpdatePackagesForm().lstInstalls->count(), 1);
 }
 
+TEST_F(WebUpdateCommand, WithoutAnUpdateAddressItSaysSoBeforeTrying) {
+    TfrmMain& oMain = ShowMain();
+    AppOptions().SetWebUpdateSiteURL(u"");
+    m_aBoxes.clear();
+    oMain.actWebUpdateExecute();
+    EXPECT_EQ(BoxesStartingWith(QStringLiteral("No update address is set in this build")).size(), 1u);
+    EXPECT_TRUE(BoxesStartingWith(QStringLiteral("Unable to retrieve updates")).empty());
+}
+
 TEST_F(WebUpdateCommand, TheFirstRunAsksForThePreferenceWithoutBlocking) {
     SetFirstRunDone(false);
     TfrmMain& oMain = ShowMain();

@@ -173,6 +173,38 @@ TEST(DisplayCheckBoxWidget, DisabledCaptionIsEmbossed) {
     EXPECT_GT(count(oDisabled, ToQColor(clBtnShadow, oBox.palette())), 10);
 }
 
+// The highest contrast between the background pixel and any pixel of the area: a caption's
+// solid glyph cores carry its full colour.
+double BestContrastIn(const QImage& p_oImage, const QRect& p_oArea, QRgb p_kBack) {
+    double d = 1;
+    for (int y = p_oArea.top(); y <= p_oArea.bottom(); ++y)
+        for (int x = p_oArea.left(); x <= p_oArea.right(); ++x)
+            d = std::max(d, ContrastRatio(QColor(p_oImage.pixel(x, y)), QColor(p_kBack)));
+    return d;
+}
+
+TEST(NavigationBarWidget, IconCaptionsReadAtWcagAAContrastOnTheSectionColour) {
+    // White captions on the mid-grey button shadow gave about 2.6 to 1.
+    for (TColor kSection : {clBtnShadow, TColor(0x00C08080), TColor(0x0080C0C0)}) {
+        TQVNavigationBar oBar;
+        oBar.resize(150, 400);
+        Fill(oBar, 1, 3);
+        oBar.Sections().GetSection(0)->SetColor(kSection);
+        const QImage oImage = Render(oBar);
+        const QRgb kBack = oImage.pixel(5, 300);
+        const QColor oSection = ToQColor(kSection, oBar.palette());
+        EXPECT_NEAR(QColor(kBack).hslHue(), oSection.hslHue(), 3) << std::hex << kSection << ": the hue is kept";
+        const TQVNavBarMetrics kMetrics;  // the bar draws with the default metrics
+        const int iTop = kMetrics.SectionBarHeight + kMetrics.TopGap + 38;
+        const QRect oCaption(10, iTop, 130, oBar.fontMetrics().height());
+        EXPECT_GE(BestContrastIn(oImage, oCaption, kBack), 4.5) << std::hex << kSection;
+    }
+    // The rule itself: a pair that reaches it already is left alone.
+    EXPECT_EQ(BackgroundForContrast(QColor(0, 0, 128), Qt::white), QColor(0, 0, 128));
+    EXPECT_GE(ContrastRatio(BackgroundForContrast(QColor(160, 160, 160), Qt::white), Qt::white), 4.5);
+    EXPECT_GE(ContrastRatio(BackgroundForContrast(QColor(90, 90, 90), Qt::black), Qt::black), 4.5);
+}
+
 TEST(CaptionPanelWidget, CaptionRightAlignedAndRightEdgeBlends) {
     TQVCaptionPanel oPanel;
     oPanel.resize(120, 21);

@@ -1,6 +1,6 @@
 // The window-position saver: first run centred, place and size saved and restored, the
-// maximised state with its normal rectangle, a stored place off every screen moved back onto
-// one, fixed-size forms, the minimised state, a saver switched off, and every stored place
+// maximised state with its normal rectangle, a stored place not wholly on a screen moved inside
+// it, fixed-size forms, the minimised state, a saver switched off, and every stored place
 // forgotten at once.
 #include <QGuiApplication>
 #include <QScreen>
@@ -127,12 +127,12 @@ TEST_F(SaveFormPosTest, StoredPlaceOffEveryScreenComesBack) {
         EXPECT_TRUE(Screen().contains(oForm->geometry())) << o.m_sWhy;
         EXPECT_EQ(oForm->size(), QSize(300, 200)) << o.m_sWhy;
     }
-    // Partly off screen but reachable: left where it was.
+    // Partly off screen: moved just far enough to lie wholly inside, its buttons in reach.
     Store({{u"Left", u"-100"}, {u"Top", u"10"}, {u"Width", u"300"}, {u"Height", u"200"}});
     TSaveFormPos* pSaver = nullptr;
     auto oForm = MakeForm(pSaver);
     pSaver->Loaded();
-    EXPECT_EQ(oForm->pos(), QPoint(-100, 10));
+    EXPECT_EQ(oForm->pos(), QPoint(Screen().left(), 10));
     // Larger than the screen: shrunk to fit.
     EXPECT_EQ(MoveRectInto(QRect(9000, 9000, 5000, 5000), QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
 }

@@ -95,38 +95,61 @@ TEST(EditControl, CursorMovedOutOfViewScrollsIt) {
     EXPECT_EQ(iMoves, 3);
 }
 
-// The 3 by 5 digit at (x, y) as five rows of "#" and ".".
-std::string DigitAt(const QImage& p_oImage, int x, int y, QRgb p_kInk) {
+// The 3 by 5 digit whose top left block is at (x, y), blocks p_iScale pixels square, as five
+// rows of "#" and "." read at each block's centre.
+std::string DigitAt(const QImage& p_oImage, int x, int y, QRgb p_kInk, int p_iScale = 1) {
     std::string s;
     for (int r = 0; r < 5; ++r) {
-        for (int c = 0; c < 3; ++c) s += p_oImage.pixel(x + c, y + r) == p_kInk ? '#' : '.';
+        for (int c = 0; c < 3; ++c)
+            s += p_oImage.pixel(x + c * p_iScale + p_iScale / 2, y + r * p_iScale + p_iScale / 2) == p_kInk ? '#' : '.';
         s += '/';
     }
     return s;
 }
 
-TEST(EditPaint, GutterShowsLineNumbersInThePixelFont) {
-    TQVEdit oEdit;
-    SizeForRows(oEdit, 8);
-    oEdit.SetText(Lines(5, u"x"));
-    oEdit.SetTopLineNumber(120);
-    const QImage oImage = Paint(oEdit);
-    const QRgb kInk = oEdit.palette().color(QPalette::Dark).rgb();
-    const QRgb kFace = oEdit.palette().color(QPalette::Button).rgb();
-    const int h = oEdit.Metrics().m_iLineHeight;
-    // "  120": digits at positions 2, 3, 4 of the 5-character field.
-    EXPECT_EQ(DigitAt(oImage, 12, 6, kInk), ".#./##./.#./.#./###/");
-    EXPECT_EQ(DigitAt(oImage, 16, 6, kInk), "###/..#/###/#../###/");
-    EXPECT_EQ(DigitAt(oImage, 20, 6, kInk), "###/#.#/#.#/#.#/###/");
-    EXPECT_EQ(DigitAt(oImage, 20, 4 * h + 6, kInk), "#.#/#.#/###/..#/..#/");  // 124
-    EXPECT_EQ(DigitAt(oImage, 8, 6, kInk), ".../.../.../.../.../");  // padding spaces draw nothing
-    for (int y = 5 * h; y < 8 * h; ++y)
-        for (int x = 0; x < oEdit.GutterWidth(); ++x) ASSERT_EQ(oImage.pixel(x, y), kFace) << x << "," << y;
+// The box around the pixels of the area, within one row of text, that are not p_kBack.
+QRect InkBox(const QImage& p_oImage, const QRect& p_oArea, QRgb p_kBack) {
+    QRect oBox;
+    for (int y = p_oArea.top(); y <= p_oArea.bottom(); ++y)
+        for (int x = p_oArea.left(); x <= p_oArea.right(); ++x)
+            if (p_oImage.pixel(x, y) != p_kBack) oBox |= QRect(x, y, 1, 1);
+    return oBox;
+}
 
-    oEdit.SetTopLineNumber(123456);
-    const QImage oLong = Paint(oEdit);
-    EXPECT_EQ(DigitAt(oLong, 4, 6, kInk), "###/..#/###/#../###/");  // "23456" starts with 2
-    EXPECT_EQ(DigitAt(oLong, 20, 6, kInk), "###/#../###/#.#/###/");
+TEST(EditPaint, GutterDigitsStandAsTallAsTheTextDigits) {
+    // Drawn at their bare 5-pixel size, the line numbers were a smudge beside a 10-point text.
+    for (int iPoints : {9, 10, 14}) {
+        TQVEdit oEdit;
+        oEdit.SetFont(QFont(QStringLiteral("DejaVu Sans Mono"), iPoints));
+        oEdit.SetGutterWidth(60);
+        SizeForRows(oEdit, 8);
+        // The digits on the second line, away from the caret.
+        oEdit.SetText(u"x\r\n0123456789\r\nx\r\nx\r\nx");
+        oEdit.SetTopLineNumber(120);
+        const QImage oImage = Paint(oEdit);
+        const QRgb kInk = oEdit.palette().color(QPalette::Dark).rgb();
+        const QRgb kFace = oEdit.palette().color(QPalette::Button).rgb();
+        const QRgb kBase = oEdit.palette().color(QPalette::Base).rgb();
+        const int h = oEdit.Metrics().m_iLineHeight;
+        const int g = oEdit.GutterWidth();
+        const QRect oText = InkBox(oImage, QRect(g + 2, h, oImage.width() - g - 4, h), kBase);
+        ASSERT_FALSE(oText.isEmpty()) << iPoints;
+        EXPECT_GE(InkBox(oImage, QRect(0, h, g, h), kFace).height(), oText.height()) << iPoints << " points: gutter digits " << InkBox(oImage, QRect(0, h, g, h), kFace).height()
+                                                    << " px, text digits " << oText.height() << " px";
+        // Still the pixel font, in square blocks, "120" ending at the gutter's right edge.
+        const QRect oGutter = InkBox(oImage, QRect(0, 0, g, h), kFace);
+        ASSERT_FALSE(oGutter.isEmpty()) << iPoints;
+        const int iScale = oGutter.height() / 5;
+        ASSERT_EQ(oGutter.height(), 5 * iScale) << iPoints;
+        EXPECT_EQ(DigitAt(oImage, oGutter.left(), oGutter.top(), kInk, iScale), ".#./##./.#./.#./###/") << iPoints;
+        EXPECT_EQ(DigitAt(oImage, oGutter.left() + 4 * iScale, oGutter.top(), kInk, iScale), "###/..#/###/#../###/");
+        EXPECT_EQ(DigitAt(oImage, oGutter.left() + 8 * iScale, oGutter.top(), kInk, iScale), "###/#.#/#.#/#.#/###/");
+        EXPECT_EQ(DigitAt(oImage, oGutter.left() + 8 * iScale, oGutter.top() + 4 * h, kInk, iScale),
+                  "#.#/#.#/###/..#/..#/");  // 124
+        EXPECT_LE(oGutter.right(), g - 1);
+        for (int y = 5 * h; y < 8 * h; ++y)
+            for (int x = 0; x < g; ++x) ASSERT_EQ(oImage.pixel(x, y), kFace) << x << "," << y;
+    }
 }
 
 TEST(EditPaint, SelectionColourAndBoundaries) {

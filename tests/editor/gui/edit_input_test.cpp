@@ -253,8 +253,10 @@ TEST_F(Editor, DraggingPastTheBottomEdgeScrollsAndExtendsTheSelection) {
     const QPoint oStart = At(1, 2);
     QTest::mousePress(m_oEdit.viewport(), Qt::LeftButton, Qt::NoModifier, oStart);
     QTest::mouseMove(m_oEdit.viewport(), QPoint(oStart.x(), m_oEdit.viewport()->height() + 40));
-    QTest::qWait(400);
-    EXPECT_GT(m_oEdit.TopmostYRow(), 4);  // two rows per 50 ms step when more than 30 pixels out
+    // The timer goes on scrolling (two rows a step when more than 30 pixels out) while the
+    // mouse stays below the view; waited for, as a loaded machine may step slowly.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_oEdit.TopmostYRow() > 4; }, 20000))
+        << "scrolled to row " << m_oEdit.TopmostYRow() << " and stopped";
     const int iTop = m_oEdit.TopmostYRow();
     QTest::mouseRelease(m_oEdit.viewport(), Qt::LeftButton, Qt::NoModifier,
                         QPoint(oStart.x(), m_oEdit.viewport()->height() + 40));

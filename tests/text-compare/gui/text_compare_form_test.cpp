@@ -179,6 +179,27 @@ TEST_F(Window, OverviewImageIsRebuiltOnlyForNewResultsSizeOrScale) {
     EXPECT_EQ(oForm.OverviewRebuilds(), iAfterFirst + 3);
 }
 
+TEST_F(Window, TheSelectionMarkerLeavesALoneChangedLineVisibleInTheOverview) {
+    // A short text with one changed line, that line selected: a marker across the whole bar
+    // covered the only pixel row that showed the difference.
+    TfrmTextCompare oForm;
+    oForm.resize(700, 400);
+    oForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&oForm));
+    oForm.CompareTexts(u"select a\nfrom t\nwhere x = 1\ngo", u"select a\nfrom t\nwhere x = 2\ngo", "a", "b", false);
+    ASSERT_EQ(oForm.GetGridRowStatus(2), clsNotEqual);
+    oForm.SelectDataRow(2);
+    ASSERT_EQ(oForm.LinesPerPixel(), 1);
+    const QImage oImage = oForm.Overview().grab().toImage();
+    // Inside both halves the changed row looks unlike its equal neighbours.
+    const int w = oImage.width();
+    for (int x : {w / 4, 3 * w / 4}) {
+        EXPECT_NE(oImage.pixelColor(x, 2), oImage.pixelColor(x, 1)) << "x " << x;
+        EXPECT_NE(oImage.pixelColor(x, 2), QColor(0x00, 0x00, 0xC8)) << "x " << x;
+    }
+    EXPECT_EQ(oImage.pixelColor(0, 2), QColor(0x00, 0x00, 0xC8)) << "the marker still marks the row";
+}
+
 TEST_F(Window, ChangedProcedureOfTheExamplePairShowsItsChangedLinesPaired) {
     const std::string sExamples = std::string(QV_SOURCE_DIR) + "/examples/";
     const WideString wsSource = test::ProcedureText(sExamples + "source.sql", "usp_AddOrder");

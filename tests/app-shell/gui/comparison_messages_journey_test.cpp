@@ -1,0 +1,118 @@
+// Journey: a user compares a script assembled from several deployment scripts, so that it
+// creates 500 tables twice. The tree appears without a box per repetition; the repetitions
+// come in one message log afterwards, under the source script's heading, and a double
+// click on one shows the script at its line in the built-in viewer.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <string>
+
+#include "GuiShellTestSupport.h"
+#include "QVKRV_DBParserFactory.h"
+#include "QVKRV_MainForm.h"
+#include "QVKRV_MessageLogForm.h"
+#include "QVKRV_ResultTreeModel.h"
+
+namespace qv {
+namespace {
+
+class ComparisonMessagesJourney : public test::GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        InstallDBSQLParserFactory();
+    }
+};
+
+std::string Tables(int p_iCount) {
+    std::string s;
+    for (int i = 0; i < p_iCount; ++i)
+        s += "CREATE TABLE [dbo].[t" + std::to_string(i) + "] (\r\n\t[id] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n";
+    return s;
+}
+
+TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutABoxEach) {
+    const std::string sSource = m_oDir.file("deployment.sql"), sTarget = m_oDir.file("target.sql");
+    test::WriteBytes(sSource, Tables(500) + Tables(500));
+    test::WriteBytes(sTarget, Tables(1));
+    TfrmMain& oMain = ShowMain();
+    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_NE(pTarget, nullptr);
+    QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(sSource));
+    QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(sTarget));
+
+    // Every modal window that opens is noted with what the tree showed at that moment.
+    struct TModal {
+        QString m_sClass;
+        int m_iTreeRows;
+    };
+    std::vector<TModal> aModals;
+    int iLogRows = 0, iMessages = 0;
+    QString sCaption, sHeading, sViewerFile;
+    int iViewerLine = 0;
+    QTimer oWatch;
+    oWatch.setInterval(10);
+    QObject::connect(&oWatch, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        const TQVResultTreeModel* pModel = oMain.TreeModel();
+        aModals.push_back({QString::fromLatin1(pModal->metaObject()->className()),
+                           pModel->rowCount(pModel->index(0, 0))});
+        auto* pLog = qobject_cast<TfrmMessageLog*>(pModal);
+        if (pLog == nullptr) {
+            pModal->close();
+            return;
+        }
+        iLogRows = pLog->Grid()->rowCount();
+        iMessages = pLog->MessageCount();
+        sCaption = pLog->windowTitle();
+        sHeading = pLog->findChild<QLabel*>(QStringLiteral("lblScripts"))->text();
+        // A double click on the third repetition, with no external editor set.
+        pLog->m_pShowInViewer = [&](const WideString& p_wsFile, int p_iLine) {
+            sViewerFile = QString::fromStdU16String(p_wsFile);
+            iViewerLine = p_iLine;
+        };
+        QTableWidget& oGrid = *pLog->Grid();
+        oGrid.scrollToItem(oGrid.item(2, 0));
+        const QRect oCell = oGrid.visualItemRect(oGrid.item(2, 0));
+        QTest::mouseClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
+        QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
+        QTest::keyClick(pLog, Qt::Key_Escape);
+    });
+    // What the start-up said (no SQL client libraries here) is not the comparison's.
+    m_aBoxes.clear();
+    oWatch.start();
+    // F5, as the Compare command's key, in the window the user is working in.
+    oMain.activateWindow();
+    QApplication::setActiveWindow(&oMain);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&oMain));
+    QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
+    oMain.WaitForComparison();
+    for (int i = 0; i < 100 && aModals.empty(); ++i) QTest::qWait(20);
+    Settle();
+    oWatch.stop();
+    ASSERT_GT(oMain.TreeModel()->rowCount(), 0) << "the comparison ran";
+
+    ASSERT_EQ(aModals.size(), 1u) << "one message log, no box per repetition; first: "
+                                  << (aModals.empty() ? std::string() : aModals[0].m_sClass.toStdString());
+    EXPECT_EQ(aModals[0].m_sClass, QStringLiteral("qv::TfrmMessageLog"));
+    EXPECT_GT(aModals[0].m_iTreeRows, 0) << "the tree is there behind the log";
+    EXPECT_EQ(iMessages, 500);
+    EXPECT_EQ(iLogRows, 500);
+    EXPECT_TRUE(m_aBoxes.empty()) << m_aBoxes.front().m_sText.toStdString();
+    EXPECT_EQ(sCaption, QStringLiteral("Message Log - Source script [%1] (500 messages)").arg(QString::fromStdString(sSource)));
+    EXPECT_TRUE(sHeading.contains(QString::fromStdString(sSource))) << sHeading.toStdString();
+    EXPECT_EQ(sViewerFile.toStdString(), sSource);
+    EXPECT_GT(iViewerLine, 0);
+}
+
+}  // namespace
+}  // namespace qv
