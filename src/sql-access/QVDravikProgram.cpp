@@ -33,6 +33,28 @@ const TReleaseName c_aReleases[] = {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// Status lines of long work: to standard output, one line each, flushed at once, for the
+// program that waits (its window's status line, batch mode's standard error).
+// The step named in a message when the server stops answering or the connection drops.
+WideString& CurrentStep() {
+    static WideString s_wsStep;
+    return s_wsStep;
+}
+
+void ReportStatus(const WideString& p_wsText) {
+    CurrentStep() = p_wsText;
+    std::fprintf(stdout, "dravik: %s\n", WideToUtf8(p_wsText).c_str());
+    std::fflush(stdout);
+}
+
+// "Reading the catalog" as a message's step: "reading the catalog".
+WideString StepText() {
+    WideString ws = CurrentStep();
+    if (!ws.empty() && ws[0] >= u'A' && ws[0] <= u'Z' && (ws.size() < 2 || !(ws[1] >= u'A' && ws[1] <= u'Z')))
+        ws[0] = static_cast<char16_t>(ws[0] + 32);
+    return ws;
+}
+
 // Thrown by an operation whose connection failed: the two connection lines of the answer.
 struct TConnectionFailure {
     WideString m_wsText;
@@ -42,18 +64,20 @@ struct TConnectionFailure {
 // Connects as the operations do: the server's default database unless one is named.
 void Connect(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsPassword,
              const WideString& p_wsServer, const WideString& p_wsDatabase = WideString()) {
-    const TQVODBCSettings oSettings = LoadODBCSettings();
+    const TQVODBCSettings oSettings = LoadODBCSettings(p_wsServer);
+    ReportStatus(u"Connecting to " + p_wsServer);
     try {
-        p_oConnection.Open(BuildConnectionString(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, oSettings),
+        p_oConnection.Open(BuildConnectionRequest(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, oSettings),
                            oSettings.m_iLoginTimeoutSeconds);
     } catch (const EQVODBCError& e) {
         TConnectionFailure oFailure;
         oFailure.m_wsText = u"Failed to connect to server " + p_wsServer + u".";
-        oFailure.m_wsInner = e.IsLoginFailure()
-                                 ? e.Message()
-                                 : u"An error has occurred while establishing a connection to the server: " + e.Message();
+        oFailure.m_wsInner = e.IsLoginFailure() ? e.Message()
+                                                : u"An error has occurred while establishing a connection to the server: " +
+                                                      ExplainODBCError(e, p_wsServer, u"connecting", oSettings);
         throw oFailure;
     }
+    p_oConnection.SetQueryTimeout(oSettings.m_iQueryTimeoutSeconds);
 }
 
 const WideString& Param(const std::vector<WideString>& p_aParams, std::size_t p_i) {
@@ -67,7 +91,7 @@ WideString ClientLibraryVersion() { return LoadODBCSettings().m_wsDriver + u" th
 bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
     std::string sBytes;
     auto Line = [&sBytes](const WideString& p_ws) {
-        sBytes += WideToAnsi(TDravikExecutor::EncodeResultLine(p_ws));
+        sBytes += WideToUtf8(TDravikExecutor::EncodeResultLine(p_ws));
         sBytes += "\r\n";
     };
     Line(p_oAnswer.m_wsExceptionText);
@@ -75,7 +99,7 @@ bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
     Line(p_oAnswer.m_wsConnectionInnerExceptionText);
     Line(p_oAnswer.m_wsDebugInfo);
     for (const WideString& ws : p_oAnswer.m_aResult) Line(ws);
-    sBytes += WideToAnsi(c_wsResultEndMarker);
+    sBytes += WideToUtf8(c_wsResultEndMarker);
     sBytes += "\r\n";
     const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0) return false;
@@ -113,8 +137,6 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     return true;
 }
 
-// Status lines of long work go to standard error.
-void ReportStatus(const WideString& p_wsText) { std::fprintf(stderr, "dravik: %s\n", WideToUtf8(p_wsText).c_str()); }
 
 // A login that may not use the database: the text SQL Server gives for it.
 WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
@@ -232,6 +254,13 @@ TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector
         oAnswer.m_aResult.clear();
         oAnswer.m_wsConnectionExceptionText = e.m_wsText;
         oAnswer.m_wsConnectionInnerExceptionText = e.m_wsInner;
+    } catch (const EQVODBCError& e) {
+        // A time-out or a dropped connection after the login: said with the step it stopped at.
+        oAnswer.m_aResult.clear();
+        const WideString wsServer = Param(p_aParams, 2);
+        oAnswer.m_wsExceptionText = e.IsTimeout() || e.IsConnectionFailure()
+                                        ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer))
+                                        : e.Message();
     } catch (const Exception& e) {
         oAnswer.m_aResult.clear();
         oAnswer.m_wsExceptionText = e.Message();

@@ -34,9 +34,11 @@ TEST(DravikProtocol, AnswersShortUnfinishedAndAfterTheMarker) {
     EXPECT_EQ(oErrors.m_wsDebugInfo, u"");
     EXPECT_TRUE(aResult.empty());
 
-    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n2\r\nCaf\xE9\r\nb\\\\c\r\n~----COMPLETED----~\r\n", u"Op", aResult, oErrors);
+    // Answers are UTF-8: names outside any 8-bit code page came back as question marks.
+    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n3\r\nCaf\xC3\xA9\r\n\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD0\xB0\xD0\xB6\xD0\xB8 \xE8\xB2\xA9\xE5\xA3\xB2\r\nb\\\\c\r\n~----COMPLETED----~\r\n",
+                     u"Op", aResult, oErrors);
     EXPECT_EQ(oErrors.m_wsDebugInfo, u"dbg");
-    EXPECT_EQ(aResult, (std::vector<WideString>{u"2", u"Caf\u00E9", u"b\\c"}));
+    EXPECT_EQ(aResult, (std::vector<WideString>{u"3", u"Caf\u00E9", u"Продажи 販売", u"b\\c"}));
 
     // An answer cut off before the marker is an error of its own, not a short answer.
     try {
