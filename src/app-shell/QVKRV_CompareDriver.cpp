@@ -1,12 +1,14 @@
 #include "QVKRV_CompareDriver.h"
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "QVDMO_Dravik.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ODBCExecutor.h"
@@ -186,6 +188,8 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
                                      CurrentProject().Options().EffectiveScriptGenObjects(), p_kVersion,
                                      ConfirmUnsupportedServerVersion);
             return;
+        } catch (const ESQLUtilCancelled&) {
+            throw;  // the user ended the run: nothing to ask or show
         } catch (const EQVSQLSMOUserPermissionError&) {
             if (VistaMessageDlg(nullptr,
                                 u"Supplied login is unable to script database objects.  Please supply an alternate user "
@@ -211,6 +215,12 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
                                                     const WideString& p_wsOutputFormat, bool p_bRunTransform) {
     m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
     if (p_bBatch) {
+        // Batch mode has no window: the console program's steps go to standard error.
+        SetConsoleWatch({[](const WideString& p_wsStep) {
+                             std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
+                             std::fflush(stderr);
+                         },
+                         nullptr});
         const TQVRunState& oState = RunState();
         std::vector<WideString> aOutputs = {p_wsErrorsFile, p_wsOutputFile};
         if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {

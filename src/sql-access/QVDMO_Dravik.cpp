@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "QVODBC.h"
 #include "QVProcess.h"
 #include "QVTempFolder.h"
 
@@ -113,7 +114,14 @@ void EndProcessGroup(pid_t p_iPid) {
 WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName) {
     using Clock = std::chrono::steady_clock;
     const TQVConsoleWatch oWatch = ConsoleWatch();
-    const int iSilence = SilenceLimit();
+    // Unless set: each query of the console program ends at its time-out, so a run silent for
+    // ten times both time-outs has hung where no time-out reaches (a last resort).
+    int iSilence = SilenceLimit();
+    if (iSilence == 0) {
+        const TQVODBCSettings oSettings = LoadODBCSettings();
+        if (oSettings.m_iQueryTimeoutSeconds > 0)
+            iSilence = 10 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds);
+    }
     auto tLastLine = Clock::now();
     std::string sPending;
     WideString wsStep;

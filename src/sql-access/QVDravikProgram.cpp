@@ -28,7 +28,7 @@ struct TReleaseName {
 const TReleaseName c_aReleases[] = {
     {10, 50, u"SQL Server 2008 R2"}, {10, -1, u"SQL Server 2008"}, {11, -1, u"SQL Server 2012"},
     {12, -1, u"SQL Server 2014"},    {13, -1, u"SQL Server 2016"}, {14, -1, u"SQL Server 2017"},
-    {15, -1, u"SQL Server 2019"},    {16, -1, u"SQL Server 2022"},
+    {15, -1, u"SQL Server 2019"},    {16, -1, u"SQL Server 2022"}, {17, -1, u"SQL Server 2025"},
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -180,12 +180,15 @@ WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
 WideString DravikCompatVersionsText() {
     WideString ws = u"sv2005";
     const char16_t* aOrder[] = {u"SQL Server 2008", u"SQL Server 2008 R2", u"SQL Server 2012", u"SQL Server 2014",
-                                u"SQL Server 2016", u"SQL Server 2017",    u"SQL Server 2019", u"SQL Server 2022"};
+                                u"SQL Server 2016", u"SQL Server 2017",    u"SQL Server 2019", u"SQL Server 2022",
+                                u"SQL Server 2025", u"Azure SQL Database"};
     for (const char16_t* p : aOrder) ws += WideString(u";") + p;
     return ws;
 }
 
 WideString DravikVersionFromVersionText(const WideString& p_wsVersionText) {
+    // Azure SQL Database reports "Microsoft SQL Azure (RTM) - 12.0...": its 12 is no release.
+    if (p_wsVersionText.rfind(u"Microsoft SQL Azure", 0) == 0) return u"Azure SQL Database";
     const WideString wsSignature = u"Microsoft SQL Server ";
     if (p_wsVersionText.rfind(wsSignature, 0) == 0) {
         const WideString wsRest = TrimLeftWide(p_wsVersionText.substr(wsSignature.size()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QVDMO_Classes.h"
+#include "QVDravikProgram.h"
 #include "QVTestSupport.h"
 
 using namespace qv;
@@ -223,6 +224,35 @@ TEST(DravikStart, MissingProgram) {
     for (const WideString& ws : aLog) EXPECT_EQ(ws.find(u"Secret-99"), WideString::npos);
     SetDravikProgramPath(WideString());
     SetSQLAccessDebugLog(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The server's @@VERSION texts of every release the program knows. Azure SQL Database
+// reports 12.0, which was taken for SQL Server 2014; 2022 and 2025 were not known by name.
+TEST(DravikVersions, EveryReleaseFromItsVersionText) {
+    const struct {
+        const char16_t* m_wsText;
+        const char16_t* m_wsRelease;
+    } aCases[] = {
+        {u"Microsoft SQL Server 2008 (SP4) - 10.0.6000.29 (X64)", u"SQL Server 2008"},
+        {u"Microsoft SQL Server 2008 R2 (SP3) - 10.50.6000.34 (X64)", u"SQL Server 2008 R2"},
+        {u"Microsoft SQL Server 2012 (SP4) (KB4018073) - 11.0.7001.0 (X64)", u"SQL Server 2012"},
+        {u"Microsoft SQL Server 2014 (SP3) (KB4022619) - 12.0.6024.0 (X64)", u"SQL Server 2014"},
+        {u"Microsoft SQL Server 2016 (SP3) (KB5003279) - 13.0.6300.2 (X64)", u"SQL Server 2016"},
+        {u"Microsoft SQL Server 2017 (RTM-CU31) (KB5016884) - 14.0.3456.2 (X64)", u"SQL Server 2017"},
+        {u"Microsoft SQL Server 2019 (RTM-CU22) (KB5027702) - 15.0.4322.2 (X64)", u"SQL Server 2019"},
+        {u"Microsoft SQL Server 2022 (RTM-CU12) (KB5033663) - 16.0.4115.5 (X64)", u"SQL Server 2022"},
+        {u"Microsoft SQL Server 2025 (RTM) - 17.0.1000.7 (X64)", u"SQL Server 2025"},
+        {u"Microsoft SQL Azure (RTM) - 12.0.2000.8 \n\tOct  2 2024 11:51:41 \n\tCopyright (C) 2022 Microsoft Corporation",
+         u"Azure SQL Database"},
+        {u"Microsoft SQL Server vNext (CTP) - 17.0.700.9 (X64)", u"SQL Server 2025"},
+        {u"Sybase Adaptive Server", u""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(DravikVersionFromVersionText(c.m_wsText), c.m_wsRelease) << WideToUtf8(c.m_wsText);
 }
 
 }  // namespace

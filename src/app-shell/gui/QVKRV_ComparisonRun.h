@@ -26,6 +26,9 @@ public:
     // Parse messages of each side: the script file and its lines with their line numbers.
     std::vector<std::pair<WideString, std::vector<std::pair<WideString, int>>>> m_aParseMessages;
     TQVComparisonResult m_kResult = crSideNotRead;
+    // The Cancel button was clicked: the console program is ended at its next look.
+    std::atomic<bool> m_bCancelRequested{false};
+    bool m_bCancelled = false;
 };
 
 }  // namespace qv

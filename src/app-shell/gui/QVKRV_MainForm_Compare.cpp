@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "QVKRV_CompareDriver.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonRun.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorLogging.h"
@@ -172,11 +173,24 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
         for (const WideString& ws : p_aLines) AppendWithSeparator(wsText, u"\r\n", ws);
         VistaMessageDlg(this, wsText, mtError, {mbOK, mbHelp}, p_iMessageId);
     };
+    // The console program's steps go to the status line; the Cancel button ends it.
+    SetConsoleWatch({[pRun](const WideString& p_wsStep) {
+                         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
+                         pRun->m_wsStatus = u"Reading the database: " + p_wsStep;
+                         pRun->m_bStatusChanged = true;
+                     },
+                     [pRun] { return pRun->m_bCancelRequested.load(); }});
+    m_pCancelButton->setEnabled(true);
+    m_pCancelButton->setVisible(true);
     const WideString wsSource = m_sLastSourceRef, wsTarget = m_sLastTargetRef;
     TQVCompareDriver* pDriver = m_oDriver.get();
     m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, wsSource, wsTarget, p_bRunTransform] {
         try {
             pRun->m_kResult = pDriver->RunComparison(wsSource, wsTarget, false, u"", u"", u"", p_bRunTransform);
+        } catch (const ESQLUtilCancelled&) {
+            // The user asked for it: no message, the window says it.
+            pRun->m_kResult = crSideNotRead;
+            pRun->m_bCancelled = true;
         } catch (const std::exception& e) {
             pRun->m_kResult = crSideNotRead;
             VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
@@ -195,6 +209,8 @@ void TfrmMain::ComparisonFinished() {
     if (!m_oRun) return;
     m_oRun->m_oThread->wait();
     m_pProgressTimer->stop();
+    SetConsoleWatch({});
+    m_pCancelButton->setVisible(false);
     std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
     for (const auto& [wsFile, aLines] : oRun->m_aParseMessages) HandleParseMessages(aLines, wsFile);
     const TQVRunState& oState = RunState();
@@ -213,6 +229,7 @@ void TfrmMain::ComparisonFinished() {
     }
     UpdateProjectOptionsDisplay();
     HideProgressBar();
+    if (oRun->m_bCancelled) SetStatusText(u"Comparison cancelled");
     SetBusy(false);
     Trace(u"ComparisonFinished");
 }
