@@ -190,10 +190,12 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
             return;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
-        } catch (const EQVSQLSMOUserPermissionError&) {
+        } catch (const EQVSQLSMOUserPermissionError& e) {
+            // The server's own words say which permission is missing.
             if (VistaMessageDlg(nullptr,
                                 u"Supplied login is unable to script database objects.  Please supply an alternate user "
-                                u"name and password.  You will be prompted unless you click \"Cancel\".",
+                                u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
+                                    e.Message(),
                                 mtConfirmation, {mbOK, mbCancel}, 2056) != mrOk)
                 return;
             // The new login is tried at once; the login dialog keeps it in the cache.

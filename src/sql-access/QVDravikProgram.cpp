@@ -144,6 +144,29 @@ WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatab
            u"\" under the current security context.";
 }
 
+// Without VIEW DEFINITION on the database a login sees only part of the catalog and no module
+// texts: its script would come out partial without a word, and the objects it cannot see
+// would look like extras of the other side. The catalog views need SQL Server 2005 or later.
+void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
+                          const WideString& p_wsServer) {
+    ReportStatus(u"Checking the login's rights");
+    const std::vector<TQVResultSet> aSets = p_oConnection.Execute(c_wsScriptingRightsQuery);
+    const bool bAnswered = !aSets.empty() && !aSets[0].m_aRows.empty() && aSets[0].m_aRows[0].size() >= 2 &&
+                           aSets[0].m_aRows[0][1].has_value();
+    long long iMajor = 0;
+    if (!bAnswered || !TryWideToInt(*aSets[0].m_aRows[0][1], iMajor))
+        throw Exception(u"The rights of login \"" + p_wsLogin + u"\" on database \"" + p_wsDatabase + u"\" of server \"" +
+                        p_wsServer + u"\" could not be checked: the server gave no answer to the check");
+    if (iMajor < 9)
+        throw Exception(u"Server \"" + p_wsServer + u"\" runs SQL Server version " + IntToWide(iMajor) +
+                        u"; reading a database's catalog needs SQL Server 2005 or later");
+    const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
+    if (!oCanView || TrimWide(*oCanView) != u"1")
+        throw Exception(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
+                        p_wsDatabase + u"\": without it the server shows only part of the catalog and no module texts. "
+                        u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
+}
+
 // Parameters: login, password, server, database, script file, batch separator, option letters.
 WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
     const WideString& wsLogin = Param(p_aParams, 0);
@@ -160,6 +183,7 @@ WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
         if (e.m_wsInner.find(u"Cannot open database") != WideString::npos) throw Exception(NoAccessText(wsLogin, wsDatabase));
         throw;
     }
+    CheckScriptingRights(oConnection, wsLogin, wsDatabase, Param(p_aParams, 2));
     TQVCatalog oCatalog;
     try {
         oCatalog = ReadCatalog(oConnection, ReportStatus);

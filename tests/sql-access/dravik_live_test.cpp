@@ -5,6 +5,7 @@
 
 #include "QVCatalogFixture.h"
 #include "QVDMO_Dravik.h"
+#include "QVDravikProgram.h"
 #include "QVDravikScripter.h"
 #include "QVKeyStore.h"
 #include "SQLAccessTestSupport.h"
@@ -115,6 +116,39 @@ TEST_F(DravikLive, LongModuleDefinitionIsReadWhole) {
     const std::u16string wsScript = ReadScript(m_oDir.file("long.sql"));
     EXPECT_NE(wsScript.find(wsBody.substr(0, wsBody.size() - 2)), std::u16string::npos)
         << "the 200,000-character definition is not in the script whole (script of " << wsScript.size() << " characters)";
+}
+
+// The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and
+// its script came out partial without a word. Now the run stops first, naming the permission.
+TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
+    TCatalogFixture oCatalog;
+    oCatalog.AddModule(u"dbo", u"Hidden", u"P", u"CREATE PROCEDURE [dbo].[Hidden] AS SELECT 1\r\n");
+    oCatalog.Install(m_oResponder);
+    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                 "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    try {
+        Script(u"Sales", m_oDir.file("partial.sql"));
+        ADD_FAILURE() << "a login without VIEW DEFINITION scripted the database";
+    } catch (const EQVSQLSMOUserPermissionError& e) {
+        EXPECT_NE(e.Message().find(u"VIEW DEFINITION"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"\"Sales\""), WideString::npos) << WideToUtf8(e.Message());
+    }
+    for (const std::string& sBatch : m_oResponder.Batches())
+        EXPECT_NE(TTdsResponder::NormaliseQuery(sBatch), TTdsResponder::NormaliseQuery(WideToUtf8(DravikCatalogQueries().front().m_wsText)))
+            << "the catalog was read after the check failed";
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("partial.sql")));
+
+    // A server older than SQL Server 2005 has none of the catalog views.
+    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|8\n");
+    try {
+        Script(u"Sales", m_oDir.file("old.sql"));
+        ADD_FAILURE() << "a SQL Server 2000 catalog was read";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_TRUE(pOwn);
+        EXPECT_NE(pOwn->Message().find(u"SQL Server 2005 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
 }
 
 }  // namespace
