@@ -42,6 +42,9 @@ function(qv_add_test src target dir testdir gui)
   if(name MATCHES "corpus")
     list(APPEND labels corpus)
   endif()
+  if(name MATCHES "journey")
+    list(APPEND labels journeys)
+  endif()
   if(gui)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS "${labels}"

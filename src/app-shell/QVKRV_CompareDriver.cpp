@@ -259,6 +259,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     WideString wsSourceFile;
     try {
         wsSourceFile = GenerateScriptForRef(p_bBatch, p_wsSourceRef, *m_oSourceDB, kVersion);
+    } catch (const ESQLUtilCancelled&) {
+        throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
@@ -271,6 +273,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     WideString wsTargetFile;
     try {
         wsTargetFile = GenerateScriptForRef(p_bBatch, p_wsTargetRef, *m_oTargetDB, kVersion);
+    } catch (const ESQLUtilCancelled&) {
+        throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }

@@ -1,6 +1,8 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "QVCatalogFixture.h"
@@ -8,6 +10,7 @@
 #include "QVDravikProgram.h"
 #include "QVDravikScripter.h"
 #include "QVKeyStore.h"
+#include "QVProcess.h"
 #include "SQLAccessTestSupport.h"
 
 using namespace qv;
@@ -69,6 +72,27 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     // The steps reached the watcher as the console program named them.
     EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog"), aSteps.end());
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
+}
+
+// Batch mode: the console program's steps on standard error, and a stalled server ends the
+// run at the time-out with the failure status and the step named.
+TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    SetQueryTimeout(2);
+    StallOnTheCatalog();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                              sOutput, iExit, 300000));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog"), std::string::npos) << sOutput;
+    EXPECT_NE(sAll.find("did not answer in time while reading the catalog"), std::string::npos) << sAll;
 }
 
 // Cancel ends the console program at once: long before the query's own time-out.

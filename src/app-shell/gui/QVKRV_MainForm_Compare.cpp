@@ -229,8 +229,8 @@ void TfrmMain::ComparisonFinished() {
     }
     UpdateProjectOptionsDisplay();
     HideProgressBar();
-    if (oRun->m_bCancelled) SetStatusText(u"Comparison cancelled");
     SetBusy(false);
+    if (oRun->m_bCancelled) SetStatusText(u"Comparison cancelled");
     Trace(u"ComparisonFinished");
 }
 
