@@ -22,6 +22,8 @@ protected:
     void SetUp() override {
         ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1);
         m_oResponder.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+        // A batch nobody expected fails its test instead of reading as an empty answer.
+        m_oResponder.m_bUnknownQueryIsError = true;
         m_oResponder.Start();
         std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n[Sales Server]\n\thost = 127.0.0.1\n\tport = "
                                                    << m_oResponder.Port() << "\n[Reports]\n\thost = reports.example.com\n";

@@ -3,6 +3,9 @@
 // program, and the error mapping of the 2005-or-newer driver over canned answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "QVDMO_Classes.h"
 #include "QVDravikProgram.h"
 #include "QVTestSupport.h"
@@ -224,6 +227,25 @@ TEST(DravikStart, MissingProgram) {
     for (const WideString& ws : aLog) EXPECT_EQ(ws.find(u"Secret-99"), WideString::npos);
     SetDravikProgramPath(WideString());
     SetSQLAccessDebugLog(nullptr);
+}
+
+// The password reaches the console program in a file only its owner can read: a stand-in
+// console program answers with the file's mode and text as it found them.
+TEST(DravikStart, PasswordHandOverFileIsPrivate) {
+    test::TempDir oDir;
+    const std::string sProgram = oDir.file("fake-dravik");
+    std::ofstream(sProgram) << "#!/bin/sh\n"
+                               "guid=${1#F:}\n"
+                               "folder=\"${TMPDIR:-/tmp}/quorvane-$(id -u)\"\n"
+                               "mode=$(stat -c %a \"$folder/$guid.qvdx_in\")\n"
+                               "secret=$(cat \"$folder/$guid.qvdx_in\")\n"
+                               "printf '\\r\\n\\r\\n\\r\\n\\r\\n%s %s\\r\\n~----COMPLETED----~\\r\\n' \"$mode\" \"$secret\" "
+                               "> \"$folder/$guid.qvdx_out\"\n";
+    std::filesystem::permissions(sProgram, std::filesystem::perms::owner_all);
+    SetDravikProgramPath(Utf8ToWide(sProgram));
+    TDravikErrorTexts oErrors;
+    EXPECT_EQ(TQVDMODravik::ExecuteSingleResultConsoleOp(u"Echo", {u"x", u"pass word"}, oErrors, 1), u"600 pass word");
+    SetDravikProgramPath(WideString());
 }
 
 }  // namespace
