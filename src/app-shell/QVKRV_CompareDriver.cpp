@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "QVDMO_Dravik.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ODBCExecutor.h"
@@ -175,10 +177,14 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
                                      CurrentProject().Options().EffectiveScriptGenObjects(), p_kVersion,
                                      ConfirmUnsupportedServerVersion);
             return;
-        } catch (const EQVSQLSMOUserPermissionError&) {
+        } catch (const ESQLUtilCancelled&) {
+            throw;  // the user ended the run: nothing to ask or show
+        } catch (const EQVSQLSMOUserPermissionError& e) {
+            // The server's own words say which permission is missing.
             if (VistaMessageDlg(nullptr,
                                 u"Supplied login is unable to script database objects.  Please supply an alternate user "
-                                u"name and password.  You will be prompted unless you click \"Cancel\".",
+                                u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
+                                    e.Message(),
                                 mtConfirmation, {mbOK, mbCancel}, 2056) != mrOk)
                 return;
             // The new login is tried at once; the login dialog keeps it in the cache.
@@ -202,6 +208,12 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
     if (p_bBatch) {
         // Nothing is opened yet under an output's name: the error file is a temporary file
         // until it is closed, and the report's name is only tried.
+        // Batch mode has no window: the console program's steps go to standard error.
+        SetConsoleWatch({[](const WideString& p_wsStep) {
+                             std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
+                             std::fflush(stderr);
+                         },
+                         nullptr});
         m_oErrorFile.Create(Now());
         if (!p_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_wsOutputFile);
     }
@@ -231,6 +243,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     WideString wsSourceFile;
     try {
         wsSourceFile = GenerateScriptForRef(p_bBatch, p_wsSourceRef, *m_oSourceDB, kVersion);
+    } catch (const ESQLUtilCancelled&) {
+        throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
@@ -243,6 +257,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     WideString wsTargetFile;
     try {
         wsTargetFile = GenerateScriptForRef(p_bBatch, p_wsTargetRef, *m_oTargetDB, kVersion);
+    } catch (const ESQLUtilCancelled&) {
+        throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }

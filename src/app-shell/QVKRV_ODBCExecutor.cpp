@@ -77,17 +77,18 @@ bool TQVODBCScriptExecutor::ObtainLogin() {
 }
 
 void TQVODBCScriptExecutor::Connect() {
-    const TQVODBCSettings oSettings = LoadODBCSettings();
+    const TQVODBCSettings oSettings = LoadODBCSettings(m_oTarget.m_wsServer);
     m_iBatchNumber = 0;
     m_pConnection = std::make_unique<TQVODBCConnection>();
     try {
-        m_pConnection->Open(BuildConnectionString(m_oTarget.m_wsServer, m_oTarget.m_wsDatabase, m_wsLogin,
-                                                  m_wsPassword, oSettings),
+        m_pConnection->Open(BuildConnectionRequest(m_oTarget.m_wsServer, m_oTarget.m_wsDatabase, m_wsLogin,
+                                                   m_wsPassword, oSettings),
                             oSettings.m_iLoginTimeoutSeconds);
     } catch (const EQVODBCError& e) {
         m_pConnection.reset();
         throw ESQLUtilError(u"Unable to connect to database \"" + m_oTarget.m_wsDatabase + u"\" on server \"" +
-                            m_oTarget.m_wsServer + u"\": " + e.Message());
+                            m_oTarget.m_wsServer + u"\": " +
+                            ExplainODBCError(e, m_oTarget.m_wsServer, u"connecting", oSettings));
     }
 }
 
@@ -99,7 +100,11 @@ void TQVODBCScriptExecutor::ExecuteBatch(const WideString& p_wsBatch) {
         m_pConnection->Execute(p_wsBatch, m_iTimeoutSeconds, &aMessages);
     } catch (const EQVODBCError& e) {
         m_aMessages.insert(m_aMessages.end(), aMessages.begin(), aMessages.end());
-        throw ESQLUtilError(u"Batch " + IntToWide(m_iBatchNumber) + u" failed: " + e.Message() +
+        const WideString wsStep = u"running batch " + IntToWide(m_iBatchNumber);
+        const WideString wsWhy = e.IsTimeout() || e.IsConnectionFailure()
+                                     ? ExplainODBCError(e, m_oTarget.m_wsServer, wsStep, TQVODBCSettings())
+                                     : e.Message();
+        throw ESQLUtilError(u"Batch " + IntToWide(m_iBatchNumber) + u" failed: " + wsWhy +
                             u" (the batch begins: \"" + FirstLineOf(p_wsBatch) + u"\")");
     }
     for (const WideString& ws : aMessages) SQLAccessLogDebug(u"Batch " + IntToWide(m_iBatchNumber) + u": " + ws);

@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <poll.h>
+#include <signal.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "QVODBC.h"
 #include "QVProcess.h"
 #include "QVTempFolder.h"
 
@@ -26,6 +31,16 @@ std::function<void(const WideString&)>& DebugLog() {
 WideString& DravikPathSetting() {
     static WideString s_wsPath;
     return s_wsPath;
+}
+
+TQVConsoleWatch& ConsoleWatch() {
+    static TQVConsoleWatch s_oWatch;
+    return s_oWatch;
+}
+
+int& SilenceLimit() {
+    static int s_iSeconds = 0;
+    return s_iSeconds;
 }
 
 std::function<std::unique_ptr<TDravikExecutor>()>& ExecutorFactory() {
@@ -75,6 +90,77 @@ void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
     if (!bOk) {
         RemoveFile(p_sPath);
         throw ESQLUtilError(u"Unable to hand a password to the console program");
+    }
+}
+
+}  // namespace
+
+void SetConsoleWatch(TQVConsoleWatch p_oWatch) { ConsoleWatch() = std::move(p_oWatch); }
+void SetConsoleSilenceLimit(int p_iSeconds) { SilenceLimit() = p_iSeconds < 0 ? 0 : p_iSeconds; }
+
+namespace {
+
+// Ends the console program and its process group, at once and for good.
+void EndProcessGroup(pid_t p_iPid) {
+    ::kill(-p_iPid, SIGTERM);
+    if (!WaitForProcess(p_iPid, 2000)) {
+        ::kill(-p_iPid, SIGKILL);
+        WaitForProcess(p_iPid, 0);
+    }
+}
+
+// Waits for the console program, passing its status lines on and asking whether to cancel.
+// Returns the last step it named.
+WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName) {
+    using Clock = std::chrono::steady_clock;
+    const TQVConsoleWatch oWatch = ConsoleWatch();
+    // Unless set: each query of the console program ends at its time-out, so a run silent for
+    // ten times both time-outs has hung where no time-out reaches (a last resort).
+    int iSilence = SilenceLimit();
+    if (iSilence == 0) {
+        const TQVODBCSettings oSettings = LoadODBCSettings();
+        if (oSettings.m_iQueryTimeoutSeconds > 0)
+            iSilence = 10 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds);
+    }
+    auto tLastLine = Clock::now();
+    std::string sPending;
+    WideString wsStep;
+    bool bOpen = true;
+    for (;;) {
+        if (bOpen) {
+            pollfd oPoll{p_iOutput, POLLIN, 0};
+            if (::poll(&oPoll, 1, 100) > 0) {
+                char aBuffer[4096];
+                const ssize_t n = ::read(p_iOutput, aBuffer, sizeof aBuffer);
+                if (n <= 0) {
+                    bOpen = false;
+                } else {
+                    sPending.append(aBuffer, static_cast<std::size_t>(n));
+                    for (std::size_t iEnd; (iEnd = sPending.find('\n')) != std::string::npos;) {
+                        std::string sLine = sPending.substr(0, iEnd);
+                        sPending.erase(0, iEnd + 1);
+                        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+                        if (sLine.rfind("dravik: ", 0) != 0) continue;
+                        wsStep = Utf8ToWide(sLine.substr(8));
+                        tLastLine = Clock::now();
+                        SQLAccessLogDebug(u"Console program: " + wsStep);
+                        if (oWatch.m_pProgress) oWatch.m_pProgress(wsStep);
+                    }
+                }
+            }
+        } else {
+            if (WaitForProcess(p_iPid, 100)) return wsStep;
+        }
+        if (oWatch.m_pCancelled && oWatch.m_pCancelled()) {
+            EndProcessGroup(p_iPid);
+            throw ESQLUtilCancelled(u"Cancelled by the user" + (wsStep.empty() ? WideString() : u" while: " + wsStep));
+        }
+        if (iSilence > 0 && Clock::now() - tLastLine > std::chrono::seconds(iSilence)) {
+            EndProcessGroup(p_iPid);
+            throw ESQLUtilError(u"The operation \"" + p_wsOpName + u"\" did not finish in time" +
+                                (wsStep.empty() ? WideString() : u" (stopped at: " + wsStep + u")") +
+                                u"; the server may have stopped answering.");
+        }
     }
 }
 
@@ -134,7 +220,7 @@ void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpN
         std::string sLine = p_sFileBytes.substr(iStart, iEnd - iStart);
         if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
         iStart = iEnd + 1;
-        const WideString wsLine = AnsiToWide(sLine);
+        const WideString wsLine = Utf8ToWide(sLine);
         if (wsLine == c_wsResultEndMarker) {
             bCompleted = true;
             break;
@@ -193,9 +279,20 @@ void TSmoFileExecutor::Execute(const WideString& p_wsOpName, const std::vector<W
     else
         oCleanup.m_sSecret = sFolder + "none";  // nothing of ours to remove
 
+    int aPipe[2];
+    if (::pipe2(aPipe, O_CLOEXEC) != 0) throw ESQLUtilError(u"Unable to run " + wsCommandLine);
     pid_t iPid = 0;
-    if (SpawnProcess(aArgv, iPid) != 0) throw ESQLUtilError(u"Unable to run " + wsCommandLine);
-    WaitForProcess(iPid, 0);
+    const int iSpawn = SpawnProcess(aArgv, iPid, aPipe[1]);
+    ::close(aPipe[1]);
+    if (iSpawn != 0) {
+        ::close(aPipe[0]);
+        throw ESQLUtilError(u"Unable to run " + wsCommandLine);
+    }
+    struct TCloseOutput {
+        int m_iFd;
+        ~TCloseOutput() { ::close(m_iFd); }
+    } oCloseOutput{aPipe[0]};
+    WatchProcess(iPid, aPipe[0], p_wsOpName);
     SQLAccessLogDebug(u"TSmoFileExecutor.Execute - executed cmd");
 
     std::ifstream oFile(sResultFile, std::ios::binary);

@@ -30,6 +30,26 @@ WideString DravikProgramPath();
 
 inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 
+// The console program's run was cancelled by the user; it was ended at once.
+class ESQLUtilCancelled : public ESQLUtilError {
+public:
+    using ESQLUtilError::ESQLUtilError;
+};
+
+// Who watches the console program's runs: the window (its status line and Cancel button) or
+// batch mode (standard error). The console program writes each step as a line "dravik: "
+// + text on its standard output; each goes to m_pProgress as it comes. m_pCancelled is asked
+// every tenth of a second while the program runs (the window lets its events run there);
+// true ends the program at once and raises ESQLUtilCancelled.
+struct TQVConsoleWatch {
+    std::function<void(const WideString&)> m_pProgress;
+    std::function<bool()> m_pCancelled;
+};
+void SetConsoleWatch(TQVConsoleWatch p_oWatch);
+// The console program is ended when it writes no line for this long (seconds; 0: never);
+// set from the login and query time-outs.
+void SetConsoleSilenceLimit(int p_iSeconds);
+
 // The four error lines of an answer.
 struct TDravikErrorTexts {
     WideString m_wsExceptionText;

@@ -28,10 +28,32 @@ struct TReleaseName {
 const TReleaseName c_aReleases[] = {
     {10, 50, u"SQL Server 2008 R2"}, {10, -1, u"SQL Server 2008"}, {11, -1, u"SQL Server 2012"},
     {12, -1, u"SQL Server 2014"},    {13, -1, u"SQL Server 2016"}, {14, -1, u"SQL Server 2017"},
-    {15, -1, u"SQL Server 2019"},    {16, -1, u"SQL Server 2022"},
+    {15, -1, u"SQL Server 2019"},    {16, -1, u"SQL Server 2022"}, {17, -1, u"SQL Server 2025"},
 };
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Status lines of long work: to standard output, one line each, flushed at once, for the
+// program that waits (its window's status line, batch mode's standard error).
+// The step named in a message when the server stops answering or the connection drops.
+WideString& CurrentStep() {
+    static WideString s_wsStep;
+    return s_wsStep;
+}
+
+void ReportStatus(const WideString& p_wsText) {
+    CurrentStep() = p_wsText;
+    std::fprintf(stdout, "dravik: %s\n", WideToUtf8(p_wsText).c_str());
+    std::fflush(stdout);
+}
+
+// "Reading the catalog" as a message's step: "reading the catalog".
+WideString StepText() {
+    WideString ws = CurrentStep();
+    if (!ws.empty() && ws[0] >= u'A' && ws[0] <= u'Z' && (ws.size() < 2 || !(ws[1] >= u'A' && ws[1] <= u'Z')))
+        ws[0] = static_cast<char16_t>(ws[0] + 32);
+    return ws;
+}
 
 // Thrown by an operation whose connection failed: the two connection lines of the answer.
 struct TConnectionFailure {
@@ -42,18 +64,20 @@ struct TConnectionFailure {
 // Connects as the operations do: the server's default database unless one is named.
 void Connect(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsPassword,
              const WideString& p_wsServer, const WideString& p_wsDatabase = WideString()) {
-    const TQVODBCSettings oSettings = LoadODBCSettings();
+    const TQVODBCSettings oSettings = LoadODBCSettings(p_wsServer);
+    ReportStatus(u"Connecting to " + p_wsServer);
     try {
-        p_oConnection.Open(BuildConnectionString(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, oSettings),
+        p_oConnection.Open(BuildConnectionRequest(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, oSettings),
                            oSettings.m_iLoginTimeoutSeconds);
     } catch (const EQVODBCError& e) {
         TConnectionFailure oFailure;
         oFailure.m_wsText = u"Failed to connect to server " + p_wsServer + u".";
-        oFailure.m_wsInner = e.IsLoginFailure()
-                                 ? e.Message()
-                                 : u"An error has occurred while establishing a connection to the server: " + e.Message();
+        oFailure.m_wsInner = e.IsLoginFailure() ? e.Message()
+                                                : u"An error has occurred while establishing a connection to the server: " +
+                                                      ExplainODBCError(e, p_wsServer, u"connecting", oSettings);
         throw oFailure;
     }
+    p_oConnection.SetQueryTimeout(oSettings.m_iQueryTimeoutSeconds);
 }
 
 const WideString& Param(const std::vector<WideString>& p_aParams, std::size_t p_i) {
@@ -67,7 +91,7 @@ WideString ClientLibraryVersion() { return LoadODBCSettings().m_wsDriver + u" th
 bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
     std::string sBytes;
     auto Line = [&sBytes](const WideString& p_ws) {
-        sBytes += WideToAnsi(TDravikExecutor::EncodeResultLine(p_ws));
+        sBytes += WideToUtf8(TDravikExecutor::EncodeResultLine(p_ws));
         sBytes += "\r\n";
     };
     Line(p_oAnswer.m_wsExceptionText);
@@ -75,7 +99,7 @@ bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
     Line(p_oAnswer.m_wsConnectionInnerExceptionText);
     Line(p_oAnswer.m_wsDebugInfo);
     for (const WideString& ws : p_oAnswer.m_aResult) Line(ws);
-    sBytes += WideToAnsi(c_wsResultEndMarker);
+    sBytes += WideToUtf8(c_wsResultEndMarker);
     sBytes += "\r\n";
     const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0) return false;
@@ -113,13 +137,34 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     return true;
 }
 
-// Status lines of long work go to standard error.
-void ReportStatus(const WideString& p_wsText) { std::fprintf(stderr, "dravik: %s\n", WideToUtf8(p_wsText).c_str()); }
 
 // A login that may not use the database: the text SQL Server gives for it.
 WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
     return u"The server principal \"" + p_wsLogin + u"\" is not able to access the database \"" + p_wsDatabase +
            u"\" under the current security context.";
+}
+
+// Without VIEW DEFINITION on the database a login sees only part of the catalog and no module
+// texts: its script would come out partial without a word, and the objects it cannot see
+// would look like extras of the other side. The catalog views need SQL Server 2005 or later.
+void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
+                          const WideString& p_wsServer) {
+    ReportStatus(u"Checking the login's rights");
+    const std::vector<TQVResultSet> aSets = p_oConnection.Execute(c_wsScriptingRightsQuery);
+    const bool bAnswered = !aSets.empty() && !aSets[0].m_aRows.empty() && aSets[0].m_aRows[0].size() >= 2 &&
+                           aSets[0].m_aRows[0][1].has_value();
+    long long iMajor = 0;
+    if (!bAnswered || !TryWideToInt(*aSets[0].m_aRows[0][1], iMajor))
+        throw Exception(u"The rights of login \"" + p_wsLogin + u"\" on database \"" + p_wsDatabase + u"\" of server \"" +
+                        p_wsServer + u"\" could not be checked: the server gave no answer to the check");
+    if (iMajor < 9)
+        throw Exception(u"Server \"" + p_wsServer + u"\" runs SQL Server version " + IntToWide(iMajor) +
+                        u"; reading a database's catalog needs SQL Server 2005 or later");
+    const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
+    if (!oCanView || TrimWide(*oCanView) != u"1")
+        throw Exception(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
+                        p_wsDatabase + u"\": without it the server shows only part of the catalog and no module texts. "
+                        u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
 }
 
 // Parameters: login, password, server, database, script file, batch separator, option letters.
@@ -138,6 +183,7 @@ WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
         if (e.m_wsInner.find(u"Cannot open database") != WideString::npos) throw Exception(NoAccessText(wsLogin, wsDatabase));
         throw;
     }
+    CheckScriptingRights(oConnection, wsLogin, wsDatabase, Param(p_aParams, 2));
     TQVCatalog oCatalog;
     try {
         oCatalog = ReadCatalog(oConnection, ReportStatus);
@@ -158,12 +204,15 @@ WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
 WideString DravikCompatVersionsText() {
     WideString ws = u"sv2005";
     const char16_t* aOrder[] = {u"SQL Server 2008", u"SQL Server 2008 R2", u"SQL Server 2012", u"SQL Server 2014",
-                                u"SQL Server 2016", u"SQL Server 2017",    u"SQL Server 2019", u"SQL Server 2022"};
+                                u"SQL Server 2016", u"SQL Server 2017",    u"SQL Server 2019", u"SQL Server 2022",
+                                u"SQL Server 2025", u"Azure SQL Database"};
     for (const char16_t* p : aOrder) ws += WideString(u";") + p;
     return ws;
 }
 
 WideString DravikVersionFromVersionText(const WideString& p_wsVersionText) {
+    // Azure SQL Database reports "Microsoft SQL Azure (RTM) - 12.0...": its 12 is no release.
+    if (p_wsVersionText.rfind(u"Microsoft SQL Azure", 0) == 0) return u"Azure SQL Database";
     const WideString wsSignature = u"Microsoft SQL Server ";
     if (p_wsVersionText.rfind(wsSignature, 0) == 0) {
         const WideString wsRest = TrimLeftWide(p_wsVersionText.substr(wsSignature.size()));
@@ -232,6 +281,13 @@ TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector
         oAnswer.m_aResult.clear();
         oAnswer.m_wsConnectionExceptionText = e.m_wsText;
         oAnswer.m_wsConnectionInnerExceptionText = e.m_wsInner;
+    } catch (const EQVODBCError& e) {
+        // A time-out or a dropped connection after the login: said with the step it stopped at.
+        oAnswer.m_aResult.clear();
+        const WideString wsServer = Param(p_aParams, 2);
+        oAnswer.m_wsExceptionText = e.IsTimeout() || e.IsConnectionFailure()
+                                        ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer))
+                                        : e.Message();
     } catch (const Exception& e) {
         oAnswer.m_aResult.clear();
         oAnswer.m_wsExceptionText = e.Message();

@@ -26,6 +26,12 @@ WideString DravikCompatVersionsText();
 // carries a product version such as "15.0.2000.5"); empty when none is recognised.
 WideString DravikVersionFromVersionText(const WideString& p_wsVersionText);
 
+// Asked before a database is scripted: whether the login may see every definition in the
+// database, and the server's major version.
+inline constexpr const char16_t* c_wsScriptingRightsQuery =
+    u"SELECT HAS_PERMS_BY_NAME(DB_NAME(), N'DATABASE', N'VIEW DEFINITION') AS can_view_definition, "
+    u"@@MICROSOFTVERSION / 16777216 AS major_version";
+
 // The program's main: argv as given; returns the exit status.
 int DravikMain(const std::vector<std::string>& p_aArgs);
 

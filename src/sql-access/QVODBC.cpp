@@ -4,11 +4,23 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <atomic>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 
 #include "QVKeyStore.h"
+#include "QVTempFolder.h"
 
 namespace qv {
 
@@ -88,21 +100,87 @@ bool IsDigits(WideStringView p_ws) {
 
 bool EQVODBCError::IsLoginFailure() const { return m_wsState == u"28000" || m_iNativeError == 18456; }
 
+namespace {
+
+constexpr const char16_t* c_wsSettingsKey = u"Software\\Quorvane\\Kestrova-2.3\\SQL Server";
+constexpr const char16_t* c_wsOptionsKey = u"Software\\Quorvane\\Kestrova-2.3";
+constexpr const char16_t* c_wsTrustKey = u"Software\\Quorvane\\Kestrova-2.3\\SQL Server\\TrustServerCertificate";
+constexpr const char16_t* c_wsEncryptionKey = u"Software\\Quorvane\\Kestrova-2.3\\SQL Server\\Encryption";
+
+// A server's value name: the name as typed without blanks around it, in lower case, with "/"
+// for "\" (a key path's separator).
+WideString ServerValueName(const WideString& p_wsServer) {
+    WideString ws = TrimWide(p_wsServer);
+    for (char16_t& c : ws) {
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c == u'\\') c = u'/';
+    }
+    return ws;
+}
+
+}  // namespace
+
 TQVODBCSettings LoadODBCSettings() {
     TQVODBCSettings oSettings;
     try {
         TKeyStore oStore;
         oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
-        if (!oStore.OpenKeyReadOnly(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server")) return oSettings;
+        if (oStore.OpenKeyReadOnly(c_wsOptionsKey) && oStore.ValueExists(u"ADOCommandTimeout")) {
+            const int iTimeout = oStore.ReadInteger(u"ADOCommandTimeout");
+            if (iTimeout >= 0) oSettings.m_iQueryTimeoutSeconds = iTimeout;
+        }
+        oStore.CloseKey();
+        if (!oStore.OpenKeyReadOnly(c_wsSettingsKey)) return oSettings;
         if (oStore.ValueExists(u"ODBCDriver")) {
             const WideString wsDriver = TrimWide(oStore.ReadString(u"ODBCDriver"));
             if (!wsDriver.empty()) oSettings.m_wsDriver = wsDriver;
         }
         if (oStore.ValueExists(u"EncryptConnection")) oSettings.m_bEncrypt = oStore.ReadInteger(u"EncryptConnection") != 0;
+        if (oStore.ValueExists(u"CAFile")) oSettings.m_wsCAFile = TrimWide(oStore.ReadString(u"CAFile"));
     } catch (const std::exception&) {
         // An unreadable store leaves the defaults.
     }
     return oSettings;
+}
+
+TQVODBCSettings LoadODBCSettings(const WideString& p_wsServer) {
+    TQVODBCSettings oSettings = LoadODBCSettings();
+    const TQVServerSecurity oSecurity = LoadServerSecurity(p_wsServer);
+    if (oSecurity.m_bTrustServerCertificate) oSettings.m_bTrustServerCertificate = true;
+    if (oSecurity.m_bEncryptionOptional) oSettings.m_bEncrypt = false;
+    return oSettings;
+}
+
+TQVServerSecurity LoadServerSecurity(const WideString& p_wsServer) {
+    TQVServerSecurity oSecurity;
+    const WideString wsName = ServerValueName(p_wsServer);
+    try {
+        TKeyStore oStore;
+        oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+        if (oStore.OpenKeyReadOnly(c_wsTrustKey) && oStore.ValueExists(wsName))
+            oSecurity.m_bTrustServerCertificate = oStore.ReadInteger(wsName) != 0;
+        oStore.CloseKey();
+        if (oStore.OpenKeyReadOnly(c_wsEncryptionKey) && oStore.ValueExists(wsName))
+            oSecurity.m_bEncryptionOptional = SameText(TrimWide(oStore.ReadString(wsName)), u"optional");
+    } catch (const std::exception&) {
+        // An unreadable store leaves the defaults: encryption required, certificate checked.
+    }
+    return oSecurity;
+}
+
+void SaveServerSecurity(const WideString& p_wsServer, const TQVServerSecurity& p_oSecurity) {
+    const WideString wsName = ServerValueName(p_wsServer);
+    TKeyStore oStore;
+    oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+    if (oStore.OpenKey(c_wsTrustKey, true)) {
+        if (p_oSecurity.m_bTrustServerCertificate) oStore.WriteInteger(wsName, 1);
+        else oStore.DeleteValue(wsName);
+    }
+    oStore.CloseKey();
+    if (oStore.OpenKey(c_wsEncryptionKey, true)) {
+        if (p_oSecurity.m_bEncryptionOptional) oStore.WriteString(wsName, u"optional");
+        else oStore.DeleteValue(wsName);
+    }
 }
 
 WideString QuoteConnectionValue(WideStringView p_wsValue, const WideString& p_wsDriver) {
@@ -136,16 +214,16 @@ TQVServerAddress ParseServerName(const WideString& p_wsServer) {
     return oAddress;
 }
 
+std::string UserFreeTDSConfigurationPath() {
+    if (const char* p = std::getenv("FREETDSCONF"); p && *p) return p;
+    if (const char* h = std::getenv("HOME"); h && *h && std::filesystem::exists(std::string(h) + "/.freetds.conf"))
+        return std::string(h) + "/.freetds.conf";
+    return "/etc/freetds/freetds.conf";
+}
+
 std::vector<TQVConfiguredServer> ReadConfiguredServers() {
     std::vector<TQVConfiguredServer> aServers;
-    std::string sPath;
-    if (const char* p = std::getenv("FREETDSCONF"); p && *p) {
-        sPath = p;
-    } else if (const char* h = std::getenv("HOME"); h && *h && std::filesystem::exists(std::string(h) + "/.freetds.conf")) {
-        sPath = std::string(h) + "/.freetds.conf";
-    } else {
-        sPath = "/etc/freetds/freetds.conf";
-    }
+    const std::string sPath = UserFreeTDSConfigurationPath();
     std::ifstream oFile(sPath);
     std::string sLine;
     while (std::getline(oFile, sLine)) {
@@ -178,36 +256,110 @@ const TQVConfiguredServer* FindConfiguredServer(const std::vector<TQVConfiguredS
 bool IsLoopbackServer(const WideString& p_wsServer) {
     const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
     const TQVConfiguredServer* pConfigured = FindConfiguredServer(aServers, p_wsServer);
-    const WideString wsHost = ParseServerName(pConfigured ? pConfigured->m_wsHost : p_wsServer).m_wsHost;
-    return wsHost.rfind(u"127.", 0) == 0 || wsHost == u"::1" || wsHost == u"[::1]" || SameText(wsHost, u"localhost");
+    WideString wsHost = ParseServerName(pConfigured ? pConfigured->m_wsHost : p_wsServer).m_wsHost;
+    if (wsHost.size() > 2 && wsHost.front() == u'[' && wsHost.back() == u']') wsHost = wsHost.substr(1, wsHost.size() - 2);
+    if (wsHost.empty()) return false;
+    addrinfo oHints{};
+    oHints.ai_family = AF_UNSPEC;
+    oHints.ai_socktype = SOCK_STREAM;
+    addrinfo* pList = nullptr;
+    if (::getaddrinfo(WideToUtf8(wsHost).c_str(), nullptr, &oHints, &pList) != 0 || !pList) return false;
+    bool bLoopback = true;
+    for (const addrinfo* p = pList; p; p = p->ai_next) {
+        if (p->ai_family == AF_INET) {
+            const auto* pIn = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
+            bLoopback = bLoopback && (ntohl(pIn->sin_addr.s_addr) >> 24) == 127;
+        } else if (p->ai_family == AF_INET6) {
+            const auto* pIn6 = reinterpret_cast<const sockaddr_in6*>(p->ai_addr);
+            const bool bMapped = IN6_IS_ADDR_V4MAPPED(&pIn6->sin6_addr) && pIn6->sin6_addr.s6_addr[12] == 127;
+            bLoopback = bLoopback && (IN6_IS_ADDR_LOOPBACK(&pIn6->sin6_addr) || bMapped);
+        } else {
+            bLoopback = false;
+        }
+    }
+    ::freeaddrinfo(pList);
+    return bLoopback;
 }
 
-WideString BuildConnectionString(const WideString& p_wsServer, const WideString& p_wsDatabase,
-                                 const WideString& p_wsLogin, const WideString& p_wsPassword,
-                                 const TQVODBCSettings& p_oSettings) {
+namespace {
+
+// The lines of one section of the FreeTDS configuration file the user's programs read, as
+// they stand, without comments and blank lines; "global" gives the global section.
+std::vector<std::string> ConfigurationSectionLines(const WideString& p_wsSection) {
+    std::vector<std::string> aLines;
+    std::ifstream oFile(UserFreeTDSConfigurationPath());
+    std::string sLine;
+    bool bIn = false;
+    while (std::getline(oFile, sLine)) {
+        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+        const WideString wsLine = TrimWide(Utf8ToWide(sLine));
+        if (wsLine.empty() || wsLine[0] == u'#' || wsLine[0] == u';') continue;
+        if (wsLine[0] == u'[' && wsLine.back() == u']') {
+            bIn = SameText(TrimWide(wsLine.substr(1, wsLine.size() - 2)), TrimWide(p_wsSection));
+            continue;
+        }
+        if (bIn) aLines.push_back(WideToUtf8(wsLine));
+    }
+    return aLines;
+}
+
+// A value written into the configuration file: one line, no comment marks, nothing that
+// could start another setting or section.
+std::string ConfigurationValue(const WideString& p_wsValue, const WideString& p_wsWhat) {
+    for (char16_t c : p_wsValue)
+        if (c < 0x20 || c == 0x7F || c == u';' || c == u'#')
+            throw EQVODBCError(u"The " + p_wsWhat + u" \"" + p_wsValue + u"\" holds a character the FreeTDS driver cannot take",
+                               u"HY000", 0);
+    return WideToUtf8(p_wsValue);
+}
+
+// The section of the connection in the private configuration file.
+constexpr const char* c_sConnectionSection = "kestrova connection";
+
+}  // namespace
+
+TQVConnectionRequest BuildConnectionRequest(const WideString& p_wsServer, const WideString& p_wsDatabase,
+                                            const WideString& p_wsLogin, const WideString& p_wsPassword,
+                                            const TQVODBCSettings& p_oSettings) {
+    TQVConnectionRequest oRequest;
     const WideString& wsDriver = p_oSettings.m_wsDriver;
+    const bool bFreeTDS = SameText(wsDriver, u"FreeTDS");
     const TQVServerAddress oAddress = ParseServerName(p_wsServer);
+    if (!oAddress.m_wsPort.empty() && !IsDigits(oAddress.m_wsPort))
+        throw EQVODBCError(u"The port of server \"" + p_wsServer + u"\" is not a number", u"HY000", 0);
     WideString ws = u"DRIVER=" + QuoteConnectionValue(wsDriver, u"");
-    const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
-    WideString wsServer = oAddress.m_wsHost;
-    if (!oAddress.m_wsInstance.empty()) wsServer += u"\\" + oAddress.m_wsInstance;
-    if (SameText(wsDriver, u"FreeTDS") && FindConfiguredServer(aServers, p_wsServer)) {
-        ws += u";Servername=" + QuoteConnectionValue(TrimWide(p_wsServer), wsDriver);
+    if (bFreeTDS) {
+        // FreeTDS takes the trusted authorities and the host-name check only from its
+        // configuration file: the connection gets a section of its own there.
+        const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
+        const bool bConfigured = FindConfiguredServer(aServers, p_wsServer) != nullptr;
+        std::string sConf = "[global]\n";
+        for (const std::string& sLine : ConfigurationSectionLines(u"global")) sConf += "\t" + sLine + "\n";
+        sConf += std::string("[") + c_sConnectionSection + "]\n";
+        if (bConfigured) {
+            for (const std::string& sLine : ConfigurationSectionLines(p_wsServer)) sConf += "\t" + sLine + "\n";
+        } else {
+            sConf += "\thost = " + ConfigurationValue(oAddress.m_wsHost, u"server name") + "\n";
+            if (!oAddress.m_wsInstance.empty())
+                sConf += "\tinstance = " + ConfigurationValue(oAddress.m_wsInstance, u"instance name") + "\n";
+        }
+        if (!oAddress.m_wsPort.empty()) sConf += "\tport = " + WideToUtf8(oAddress.m_wsPort) + "\n";
+        sConf += "\ttds version = 7.4\n\tclient charset = UTF-8\n";
+        sConf += std::string("\tencryption = ") + (p_oSettings.m_bEncrypt ? "require" : "request") + "\n";
+        if (!p_oSettings.m_bTrustServerCertificate) {
+            const std::string sCA =
+                p_oSettings.m_wsCAFile.empty() ? std::string("system") : ConfigurationValue(p_oSettings.m_wsCAFile, u"certificate file");
+            sConf += "\tca file = " + sCA + "\n\tcheck certificate hostname = yes\n";
+        }
+        oRequest.m_sFreeTDSConfiguration = sConf;
+        ws += u";Servername={" + Utf8ToWide(c_sConnectionSection) + u"}";
     } else {
+        WideString wsServer = oAddress.m_wsHost;
+        if (!oAddress.m_wsInstance.empty()) wsServer += u"\\" + oAddress.m_wsInstance;
+        if (!oAddress.m_wsPort.empty()) wsServer += u"," + oAddress.m_wsPort;
         ws += u";Server=" + QuoteConnectionValue(wsServer, wsDriver);
-    }
-    if (!oAddress.m_wsPort.empty()) {
-        if (!IsDigits(oAddress.m_wsPort))
-            throw EQVODBCError(u"The port of server \"" + p_wsServer + u"\" is not a number", u"HY000", 0);
-        ws += u";Port=" + QuoteConnectionValue(oAddress.m_wsPort, wsDriver);
-    }
-    if (SameText(wsDriver, u"FreeTDS")) {
-        ws += u";TDS_Version={7.4};ClientCharset={UTF-8}";
-        const WideString wsEncryption =
-            !p_oSettings.m_bEncrypt ? u"off" : IsLoopbackServer(p_wsServer) ? u"request" : u"require";
-        ws += u";Encryption={" + wsEncryption + u"}";
-    } else {
-        ws += p_oSettings.m_bEncrypt && !IsLoopbackServer(p_wsServer) ? u";Encrypt={yes}" : u";Encrypt={no}";
+        ws += p_oSettings.m_bEncrypt ? u";Encrypt={yes}" : u";Encrypt={optional}";
+        ws += p_oSettings.m_bTrustServerCertificate ? u";TrustServerCertificate={yes}" : u";TrustServerCertificate={no}";
     }
     if (p_wsLogin.empty()) {
         ws += u";Trusted_Connection={yes}";
@@ -217,7 +369,14 @@ WideString BuildConnectionString(const WideString& p_wsServer, const WideString&
     }
     if (!p_wsDatabase.empty()) ws += u";Database=" + QuoteConnectionValue(p_wsDatabase, wsDriver);
     ws += u";";
-    return ws;
+    oRequest.m_wsConnectionString = ws;
+    return oRequest;
+}
+
+WideString BuildConnectionString(const WideString& p_wsServer, const WideString& p_wsDatabase,
+                                 const WideString& p_wsLogin, const WideString& p_wsPassword,
+                                 const TQVODBCSettings& p_oSettings) {
+    return BuildConnectionRequest(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, p_oSettings).m_wsConnectionString;
 }
 
 // ---- connection ------------------------------------------------------------------------
@@ -226,7 +385,10 @@ struct TQVODBCConnection::TImpl {
     SQLHENV m_hEnv = SQL_NULL_HENV;
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
     bool m_bOpen = false;
+    int m_iQueryTimeout = 0;
 };
+
+void TQVODBCConnection::SetQueryTimeout(int p_iSeconds) { m_pImpl->m_iQueryTimeout = p_iSeconds < 0 ? 0 : p_iSeconds; }
 
 TQVODBCConnection::TQVODBCConnection() : m_pImpl(std::make_unique<TImpl>()) {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_pImpl->m_hEnv)))
@@ -258,6 +420,53 @@ void TQVODBCConnection::Open(const WideString& p_wsConnectionString, int p_iLogi
     m_pImpl->m_bOpen = true;
 }
 
+namespace {
+
+// FREETDSCONF names the connection's own configuration file while the driver connects; the
+// user's value comes back afterwards. One connection at a time sets it.
+std::mutex& ConfigurationMutex() {
+    static std::mutex s_oMutex;
+    return s_oMutex;
+}
+
+struct TPrivateConfiguration {
+    std::string m_sPath;
+    std::optional<std::string> m_sOldValue;
+    explicit TPrivateConfiguration(const std::string& p_sText) {
+        static std::atomic<unsigned> s_iCounter{0};
+        m_sPath = PrivateTempFolder() + "freetds-" + std::to_string(::getpid()) + "-" + std::to_string(++s_iCounter) + ".conf";
+        ::unlink(m_sPath.c_str());
+        const int iFd = ::open(m_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (iFd < 0)
+            throw EQVODBCError(u"Unable to write the driver's configuration file: " + Utf8ToWide(std::strerror(errno)), u"HY000", 0);
+        const bool bOk = ::write(iFd, p_sText.data(), p_sText.size()) == static_cast<ssize_t>(p_sText.size());
+        ::close(iFd);
+        if (!bOk) {
+            ::unlink(m_sPath.c_str());
+            throw EQVODBCError(u"Unable to write the driver's configuration file", u"HY000", 0);
+        }
+        if (const char* p = std::getenv("FREETDSCONF")) m_sOldValue = p;
+        ::setenv("FREETDSCONF", m_sPath.c_str(), 1);
+    }
+    ~TPrivateConfiguration() {
+        if (m_sOldValue) ::setenv("FREETDSCONF", m_sOldValue->c_str(), 1);
+        else ::unsetenv("FREETDSCONF");
+        ::unlink(m_sPath.c_str());
+    }
+};
+
+}  // namespace
+
+void TQVODBCConnection::Open(const TQVConnectionRequest& p_oRequest, int p_iLoginTimeoutSeconds) {
+    if (p_oRequest.m_sFreeTDSConfiguration.empty()) {
+        Open(p_oRequest.m_wsConnectionString, p_iLoginTimeoutSeconds);
+        return;
+    }
+    std::lock_guard<std::mutex> oLock(ConfigurationMutex());
+    TPrivateConfiguration oConfiguration(p_oRequest.m_sFreeTDSConfiguration);
+    Open(p_oRequest.m_wsConnectionString, p_iLoginTimeoutSeconds);
+}
+
 void TQVODBCConnection::Close() {
     if (!m_pImpl->m_bOpen) return;
     SQLDisconnect(m_pImpl->m_hDbc);
@@ -268,12 +477,18 @@ bool TQVODBCConnection::IsOpen() const { return m_pImpl->m_bOpen; }
 
 namespace {
 
+constexpr int c_iMaxErrorsInRow = 10000;
+
+bool IsConnectionState(const WideString& p_wsState) { return p_wsState.rfind(u"08", 0) == 0; }
+
 // Reads the result sets of an executed statement to the end; the first error is kept and
 // raised once everything has been read, so that no result stays pending on the connection.
 std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::vector<WideString>* p_aMessages) {
     std::vector<TQVResultSet> aSets;
     std::optional<EQVODBCError> oError;
     SQLRETURN rc = p_iRc;
+    int iErrorsInRow = 0;
+    bool bBroken = false;  // a value could not be read: the rest of the answer is not trusted
     for (;;) {
         if (rc == SQL_ERROR) {
             if (!oError) {
@@ -284,7 +499,10 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
                 oError.emplace(wsText, wsState, iNative);
             }
             MessagesOf(SQL_HANDLE_STMT, p_hStmt, p_aMessages);
+            // A broken connection or a driver that keeps failing would never reach the end.
+            if (++iErrorsInRow >= c_iMaxErrorsInRow || IsConnectionState(oError->State()) || oError->IsTimeout()) break;
         } else if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_SUCCESS) {
+            iErrorsInRow = 0;
             if (rc == SQL_SUCCESS_WITH_INFO) MessagesOf(SQL_HANDLE_STMT, p_hStmt, p_aMessages);
             SQLSMALLINT iColumns = 0;
             SQLNumResultCols(p_hStmt, &iColumns);
@@ -297,7 +515,7 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
                     SQLDescribeColW(p_hStmt, c, aName, 256, &iNameLength, &iType, &iSize, &iDigits, &iNullable);
                     oSet.m_aColumns.emplace_back(reinterpret_cast<const char16_t*>(aName));
                 }
-                for (;;) {
+                while (!bBroken) {
                     const SQLRETURN rf = SQLFetch(p_hStmt);
                     if (rf == SQL_NO_DATA) break;
                     if (!SQL_SUCCEEDED(rf)) {
@@ -316,7 +534,18 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
                             const SQLRETURN rg =
                                 SQLGetData(p_hStmt, c, SQL_C_WCHAR, aBuffer, sizeof aBuffer, &iIndicator);
                             if (rg == SQL_NO_DATA) break;
-                            if (!SQL_SUCCEEDED(rg)) break;
+                            if (!SQL_SUCCEEDED(rg)) {
+                                // A value that cannot be read is an error, never a shorter value.
+                                WideString wsState;
+                                int iNative = 0;
+                                WideString wsText = DiagnosticsOf(SQL_HANDLE_STMT, p_hStmt, wsState, iNative);
+                                if (wsText.empty())
+                                    wsText = u"The value of column \"" + oSet.m_aColumns[static_cast<std::size_t>(c - 1)] +
+                                             u"\" could not be read";
+                                if (!oError) oError.emplace(wsText, wsState, iNative);
+                                bBroken = true;
+                                break;
+                            }
                             if (iIndicator == SQL_NULL_DATA) {
                                 bNull = true;
                                 break;
@@ -329,9 +558,10 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
                             wsValue.append(aBuffer, iChars);
                             if (rg == SQL_SUCCESS) break;
                         }
+                        if (bBroken) break;
                         aRow.push_back(bNull ? std::nullopt : std::optional<WideString>(wsValue));
                     }
-                    oSet.m_aRows.push_back(std::move(aRow));
+                    if (!bBroken) oSet.m_aRows.push_back(std::move(aRow));
                 }
                 aSets.push_back(std::move(oSet));
             }
@@ -340,9 +570,11 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
         } else {
             break;
         }
+        if (bBroken) break;
         rc = SQLMoreResults(p_hStmt);
         if (rc == SQL_NO_DATA) break;
     }
+    if (bBroken || (oError && rc == SQL_ERROR)) SQLCancel(p_hStmt);
     if (oError) throw *oError;
     return aSets;
 }
@@ -361,9 +593,9 @@ struct TStatement {
 std::vector<TQVResultSet> TQVODBCConnection::Execute(const WideString& p_wsBatch, int p_iTimeoutSeconds,
                                                      std::vector<WideString>* p_aMessages) {
     TStatement oStmt(m_pImpl->m_hDbc);
-    if (p_iTimeoutSeconds > 0)
-        SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(p_iTimeoutSeconds)), 0);
+    const int iTimeout = p_iTimeoutSeconds < 0 ? m_pImpl->m_iQueryTimeout : p_iTimeoutSeconds;
+    if (iTimeout > 0)
+        SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(iTimeout)), 0);
     const SQLRETURN rc = SQLExecDirectW(oStmt.m_h, const_cast<SQLWCHAR*>(W(p_wsBatch)), SQL_NTS);
     return DrainResults(oStmt.m_h, rc, p_aMessages);
 }
@@ -372,9 +604,9 @@ std::vector<TQVResultSet> TQVODBCConnection::ExecuteWithParams(const WideString&
                                                                const std::vector<WideString>& p_aParams,
                                                                int p_iTimeoutSeconds) {
     TStatement oStmt(m_pImpl->m_hDbc);
-    if (p_iTimeoutSeconds > 0)
-        SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT,
-                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(p_iTimeoutSeconds)), 0);
+    const int iTimeout = p_iTimeoutSeconds < 0 ? m_pImpl->m_iQueryTimeout : p_iTimeoutSeconds;
+    if (iTimeout > 0)
+        SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(iTimeout)), 0);
     std::vector<SQLLEN> aLengths(p_aParams.size());
     for (std::size_t i = 0; i < p_aParams.size(); ++i) {
         aLengths[i] = static_cast<SQLLEN>(p_aParams[i].size() * sizeof(char16_t));
@@ -419,6 +651,50 @@ WideString ODBCDriverManagerVersion() {
     }
     SQLFreeHandle(SQL_HANDLE_ENV, hEnv);
     return wsVersion;
+}
+
+}  // namespace qv
+
+namespace qv {
+
+WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_wsServer, const WideString& p_wsStep,
+                            const TQVODBCSettings& p_oSettings) {
+    const WideString& wsText = p_oError.Message();
+    const WideString wsStep = p_wsStep.empty() ? WideString() : u" while " + p_wsStep;
+    auto Has = [&wsText](const char16_t* p) { return wsText.find(p) != WideString::npos; };
+    if (p_oError.IsLoginFailure())
+        return u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
+               u"). Check the login name and password, and that the login may use the server.";
+    if (p_oError.IsTimeout())
+        return u"Server \"" + p_wsServer + u"\" did not answer in time" + wsStep +
+               u" (time-out). The server may be busy or blocked (an open transaction can hold a lock on the catalog); "
+               u"try again later or raise the command time-out in the options.";
+    if (Has(u"does not support encryption") || Has(u"Encryption not supported") || Has(u"encryption is not supported"))
+        return u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
+               u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
+               u"the clear.";
+    const bool bConnecting = p_wsStep.empty() || p_wsStep == u"connecting";
+    const TQVCertificateProbe oProbe = bConnecting && p_oError.IsConnectionFailure() && !p_oSettings.m_bTrustServerCertificate
+                                           ? ProbeServerCertificate(p_wsServer, p_oSettings)
+                                           : TQVCertificateProbe();
+    if (oProbe.m_bNoEncryption)
+        return u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
+               u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
+               u"the clear.";
+    if (oProbe.m_bHaveCertificate)
+        return u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" + oProbe.m_wsNames +
+               u"\"" + (oProbe.m_wsProblem.empty() ? WideString() : u" (" + oProbe.m_wsProblem + u")") +
+               u". Nothing was sent to the server. Connect with a name the certificate holds, install its authority, or "
+               u"set \"Trust server certificate\" for this server if you know it to be the right one.";
+    if (p_oError.IsConnectionFailure()) {
+        if (bConnecting)
+            return u"Server \"" + p_wsServer + u"\" cannot be reached (" + wsText +
+                   u"). Check the server name and port, that the server runs and accepts TCP/IP connections, and that no "
+                   u"firewall stands between.";
+        return u"The connection to server \"" + p_wsServer + u"\" was dropped" + wsStep + u" (" + wsText +
+               u"). Nothing after that step was done; try again.";
+    }
+    return wsText;
 }
 
 }  // namespace qv

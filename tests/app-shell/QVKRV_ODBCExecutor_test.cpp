@@ -7,6 +7,7 @@
 #include "QVDMO_Classes.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
+#include "QVODBC.h"
 #include "QVTdsResponder.h"
 
 namespace qv::test {
@@ -21,6 +22,8 @@ protected:
         ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);  // no configured servers
         m_oResponder.LoadFixtureFile(Data("apply.fixture"));
         m_oResponder.Start();
+        // The stand-in server offers no encryption: its entry says "Encryption: optional".
+        SaveServerSecurity(Utf8ToWide(m_oResponder.ServerName()), {false, true});
     }
     void TearDown() override {
         ::unsetenv("FREETDSCONF");

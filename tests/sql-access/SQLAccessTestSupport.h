@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QVDMO_Classes.h"
+#include "QVODBC.h"
 #include "QVSecretStore.h"
 #include "QVTdsResponder.h"
 #include "QVTestSupport.h"
@@ -21,10 +22,16 @@ protected:
     void SetUp() override {
         ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1);
         m_oResponder.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+        // A batch nobody expected fails its test instead of reading as an empty answer.
+        m_oResponder.m_bUnknownQueryIsError = true;
         m_oResponder.Start();
         std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n[Sales Server]\n\thost = 127.0.0.1\n\tport = "
                                                    << m_oResponder.Port() << "\n[Reports]\n\thost = reports.example.com\n";
         ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
+        // The stand-in server offers no encryption: the entries of its two names say
+        // "Encryption: optional" (the tests of encryption give it a certificate).
+        SaveServerSecurity(Server(), {false, true});
+        SaveServerSecurity(u"Sales Server", {false, true});
         SetDravikProgramPath(Utf8ToWide(DravikPath()));
         SetSQLAccessDebugLog([this](const WideString& p_ws) { m_aLog.push_back(WideToUtf8(p_ws)); });
         ResetSQLDMO();

@@ -27,7 +27,7 @@ TEST_F(DravikChain, EchoAndVersions) {
     const TMSSQLVersions kInstalled = SQLUtilSQLClientVersionsInstalled();
     EXPECT_EQ(kInstalled.ToString(),
               u"sv2005;SQL Server 2008;SQL Server 2008 R2;SQL Server 2012;SQL Server 2014;SQL Server 2016;"
-              u"SQL Server 2017;SQL Server 2019;SQL Server 2022");
+              u"SQL Server 2017;SQL Server 2019;SQL Server 2022;SQL Server 2025;Azure SQL Database");
     EXPECT_TRUE(SQLUtilSQLClientInstalled());
 
     // The server's version text names a release after 2005: the console program's name.

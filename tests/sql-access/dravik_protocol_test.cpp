@@ -3,7 +3,11 @@
 // program, and the error mapping of the 2005-or-newer driver over canned answers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "QVDMO_Classes.h"
+#include "QVDravikProgram.h"
 #include "QVTestSupport.h"
 
 using namespace qv;
@@ -34,9 +38,11 @@ TEST(DravikProtocol, AnswersShortUnfinishedAndAfterTheMarker) {
     EXPECT_EQ(oErrors.m_wsDebugInfo, u"");
     EXPECT_TRUE(aResult.empty());
 
-    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n2\r\nCaf\xE9\r\nb\\\\c\r\n~----COMPLETED----~\r\n", u"Op", aResult, oErrors);
+    // Answers are UTF-8: names outside any 8-bit code page came back as question marks.
+    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n3\r\nCaf\xC3\xA9\r\n\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD0\xB0\xD0\xB6\xD0\xB8 \xE8\xB2\xA9\xE5\xA3\xB2\r\nb\\\\c\r\n~----COMPLETED----~\r\n",
+                     u"Op", aResult, oErrors);
     EXPECT_EQ(oErrors.m_wsDebugInfo, u"dbg");
-    EXPECT_EQ(aResult, (std::vector<WideString>{u"2", u"Caf\u00E9", u"b\\c"}));
+    EXPECT_EQ(aResult, (std::vector<WideString>{u"3", u"Caf\u00E9", u"Продажи 販売", u"b\\c"}));
 
     // An answer cut off before the marker is an error of its own, not a short answer.
     try {
@@ -221,6 +227,54 @@ TEST(DravikStart, MissingProgram) {
     for (const WideString& ws : aLog) EXPECT_EQ(ws.find(u"Secret-99"), WideString::npos);
     SetDravikProgramPath(WideString());
     SetSQLAccessDebugLog(nullptr);
+}
+
+// The password reaches the console program in a file only its owner can read: a stand-in
+// console program answers with the file's mode and text as it found them.
+TEST(DravikStart, PasswordHandOverFileIsPrivate) {
+    test::TempDir oDir;
+    const std::string sProgram = oDir.file("fake-dravik");
+    std::ofstream(sProgram) << "#!/bin/sh\n"
+                               "guid=${1#F:}\n"
+                               "folder=\"${TMPDIR:-/tmp}/quorvane-$(id -u)\"\n"
+                               "mode=$(stat -c %a \"$folder/$guid.qvdx_in\")\n"
+                               "secret=$(cat \"$folder/$guid.qvdx_in\")\n"
+                               "printf '\\r\\n\\r\\n\\r\\n\\r\\n%s %s\\r\\n~----COMPLETED----~\\r\\n' \"$mode\" \"$secret\" "
+                               "> \"$folder/$guid.qvdx_out\"\n";
+    std::filesystem::permissions(sProgram, std::filesystem::perms::owner_all);
+    SetDravikProgramPath(Utf8ToWide(sProgram));
+    TDravikErrorTexts oErrors;
+    EXPECT_EQ(TQVDMODravik::ExecuteSingleResultConsoleOp(u"Echo", {u"x", u"pass word"}, oErrors, 1), u"600 pass word");
+    SetDravikProgramPath(WideString());
+}
+
+}  // namespace
+
+namespace {
+
+// The server's @@VERSION texts of every release the program knows. Azure SQL Database
+// reports 12.0, which was taken for SQL Server 2014; 2022 and 2025 were not known by name.
+TEST(DravikVersions, EveryReleaseFromItsVersionText) {
+    const struct {
+        const char16_t* m_wsText;
+        const char16_t* m_wsRelease;
+    } aCases[] = {
+        {u"Microsoft SQL Server 2008 (SP4) - 10.0.6000.29 (X64)", u"SQL Server 2008"},
+        {u"Microsoft SQL Server 2008 R2 (SP3) - 10.50.6000.34 (X64)", u"SQL Server 2008 R2"},
+        {u"Microsoft SQL Server 2012 (SP4) (KB4018073) - 11.0.7001.0 (X64)", u"SQL Server 2012"},
+        {u"Microsoft SQL Server 2014 (SP3) (KB4022619) - 12.0.6024.0 (X64)", u"SQL Server 2014"},
+        {u"Microsoft SQL Server 2016 (SP3) (KB5003279) - 13.0.6300.2 (X64)", u"SQL Server 2016"},
+        {u"Microsoft SQL Server 2017 (RTM-CU31) (KB5016884) - 14.0.3456.2 (X64)", u"SQL Server 2017"},
+        {u"Microsoft SQL Server 2019 (RTM-CU22) (KB5027702) - 15.0.4322.2 (X64)", u"SQL Server 2019"},
+        {u"Microsoft SQL Server 2022 (RTM-CU12) (KB5033663) - 16.0.4115.5 (X64)", u"SQL Server 2022"},
+        {u"Microsoft SQL Server 2025 (RTM) - 17.0.1000.7 (X64)", u"SQL Server 2025"},
+        {u"Microsoft SQL Azure (RTM) - 12.0.2000.8 \n\tOct  2 2024 11:51:41 \n\tCopyright (C) 2022 Microsoft Corporation",
+         u"Azure SQL Database"},
+        {u"Microsoft SQL Server vNext (CTP) - 17.0.700.9 (X64)", u"SQL Server 2025"},
+        {u"Sybase Adaptive Server", u""},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(DravikVersionFromVersionText(c.m_wsText), c.m_wsRelease) << WideToUtf8(c.m_wsText);
 }
 
 }  // namespace

@@ -506,7 +506,7 @@ TEST_F(ScriptDatabaseChain, FixtureValuesKeepWhatTheyHold) {
     for (const auto& c : aCases) sFixture += "@row " + TTdsResponder::EscapeFixtureValue(c.m_sValue) + "|\\N\n";
     m_oResponder.LoadFixtureText(sFixture);
     TQVODBCConnection oConnection;
-    oConnection.Open(BuildConnectionString(Server(), u"Sales", u"sa", u"secret", TQVODBCSettings()), 10);
+    oConnection.Open(BuildConnectionRequest(Server(), u"Sales", u"sa", u"secret", LoadODBCSettings(Server())), 10);
     const std::vector<TQVResultSet> aSets = oConnection.Execute(u"SELECT v FROM fixture_values");
     ASSERT_EQ(aSets.size(), 1u);
     ASSERT_EQ(aSets[0].m_aRows.size(), std::size(aCases));

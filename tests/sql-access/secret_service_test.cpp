@@ -33,17 +33,24 @@ int RunInKeyringSession(const std::string& p_sCase, const std::string& p_sRegist
 
 bool InSession() { return std::getenv("QV_IN_KEYRING_SESSION") != nullptr; }
 
-#define QV_IN_KEYRING_SESSION_OR_RERUN(name)                                                    \
+// The running case reruns itself by its own name, so that a renamed case still runs (a name
+// typed by hand matched no case after a rename, and the rerun passed without running it).
+inline std::string RunningCaseName() {
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(pInfo->test_suite_name()) + "." + pInfo->name();
+}
+
+#define QV_IN_KEYRING_SESSION_OR_RERUN()                                                        \
     if (!InSession()) {                                                                         \
         if (!OnPath("dbus-run-session") || !OnPath("gnome-keyring-daemon"))                     \
             GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";        \
         test::TempDir oDir;                                                                     \
-        EXPECT_EQ(RunInKeyringSession("SecretService." name, oDir.file("registry")), 0);        \
+        EXPECT_EQ(RunInKeyringSession(RunningCaseName(), oDir.file("registry")), 0);            \
         return;                                                                                 \
     }
 
 TEST(SecretService, StoresLooksUpAndClears) {
-    QV_IN_KEYRING_SESSION_OR_RERUN("StoresLooksUpAndClears");
+    QV_IN_KEYRING_SESSION_OR_RERUN();
     auto pStore = CreateSecretServiceStore();
     ASSERT_TRUE(pStore->Available());
     ASSERT_TRUE(pStore->Store(u"Sales Server", "sa|~|p\xc3\xa4ss"));
@@ -56,7 +63,7 @@ TEST(SecretService, StoresLooksUpAndClears) {
 }
 
 TEST(SecretService, LoginCacheRoundTrip) {
-    QV_IN_KEYRING_SESSION_OR_RERUN("LoginCacheRoundTrip");
+    QV_IN_KEYRING_SESSION_OR_RERUN();
     SetSecretStore(nullptr);
     ASSERT_TRUE(CanRememberLogins());
     ASSERT_TRUE(WriteCachedLogin(u"Reports", u"report-user", u"pa|~|ss"));

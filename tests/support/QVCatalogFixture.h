@@ -3,7 +3,9 @@
 // column), served by the TDS responder to the console program's catalog queries.
 #pragma once
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,16 +178,32 @@ public:
         Rows(u"dependencies").push_back({N(p_iReferencing), N(p_iReferenced)});
     }
 
-    // The rows as a responder fixture: one entry per catalog query, a query without rows
-    // answering an empty result set.
+    // The catalog queries as the tests expect the program to send them (name, text), from
+    // tests/data/catalog-queries.txt: answering the program's own texts would let any
+    // change of a query pass unseen.
+    static std::vector<std::pair<std::u16string, std::string>> ExpectedQueries() {
+        std::vector<std::pair<std::u16string, std::string>> a;
+        std::ifstream oFile(std::string(QV_TEST_DATA_DIR) + "/catalog-queries.txt");
+        std::string sLine;
+        while (std::getline(oFile, sLine)) {
+            const std::size_t iTab = sLine.find('\t');
+            if (sLine.empty() || sLine[0] == '#' || iTab == std::string::npos) continue;
+            a.emplace_back(Utf8ToWide(sLine.substr(0, iTab)), sLine.substr(iTab + 1));
+        }
+        if (a.empty()) throw std::runtime_error("tests/data/catalog-queries.txt is missing or empty");
+        return a;
+    }
+
+    // The rows as a responder fixture: one entry per expected catalog query, a query without
+    // rows answering an empty result set.
     std::string FixtureText() const {
         std::string s;
-        for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
-            s += "@query " + WideToUtf8(q.m_wsText) + "\n@columns ";
-            const std::vector<std::u16string> aColumns = Columns(q.m_wsName);
+        for (const auto& [wsName, sText] : ExpectedQueries()) {
+            s += "@query " + sText + "\n@columns ";
+            const std::vector<std::u16string> aColumns = Columns(wsName);
             for (std::size_t i = 0; i < aColumns.size(); ++i) s += (i ? "|" : "") + WideToUtf8(aColumns[i]);
             s += "\n";
-            const auto it = m_oRows.find(q.m_wsName);
+            const auto it = m_oRows.find(wsName);
             if (it != m_oRows.end())
                 for (const TRow& r : it->second) {
                     s += "@row ";

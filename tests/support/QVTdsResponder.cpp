@@ -6,12 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gnutls/gnutls.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <cerrno>
+#include <cstring>
 
 namespace qv::test {
 
@@ -136,63 +140,220 @@ void PutDone(Bytes& p_a, unsigned p_iStatus, std::uint64_t p_iRows) {
     Put64(p_a, p_iRows);
 }
 
+// A column's type as the fixture names it.
+struct TColumnType {
+    enum TKind { ctInt, ctBit, ctChar, ctVarchar, ctNVarchar, ctNVarcharMax } m_kKind = ctNVarchar;
+    unsigned m_iLength = 4000;  // characters (char, varchar, nvarchar) or bytes (integers)
+};
+
+TColumnType ColumnTypeOf(const TTdsPart& p_oPart, std::size_t p_iColumn) {
+    const std::string s = p_iColumn < p_oPart.m_aTypes.size() ? p_oPart.m_aTypes[p_iColumn] : std::string();
+    TColumnType o;
+    auto Length = [&s](const char* p_sName) -> long {
+        const std::string sPrefix = std::string(p_sName) + "(";
+        if (s.rfind(sPrefix, 0) != 0 || s.back() != ')') return -1;
+        const std::string sNumber = s.substr(sPrefix.size(), s.size() - sPrefix.size() - 1);
+        if (sNumber == "max") return 0;
+        return std::stol(sNumber);
+    };
+    if (s.empty()) {
+        for (const auto& aRow : p_oPart.m_aRows)
+            if (p_iColumn < aRow.size() && aRow[p_iColumn] && aRow[p_iColumn]->size() > 4000) o.m_kKind = TColumnType::ctNVarcharMax;
+    } else if (s == "int") {
+        o = {TColumnType::ctInt, 4};
+    } else if (s == "smallint") {
+        o = {TColumnType::ctInt, 2};
+    } else if (s == "tinyint") {
+        o = {TColumnType::ctInt, 1};
+    } else if (s == "bigint") {
+        o = {TColumnType::ctInt, 8};
+    } else if (s == "bit") {
+        o = {TColumnType::ctBit, 1};
+    } else if (s == "sysname") {
+        o = {TColumnType::ctNVarchar, 128};
+    } else if (s == "nvarchar(max)") {
+        o = {TColumnType::ctNVarcharMax, 0};
+    } else if (long n = Length("nvarchar"); n > 0) {
+        o = {TColumnType::ctNVarchar, static_cast<unsigned>(n)};
+    } else if (long n = Length("varchar"); n > 0) {
+        o = {TColumnType::ctVarchar, static_cast<unsigned>(n)};
+    } else if (long n = Length("char"); n > 0) {
+        o = {TColumnType::ctChar, static_cast<unsigned>(n)};
+    } else {
+        throw std::runtime_error("unknown column type " + s);
+    }
+    return o;
+}
+
 void PutResultSet(Bytes& p_a, const TTdsPart& p_oPart) {
+    std::vector<TColumnType> aTypes;
+    for (std::size_t i = 0; i < p_oPart.m_aColumns.size(); ++i) aTypes.push_back(ColumnTypeOf(p_oPart, i));
     Put8(p_a, 0x81);
     Put16(p_a, p_oPart.m_aColumns.size());
-    for (const std::u16string& wsName : p_oPart.m_aColumns) {
+    for (std::size_t i = 0; i < p_oPart.m_aColumns.size(); ++i) {
+        const TColumnType& t = aTypes[i];
         Put32(p_a, 0);        // user type
         Put16(p_a, 0x0001);   // nullable
-        Put8(p_a, 0xE7);      // NVARCHAR
-        Put16(p_a, 8000);     // maximum length in bytes
-        p_a.insert(p_a.end(), c_aCollation, c_aCollation + 5);
-        PutBVarchar(p_a, wsName);
+        switch (t.m_kKind) {
+            case TColumnType::ctInt: Put8(p_a, 0x26), Put8(p_a, t.m_iLength); break;  // INTN
+            case TColumnType::ctBit: Put8(p_a, 0x68), Put8(p_a, 1); break;            // BITN
+            case TColumnType::ctChar:
+            case TColumnType::ctVarchar:
+                Put8(p_a, t.m_kKind == TColumnType::ctChar ? 0xAF : 0xA7);  // BIGCHAR, BIGVARCHAR
+                Put16(p_a, t.m_iLength);
+                p_a.insert(p_a.end(), c_aCollation, c_aCollation + 5);
+                break;
+            case TColumnType::ctNVarchar:
+            case TColumnType::ctNVarcharMax:
+                Put8(p_a, 0xE7);  // NVARCHAR; 0xFFFF: nvarchar(max), values sent as PLP
+                Put16(p_a, t.m_kKind == TColumnType::ctNVarcharMax ? 0xFFFF : t.m_iLength * 2);
+                p_a.insert(p_a.end(), c_aCollation, c_aCollation + 5);
+                break;
+        }
+        PutBVarchar(p_a, p_oPart.m_aColumns[i]);
     }
     for (const auto& aRow : p_oPart.m_aRows) {
         Put8(p_a, 0xD1);
         for (std::size_t i = 0; i < p_oPart.m_aColumns.size(); ++i) {
-            if (i >= aRow.size() || !aRow[i]) {
-                Put16(p_a, 0xFFFF);
-                continue;
+            const TColumnType& t = aTypes[i];
+            const std::optional<std::u16string> oValue = i < aRow.size() ? aRow[i] : std::nullopt;
+            switch (t.m_kKind) {
+                case TColumnType::ctInt:
+                case TColumnType::ctBit: {
+                    if (!oValue) {
+                        Put8(p_a, 0);
+                        break;
+                    }
+                    std::string sDigits;
+                    for (char16_t c : *oValue) sDigits += static_cast<char>(c);
+                    const long long iValue = sDigits == "true" ? 1 : sDigits == "false" ? 0 : std::stoll(sDigits);
+                    Put8(p_a, t.m_iLength);
+                    for (unsigned b = 0; b < t.m_iLength; ++b) Put8(p_a, static_cast<unsigned>((iValue >> (8 * b)) & 0xFF));
+                    break;
+                }
+                case TColumnType::ctChar:
+                case TColumnType::ctVarchar: {
+                    if (!oValue) {
+                        Put16(p_a, 0xFFFF);
+                        break;
+                    }
+                    std::u16string ws = *oValue;
+                    if (ws.size() > t.m_iLength) throw std::runtime_error("value longer than its column");
+                    if (t.m_kKind == TColumnType::ctChar) ws.resize(t.m_iLength, u' ');
+                    Put16(p_a, ws.size());
+                    for (char16_t c : ws) Put8(p_a, c < 256 ? c : '?');
+                    break;
+                }
+                case TColumnType::ctNVarchar:
+                    if (!oValue) {
+                        Put16(p_a, 0xFFFF);
+                        break;
+                    }
+                    if (oValue->size() > t.m_iLength) throw std::runtime_error("value longer than its column");
+                    Put16(p_a, oValue->size() * 2);
+                    PutUcs2(p_a, *oValue);
+                    break;
+                case TColumnType::ctNVarcharMax: {
+                    if (!oValue) {
+                        Put64(p_a, ~0ULL);  // PLP NULL
+                        break;
+                    }
+                    Put64(p_a, oValue->size() * 2);
+                    // Chunks of at most 4000 characters, as a server sends long values.
+                    for (std::size_t iPos = 0; iPos < oValue->size(); iPos += 4000) {
+                        const std::size_t n = std::min<std::size_t>(4000, oValue->size() - iPos);
+                        Put32(p_a, static_cast<std::uint32_t>(n * 2));
+                        PutUcs2(p_a, oValue->substr(iPos, n));
+                    }
+                    Put32(p_a, 0);
+                    break;
+                }
             }
-            Put16(p_a, aRow[i]->size() * 2);
-            PutUcs2(p_a, *aRow[i]);
         }
     }
 }
 
 // ---- packets ---------------------------------------------------------------------------
 
-bool ReadFull(int p_iSocket, std::uint8_t* p_pBuffer, std::size_t p_iCount, const std::atomic<bool>& p_bStop) {
+// One client connection: the socket and, once TLS is agreed, its session. During the
+// handshake the TLS records travel inside prelogin packets (m_bWrapped); afterwards every
+// packet travels inside TLS records.
+struct TLink {
+    int m_iSocket = -1;
+    const std::atomic<bool>* m_pStop = nullptr;
+    gnutls_session_t m_pSession = nullptr;
+    bool m_bWrapped = false;
+    Bytes m_aIn;             // handshake bytes received, not yet taken by TLS
+    std::size_t m_iInPos = 0;
+    Bytes m_aOut;            // handshake bytes TLS wrote, not yet sent
+};
+
+// Raw bytes from the socket: at most p_iCount, waiting in short steps so that Stop is seen.
+ssize_t RawRecv(TLink& p_oLink, std::uint8_t* p_pBuffer, std::size_t p_iCount) {
+    for (;;) {
+        pollfd oPoll{p_oLink.m_iSocket, POLLIN, 0};
+        const int iReady = ::poll(&oPoll, 1, 100);
+        if (*p_oLink.m_pStop) return -1;
+        if (iReady <= 0) continue;
+        const ssize_t n = ::recv(p_oLink.m_iSocket, p_pBuffer, p_iCount, 0);
+        return n <= 0 ? -1 : n;
+    }
+}
+
+bool RawSend(TLink& p_oLink, const std::uint8_t* p_pData, std::size_t p_iCount) {
+    for (std::size_t iSent = 0; iSent < p_iCount;) {
+        const ssize_t w = ::send(p_oLink.m_iSocket, p_pData + iSent, p_iCount - iSent, MSG_NOSIGNAL);
+        if (w <= 0) return false;
+        iSent += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool ReadFull(TLink& p_oLink, std::uint8_t* p_pBuffer, std::size_t p_iCount) {
     std::size_t iDone = 0;
     while (iDone < p_iCount) {
-        pollfd oPoll{p_iSocket, POLLIN, 0};
-        const int iReady = ::poll(&oPoll, 1, 100);
-        if (p_bStop) return false;
-        if (iReady <= 0) continue;
-        const ssize_t n = ::recv(p_iSocket, p_pBuffer + iDone, p_iCount - iDone, 0);
+        ssize_t n;
+        if (p_oLink.m_pSession && !p_oLink.m_bWrapped) {
+            do {
+                n = gnutls_record_recv(p_oLink.m_pSession, p_pBuffer + iDone, p_iCount - iDone);
+            } while (n == GNUTLS_E_AGAIN || n == GNUTLS_E_INTERRUPTED);
+        } else {
+            n = RawRecv(p_oLink, p_pBuffer + iDone, p_iCount - iDone);
+        }
         if (n <= 0) return false;
         iDone += static_cast<std::size_t>(n);
     }
     return true;
 }
 
+bool WriteFull(TLink& p_oLink, const std::uint8_t* p_pData, std::size_t p_iCount) {
+    if (!p_oLink.m_pSession || p_oLink.m_bWrapped) return RawSend(p_oLink, p_pData, p_iCount);
+    for (std::size_t iSent = 0; iSent < p_iCount;) {
+        const ssize_t w = gnutls_record_send(p_oLink.m_pSession, p_pData + iSent, p_iCount - iSent);
+        if (w == GNUTLS_E_AGAIN || w == GNUTLS_E_INTERRUPTED) continue;
+        if (w <= 0) return false;
+        iSent += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
 // One message of one or more packets; false when the connection ended.
-bool ReadMessage(int p_iSocket, std::uint8_t& p_iType, Bytes& p_aData, const std::atomic<bool>& p_bStop) {
+bool ReadMessage(TLink& p_oLink, std::uint8_t& p_iType, Bytes& p_aData) {
     p_aData.clear();
     for (;;) {
         std::uint8_t aHeader[8];
-        if (!ReadFull(p_iSocket, aHeader, 8, p_bStop)) return false;
+        if (!ReadFull(p_oLink, aHeader, 8)) return false;
         p_iType = aHeader[0];
         const std::size_t iLength = (aHeader[2] << 8) | aHeader[3];
         if (iLength < 8) return false;
         const std::size_t iOld = p_aData.size();
         p_aData.resize(iOld + iLength - 8);
-        if (!ReadFull(p_iSocket, p_aData.data() + iOld, iLength - 8, p_bStop)) return false;
+        if (!ReadFull(p_oLink, p_aData.data() + iOld, iLength - 8)) return false;
         if (aHeader[1] & 0x01) return true;
     }
 }
 
-bool WriteMessage(int p_iSocket, std::uint8_t p_iType, const Bytes& p_aData) {
+bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData) {
     const std::size_t c_iMaxBody = 4096 - 8;
     std::size_t iPos = 0;
     std::uint8_t iPacket = 1;
@@ -208,18 +369,49 @@ bool WriteMessage(int p_iSocket, std::uint8_t p_iType, const Bytes& p_aData) {
         Put8(aPacket, iPacket++);
         Put8(aPacket, 0);
         aPacket.insert(aPacket.end(), p_aData.begin() + iPos, p_aData.begin() + iPos + n);
-        for (std::size_t iSent = 0; iSent < aPacket.size();) {
-            const ssize_t w = ::send(p_iSocket, aPacket.data() + iSent, aPacket.size() - iSent, MSG_NOSIGNAL);
-            if (w <= 0) return false;
-            iSent += static_cast<std::size_t>(w);
-        }
+        if (!WriteFull(p_oLink, aPacket.data(), aPacket.size())) return false;
         iPos += n;
     } while (iPos < p_aData.size());
     return true;
 }
 
-Bytes PreloginAnswer() {
-    // Options VERSION, ENCRYPTION (not supported), INSTOPT, THREADID, MARS, then the data.
+// TLS's transport during the handshake: its records wrapped in prelogin packets.
+ssize_t TlsPull(gnutls_transport_ptr_t p_pLink, void* p_pBuffer, std::size_t p_iCount) {
+    TLink& o = *static_cast<TLink*>(p_pLink);
+    if (!o.m_bWrapped) {
+        const ssize_t n = RawRecv(o, static_cast<std::uint8_t*>(p_pBuffer), p_iCount);
+        if (n < 0) gnutls_transport_set_errno(o.m_pSession, ECONNRESET);
+        return n < 0 ? -1 : n;
+    }
+    if (!o.m_aOut.empty()) {
+        const bool bSent = WriteMessage(o, 0x12, o.m_aOut);
+        o.m_aOut.clear();
+        if (!bSent) return gnutls_transport_set_errno(o.m_pSession, ECONNRESET), -1;
+    }
+    if (o.m_iInPos == o.m_aIn.size()) {
+        std::uint8_t iType = 0;
+        o.m_iInPos = 0;
+        if (!ReadMessage(o, iType, o.m_aIn) || iType != 0x12) return gnutls_transport_set_errno(o.m_pSession, ECONNRESET), -1;
+    }
+    const std::size_t n = std::min(p_iCount, o.m_aIn.size() - o.m_iInPos);
+    std::memcpy(p_pBuffer, o.m_aIn.data() + o.m_iInPos, n);
+    o.m_iInPos += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t TlsPush(gnutls_transport_ptr_t p_pLink, const void* p_pData, std::size_t p_iCount) {
+    TLink& o = *static_cast<TLink*>(p_pLink);
+    const auto* p = static_cast<const std::uint8_t*>(p_pData);
+    if (o.m_bWrapped) {
+        o.m_aOut.insert(o.m_aOut.end(), p, p + p_iCount);
+        return static_cast<ssize_t>(p_iCount);
+    }
+    if (!RawSend(o, p, p_iCount)) return gnutls_transport_set_errno(o.m_pSession, ECONNRESET), -1;
+    return static_cast<ssize_t>(p_iCount);
+}
+
+Bytes PreloginAnswer(bool p_bTls) {
+    // Options VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, then the data.
     const std::uint8_t aOptions[] = {0, 1, 2, 3, 4};
     const std::uint16_t aLengths[] = {6, 1, 1, 0, 1};
     Bytes aHead, aData;
@@ -233,7 +425,7 @@ Bytes PreloginAnswer() {
         Put8(aHead, aLengths[i] & 0xFF);
         switch (i) {
             case 0: aData.insert(aData.end(), {15, 0, 0x07, 0xD0, 0, 0}); break;  // 15.0.2000
-            case 1: Put8(aData, 0x02); break;                                      // ENCRYPT_NOT_SUP
+            case 1: Put8(aData, p_bTls ? 0x03 : 0x02); break;                     // ENCRYPT_REQ, ENCRYPT_NOT_SUP
             case 2: Put8(aData, 0x00); break;
             case 4: Put8(aData, 0x00); break;
             default: break;
@@ -355,7 +547,15 @@ void TTdsResponder::LoadFixtureText(const std::string& p_sText) {
             bHave = true;
         } else if (sKey == "@columns") {
             TTdsPart oPart;
-            for (const auto& s : SplitFields(sRest)) oPart.m_aColumns.push_back(FromUtf8(s.value_or("")));
+            for (const auto& s : SplitFields(sRest)) {
+                // "name:type"; a name holding ":" is written with the type after its last ":".
+                const std::string sField = s.value_or("");
+                const std::size_t iColon = sField.rfind(':');
+                const bool bTyped = iColon != std::string::npos && iColon + 1 < sField.size() &&
+                                    sField.find_first_of(" ", iColon) == std::string::npos;
+                oPart.m_aColumns.push_back(FromUtf8(bTyped ? sField.substr(0, iColon) : sField));
+                oPart.m_aTypes.push_back(bTyped ? sField.substr(iColon + 1) : std::string());
+            }
             oAnswer.m_aParts.push_back(oPart);
         } else if (sKey == "@row") {
             if (oAnswer.m_aParts.empty() || oAnswer.m_aParts.back().m_kKind != TTdsPart::tpResultSet)
@@ -392,7 +592,22 @@ const TTdsAnswer* TTdsResponder::FindAnswer(const std::string& p_sQuery) const {
     return it == m_oAnswers.end() ? nullptr : &it->second;
 }
 
+void TTdsResponder::SetCertificate(const std::string& p_sCertificateFile, const std::string& p_sKeyFile) {
+    m_sCertificateFile = p_sCertificateFile;
+    m_sKeyFile = p_sKeyFile;
+}
+
 int TTdsResponder::Start() {
+    if (!m_sCertificateFile.empty()) {
+        gnutls_certificate_credentials_t pCredentials = nullptr;
+        gnutls_certificate_allocate_credentials(&pCredentials);
+        if (gnutls_certificate_set_x509_key_file(pCredentials, m_sCertificateFile.c_str(), m_sKeyFile.c_str(),
+                                                 GNUTLS_X509_FMT_PEM) < 0) {
+            gnutls_certificate_free_credentials(pCredentials);
+            throw std::runtime_error("unusable certificate " + m_sCertificateFile);
+        }
+        m_pCredentials = pCredentials;
+    }
     m_iListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_iListenSocket < 0) throw std::runtime_error("socket");
     sockaddr_in oAddr{};
@@ -421,6 +636,8 @@ void TTdsResponder::Stop() {
         if (t.joinable()) t.join();
     if (m_iListenSocket >= 0) ::close(m_iListenSocket);
     m_iListenSocket = -1;
+    if (m_pCredentials) gnutls_certificate_free_credentials(static_cast<gnutls_certificate_credentials_t>(m_pCredentials));
+    m_pCredentials = nullptr;
 }
 
 void TTdsResponder::Listen() {
@@ -434,7 +651,11 @@ void TTdsResponder::Listen() {
         ++iServed;
         std::lock_guard<std::mutex> oLock(m_oMutex);
         m_aConnections.emplace_back([this, iSocket] {
-            Serve(iSocket);
+            try {
+                Serve(iSocket);
+            } catch (const std::exception&) {
+                // A fixture value its column cannot hold: the connection ends, the test fails.
+            }
             ::close(iSocket);
         });
     }
@@ -447,13 +668,49 @@ void TTdsResponder::Listen() {
 }
 
 void TTdsResponder::Serve(int p_iSocket) {
+    TLink oLink;
+    oLink.m_iSocket = p_iSocket;
+    oLink.m_pStop = &m_bStop;
+    struct TEnd {
+        TLink& m_o;
+        ~TEnd() {
+            if (m_o.m_pSession) gnutls_deinit(m_o.m_pSession);
+        }
+    } oEnd{oLink};
     std::uint8_t iType = 0;
     Bytes aData;
     bool bLoggedIn = false;
-    while (ReadMessage(p_iSocket, iType, aData, m_bStop)) {
+    bool bStalled = false;
+    while (ReadMessage(oLink, iType, aData)) {
         Bytes aOut;
-        if (iType == 0x12) {  // PRELOGIN
-            if (!WriteMessage(p_iSocket, 0x04, PreloginAnswer())) return;
+        if (bStalled) continue;  // a server that stopped answering reads and says nothing
+        if (iType == 0x12 && !oLink.m_pSession) {  // PRELOGIN
+            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr))) return;
+            if (!m_pCredentials) continue;
+            // The client's handshake follows in prelogin packets.
+            gnutls_init(&oLink.m_pSession, GNUTLS_SERVER);
+            gnutls_priority_set_direct(oLink.m_pSession, "NORMAL:-VERS-ALL:+VERS-TLS1.2", nullptr);
+            gnutls_credentials_set(oLink.m_pSession, GNUTLS_CRD_CERTIFICATE,
+                                   static_cast<gnutls_certificate_credentials_t>(m_pCredentials));
+            gnutls_transport_set_ptr(oLink.m_pSession, &oLink);
+            gnutls_transport_set_push_function(oLink.m_pSession, TlsPush);
+            gnutls_transport_set_pull_function(oLink.m_pSession, TlsPull);
+            // The pull function itself waits in steps and sees Stop; GnuTLS's own wait would
+            // take the link for a descriptor.
+            gnutls_transport_set_pull_timeout_function(oLink.m_pSession, [](gnutls_transport_ptr_t, unsigned) { return 1; });
+            oLink.m_bWrapped = true;
+            int iRc;
+            do {
+                iRc = gnutls_handshake(oLink.m_pSession);
+            } while (iRc < 0 && !gnutls_error_is_fatal(iRc));
+            if (iRc < 0) {
+                ++m_iFailedHandshakes;
+                return;
+            }
+            if (!oLink.m_aOut.empty() && !WriteMessage(oLink, 0x12, oLink.m_aOut)) return;
+            oLink.m_aOut.clear();
+            oLink.m_bWrapped = false;
+            ++m_iHandshakes;
             continue;
         }
         if (iType == 0x10) {  // LOGIN7
@@ -469,7 +726,7 @@ void TTdsResponder::Serve(int p_iSocket) {
             if (ToUtf8(wsUser) != m_sLogin || ToUtf8(wsPassword) != m_sPassword) {
                 PutMessage(aOut, true, 18456, 1, 14, u"Login failed for user '" + wsUser + u"'.");
                 PutDone(aOut, c_iDoneError, 0);
-                WriteMessage(p_iSocket, 0x04, aOut);
+                WriteMessage(oLink, 0x04, aOut);
                 return;
             }
             const std::u16string wsDB = wsDatabase.empty() ? u"master" : wsDatabase;
@@ -494,13 +751,13 @@ void TTdsResponder::Serve(int p_iSocket) {
                 PutLengthToken(aOut, 0xAD, aBody);
             }
             PutDone(aOut, 0, 0);
-            if (!WriteMessage(p_iSocket, 0x04, aOut)) return;
+            if (!WriteMessage(oLink, 0x04, aOut)) return;
             bLoggedIn = true;
             continue;
         }
         if (iType == 0x06) {  // ATTENTION
             PutDone(aOut, c_iDoneAttn, 0);
-            if (!WriteMessage(p_iSocket, 0x04, aOut)) return;
+            if (!WriteMessage(oLink, 0x04, aOut)) return;
             continue;
         }
         if (!bLoggedIn) return;
@@ -512,7 +769,20 @@ void TTdsResponder::Serve(int p_iSocket) {
                 std::lock_guard<std::mutex> oLock(m_oMutex);
                 m_aBatches.push_back(sQuery);
             }
+            if (!m_sStallOnQueryPrefix.empty() &&
+                NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sStallOnQueryPrefix), 0) == 0) {
+                bStalled = true;
+                ++m_iStalled;
+                continue;
+            }
             const TTdsAnswer* pAnswer = FindAnswer(sQuery);
+            if (!pAnswer && m_bUnknownQueryIsError) {
+                PutMessage(aOut, true, 50000, 1, 16,
+                           u"The stand-in server has no answer for this batch: " + FromUtf8(NormaliseQuery(sQuery)).substr(0, 2000));
+                PutDone(aOut, c_iDoneError, 0);
+                if (!WriteMessage(oLink, 0x04, aOut)) return;
+                continue;
+            }
             if (pAnswer) {
                 for (const TTdsPart& oPart : pAnswer->m_aParts) {
                     if (oPart.m_kKind == TTdsPart::tpMessage) {
@@ -526,12 +796,12 @@ void TTdsResponder::Serve(int p_iSocket) {
                 }
             }
             PutDone(aOut, 0, 0);
-            if (!WriteMessage(p_iSocket, 0x04, aOut)) return;
+            if (!WriteMessage(oLink, 0x04, aOut)) return;
             continue;
         }
         // Anything else (RPC, transaction requests): a plain done.
         PutDone(aOut, 0, 0);
-        if (!WriteMessage(p_iSocket, 0x04, aOut)) return;
+        if (!WriteMessage(oLink, 0x04, aOut)) return;
     }
 }
 

@@ -1,13 +1,18 @@
 // A test-only SQL Server stand-in: listens on 127.0.0.1 on a free port and speaks enough of
-// the TDS protocol (7.4) for an ODBC driver to log in and run batches. It offers no
-// encryption, accepts one login (anything else gets error 18456), and answers each SQL batch
-// from fixture entries keyed by the batch text (blanks and line breaks collapsed, case
-// ignored); a batch without an entry gets a plain "done". It serves a bounded number of
-// connections for a bounded time and then stops by itself.
+// the TDS protocol (7.4) for an ODBC driver to log in and run batches. Without a certificate
+// it offers no encryption; with one (SetCertificate) it requires TLS as SQL Server does: the
+// handshake travels inside prelogin packets and everything after it is encrypted. It accepts
+// one login (anything else gets error 18456), and answers each SQL batch from fixture entries
+// keyed by the batch text (blanks and line breaks collapsed, case ignored); a batch without an
+// entry gets a plain "done", or SQL Server's error 50000 with m_bUnknownQueryIsError. It
+// serves a bounded number of connections for a bounded time and then stops by itself.
 //
 // Fixture files (UTF-8), one entry per "@query" line:
 //   @query SELECT @@VERSION        the batch text this entry answers
-//   @columns name|other             a result set of nvarchar columns
+//   @columns name|other             a result set; a column is nvarchar(4000) (nvarchar(max)
+//                                   when a value is longer) unless typed "name:type", type
+//                                   one of int, smallint, tinyint, bigint, bit, char(n),
+//                                   varchar(n), nvarchar(n), nvarchar(max), sysname
 //   @row master|x                   one row (\N is NULL)
 //   @info 0 text                    a message (PRINT output)
 //   @error 208 16 text              an error (number, class, text)
@@ -30,6 +35,7 @@ namespace qv::test {
 struct TTdsPart {
     enum TKind { tpResultSet, tpMessage } m_kKind = tpResultSet;
     std::vector<std::u16string> m_aColumns;
+    std::vector<std::string> m_aTypes;  // per column; empty or missing: nvarchar as above
     std::vector<std::vector<std::optional<std::u16string>>> m_aRows;
     int m_iNumber = 0;
     int m_iClass = 0;  // 0 to 10: informational message; above: error
@@ -53,6 +59,18 @@ public:
     int m_iMaxConnections = 64;
     int m_iLifetimeSeconds = 120;
     int m_iLoginDelayMs = 0;  // the answer to a login waits this long (to watch a client run)
+    // A batch without an entry gets SQL Server's error 50000 naming the batch, so that a
+    // query nobody expected fails its test.
+    bool m_bUnknownQueryIsError = false;
+    // A batch whose normalised text starts with this (not empty) gets no answer, and nothing
+    // more is answered on that connection: a server that stopped answering.
+    std::string m_sStallOnQueryPrefix;
+
+    // Offers and requires TLS with this certificate and key (PEM files); before Start.
+    void SetCertificate(const std::string& p_sCertificateFile, const std::string& p_sKeyFile);
+    int CompletedHandshakes() const { return m_iHandshakes; }
+    int FailedHandshakes() const { return m_iFailedHandshakes; }
+    int StalledBatches() const { return m_iStalled; }
 
     // Adds the entries of a fixture file or text; later entries replace earlier ones.
     void LoadFixtureFile(const std::string& p_sPath);
@@ -90,6 +108,9 @@ private:
     std::vector<std::string> m_aBatches;
     std::vector<std::pair<std::string, std::string>> m_aLogins;
     std::vector<std::string> m_aDatabases;
+    std::string m_sCertificateFile, m_sKeyFile;
+    void* m_pCredentials = nullptr;  // the TLS credentials, when a certificate is set
+    std::atomic<int> m_iHandshakes{0}, m_iFailedHandshakes{0}, m_iStalled{0};
 };
 
 }  // namespace qv::test

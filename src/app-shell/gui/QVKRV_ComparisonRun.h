@@ -28,6 +28,9 @@ public:
     // What the comparison itself had to say (a repeated object), in the order it said it.
     std::vector<WideString> m_aComparisonMessages;
     TQVComparisonResult m_kResult = crSideNotRead;
+    // The Cancel button was clicked: the console program is ended at its next look.
+    std::atomic<bool> m_bCancelRequested{false};
+    bool m_bCancelled = false;
 };
 
 }  // namespace qv

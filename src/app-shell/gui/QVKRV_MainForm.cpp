@@ -562,11 +562,22 @@ void TfrmMain::CreateStatusBar() {
     m_pProgressBar->setMaximumWidth(220);
     m_pProgressBar->setTextVisible(true);
     m_pProgressBar->setVisible(false);
+    m_pCancelButton = new QPushButton(QStringLiteral("Cancel"), pBar);
+    m_pCancelButton->setObjectName(QStringLiteral("btnCancelComparison"));
+    m_pCancelButton->setToolTip(QStringLiteral("Stop reading the database"));
+    m_pCancelButton->setVisible(false);
+    connect(m_pCancelButton, &QPushButton::clicked, this, [this] {
+        if (!m_oRun) return;
+        m_oRun->m_bCancelRequested = true;
+        m_pCancelButton->setEnabled(false);
+        SetStatusText(u"Cancelling...");
+    });
     m_pFillerPane = new QLabel(pBar);
     m_pFillerPane->setObjectName(QStringLiteral("rzspnFiller"));
     pBar->addWidget(m_pFeedbackPane);
     pBar->addWidget(m_pMessagePane, 1);
     pBar->addPermanentWidget(m_pProgressBar);
+    pBar->addPermanentWidget(m_pCancelButton);
     pBar->addPermanentWidget(m_pFillerPane);
 }
 

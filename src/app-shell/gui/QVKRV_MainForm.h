@@ -118,6 +118,7 @@ public:
     QAction* Action(const char* p_sName) const;
     QLabel* MessagePane() const { return m_pMessagePane; }
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
+    QPushButton* CancelButton() const { return m_pCancelButton; }
     QLabel* BottomInfoCaption() const { return m_pBottomInfoCaption; }
     QWidget* ResultsPanel() const { return m_pResultsPanel; }
     QTreeView* ResultTree() const { return m_pTree; }
@@ -361,6 +362,8 @@ private:
     QLabel* m_pFeedbackPane = nullptr;
     QLabel* m_pMessagePane = nullptr;
     QProgressBar* m_pProgressBar = nullptr;
+    // Shown beside the progress bar while a comparison runs; ends the database scripting.
+    QPushButton* m_pCancelButton = nullptr;
     QLabel* m_pFillerPane = nullptr;
     TfrmQVUpdatePackages* m_pUpdatePackages = nullptr;
     TfrmConfigureWebUpdate* m_pConfigureWebUpdate = nullptr;

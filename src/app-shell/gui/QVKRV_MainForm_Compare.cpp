@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "QVKRV_CompareDriver.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonRun.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorLogging.h"
@@ -173,11 +174,24 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
         for (const WideString& ws : p_aLines) pRun->m_aComparisonMessages.push_back(ws);
     };
+    // The console program's steps go to the status line; the Cancel button ends it.
+    SetConsoleWatch({[pRun](const WideString& p_wsStep) {
+                         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
+                         pRun->m_wsStatus = u"Reading the database: " + p_wsStep;
+                         pRun->m_bStatusChanged = true;
+                     },
+                     [pRun] { return pRun->m_bCancelRequested.load(); }});
+    m_pCancelButton->setEnabled(true);
+    m_pCancelButton->setVisible(true);
     const WideString wsSource = m_sLastSourceRef, wsTarget = m_sLastTargetRef;
     TQVCompareDriver* pDriver = m_oDriver.get();
     m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, wsSource, wsTarget, p_bRunTransform] {
         try {
             pRun->m_kResult = pDriver->RunComparison(wsSource, wsTarget, false, u"", u"", u"", p_bRunTransform);
+        } catch (const ESQLUtilCancelled&) {
+            // The user asked for it: no message, the window says it.
+            pRun->m_kResult = crSideNotRead;
+            pRun->m_bCancelled = true;
         } catch (const std::exception& e) {
             pRun->m_kResult = crSideNotRead;
             VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
@@ -196,6 +210,8 @@ void TfrmMain::ComparisonFinished() {
     if (!m_oRun) return;
     m_oRun->m_oThread->wait();
     m_pProgressTimer->stop();
+    SetConsoleWatch({});
+    m_pCancelButton->setVisible(false);
     std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
     const TQVRunState& oState = RunState();
     if (!oState.g_sSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oState.g_sSourceScriptFile);
@@ -214,6 +230,7 @@ void TfrmMain::ComparisonFinished() {
     UpdateProjectOptionsDisplay();
     HideProgressBar();
     SetBusy(false);
+    if (oRun->m_bCancelled) SetStatusText(u"Comparison cancelled");
     Trace(u"ComparisonFinished");
     // After the tree, so that the result shows behind the log.
     ShowComparisonMessages(*oRun);

@@ -27,6 +27,7 @@
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
 #include "QVKRV_FeedbackBarFrame.h"
+#include "QVODBC.h"
 #include "QVSQL_LoginHandler.h"
 #include "QVSaveFormPos.h"
 #include "VistaHelper.h"
@@ -175,6 +176,16 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent
     pDatabaseGrid->addWidget(edtServerName, 3, 1);
     pDatabaseGrid->addWidget(lblDatabase, 4, 0);
     pDatabaseGrid->addWidget(edtDatabase, 4, 1);
+    chkTrustServerCertificate = new QCheckBox(QStringLiteral("&Trust server certificate"), grpDatabase);
+    chkTrustServerCertificate->setObjectName(QStringLiteral("chkTrustServerCertificate"));
+    chkTrustServerCertificate->setToolTip(
+        QStringLiteral("Connect even when the server's certificate cannot be checked (a self-signed development server)"));
+    chkEncryptionOptional = new QCheckBox(QStringLiteral("Encryption: o&ptional"), grpDatabase);
+    chkEncryptionOptional->setObjectName(QStringLiteral("chkEncryptionOptional"));
+    chkEncryptionOptional->setToolTip(
+        QStringLiteral("Connect without encryption when the server offers none (its traffic travels in the clear)"));
+    pDatabaseGrid->addWidget(chkTrustServerCertificate, 5, 1);
+    pDatabaseGrid->addWidget(chkEncryptionOptional, 6, 1);
     pDatabaseGrid->setRowStretch(0, 1);
 
     auto* grpDDLScript = new QGroupBox(QStringLiteral("DDL Script"), this);
@@ -253,6 +264,9 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent
     connect(btnBrowseScript, &QPushButton::clicked, this, [this] { BrowseScript(); });
     for (QLineEdit* p : {edtServerName, edtDatabase, edtScriptName})
         connect(p, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
+    connect(edtServerName, &QLineEdit::textChanged, this, [this] { ShowServerSecurity(); });
+    for (QCheckBox* p : {chkTrustServerCertificate, chkEncryptionOptional})
+        connect(p, &QCheckBox::toggled, this, [this] { SaveServerSecurityBoxes(); });
     connect(chkGenerateDLLScript, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(chkShowHiddenServers, &QCheckBox::toggled, this, [this] { DisplayOptionChanged(); });
     connect(chkShowHiddenDBs, &QCheckBox::toggled, this, [this] { DisplayOptionChanged(); });
@@ -290,6 +304,24 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* p_pParent) : TQVDialog(p_pParent
     sfpSaveFormPos =
         KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\SelectDatabaseForm");
     UpdateControls();
+    ShowServerSecurity();
+}
+
+void TdlgSelectDatabase::ShowServerSecurity() {
+    const WideString wsServer = TrimWide(W(edtServerName->text()));
+    const TQVServerSecurity oSecurity = wsServer.empty() ? TQVServerSecurity() : LoadServerSecurity(wsServer);
+    m_bLoadingSecurity = true;
+    chkTrustServerCertificate->setChecked(oSecurity.m_bTrustServerCertificate);
+    chkEncryptionOptional->setChecked(oSecurity.m_bEncryptionOptional);
+    chkTrustServerCertificate->setEnabled(!wsServer.empty());
+    chkEncryptionOptional->setEnabled(!wsServer.empty());
+    m_bLoadingSecurity = false;
+}
+
+void TdlgSelectDatabase::SaveServerSecurityBoxes() {
+    const WideString wsServer = TrimWide(W(edtServerName->text()));
+    if (m_bLoadingSecurity || wsServer.empty()) return;
+    SaveServerSecurity(wsServer, {chkTrustServerCertificate->isChecked(), chkEncryptionOptional->isChecked()});
 }
 
 std::optional<TTreeNodeInfo> TdlgSelectDatabase::NodeInfo(const QTreeWidgetItem* p_pNode) {

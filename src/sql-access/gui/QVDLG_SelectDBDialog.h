@@ -84,6 +84,9 @@ public:
     QCheckBox* chkShowHiddenDBs;
     QLineEdit* edtServerName;
     QLineEdit* edtDatabase;
+    // The connection settings of the server in the server box, kept with its entry.
+    QCheckBox* chkTrustServerCertificate;
+    QCheckBox* chkEncryptionOptional;
     QCheckBox* chkGenerateDLLScript;
     QLineEdit* edtScriptName;
     QPushButton* btnBrowseScript;
@@ -115,6 +118,9 @@ private:
     void SelectionChanged();
     void FollowSelection();
     void UpdateControls();
+    void ShowServerSecurity();
+    bool m_bLoadingSecurity = false;
+    void SaveServerSecurityBoxes();
     void UpdateMenu();
     void BrowseScript();
     void DisplayOptionChanged();

@@ -11,6 +11,7 @@
 
 #include "QVGuiThread.h"
 #include "QVKRV_FeedbackBarFrame.h"
+#include "QVODBC.h"
 #include "QVSQL_LoginHandler.h"
 #include "QVSaveFormPos.h"
 
@@ -36,6 +37,13 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : TQVDialog(p_pParent, "frmLogin", QStr
     // No character of the password is shown, not even how many there are.
     edtPassword->setEchoMode(QLineEdit::NoEcho);
     chkUseTrustedConnection = new QCheckBox("Use Trusted Connection", this);
+    chkTrustServerCertificate = new QCheckBox("Trust server certificate", this);
+    chkTrustServerCertificate->setObjectName("chkTrustServerCertificate");
+    chkTrustServerCertificate->setToolTip(
+        "Connect even when the server's certificate cannot be checked (a self-signed development server)");
+    chkEncryptionOptional = new QCheckBox("Encryption: optional", this);
+    chkEncryptionOptional->setObjectName("chkEncryptionOptional");
+    chkEncryptionOptional->setToolTip("Connect without encryption when the server offers none (its traffic travels in the clear)");
     lblNotRemembered = new QLabel("No Secret Service is running: this login is not remembered.", this);
     lblNotRemembered->setWordWrap(true);
     lblNotRemembered->setVisible(false);
@@ -48,7 +56,9 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : TQVDialog(p_pParent, "frmLogin", QStr
     pGrid->addWidget(lblCaptionPassword, 1, 0);
     pGrid->addWidget(edtPassword, 1, 1);
     pGrid->addWidget(chkUseTrustedConnection, 2, 1);
-    pGrid->addWidget(lblNotRemembered, 3, 0, 1, 2);
+    pGrid->addWidget(chkTrustServerCertificate, 3, 1);
+    pGrid->addWidget(chkEncryptionOptional, 4, 1);
+    pGrid->addWidget(lblNotRemembered, 5, 0, 1, 2);
     auto* pButtonRow = new QHBoxLayout;
     pButtonRow->addWidget(pButtons);
     fraFeedbackBar1 = SetContent(pGrid, pButtonRow, [this](WideString& p_wsFormName, WideString& p_wsData) {
@@ -87,11 +97,18 @@ void TfrmLogin::PrepareFor(const WideString& p_wsServer, const WideString& p_wsL
     setWindowTitle(ToQ(u"Login to " + p_wsServer));
     SetupAdditionalData(p_wsServer);
     chkUseTrustedConnection->setChecked(false);
+    const TQVServerSecurity oSecurity = LoadServerSecurity(p_wsServer);
+    chkTrustServerCertificate->setChecked(oSecurity.m_bTrustServerCertificate);
+    chkEncryptionOptional->setChecked(oSecurity.m_bEncryptionOptional);
     UpdateEdits();
     if (!p_wsLogin.empty()) edtUserID->setText(ToQ(p_wsLogin));
     edtPassword->clear();
     lblNotRemembered->setVisible(!p_bCanRemember);
     edtUserID->setFocus();
+}
+
+void TfrmLogin::SaveServerSettings() const {
+    SaveServerSecurity(m_sServerName, {chkTrustServerCertificate->isChecked(), chkEncryptionOptional->isChecked()});
 }
 
 TfrmLogin* InstallLoginDialog(QWidget* p_pOwner) {
@@ -105,6 +122,7 @@ TfrmLogin* InstallLoginDialog(QWidget* p_pOwner) {
             if (!pGuard) return;
             pGuard->PrepareFor(p_wsServer, p_wsLogin, CanRememberLogins());
             if (pGuard->exec() != QDialog::Accepted) return;
+            pGuard->SaveServerSettings();
             p_wsLogin = pGuard->Login();
             p_wsPassword = pGuard->Password();
             bAccepted = true;

@@ -24,10 +24,15 @@ public:
     void SetupAdditionalData(const WideString& p_wsServer) { m_sServerName = p_wsServer; }
     // Prepares the dialog for a prompt: caption, fields, and the note when logins are not remembered.
     void PrepareFor(const WideString& p_wsServer, const WideString& p_wsLogin, bool p_bCanRemember);
+    // Keeps the two connection settings with the server's entry.
+    void SaveServerSettings() const;
 
     QLineEdit* edtUserID;
     QLineEdit* edtPassword;
     QCheckBox* chkUseTrustedConnection;
+    // The server's connection settings, kept with its entry when the dialog closes with Login.
+    QCheckBox* chkTrustServerCertificate;
+    QCheckBox* chkEncryptionOptional;
     QLabel* lblNotRemembered;
     TfraFeedbackBar* fraFeedbackBar1;
     TSaveFormPos* sfpSaveFormPos;

@@ -64,6 +64,29 @@ TEST_F(LoginDialog, FailingLoginPromptsAndAGoodOneIsCached) {
     EXPECT_EQ(wsPassword, u"secret");
 }
 
+// The server's two connection settings show in the dialog and are kept with its entry: the
+// stand-in offers no encryption, so the login gets through only with "Encryption: optional".
+TEST_F(LoginDialog, ConnectionSettingsAreKeptWithTheServer) {
+    SaveServerSecurity(Server(), {});
+    QTimer::singleShot(0, [this] {
+        EXPECT_FALSE(m_pDialog->chkTrustServerCertificate->isChecked());
+        EXPECT_FALSE(m_pDialog->chkEncryptionOptional->isChecked());
+        m_pDialog->edtUserID->setText("sa");
+        m_pDialog->edtPassword->setText("secret");
+        m_pDialog->chkEncryptionOptional->click();
+        m_pDialog->accept();
+    });
+    WideString wsLogin, wsPassword;
+    ASSERT_TRUE(qv::GetServerLogin(Server(), false, wsLogin, wsPassword)) << "the login went through without the setting";
+    EXPECT_EQ(LoadServerSecurity(Server()), (TQVServerSecurity{false, true}));
+    EXPECT_EQ(LoadServerSecurity(u"Reports"), TQVServerSecurity());
+    // The next prompt for the server shows what it keeps.
+    SaveServerSecurity(Server(), {true, true});
+    m_pDialog->PrepareFor(Server(), u"sa", true);
+    EXPECT_TRUE(m_pDialog->chkTrustServerCertificate->isChecked());
+    EXPECT_TRUE(m_pDialog->chkEncryptionOptional->isChecked());
+}
+
 TEST_F(LoginDialog, WrongLoginIsNotCached) {
     AnswerNextPrompt("sa", "wrong-pass");
     WideString wsLogin, wsPassword;

@@ -207,6 +207,40 @@ TEST_F(SelectDatabase, DatabasesListedOnFirstExpansionWithoutSystemDatabases) {
     EXPECT_EQ(m_pDialog->tvwMain->currentItem()->text(0), "Sales");
 }
 
+// The settings of the server in the server box show beside it and are kept with its entry;
+// the stand-in offers no encryption, so its databases are listed only with "Encryption:
+// optional".
+TEST_F(SelectDatabase, ServerConnectionSettingsShowAndAreKept) {
+    ConfigureServers("[Sales Server]\n\thost = 127.0.0.1\n\tport = " + std::to_string(m_oResponder.Port()) + "\n");
+    ASSERT_TRUE(WriteCachedLogin(u"Sales Server", u"sa", u"secret"));
+    SaveServerSecurity(u"Sales Server", {});
+    Setup();
+    EXPECT_FALSE(m_pDialog->chkEncryptionOptional->isEnabled()) << "no server chosen yet";
+    QTreeWidgetItem* pServer = ServerNode("Sales Server");
+    ASSERT_NE(pServer, nullptr);
+    m_pDialog->tvwMain->setCurrentItem(pServer);
+    EXPECT_EQ(m_pDialog->edtServerName->text(), "Sales Server");
+    ASSERT_TRUE(m_pDialog->chkEncryptionOptional->isEnabled());
+    EXPECT_FALSE(m_pDialog->chkEncryptionOptional->isChecked());
+    EXPECT_FALSE(m_pDialog->chkTrustServerCertificate->isChecked());
+    pServer->setExpanded(true);
+    ASSERT_EQ(pServer->childCount(), 1);
+    EXPECT_EQ(StateOf(pServer->child(0)), tnsError) << "listed without encryption";
+    EXPECT_NE(pServer->child(0)->data(0, Qt::UserRole + 1).toString().size(), 0);
+
+    m_pDialog->chkEncryptionOptional->click();
+    EXPECT_EQ(LoadServerSecurity(u"sales server"), (TQVServerSecurity{false, true}));
+    // Another server in the box shows its own settings.
+    m_pDialog->edtServerName->setText("Reports");
+    EXPECT_FALSE(m_pDialog->chkEncryptionOptional->isChecked());
+    m_pDialog->edtServerName->setText("Sales Server");
+    EXPECT_TRUE(m_pDialog->chkEncryptionOptional->isChecked());
+    m_pDialog->chkShowHiddenDBs->setChecked(true);  // rebuilds the tree
+    pServer = ServerNode("Sales Server");
+    pServer->setExpanded(true);
+    EXPECT_TRUE(Texts(pServer).contains("Sales"));
+}
+
 TEST_F(SelectDatabase, RefusedLoginShowsClickToLoginAndAGoodOneIsCached) {
     AppendServerOverride(kServerAddList, Server());
     m_pDialog->show();

@@ -1,0 +1,178 @@
+// The console program against a stand-in server that stops answering, names in every
+// language, and long module texts: what reaches the caller and the script file.
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "QVCatalogFixture.h"
+#include "QVDMO_Dravik.h"
+#include "QVDravikProgram.h"
+#include "QVDravikScripter.h"
+#include "QVKeyStore.h"
+#include "QVProcess.h"
+#include "SQLAccessTestSupport.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class DravikLive : public SQLAccessChain {
+protected:
+    void TearDown() override {
+        SetConsoleWatch({});
+        SQLAccessChain::TearDown();
+    }
+    void SetQueryTimeout(int p_iSeconds) {
+        TKeyStore oStore;
+        ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3", true));
+        oStore.WriteInteger(u"ADOCommandTimeout", p_iSeconds);
+    }
+    void Script(const WideString& p_wsDatabase, const std::string& p_sFile) {
+        TMSSQLVersion kVersion;
+        SQLUtilScriptSQLDatabase(Server(), p_wsDatabase, u"sa", u"secret", Utf8ToWide(p_sFile), true,
+                                 TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
+                                                     sgoUDTs, sgoViews, sgoExtendedProps},
+                                 kVersion, nullptr);
+    }
+    // A Unicode script file as text.
+    static std::u16string ReadScript(const std::string& p_sFile) {
+        const std::string s = ReadBytes(p_sFile);
+        std::u16string ws;
+        for (std::size_t i = 2; i + 1 < s.size(); i += 2)
+            ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
+        return ws;
+    }
+    void StallOnTheCatalog() {
+        TCatalogFixture oCatalog;
+        oCatalog.AddObject(u"dbo", u"T", u"U");
+        oCatalog.Install(m_oResponder);
+        m_oResponder.m_sStallOnQueryPrefix = WideToUtf8(DravikCatalogQueries().front().m_wsText);
+    }
+};
+
+// The fault: catalog queries had no time-out and the program waited for the console program
+// without limit, so a server that stopped answering left the comparison waiting for ever.
+TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
+    SetQueryTimeout(2);
+    StallOnTheCatalog();
+    std::vector<WideString> aSteps;
+    SetConsoleWatch({[&aSteps](const WideString& p_ws) { aSteps.push_back(p_ws); }, nullptr});
+    try {
+        Script(u"Sales", m_oDir.file("stalled.sql"));
+        ADD_FAILURE() << "scripting a server that stopped answering succeeded";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        const WideString wsMessage = pOwn ? pOwn->Message() : Utf8ToWide(e.what());
+        EXPECT_NE(wsMessage.find(u"did not answer in time"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"reading the catalog"), WideString::npos) << WideToUtf8(wsMessage);
+    }
+    EXPECT_EQ(m_oResponder.StalledBatches(), 1);
+    // The steps reached the watcher as the console program named them.
+    EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog"), aSteps.end());
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
+}
+
+// Batch mode: the console program's steps on standard error, and a stalled server ends the
+// run at the time-out with the failure status and the step named.
+TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    SetQueryTimeout(2);
+    StallOnTheCatalog();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                              sOutput, iExit, 300000));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog"), std::string::npos) << sOutput;
+    EXPECT_NE(sAll.find("did not answer in time while reading the catalog"), std::string::npos) << sAll;
+}
+
+// Cancel ends the console program at once: long before the query's own time-out.
+TEST_F(DravikLive, CancelEndsTheConsoleProgram) {
+    SetQueryTimeout(600);
+    StallOnTheCatalog();
+    SetConsoleWatch({nullptr, [this] { return m_oResponder.StalledBatches() > 0; }});
+    EXPECT_THROW(Script(u"Sales", m_oDir.file("cancelled.sql")), ESQLUtilCancelled);
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("cancelled.sql")));
+}
+
+// The fault: answers passed through an 8-bit code page, so Продажи was listed as "???????"
+// and 販売 as "??", and names and module texts outside it were damaged.
+TEST_F(DravikLive, NamesInEveryLanguageRoundTrip) {
+    m_oResponder.LoadFixtureText("@query SELECT name FROM sys.databases ORDER BY name\n@columns name:sysname\n"
+                                 "@row master\n@row Продажи\n@row 販売\n");
+    std::vector<WideString> aDatabases;
+    SQLUtilGetDatabaseList(Server(), u"sa", u"secret", aDatabases);
+    EXPECT_EQ(aDatabases, (std::vector<WideString>{u"master", u"Продажи", u"販売"}));
+
+    TCatalogFixture oCatalog;
+    const long long iTable = oCatalog.AddObject(u"продажи", u"Клиенты", u"U");
+    oCatalog.AddColumn(iTable, u"名前", u"nvarchar", 50, 0, 0, false);
+    oCatalog.AddModule(u"dbo", u"процедура_販売", u"P", u"CREATE PROCEDURE [dbo].[процедура_販売] AS SELECT N'販売'\r\n");
+    oCatalog.Install(m_oResponder);
+    Script(u"Продажи", m_oDir.file("names.sql"));
+    EXPECT_EQ(m_oResponder.Databases().back(), "Продажи") << "the database is chosen by its own name";
+    const std::u16string wsScript = ReadScript(m_oDir.file("names.sql"));
+    for (const char16_t* wsPart : {u"CREATE TABLE [продажи].[Клиенты]", u"[名前] [nvarchar](50) NOT NULL",
+                                   u"CREATE PROCEDURE [dbo].[процедура_販売] AS SELECT N'販売'"})
+        EXPECT_NE(wsScript.find(wsPart), std::u16string::npos) << WideToUtf8(wsPart) << "\n" << WideToUtf8(wsScript);
+}
+
+// The fault: every column was declared nvarchar(4000), so a longer module text was cut (or
+// hung the client): long values come as nvarchar(max) and are read whole.
+TEST_F(DravikLive, LongModuleDefinitionIsReadWhole) {
+    std::u16string wsBody = u"CREATE PROCEDURE [dbo].[Long] AS\r\n";
+    for (int i = 0; wsBody.size() < 200000; ++i) wsBody += u"SELECT " + Utf8ToWide(std::to_string(i)) + u" -- Ж\r\n";
+    wsBody.resize(200000 - 2);
+    wsBody += u"\r\n";
+    TCatalogFixture oCatalog;
+    oCatalog.AddModule(u"dbo", u"Long", u"P", wsBody);
+    oCatalog.Install(m_oResponder);
+    Script(u"Sales", m_oDir.file("long.sql"));
+    const std::u16string wsScript = ReadScript(m_oDir.file("long.sql"));
+    EXPECT_NE(wsScript.find(wsBody.substr(0, wsBody.size() - 2)), std::u16string::npos)
+        << "the 200,000-character definition is not in the script whole (script of " << wsScript.size() << " characters)";
+}
+
+// The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and
+// its script came out partial without a word. Now the run stops first, naming the permission.
+TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
+    TCatalogFixture oCatalog;
+    oCatalog.AddModule(u"dbo", u"Hidden", u"P", u"CREATE PROCEDURE [dbo].[Hidden] AS SELECT 1\r\n");
+    oCatalog.Install(m_oResponder);
+    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                 "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    try {
+        Script(u"Sales", m_oDir.file("partial.sql"));
+        ADD_FAILURE() << "a login without VIEW DEFINITION scripted the database";
+    } catch (const EQVSQLSMOUserPermissionError& e) {
+        EXPECT_NE(e.Message().find(u"VIEW DEFINITION"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"\"Sales\""), WideString::npos) << WideToUtf8(e.Message());
+    }
+    for (const std::string& sBatch : m_oResponder.Batches())
+        EXPECT_NE(TTdsResponder::NormaliseQuery(sBatch), TTdsResponder::NormaliseQuery(WideToUtf8(DravikCatalogQueries().front().m_wsText)))
+            << "the catalog was read after the check failed";
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("partial.sql")));
+
+    // A server older than SQL Server 2005 has none of the catalog views.
+    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|8\n");
+    try {
+        Script(u"Sales", m_oDir.file("old.sql"));
+        ADD_FAILURE() << "a SQL Server 2000 catalog was read";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_TRUE(pOwn);
+        EXPECT_NE(pOwn->Message().find(u"SQL Server 2005 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
+}
+
+}  // namespace

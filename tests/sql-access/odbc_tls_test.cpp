@@ -1,0 +1,111 @@
+// Encrypted connections through the FreeTDS driver to the stand-in server: the certificate is
+// checked against the trusted authorities and the server's name before the login is sent.
+#include <gtest/gtest.h>
+
+#include "QVODBC.h"
+#include "QVTdsResponder.h"
+#include "QVTestCertificates.h"
+#include "QVTestSupport.h"
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class ODBCTls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QV_REGISTRY_DIR", m_oDir.file("registry").c_str(), 1);
+        std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n";
+        ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
+        m_oCertificates = MakeTestCertificates(m_oDir.file(""));
+        if (!m_oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+        m_oSettings.m_wsCAFile = Utf8ToWide(m_oCertificates.m_sAuthority);
+        m_oSettings.m_iLoginTimeoutSeconds = 20;
+    }
+    void TearDown() override { ::unsetenv("FREETDSCONF"); }
+
+    // Connects to the responder and asks for its version; the driver's failure is rethrown.
+    WideString Version(TTdsResponder& p_oResponder, const TQVODBCSettings& p_oSettings) {
+        TQVODBCConnection oConnection;
+        oConnection.Open(BuildConnectionRequest(Utf8ToWide(p_oResponder.ServerName()), u"", u"sa", u"secret", p_oSettings),
+                         p_oSettings.m_iLoginTimeoutSeconds);
+        return oConnection.ExecuteScalar(u"SELECT @@VERSION");
+    }
+
+    TempDir m_oDir;
+    TTestCertificates m_oCertificates;
+    TQVODBCSettings m_oSettings;
+};
+
+TEST_F(ODBCTls, CertificateForTheServerConnects) {
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sGoodCertificate, m_oCertificates.m_sGoodKey);
+    oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2019 (RTM) - 15.0.2000.5\n");
+    oResponder.Start();
+    EXPECT_EQ(Version(oResponder, m_oSettings), u"Microsoft SQL Server 2019 (RTM) - 15.0.2000.5");
+    EXPECT_EQ(oResponder.CompletedHandshakes(), 1);
+    ASSERT_EQ(oResponder.Logins().size(), 1u);
+}
+
+// The fault: the certificate was never checked, so a stand-in with a certificate for another
+// name received the login and its password.
+TEST_F(ODBCTls, CertificateForAnotherNameIsRefusedBeforeTheLogin) {
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sOtherCertificate, m_oCertificates.m_sOtherKey);
+    oResponder.Start();
+    try {
+        Version(oResponder, m_oSettings);
+        ADD_FAILURE() << "connected to a server whose certificate names another host";
+    } catch (const EQVODBCError& e) {
+        const WideString wsMessage = ExplainODBCError(e, Utf8ToWide(oResponder.ServerName()), u"connecting", m_oSettings);
+        EXPECT_NE(wsMessage.find(u"certificate"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"other.example"), WideString::npos) << WideToUtf8(wsMessage);
+    }
+    // The message's own look at the certificate sends no login either.
+    EXPECT_TRUE(oResponder.Logins().empty()) << "the login reached a server that could not prove its name";
+
+    // The same certificate from an authority nobody trusts (the system's store): refused too.
+    TQVODBCSettings oSystemStore = m_oSettings;
+    oSystemStore.m_wsCAFile.clear();
+    TTdsResponder oSelfMade;
+    oSelfMade.SetCertificate(m_oCertificates.m_sGoodCertificate, m_oCertificates.m_sGoodKey);
+    oSelfMade.Start();
+    EXPECT_THROW(Version(oSelfMade, oSystemStore), EQVODBCError);
+    EXPECT_TRUE(oSelfMade.Logins().empty());
+}
+
+TEST_F(ODBCTls, TrustServerCertificateLetsAnotherNameThrough) {
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sOtherCertificate, m_oCertificates.m_sOtherKey);
+    oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2022 - 16.0.1000.6\n");
+    oResponder.Start();
+    // Kept with the server's entry and read back for that server only.
+    SaveServerSecurity(Utf8ToWide(oResponder.ServerName()), {true, false});
+    EXPECT_FALSE(LoadODBCSettings(u"127.0.0.1,1").m_bTrustServerCertificate);
+    const TQVODBCSettings oTrusting = LoadODBCSettings(Utf8ToWide(oResponder.ServerName()));
+    ASSERT_TRUE(oTrusting.m_bTrustServerCertificate);
+    EXPECT_EQ(Version(oResponder, oTrusting), u"Microsoft SQL Server 2022 - 16.0.1000.6");
+    EXPECT_EQ(oResponder.CompletedHandshakes(), 1);
+}
+
+// The fault: loopback servers were only asked for encryption, so one that offered none got
+// the password in the clear.
+TEST_F(ODBCTls, ServerWithoutEncryptionIsRefusedUnlessOptional) {
+    TTdsResponder oResponder;
+    oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2019 - 15.0.2000.5\n");
+    oResponder.Start();
+    try {
+        Version(oResponder, m_oSettings);
+        ADD_FAILURE() << "connected without encryption";
+    } catch (const EQVODBCError& e) {
+        const WideString wsMessage = ExplainODBCError(e, Utf8ToWide(oResponder.ServerName()), u"connecting", m_oSettings);
+        EXPECT_NE(wsMessage.find(u"Encryption: optional"), WideString::npos) << WideToUtf8(wsMessage);
+    }
+    EXPECT_TRUE(oResponder.Logins().empty());
+    SaveServerSecurity(Utf8ToWide(oResponder.ServerName()), {false, true});
+    EXPECT_EQ(Version(oResponder, LoadODBCSettings(Utf8ToWide(oResponder.ServerName()))),
+              u"Microsoft SQL Server 2019 - 15.0.2000.5");
+}
+
+}  // namespace
