@@ -4,9 +4,9 @@
 // peak resident size (of the process, as the kernel counts it at its end), and the shared
 // libraries it maps when its batch run ends.
 //   qv_start_bench [-runs N] [NAME=PROGRAM ...]
-// Without programs it measures the built qvksva, the same program copied into a folder
-// without its window module, and qv_console_program (the console road linked without any
-// window library: the anchor).
+// Without programs it measures copies of the built qvksva with its window module beside it,
+// of the same program without the module, and of qv_console_program (the anchor: qvksva built without the
+// windows, so every road is the console road and no window library is linked).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -134,12 +134,25 @@ int main(int argc, char** argv) {
     std::ofstream(sDir + "/empty1.sql");
     std::ofstream(sDir + "/empty2.sql");
     if (aPrograms.empty()) {
-        const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
-        fs::create_directories(sDir + "/alone");
-        fs::copy_file(sProgram, sDir + "/alone/qvksva");
-        aPrograms.emplace_back("qvksva", sProgram);
-        aPrograms.emplace_back("qvksva without window module", sDir + "/alone/qvksva");
-        aPrograms.emplace_back("console program (anchor)", std::string(QV_BINARY_DIR) + "/bench/qv_console_program");
+        // Each program in a folder of its own with the same surroundings (no shipped files
+        // beside it), so that only the programs differ.
+        const std::string sBuilt = std::string(QV_BINARY_DIR) + "/apps/qvksva/";
+        const struct {
+            const char* m_sName;
+            const char* m_sFolder;
+            std::string m_sFrom;
+            bool m_bModule;
+        } aCopies[] = {{"qvksva", "with", sBuilt + "qvksva", true},
+                       {"qvksva without window module", "alone", sBuilt + "qvksva", false},
+                       {"qvksva built without windows (anchor)", "anchor",
+                        std::string(QV_BINARY_DIR) + "/bench/qv_console_program", false}};
+        for (const auto& o : aCopies) {
+            const std::string sFolder = sDir + "/" + o.m_sFolder + "/";
+            fs::create_directories(sFolder);
+            fs::copy_file(o.m_sFrom, sFolder + "qvksva");
+            if (o.m_bModule) fs::copy_file(sBuilt + "qvksva-windows.so", sFolder + "qvksva-windows.so");
+            aPrograms.emplace_back(o.m_sName, sFolder + "qvksva");
+        }
     }
     const std::vector<std::string> aEnv = RunEnvironment(sDir);
     for (int r = 0; r < iRuns; ++r)
@@ -152,9 +165,9 @@ int main(int argc, char** argv) {
         }
     for (TProgram& o : aPrograms) o.m_iLibraries = CountLibraries(o.m_sPath, sDir);
     std::printf("batch start-up on two empty scripts, %d runs each, taking turns\n", iRuns);
-    std::printf("%-32s %10s %10s %12s %10s\n", "program", "median_ms", "least_ms", "peak_kb", "libraries");
+    std::printf("%-40s %10s %10s %12s %10s\n", "program", "median_ms", "least_ms", "peak_kb", "libraries");
     for (const TProgram& o : aPrograms)
-        std::printf("%-32s %10.1f %10.1f %12ld %10d%s\n", o.m_sName.c_str(), Median(o.m_aMs),
+        std::printf("%-40s %10.1f %10.1f %12ld %10d%s\n", o.m_sName.c_str(), Median(o.m_aMs),
                     *std::min_element(o.m_aMs.begin(), o.m_aMs.end()), Median(o.m_aPeakKb), o.m_iLibraries,
                     o.m_bFailed ? "  (a run failed)" : "");
     fs::remove_all(sDir);

@@ -11,7 +11,9 @@
 
 #include "QVKRV_App.h"
 #include "QVKRV_CommandLine.h"
+#if QV_HAVE_WINDOWS
 #include "QVKSVA_WindowModule.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv, argv + argc);

@@ -1,6 +1,7 @@
 // The windows of qvksva live in a module of their own, loaded only when the program is about
 // to open a window: the batch road and every console road start without a window library.
-// The module finds the program's own libraries in the program (it links only the windows).
+// The module holds its own copy of the core and runs the whole window road; the program
+// hands it the command line and nothing else.
 #pragma once
 #include <ostream>
 #include <string>
