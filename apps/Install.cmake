@@ -1,5 +1,7 @@
 # What `cmake --install <build> --prefix <P>` puts where:
 #   P/bin/                      qvksva, and dravik and qvupdate when this build has them
+#   P/lib/kestrova/             qvksva-windows.so, the windows qvksva loads to open a window
+#                               (when this build has them)
 #   P/share/kestrova/           the files the programs ship with (data/ of the source tree;
 #                               Reports/ holds the report templates; examples/ the two example
 #                               scripts); the installed qvksva finds this folder from its own
@@ -22,6 +24,9 @@ endforeach()
 
 if(NOT TARGET qvksva)
   return()
+endif()
+if(TARGET qvksva_windows)
+  install(TARGETS qvksva_windows LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 endif()
 
 install(DIRECTORY DESTINATION ${QV_DATA_INSTALL_DIR}/Reports)

@@ -284,29 +284,73 @@ TQVCompareResultBlock* TQVBlockResultList::FindBlockByTargetLine(int p_iTargetLi
 
 // ---- statistics ----------------------------------------------------------------------------
 
-void ComputeStats(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks) {
-    if (p_oInfo.m_oSurroundingMovedBlocks.empty()) return;
-    int iTop = INT_MAX, iBottom = -1, iLow = INT_MAX, iHigh = -1, iSurround = 0;
-    for (const TQVSurroundingMovedBlock& oMoved : p_oInfo.m_oSurroundingMovedBlocks) {
-        for (TQVCompareResultBlock* p : {oMoved.m_pBlockRef, oMoved.m_pBlockRef->m_pMatchingBlockRef}) {
-            if (!p) continue;
-            const int iStart = p->GetMainStartIndex(), iEnd = p->GetMainEndIndex();
-            if (iStart >= 0) iTop = std::min(iTop, iStart);
-            iBottom = std::max(iBottom, iEnd);
-            const int iPos = p->PositionInList();
-            iLow = std::min(iLow, iPos);
-            iHigh = std::max(iHigh, iPos);
-        }
-        iSurround += oMoved.BlockSize();
+TQVPairedSizeSums::TQVPairedSizeSums(TQVBlockResultList& p_oBlocks) : m_aiSums(p_oBlocks.Count() + 1, 0) {
+    for (int i = 0; i < p_oBlocks.Count(); ++i) {
+        TQVCompareResultBlock* p = p_oBlocks.Items(i);
+        const bool bPaired = p->m_kStatus == clsNotEqual || p->m_kStatus == clsEqual;
+        m_aiSums[i + 1] = m_aiSums[i] + (bPaired ? p->BlockSize() : 0);
     }
+}
+
+int TQVPairedSizeSums::Between(int p_iFrom, int p_iTo) const {
+    if (p_iTo < p_iFrom) return 0;
+    return m_aiSums[static_cast<std::size_t>(p_iTo) + 1] - m_aiSums[static_cast<std::size_t>(p_iFrom)];
+}
+
+namespace {
+
+// The rows and block positions that surrounding moved blocks and their matching blocks
+// span, and the size of the moved blocks. Joining two extents gives the extent of both.
+struct TQVSurroundExtent {
+    int m_iTop = INT_MAX;
+    int m_iBottom = -1;
+    int m_iLow = INT_MAX;
+    int m_iHigh = -1;
+    int m_iSurround = 0;
+    void Join(const TQVSurroundExtent& p_o) {
+        m_iTop = std::min(m_iTop, p_o.m_iTop);
+        m_iBottom = std::max(m_iBottom, p_o.m_iBottom);
+        m_iLow = std::min(m_iLow, p_o.m_iLow);
+        m_iHigh = std::max(m_iHigh, p_o.m_iHigh);
+        m_iSurround += p_o.m_iSurround;
+    }
+};
+
+TQVSurroundExtent ExtentOf(const TQVSurroundingMovedBlock& p_oMoved) {
+    TQVSurroundExtent o;
+    for (TQVCompareResultBlock* p : {p_oMoved.m_pBlockRef, p_oMoved.m_pBlockRef->m_pMatchingBlockRef}) {
+        if (!p) continue;
+        const int iStart = p->GetMainStartIndex(), iEnd = p->GetMainEndIndex();
+        if (iStart >= 0) o.m_iTop = std::min(o.m_iTop, iStart);
+        o.m_iBottom = std::max(o.m_iBottom, iEnd);
+        const int iPos = p->PositionInList();
+        o.m_iLow = std::min(o.m_iLow, iPos);
+        o.m_iHigh = std::max(o.m_iHigh, iPos);
+    }
+    o.m_iSurround = p_oMoved.BlockSize();
+    return o;
+}
+
+// The statistics of the equal block with the surrounding blocks of extent p_oExtent. The
+// equal and changed blocks in the extent's block range are summed from p_pSums when given
+// (it must describe the list as it is), else counted.
+void ApplyStats(TQVEqualBlockInfo& p_oInfo, const TQVSurroundExtent& p_oExtent, TQVBlockResultList& p_oBlocks,
+                const TQVPairedSizeSums* p_pSums) {
+    const int iTop = p_oExtent.m_iTop, iBottom = p_oExtent.m_iBottom;
+    const int iLow = p_oExtent.m_iLow, iHigh = p_oExtent.m_iHigh, iSurround = p_oExtent.m_iSurround;
     TQVCompareResultBlock& oEqual = *p_oInfo.m_pBlockRef;
     const int iEqualPos = oEqual.PositionInList();
     int iAbove = 0, iBelow = 0;
-    for (int i = iLow; i <= iHigh; ++i) {
-        if (i == iEqualPos) continue;
-        TQVCompareResultBlock* p = p_oBlocks.Items(i);
-        if (p->m_kStatus != clsNotEqual && p->m_kStatus != clsEqual) continue;
-        (i < iEqualPos ? iAbove : iBelow) += p->BlockSize();
+    if (p_pSums) {
+        iAbove = p_pSums->Between(iLow, std::min(iHigh, iEqualPos - 1));
+        iBelow = p_pSums->Between(std::max(iLow, iEqualPos + 1), iHigh);
+    } else {
+        for (int i = iLow; i <= iHigh; ++i) {
+            if (i == iEqualPos) continue;
+            TQVCompareResultBlock* p = p_oBlocks.Items(i);
+            if (p->m_kStatus != clsNotEqual && p->m_kStatus != clsEqual) continue;
+            (i < iEqualPos ? iAbove : iBelow) += p->BlockSize();
+        }
     }
     p_oInfo.m_iTopIndex = iTop;
     p_oInfo.m_iBottomIndex = iBottom;
@@ -321,6 +365,15 @@ void ComputeStats(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks) {
     p_oInfo.m_fMoveBlockRatio =
         p_oInfo.m_iOldSize != 0 ? static_cast<double>(p_oInfo.m_iNewSize) / p_oInfo.m_iOldSize
                                 : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+void ComputeStats(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks, const TQVPairedSizeSums* p_pSums) {
+    if (p_oInfo.m_oSurroundingMovedBlocks.empty()) return;
+    TQVSurroundExtent oExtent;
+    for (const TQVSurroundingMovedBlock& oMoved : p_oInfo.m_oSurroundingMovedBlocks) oExtent.Join(ExtentOf(oMoved));
+    ApplyStats(p_oInfo, oExtent, p_oBlocks, p_pSums);
 }
 
 std::vector<std::int64_t> ScoreDependentBlocks(const std::vector<int>& p_aiSourceSizes,
@@ -341,7 +394,8 @@ std::vector<std::int64_t> ScoreDependentBlocks(const std::vector<int>& p_aiSourc
     return aiScores;
 }
 
-void OptimizeSurroundBlocks(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks) {
+void OptimizeSurroundBlocks(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks,
+                            const TQVPairedSizeSums* p_pSums) {
     auto& aoMoved = p_oInfo.m_oSurroundingMovedBlocks;
     const std::size_t m = aoMoved.size();
     if (m == 0) return;
@@ -371,23 +425,35 @@ void OptimizeSurroundBlocks(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oB
     for (std::size_t p = 0; p < m; ++p)
         if (abOnPath[p]) aoKept.push_back(aoMoved[p]);
     aoMoved.swap(aoKept);
-    ComputeStats(p_oInfo, p_oBlocks);
+    ComputeStats(p_oInfo, p_oBlocks, p_pSums);
 }
 
-void SelectBestSubset(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks) {
-    TQVEqualBlockInfo oWorking = p_oInfo;
-    TQVEqualBlockInfo oBest = p_oInfo;
-    bool bBetter = false;
-    const std::size_t m = p_oInfo.m_oSurroundingMovedBlocks.size();
-    for (std::size_t i = 0; i < m; ++i) {
-        oWorking.m_oSurroundingMovedBlocks.erase(oWorking.m_oSurroundingMovedBlocks.begin());
-        ComputeStats(oWorking, p_oBlocks);  // a copy left without blocks keeps its statistics
-        if (oWorking.SizeImprovement() > oBest.SizeImprovement()) {
-            oBest = oWorking;
-            bBetter = true;
+void SelectBestSubset(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks, const TQVPairedSizeSums* p_pSums) {
+    // The subsets tried are the list without its first 1, 2, ... blocks; the extent of each
+    // is joined from the end, so every subset costs the same few steps.
+    auto& aoMoved = p_oInfo.m_oSurroundingMovedBlocks;
+    const std::size_t m = aoMoved.size();
+    std::vector<TQVSurroundExtent> aoFromEnd(m + 1);
+    for (std::size_t i = m; i-- > 0;) {
+        aoFromEnd[i] = aoFromEnd[i + 1];
+        aoFromEnd[i].Join(ExtentOf(aoMoved[i]));
+    }
+    std::size_t iBestStart = 0;
+    int iBestImprovement = p_oInfo.SizeImprovement();
+    TQVEqualBlockInfo oWorking;
+    oWorking.m_pBlockRef = p_oInfo.m_pBlockRef;
+    oWorking.m_iBlockSize = p_oInfo.m_iBlockSize;
+    // The list left without any block keeps the statistics of the one before: never better.
+    for (std::size_t iStart = 1; iStart < m; ++iStart) {
+        ApplyStats(oWorking, aoFromEnd[iStart], p_oBlocks, p_pSums);
+        if (oWorking.SizeImprovement() > iBestImprovement) {
+            iBestImprovement = oWorking.SizeImprovement();
+            iBestStart = iStart;
         }
     }
-    if (bBetter) p_oInfo = oBest;
+    if (iBestStart == 0) return;
+    aoMoved.erase(aoMoved.begin(), aoMoved.begin() + static_cast<std::ptrdiff_t>(iBestStart));
+    ApplyStats(p_oInfo, aoFromEnd[iBestStart], p_oBlocks, p_pSums);
 }
 
 // ---- rearrangement -------------------------------------------------------------------------
@@ -747,6 +813,8 @@ void OptimizeMovedBlocks(TQVLineResultList& p_oResults, TQVBlockResultList& p_oB
         }
     }
     if (!aoInfos.empty()) {
+        // The block list stays as it is until the rearrangements below.
+        const TQVPairedSizeSums oSums(p_oBlocks);
         std::size_t iCurrent = 0;
         aoInfos[0].m_kStatus = ebsNoRearrange;
         std::vector<TQVSurroundingMovedBlock> aoPending;
@@ -771,13 +839,13 @@ void OptimizeMovedBlocks(TQVLineResultList& p_oResults, TQVBlockResultList& p_oB
                 }
             }
             aoPending.assign(aoKept.rbegin(), aoKept.rend());
-            ComputeStats(oInfo, p_oBlocks);
+            ComputeStats(oInfo, p_oBlocks, &oSums);
             if (iDropped == 0 && iCurrent > 0) {
                 aoInfos[iCurrent - 1].m_kStatus = ebsSubsetIgnore;
                 aoInfos[iCurrent - 1].m_pBlockRef->AddNewDebugComment("OMB7");
             }
-            OptimizeSurroundBlocks(oInfo, p_oBlocks);
-            SelectBestSubset(oInfo, p_oBlocks);
+            OptimizeSurroundBlocks(oInfo, p_oBlocks, &oSums);
+            SelectBestSubset(oInfo, p_oBlocks, &oSums);
             if (!oInfo.m_oSurroundingMovedBlocks.empty() && oInfo.m_fMoveBlockRatio < 1.0) {
                 oInfo.m_kStatus = ebsRearrange;
                 p->AddNewDebugComment("OMB8");

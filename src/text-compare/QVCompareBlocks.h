@@ -136,14 +136,32 @@ struct TQVEqualBlockInfo {
     int SizeImprovement() const { return m_iOldSize - m_iNewSize; }
 };
 
-void ComputeStats(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks);
+// The sizes of the equal and changed blocks summed over the block list: the sum over any
+// range of positions at once. Right only while the list is unchanged.
+class TQVPairedSizeSums {
+public:
+    explicit TQVPairedSizeSums(TQVBlockResultList& p_oBlocks);
+    // The sum over the positions p_iFrom..p_iTo; 0 when p_iTo < p_iFrom.
+    int Between(int p_iFrom, int p_iTo) const;
+
+private:
+    std::vector<int> m_aiSums;  // m_aiSums[i]: the blocks before position i
+};
+
+// The statistics with the positions as they are now; the blocks between are summed from
+// p_pSums when given (it must describe the list as it is), else counted.
+void ComputeStats(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks, const TQVPairedSizeSums* p_pSums = nullptr);
 // Keeps the surrounding blocks of the best-scoring chain that is in order on both sides.
-void OptimizeSurroundBlocks(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks);
+void OptimizeSurroundBlocks(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks,
+                            const TQVPairedSizeSums* p_pSums = nullptr);
 // Score of each surrounding block: its source size plus the scores of every later block
 // (by source start) that also comes later by target start; saturating at the int64 limit.
 std::vector<std::int64_t> ScoreDependentBlocks(const std::vector<int>& p_aiSourceSizes,
                                                const std::vector<int>& p_aiTargetOrder);
-void SelectBestSubset(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks);
+// Drops the first surrounding blocks when the rest gives a greater size improvement (the
+// greatest, the fewest dropped on a tie).
+void SelectBestSubset(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks,
+                      const TQVPairedSizeSums* p_pSums = nullptr);
 // False (nothing changed) when the rows met a combination the rearrangement cannot place.
 bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList& p_oResults,
                                    TQVBlockResultList& p_oBlocks);

@@ -66,6 +66,13 @@ inline TRun RunIn(const std::string& p_sDir, const std::vector<std::string>& p_a
     return oRun;
 }
 
+// A report without its first line, which holds the minute it was written.
+inline std::string ReportBody(const std::string& p_sFile) {
+    const std::string s = ReadBytes(p_sFile);
+    const std::size_t i = s.find("\r\n");
+    return i == std::string::npos ? std::string() : s.substr(i);
+}
+
 // This process's environment without a display, with the key store and the per-user data
 // folder in p_sDir.
 inline std::vector<std::string> ProgramEnvironment(const std::string& p_sDir) {

@@ -21,13 +21,6 @@ bool Inside(const std::string& p_sPath, const std::string& p_sFolder) {
     return !sRel.empty() && sRel.rfind("..", 0) != 0;
 }
 
-// The report without its first line, which holds the minute it was written.
-std::string ReportBody(const std::string& p_sFile) {
-    const std::string s = ReadBytes(p_sFile);
-    const std::size_t i = s.find("\r\n");
-    return i == std::string::npos ? std::string() : s.substr(i);
-}
-
 // Where the program looks for the files it ships with, by what lies beside its folder.
 TEST(ProgramDataFolder, ShareFolderBesideTheProgramsFolderElseTheProgramsFolder) {
     TempDir oDir;
@@ -74,15 +67,19 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     });
     const std::vector<std::string> aStagingEnv = aEnv;
     aEnv.push_back("QV_REGISTRY_DIR=" + sStore);
+    // A rule naming a file the build does not make fails the install: that is a fault of the
+    // rules (or of a build that skipped a program), never a reason to skip.
     const TRun oInstall = RunIn(sDir, {"/usr/bin/cmake", "--install", QV_BINARY_DIR, "--prefix", sPrefix}, aEnv);
-    if (oInstall.m_iExit != 0 && oInstall.m_sErr.find("cannot find") != std::string::npos)
-        GTEST_SKIP() << "build every program before installing:\n" << oInstall.m_sErr;
-    ASSERT_EQ(oInstall.m_iExit, 0) << oInstall.m_sOut << oInstall.m_sErr;
+    ASSERT_EQ(oInstall.m_iExit, 0) << "build every program before installing\n" << oInstall.m_sOut << oInstall.m_sErr;
     for (const char* sFile : {"bin/qvksva", "share/kestrova/examples/source.sql", "share/kestrova/examples/target.sql",
                               "share/applications/kestrova.desktop", "share/icons/hicolor/scalable/apps/kestrova.svg",
                               "share/mime/packages/QVX_sql_File.xml"})
         EXPECT_TRUE(fs::is_regular_file(sPrefix + "/" + sFile)) << sFile;
     EXPECT_TRUE(fs::is_directory(sPrefix + "/share/kestrova/Reports")) << "the report templates' folder";
+    const bool bWindows = fs::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva-windows.so");
+    if (bWindows) {
+        EXPECT_TRUE(fs::is_regular_file(sPrefix + "/lib/kestrova/qvksva-windows.so")) << "the window module";
+    }
     EXPECT_NE(ReadBytes(sPrefix + "/share/applications/kestrova.desktop").find("Exec=\"" + sPrefix + "/bin/qvksva\" -i %f\n"),
               std::string::npos);
 
@@ -148,6 +145,15 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     EXPECT_EQ(oInstalledRun.m_sErr, "");
     EXPECT_EQ(ReadBytes(sRun + "/data/Quorvane/Kestrova/QVKSVA.l4d"), sLogConfig);
     EXPECT_GT(fs::file_size(sRun + "/qvksva.log"), 0u);
+
+    // The copy opens its window from the module in its own lib/kestrova.
+    if (bWindows) {
+        std::vector<std::string> aWindowEnv = ProgramEnvironment(sRun);
+        aWindowEnv.insert(aWindowEnv.end(), {"QT_QPA_PLATFORM=offscreen", "QV_TEST_CLOSE_AFTER_MS=300",
+                                             "QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu"});
+        const TRun oWindowRun = RunIn(sRun, {sCopy + "/bin/qvksva"}, aWindowEnv);
+        EXPECT_EQ(oWindowRun.m_iExit, 0) << oWindowRun.m_sErr;
+    }
 
     std::vector<std::string> aBuilt = aArgs;
     aBuilt[4] = "built.txt";

@@ -69,14 +69,6 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
     }
 }
 
-bool CanShowWindows() {
-    for (const char* s : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* sValue = std::getenv(s);
-        if (sValue != nullptr && *sValue != '\0') return true;
-    }
-    return false;
-}
-
 int RunWindowProgram(int p_iArgc, char** p_pArgv) {
     std::vector<WideString> aArguments;
     for (int i = 0; i < p_iArgc; ++i) aArguments.push_back(Utf8ToWide(p_pArgv[i]));

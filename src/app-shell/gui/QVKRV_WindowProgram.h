@@ -34,7 +34,4 @@ private:
 // returns the exit status.
 int RunWindowProgram(int p_iArgc, char** p_pArgv);
 
-// True when a window can be shown: a display is named, or a Qt platform is chosen.
-bool CanShowWindows();
-
 }  // namespace qv

@@ -1,0 +1,102 @@
+// The program's windows are a module it loads only to open a window: the batch road runs
+// and reports alike without it and loads no window library, and a missing or broken module
+// stops the window road with a message instead of a crash.
+#include <filesystem>
+
+#include "AppShellTestSupport.h"
+#include "ProgramRunSupport.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ModulePath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva-windows.so"; }
+
+class WindowModuleTest : public AppShellTest {
+protected:
+    void SetUp() override {
+        AppShellTest::SetUp();
+        m_sDir = fs::weakly_canonical(m_oDir.path()).string();
+    }
+    // A copy of the program in a folder of its own, without the window module beside it.
+    std::string ProgramAlone() {
+        fs::create_directories(m_sDir + "/alone/bin");
+        const std::string sCopy = m_sDir + "/alone/bin/qvksva";
+        fs::copy_file(ProgramPath(), sCopy);
+        return sCopy;
+    }
+    TRun Batch(const std::string& p_sProgram, const std::string& p_sReport, std::vector<std::string> p_aEnv) {
+        return RunIn(m_sDir, {p_sProgram, "-batch", Example("source.sql"), Example("target.sql"), "-o", p_sReport, "-e",
+                              p_sReport + ".errors"},
+                     p_aEnv);
+    }
+    std::string m_sDir;
+};
+
+TEST_F(WindowModuleTest, BatchRoadWithoutTheModuleWritesTheSameReport) {
+    QV_REQUIRE_PROGRAM();
+    const TRun oBuilt = Batch(ProgramPath(), "built.txt", ProgramEnvironment(m_sDir));
+    ASSERT_EQ(oBuilt.m_iExit, 0) << oBuilt.m_sErr;
+    const TRun oAlone = Batch(ProgramAlone(), "alone.txt", ProgramEnvironment(m_sDir));
+    ASSERT_EQ(oAlone.m_iExit, 0) << oAlone.m_sErr;
+    EXPECT_EQ(oAlone.m_sErr, "");
+    EXPECT_NE(ReportBody(m_sDir + "/built.txt").find("Total Nodes = "), std::string::npos);
+    EXPECT_EQ(ReportBody(m_sDir + "/alone.txt"), ReportBody(m_sDir + "/built.txt"));
+    EXPECT_EQ(ReadBytes(m_sDir + "/alone.txt.errors").substr(20), ReadBytes(m_sDir + "/built.txt.errors").substr(20));
+}
+
+// The fault: the program mapped the window libraries (and their display stack) at every
+// start, so the batch road paid for windows it never opens.
+TEST_F(WindowModuleTest, BatchRoadLoadsNoWindowLibraryEvenWithADisplay) {
+    QV_REQUIRE_PROGRAM();
+    std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+    aEnv.push_back("QT_QPA_PLATFORM=offscreen");
+    aEnv.push_back("LD_DEBUG=libs");
+    const TRun oRun = Batch(ProgramPath(), "report.txt", aEnv);
+    ASSERT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
+    EXPECT_EQ(oRun.m_sErr.find("libQt6"), std::string::npos) << oRun.m_sErr;
+    EXPECT_EQ(oRun.m_sErr.find("qvksva-windows"), std::string::npos);
+}
+
+TEST_F(WindowModuleTest, WindowRoadWithoutAUsableModuleSaysSoAndFails) {
+    QV_REQUIRE_PROGRAM();
+    struct TCase {
+        const char* m_sModuleBytes;  // nullptr: no module beside the copy
+        const char* m_sMessagePart;
+        const char* m_sWhy;
+    } aCases[] = {
+        {nullptr, "do not exist", "no module in either place"},
+        {"not a shared object", "qvksva-windows.so", "a file that is no module"},
+    };
+    for (const TCase& oCase : aCases) {
+        fs::remove_all(m_sDir + "/alone");
+        const std::string sProgram = ProgramAlone();
+        if (oCase.m_sModuleBytes) WriteBytes(m_sDir + "/alone/bin/qvksva-windows.so", oCase.m_sModuleBytes);
+        std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+        aEnv.push_back("QT_QPA_PLATFORM=offscreen");
+        const TRun oRun = RunIn(m_sDir, {sProgram, "-i", Example("source.sql")}, aEnv);
+        EXPECT_EQ(oRun.m_iExit, 1) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr.rfind("qvksva: error: The window module cannot be used: ", 0), 0u) << oCase.m_sWhy << "\n"
+                                                                                              << oRun.m_sErr;
+        EXPECT_NE(oRun.m_sErr.find(oCase.m_sMessagePart), std::string::npos) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+        EXPECT_NE(oRun.m_sErr.find("-batch runs without the window module"), std::string::npos) << oCase.m_sWhy;
+    }
+}
+
+TEST_F(WindowModuleTest, ProgramOfTheBuildTreeOpensItsWindowFromTheModule) {
+    QV_REQUIRE_PROGRAM();
+    if (!fs::exists(ModulePath())) GTEST_SKIP() << "this build has no windows: " << ModulePath() << " is missing";
+    std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+    aEnv.push_back("QT_QPA_PLATFORM=offscreen");
+    aEnv.push_back("QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu");
+    aEnv.push_back("QV_TEST_CLOSE_AFTER_MS=300");
+    const TRun oRun = RunIn(m_sDir, {ProgramPath()}, aEnv);
+    EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    EXPECT_NE(ReadBytes(m_sDir + "/registry/HKEY_CURRENT_USER.reg").find("FormPositions\\MainForm"), std::string::npos)
+        << "the main window was never shown and closed";
+}
+
+}  // namespace
+}  // namespace qv::test
