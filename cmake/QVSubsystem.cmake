@@ -46,9 +46,10 @@ function(qv_add_test src target dir testdir gui)
   if(name MATCHES "corpus")
     list(APPEND labels corpus)
   endif()
-  # Journeys drive the real windows as a user does (clicks and keys on visible widgets).
+  # Journeys drive the real windows as a user does (clicks and keys on visible widgets). Their
+  # label comes first: the discovered tests keep only the first label of the list.
   if(name MATCHES "journey")
-    list(APPEND labels journeys)
+    list(PREPEND labels journeys)
   endif()
   if(gui)
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
