@@ -67,7 +67,8 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : TQVDialog(p_pParent, "frmLogin", QStr
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
-    resize(271, 132);
+    // Tall enough for the connection settings below the login.
+    resize(271, 200);
     // The login dialog keeps no place of its own: its saver stays off.
     sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\LoginForm", false);
 }

@@ -40,6 +40,7 @@
 #include "QVKRV_ScriptPreviewForm.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_TextCompareForm.h"
+#include "QVODBC.h"
 #include "QVSQL_LoginDialog.h"
 #include "QVTdsResponder.h"
 #include "QVUpdatePackagesForm.h"
@@ -490,6 +491,8 @@ protected:
         oCatalog.AddColumn(iTable, u"CustomerID", u"int", 0, 10, 0, false);
         oCatalog.Install(m_oResponder);
         m_oResponder.Start();
+        // The stand-in offers no TLS here: the server's entry says encryption is optional.
+        SaveServerSecurity(Utf8ToWide(m_oResponder.ServerName()), {false, true});
         std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n";
         ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
         SetDravikProgramPath(Utf8ToWide(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"));
