@@ -68,7 +68,7 @@ TfrmLogin::TfrmLogin(QWidget* p_pParent) : TQVDialog(p_pParent, "frmLogin", QStr
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(chkUseTrustedConnection, &QCheckBox::toggled, this, [this] { UpdateEdits(); });
     // Tall enough for the connection settings below the login.
-    resize(271, 200);
+    resize(280, 226);
     // The login dialog keeps no place of its own: its saver stays off.
     sfpSaveFormPos = KeepPosition(u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\LoginForm", false);
 }
