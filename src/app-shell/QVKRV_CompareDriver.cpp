@@ -206,14 +206,14 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
                                                     const WideString& p_wsOutputFormat, bool p_bRunTransform) {
     m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
     if (p_bBatch) {
-        // Nothing is opened yet under an output's name: the error file is a temporary file
-        // until it is closed, and the report's name is only tried.
         // Batch mode has no window: the console program's steps go to standard error.
         SetConsoleWatch({[](const WideString& p_wsStep) {
                              std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
                              std::fflush(stderr);
                          },
                          nullptr});
+        // Nothing is opened yet under an output's name: the error file is a temporary file
+        // until it is closed, and the report's name is only tried.
         m_oErrorFile.Create(Now());
         if (!p_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_wsOutputFile);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_DBParserFactory.h"
 #include "QVKRV_MainForm.h"
 #include "QVKeyStore.h"
 #include "QVKRV_QtServices.h"
@@ -99,6 +100,22 @@ protected:
     std::vector<int> m_aExitCodes;
     std::vector<int> m_aHelpContexts;
     QMessageBox::StandardButton m_kAnswer = QMessageBox::NoButton;
+};
+
+// A window test on a copy of the example pair in the test's folder, so that change scripts
+// written beside the target stay there.
+class ExamplePairTest : public GuiShellTest {
+protected:
+    void SetUp() override {
+        GuiShellTest::SetUp();
+        InstallDBSQLParserFactory();
+        m_sSource = m_oDir.file("source.sql");
+        m_sTarget = m_oDir.file("target.sql");
+        const std::string sExamples = std::string(QV_SOURCE_DIR) + "/examples/";
+        WriteBytes(m_sSource, ReadBytes(sExamples + "source.sql"));
+        WriteBytes(m_sTarget, ReadBytes(sExamples + "target.sql"));
+    }
+    std::string m_sSource, m_sTarget;
 };
 
 }  // namespace qv::test

@@ -83,17 +83,8 @@ QAction* FindByText(const QList<QAction*>& p_aActions, const QString& p_sText) {
     return nullptr;
 }
 
-class MainWindowJourney : public GuiShellTest {
+class MainWindowJourney : public ExamplePairTest {
 protected:
-    void SetUp() override {
-        GuiShellTest::SetUp();
-        InstallDBSQLParserFactory();
-        // Copies, so that change scripts written beside the target stay in the test's folder.
-        m_sSource = m_oDir.file("source.sql");
-        m_sTarget = m_oDir.file("target.sql");
-        WriteBytes(m_sSource, ReadBytes(Example("source.sql")));
-        WriteBytes(m_sTarget, ReadBytes(Example("target.sql")));
-    }
 
     // Starts the window on the pair, as "qvksva source target" does, and waits for the tree.
     TfrmMain& Compare(std::vector<WideString> p_aExtra = {}) {
@@ -193,7 +184,6 @@ protected:
         EXPECT_FALSE(p_oMain.ScriptPreview()->isVisible()) << p_sWhy;
     }
 
-    std::string m_sSource, m_sTarget;
 };
 
 // After Close Project the tree was gone while Apply, Preview and Reports stayed on and acted

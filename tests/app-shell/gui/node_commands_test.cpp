@@ -55,18 +55,8 @@ void WhenModal(std::function<void(QWidget&)> p_pStep) {
     pTimer->start();
 }
 
-class NodeCommandsTest : public GuiShellTest {
+class NodeCommandsTest : public ExamplePairTest {
 protected:
-    void SetUp() override {
-        GuiShellTest::SetUp();
-        InstallDBSQLParserFactory();
-        // The pair is copied, so that change-script files written to the input folder stay
-        // in the test's folder.
-        m_sSource = m_oDir.file("source.sql");
-        m_sTarget = m_oDir.file("target.sql");
-        WriteBytes(m_sSource, ReadBytes(Example("source.sql")));
-        WriteBytes(m_sTarget, ReadBytes(Example("target.sql")));
-    }
     TfrmMain& Compare(const std::string& p_sSource, const std::string& p_sTarget) {
         TfrmMain& oMain = ShowMain({u"qvksva", Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget)});
         oMain.WaitForComparison();
@@ -115,7 +105,6 @@ protected:
         return m_oDir.file("QVKV_OUT.SQL");
     }
 
-    std::string m_sSource, m_sTarget;
 };
 
 TEST_F(NodeCommandsTest, CommandsAreEnabledByTheSelectedNode) {
