@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Runs two or more builds of one benchmark program in turns, run after run, so that a busy
-machine slows them alike, and prints the median of every figure side by side.
+machine slows them alike, and prints the median of every figure side by side. Each round
+starts with the next program in turn: a program that runs right after another one gets the
+memory that one has just given back, which the machine hands out faster than memory it has
+not used for a while, so always starting with the same program would slow that one alone
+(give an even number of runs with two programs to let each start equally often).
 
     alternate_runs.py [-n RUNS] NAME=PROGRAM NAME=PROGRAM ... -- ARGUMENTS
 
@@ -59,8 +63,9 @@ def main(argv):
     if len(programs) < 2:
         sys.exit(__doc__)
     values = {name: {} for name, _ in programs}
-    for _ in range(runs):
-        for name, program in programs:
+    for turn in range(runs):
+        first = turn % len(programs)
+        for name, program in programs[first:] + programs[:first]:
             run = subprocess.run([program] + arguments, capture_output=True, text=True)
             if run.returncode != 0:
                 sys.exit('%s failed (status %d):\n%s' % (program, run.returncode, run.stderr))
