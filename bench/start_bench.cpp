@@ -1,8 +1,8 @@
 // Start-up of the batch road: `PROGRAM -batch EMPTY EMPTY -o report -e errors` on two empty
 // scripts, whole processes, the programs taking turns run after run so that a busy machine
-// slows them alike. Prints per program the median and the least wall time and the median
-// peak resident size (of the process, as the kernel counts it at its end), and the shared
-// libraries it maps when its batch run ends.
+// slows them alike, each round starting with the next program. Prints per program the median
+// and the least wall time and the median peak resident size (of the process, as the kernel
+// counts it at its end), and the shared libraries it maps when its batch run ends.
 //   qv_start_bench [-runs N] [NAME=PROGRAM ...]
 // Without programs it measures copies of the built qvksva with its window module beside it,
 // of the same program without the module, and of qv_console_program (the anchor: qvksva built without the
@@ -155,8 +155,11 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<std::string> aEnv = RunEnvironment(sDir);
+    // Each round starts with the next program in turn: a process started right after another
+    // gets the memory that one has just given back, which the machine hands out faster.
     for (int r = 0; r < iRuns; ++r)
-        for (TProgram& o : aPrograms) {
+        for (std::size_t k = 0; k < aPrograms.size(); ++k) {
+            TProgram& o = aPrograms[(static_cast<std::size_t>(r) + k) % aPrograms.size()];
             double dMs = 0;
             long iKb = 0;
             if (!RunOnce(o.m_sPath, sDir, aEnv, dMs, iKb, sDir + "/stderr.txt")) o.m_bFailed = true;
