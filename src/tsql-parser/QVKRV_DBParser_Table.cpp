@@ -161,7 +161,9 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
 // blank where whitespace stood between them, comments left out. Empty when no WITH ( follows.
 WideString TDBSQLParser::ParseTableOptions()
 {
-    if (!SameText(PeekNTokensWide(2), u"WITH ("sv))
+    // Most tables have no options: one peeked word (which the next read takes from the peek)
+    // settles that before two tokens are read and put back.
+    if (!SameText(PeekToken(), u"WITH"sv) || !SameText(PeekNTokensWide(2), u"WITH ("sv))
         return WideString();
     SkipWideToken();  // WITH
     SkipWideToken();  // (

@@ -526,6 +526,43 @@ bool NamesSomething(const WideString& p_wsName)
 
 // A key or index item whose columns cannot be read is reported and left out; the items after
 // it are still read, and no column is named by the punctuation where the reading stopped.
+// The table's WITH options stand before or after its filegroup, in either case and with a
+// comment anywhere, or are absent; whichever way, the options, the filegroup and the
+// statement's text come out as written, and a comment after the table stays in its text.
+TEST(CreateTable, OptionsAndFilegroupInEitherOrder)
+{
+    struct {
+        const char* m_sTail;  // after "CREATE TABLE [dbo].[T] ([a] int)"
+        const char* m_sOptions;
+        const char* m_sDevice;
+        const char* m_sWhy;
+    } c_aCases[] = {
+        {" WITH (DATA_COMPRESSION = PAGE) ON [PRIMARY]", "DATA_COMPRESSION = PAGE", "PRIMARY", "options first"},
+        {" ON [PRIMARY] WITH (DATA_COMPRESSION = PAGE)", "DATA_COMPRESSION = PAGE", "PRIMARY", "filegroup first"},
+        {"\nwith /* packed */ (DATA_COMPRESSION = ROW)", "DATA_COMPRESSION = ROW", "", "lower case, comment inside"},
+        {" ON [PRIMARY]", "", "PRIMARY", "no options"},
+        {"\n-- kept\nON [FG1] -- and this\n", "", "FG1", "comments around the filegroup"},
+        {"", "", "", "neither"},
+    };
+    for (const auto& c : c_aCases) {
+        const std::string sStatement = std::string("CREATE TABLE [dbo].[T] ([a] int)") + c.m_sTail;
+        ParsedScript oScript = ParseScript(sStatement + "\nGO\n");
+        EXPECT_TRUE(oScript.m_oMessages.empty()) << c.m_sWhy << ": " << oScript.m_oMessages[0];
+        TQVSQLTable* pTable = oScript.Table("T");
+        ASSERT_NE(pTable, nullptr) << c.m_sWhy;
+        EXPECT_EQ(Utf8(pTable->TableOptions()), c.m_sOptions) << c.m_sWhy;
+        EXPECT_EQ(Utf8(pTable->DeviceAsWideString()), c.m_sDevice) << c.m_sWhy;
+        ASSERT_EQ(oScript.m_oStructure->GetOperationCount(), 1) << c.m_sWhy;
+        std::string sText = Utf8(oScript.m_oStructure->GetOperation(0)->GetSQLText()->GetTextWide());
+        for (size_t i = sText.find("\r\n"); i != std::string::npos; i = sText.find("\r\n", i))
+            sText.erase(i, 1);
+        std::string sExpected = sStatement;
+        while (!sExpected.empty() && sExpected.back() == '\n')
+            sExpected.pop_back();
+        EXPECT_EQ(sText, sExpected) << c.m_sWhy;
+    }
+}
+
 TEST(CreateTable, ItemsThatCannotBeReadAddNothing)
 {
     struct {
