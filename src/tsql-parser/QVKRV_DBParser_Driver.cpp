@@ -482,6 +482,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
         oUnsupported->SetNameAsWideString(WideString(c_aCreateKinds[kKind].m_wsUnsupportedLabel) +
                                           oOperation->GetObjectName()->AsFullObjectNameWide());
+        oUnsupported->SetVerbatimTextAsWideString(Text().ToWideString());
         m_oDBStructure->AddUnsupported(std::move(oUnsupported));
         return;
     }

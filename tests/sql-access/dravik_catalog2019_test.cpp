@@ -92,8 +92,10 @@ std::string CatalogFixture(const std::string& p_sRowsFile) {
 
 std::string RowsFile() { return std::string(QV_TEST_SOURCE_DIR) + "/data/catalog-2019.rows"; }
 
-// The same database written by hand, as its author would.
-const char* const c_sHandWritten = R"(CREATE ASSEMBLY GeoTypes AUTHORIZATION dbo
+// The same database written by hand, as its author would. The statements the reader does not
+// hold can be compared only by their text: they are written as the server scripts them, laid
+// out otherwise.
+const char* const c_sHandWritten = R"(CREATE ASSEMBLY [GeoTypes] AUTHORIZATION [dbo]
 FROM 0x4D5A90000300000004000000FFFF0000B8000000 WITH PERMISSION_SET = SAFE
 GO
 CREATE TYPE dbo.Point EXTERNAL NAME GeoTypes.[Geo.Point]
@@ -105,7 +107,8 @@ CREATE TYPE dbo.OrderLines AS TABLE (
   Qty int NOT NULL DEFAULT ((1)) CHECK ([Qty]>(0)),
   PRIMARY KEY CLUSTERED (LineNumber))
 GO
-CREATE SEQUENCE dbo.OrderNumbers AS bigint START WITH 1000 INCREMENT BY 1 MINVALUE 1 CACHE 50
+CREATE SEQUENCE [dbo].[OrderNumbers] AS [bigint]
+  START WITH 1000 INCREMENT BY 1 MINVALUE 1 MAXVALUE 9223372036854775807 CACHE 50
 GO
 CREATE FUNCTION [dbo].[fnTax](@Amount money)
 RETURNS money
@@ -132,8 +135,10 @@ CREATE PRIMARY XML INDEX PXML_Customer_Doc ON dbo.Customer (Doc)
 GO
 CREATE XML INDEX IXML_Customer_Doc_Path ON dbo.Customer (Doc) USING XML INDEX PXML_Customer_Doc FOR PATH
 GO
-CREATE SPATIAL INDEX SIX_Customer_Shape ON dbo.Customer (Shape) USING GEOMETRY_GRID
-  WITH (BOUNDING_BOX = (0, 0, 500, 500))
+CREATE SPATIAL INDEX [SIX_Customer_Shape] ON [dbo].[Customer] ([Shape]) USING GEOMETRY_GRID
+  WITH (BOUNDING_BOX = (0, 0, 500, 500), GRIDS = (LEVEL_1 = MEDIUM, LEVEL_2 = MEDIUM, LEVEL_3 = MEDIUM, LEVEL_4 = MEDIUM),
+  CELLS_PER_OBJECT = 16, PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF,
+  ONLINE = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]
 GO
 CREATE TABLE dbo.Orders (
   OrderID int NOT NULL,
@@ -147,7 +152,7 @@ CREATE INDEX IX_Orders_Customer ON dbo.Orders (CustomerID)
 GO
 ALTER INDEX IX_Orders_Customer ON dbo.Orders DISABLE
 GO
-CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI_Orders ON dbo.Orders (CustomerID, Amount)
+CREATE NONCLUSTERED COLUMNSTORE INDEX [NCCI_Orders] ON [dbo].[Orders] ([CustomerID], [Amount]) ON [PRIMARY]
 GO
 ALTER TABLE dbo.Orders WITH NOCHECK ADD CONSTRAINT FK__Orders__Custome__5EBF139D FOREIGN KEY (CustomerID)
   REFERENCES dbo.Customer (CustomerID)
@@ -158,7 +163,7 @@ CREATE TABLE dbo.History (Id int NOT NULL, Note nvarchar(200) NULL) WITH (DATA_C
 GO
 CREATE TABLE dbo.Facts (Day int NOT NULL, Amount money NOT NULL)
 GO
-CREATE CLUSTERED COLUMNSTORE INDEX CCI_Facts ON dbo.Facts
+CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] ON [PRIMARY]
 GO
 CREATE VIEW [dbo].[vCustomerOrders]
 WITH SCHEMABINDING
@@ -179,7 +184,7 @@ CREATE PROCEDURE [dbo].[uspGeoNear]
 AS
 EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]
 GO
-CREATE SYNONYM dbo.Clients FOR dbo.Customer
+CREATE SYNONYM [dbo].[Clients] FOR [dbo].[Customer]
 GO
 EXEC sys.sp_addextendedproperty @name = N'Version', @value = 3, @level0type = N'SCHEMA', @level0name = N'dbo',
   @level1type = N'TABLE', @level1name = N'Customer'
@@ -287,8 +292,8 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
     const std::string sReport = CompareInBatch(sFile, Written("sales2019_by_hand.sql", c_sHandWritten));
     if (sReport == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
     // Every object and every part of one is equal. The objects the reader records as
-    // unsupported are listed by name for each side, and only they count in the differences
-    // (an entry without data counts, as the report defines it).
+    // unsupported are listed by name for each side, and count as no difference: each side
+    // holds them in the same text.
     const std::vector<std::string> aUnsupported = {
         "Create Assembly: dbo.GeoTypes",           "Sequence: dbo.OrderNumbers",
         "Spatial Index: SIX_Customer_Shape ON dbo.Customer", "Columnstore Index: NCCI_Orders ON dbo.Orders",
@@ -307,7 +312,7 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
         for (const std::string& s : aUnsupported) aWantedListed.push_back(sSide + s);
     EXPECT_EQ(aListed, aWantedListed) << sReport;
     EXPECT_EQ(aNotEqual, std::vector<std::string>{}) << sReport;
-    EXPECT_NE(sReport.find("Differences =  " + std::to_string(aWantedListed.size()) + "\r\n"), std::string::npos) << sReport;
+    EXPECT_NE(sReport.find("Differences =  0\r\n"), std::string::npos) << sReport;
     const std::string sErrors = ReadBytes(ErrorsFile());
     EXPECT_EQ(sErrors.find("Parse Error"), std::string::npos) << sErrors;
     // What the reader passes over is named, once each, on both sides alike.
