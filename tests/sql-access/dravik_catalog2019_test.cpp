@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "QVCatalogViews.h"
 #include "QVDravikScripter.h"
 #include "QVScriptDatabaseChain.h"
 #include "QVWideStd.h"
@@ -13,35 +14,10 @@ using namespace qv::test;
 
 namespace {
 
-// The names of the columns a catalog query selects: the alias after AS, else the column's
-// own name after the last ".".
+// The names of the columns a catalog query selects.
 std::vector<std::string> SelectedColumns(const std::u16string& p_wsQuery) {
-    std::string sQuery = WideToUtf8(p_wsQuery);
-    std::size_t iStart = sQuery.find("SELECT ") + 7;
-    if (sQuery.compare(iStart, 9, "DISTINCT ") == 0) iStart += 9;
     std::vector<std::string> aNames;
-    std::string sItem;
-    int iDepth = 0;
-    auto Take = [&] {
-        const std::size_t iAs = sItem.rfind(" AS ");
-        std::string sName = iAs != std::string::npos && iDepth == 0 ? sItem.substr(iAs + 4) : sItem;
-        if (const std::size_t iDot = sName.rfind('.'); iDot != std::string::npos) sName = sName.substr(iDot + 1);
-        sName.erase(0, sName.find_first_not_of(' '));
-        sName.erase(sName.find_last_not_of(' ') + 1);
-        aNames.push_back(sName);
-        sItem.clear();
-    };
-    for (std::size_t i = iStart; i < sQuery.size(); ++i) {
-        const char c = sQuery[i];
-        if (iDepth == 0 && sQuery.compare(i, 6, " FROM ") == 0) break;
-        if (c == '(') ++iDepth;
-        if (c == ')') --iDepth;
-        if (c == ',' && iDepth == 0)
-            Take();
-        else
-            sItem += c;
-    }
-    Take();
+    for (const TCatalogQueryColumn& c : CatalogQueryColumns(WideToUtf8(p_wsQuery))) aNames.push_back(c.m_sName);
     return aNames;
 }
 
@@ -52,8 +28,8 @@ const TQVCatalogQuery* QueryNamed(const std::string& p_sName) {
 }
 
 // The rows file as a responder fixture: each block answers its query, with the columns the
-// query selects; a query without a block answers no rows. Each block's columns are checked
-// against its query.
+// query selects in the types SQL Server sends them; a query without a block answers no rows.
+// Each block's columns are checked against its query.
 std::string CatalogFixture(const std::string& p_sRowsFile) {
     std::istringstream in(ReadBytes(p_sRowsFile));
     std::map<std::string, std::string> oBlocks;
@@ -70,7 +46,7 @@ std::string CatalogFixture(const std::string& p_sRowsFile) {
             std::istringstream oColumns(sLine.substr(9));
             for (std::string s; std::getline(oColumns, s, '|');) aColumns.push_back(s);
             EXPECT_EQ(aColumns, SelectedColumns(QueryNamed(sCurrent)->m_wsText)) << "the columns of " << sCurrent;
-            oBlocks[sCurrent] += sLine + "\n";
+            oBlocks[sCurrent] += CatalogColumnsLine(WideToUtf8(QueryNamed(sCurrent)->m_wsText));
         } else if (sLine.rfind("@row ", 0) == 0 && oBlocks.count(sCurrent)) {
             oBlocks[sCurrent] += sLine + "\n";
         }
@@ -82,10 +58,7 @@ std::string CatalogFixture(const std::string& p_sRowsFile) {
             sFixture += it->second;
             continue;
         }
-        sFixture += "@query " + WideToUtf8(q.m_wsText) + "\n@columns ";
-        const std::vector<std::string> aColumns = SelectedColumns(q.m_wsText);
-        for (std::size_t i = 0; i < aColumns.size(); ++i) sFixture += (i ? "|" : "") + aColumns[i];
-        sFixture += "\n";
+        sFixture += "@query " + WideToUtf8(q.m_wsText) + "\n" + CatalogColumnsLine(WideToUtf8(q.m_wsText));
     }
     return sFixture;
 }
