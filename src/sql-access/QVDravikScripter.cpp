@@ -88,7 +88,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT fc.constraint_object_id, fc.constraint_column_id, fc.parent_column_id, fc.referenced_column_id "
          u"FROM sys.foreign_key_columns AS fc ORDER BY fc.constraint_object_id, fc.constraint_column_id"},
         {u"modules",
-         u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier FROM sys.sql_modules AS m "
+         u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier, "
+         u"OBJECTPROPERTY(m.object_id, 'IsEncrypted') AS is_encrypted FROM sys.sql_modules AS m "
          u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
         {u"assembly_modules",
          u"SELECT am.object_id, asm.name AS assembly_name, am.assembly_class, am.assembly_method, "
@@ -302,6 +303,7 @@ struct TObject {
     std::vector<TColumn> m_aColumns;
     std::vector<TIndex> m_aIndexes;
     const std::optional<WideString>* m_pDefinition = nullptr;
+    bool m_bEncrypted = false;  // the catalog says so; a NULL definition otherwise is one the login cannot see
     bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false, m_bInsteadOf = false;
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
@@ -483,6 +485,7 @@ private:
         });
         ForEachObjectRow(u"modules", u"object_id", [](const TRows& oModules, std::size_t i, TObject& o) {
             o.m_pDefinition = oModules.Cell(i, u"definition");
+            o.m_bEncrypted = oModules.Bool(i, u"is_encrypted");
             o.m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
             o.m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
         });
@@ -1049,8 +1052,13 @@ private:
             return;
         }
         if (!p_o.m_pDefinition || !*p_o.m_pDefinition) {
-            // An encrypted module: its text is not in the catalog.
-            Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
+            // Without its text the module cannot be written: an encrypted module's text is
+            // not kept readable, and a login without VIEW DEFINITION on it reads NULL.
+            if (p_o.m_bEncrypted)
+                Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
+            else
+                LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
+                         u": its definition is not visible to this login (VIEW DEFINITION)");
             return;
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
@@ -1060,6 +1068,15 @@ private:
         if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
     }
 
+    static WideString ModuleKind(const WideString& t) {
+        if (t == u"V") return u"view";
+        if (t == u"P") return u"procedure";
+        if (t == u"TR") return u"trigger";
+        if (t == u"R") return u"rule";
+        if (t == u"D") return u"default";
+        if (IsFunction(t)) return u"function";
+        return u"module";
+    }
     WideString ParameterText(const TParameter& m) const {
         return m.m_wsName + u" " + TypeText(m.m_iType, m.m_iMaxLength, m.m_iPrecision, m.m_iScale, 0, false) +
                (m.m_bOutput ? u" OUTPUT" : u"");

@@ -347,6 +347,42 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     EXPECT_EQ(sScript.find("INDEX [IX_Sessions"), std::string::npos) << sScript;
 }
 
+// A module whose definition reads NULL is encrypted only where the catalog says so; any other
+// is one the login may not see, left out with a message naming it. Every NULL definition read
+// as "encrypted", so a login without VIEW DEFINITION gave a script missing its modules with a
+// reason that was not true.
+TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"},
+             {u"300", u"dbo", u"Unknown", u"V", u"0"}, {u"400", u"dbo", u"NoRow", u"FN", u"0"},
+             {u"500", u"dbo", u"Plain", u"P", u"0"}});
+    AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+            {{u"100", std::nullopt, u"1", u"1", u"1"},
+             {u"200", std::nullopt, u"1", u"1", u"0"},
+             {u"300", std::nullopt, u"1", u"1", std::nullopt},
+             {u"500", u"CREATE PROCEDURE dbo.Plain AS SELECT 1", u"1", u"1", u"0"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bProcs = kKinds.m_bViews = kKinds.m_bFunctions = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
+    }));
+    const std::vector<std::string> aWanted = {
+        "Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
+        "Not scripted: view [dbo].[Unknown]: its definition is not visible to this login (VIEW DEFINITION)",
+        "Not scripted: function [dbo].[NoRow]: its definition is not visible to this login (VIEW DEFINITION)",
+    };
+    std::vector<std::string> aSorted = aMessages, aWantedSorted = aWanted;
+    std::sort(aSorted.begin(), aSorted.end());
+    std::sort(aWantedSorted.begin(), aWantedSorted.end());
+    EXPECT_EQ(aSorted, aWantedSorted);
+    for (const std::string& s : aWanted) EXPECT_NE(sScript.find("-- " + s + "\r\n"), std::string::npos) << s << "\n" << sScript;
+    EXPECT_NE(sScript.find("-- [dbo].[Sealed]: the text of this module is encrypted"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("[Hidden]: the text of this module is encrypted"), std::string::npos) << sScript;
+    EXPECT_NE(sScript.find("CREATE PROCEDURE dbo.Plain AS SELECT 1"), std::string::npos) << sScript;
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
