@@ -140,7 +140,11 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"ORDER BY rm.role_principal_id, rm.member_principal_id"},
         {u"extended_properties",
          u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value, "
-         u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type "
+         u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type, "
+         u"CASE WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('binary', 'varbinary') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(varbinary(max), ep.value), 1) "
+         u"WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('datetime', 'smalldatetime') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(datetime, ep.value), 121) END AS value_text "
          u"FROM sys.extended_properties AS ep WHERE ep.class IN (0, 1) ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
     };
     return s_aQueries;
@@ -1236,24 +1240,40 @@ private:
         }
     }
 
-    // A property's value as a constant of its own type: a number bare, a varchar without the N;
-    // what has no constant form of its own here (a date, a GUID, a binary value) as its text.
-    static WideString PropertyValue(const TRows& p_oRows, std::size_t p_iRow) {
+    // A property's value in its own type: a number bare, a varchar without the N, a binary
+    // value as 0x...; a date, time or GUID has no constant of its own, so it goes through a
+    // variable of its type (p_wsDeclare, written before the EXEC).
+    static WideString PropertyValue(const TRows& p_oRows, std::size_t p_iRow, WideString& p_wsDeclare) {
+        p_wsDeclare.clear();
         if (p_oRows.IsNull(p_iRow, u"value")) return u"NULL";
         const WideString wsValue = p_oRows.Text(p_iRow, u"value");
+        // The exact form where the plain text would lose something: a binary value's bytes, a
+        // datetime's seconds.
+        const WideString wsExact = p_oRows.IsNull(p_iRow, u"value_text") ? wsValue : TrimWide(p_oRows.Text(p_iRow, u"value_text"));
         const WideString wsType = LowerCase(TrimWide(p_oRows.Text(p_iRow, u"value_type")));
         static const char16_t* const c_aNumbers[] = {u"int", u"bigint", u"smallint", u"tinyint", u"bit", u"decimal",
                                                      u"numeric", u"float", u"real", u"money", u"smallmoney"};
         for (const char16_t* wsNumber : c_aNumbers)
             if (wsType == wsNumber && IsNumberText(TrimWide(wsValue))) return TrimWide(wsValue);
         if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
+        if ((wsType == u"varbinary" || wsType == u"binary") && IsHexText(wsExact)) return wsExact;
+        static const char16_t* const c_aThroughVariable[] = {u"date",      u"time",           u"datetime",
+                                                             u"datetime2", u"smalldatetime",  u"datetimeoffset",
+                                                             u"uniqueidentifier"};
+        for (const char16_t* wsVariable : c_aThroughVariable)
+            if (wsType == wsVariable) {
+                p_wsDeclare = u"DECLARE @value " + WideString(wsVariable) + u" = " + QuoteSQLLiteral(TrimWide(wsExact)) + u"\r\n";
+                return u"@value";
+            }
         return QuoteSQLLiteral(wsValue);
     }
     void ScriptExtendedProperties() {
         const TRows oRows(m_oCatalog, u"extended_properties");
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
-            WideString ws = u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
-                            u", @value=" + PropertyValue(oRows, i);
+            WideString wsDeclare;
+            const WideString wsValue = PropertyValue(oRows, i, wsDeclare);
+            WideString ws = wsDeclare + u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
+                            u", @value=" + wsValue;
             if (oRows.Int(i, u"class") == 1) {
                 const TObject* p = Find(oRows.Int(i, u"major_id"));
                 if (!p) continue;

@@ -383,6 +383,42 @@ TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) 
     EXPECT_NE(sScript.find("CREATE PROCEDURE dbo.Plain AS SELECT 1"), std::string::npos) << sScript;
 }
 
+// A property's value is written in its own type. Dates, GUIDs and binary values came out as
+// N'text', so the script stored them as nvarchar (and a binary value as its bytes read as
+// characters, a datetime without its seconds).
+TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
+    const struct {
+        const char16_t* m_wsType;
+        std::optional<std::u16string> m_wsValue, m_wsExact;
+        const char* m_sWritten;
+    } aCases[] = {
+        {u"int", u"3", std::nullopt, "@value=3 ,"},
+        {u"varchar", u"it's", std::nullopt, "@value='it''s' ,"},
+        {u"nvarchar", u"\u0416", std::nullopt, "@value=N'\xd0\x96' ,"},
+        {u"varbinary", u"\u0201", u"0x0102", "@value=0x0102 ,"},
+        {u"binary", u"?", u"not hex", "@value=N'?' ,"},
+        {u"datetime", u"Jan  2 2020  3:04PM", u"2020-01-02 15:04:05.123",
+         "DECLARE @value datetime = N'2020-01-02 15:04:05.123'\r\nEXEC sys.sp_addextendedproperty @name=N'P', @value=@value ,"},
+        {u"date", u"2020-01-02", std::nullopt,
+         "DECLARE @value date = N'2020-01-02'\r\nEXEC sys.sp_addextendedproperty @name=N'P', @value=@value ,"},
+        {u"uniqueidentifier", u"6F9619FF-8B86-D011-B42D-00C04FC964FF", std::nullopt,
+         "DECLARE @value uniqueidentifier = N'6F9619FF-8B86-D011-B42D-00C04FC964FF'\r\n"},
+        {u"int", std::nullopt, std::nullopt, "@value=NULL ,"},
+    };
+    for (const auto& c : aCases) {
+        TQVCatalog oCatalog;
+        AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+                {{u"100", u"dbo", u"T", u"U", u"0"}});
+        AddRows(oCatalog, u"extended_properties",
+                {u"class", u"major_id", u"minor_id", u"name", u"value", u"value_type", u"value_text"},
+                {{u"1", u"100", u"0", u"P", c.m_wsValue, c.m_wsType, c.m_wsExact}});
+        TQVScriptKinds kKinds;
+        kKinds.m_bExtendedProps = true;
+        const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+        EXPECT_NE(sScript.find(c.m_sWritten), std::string::npos) << WideToUtf8(c.m_wsType) << "\n" << sScript;
+    }
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {

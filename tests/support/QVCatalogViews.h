@@ -76,8 +76,8 @@ struct TCatalogQueryColumn {
 };
 
 // The columns of a catalog query's result in order: the alias after AS, else the column's own
-// name; the type of a view's column as documented, of CONVERT(type, ...) its type, of
-// SCHEMA_NAME and USER_NAME sysname, of OBJECTPROPERTY int. A column whose type cannot be
+// name; the type of a view's column as documented, of CONVERT(type, ...) its type (of a CASE,
+// that of the CONVERT its first THEN gives), of SCHEMA_NAME and USER_NAME sysname, of OBJECTPROPERTY int. A column whose type cannot be
 // told (an undocumented column, another expression) throws, naming it.
 inline std::vector<TCatalogQueryColumn> CatalogQueryColumns(const std::string& p_sQuery) {
     static const std::map<std::string, TCatalogView> c_aViews = ReadCatalogViews();
@@ -98,7 +98,8 @@ inline std::vector<TCatalogQueryColumn> CatalogQueryColumns(const std::string& p
             sName = p_sItem.substr(iAs + 4);
         }
         static const std::regex c_oColumn(R"(^(\w+)\.(\w+)$)");
-        static const std::regex c_oConvert(R"(^CONVERT\(\s*(\w+(?:\(\w+\))?)\s*,)", std::regex::icase);
+        static const std::regex c_oConvert(R"(^(?:CASE\b.*?\bTHEN\s+)?CONVERT\(\s*(\w+(?:\(\w+\))?)\s*,)",
+                                           std::regex::icase);
         static const std::regex c_oName(R"(^(?:SCHEMA_NAME|USER_NAME)\()", std::regex::icase);
         static const std::regex c_oProperty(R"(^OBJECTPROPERTY\()", std::regex::icase);
         std::smatch m;
