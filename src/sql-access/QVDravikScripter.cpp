@@ -38,7 +38,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
          u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
         {u"tables",
-         u"SELECT t.object_id, lds.name AS lob_data_space_name FROM sys.tables AS t "
+         u"SELECT t.object_id, lds.name AS lob_data_space_name, t.is_memory_optimized, t.durability_desc "
+         u"FROM sys.tables AS t "
          u"LEFT JOIN sys.data_spaces AS lds ON lds.data_space_id = t.lob_data_space_id "
          u"WHERE t.is_ms_shipped = 0 ORDER BY t.object_id"},
         {u"columns",
@@ -311,6 +312,7 @@ struct TObject {
     bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false, m_bInsteadOf = false;
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
+    WideString m_wsDurability;      // a memory-optimized table's: SCHEMA_AND_DATA or SCHEMA_ONLY; empty for others
     std::unique_ptr<TExternal> m_pExternal;  // a CLR module's entry point
 };
 
@@ -422,6 +424,10 @@ private:
         }
         ForEachObjectRow(u"tables", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
             o.m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
+            if (oTables.Bool(i, u"is_memory_optimized")) {
+                o.m_wsDurability = UpperCase(TrimWide(oTables.Text(i, u"durability_desc")));
+                if (o.m_wsDurability.empty()) o.m_wsDurability = u"SCHEMA_AND_DATA";
+            }
         });
         ForEachObjectRow(u"columns", u"object_id", [](const TRows& oColumns, std::size_t i, TObject& o) {
             TColumn c;
@@ -835,7 +841,9 @@ private:
             if (!x.m_bSystemNamed && !bTableType) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
             ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
                   (x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ");
-            ws += bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true);
+            // A table type's keys, and a memory-optimized table's, take no options or filegroup.
+            ws += bTableType || !o.m_wsDurability.empty() ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)"
+                                                          : IndexBody(o, x, true);
         }
         if (p_pChecks)
             if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
@@ -854,6 +862,12 @@ private:
             }
             const WideString wsOn = u" ON " + Qualified(o);
             const WideString wsName = QuoteSQLName(x.m_wsName);
+            if (!o.m_wsDurability.empty()) {
+                // A memory-optimized table's indexes are made with the table; CREATE INDEX
+                // cannot add one.
+                LeaveOut(u"index " + wsName + u" of the memory-optimized table " + Qualified(o));
+                continue;
+            }
             switch (x.m_iType) {
                 case itClustered:
                 case itNonClustered:
@@ -950,12 +964,30 @@ private:
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
+            if (!o.m_wsDurability.empty()) {
+                // A hash key needs its bucket count, which the catalog queries do not read: the
+                // table cannot be made without it.
+                const auto itHashKey = std::find_if(o.m_aIndexes.begin(), o.m_aIndexes.end(), [](const TIndex& x) {
+                    return x.m_iType == itHash && (x.m_bPrimaryKey || x.m_bUniqueConstraint);
+                });
+                if (itHashKey != o.m_aIndexes.end()) {
+                    LeaveOut(u"memory-optimized table " + Qualified(o) + u": its hash key " + QuoteSQLName(itHashKey->m_wsName) +
+                             u" is not scripted");
+                    m_oLeftOut.insert(o.m_iId);
+                    continue;
+                }
+            }
             const auto itChecks = oSorted.find(o.m_iId);
             WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n" +
                             TableItems(o, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, {}) + u"\r\n)";
+            // A memory-optimized table lives in memory, not on a filegroup: it says so and how
+            // much of it survives a restart, as the server scripts it.
+            if (!o.m_wsDurability.empty())
+                ws += u"WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = " + o.m_wsDurability + u" )";
             // The heap, or the clustered index, holds the table's rows: its filegroup, and a
             // heap's compression.
             for (const TIndex& x : o.m_aIndexes) {
+                if (!o.m_wsDurability.empty()) break;
                 if (x.m_iId > 1) continue;
                 ws += DataSpace(x);
                 if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
@@ -971,14 +1003,14 @@ private:
         for (std::size_t i = 0; i < oDefaults.Count(); ++i) {
             const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
             const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable || pTable->m_wsType != u"U") continue;
+            if (!pConstraint || !pTable || pTable->m_wsType != u"U" || m_oLeftOut.count(pTable->m_iId)) continue;
             Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD " + ConstraintName(*pConstraint, oDefaults, i) +
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
         for (const auto& [iTable, k] : oSorted) {
             const TObject* pTable = Find(iTable);
-            if (pTable->m_wsType != u"U") continue;
+            if (pTable->m_wsType != u"U" || m_oLeftOut.count(iTable)) continue;
             for (std::size_t i : k.m_aAfter) {
                 const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
                 const bool bDisabled = oChecks.Bool(i, u"is_disabled");
@@ -992,6 +1024,7 @@ private:
         // Rules and defaults bound to columns.
         for (const TObject* p : aTables)
             for (const TColumn& c : p->m_aColumns) {
+                if (m_oLeftOut.count(p->m_iId)) break;
                 const WideString wsColumn = Qualified(*p) + u"." + QuoteSQLName(c.m_wsName);
                 if (m_kKinds.m_bRules && c.m_iRule) {
                     const auto it = m_oTypes.find(c.m_iType);
@@ -1028,7 +1061,8 @@ private:
             const TObject* pKey = Find(oKeys.Int(i, u"object_id"));
             const TObject* pTable = Find(oKeys.Int(i, u"parent_object_id"));
             const TObject* pReferenced = Find(oKeys.Int(i, u"referenced_object_id"));
-            if (!pKey || !pTable || !pReferenced) continue;
+            if (!pKey || !pTable || !pReferenced || m_oLeftOut.count(pTable->m_iId) || m_oLeftOut.count(pReferenced->m_iId))
+                continue;
             WideString wsColumns, wsReferenced;
             for (const auto& [iParent, iReferenced] : oKeyColumns[pKey->m_iId]) {
                 if (!wsColumns.empty()) wsColumns += u", ", wsReferenced += u", ";
@@ -1276,7 +1310,7 @@ private:
                             u", @value=" + wsValue;
             if (oRows.Int(i, u"class") == 1) {
                 const TObject* p = Find(oRows.Int(i, u"major_id"));
-                if (!p) continue;
+                if (!p || m_oLeftOut.count(p->m_iId) || (p->m_iParent && m_oLeftOut.count(p->m_iParent))) continue;
                 const TObject* pParent = p->m_iParent ? Find(p->m_iParent) : nullptr;
                 const WideString& t = p->m_wsType;
                 const char16_t* wsType = t == u"U"    ? u"TABLE"
@@ -1321,6 +1355,7 @@ private:
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
     std::unordered_set<long long> m_oScripted;  // modules already written
+    std::unordered_set<long long> m_oLeftOut;   // tables left out: nothing else refers to them
 };
 
 }  // namespace

@@ -419,6 +419,50 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
     }
 }
 
+// A memory-optimized table is written as one, never as the disk table it is not: its keys
+// without filegroup or options, its other indexes (which only the table's own statement can
+// make) left out by name. A table with a hash key, whose bucket count is not read, is left
+// out with everything that would refer to it.
+TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
+             {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}});
+    AddRows(oCatalog, u"tables", {u"object_id", u"lob_data_space_name", u"is_memory_optimized", u"durability_desc"},
+            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"N", u"56", u"4", u"1"},
+             {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"}});
+    AddRows(oCatalog, u"indexes",
+            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name", u"is_system_named"},
+            {{u"100", u"2", u"PK_Sessions", u"2", u"1", u"1", std::nullopt, u"0"},
+             {u"100", u"3", u"IX_Sessions_N", u"2", u"0", u"0", std::nullopt, std::nullopt},
+             {u"200", u"2", u"PK_Carts", u"7", u"1", u"1", std::nullopt, u"0"}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
+            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}});
+    AddRows(oCatalog, u"default_constraints",
+            {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+            {{u"300", u"200", u"2", u"((0))", u"0"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
+    }));
+    EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Sessions](\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
+                           " CONSTRAINT [PK_Sessions] PRIMARY KEY NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n)\r\n)"
+                           "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_ONLY )\r\nGO\r\n"),
+              std::string::npos)
+        << sScript;
+    EXPECT_EQ(aMessages, (std::vector<std::string>{
+                             "Not scripted: index [IX_Sessions_N] of the memory-optimized table [dbo].[Sessions]",
+                             "Not scripted: memory-optimized table [dbo].[Carts]: its hash key [PK_Carts] is not scripted"}));
+    for (const char* sAbsent : {"CREATE TABLE [dbo].[Carts]", "[DF_Carts_N]", "INDEX [IX_Sessions_N]", " ON [PRIMARY]"})
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
