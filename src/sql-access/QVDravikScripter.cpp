@@ -556,6 +556,28 @@ private:
         return ws;
     }
 
+    // The first column or parameter of p_o whose type the catalog does not name, as "column
+    // [c] (type id N)"; empty when every type is known. Such an object cannot be written.
+    WideString UnknownType(const TObject& p_o) const {
+        for (const TColumn& c : p_o.m_aColumns)
+            if (!c.m_bComputed && !m_oTypes.count(c.m_iType))
+                return u"column " + QuoteSQLName(c.m_wsName) + u" (type id " + IntToWide(c.m_iType) + u")";
+        if (p_o.m_pExternal)
+            for (const TParameter& m : p_o.m_pExternal->m_aParameters)
+                if (!m_oTypes.count(m.m_iType))
+                    return (m.m_iId == 0 ? WideString(u"the result") : u"parameter " + m.m_wsName) + u" (type id " +
+                           IntToWide(m.m_iType) + u")";
+        return WideString();
+    }
+    // Leaves out p_o when a type it uses is unknown; true when it was left out.
+    bool LeftOutForUnknownType(const WideString& p_wsWhat, const TObject& p_o) {
+        const WideString wsUnknown = UnknownType(p_o);
+        if (wsUnknown.empty()) return false;
+        LeaveOut(p_wsWhat + u": the type of its " + wsUnknown + u" is not in the catalog");
+        m_oLeftOut.insert(p_o.m_iId);
+        return true;
+    }
+
     void ScriptRolesAndSchemas() {
         const TRows oRoles(m_oCatalog, u"roles");
         for (std::size_t i = 0; i < oRoles.Count(); ++i) {
@@ -603,6 +625,8 @@ private:
                              u": its columns are not in the catalog");
                     continue;
                 }
+                if (LeftOutForUnknownType(u"table type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName), *pTable))
+                    continue;
                 std::map<long long, WideString> oColumnDefaults;
                 for (std::size_t i = 0; i < oDefaults.Count(); ++i)
                     if (oDefaults.Int(i, u"parent_object_id") == pTable->m_iId)
@@ -611,6 +635,9 @@ private:
                 Batch(wsType + u" AS TABLE(\r\n" +
                       TableItems(*pTable, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, oColumnDefaults) +
                       u"\r\n)");
+            } else if (!m_oTypes.count(t.m_iSystemTypeId)) {
+                LeaveOut(u"type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) + u": its base type (type id " +
+                         IntToWide(t.m_iSystemTypeId) + u") is not in the catalog");
             } else {
                 Batch(wsType + u" FROM " + TypeText(t.m_iSystemTypeId, t.m_iMaxLength, t.m_iPrecision, t.m_iScale, 0, false) +
                       (t.m_bNullable ? u" NULL" : u" NOT NULL"));
@@ -649,6 +676,11 @@ private:
                 if (!oRows.IsNull(i, wsColumn) && !IsNumberText(TrimWide(oRows.Text(i, wsColumn)))) bNumbers = false;
             if (!bNumbers) {
                 LeaveOut(u"sequence " + Qualified(*p) + u": its values are not numbers");
+                continue;
+            }
+            if (!m_oTypes.count(oRows.Int(i, u"user_type_id"))) {
+                LeaveOut(u"sequence " + Qualified(*p) + u": its type (type id " + IntToWide(oRows.Int(i, u"user_type_id")) +
+                         u") is not in the catalog");
                 continue;
             }
             WideString ws = u"CREATE SEQUENCE " + Qualified(*p) + u" \r\n AS " +
@@ -977,6 +1009,7 @@ private:
                     continue;
                 }
             }
+            if (LeftOutForUnknownType(u"table " + Qualified(o), o)) continue;
             const auto itChecks = oSorted.find(o.m_iId);
             WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n" +
                             TableItems(o, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, {}) + u"\r\n)";
@@ -1124,6 +1157,7 @@ private:
     void ScriptExternalModule(const TObject& p_o) {
         const TExternal& e = *p_o.m_pExternal;
         const WideString& t = p_o.m_wsType;
+        if (LeftOutForUnknownType(u"CLR module " + Qualified(p_o), p_o)) return;
         WideString wsParameters;
         const TParameter* pResult = nullptr;
         for (const TParameter& m : e.m_aParameters) {
@@ -1355,7 +1389,7 @@ private:
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
     std::unordered_set<long long> m_oScripted;  // modules already written
-    std::unordered_set<long long> m_oLeftOut;   // tables left out: nothing else refers to them
+    std::unordered_set<long long> m_oLeftOut;   // objects left out: nothing else written refers to them
 };
 
 }  // namespace

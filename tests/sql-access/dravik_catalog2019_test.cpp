@@ -463,6 +463,48 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
 
+// A type id the catalog does not name was written as the type "[type N]", which no server
+// knows: the object that uses it is left out with a message naming the column, parameter or
+// type, and what would refer to a table left out goes with it.
+TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
+    TQVCatalog oCatalog;
+    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"300", u"dbo", u"Odd", u"250", u"8", u"1"}});
+    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
+            {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"},
+             {u"210", u"dbo", u"FK_Uses_Shapes", u"F", u"200"}, {u"400", u"dbo", u"fnArea", u"FS", u"0"},
+             {u"500", u"dbo", u"Numbers", u"SO", u"0"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"Shape", u"240", u"-1", u"1"},
+             {u"200", u"1", u"ShapeID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id"}, {{u"210", u"200", u"100"}});
+    AddRows(oCatalog, u"foreign_key_columns",
+            {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"},
+            {{u"210", u"1", u"1", u"1"}});
+    AddRows(oCatalog, u"assembly_modules", {u"object_id", u"assembly_name", u"assembly_class", u"assembly_method"},
+            {{u"400", u"Geo", u"Geo.F", u"Area"}});
+    AddRows(oCatalog, u"parameters", {u"object_id", u"parameter_id", u"name", u"user_type_id", u"max_length", u"is_output"},
+            {{u"400", u"0", u"", u"56", u"4", u"1"}, {u"400", u"1", u"@g", u"241", u"-1", u"0"}});
+    AddRows(oCatalog, u"sequences", {u"object_id", u"user_type_id", u"start_value", u"increment", u"is_cached"},
+            {{u"500", u"127", u"1", u"1", u"1"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = kKinds.m_bFunctions = kKinds.m_bUDTs = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
+    }));
+    std::sort(aMessages.begin(), aMessages.end());
+    EXPECT_EQ(aMessages,
+              (std::vector<std::string>{
+                  "Not scripted: CLR module [dbo].[fnArea]: the type of its parameter @g (type id 241) is not in the catalog",
+                  "Not scripted: sequence [dbo].[Numbers]: its type (type id 127) is not in the catalog",
+                  "Not scripted: table [dbo].[Shapes]: the type of its column [Shape] (type id 240) is not in the catalog",
+                  "Not scripted: type [dbo].[Odd]: its base type (type id 250) is not in the catalog"}));
+    EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Uses]"), std::string::npos) << sScript;
+    for (const char* sAbsent : {"[type ", "CREATE TABLE [dbo].[Shapes]", "FK_Uses_Shapes", "CREATE FUNCTION", "CREATE SEQUENCE"})
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
