@@ -319,14 +319,27 @@ void AddRows(TQVCatalog& p_oCatalog, const std::u16string& p_wsQuery, std::vecto
     o.m_aRows = std::move(p_aRows);
 }
 
+// The types and the objects of a small catalog, in the columns their queries select first.
+void AddTypes(TQVCatalog& p_oCatalog, std::vector<std::vector<std::optional<std::u16string>>> p_aRows) {
+    AddRows(p_oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            std::move(p_aRows));
+}
+void AddObjects(TQVCatalog& p_oCatalog, std::vector<std::vector<std::optional<std::u16string>>> p_aRows) {
+    AddRows(p_oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}, std::move(p_aRows));
+}
+// The script of a small catalog; p_aMessages gets its "Not scripted" messages.
+std::string ScriptNotingLeftOut(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, std::vector<std::string>& p_aMessages) {
+    return WideToUtf8(ScriptCatalog(p_oCatalog, p_kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) p_aMessages.push_back(WideToUtf8(p_ws));
+    }));
+}
+
 // What the script cannot hold is left out with a line in the script and a message naming it,
 // never written as the row-store index it is not; a table's hash index is one.
 TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"Sessions", u"U", u"0"}});
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}});
     AddRows(oCatalog, u"indexes", {u"object_id", u"index_id", u"name", u"type", u"data_space_name"},
@@ -337,9 +350,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     TQVScriptKinds kKinds;
     kKinds.m_bTables = true;
     std::vector<std::string> aMessages;
-    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
-        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
-    }));
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]",
                                                    "Not scripted: index of type 9 [IX_Sessions_Odd] on [dbo].[Sessions]"}));
     EXPECT_NE(sScript.find("-- Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]\r\n"), std::string::npos)
@@ -353,8 +364,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
 // reason that was not true.
 TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"},
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"},
              {u"300", u"dbo", u"Unknown", u"V", u"0"}, {u"400", u"dbo", u"NoRow", u"FN", u"0"},
              {u"500", u"dbo", u"Plain", u"P", u"0"}});
     AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
@@ -365,9 +375,7 @@ TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) 
     TQVScriptKinds kKinds;
     kKinds.m_bProcs = kKinds.m_bViews = kKinds.m_bFunctions = true;
     std::vector<std::string> aMessages;
-    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
-        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
-    }));
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     const std::vector<std::string> aWanted = {
         "Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
         "Not scripted: view [dbo].[Unknown]: its definition is not visible to this login (VIEW DEFINITION)",
@@ -407,8 +415,7 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
     };
     for (const auto& c : aCases) {
         TQVCatalog oCatalog;
-        AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-                {{u"100", u"dbo", u"T", u"U", u"0"}});
+        AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}});
         AddRows(oCatalog, u"extended_properties",
                 {u"class", u"major_id", u"minor_id", u"name", u"value", u"value_type", u"value_text"},
                 {{u"1", u"100", u"0", u"P", c.m_wsValue, c.m_wsType, c.m_wsExact}});
@@ -425,10 +432,8 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
 // out with everything that would refer to it.
 TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
              {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}});
     AddRows(oCatalog, u"tables", {u"object_id", u"lob_data_space_name", u"is_memory_optimized", u"durability_desc"},
             {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
@@ -448,9 +453,7 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
     TQVScriptKinds kKinds;
     kKinds.m_bTables = true;
     std::vector<std::string> aMessages;
-    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
-        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
-    }));
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Sessions](\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
                            " CONSTRAINT [PK_Sessions] PRIMARY KEY NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n)\r\n)"
                            "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_ONLY )\r\nGO\r\n"),
@@ -468,10 +471,8 @@ TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
 // type, and what would refer to a table left out goes with it.
 TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"300", u"dbo", u"Odd", u"250", u"8", u"1"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"},
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"300", u"dbo", u"Odd", u"250", u"8", u"1"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"},
              {u"210", u"dbo", u"FK_Uses_Shapes", u"F", u"200"}, {u"400", u"dbo", u"fnArea", u"FS", u"0"},
              {u"500", u"dbo", u"Numbers", u"SO", u"0"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
@@ -490,9 +491,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
     TQVScriptKinds kKinds;
     kKinds.m_bTables = kKinds.m_bFunctions = kKinds.m_bUDTs = true;
     std::vector<std::string> aMessages;
-    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
-        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
-    }));
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     std::sort(aMessages.begin(), aMessages.end());
     EXPECT_EQ(aMessages,
               (std::vector<std::string>{
@@ -509,10 +508,8 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
              {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"Part", u"231", u"200", u"1"}});
