@@ -81,6 +81,10 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"FROM sys.index_columns AS ic INNER JOIN sys.objects AS o ON o.object_id = ic.object_id "
          u"WHERE o.is_ms_shipped = 0 ORDER BY ic.object_id, ic.index_id, ic.is_included_column, ic.key_ordinal, "
          u"ic.index_column_id"},
+        {u"partitions",
+         u"SELECT p.object_id, p.index_id, p.partition_number, p.data_compression_desc FROM sys.partitions AS p "
+         u"INNER JOIN sys.objects AS o ON o.object_id = p.object_id WHERE o.is_ms_shipped = 0 "
+         u"AND o.type IN ('U', 'V', 'TT') ORDER BY p.object_id, p.index_id, p.partition_number"},
         {u"foreign_keys",
          u"SELECT f.object_id, f.parent_object_id, f.referenced_object_id, f.delete_referential_action, "
          u"f.update_referential_action, f.is_disabled, f.is_not_trusted, f.is_not_for_replication, f.is_system_named "
@@ -273,7 +277,8 @@ struct TIndex {
     bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
          m_bAllowPageLocks = true, m_bDisabled = false;
     WideString m_wsFilter;       // the WHERE of a filtered index, as the server keeps it
-    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE
+    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE (of partition 1)
+    std::vector<std::pair<long long, WideString>> m_aPartitions;  // each partition's number and compression
     long long m_iUsingXmlIndex = 0;  // a secondary XML index: the primary one it is built on
     WideString m_wsXmlSecondaryType;  // PATH, VALUE or PROPERTY
     // A spatial index's tessellation: scheme, bounding box, grid densities, cells per object.
@@ -485,6 +490,13 @@ private:
             }
             x.m_wsCellsPerObject = TrimWide(oIndexes.Text(i, u"cells_per_object"));
             o.m_aIndexes.push_back(std::move(x));
+        });
+        ForEachObjectRow(u"partitions", u"object_id", [](const TRows& oPartitions, std::size_t i, TObject& o) {
+            const long long iIndex = oPartitions.Int(i, u"index_id");
+            for (TIndex& x : o.m_aIndexes)
+                if (x.m_iId == iIndex)
+                    x.m_aPartitions.emplace_back(oPartitions.Int(i, u"partition_number"),
+                                                 UpperCase(TrimWide(oPartitions.Text(i, u"data_compression_desc"))));
         });
         ForEachObjectRow(u"index_columns", u"object_id", [](const TRows& oIndexColumns, std::size_t i, TObject& o) {
             const long long iIndex = oIndexColumns.Int(i, u"index_id");
@@ -752,6 +764,28 @@ private:
     static bool Compressed(const WideString& p_wsCompression) {
         return !p_wsCompression.empty() && p_wsCompression != u"NONE" && p_wsCompression != u"COLUMNSTORE";
     }
+    // What follows "DATA_COMPRESSION = ": the one compression of every partition ("PAGE"), or,
+    // where partitions differ, each compression with its partitions ("PAGE ON PARTITIONS (1, 3),
+    // DATA_COMPRESSION = ROW ON PARTITIONS (2)"); empty where nothing is compressed.
+    static WideString CompressionText(const TIndex& p_x) {
+        const bool bDiffer = std::any_of(p_x.m_aPartitions.begin(), p_x.m_aPartitions.end(),
+                                         [&](const auto& p) { return p.second != p_x.m_aPartitions.front().second; });
+        if (!bDiffer) {
+            const WideString& ws = p_x.m_aPartitions.empty() ? p_x.m_wsCompression : p_x.m_aPartitions.front().second;
+            return Compressed(ws) ? ws : WideString();
+        }
+        std::vector<std::pair<WideString, WideString>> aGroups;  // compression, its partitions
+        for (const auto& [iNumber, wsCompression] : p_x.m_aPartitions) {
+            if (!Compressed(wsCompression)) continue;
+            auto it = std::find_if(aGroups.begin(), aGroups.end(), [&](const auto& g) { return g.first == wsCompression; });
+            if (it == aGroups.end()) it = aGroups.insert(aGroups.end(), {wsCompression, WideString()});
+            it->second += (it->second.empty() ? u"" : u", ") + IntToWide(iNumber);
+        }
+        WideString ws;
+        for (const auto& [wsCompression, wsPartitions] : aGroups)
+            ws += (ws.empty() ? u"" : u", DATA_COMPRESSION = ") + wsCompression + u" ON PARTITIONS (" + wsPartitions + u")";
+        return ws;
+    }
 
     // "(\r\n\t[a] ASC,\r\n\t[b] DESC\r\n)" then the stored options and the filegroup:
     // WITH (PAD_INDEX = OFF, ...) ON [PRIMARY]. A key constraint is written without the
@@ -775,7 +809,8 @@ private:
         ws += WideString(u", ALLOW_ROW_LOCKS = ") + OnOff(p_x.m_bAllowRowLocks) + u", ALLOW_PAGE_LOCKS = " +
               OnOff(p_x.m_bAllowPageLocks);
         if (p_x.m_iFillFactor > 0) ws += u", FILLFACTOR = " + IntToWide(p_x.m_iFillFactor);
-        if (Compressed(p_x.m_wsCompression)) ws += u", DATA_COMPRESSION = " + p_x.m_wsCompression;
+        if (const WideString wsCompression = CompressionText(p_x); !wsCompression.empty())
+            ws += u", DATA_COMPRESSION = " + wsCompression;
         return ws + u")";
     }
     static WideString DataSpace(const TIndex& p_x) {
@@ -932,8 +967,8 @@ private:
         Batch(u"ALTER INDEX " + QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u" DISABLE");
     }
     WideString ColumnstoreOptions(const TIndex& x) const {
-        return x.m_wsCompression == u"COLUMNSTORE_ARCHIVE" ? WideString(u" WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE)")
-                                                           : WideString();
+        const WideString wsCompression = CompressionText(x);
+        return wsCompression.empty() ? WideString() : u" WITH (DATA_COMPRESSION = " + wsCompression + u")";
     }
     const TIndex* IndexById(const TObject& o, long long p_iId) const {
         for (const TIndex& x : o.m_aIndexes)
@@ -1024,8 +1059,8 @@ private:
                 if (x.m_iId > 1) continue;
                 ws += DataSpace(x);
                 if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
-                if (x.m_iType == itHeap && Compressed(x.m_wsCompression))
-                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + x.m_wsCompression + u"\r\n)";
+                if (const WideString wsCompression = CompressionText(x); x.m_iType == itHeap && !wsCompression.empty())
+                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + wsCompression + u"\r\n)";
             }
             Batch(ws);
             ScriptIndexes(o);

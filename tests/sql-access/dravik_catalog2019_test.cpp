@@ -504,6 +504,44 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
 
+// Compression was read from partition 1 alone: a partitioned table or index whose partitions
+// are compressed differently came out as if every partition were like the first.
+TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sales", u"U", u"0"}, {u"200", u"dbo", u"Log", u"U", u"0"},
+                          {u"300", u"dbo", u"Facts", u"U", u"0"}, {u"110", u"dbo", u"PK_Sales", u"PK", u"100"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"ID", u"56", u"4", u"0"},
+             {u"300", u"1", u"ID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"indexes",
+            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name",
+             u"is_system_named", u"data_compression_desc"},
+            {{u"100", u"1", u"PK_Sales", u"1", u"1", u"1", u"PRIMARY", u"0", u"PAGE"},
+             {u"100", u"2", u"IX_Sales", u"2", u"0", u"0", u"PRIMARY", std::nullopt, u"NONE"},
+             {u"200", u"0", std::nullopt, u"0", u"0", u"0", u"PRIMARY", std::nullopt, u"ROW"},
+             {u"300", u"1", u"CCI_Facts", u"5", u"0", u"0", u"PRIMARY", std::nullopt, u"COLUMNSTORE"}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
+            {{u"100", u"1", u"1", u"1"}, {u"100", u"2", u"1", u"1"}});
+    AddRows(oCatalog, u"partitions", {u"object_id", u"index_id", u"partition_number", u"data_compression_desc"},
+            {{u"100", u"1", u"1", u"PAGE"}, {u"100", u"1", u"2", u"ROW"}, {u"100", u"1", u"3", u"PAGE"},
+             {u"100", u"1", u"4", u"NONE"}, {u"100", u"2", u"1", u"NONE"}, {u"100", u"2", u"2", u"ROW"},
+             {u"200", u"0", u"1", u"ROW"}, {u"200", u"0", u"2", u"ROW"},
+             {u"300", u"1", u"1", u"COLUMNSTORE"}, {u"300", u"1", u"2", u"COLUMNSTORE_ARCHIVE"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = true;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+    for (const char* sPart : {
+             "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3), DATA_COMPRESSION = ROW ON PARTITIONS (2)) "
+             "ON [PRIMARY]\r\n) ON [PRIMARY]\r\n",
+             "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = ROW ON PARTITIONS (2)) ON [PRIMARY]\r\nGO\r\n",
+             "\r\nWITH\r\n(\r\nDATA_COMPRESSION = ROW\r\n)\r\nGO\r\n",
+             "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE ON "
+             "PARTITIONS (2)) ON [PRIMARY]\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {

@@ -513,6 +513,22 @@ TEST(CreateTable, MemoryOptimisedTable)
     }
 }
 
+// Partitions compressed differently, as the server scripts a key's options: the partitions
+// went unread, so the rest of the table was lost with a parse error.
+TEST(CreateTable, CompressionPerPartitionIsKeptWithTheKey)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE [dbo].[P](\n\t[ID] [int] NOT NULL,\n CONSTRAINT [PK_P] PRIMARY KEY CLUSTERED \n(\n\t[ID] ASC\n)"
+        "WITH (PAD_INDEX = OFF, DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5), DATA_COMPRESSION = ROW ON PARTITIONS "
+        "(2)) ON [PRIMARY]\n) ON [PRIMARY]\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
+    TQVSQLTable* pTable = oScript.Table("P");
+    ASSERT_NE(pTable, nullptr);
+    ASSERT_EQ(pTable->GetConstraintCount(), 1);
+    EXPECT_EQ(Utf8(pTable->GetConstraint(0)->OtherWithOptions()),
+              "DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5), DATA_COMPRESSION = ROW ON PARTITIONS (2)");
+}
+
 // A column name that begins with a letter, a digit, "_", "#", "@" or a character beyond ASCII,
 // not with punctuation.
 bool NamesSomething(const WideString& p_wsName)
