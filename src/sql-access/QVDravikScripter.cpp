@@ -66,14 +66,15 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"i.allow_page_locks, st.no_recompute, kc.is_system_named, i.has_filter, i.filter_definition, i.is_disabled, "
          u"p.data_compression_desc, xi.using_xml_index_id, xi.secondary_type_desc, sit.tessellation_scheme, "
          u"sit.bounding_box_xmin, sit.bounding_box_ymin, sit.bounding_box_xmax, sit.bounding_box_ymax, "
-         u"sit.level_1_grid_desc, sit.level_2_grid_desc, sit.level_3_grid_desc, sit.level_4_grid_desc, sit.cells_per_object "
-         u"FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
+         u"sit.level_1_grid_desc, sit.level_2_grid_desc, sit.level_3_grid_desc, sit.level_4_grid_desc, sit.cells_per_object, "
+         u"hi.bucket_count FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
          u"LEFT JOIN sys.data_spaces AS ds ON ds.data_space_id = i.data_space_id "
          u"LEFT JOIN sys.stats AS st ON st.object_id = i.object_id AND st.stats_id = i.index_id "
          u"LEFT JOIN sys.key_constraints AS kc ON kc.parent_object_id = i.object_id AND kc.unique_index_id = i.index_id "
          u"LEFT JOIN sys.partitions AS p ON p.object_id = i.object_id AND p.index_id = i.index_id AND p.partition_number = 1 "
          u"LEFT JOIN sys.xml_indexes AS xi ON xi.object_id = i.object_id AND xi.index_id = i.index_id "
          u"LEFT JOIN sys.spatial_index_tessellations AS sit ON sit.object_id = i.object_id AND sit.index_id = i.index_id "
+         u"LEFT JOIN sys.hash_indexes AS hi ON hi.object_id = i.object_id AND hi.index_id = i.index_id "
          u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V', 'TT') AND i.is_hypothetical = 0 "
          u"ORDER BY i.object_id, i.index_id"},
         {u"index_columns",
@@ -283,6 +284,7 @@ struct TIndex {
     WideString m_wsXmlSecondaryType;  // PATH, VALUE or PROPERTY
     // A spatial index's tessellation: scheme, bounding box, grid densities, cells per object.
     WideString m_wsTessellation, m_aBoundingBox[4], m_aGrids[4], m_wsCellsPerObject;
+    WideString m_wsBucketCount;  // a hash index's
     std::vector<TIndexColumn> m_aColumns;
 };
 
@@ -489,6 +491,7 @@ private:
                 x.m_aGrids[k] = UpperCase(TrimWide(oIndexes.Text(i, aGrids[k])));
             }
             x.m_wsCellsPerObject = TrimWide(oIndexes.Text(i, u"cells_per_object"));
+            x.m_wsBucketCount = TrimWide(oIndexes.Text(i, u"bucket_count"));
             o.m_aIndexes.push_back(std::move(x));
         });
         ForEachObjectRow(u"partitions", u"object_id", [](const TRows& oPartitions, std::size_t i, TObject& o) {
@@ -902,20 +905,36 @@ private:
             const auto itDefault = p_oDefaults.find(c.m_iId);
             ws += ColumnDefinition(c, pChecks, p_oChecks, itDefault == p_oDefaults.end() ? WideString() : itDefault->second);
         }
+        const bool bInMemory = !o.m_wsDurability.empty();
         for (const TIndex& x : o.m_aIndexes) {
             if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
             ws += u",\r\n ";
             if (!x.m_bSystemNamed && !bTableType) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
-            ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
-                  (x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ");
+            ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ");
             // A table type's keys, and a memory-optimized table's, take no options or filegroup.
-            ws += bTableType || !o.m_wsDurability.empty() ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)"
-                                                          : IndexBody(o, x, true);
+            if (bInMemory)
+                ws += InMemoryIndexBody(o, x);
+            else
+                ws += WideString(x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ") +
+                      (bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true));
         }
+        // A memory-optimized table's other indexes are made with it.
+        if (bInMemory)
+            for (const TIndex& x : o.m_aIndexes)
+                if (x.m_iType != itHeap && !x.m_bPrimaryKey && !x.m_bUniqueConstraint)
+                    ws += u",\r\nINDEX " + QuoteSQLName(x.m_wsName) + u" " + InMemoryIndexBody(o, x);
         if (p_pChecks)
             if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
                 for (std::size_t iCheck : it->second) ws += u",\r\n " + CheckClause(p_oChecks, iCheck);
         return ws;
+    }
+
+    // NONCLUSTERED [HASH] and the columns of an index of a memory-optimized table, a hash
+    // index's with its bucket count: "NONCLUSTERED HASH \r\n(\r\n\t[a]\r\n)WITH ( BUCKET_COUNT = 1024)".
+    WideString InMemoryIndexBody(const TObject& o, const TIndex& x) const {
+        if (x.m_iType != itHash) return u"NONCLUSTERED \r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)";
+        return u"NONCLUSTERED HASH \r\n(\r\n" + IndexColumns(o, x, false, false) + u"\r\n)WITH ( BUCKET_COUNT = " +
+               x.m_wsBucketCount + u")";
     }
 
     // The indexes of a table or an indexed view that are not key constraints, each in the
@@ -929,12 +948,7 @@ private:
             }
             const WideString wsOn = u" ON " + Qualified(o);
             const WideString wsName = QuoteSQLName(x.m_wsName);
-            if (!o.m_wsDurability.empty()) {
-                // A memory-optimized table's indexes are made with the table; CREATE INDEX
-                // cannot add one.
-                LeaveOut(u"index " + wsName + u" of the memory-optimized table " + Qualified(o));
-                continue;
-            }
+            if (!o.m_wsDurability.empty()) continue;  // made with the table
             switch (x.m_iType) {
                 case itClustered:
                 case itNonClustered:
@@ -1032,14 +1046,14 @@ private:
         for (const TObject* p : aTables) {
             const TObject& o = *p;
             if (!o.m_wsDurability.empty()) {
-                // A hash key needs its bucket count, which the catalog queries do not read: the
-                // table cannot be made without it.
-                const auto itHashKey = std::find_if(o.m_aIndexes.begin(), o.m_aIndexes.end(), [](const TIndex& x) {
-                    return x.m_iType == itHash && (x.m_bPrimaryKey || x.m_bUniqueConstraint);
+                // A memory-optimized table is made with its indexes; a hash index needs its
+                // bucket count, written bare.
+                const auto itNoCount = std::find_if(o.m_aIndexes.begin(), o.m_aIndexes.end(), [](const TIndex& x) {
+                    return x.m_iType == itHash && !IsNumberText(x.m_wsBucketCount);
                 });
-                if (itHashKey != o.m_aIndexes.end()) {
-                    LeaveOut(u"memory-optimized table " + Qualified(o) + u": its hash key " + QuoteSQLName(itHashKey->m_wsName) +
-                             u" is not scripted");
+                if (itNoCount != o.m_aIndexes.end()) {
+                    LeaveOut(u"memory-optimized table " + Qualified(o) + u": the bucket count of its hash index " +
+                             QuoteSQLName(itNoCount->m_wsName) + u" is not readable");
                     m_oLeftOut.insert(o.m_iId);
                     continue;
                 }

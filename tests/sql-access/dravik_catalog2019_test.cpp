@@ -426,43 +426,56 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
     }
 }
 
-// A memory-optimized table is written as one, never as the disk table it is not: its keys
-// without filegroup or options, its other indexes (which only the table's own statement can
-// make) left out by name. A table with a hash key, whose bucket count is not read, is left
-// out with everything that would refer to it.
+// A memory-optimized table is written as one, never as the disk table it is not: in the
+// server's form, with its keys and indexes inside its statement (CREATE INDEX cannot add one),
+// without filegroup or options, a hash index with its bucket count. A table whose bucket count
+// cannot be read is left out with everything that would refer to it.
 TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
     TQVCatalog oCatalog;
     AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
     AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
-             {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}});
+                          {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}, {u"400", u"dbo", u"Odd", u"U", u"0"},
+                          {u"500", u"dbo", u"DF_Odd_N", u"D", u"400"}});
     AddRows(oCatalog, u"tables", {u"object_id", u"lob_data_space_name", u"is_memory_optimized", u"durability_desc"},
-            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
+            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"},
+             {u"400", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"N", u"56", u"4", u"1"},
-             {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"}});
+             {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"},
+             {u"400", u"1", u"ID", u"56", u"4", u"0"}, {u"400", u"2", u"N", u"56", u"4", u"1"}});
     AddRows(oCatalog, u"indexes",
-            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name", u"is_system_named"},
-            {{u"100", u"2", u"PK_Sessions", u"2", u"1", u"1", std::nullopt, u"0"},
-             {u"100", u"3", u"IX_Sessions_N", u"2", u"0", u"0", std::nullopt, std::nullopt},
-             {u"200", u"2", u"PK_Carts", u"7", u"1", u"1", std::nullopt, u"0"}});
+            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name", u"is_system_named",
+             u"bucket_count"},
+            {{u"100", u"0", std::nullopt, u"0", u"0", u"0", std::nullopt, std::nullopt, std::nullopt},
+             {u"100", u"2", u"PK_Sessions", u"2", u"1", u"1", std::nullopt, u"0", std::nullopt},
+             {u"100", u"3", u"IX_Sessions_N", u"2", u"0", u"0", std::nullopt, std::nullopt, std::nullopt},
+             {u"200", u"2", u"PK_Carts", u"7", u"1", u"1", std::nullopt, u"0", u"131072"},
+             {u"200", u"3", u"IX_Carts_N", u"7", u"0", u"0", std::nullopt, std::nullopt, u"1024"},
+             {u"400", u"2", u"PK_Odd", u"7", u"1", u"1", std::nullopt, u"0", std::nullopt}});
     AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
-            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}});
+            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}, {u"200", u"3", u"2", u"1"},
+             {u"400", u"2", u"1", u"1"}});
     AddRows(oCatalog, u"default_constraints",
             {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
-            {{u"300", u"200", u"2", u"((0))", u"0"}});
+            {{u"300", u"200", u"2", u"((0))", u"0"}, {u"500", u"400", u"2", u"((0))", u"0"}});
     TQVScriptKinds kKinds;
     kKinds.m_bTables = true;
     std::vector<std::string> aMessages;
     const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
-    EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Sessions](\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
-                           " CONSTRAINT [PK_Sessions] PRIMARY KEY NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n)\r\n)"
-                           "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_ONLY )\r\nGO\r\n"),
-              std::string::npos)
-        << sScript;
-    EXPECT_EQ(aMessages, (std::vector<std::string>{
-                             "Not scripted: index [IX_Sessions_N] of the memory-optimized table [dbo].[Sessions]",
-                             "Not scripted: memory-optimized table [dbo].[Carts]: its hash key [PK_Carts] is not scripted"}));
-    for (const char* sAbsent : {"CREATE TABLE [dbo].[Carts]", "[DF_Carts_N]", "INDEX [IX_Sessions_N]", " ON [PRIMARY]"})
+    for (const char* sPart : {
+             "CREATE TABLE [dbo].[Sessions](\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
+             " CONSTRAINT [PK_Sessions] PRIMARY KEY NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n),\r\n"
+             "INDEX [IX_Sessions_N] NONCLUSTERED \r\n(\r\n\t[N] ASC\r\n)\r\n)"
+             "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_ONLY )\r\nGO\r\n",
+             " CONSTRAINT [PK_Carts] PRIMARY KEY NONCLUSTERED HASH \r\n(\r\n\t[ID]\r\n)WITH ( BUCKET_COUNT = 131072),\r\n"
+             "INDEX [IX_Carts_N] NONCLUSTERED HASH \r\n(\r\n\t[N]\r\n)WITH ( BUCKET_COUNT = 1024)\r\n)"
+             "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\r\nGO\r\n",
+             "ALTER TABLE [dbo].[Carts] ADD  CONSTRAINT [DF_Carts_N] DEFAULT ((0)) FOR [N]\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+    EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: memory-optimized table [dbo].[Odd]: the bucket count of "
+                                                   "its hash index [PK_Odd] is not readable"}));
+    for (const char* sAbsent : {"CREATE TABLE [dbo].[Odd]", "[DF_Odd_N]", "CREATE NONCLUSTERED INDEX", " ON [PRIMARY]"})
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
 
