@@ -161,6 +161,7 @@ int CountReportDifferences(const TQVTreeNode* p_pNode, const WideString& p_wsFor
     int iCount = 0;
     for (int i = 0; i < p_pNode->Count(); ++i) {
         const TQVTreeNode* pChild = p_pNode->Item(i);
+        if (pChild->Data() == nullptr && pChild->SameOnBothSides()) continue;
         iCount += (IsReportNodeDifferent(pChild) ? 1 : 0) + CountReportDifferences(pChild, p_wsFormatVersion);
     }
     return iCount;

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "QVKRV_Classes.h"
+#include "QVKRV_CompareTables.h"
 #include "QVKRV_DBObjects_Constraints.h"
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_DBUtils.h"
@@ -275,11 +276,29 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
         TQVTreeNode* pNode = p_pCategory->AddChild(p_wsText);
         pNode->SetImageIndex(27);
         pNode->SetSelectedIndex(27);
+        return pNode;
     };
+    std::vector<TQVTreeNode*> aSourceUnsupported;
     for (int i = 0; i < m_oSourceDB.GetUnsupportedCount(); ++i)
-        AddPlain(m_aCategories[ciUnsupported], u"SOURCE: " + m_oSourceDB.GetUnsupported(i)->NameAsWideString());
-    for (int i = 0; i < m_oTargetDB.GetUnsupportedCount(); ++i)
-        AddPlain(m_aCategories[ciUnsupported], u"TARGET: " + m_oTargetDB.GetUnsupported(i)->NameAsWideString());
+        aSourceUnsupported.push_back(
+            AddPlain(m_aCategories[ciUnsupported], u"SOURCE: " + m_oSourceDB.GetUnsupported(i)->NameAsWideString()));
+    // A statement the model does not hold is compared by its text alone: one the other side
+    // holds under the same name in the same text is no difference (each pairs once).
+    std::vector<bool> aPaired(aSourceUnsupported.size(), false);
+    for (int i = 0; i < m_oTargetDB.GetUnsupportedCount(); ++i) {
+        const TDBUnsupportedObject* pTarget = m_oTargetDB.GetUnsupported(i);
+        TQVTreeNode* pNode = AddPlain(m_aCategories[ciUnsupported], u"TARGET: " + pTarget->NameAsWideString());
+        for (std::size_t j = 0; j < aSourceUnsupported.size(); ++j) {
+            const TDBUnsupportedObject* pSource = m_oSourceDB.GetUnsupported(static_cast<int>(j));
+            if (aPaired[j] || pSource->NameAsWideString() != pTarget->NameAsWideString() ||
+                !SameStatementText(pSource->VerbatimTextAsWideString(), pTarget->VerbatimTextAsWideString()))
+                continue;
+            aPaired[j] = true;
+            aSourceUnsupported[j]->SetSameOnBothSides(true);
+            pNode->SetSameOnBothSides(true);
+            break;
+        }
+    }
     for (int i = 0; i < m_oSourceDB.GetUnknownCount(); ++i)
         AddPlain(m_aCategories[ciUnknown], u"SOURCE: " + m_oSourceDB.GetUnknown(i)->GetMadeUpNameWide());
     for (int i = 0; i < m_oTargetDB.GetUnknownCount(); ++i)

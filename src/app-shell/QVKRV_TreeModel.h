@@ -37,6 +37,10 @@ public:
     // Null for nodes without data (unsupported and unrecognised statements).
     TTreeViewCompareResultData* Data() const { return m_pData; }
     void SetData(TTreeViewCompareResultData* p_pData) { m_pData = p_pData; }
+    // A node without data for a statement the model does not hold that the other side holds
+    // in the same text: it is no difference.
+    bool SameOnBothSides() const { return m_bSameOnBothSides; }
+    void SetSameOnBothSides(bool p_bValue) { m_bSameOnBothSides = p_bValue; }
 
     TQVTreeNode* Parent() const { return IsRoot() ? nullptr : reinterpret_cast<TQVTreeNode*>(m_iUp); }
     TQVTreeView* Owner() const;
@@ -70,6 +74,7 @@ private:
     std::int16_t m_iImageIndex = -1;
     std::int16_t m_iSelectedIndex = -1;
     std::int16_t m_iStateIndex = -1;
+    bool m_bSameOnBothSides = false;
 };
 
 class TQVTreeView {

@@ -182,6 +182,32 @@ WideString NormaliseOutsideLiterals(const WideString& p_wsText, bool p_bCollapse
 
 }  // namespace
 
+namespace {
+
+// Whitespace collapsed outside literals and delimited names, and the blanks beside
+// parentheses, commas and equals signs dropped: "( [a] )" and "([a])" read alike.
+WideString StatementTextForComparing(const WideString& p_wsText) {
+    const WideString ws = NormaliseOutsideLiterals(p_wsText, true);
+    auto Tight = [](char16_t c) { return c == u'(' || c == u')' || c == u',' || c == u'='; };
+    WideString wsResult;
+    wsResult.reserve(ws.size());
+    for (size_t i = 0; i < ws.size(); ++i) {
+        if (const size_t iLength = DelimitedLength(ws, i); iLength > 0) {
+            wsResult.append(ws, i, iLength);
+            i += iLength - 1;
+        } else if (ws[i] != u' ' || !((!wsResult.empty() && Tight(wsResult.back())) || (i + 1 < ws.size() && Tight(ws[i + 1])))) {
+            wsResult += ws[i];
+        }
+    }
+    return wsResult;
+}
+
+}  // namespace
+
+bool SameStatementText(const WideString& p_wsText1, const WideString& p_wsText2) {
+    return StatementTextForComparing(p_wsText1) == StatementTextForComparing(p_wsText2);
+}
+
 bool IsSystemDefaultName(const WideString& p_wsName) {
     const WideStringView wsPrefix = u"DF__";
     if (p_wsName.size() < wsPrefix.size() || WideStringView(p_wsName).substr(0, wsPrefix.size()) != wsPrefix)

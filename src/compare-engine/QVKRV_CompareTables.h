@@ -31,5 +31,10 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
 // True for names of the shape SQL Server gives the defaults it names itself:
 // DF__<table>__<column>__<8 characters>.
 bool IsSystemDefaultName(const WideString& p_wsName);
+// Two statements the model does not hold, as the parser kept them, are the same when their
+// texts are once blanks, tabs and line breaks outside literals and delimited names are made
+// uniform and the blanks beside parentheses, commas and equals signs dropped; letter case
+// and everything inside literals counts.
+bool SameStatementText(const WideString& p_wsText1, const WideString& p_wsText2);
 
 }  // namespace qv

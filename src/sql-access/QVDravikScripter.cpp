@@ -38,7 +38,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT o.object_id, SCHEMA_NAME(o.schema_id) AS schema_name, o.name, o.type, o.parent_object_id "
          u"FROM sys.objects AS o WHERE o.is_ms_shipped = 0 ORDER BY o.object_id"},
         {u"tables",
-         u"SELECT t.object_id, lds.name AS lob_data_space_name FROM sys.tables AS t "
+         u"SELECT t.object_id, lds.name AS lob_data_space_name, t.is_memory_optimized, t.durability_desc "
+         u"FROM sys.tables AS t "
          u"LEFT JOIN sys.data_spaces AS lds ON lds.data_space_id = t.lob_data_space_id "
          u"WHERE t.is_ms_shipped = 0 ORDER BY t.object_id"},
         {u"columns",
@@ -65,14 +66,15 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"i.allow_page_locks, st.no_recompute, kc.is_system_named, i.has_filter, i.filter_definition, i.is_disabled, "
          u"p.data_compression_desc, xi.using_xml_index_id, xi.secondary_type_desc, sit.tessellation_scheme, "
          u"sit.bounding_box_xmin, sit.bounding_box_ymin, sit.bounding_box_xmax, sit.bounding_box_ymax, "
-         u"sit.level_1_grid_desc, sit.level_2_grid_desc, sit.level_3_grid_desc, sit.level_4_grid_desc, sit.cells_per_object "
-         u"FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
+         u"sit.level_1_grid_desc, sit.level_2_grid_desc, sit.level_3_grid_desc, sit.level_4_grid_desc, sit.cells_per_object, "
+         u"hi.bucket_count FROM sys.indexes AS i INNER JOIN sys.objects AS o ON o.object_id = i.object_id "
          u"LEFT JOIN sys.data_spaces AS ds ON ds.data_space_id = i.data_space_id "
          u"LEFT JOIN sys.stats AS st ON st.object_id = i.object_id AND st.stats_id = i.index_id "
          u"LEFT JOIN sys.key_constraints AS kc ON kc.parent_object_id = i.object_id AND kc.unique_index_id = i.index_id "
          u"LEFT JOIN sys.partitions AS p ON p.object_id = i.object_id AND p.index_id = i.index_id AND p.partition_number = 1 "
          u"LEFT JOIN sys.xml_indexes AS xi ON xi.object_id = i.object_id AND xi.index_id = i.index_id "
          u"LEFT JOIN sys.spatial_index_tessellations AS sit ON sit.object_id = i.object_id AND sit.index_id = i.index_id "
+         u"LEFT JOIN sys.hash_indexes AS hi ON hi.object_id = i.object_id AND hi.index_id = i.index_id "
          u"WHERE o.is_ms_shipped = 0 AND o.type IN ('U', 'V', 'TT') AND i.is_hypothetical = 0 "
          u"ORDER BY i.object_id, i.index_id"},
         {u"index_columns",
@@ -80,6 +82,10 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"FROM sys.index_columns AS ic INNER JOIN sys.objects AS o ON o.object_id = ic.object_id "
          u"WHERE o.is_ms_shipped = 0 ORDER BY ic.object_id, ic.index_id, ic.is_included_column, ic.key_ordinal, "
          u"ic.index_column_id"},
+        {u"partitions",
+         u"SELECT p.object_id, p.index_id, p.partition_number, p.data_compression_desc FROM sys.partitions AS p "
+         u"INNER JOIN sys.objects AS o ON o.object_id = p.object_id WHERE o.is_ms_shipped = 0 "
+         u"AND o.type IN ('U', 'V', 'TT') ORDER BY p.object_id, p.index_id, p.partition_number"},
         {u"foreign_keys",
          u"SELECT f.object_id, f.parent_object_id, f.referenced_object_id, f.delete_referential_action, "
          u"f.update_referential_action, f.is_disabled, f.is_not_trusted, f.is_not_for_replication, f.is_system_named "
@@ -88,7 +94,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"SELECT fc.constraint_object_id, fc.constraint_column_id, fc.parent_column_id, fc.referenced_column_id "
          u"FROM sys.foreign_key_columns AS fc ORDER BY fc.constraint_object_id, fc.constraint_column_id"},
         {u"modules",
-         u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier FROM sys.sql_modules AS m "
+         u"SELECT m.object_id, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier, "
+         u"OBJECTPROPERTY(m.object_id, 'IsEncrypted') AS is_encrypted FROM sys.sql_modules AS m "
          u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
         {u"assembly_modules",
          u"SELECT am.object_id, asm.name AS assembly_name, am.assembly_class, am.assembly_method, "
@@ -139,7 +146,11 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"ORDER BY rm.role_principal_id, rm.member_principal_id"},
         {u"extended_properties",
          u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value, "
-         u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type "
+         u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type, "
+         u"CASE WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('binary', 'varbinary') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(varbinary(max), ep.value), 1) "
+         u"WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('datetime', 'smalldatetime') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(datetime, ep.value), 121) END AS value_text "
          u"FROM sys.extended_properties AS ep WHERE ep.class IN (0, 1) ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
     };
     return s_aQueries;
@@ -267,11 +278,13 @@ struct TIndex {
     bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
          m_bAllowPageLocks = true, m_bDisabled = false;
     WideString m_wsFilter;       // the WHERE of a filtered index, as the server keeps it
-    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE
+    WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE (of partition 1)
+    std::vector<std::pair<long long, WideString>> m_aPartitions;  // each partition's number and compression
     long long m_iUsingXmlIndex = 0;  // a secondary XML index: the primary one it is built on
     WideString m_wsXmlSecondaryType;  // PATH, VALUE or PROPERTY
     // A spatial index's tessellation: scheme, bounding box, grid densities, cells per object.
     WideString m_wsTessellation, m_aBoundingBox[4], m_aGrids[4], m_wsCellsPerObject;
+    WideString m_wsBucketCount;  // a hash index's
     std::vector<TIndexColumn> m_aColumns;
 };
 
@@ -302,9 +315,11 @@ struct TObject {
     std::vector<TColumn> m_aColumns;
     std::vector<TIndex> m_aIndexes;
     const std::optional<WideString>* m_pDefinition = nullptr;
+    bool m_bEncrypted = false;  // the catalog says so; a NULL definition otherwise is one the login cannot see
     bool m_bAnsiNulls = true, m_bQuotedIdentifier = true, m_bDisabled = false, m_bInsteadOf = false;
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
+    WideString m_wsDurability;      // a memory-optimized table's: SCHEMA_AND_DATA or SCHEMA_ONLY; empty for others
     std::unique_ptr<TExternal> m_pExternal;  // a CLR module's entry point
 };
 
@@ -416,6 +431,10 @@ private:
         }
         ForEachObjectRow(u"tables", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
             o.m_wsTextImageSpace = oTables.Text(i, u"lob_data_space_name");
+            if (oTables.Bool(i, u"is_memory_optimized")) {
+                o.m_wsDurability = UpperCase(TrimWide(oTables.Text(i, u"durability_desc")));
+                if (o.m_wsDurability.empty()) o.m_wsDurability = u"SCHEMA_AND_DATA";
+            }
         });
         ForEachObjectRow(u"columns", u"object_id", [](const TRows& oColumns, std::size_t i, TObject& o) {
             TColumn c;
@@ -472,7 +491,15 @@ private:
                 x.m_aGrids[k] = UpperCase(TrimWide(oIndexes.Text(i, aGrids[k])));
             }
             x.m_wsCellsPerObject = TrimWide(oIndexes.Text(i, u"cells_per_object"));
+            x.m_wsBucketCount = TrimWide(oIndexes.Text(i, u"bucket_count"));
             o.m_aIndexes.push_back(std::move(x));
+        });
+        ForEachObjectRow(u"partitions", u"object_id", [](const TRows& oPartitions, std::size_t i, TObject& o) {
+            const long long iIndex = oPartitions.Int(i, u"index_id");
+            for (TIndex& x : o.m_aIndexes)
+                if (x.m_iId == iIndex)
+                    x.m_aPartitions.emplace_back(oPartitions.Int(i, u"partition_number"),
+                                                 UpperCase(TrimWide(oPartitions.Text(i, u"data_compression_desc"))));
         });
         ForEachObjectRow(u"index_columns", u"object_id", [](const TRows& oIndexColumns, std::size_t i, TObject& o) {
             const long long iIndex = oIndexColumns.Int(i, u"index_id");
@@ -483,6 +510,7 @@ private:
         });
         ForEachObjectRow(u"modules", u"object_id", [](const TRows& oModules, std::size_t i, TObject& o) {
             o.m_pDefinition = oModules.Cell(i, u"definition");
+            o.m_bEncrypted = oModules.Bool(i, u"is_encrypted");
             o.m_bAnsiNulls = oModules.Bool(i, u"uses_ansi_nulls");
             o.m_bQuotedIdentifier = oModules.Bool(i, u"uses_quoted_identifier");
         });
@@ -543,6 +571,28 @@ private:
         return ws;
     }
 
+    // The first column or parameter of p_o whose type the catalog does not name, as "column
+    // [c] (type id N)"; empty when every type is known. Such an object cannot be written.
+    WideString UnknownType(const TObject& p_o) const {
+        for (const TColumn& c : p_o.m_aColumns)
+            if (!c.m_bComputed && !m_oTypes.count(c.m_iType))
+                return u"column " + QuoteSQLName(c.m_wsName) + u" (type id " + IntToWide(c.m_iType) + u")";
+        if (p_o.m_pExternal)
+            for (const TParameter& m : p_o.m_pExternal->m_aParameters)
+                if (!m_oTypes.count(m.m_iType))
+                    return (m.m_iId == 0 ? WideString(u"the result") : u"parameter " + m.m_wsName) + u" (type id " +
+                           IntToWide(m.m_iType) + u")";
+        return WideString();
+    }
+    // Leaves out p_o when a type it uses is unknown; true when it was left out.
+    bool LeftOutForUnknownType(const WideString& p_wsWhat, const TObject& p_o) {
+        const WideString wsUnknown = UnknownType(p_o);
+        if (wsUnknown.empty()) return false;
+        LeaveOut(p_wsWhat + u": the type of its " + wsUnknown + u" is not in the catalog");
+        m_oLeftOut.insert(p_o.m_iId);
+        return true;
+    }
+
     void ScriptRolesAndSchemas() {
         const TRows oRoles(m_oCatalog, u"roles");
         for (std::size_t i = 0; i < oRoles.Count(); ++i) {
@@ -590,6 +640,8 @@ private:
                              u": its columns are not in the catalog");
                     continue;
                 }
+                if (LeftOutForUnknownType(u"table type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName), *pTable))
+                    continue;
                 std::map<long long, WideString> oColumnDefaults;
                 for (std::size_t i = 0; i < oDefaults.Count(); ++i)
                     if (oDefaults.Int(i, u"parent_object_id") == pTable->m_iId)
@@ -598,6 +650,9 @@ private:
                 Batch(wsType + u" AS TABLE(\r\n" +
                       TableItems(*pTable, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, oColumnDefaults) +
                       u"\r\n)");
+            } else if (!m_oTypes.count(t.m_iSystemTypeId)) {
+                LeaveOut(u"type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) + u": its base type (type id " +
+                         IntToWide(t.m_iSystemTypeId) + u") is not in the catalog");
             } else {
                 Batch(wsType + u" FROM " + TypeText(t.m_iSystemTypeId, t.m_iMaxLength, t.m_iPrecision, t.m_iScale, 0, false) +
                       (t.m_bNullable ? u" NULL" : u" NOT NULL"));
@@ -636,6 +691,11 @@ private:
                 if (!oRows.IsNull(i, wsColumn) && !IsNumberText(TrimWide(oRows.Text(i, wsColumn)))) bNumbers = false;
             if (!bNumbers) {
                 LeaveOut(u"sequence " + Qualified(*p) + u": its values are not numbers");
+                continue;
+            }
+            if (!m_oTypes.count(oRows.Int(i, u"user_type_id"))) {
+                LeaveOut(u"sequence " + Qualified(*p) + u": its type (type id " + IntToWide(oRows.Int(i, u"user_type_id")) +
+                         u") is not in the catalog");
                 continue;
             }
             WideString ws = u"CREATE SEQUENCE " + Qualified(*p) + u" \r\n AS " +
@@ -707,6 +767,28 @@ private:
     static bool Compressed(const WideString& p_wsCompression) {
         return !p_wsCompression.empty() && p_wsCompression != u"NONE" && p_wsCompression != u"COLUMNSTORE";
     }
+    // What follows "DATA_COMPRESSION = ": the one compression of every partition ("PAGE"), or,
+    // where partitions differ, each compression with its partitions ("PAGE ON PARTITIONS (1, 3),
+    // DATA_COMPRESSION = ROW ON PARTITIONS (2)"); empty where nothing is compressed.
+    static WideString CompressionText(const TIndex& p_x) {
+        const bool bDiffer = std::any_of(p_x.m_aPartitions.begin(), p_x.m_aPartitions.end(),
+                                         [&](const auto& p) { return p.second != p_x.m_aPartitions.front().second; });
+        if (!bDiffer) {
+            const WideString& ws = p_x.m_aPartitions.empty() ? p_x.m_wsCompression : p_x.m_aPartitions.front().second;
+            return Compressed(ws) ? ws : WideString();
+        }
+        std::vector<std::pair<WideString, WideString>> aGroups;  // compression, its partitions
+        for (const auto& [iNumber, wsCompression] : p_x.m_aPartitions) {
+            if (!Compressed(wsCompression)) continue;
+            auto it = std::find_if(aGroups.begin(), aGroups.end(), [&](const auto& g) { return g.first == wsCompression; });
+            if (it == aGroups.end()) it = aGroups.insert(aGroups.end(), {wsCompression, WideString()});
+            it->second += (it->second.empty() ? u"" : u", ") + IntToWide(iNumber);
+        }
+        WideString ws;
+        for (const auto& [wsCompression, wsPartitions] : aGroups)
+            ws += (ws.empty() ? u"" : u", DATA_COMPRESSION = ") + wsCompression + u" ON PARTITIONS (" + wsPartitions + u")";
+        return ws;
+    }
 
     // "(\r\n\t[a] ASC,\r\n\t[b] DESC\r\n)" then the stored options and the filegroup:
     // WITH (PAD_INDEX = OFF, ...) ON [PRIMARY]. A key constraint is written without the
@@ -730,7 +812,8 @@ private:
         ws += WideString(u", ALLOW_ROW_LOCKS = ") + OnOff(p_x.m_bAllowRowLocks) + u", ALLOW_PAGE_LOCKS = " +
               OnOff(p_x.m_bAllowPageLocks);
         if (p_x.m_iFillFactor > 0) ws += u", FILLFACTOR = " + IntToWide(p_x.m_iFillFactor);
-        if (Compressed(p_x.m_wsCompression)) ws += u", DATA_COMPRESSION = " + p_x.m_wsCompression;
+        if (const WideString wsCompression = CompressionText(p_x); !wsCompression.empty())
+            ws += u", DATA_COMPRESSION = " + wsCompression;
         return ws + u")";
     }
     static WideString DataSpace(const TIndex& p_x) {
@@ -822,18 +905,36 @@ private:
             const auto itDefault = p_oDefaults.find(c.m_iId);
             ws += ColumnDefinition(c, pChecks, p_oChecks, itDefault == p_oDefaults.end() ? WideString() : itDefault->second);
         }
+        const bool bInMemory = !o.m_wsDurability.empty();
         for (const TIndex& x : o.m_aIndexes) {
             if (!x.m_bPrimaryKey && !x.m_bUniqueConstraint) continue;
             ws += u",\r\n ";
             if (!x.m_bSystemNamed && !bTableType) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
-            ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ") +
-                  (x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ");
-            ws += bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true);
+            ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ");
+            // A table type's keys, and a memory-optimized table's, take no options or filegroup.
+            if (bInMemory)
+                ws += InMemoryIndexBody(o, x);
+            else
+                ws += WideString(x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ") +
+                      (bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true));
         }
+        // A memory-optimized table's other indexes are made with it.
+        if (bInMemory)
+            for (const TIndex& x : o.m_aIndexes)
+                if (x.m_iType != itHeap && !x.m_bPrimaryKey && !x.m_bUniqueConstraint)
+                    ws += u",\r\nINDEX " + QuoteSQLName(x.m_wsName) + u" " + InMemoryIndexBody(o, x);
         if (p_pChecks)
             if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
                 for (std::size_t iCheck : it->second) ws += u",\r\n " + CheckClause(p_oChecks, iCheck);
         return ws;
+    }
+
+    // NONCLUSTERED [HASH] and the columns of an index of a memory-optimized table, a hash
+    // index's with its bucket count: "NONCLUSTERED HASH \r\n(\r\n\t[a]\r\n)WITH ( BUCKET_COUNT = 1024)".
+    WideString InMemoryIndexBody(const TObject& o, const TIndex& x) const {
+        if (x.m_iType != itHash) return u"NONCLUSTERED \r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)";
+        return u"NONCLUSTERED HASH \r\n(\r\n" + IndexColumns(o, x, false, false) + u"\r\n)WITH ( BUCKET_COUNT = " +
+               x.m_wsBucketCount + u")";
     }
 
     // The indexes of a table or an indexed view that are not key constraints, each in the
@@ -847,6 +948,7 @@ private:
             }
             const WideString wsOn = u" ON " + Qualified(o);
             const WideString wsName = QuoteSQLName(x.m_wsName);
+            if (!o.m_wsDurability.empty()) continue;  // made with the table
             switch (x.m_iType) {
                 case itClustered:
                 case itNonClustered:
@@ -879,8 +981,8 @@ private:
         Batch(u"ALTER INDEX " + QuoteSQLName(x.m_wsName) + u" ON " + Qualified(o) + u" DISABLE");
     }
     WideString ColumnstoreOptions(const TIndex& x) const {
-        return x.m_wsCompression == u"COLUMNSTORE_ARCHIVE" ? WideString(u" WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE)")
-                                                           : WideString();
+        const WideString wsCompression = CompressionText(x);
+        return wsCompression.empty() ? WideString() : u" WITH (DATA_COMPRESSION = " + wsCompression + u")";
     }
     const TIndex* IndexById(const TObject& o, long long p_iId) const {
         for (const TIndex& x : o.m_aIndexes)
@@ -943,17 +1045,36 @@ private:
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
+            if (!o.m_wsDurability.empty()) {
+                // A memory-optimized table is made with its indexes; a hash index needs its
+                // bucket count, written bare.
+                const auto itNoCount = std::find_if(o.m_aIndexes.begin(), o.m_aIndexes.end(), [](const TIndex& x) {
+                    return x.m_iType == itHash && !IsNumberText(x.m_wsBucketCount);
+                });
+                if (itNoCount != o.m_aIndexes.end()) {
+                    LeaveOut(u"memory-optimized table " + Qualified(o) + u": the bucket count of its hash index " +
+                             QuoteSQLName(itNoCount->m_wsName) + u" is not readable");
+                    m_oLeftOut.insert(o.m_iId);
+                    continue;
+                }
+            }
+            if (LeftOutForUnknownType(u"table " + Qualified(o), o)) continue;
             const auto itChecks = oSorted.find(o.m_iId);
             WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n" +
                             TableItems(o, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, {}) + u"\r\n)";
+            // A memory-optimized table lives in memory, not on a filegroup: it says so and how
+            // much of it survives a restart, as the server scripts it.
+            if (!o.m_wsDurability.empty())
+                ws += u"WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = " + o.m_wsDurability + u" )";
             // The heap, or the clustered index, holds the table's rows: its filegroup, and a
             // heap's compression.
             for (const TIndex& x : o.m_aIndexes) {
+                if (!o.m_wsDurability.empty()) break;
                 if (x.m_iId > 1) continue;
                 ws += DataSpace(x);
                 if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
-                if (x.m_iType == itHeap && Compressed(x.m_wsCompression))
-                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + x.m_wsCompression + u"\r\n)";
+                if (const WideString wsCompression = CompressionText(x); x.m_iType == itHeap && !wsCompression.empty())
+                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + wsCompression + u"\r\n)";
             }
             Batch(ws);
             ScriptIndexes(o);
@@ -964,14 +1085,14 @@ private:
         for (std::size_t i = 0; i < oDefaults.Count(); ++i) {
             const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
             const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable || pTable->m_wsType != u"U") continue;
+            if (!pConstraint || !pTable || pTable->m_wsType != u"U" || m_oLeftOut.count(pTable->m_iId)) continue;
             Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD " + ConstraintName(*pConstraint, oDefaults, i) +
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
         }
         for (const auto& [iTable, k] : oSorted) {
             const TObject* pTable = Find(iTable);
-            if (pTable->m_wsType != u"U") continue;
+            if (pTable->m_wsType != u"U" || m_oLeftOut.count(iTable)) continue;
             for (std::size_t i : k.m_aAfter) {
                 const TObject* pConstraint = Find(oChecks.Int(i, u"object_id"));
                 const bool bDisabled = oChecks.Bool(i, u"is_disabled");
@@ -985,6 +1106,7 @@ private:
         // Rules and defaults bound to columns.
         for (const TObject* p : aTables)
             for (const TColumn& c : p->m_aColumns) {
+                if (m_oLeftOut.count(p->m_iId)) break;
                 const WideString wsColumn = Qualified(*p) + u"." + QuoteSQLName(c.m_wsName);
                 if (m_kKinds.m_bRules && c.m_iRule) {
                     const auto it = m_oTypes.find(c.m_iType);
@@ -1021,7 +1143,8 @@ private:
             const TObject* pKey = Find(oKeys.Int(i, u"object_id"));
             const TObject* pTable = Find(oKeys.Int(i, u"parent_object_id"));
             const TObject* pReferenced = Find(oKeys.Int(i, u"referenced_object_id"));
-            if (!pKey || !pTable || !pReferenced) continue;
+            if (!pKey || !pTable || !pReferenced || m_oLeftOut.count(pTable->m_iId) || m_oLeftOut.count(pReferenced->m_iId))
+                continue;
             WideString wsColumns, wsReferenced;
             for (const auto& [iParent, iReferenced] : oKeyColumns[pKey->m_iId]) {
                 if (!wsColumns.empty()) wsColumns += u", ", wsReferenced += u", ";
@@ -1049,8 +1172,13 @@ private:
             return;
         }
         if (!p_o.m_pDefinition || !*p_o.m_pDefinition) {
-            // An encrypted module: its text is not in the catalog.
-            Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
+            // Without its text the module cannot be written: an encrypted module's text is
+            // not kept readable, and a login without VIEW DEFINITION on it reads NULL.
+            if (p_o.m_bEncrypted)
+                Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
+            else
+                LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
+                         u": its definition is not visible to this login (VIEW DEFINITION)");
             return;
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
@@ -1060,6 +1188,15 @@ private:
         if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
     }
 
+    static WideString ModuleKind(const WideString& t) {
+        if (t == u"V") return u"view";
+        if (t == u"P") return u"procedure";
+        if (t == u"TR") return u"trigger";
+        if (t == u"R") return u"rule";
+        if (t == u"D") return u"default";
+        if (IsFunction(t)) return u"function";
+        return u"module";
+    }
     WideString ParameterText(const TParameter& m) const {
         return m.m_wsName + u" " + TypeText(m.m_iType, m.m_iMaxLength, m.m_iPrecision, m.m_iScale, 0, false) +
                (m.m_bOutput ? u" OUTPUT" : u"");
@@ -1069,6 +1206,7 @@ private:
     void ScriptExternalModule(const TObject& p_o) {
         const TExternal& e = *p_o.m_pExternal;
         const WideString& t = p_o.m_wsType;
+        if (LeftOutForUnknownType(u"CLR module " + Qualified(p_o), p_o)) return;
         WideString wsParameters;
         const TParameter* pResult = nullptr;
         for (const TParameter& m : e.m_aParameters) {
@@ -1219,27 +1357,43 @@ private:
         }
     }
 
-    // A property's value as a constant of its own type: a number bare, a varchar without the N;
-    // what has no constant form of its own here (a date, a GUID, a binary value) as its text.
-    static WideString PropertyValue(const TRows& p_oRows, std::size_t p_iRow) {
+    // A property's value in its own type: a number bare, a varchar without the N, a binary
+    // value as 0x...; a date, time or GUID has no constant of its own, so it goes through a
+    // variable of its type (p_wsDeclare, written before the EXEC).
+    static WideString PropertyValue(const TRows& p_oRows, std::size_t p_iRow, WideString& p_wsDeclare) {
+        p_wsDeclare.clear();
         if (p_oRows.IsNull(p_iRow, u"value")) return u"NULL";
         const WideString wsValue = p_oRows.Text(p_iRow, u"value");
+        // The exact form where the plain text would lose something: a binary value's bytes, a
+        // datetime's seconds.
+        const WideString wsExact = p_oRows.IsNull(p_iRow, u"value_text") ? wsValue : TrimWide(p_oRows.Text(p_iRow, u"value_text"));
         const WideString wsType = LowerCase(TrimWide(p_oRows.Text(p_iRow, u"value_type")));
         static const char16_t* const c_aNumbers[] = {u"int", u"bigint", u"smallint", u"tinyint", u"bit", u"decimal",
                                                      u"numeric", u"float", u"real", u"money", u"smallmoney"};
         for (const char16_t* wsNumber : c_aNumbers)
             if (wsType == wsNumber && IsNumberText(TrimWide(wsValue))) return TrimWide(wsValue);
         if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
+        if ((wsType == u"varbinary" || wsType == u"binary") && IsHexText(wsExact)) return wsExact;
+        static const char16_t* const c_aThroughVariable[] = {u"date",      u"time",           u"datetime",
+                                                             u"datetime2", u"smalldatetime",  u"datetimeoffset",
+                                                             u"uniqueidentifier"};
+        for (const char16_t* wsVariable : c_aThroughVariable)
+            if (wsType == wsVariable) {
+                p_wsDeclare = u"DECLARE @value " + WideString(wsVariable) + u" = " + QuoteSQLLiteral(TrimWide(wsExact)) + u"\r\n";
+                return u"@value";
+            }
         return QuoteSQLLiteral(wsValue);
     }
     void ScriptExtendedProperties() {
         const TRows oRows(m_oCatalog, u"extended_properties");
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
-            WideString ws = u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
-                            u", @value=" + PropertyValue(oRows, i);
+            WideString wsDeclare;
+            const WideString wsValue = PropertyValue(oRows, i, wsDeclare);
+            WideString ws = wsDeclare + u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
+                            u", @value=" + wsValue;
             if (oRows.Int(i, u"class") == 1) {
                 const TObject* p = Find(oRows.Int(i, u"major_id"));
-                if (!p) continue;
+                if (!p || m_oLeftOut.count(p->m_iId) || (p->m_iParent && m_oLeftOut.count(p->m_iParent))) continue;
                 const TObject* pParent = p->m_iParent ? Find(p->m_iParent) : nullptr;
                 const WideString& t = p->m_wsType;
                 const char16_t* wsType = t == u"U"    ? u"TABLE"
@@ -1284,6 +1438,7 @@ private:
     std::vector<TObject> m_aObjects;
     std::unordered_map<long long, std::size_t> m_oIndex;
     std::unordered_set<long long> m_oScripted;  // modules already written
+    std::unordered_set<long long> m_oLeftOut;   // objects left out: nothing else written refers to them
 };
 
 }  // namespace

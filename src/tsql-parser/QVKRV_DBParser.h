@@ -431,6 +431,7 @@ public:
     void SkipAlterIndex();
     // A warning that p_wsWhat, read in the statement, is not compared.
     void WarnNotCompared(const WideString& p_wsWhat);
+    void ReadExecuteAsNotCompared(const WideString& p_wsObject);
     // One item of ALTER TABLE ... ADD; true when the list has ended.
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
                                 const WideString& p_wsTableName);

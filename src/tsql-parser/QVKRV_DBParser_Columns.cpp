@@ -919,6 +919,23 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
+        // DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5): the partitions belong to the value.
+        auto OnPartitionsNext = [this] {
+            WideString ws = PeekNTokensWide(2);
+            std::erase_if(ws, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+            return SameText(ws, u"ONPARTITIONS"sv);
+        };
+        if (!wsValue.empty() && SameText(PeekToken(), u"ON"sv) && OnPartitionsNext()) {
+            SkipWideToken();
+            SkipWideToken();
+            wsValue += u" ON PARTITIONS ";
+            if (PeekToken() == u"("sv) {
+                for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
+                    wsValue += wsPart == u","sv ? u", " : SameText(wsPart, u"TO"sv) ? u" TO " : wsPart;
+                    if (wsPart == u")"sv) break;
+                }
+            }
+        }
         p_oConstraint->SetWithOption(kOption, wsValue);
         // An option without a value of its own here (BUCKET_COUNT, DATA_COMPRESSION, ...) is
         // kept as written, so that the change script writes it back.

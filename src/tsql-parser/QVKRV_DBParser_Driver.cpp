@@ -341,6 +341,20 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
     return true;
 }
 
+// After EXECUTE AS where the model holds no principal (SELF, OWNER, a user name, or CALLER of
+// a trigger): the principal is read and named in a warning.
+void TDBSQLParser::ReadExecuteAsNotCompared(const WideString& p_wsObject) {
+    WideString wsWho = PeekWideToken();
+    if (SameText(wsWho, u"CALLER"sv) || SameText(wsWho, u"SELF"sv) || SameText(wsWho, u"OWNER"sv)) {
+        SkipWideToken();
+        wsWho = UpperCase(wsWho);
+    } else {
+        bool bUnicode = false;
+        wsWho = ParseWideUnicodeConstant(bUnicode, true);  // the literal as written, quotes included
+    }
+    WarnNotCompared(u"EXECUTE AS " + wsWho + u" OF " + p_wsObject);
+}
+
 void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
     LogParseWarningWide(p_wsWhat + u" IS NOT COMPARED - SKIPPED");
 }
@@ -482,6 +496,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
         oUnsupported->SetNameAsWideString(WideString(c_aCreateKinds[kKind].m_wsUnsupportedLabel) +
                                           oOperation->GetObjectName()->AsFullObjectNameWide());
+        oUnsupported->SetVerbatimTextAsWideString(Text().ToWideString());
         m_oDBStructure->AddUnsupported(std::move(oUnsupported));
         return;
     }

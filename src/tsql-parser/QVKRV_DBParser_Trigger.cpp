@@ -80,15 +80,23 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     WideString wsToken = GetWideToken();
 
     if (SameText(wsToken, u"WITH"sv)) {
-        const WideString wsWord = GetWideToken();
-        if (SameText(wsWord, u"ENCRYPTION"sv)) {
-            oTrigger->SetEncrypted(true);
+        // ENCRYPTION and EXECUTE AS, in either order; the model holds no principal.
+        for (;;) {
+            const WideString wsWord = GetWideToken();
+            if (SameText(wsWord, u"ENCRYPTION"sv)) {
+                oTrigger->SetEncrypted(true);
+            } else if (SameText(wsWord, u"EXECUTE"sv) && SameText(PeekToken(), u"AS"sv)) {
+                SkipWideToken();
+                ReadExecuteAsNotCompared(u"TRIGGER \"" + p_oObjectName->AsFullObjectNameWide() + u"\"");
+            } else {
+                LogParseErrorWideFmt(
+                    u"CREATE TRIGGER <NAME> ON <TABLE NAME> WITH \"ENCRYPTION\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+                    wsWord);
+                wsToken = wsWord;
+                break;
+            }
             wsToken = GetWideToken();
-        } else {
-            LogParseErrorWideFmt(
-                u"CREATE TRIGGER <NAME> ON <TABLE NAME> WITH \"ENCRYPTION\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
-                wsWord);
-            wsToken = wsWord;
+            if (wsToken != u","sv) break;
         }
     }
 

@@ -402,13 +402,12 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
                     u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.",
                     wsAs);
             } else {
-                WideString wsCaller = GetWideToken();
-                if (SameText(wsCaller, u"CALLER"sv))
+                if (SameText(PeekToken(), u"CALLER"sv)) {
+                    SkipWideToken();
                     p_oFunction->SetExecuteAsCaller(true);
-                else
-                    LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"CALLER\" "
-                                         u"EXPECTED, \"%s\" FOUND INSTEAD.",
-                                         wsCaller);
+                } else {
+                    ReadExecuteAsNotCompared(u"FUNCTION \"" + p_oFunction->Name()->AsFullObjectNameWide() + u"\"");
+                }
             }
         } else {
             LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... OPTION \"%s\" - IGNORED.",

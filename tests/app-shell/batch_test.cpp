@@ -100,6 +100,50 @@ TEST_F(BatchTest, ScriptComparedWithItselfHasNoDifferences) {
     EXPECT_EQ(sReport.find("  <>  "), std::string::npos);
 }
 
+// Statements the model does not hold are compared by their text alone: the same statement
+// on both sides is no difference, however its lines are laid out. Each counted once per side
+// as an entry without data, they made every database with a sequence or a synonym read as
+// different from its own script.
+TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
+    constexpr const char* c_sSequence = "CREATE SEQUENCE [dbo].[Numbers] \r\n AS [bigint]\r\n START WITH 1000\r\nGO\r\n";
+    constexpr const char* c_sAssembly = "CREATE ASSEMBLY [Geo]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A\r\nGO\r\n";
+    const struct {
+        std::string m_sSource, m_sTarget;
+        int m_iDifferences;
+        const char* m_sWhy;
+    } aCases[] = {
+        {c_sSequence, "CREATE SEQUENCE [dbo].[Numbers]  AS [bigint]\r\n\tSTART WITH 1000\r\nGO\r\n", 0,
+         "the same text laid out otherwise"},
+        {c_sAssembly, "CREATE ASSEMBLY [Geo] AUTHORIZATION [dbo] FROM 0x4D5A\r\nGO\r\n", 0, "an assembly alike"},
+        {"CREATE SYNONYM [dbo].[N] FOR [dbo].[T]\r\nGO\r\nCREATE SEQUENCE [dbo].[S] AS [int] START WITH 1 CACHE 5\r\nGO\r\n",
+         "CREATE SYNONYM [dbo].[N] FOR [dbo].[T]\r\nGO\r\nCREATE SEQUENCE [dbo].[S] AS [int] START WITH 1 CACHE 5\r\nGO\r\n", 0,
+         "two kinds alike"},
+        {"CREATE SPATIAL INDEX [S] ON [dbo].[Orders]\r\n(\r\n\t[Note]\r\n)USING  GEOMETRY_GRID \r\n"
+         "WITH (BOUNDING_BOX =(0, 0, 5, 5), CELLS_PER_OBJECT = 16)\r\nGO\r\n",
+         "CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRY_GRID WITH (BOUNDING_BOX = (0,0,5,5), "
+         "CELLS_PER_OBJECT=16)\r\nGO\r\n", 0, "blanks beside parentheses, commas and equals signs do not count"},
+        {"CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRY_GRID WITH (CELLS_PER_OBJECT = 16)\r\nGO\r\n",
+         "CREATE SPATIAL INDEX [S] ON [dbo].[Orders] ([Note]) USING GEOMETRYGRID WITH (CELLS_PER_OBJECT = 16)\r\nGO\r\n", 2,
+         "a blank between words counts"},
+        {c_sSequence, "CREATE SEQUENCE [dbo].[Numbers] AS [bigint] START WITH 2000\r\nGO\r\n", 2, "another start"},
+        {c_sSequence, "CREATE SEQUENCE [dbo].[Numbers] AS [bigint] START WITH 1000 -- first\r\nGO\r\n", 2,
+         "a comment is part of the text"},
+        {c_sSequence, "CREATE SYNONYM [dbo].[Numbers] FOR [dbo].[T]\r\nGO\r\n", 2, "another kind of the same name"},
+        {c_sSequence, "", 1, "on one side only"},
+        {std::string(c_sSequence) + c_sSequence, c_sSequence, 1, "each statement pairs once"},
+        {"CREATE SYNONYM [dbo].[N] FOR [dbo].['x y']\r\nGO\r\n", "CREATE SYNONYM [dbo].[N] FOR [dbo].['x  y']\r\nGO\r\n",
+         2, "blanks inside a delimited name count"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.m_sWhy);
+        ASSERT_EQ(Compare(Script("u1.sql", std::string(c_sOrders) + c.m_sSource), Script("u2.sql", std::string(c_sOrders) + c.m_sTarget)),
+                  crSuccess);
+        const std::string sReport = ReadBytes(Report());
+        EXPECT_NE(sReport.find("\r\nDifferences =  " + std::to_string(c.m_iDifferences) + "\r\n"), std::string::npos)
+            << sReport;
+    }
+}
+
 TEST_F(BatchTest, TypicalDifferencesAndTheirReportLines) {
     const std::string sSource = Script("s.sql", std::string(c_sOrders) +
                                                     "CREATE PROCEDURE dbo.OnlyHere AS SELECT 1\r\nGO\r\n"

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "QVCatalogViews.h"
 #include "QVDravikProgram.h"
 #include "QVDravikScripter.h"
 
@@ -16,87 +17,64 @@ using namespace qv;
 
 namespace {
 
-struct TView {
-    std::string m_sPage;
-    std::string m_sInherits;
-    std::set<std::string> m_aColumns;
-};
-
-std::map<std::string, TView> ReadViews() {
-    std::map<std::string, TView> aViews;
-    std::ifstream oFile(std::string(QV_TEST_DATA_DIR) + "/catalog-views.txt");
-    std::string sLine;
-    TView* pView = nullptr;
-    while (std::getline(oFile, sLine)) {
-        if (sLine.empty() || sLine[0] == '#') continue;
-        std::istringstream oFields(sLine);
-        std::string sFirst, sSecond, sThird;
-        oFields >> sFirst >> sSecond >> sThird;
-        if (sFirst == "view") {
-            pView = &aViews[sSecond];
-            pView->m_sPage = sThird;
-        } else if (sFirst == "inherits" && pView) {
-            pView->m_sInherits = sSecond;
-        } else if (pView) {
-            EXPECT_FALSE(sSecond.empty()) << "a column without its type: " << sLine;
-            pView->m_aColumns.insert(sFirst);
-        }
-    }
-    return aViews;
-}
-
-// The view's columns with those it inherits.
-std::set<std::string> ColumnsOf(const std::map<std::string, TView>& p_aViews, const std::string& p_sView) {
-    std::set<std::string> aColumns;
-    for (std::string sView = p_sView; !sView.empty();) {
-        const auto it = p_aViews.find(sView);
-        if (it == p_aViews.end()) break;
-        aColumns.insert(it->second.m_aColumns.begin(), it->second.m_aColumns.end());
-        sView = it->second.m_sInherits;
-    }
-    return aColumns;
-}
-
-std::string Lower(std::string p_s) {
-    for (char& c : p_s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return p_s;
-}
+using namespace qv::test;
 
 TEST(CatalogColumns, EveryColumnOfEveryCatalogQueryIsDocumented) {
-    const std::map<std::string, TView> aViews = ReadViews();
+    const std::map<std::string, TCatalogView> aViews = ReadCatalogViews();
     ASSERT_GT(aViews.size(), 20u) << "tests/data/catalog-views.txt is missing or empty";
     for (const auto& [sName, oView] : aViews) {
         EXPECT_FALSE(oView.m_sPage.empty()) << sName << " names no documentation page";
         if (!oView.m_sInherits.empty()) EXPECT_TRUE(aViews.count(oView.m_sInherits)) << sName << " inherits an unknown view";
+        for (const auto& [sColumn, sType] : oView.m_aColumns) EXPECT_FALSE(sType.empty()) << sName << "." << sColumn << " has no type";
     }
     std::vector<std::pair<std::string, std::string>> aQueries;
     for (const TQVCatalogQuery& q : DravikCatalogQueries()) aQueries.emplace_back(WideToUtf8(q.m_wsName), WideToUtf8(q.m_wsText));
     aQueries.emplace_back("scripting rights", WideToUtf8(c_wsScriptingRightsQuery));
-    const std::regex oSource(R"(\b(?:FROM|JOIN)\s+sys\.(\w+)\s+(?:AS\s+)?(\w+))", std::regex::icase);
     const std::regex oReference(R"(\b([A-Za-z_]\w*)\.([A-Za-z_]\w*)\b)");
     int iChecked = 0;
     for (const auto& [sQuery, sText] : aQueries) {
-        std::map<std::string, std::string> aAliases;  // alias -> view
-        for (std::sregex_iterator it(sText.begin(), sText.end(), oSource), end; it != end; ++it) {
-            const std::string sView = "sys." + Lower((*it)[1]);
+        const std::map<std::string, std::string> aAliases = CatalogQueryAliases(sText);
+        for (const auto& [sAlias, sView] : aAliases)
             EXPECT_TRUE(aViews.count(sView)) << sQuery << ": view " << sView << " is not in the documented views";
-            aAliases[Lower((*it)[2])] = sView;
-        }
         for (std::sregex_iterator it(sText.begin(), sText.end(), oReference), end; it != end; ++it) {
-            const std::string sAlias = Lower((*it)[1]), sColumn = Lower((*it)[2]);
+            const std::string sAlias = LowerAscii((*it)[1]), sColumn = LowerAscii((*it)[2]);
             if (sAlias == "sys") continue;
             const auto itAlias = aAliases.find(sAlias);
             if (itAlias == aAliases.end()) {
                 ADD_FAILURE() << sQuery << ": " << sAlias << "." << sColumn << " names no view of the query";
                 continue;
             }
-            EXPECT_TRUE(ColumnsOf(aViews, itAlias->second).count(sColumn))
+            EXPECT_FALSE(CatalogColumnType(aViews, itAlias->second, sColumn).empty())
                 << sQuery << ": " << itAlias->second << " has no documented column " << sColumn << " (page "
                 << aViews.at(itAlias->second).m_sPage << ")";
             ++iChecked;
         }
     }
     EXPECT_GT(iChecked, 100) << "the queries' column references were not found";
+}
+
+// The stand-in server answers each catalog query with the columns SQL Server would send: each
+// result column's type follows from its view's documented column or its expression.
+TEST(CatalogColumns, EveryResultColumnHasTheTypeTheServerSends) {
+    for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+        const std::string sText = WideToUtf8(q.m_wsText);
+        EXPECT_NO_THROW(CatalogQueryColumns(sText)) << WideToUtf8(q.m_wsName);
+    }
+    // What the types are read from: a view's column, CONVERT, the name functions.
+    const struct {
+        const char* m_sQuery;
+        const char* m_sColumns;
+    } aCases[] = {
+        {"SELECT o.object_id, o.type, SCHEMA_NAME(o.schema_id) AS schema_name FROM sys.objects AS o",
+         "@columns object_id:int|type:char(2)|schema_name:sysname\n"},
+        {"SELECT CONVERT(nvarchar(40), ic.seed_value) AS seed_value, t.name AS table_name FROM sys.identity_columns AS ic "
+         "INNER JOIN sys.tables AS t ON t.object_id = ic.object_id",
+         "@columns seed_value:nvarchar(40)|table_name:sysname\n"},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(CatalogColumnsLine(c.m_sQuery), c.m_sColumns) << c.m_sQuery;
+    for (const char* sWrong : {"SELECT o.objectid FROM sys.objects AS o", "SELECT x.name FROM sys.objects AS o",
+                               "SELECT LEN(o.name) AS n FROM sys.objects AS o"})
+        EXPECT_THROW(CatalogQueryColumns(sWrong), std::runtime_error) << sWrong;
 }
 
 }  // namespace

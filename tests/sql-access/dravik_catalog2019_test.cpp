@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "QVCatalogViews.h"
 #include "QVDravikScripter.h"
 #include "QVScriptDatabaseChain.h"
 #include "QVWideStd.h"
@@ -13,35 +14,10 @@ using namespace qv::test;
 
 namespace {
 
-// The names of the columns a catalog query selects: the alias after AS, else the column's
-// own name after the last ".".
+// The names of the columns a catalog query selects.
 std::vector<std::string> SelectedColumns(const std::u16string& p_wsQuery) {
-    std::string sQuery = WideToUtf8(p_wsQuery);
-    std::size_t iStart = sQuery.find("SELECT ") + 7;
-    if (sQuery.compare(iStart, 9, "DISTINCT ") == 0) iStart += 9;
     std::vector<std::string> aNames;
-    std::string sItem;
-    int iDepth = 0;
-    auto Take = [&] {
-        const std::size_t iAs = sItem.rfind(" AS ");
-        std::string sName = iAs != std::string::npos && iDepth == 0 ? sItem.substr(iAs + 4) : sItem;
-        if (const std::size_t iDot = sName.rfind('.'); iDot != std::string::npos) sName = sName.substr(iDot + 1);
-        sName.erase(0, sName.find_first_not_of(' '));
-        sName.erase(sName.find_last_not_of(' ') + 1);
-        aNames.push_back(sName);
-        sItem.clear();
-    };
-    for (std::size_t i = iStart; i < sQuery.size(); ++i) {
-        const char c = sQuery[i];
-        if (iDepth == 0 && sQuery.compare(i, 6, " FROM ") == 0) break;
-        if (c == '(') ++iDepth;
-        if (c == ')') --iDepth;
-        if (c == ',' && iDepth == 0)
-            Take();
-        else
-            sItem += c;
-    }
-    Take();
+    for (const TCatalogQueryColumn& c : CatalogQueryColumns(WideToUtf8(p_wsQuery))) aNames.push_back(c.m_sName);
     return aNames;
 }
 
@@ -52,8 +28,8 @@ const TQVCatalogQuery* QueryNamed(const std::string& p_sName) {
 }
 
 // The rows file as a responder fixture: each block answers its query, with the columns the
-// query selects; a query without a block answers no rows. Each block's columns are checked
-// against its query.
+// query selects in the types SQL Server sends them; a query without a block answers no rows.
+// Each block's columns are checked against its query.
 std::string CatalogFixture(const std::string& p_sRowsFile) {
     std::istringstream in(ReadBytes(p_sRowsFile));
     std::map<std::string, std::string> oBlocks;
@@ -70,7 +46,7 @@ std::string CatalogFixture(const std::string& p_sRowsFile) {
             std::istringstream oColumns(sLine.substr(9));
             for (std::string s; std::getline(oColumns, s, '|');) aColumns.push_back(s);
             EXPECT_EQ(aColumns, SelectedColumns(QueryNamed(sCurrent)->m_wsText)) << "the columns of " << sCurrent;
-            oBlocks[sCurrent] += sLine + "\n";
+            oBlocks[sCurrent] += CatalogColumnsLine(WideToUtf8(QueryNamed(sCurrent)->m_wsText));
         } else if (sLine.rfind("@row ", 0) == 0 && oBlocks.count(sCurrent)) {
             oBlocks[sCurrent] += sLine + "\n";
         }
@@ -82,18 +58,17 @@ std::string CatalogFixture(const std::string& p_sRowsFile) {
             sFixture += it->second;
             continue;
         }
-        sFixture += "@query " + WideToUtf8(q.m_wsText) + "\n@columns ";
-        const std::vector<std::string> aColumns = SelectedColumns(q.m_wsText);
-        for (std::size_t i = 0; i < aColumns.size(); ++i) sFixture += (i ? "|" : "") + aColumns[i];
-        sFixture += "\n";
+        sFixture += "@query " + WideToUtf8(q.m_wsText) + "\n" + CatalogColumnsLine(WideToUtf8(q.m_wsText));
     }
     return sFixture;
 }
 
 std::string RowsFile() { return std::string(QV_TEST_SOURCE_DIR) + "/data/catalog-2019.rows"; }
 
-// The same database written by hand, as its author would.
-const char* const c_sHandWritten = R"(CREATE ASSEMBLY GeoTypes AUTHORIZATION dbo
+// The same database written by hand, as its author would. The statements the reader does not
+// hold can be compared only by their text: they are written as the server scripts them, laid
+// out otherwise.
+const char* const c_sHandWritten = R"(CREATE ASSEMBLY [GeoTypes] AUTHORIZATION [dbo]
 FROM 0x4D5A90000300000004000000FFFF0000B8000000 WITH PERMISSION_SET = SAFE
 GO
 CREATE TYPE dbo.Point EXTERNAL NAME GeoTypes.[Geo.Point]
@@ -105,7 +80,8 @@ CREATE TYPE dbo.OrderLines AS TABLE (
   Qty int NOT NULL DEFAULT ((1)) CHECK ([Qty]>(0)),
   PRIMARY KEY CLUSTERED (LineNumber))
 GO
-CREATE SEQUENCE dbo.OrderNumbers AS bigint START WITH 1000 INCREMENT BY 1 MINVALUE 1 CACHE 50
+CREATE SEQUENCE [dbo].[OrderNumbers] AS [bigint]
+  START WITH 1000 INCREMENT BY 1 MINVALUE 1 MAXVALUE 9223372036854775807 CACHE 50
 GO
 CREATE FUNCTION [dbo].[fnTax](@Amount money)
 RETURNS money
@@ -132,8 +108,10 @@ CREATE PRIMARY XML INDEX PXML_Customer_Doc ON dbo.Customer (Doc)
 GO
 CREATE XML INDEX IXML_Customer_Doc_Path ON dbo.Customer (Doc) USING XML INDEX PXML_Customer_Doc FOR PATH
 GO
-CREATE SPATIAL INDEX SIX_Customer_Shape ON dbo.Customer (Shape) USING GEOMETRY_GRID
-  WITH (BOUNDING_BOX = (0, 0, 500, 500))
+CREATE SPATIAL INDEX [SIX_Customer_Shape] ON [dbo].[Customer] ([Shape]) USING GEOMETRY_GRID
+  WITH (BOUNDING_BOX = (0, 0, 500, 500), GRIDS = (LEVEL_1 = MEDIUM, LEVEL_2 = MEDIUM, LEVEL_3 = MEDIUM, LEVEL_4 = MEDIUM),
+  CELLS_PER_OBJECT = 16, PAD_INDEX = OFF, STATISTICS_NORECOMPUTE = OFF, SORT_IN_TEMPDB = OFF, DROP_EXISTING = OFF,
+  ONLINE = OFF, ALLOW_ROW_LOCKS = ON, ALLOW_PAGE_LOCKS = ON) ON [PRIMARY]
 GO
 CREATE TABLE dbo.Orders (
   OrderID int NOT NULL,
@@ -147,7 +125,7 @@ CREATE INDEX IX_Orders_Customer ON dbo.Orders (CustomerID)
 GO
 ALTER INDEX IX_Orders_Customer ON dbo.Orders DISABLE
 GO
-CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI_Orders ON dbo.Orders (CustomerID, Amount)
+CREATE NONCLUSTERED COLUMNSTORE INDEX [NCCI_Orders] ON [dbo].[Orders] ([CustomerID], [Amount]) ON [PRIMARY]
 GO
 ALTER TABLE dbo.Orders WITH NOCHECK ADD CONSTRAINT FK__Orders__Custome__5EBF139D FOREIGN KEY (CustomerID)
   REFERENCES dbo.Customer (CustomerID)
@@ -158,7 +136,7 @@ CREATE TABLE dbo.History (Id int NOT NULL, Note nvarchar(200) NULL) WITH (DATA_C
 GO
 CREATE TABLE dbo.Facts (Day int NOT NULL, Amount money NOT NULL)
 GO
-CREATE CLUSTERED COLUMNSTORE INDEX CCI_Facts ON dbo.Facts
+CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] ON [PRIMARY]
 GO
 CREATE VIEW [dbo].[vCustomerOrders]
 WITH SCHEMABINDING
@@ -179,7 +157,7 @@ CREATE PROCEDURE [dbo].[uspGeoNear]
 AS
 EXTERNAL NAME [GeoTypes].[Geo.Procs].[Near]
 GO
-CREATE SYNONYM dbo.Clients FOR dbo.Customer
+CREATE SYNONYM [dbo].[Clients] FOR [dbo].[Customer]
 GO
 EXEC sys.sp_addextendedproperty @name = N'Version', @value = 3, @level0type = N'SCHEMA', @level0name = N'dbo',
   @level1type = N'TABLE', @level1name = N'Customer'
@@ -287,8 +265,8 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
     const std::string sReport = CompareInBatch(sFile, Written("sales2019_by_hand.sql", c_sHandWritten));
     if (sReport == "(qvksva not built)") GTEST_SKIP() << "build the qvksva target for the comparison";
     // Every object and every part of one is equal. The objects the reader records as
-    // unsupported are listed by name for each side, and only they count in the differences
-    // (an entry without data counts, as the report defines it).
+    // unsupported are listed by name for each side, and count as no difference: each side
+    // holds them in the same text.
     const std::vector<std::string> aUnsupported = {
         "Create Assembly: dbo.GeoTypes",           "Sequence: dbo.OrderNumbers",
         "Spatial Index: SIX_Customer_Shape ON dbo.Customer", "Columnstore Index: NCCI_Orders ON dbo.Orders",
@@ -307,7 +285,7 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
         for (const std::string& s : aUnsupported) aWantedListed.push_back(sSide + s);
     EXPECT_EQ(aListed, aWantedListed) << sReport;
     EXPECT_EQ(aNotEqual, std::vector<std::string>{}) << sReport;
-    EXPECT_NE(sReport.find("Differences =  " + std::to_string(aWantedListed.size()) + "\r\n"), std::string::npos) << sReport;
+    EXPECT_NE(sReport.find("Differences =  0\r\n"), std::string::npos) << sReport;
     const std::string sErrors = ReadBytes(ErrorsFile());
     EXPECT_EQ(sErrors.find("Parse Error"), std::string::npos) << sErrors;
     // What the reader passes over is named, once each, on both sides alike.
@@ -341,14 +319,27 @@ void AddRows(TQVCatalog& p_oCatalog, const std::u16string& p_wsQuery, std::vecto
     o.m_aRows = std::move(p_aRows);
 }
 
+// The types and the objects of a small catalog, in the columns their queries select first.
+void AddTypes(TQVCatalog& p_oCatalog, std::vector<std::vector<std::optional<std::u16string>>> p_aRows) {
+    AddRows(p_oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
+            std::move(p_aRows));
+}
+void AddObjects(TQVCatalog& p_oCatalog, std::vector<std::vector<std::optional<std::u16string>>> p_aRows) {
+    AddRows(p_oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}, std::move(p_aRows));
+}
+// The script of a small catalog; p_aMessages gets its "Not scripted" messages.
+std::string ScriptNotingLeftOut(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, std::vector<std::string>& p_aMessages) {
+    return WideToUtf8(ScriptCatalog(p_oCatalog, p_kKinds, u"GO", [&](const WideString& p_ws) {
+        if (p_ws.rfind(u"Not scripted", 0) == 0) p_aMessages.push_back(WideToUtf8(p_ws));
+    }));
+}
+
 // What the script cannot hold is left out with a line in the script and a message naming it,
 // never written as the row-store index it is not; a table's hash index is one.
 TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"Sessions", u"U", u"0"}});
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}});
     AddRows(oCatalog, u"indexes", {u"object_id", u"index_id", u"name", u"type", u"data_space_name"},
@@ -359,9 +350,7 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     TQVScriptKinds kKinds;
     kKinds.m_bTables = true;
     std::vector<std::string> aMessages;
-    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO", [&](const WideString& p_ws) {
-        if (p_ws.rfind(u"Not scripted", 0) == 0) aMessages.push_back(WideToUtf8(p_ws));
-    }));
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]",
                                                    "Not scripted: index of type 9 [IX_Sessions_Odd] on [dbo].[Sessions]"}));
     EXPECT_NE(sScript.find("-- Not scripted: hash index [IX_Sessions_ID] on [dbo].[Sessions]\r\n"), std::string::npos)
@@ -369,14 +358,209 @@ TEST(ScriptCatalogLeavesOut, ObjectsItCannotWriteAreNamed) {
     EXPECT_EQ(sScript.find("INDEX [IX_Sessions"), std::string::npos) << sScript;
 }
 
+// A module whose definition reads NULL is encrypted only where the catalog says so; any other
+// is one the login may not see, left out with a message naming it. Every NULL definition read
+// as "encrypted", so a login without VIEW DEFINITION gave a script missing its modules with a
+// reason that was not true.
+TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) {
+    TQVCatalog oCatalog;
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sealed", u"P", u"0"}, {u"200", u"dbo", u"Hidden", u"P", u"0"},
+             {u"300", u"dbo", u"Unknown", u"V", u"0"}, {u"400", u"dbo", u"NoRow", u"FN", u"0"},
+             {u"500", u"dbo", u"Plain", u"P", u"0"}});
+    AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+            {{u"100", std::nullopt, u"1", u"1", u"1"},
+             {u"200", std::nullopt, u"1", u"1", u"0"},
+             {u"300", std::nullopt, u"1", u"1", std::nullopt},
+             {u"500", u"CREATE PROCEDURE dbo.Plain AS SELECT 1", u"1", u"1", u"0"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bProcs = kKinds.m_bViews = kKinds.m_bFunctions = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+    const std::vector<std::string> aWanted = {
+        "Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
+        "Not scripted: view [dbo].[Unknown]: its definition is not visible to this login (VIEW DEFINITION)",
+        "Not scripted: function [dbo].[NoRow]: its definition is not visible to this login (VIEW DEFINITION)",
+    };
+    std::vector<std::string> aSorted = aMessages, aWantedSorted = aWanted;
+    std::sort(aSorted.begin(), aSorted.end());
+    std::sort(aWantedSorted.begin(), aWantedSorted.end());
+    EXPECT_EQ(aSorted, aWantedSorted);
+    for (const std::string& s : aWanted) EXPECT_NE(sScript.find("-- " + s + "\r\n"), std::string::npos) << s << "\n" << sScript;
+    EXPECT_NE(sScript.find("-- [dbo].[Sealed]: the text of this module is encrypted"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("[Hidden]: the text of this module is encrypted"), std::string::npos) << sScript;
+    EXPECT_NE(sScript.find("CREATE PROCEDURE dbo.Plain AS SELECT 1"), std::string::npos) << sScript;
+}
+
+// A property's value is written in its own type. Dates, GUIDs and binary values came out as
+// N'text', so the script stored them as nvarchar (and a binary value as its bytes read as
+// characters, a datetime without its seconds).
+TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
+    const struct {
+        const char16_t* m_wsType;
+        std::optional<std::u16string> m_wsValue, m_wsExact;
+        const char* m_sWritten;
+    } aCases[] = {
+        {u"int", u"3", std::nullopt, "@value=3 ,"},
+        {u"varchar", u"it's", std::nullopt, "@value='it''s' ,"},
+        {u"nvarchar", u"\u0416", std::nullopt, "@value=N'\xd0\x96' ,"},
+        {u"varbinary", u"\u0201", u"0x0102", "@value=0x0102 ,"},
+        {u"binary", u"?", u"not hex", "@value=N'?' ,"},
+        {u"datetime", u"Jan  2 2020  3:04PM", u"2020-01-02 15:04:05.123",
+         "DECLARE @value datetime = N'2020-01-02 15:04:05.123'\r\nEXEC sys.sp_addextendedproperty @name=N'P', @value=@value ,"},
+        {u"date", u"2020-01-02", std::nullopt,
+         "DECLARE @value date = N'2020-01-02'\r\nEXEC sys.sp_addextendedproperty @name=N'P', @value=@value ,"},
+        {u"uniqueidentifier", u"6F9619FF-8B86-D011-B42D-00C04FC964FF", std::nullopt,
+         "DECLARE @value uniqueidentifier = N'6F9619FF-8B86-D011-B42D-00C04FC964FF'\r\n"},
+        {u"int", std::nullopt, std::nullopt, "@value=NULL ,"},
+    };
+    for (const auto& c : aCases) {
+        TQVCatalog oCatalog;
+        AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}});
+        AddRows(oCatalog, u"extended_properties",
+                {u"class", u"major_id", u"minor_id", u"name", u"value", u"value_type", u"value_text"},
+                {{u"1", u"100", u"0", u"P", c.m_wsValue, c.m_wsType, c.m_wsExact}});
+        TQVScriptKinds kKinds;
+        kKinds.m_bExtendedProps = true;
+        const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+        EXPECT_NE(sScript.find(c.m_sWritten), std::string::npos) << WideToUtf8(c.m_wsType) << "\n" << sScript;
+    }
+}
+
+// A memory-optimized table is written as one, never as the disk table it is not: in the
+// server's form, with its keys and indexes inside its statement (CREATE INDEX cannot add one),
+// without filegroup or options, a hash index with its bucket count. A table whose bucket count
+// cannot be read is left out with everything that would refer to it.
+TEST(ScriptCatalogLeavesOut, MemoryOptimizedTablesAreWrittenAsSuch) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sessions", u"U", u"0"}, {u"200", u"dbo", u"Carts", u"U", u"0"},
+                          {u"300", u"dbo", u"DF_Carts_N", u"D", u"200"}, {u"400", u"dbo", u"Odd", u"U", u"0"},
+                          {u"500", u"dbo", u"DF_Odd_N", u"D", u"400"}});
+    AddRows(oCatalog, u"tables", {u"object_id", u"lob_data_space_name", u"is_memory_optimized", u"durability_desc"},
+            {{u"100", std::nullopt, u"1", u"SCHEMA_ONLY"}, {u"200", std::nullopt, u"1", u"SCHEMA_AND_DATA"},
+             {u"400", std::nullopt, u"1", u"SCHEMA_AND_DATA"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"N", u"56", u"4", u"1"},
+             {u"200", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"2", u"N", u"56", u"4", u"1"},
+             {u"400", u"1", u"ID", u"56", u"4", u"0"}, {u"400", u"2", u"N", u"56", u"4", u"1"}});
+    AddRows(oCatalog, u"indexes",
+            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name", u"is_system_named",
+             u"bucket_count"},
+            {{u"100", u"0", std::nullopt, u"0", u"0", u"0", std::nullopt, std::nullopt, std::nullopt},
+             {u"100", u"2", u"PK_Sessions", u"2", u"1", u"1", std::nullopt, u"0", std::nullopt},
+             {u"100", u"3", u"IX_Sessions_N", u"2", u"0", u"0", std::nullopt, std::nullopt, std::nullopt},
+             {u"200", u"2", u"PK_Carts", u"7", u"1", u"1", std::nullopt, u"0", u"131072"},
+             {u"200", u"3", u"IX_Carts_N", u"7", u"0", u"0", std::nullopt, std::nullopt, u"1024"},
+             {u"400", u"2", u"PK_Odd", u"7", u"1", u"1", std::nullopt, u"0", std::nullopt}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
+            {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"2", u"1"}, {u"200", u"2", u"1", u"1"}, {u"200", u"3", u"2", u"1"},
+             {u"400", u"2", u"1", u"1"}});
+    AddRows(oCatalog, u"default_constraints",
+            {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+            {{u"300", u"200", u"2", u"((0))", u"0"}, {u"500", u"400", u"2", u"((0))", u"0"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+    for (const char* sPart : {
+             "CREATE TABLE [dbo].[Sessions](\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
+             " CONSTRAINT [PK_Sessions] PRIMARY KEY NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n),\r\n"
+             "INDEX [IX_Sessions_N] NONCLUSTERED \r\n(\r\n\t[N] ASC\r\n)\r\n)"
+             "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_ONLY )\r\nGO\r\n",
+             " CONSTRAINT [PK_Carts] PRIMARY KEY NONCLUSTERED HASH \r\n(\r\n\t[ID]\r\n)WITH ( BUCKET_COUNT = 131072),\r\n"
+             "INDEX [IX_Carts_N] NONCLUSTERED HASH \r\n(\r\n\t[N]\r\n)WITH ( BUCKET_COUNT = 1024)\r\n)"
+             "WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\r\nGO\r\n",
+             "ALTER TABLE [dbo].[Carts] ADD  CONSTRAINT [DF_Carts_N] DEFAULT ((0)) FOR [N]\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+    EXPECT_EQ(aMessages, (std::vector<std::string>{"Not scripted: memory-optimized table [dbo].[Odd]: the bucket count of "
+                                                   "its hash index [PK_Odd] is not readable"}));
+    for (const char* sAbsent : {"CREATE TABLE [dbo].[Odd]", "[DF_Odd_N]", "CREATE NONCLUSTERED INDEX", " ON [PRIMARY]"})
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+}
+
+// A type id the catalog does not name was written as the type "[type N]", which no server
+// knows: the object that uses it is left out with a message naming the column, parameter or
+// type, and what would refer to a table left out goes with it.
+TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"300", u"dbo", u"Odd", u"250", u"8", u"1"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"200", u"dbo", u"Uses", u"U", u"0"},
+             {u"210", u"dbo", u"FK_Uses_Shapes", u"F", u"200"}, {u"400", u"dbo", u"fnArea", u"FS", u"0"},
+             {u"500", u"dbo", u"Numbers", u"SO", u"0"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"100", u"2", u"Shape", u"240", u"-1", u"1"},
+             {u"200", u"1", u"ShapeID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id"}, {{u"210", u"200", u"100"}});
+    AddRows(oCatalog, u"foreign_key_columns",
+            {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"},
+            {{u"210", u"1", u"1", u"1"}});
+    AddRows(oCatalog, u"assembly_modules", {u"object_id", u"assembly_name", u"assembly_class", u"assembly_method"},
+            {{u"400", u"Geo", u"Geo.F", u"Area"}});
+    AddRows(oCatalog, u"parameters", {u"object_id", u"parameter_id", u"name", u"user_type_id", u"max_length", u"is_output"},
+            {{u"400", u"0", u"", u"56", u"4", u"1"}, {u"400", u"1", u"@g", u"241", u"-1", u"0"}});
+    AddRows(oCatalog, u"sequences", {u"object_id", u"user_type_id", u"start_value", u"increment", u"is_cached"},
+            {{u"500", u"127", u"1", u"1", u"1"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = kKinds.m_bFunctions = kKinds.m_bUDTs = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+    std::sort(aMessages.begin(), aMessages.end());
+    EXPECT_EQ(aMessages,
+              (std::vector<std::string>{
+                  "Not scripted: CLR module [dbo].[fnArea]: the type of its parameter @g (type id 241) is not in the catalog",
+                  "Not scripted: sequence [dbo].[Numbers]: its type (type id 127) is not in the catalog",
+                  "Not scripted: table [dbo].[Shapes]: the type of its column [Shape] (type id 240) is not in the catalog",
+                  "Not scripted: type [dbo].[Odd]: its base type (type id 250) is not in the catalog"}));
+    EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Uses]"), std::string::npos) << sScript;
+    for (const char* sAbsent : {"[type ", "CREATE TABLE [dbo].[Shapes]", "FK_Uses_Shapes", "CREATE FUNCTION", "CREATE SEQUENCE"})
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+}
+
+// Compression was read from partition 1 alone: a partitioned table or index whose partitions
+// are compressed differently came out as if every partition were like the first.
+TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Sales", u"U", u"0"}, {u"200", u"dbo", u"Log", u"U", u"0"},
+                          {u"300", u"dbo", u"Facts", u"U", u"0"}, {u"110", u"dbo", u"PK_Sales", u"PK", u"100"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"ID", u"56", u"4", u"0"},
+             {u"300", u"1", u"ID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"indexes",
+            {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key", u"data_space_name",
+             u"is_system_named", u"data_compression_desc"},
+            {{u"100", u"1", u"PK_Sales", u"1", u"1", u"1", u"PRIMARY", u"0", u"PAGE"},
+             {u"100", u"2", u"IX_Sales", u"2", u"0", u"0", u"PRIMARY", std::nullopt, u"NONE"},
+             {u"200", u"0", std::nullopt, u"0", u"0", u"0", u"PRIMARY", std::nullopt, u"ROW"},
+             {u"300", u"1", u"CCI_Facts", u"5", u"0", u"0", u"PRIMARY", std::nullopt, u"COLUMNSTORE"}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"},
+            {{u"100", u"1", u"1", u"1"}, {u"100", u"2", u"1", u"1"}});
+    AddRows(oCatalog, u"partitions", {u"object_id", u"index_id", u"partition_number", u"data_compression_desc"},
+            {{u"100", u"1", u"1", u"PAGE"}, {u"100", u"1", u"2", u"ROW"}, {u"100", u"1", u"3", u"PAGE"},
+             {u"100", u"1", u"4", u"NONE"}, {u"100", u"2", u"1", u"NONE"}, {u"100", u"2", u"2", u"ROW"},
+             {u"200", u"0", u"1", u"ROW"}, {u"200", u"0", u"2", u"ROW"},
+             {u"300", u"1", u"1", u"COLUMNSTORE"}, {u"300", u"1", u"2", u"COLUMNSTORE_ARCHIVE"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = true;
+    const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
+    for (const char* sPart : {
+             "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3), DATA_COMPRESSION = ROW ON PARTITIONS (2)) "
+             "ON [PRIMARY]\r\n) ON [PRIMARY]\r\n",
+             "ALLOW_PAGE_LOCKS = ON, DATA_COMPRESSION = ROW ON PARTITIONS (2)) ON [PRIMARY]\r\nGO\r\n",
+             "\r\nWITH\r\n(\r\nDATA_COMPRESSION = ROW\r\n)\r\nGO\r\n",
+             "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_Facts] ON [dbo].[Facts] WITH (DATA_COMPRESSION = COLUMNSTORE_ARCHIVE ON "
+             "PARTITIONS (2)) ON [PRIMARY]\r\n",
+         })
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+}
+
 // CLR modules of every kind from their assembly: a table function's columns, an aggregate's
 // class without a method, a trigger's statements, EXECUTE AS OWNER.
 TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
     TQVCatalog oCatalog;
-    AddRows(oCatalog, u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"is_user_defined"},
-            {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
-    AddRows(oCatalog, u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"},
-            {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"Split", u"FT", u"0"},
              {u"300", u"dbo", u"Concat", u"AF", u"0"}, {u"400", u"dbo", u"trAudit", u"TA", u"100"}});
     AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
             {{u"100", u"1", u"ID", u"56", u"4", u"0"}, {u"200", u"1", u"Part", u"231", u"200", u"1"}});

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "QVCatalogViews.h"
 #include "QVDravikScripter.h"
 #include "QVTdsResponder.h"
 
@@ -194,15 +195,13 @@ public:
         return a;
     }
 
-    // The rows as a responder fixture: one entry per expected catalog query, a query without
-    // rows answering an empty result set.
+    // The rows as a responder fixture: one entry per expected catalog query, with the columns
+    // and types SQL Server documents for what the query selects (a row's missing values at the
+    // end are NULL), a query without rows answering an empty result set.
     std::string FixtureText() const {
         std::string s;
         for (const auto& [wsName, sText] : ExpectedQueries()) {
-            s += "@query " + sText + "\n@columns ";
-            const std::vector<std::u16string> aColumns = Columns(wsName);
-            for (std::size_t i = 0; i < aColumns.size(); ++i) s += (i ? "|" : "") + WideToUtf8(aColumns[i]);
-            s += "\n";
+            s += "@query " + sText + "\n" + CatalogColumnsLine(sText);
             const auto it = m_oRows.find(wsName);
             if (it != m_oRows.end())
                 for (const TRow& r : it->second) {
@@ -256,38 +255,6 @@ private:
             if (a[i][0] == N(p_iType)) return i;
         return 0;
     }
-    static std::vector<std::u16string> Columns(const std::u16string& p_wsQuery) {
-        static const std::map<std::u16string, std::vector<std::u16string>> s_oColumns = {
-            {u"types", {u"user_type_id", u"schema_name", u"name", u"system_type_id", u"max_length", u"precision", u"scale",
-                        u"is_nullable", u"is_user_defined", u"rule_object_id", u"default_object_id"}},
-            {u"objects", {u"object_id", u"schema_name", u"name", u"type", u"parent_object_id"}},
-            {u"tables", {u"object_id", u"lob_data_space_name"}},
-            {u"database", {u"collation_name"}},
-            {u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"precision", u"scale",
-                          u"is_nullable", u"is_identity", u"is_rowguidcol", u"seed_value", u"increment_value",
-                          u"computed_definition", u"is_persisted", u"default_object_id", u"rule_object_id",
-                          u"xml_collection_id", u"is_xml_document", u"collation_name"}},
-            {u"default_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"}},
-            {u"check_constraints", {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_disabled",
-                                    u"is_not_trusted", u"is_system_named"}},
-            {u"indexes", {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key",
-                          u"is_unique_constraint", u"data_space_name", u"fill_factor", u"is_padded", u"ignore_dup_key",
-                          u"allow_row_locks", u"allow_page_locks", u"no_recompute", u"is_system_named"}},
-            {u"index_columns",
-             {u"object_id", u"index_id", u"column_id", u"key_ordinal", u"is_descending_key", u"is_included_column"}},
-            {u"foreign_keys", {u"object_id", u"parent_object_id", u"referenced_object_id", u"delete_referential_action",
-                               u"update_referential_action", u"is_disabled", u"is_not_trusted", u"is_not_for_replication",
-                               u"is_system_named"}},
-            {u"foreign_key_columns",
-             {u"constraint_object_id", u"constraint_column_id", u"parent_column_id", u"referenced_column_id"}},
-            {u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"}},
-            {u"triggers", {u"object_id", u"is_disabled"}},
-            {u"dependencies", {u"referencing_id", u"referenced_id"}},
-        };
-        const auto it = s_oColumns.find(p_wsQuery);
-        return it == s_oColumns.end() ? std::vector<std::u16string>{u"id"} : it->second;
-    }
-
     std::map<std::u16string, std::vector<TRow>> m_oRows;
     std::map<std::u16string, int> m_oSystemTypes;
     std::map<std::u16string, long long> m_oUserTypes;

@@ -140,9 +140,16 @@ void PutDone(Bytes& p_a, unsigned p_iStatus, std::uint64_t p_iRows) {
     Put64(p_a, p_iRows);
 }
 
+// A value's characters below 128 as they are, any other as "?": numbers and messages.
+std::string ToAscii(const std::u16string& p_ws) {
+    std::string s;
+    for (char16_t c : p_ws) s += c < 128 ? static_cast<char>(c) : '?';
+    return s;
+}
+
 // A column's type as the fixture names it.
 struct TColumnType {
-    enum TKind { ctInt, ctBit, ctChar, ctVarchar, ctNVarchar, ctNVarcharMax } m_kKind = ctNVarchar;
+    enum TKind { ctInt, ctBit, ctFloat, ctChar, ctVarchar, ctNVarchar, ctNVarcharMax } m_kKind = ctNVarchar;
     unsigned m_iLength = 4000;  // characters (char, varchar, nvarchar) or bytes (integers)
 };
 
@@ -169,6 +176,8 @@ TColumnType ColumnTypeOf(const TTdsPart& p_oPart, std::size_t p_iColumn) {
         o = {TColumnType::ctInt, 8};
     } else if (s == "bit") {
         o = {TColumnType::ctBit, 1};
+    } else if (s == "float" || s == "float(53)") {
+        o = {TColumnType::ctFloat, 8};
     } else if (s == "sysname") {
         o = {TColumnType::ctNVarchar, 128};
     } else if (s == "nvarchar(max)") {
@@ -197,6 +206,7 @@ void PutResultSet(Bytes& p_a, const TTdsPart& p_oPart) {
         switch (t.m_kKind) {
             case TColumnType::ctInt: Put8(p_a, 0x26), Put8(p_a, t.m_iLength); break;  // INTN
             case TColumnType::ctBit: Put8(p_a, 0x68), Put8(p_a, 1); break;            // BITN
+            case TColumnType::ctFloat: Put8(p_a, 0x6D), Put8(p_a, 8); break;          // FLTN
             case TColumnType::ctChar:
             case TColumnType::ctVarchar:
                 Put8(p_a, t.m_kKind == TColumnType::ctChar ? 0xAF : 0xA7);  // BIGCHAR, BIGVARCHAR
@@ -224,11 +234,22 @@ void PutResultSet(Bytes& p_a, const TTdsPart& p_oPart) {
                         Put8(p_a, 0);
                         break;
                     }
-                    std::string sDigits;
-                    for (char16_t c : *oValue) sDigits += static_cast<char>(c);
+                    const std::string sDigits = ToAscii(*oValue);
                     const long long iValue = sDigits == "true" ? 1 : sDigits == "false" ? 0 : std::stoll(sDigits);
                     Put8(p_a, t.m_iLength);
                     for (unsigned b = 0; b < t.m_iLength; ++b) Put8(p_a, static_cast<unsigned>((iValue >> (8 * b)) & 0xFF));
+                    break;
+                }
+                case TColumnType::ctFloat: {
+                    if (!oValue) {
+                        Put8(p_a, 0);
+                        break;
+                    }
+                    const double d = std::stod(ToAscii(*oValue));
+                    std::uint64_t iBits = 0;
+                    std::memcpy(&iBits, &d, sizeof iBits);
+                    Put8(p_a, 8);
+                    Put64(p_a, iBits);
                     break;
                 }
                 case TColumnType::ctChar:
@@ -582,6 +603,40 @@ void TTdsResponder::LoadFixtureText(const std::string& p_sText) {
 }
 
 void TTdsResponder::SetAnswer(const std::string& p_sQuery, TTdsAnswer p_oAnswer) {
+    // Each value is checked against its column here, so that a fixture the stand-in cannot
+    // send fails where it is loaded, not on the thread that answers.
+    for (const TTdsPart& oPart : p_oAnswer.m_aParts) {
+        if (oPart.m_kKind != TTdsPart::tpResultSet) continue;
+        for (std::size_t i = 0; i < oPart.m_aColumns.size(); ++i) {
+            const TColumnType t = ColumnTypeOf(oPart, i);
+            for (const auto& aRow : oPart.m_aRows) {
+                if (i >= aRow.size() || !aRow[i]) continue;
+                const std::u16string& ws = *aRow[i];
+                const std::string sColumn = ToAscii(oPart.m_aColumns[i]);
+                const std::string sValue = ToAscii(ws);
+                std::size_t iUsed = 0;
+                bool bFits = true;
+                try {
+                    if (t.m_kKind == TColumnType::ctInt || t.m_kKind == TColumnType::ctBit) {
+                        if (sValue != "true" && sValue != "false") {
+                            const long long iValue = std::stoll(sValue, &iUsed);
+                            const long long iLimit = t.m_iLength >= 8 ? 0 : 1LL << (8 * t.m_iLength - 1);
+                            bFits = iUsed == sValue.size() && (iLimit == 0 || (iValue >= -iLimit && iValue < 2 * iLimit));
+                        }
+                    } else if (t.m_kKind == TColumnType::ctFloat) {
+                        std::stod(sValue, &iUsed);
+                        bFits = iUsed == sValue.size();
+                    } else if (t.m_kKind != TColumnType::ctNVarcharMax) {
+                        bFits = ws.size() <= t.m_iLength;
+                    }
+                } catch (const std::logic_error&) {
+                    bFits = false;
+                }
+                if (!bFits)
+                    throw std::runtime_error("value \"" + sValue + "\" does not fit column " + sColumn + " of " + p_sQuery);
+            }
+        }
+    }
     std::lock_guard<std::mutex> oLock(m_oMutex);
     m_oAnswers[NormaliseQuery(p_sQuery)] = std::move(p_oAnswer);
 }

@@ -11,8 +11,9 @@
 //   @query SELECT @@VERSION        the batch text this entry answers
 //   @columns name|other             a result set; a column is nvarchar(4000) (nvarchar(max)
 //                                   when a value is longer) unless typed "name:type", type
-//                                   one of int, smallint, tinyint, bigint, bit, char(n),
-//                                   varchar(n), nvarchar(n), nvarchar(max), sysname
+//                                   one of int, smallint, tinyint, bigint, bit, float,
+//                                   char(n), varchar(n), nvarchar(n), nvarchar(max), sysname;
+//                                   a value that does not fit its column fails the loading
 //   @row master|x                   one row (\N is NULL)
 //   @info 0 text                    a message (PRINT output)
 //   @error 208 16 text              an error (number, class, text)

@@ -196,6 +196,19 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
          "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
         {"CREATE TABLE dbo.S2 (a int SPARSE NULL, cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)", "SPARSE OF COLUMN \"a\"", ""},
+        // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
+        // parse error, so that the module read back as broken.
+        {"CREATE FUNCTION [dbo].[fnD](@a [float])\r\nRETURNS [float] WITH EXECUTE AS OWNER\r\nAS \r\n"
+         "EXTERNAL NAME [G].[G.F].[D]",
+         "EXECUTE AS OWNER OF FUNCTION \"dbo.fnD\"", ""},
+        {"CREATE FUNCTION [dbo].[Split](@s [nvarchar](max))\r\nRETURNS TABLE ([Part] [nvarchar](100) NULL) "
+         "WITH EXECUTE AS SELF\r\nAS \r\nEXTERNAL NAME [T].[T.F].[Split]",
+         "EXECUTE AS SELF OF FUNCTION \"dbo.Split\"", ""},
+        {"CREATE TRIGGER [dbo].[trA] ON [dbo].[T] WITH EXECUTE AS OWNER AFTER INSERT, DELETE AS \r\n"
+         "EXTERNAL NAME [T].[T.Tr].[A]",
+         "EXECUTE AS OWNER OF TRIGGER \"dbo.trA\"", ""},
+        {"CREATE TRIGGER dbo.trB ON dbo.T WITH ENCRYPTION, EXECUTE AS 'sales' FOR UPDATE AS SELECT 1",
+         "EXECUTE AS 'sales' OF TRIGGER \"dbo.trB\"", ""},
     };
     for (const auto& c : c_aCases) {
         Parse("CREATE TABLE dbo.T (a int NULL, b int NULL, g geometry NULL)\r\nGO\r\n" + std::string(c.m_sStatement) +

@@ -347,7 +347,9 @@ TEST(CreateTable, WithOptionsOfColumnAndTableConstraints)
     ParsedScript oScript = ParseScript(
         "CREATE TABLE T (a int NOT NULL CONSTRAINT PK1 PRIMARY KEY WITH FILLFACTOR = 80, PAD_INDEX int,\n"
         "  b int NOT NULL CONSTRAINT UQ1 UNIQUE WITH (PAD_INDEX = ON, FILLFACTOR = 70),\n"
-        "  CONSTRAINT UQ2 UNIQUE (b) WITH IGNORE_DUP_KEY, SORT_IN_TEMP_DB, MAXDOP = 2)\nGO\n");
+        "  CONSTRAINT UQ2 UNIQUE (b) WITH IGNORE_DUP_KEY, SORT_IN_TEMP_DB, MAXDOP = 2)\nGO\n"
+        "CREATE TABLE P (ID int NOT NULL, CONSTRAINT PK_P PRIMARY KEY CLUSTERED (ID ASC) WITH (PAD_INDEX = OFF, "
+        "DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5), DATA_COMPRESSION = ROW ON PARTITIONS (2)) ON [PRIMARY])\nGO\n");
     EXPECT_TRUE(oScript.m_oMessages.empty()) << oScript.m_oMessages[0];
     TQVSQLTable* pTable = oScript.Table("T");
     ASSERT_NE(pTable, nullptr);
@@ -361,6 +363,13 @@ TEST(CreateTable, WithOptionsOfColumnAndTableConstraints)
     EXPECT_TRUE(oOptions.Contains(dbwoIgnoreDupKey));
     EXPECT_TRUE(oOptions.Contains(dbwoSortInTempDB));
     EXPECT_EQ(pTable->GetConstraint(2)->MaxDOP(), 2);
+    // Partitions compressed differently, as the server scripts a key: the partitions went
+    // unread, and the rest of the table was lost with a parse error.
+    const TQVSQLTable* pPartitioned = oScript.Table("P");
+    ASSERT_NE(pPartitioned, nullptr);
+    ASSERT_EQ(pPartitioned->GetConstraintCount(), 1);
+    EXPECT_EQ(Utf8(pPartitioned->GetConstraint(0)->OtherWithOptions()),
+              "DATA_COMPRESSION = PAGE ON PARTITIONS (1, 3 TO 5), DATA_COMPRESSION = ROW ON PARTITIONS (2)");
 }
 
 TEST(CreateTable, DefaultValues)
