@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "QVDravikWire.h"
 #include "QVODBC.h"
 #include "QVProcess.h"
 #include "QVTempFolder.h"
@@ -84,7 +85,7 @@ void RemoveFile(const std::string& p_sPath) { ::unlink(p_sPath.c_str()); }
 void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
     const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0) throw ESQLUtilError(u"Unable to hand a password to the console program: " + Utf8ToWide(std::strerror(errno)));
-    const std::string sBytes = WideToUtf8(TDravikExecutor::EncodeResultLine(p_wsSecret)) + "\n";
+    const std::string sBytes = WideToUtf8(EncodeResultLine(p_wsSecret)) + "\n";
     const bool bOk = ::write(iFd, sBytes.data(), sBytes.size()) == static_cast<ssize_t>(sBytes.size());
     ::close(iFd);
     if (!bOk) {
@@ -181,34 +182,6 @@ WideString DravikProgramPath() {
     return Utf8ToWide((oExe.parent_path() / "dravik").string());
 }
 
-WideString TDravikExecutor::DecodeResultLine(const WideString& p_sText) {
-    WideString ws;
-    ws.reserve(p_sText.size());
-    for (std::size_t i = 0; i < p_sText.size(); ++i) {
-        if (p_sText[i] == u'\\' && i + 1 < p_sText.size()) {
-            const char16_t c = p_sText[i + 1];
-            if (c == u'\\' || c == u'r' || c == u'n') {
-                ws += c == u'r' ? u'\r' : c == u'n' ? u'\n' : u'\\';
-                ++i;
-                continue;
-            }
-        }
-        ws += p_sText[i];
-    }
-    return ws;
-}
-
-WideString TDravikExecutor::EncodeResultLine(const WideString& p_sText) {
-    WideString ws;
-    for (char16_t c : p_sText) {
-        if (c == u'\\') ws += u"\\\\";
-        else if (c == u'\r') ws += u"\\r";
-        else if (c == u'\n') ws += u"\\n";
-        else ws += c;
-    }
-    return ws;
-}
-
 void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpName,
                       std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) {
     std::vector<WideString> aLines;
@@ -225,7 +198,7 @@ void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpN
             bCompleted = true;
             break;
         }
-        aLines.push_back(TDravikExecutor::DecodeResultLine(wsLine));
+        aLines.push_back(DecodeResultLine(wsLine));
     }
     if (!bCompleted)
         throw ESQLUtilError(u"The console program did not complete the operation \"" + p_wsOpName +

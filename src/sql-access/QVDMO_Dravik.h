@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QVDMO_Exceptions.h"
+#include "QVDravikWire.h"
 #include "QVText.h"
 
 namespace qv {
@@ -27,8 +28,6 @@ void SQLAccessLogDebug(const WideString& p_wsText);
 // The console program's full path; empty: "dravik" in the folder of the running program.
 void SetDravikProgramPath(const WideString& p_wsPath);
 WideString DravikProgramPath();
-
-inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 
 // The console program's run was cancelled by the user; it was ended at once.
 class ESQLUtilCancelled : public ESQLUtilError {
@@ -65,11 +64,6 @@ public:
     // parameter at p_iSecretIndex (-1: none) is the secret one.
     virtual void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_iSecretIndex,
                          std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) = 0;
-    // "\\" gives one backslash, "\r" a carriage return and "\n" a line feed, read in one
-    // pass from the left; any other character stays.
-    static WideString DecodeResultLine(const WideString& p_sText);
-    // The reverse, used by the console program.
-    static WideString EncodeResultLine(const WideString& p_sText);
 };
 
 class TSmoFileExecutor : public TDravikExecutor {

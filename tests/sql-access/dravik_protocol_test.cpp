@@ -23,9 +23,9 @@ TEST(DravikProtocol, DecodeAndEncodeResultLines) {
         {u"x\\y", u"x\\y"},  // a lone backslash stays
         {u"end\\", u"end\\"},
     };
-    for (const auto& [wsLine, wsText] : aCases) EXPECT_EQ(TDravikExecutor::DecodeResultLine(wsLine), wsText);
+    for (const auto& [wsLine, wsText] : aCases) EXPECT_EQ(DecodeResultLine(wsLine), wsText);
     for (const WideString ws : {u"SRV\\new", u"a\r\nb\\r", u"\\\\\\n", u""})
-        EXPECT_EQ(TDravikExecutor::DecodeResultLine(TDravikExecutor::EncodeResultLine(ws)), ws);
+        EXPECT_EQ(DecodeResultLine(EncodeResultLine(ws)), ws);
 }
 
 TEST(DravikProtocol, AnswersShortUnfinishedAndAfterTheMarker) {

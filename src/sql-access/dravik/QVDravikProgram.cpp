@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "QVDMO_Dravik.h"
+#include "QVDravikWire.h"
 #include "QVDravikScripter.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
@@ -91,7 +91,7 @@ WideString ClientLibraryVersion() { return LoadODBCSettings().m_wsDriver + u" th
 bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
     std::string sBytes;
     auto Line = [&sBytes](const WideString& p_ws) {
-        sBytes += WideToUtf8(TDravikExecutor::EncodeResultLine(p_ws));
+        sBytes += WideToUtf8(EncodeResultLine(p_ws));
         sBytes += "\r\n";
     };
     Line(p_oAnswer.m_wsExceptionText);
@@ -133,7 +133,7 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     ::unlink(p_sPath.c_str());
     if (!bPrivate) return false;
     if (!sBytes.empty() && sBytes.back() == '\n') sBytes.pop_back();
-    p_wsSecret = TDravikExecutor::DecodeResultLine(Utf8ToWide(sBytes));
+    p_wsSecret = DecodeResultLine(Utf8ToWide(sBytes));
     return true;
 }
 
