@@ -173,7 +173,7 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
             return;
         }
         try {
-            SQLUtilScriptSQLDatabase(p_wsServer, p_wsDatabase, wsLogin, wsPassword, p_wsScriptFile, true,
+            SQLUtilScriptSQLDatabase(ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase, p_wsScriptFile, true,
                                      CurrentProject().Options().EffectiveScriptGenObjects(), p_kVersion,
                                      ConfirmUnsupportedServerVersion);
             return;

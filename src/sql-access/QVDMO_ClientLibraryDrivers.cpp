@@ -12,10 +12,9 @@ namespace {
 
 const WideString c_wsDravlinkClassId = u"{386ABDF7-732A-406A-BD82-E2F07F2F176A}";
 
-WideString LoginFailedText(const WideString& p_wsServer, const WideString& p_wsLogin, const WideString& p_wsPassword,
-                           const WideString& p_wsError) {
-    return u"Login failed - Server=\"" + p_wsServer + u"\", Login=\"" + p_wsLogin + u"\", Password=\"" +
-           PasswordToLogText(p_wsPassword) + u"\". SQL Error=\"" + p_wsError + u"\"";
+WideString LoginFailedText(const TQVServerLogin& p_oLogin, const WideString& p_wsError) {
+    return u"Login failed - Server=\"" + p_oLogin.m_wsServer + u"\", Login=\"" + p_oLogin.m_wsLogin + u"\", Password=\"" +
+           PasswordToLogText(p_oLogin.m_wsPassword) + u"\". SQL Error=\"" + p_wsError + u"\"";
 }
 
 bool ProgIdRegistered(const WideString& p_wsProgId) {
@@ -57,9 +56,8 @@ bool TQVSQLDMOUtilBase::IsLoginFailedError(const WideString& Error) {
     return UpperCase(Error).find(u"LOGIN FAILED") != WideString::npos;
 }
 
-bool TQVSQLDMOUtilBase::CheckSQLLogin(const WideString& ServerName, const WideString& Login,
-                                      const WideString& Password) {
-    ConnectDB(ServerName, Login, Password);
+bool TQVSQLDMOUtilBase::CheckSQLLogin(const TQVServerLogin& Login) {
+    ConnectDB(Login);
     DisconnectDB();
     return true;
 }
@@ -154,27 +152,26 @@ void TQVSQLDMOUtilCOM::EnsureLibraryObject() {
     FInitialized = true;
 }
 
-void TQVSQLDMOUtilCOM::ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) {
+void TQVSQLDMOUtilCOM::ConnectDB(const TQVServerLogin& Login) {
     EnsureLibraryObject();
-    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(Login.empty()));
-    FSQL->Call(u"Connect", {Variant::Wide(Server), Variant::Wide(Login), Variant::Wide(Password)});
+    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(!Login.HasLogin()));
+    FSQL->Call(u"Connect", {Variant::Wide(Login.m_wsServer), Variant::Wide(Login.m_wsLogin), Variant::Wide(Login.m_wsPassword)});
 }
 
-void TQVSQLDMOUtil2000::ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) {
+void TQVSQLDMOUtil2000::ConnectDB(const TQVServerLogin& Login) {
     EnsureLibraryObject();
-    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(Login.empty()));
+    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(!Login.HasLogin()));
     FSQL->SetProperty(u"LoginTimeout", Variant::Integer(30));
-    FSQL->Call(u"Connect", {Variant::Wide(Server), Variant::Wide(Login), Variant::Wide(Password)});
+    FSQL->Call(u"Connect", {Variant::Wide(Login.m_wsServer), Variant::Wide(Login.m_wsLogin), Variant::Wide(Login.m_wsPassword)});
 }
 
 void TQVSQLDMOUtilCOM::DisconnectDB() {
     if (FSQL) FSQL->Call(u"Disconnect");
 }
 
-WideString TQVSQLDMOUtilCOM::GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                              const WideString& Password) {
+WideString TQVSQLDMOUtilCOM::GetServerVersion(const TQVServerLogin& Login) {
     SQLAccessLogDebug(VersionLogName() + u" GetServerVersion");
-    ConnectDB(ServerName, Login, Password);
+    ConnectDB(Login);
     const WideString wsVersion = FSQL->GetProperty(u"VersionString").m_wsText;
     DisconnectDB();
     SQLAccessLogDebug(VersionLogName() + u" GetServerVersion complete");
@@ -207,12 +204,11 @@ void TQVSQLDMOUtil65::GetSQLServerList(std::vector<WideString>& ServerList) {
     }
 }
 
-void TQVSQLDMOUtilCOM::GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                                       std::vector<WideString>& DatabaseList) {
+void TQVSQLDMOUtilCOM::GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) {
     EnsureLibraryObject();
     DatabaseList.clear();
     try {
-        ConnectDB(Server, Login, Password);
+        ConnectDB(Login);
         try {
             auto pDatabases = FSQL->GetObject(u"Databases");
             const long long iCount = pDatabases->GetProperty(u"Count").m_iInt;
@@ -227,7 +223,7 @@ void TQVSQLDMOUtilCOM::GetDatabaseList(const WideString& Server, const WideStrin
         }
         DisconnectDB();
     } catch (const Exception& e) {
-        if (IsLoginFailedError(e.Message())) throw ESQLUtilLoginFailed(LoginFailedText(Server, Login, Password, e.Message()));
+        if (IsLoginFailedError(e.Message())) throw ESQLUtilLoginFailed(LoginFailedText(Login, e.Message()));
         throw;
     }
 }
@@ -249,12 +245,12 @@ std::shared_ptr<IQVAutomationObject> TQVSQLDMOUtilCOM::DatabaseItem(const WideSt
     }
 }
 
-void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                                         const WideString& Password, const WideString& ScriptFileName,
-                                         bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
-    ConnectDB(Server, Login, Password);
+void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                         const WideString& ScriptFileName, bool OutputUnicode,
+                                         const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+    ConnectDB(Login);
     try {
-        auto pDatabase = DatabaseItem(DB, Server);
+        auto pDatabase = DatabaseItem(DB, Login.m_wsServer);
         auto pTransfer = CreateOleObject(TransferProgId());
         bool bAllOf70 = true;
         for (TScriptGenObject k : {sgoDefaults, sgoProcs, sgoRules, sgoTables, sgoTriggers, sgoUDTs, sgoViews})
@@ -322,10 +318,9 @@ void TQVSQLDMOUtil2005::FullErrorCheck(const WideString& p_wsLabel) {
                                          FErrors.m_wsConnectionInnerExceptionText + u" [" + p_wsLabel + u"]");
 }
 
-WideString TQVSQLDMOUtil2005::GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                               const WideString& Password) {
-    const WideString wsVersion =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"VersionString", {Login, Password, ServerName}, FErrors, 1);
+WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
+    const WideString wsVersion = TQVDMODravik::ExecuteSingleResultConsoleOp(
+        u"VersionString", {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer}, FErrors, 1);
     if (!wsVersion.empty()) return wsVersion;
     const WideString& C = FErrors.m_wsConnectionExceptionText;
     const WideString& I = FErrors.m_wsConnectionInnerExceptionText;
@@ -347,19 +342,17 @@ void TQVSQLDMOUtil2005::GetSQLServerList(std::vector<WideString>& ServerList) {
     ServerList.insert(ServerList.end(), aNames.begin(), aNames.end());
 }
 
-void TQVSQLDMOUtil2005::GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                                        std::vector<WideString>& DatabaseList) {
-    const std::vector<WideString> aNames =
-        TQVDMODravik::ExecuteListResultConsoleOp(u"GetDatabaseList", {Login, Password, Server}, FErrors, 1);
+void TQVSQLDMOUtil2005::GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) {
+    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(
+        u"GetDatabaseList", {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer}, FErrors, 1);
     DatabaseList.insert(DatabaseList.end(), aNames.begin(), aNames.end());
 }
 
-void TQVSQLDMOUtil2005::ConnectDB(const WideString&, const WideString&, const WideString&) { FErrors = TDravikErrorTexts(); }
+void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikErrorTexts(); }
 
-bool TQVSQLDMOUtil2005::CheckSQLLogin(const WideString& ServerName, const WideString& Login,
-                                      const WideString& Password) {
-    ConnectDB(ServerName, Login, Password);
-    GetServerVersion(ServerName, Login, Password);
+bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login) {
+    ConnectDB(Login);
+    GetServerVersion(Login);
     return true;
 }
 
@@ -376,12 +369,13 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
     return ws;
 }
 
-void TQVSQLDMOUtil2005::ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                                          const WideString& Password, const WideString& ScriptFileName,
-                                          bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+void TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                          const WideString& ScriptFileName, bool OutputUnicode,
+                                          const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
     const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(
         u"ScriptDatabase",
-        {Login, Password, Server, DB, ScriptFileName, u"GO", ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode)},
+        {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer, DB, ScriptFileName, u"GO",
+         ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode)},
         FErrors, 1);
     if (wsResult != u"true") {
         const WideString& E = FErrors.m_wsExceptionText;

@@ -122,9 +122,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     auto ServerList = [&] { oDriver.GetSQLServerList(aList); };
     auto VersionFromText = [&] { oDriver.GetSmoSQLVersionFromVersionText(u"Microsoft SQL Server 2019"); };
     auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
-    auto Version = [&] { oDriver.GetServerVersion(u"SRV", u"sa", u"pw"); };
+    auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw")); };
     auto Script = [&] {
-        oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
+        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
     };
     struct Case {
         const char* m_sWhat;
@@ -179,7 +179,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     }
     // The password of a scripting run is its second parameter; the letters come last.
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
-    oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
     EXPECT_EQ(TCannedRunner::s_aParams,
               (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO"}));
 }
