@@ -31,7 +31,7 @@ WideString ExceptionMessage(const std::exception& e) {
     return pQV ? pQV->Message() : Utf8ToWide(e.what());
 }
 
-void LogOnlyErrors(const WideString& p_wsLabel, const TDravikErrorTexts& p_oErrors) {
+void LogOnlyErrors(const WideString& p_wsLabel, const TDravikAnswer& p_oErrors) {
     if (!p_oErrors.m_wsExceptionText.empty())
         SQLAccessLogDebug(u"Error in " + p_wsLabel + u": " + p_oErrors.m_wsExceptionText);
     if (!p_oErrors.m_wsConnectionInnerExceptionText.empty())
@@ -99,8 +99,8 @@ TMSSQLVersion TQVSQLDMOUtilBase::VersionTextToSQLVersion(const WideString& p_sVe
 
 bool TQVSQLDMOUtilBase::IsDravikRegistered() {
     try {
-        TDravikErrorTexts oErrors;
-        return TQVDMODravik::ExecuteSingleResultConsoleOp(u"Echo", {u"IsDravikRegistered"}, oErrors) ==
+        TDravikAnswer oErrors;
+        return TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikEchoRequest{u"IsDravikRegistered"}, oErrors) ==
                u"IsDravikRegistered";
     } catch (const std::exception& e) {
         SQLAccessLogDebug(u"Error in IsDravikRegistered: " + ExceptionMessage(e));
@@ -110,8 +110,9 @@ bool TQVSQLDMOUtilBase::IsDravikRegistered() {
 
 WideString TQVSQLDMOUtilBase::GetClientLibraryVersion() {
     if (IsDravikRegistered()) {
-        TDravikErrorTexts oErrors;
-        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetClientLibraryVersion", {}, oErrors);
+        TDravikAnswer oErrors;
+        const WideString ws =
+            TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikClientLibraryVersionRequest{}, oErrors);
         LogOnlyErrors(u"GetClientLibraryVersion", oErrors);
         return ws;
     }
@@ -121,9 +122,9 @@ WideString TQVSQLDMOUtilBase::GetClientLibraryVersion() {
 
 WideString TQVSQLDMOUtilBase::GetCompatVersionsText(const WideString& p_wsVersionText) {
     if (IsDravikRegistered()) {
-        TDravikErrorTexts oErrors;
+        TDravikAnswer oErrors;
         const WideString ws =
-            TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetCompatVersionsText", {p_wsVersionText}, oErrors);
+            TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikCompatVersionsRequest{p_wsVersionText}, oErrors);
         LogOnlyErrors(u"GetCompatVersionsText", oErrors);
         return ws;
     }
@@ -134,8 +135,8 @@ WideString TQVSQLDMOUtilBase::GetCompatVersionsText(const WideString& p_wsVersio
 WideString TQVSQLDMOUtilBase::GetSmoLibVersionInfo() {
     if (!IsDravikRegistered()) return u"(no SMO)";
     try {
-        TDravikErrorTexts oErrors;
-        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetVersionInfo", {}, oErrors);
+        TDravikAnswer oErrors;
+        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionInfoRequest{}, oErrors);
         LogOnlyErrors(u"GetSmoLibVersionInfo", oErrors);
         return ws;
     } catch (const std::exception& e) {
@@ -297,13 +298,7 @@ bool TQVSQLDMOUtil70::IsSQLLibRegistered() { return ProgIdRegistered(u"SQLDMO.SQ
 
 // ---- 2005 or newer ---------------------------------------------------------------------
 
-TQVSQLDMOUtil2005::TQVSQLDMOUtil2005()
-    : FLoginExceptionMask(u"Failed to connect to server *"),
-      FLoginExceptionMask2(u"Cannot apply value null to property Password*"),
-      FLoginInnerExceptionMask(u"Login failed for user *"),
-      FLoginInnerExceptionMask2(u"*"),
-      FServerNotAvailableMask(u"Failed to connect to server *"),
-      FServerNotAvailInnerMask(u"An error has occurred while establishing a connection to the server*") {}
+TQVSQLDMOUtil2005::TQVSQLDMOUtil2005() = default;
 
 void TQVSQLDMOUtil2005::CheckExceptionText(const WideString& p_wsLabel) {
     if (!FErrors.m_wsExceptionText.empty())
@@ -319,8 +314,8 @@ void TQVSQLDMOUtil2005::FullErrorCheck(const WideString& p_wsLabel) {
 }
 
 WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
-    const WideString wsVersion = TQVDMODravik::ExecuteSingleResultConsoleOp(
-        u"VersionString", {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer}, FErrors, 1);
+    const WideString wsVersion =
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionStringRequest{Login}, FErrors);
     if (!wsVersion.empty()) return wsVersion;
     const WideString& C = FErrors.m_wsConnectionExceptionText;
     const WideString& I = FErrors.m_wsConnectionInnerExceptionText;
@@ -328,27 +323,37 @@ WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
     // try) tells its own text.
     if (C.empty() && I.empty() && !FErrors.m_wsExceptionText.empty()) FullErrorCheck(u"VersionString");
     const WideString wsBoth = u"Exception=" + C + u"; Inner Exception=" + I;
-    if ((WildcardMatchWide(FLoginExceptionMask, C) && WildcardMatchWide(FLoginInnerExceptionMask, I)) ||
-        (WildcardMatchWide(FLoginExceptionMask2, C) && WildcardMatchWide(FLoginInnerExceptionMask2, I)))
-        throw ESQLUtilLoginFailed(u"Login Failed: " + wsBoth);
-    if (WildcardMatchWide(FServerNotAvailableMask, C) && WildcardMatchWide(FServerNotAvailInnerMask, I))
-        throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+    switch (FErrors.m_kError) {
+        case deLoginFailed:
+            throw ESQLUtilLoginFailed(u"Login Failed: " + wsBoth);
+        // Whatever kept the connection from being made: the server is not there to be used.
+        case deServerNotFound:
+        case deTimeout:
+        case deTLSRefused:
+        case deCertificateRejected:
+            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+        case deNone:
+        case dePermissionMissing:
+        case deConnectionDropped:
+        case deOther:
+            break;
+    }
     throw ESQLUtilError(u"Connection Failed: " + wsBoth);
 }
 
 void TQVSQLDMOUtil2005::GetSQLServerList(std::vector<WideString>& ServerList) {
-    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, FErrors);
+    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(TDravikServerListRequest{}, FErrors);
     CheckExceptionText(u"GetSQLServerList");
     ServerList.insert(ServerList.end(), aNames.begin(), aNames.end());
 }
 
 void TQVSQLDMOUtil2005::GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) {
-    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(
-        u"GetDatabaseList", {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer}, FErrors, 1);
+    const std::vector<WideString> aNames =
+        TQVDMODravik::ExecuteListResultConsoleOp(TDravikDatabaseListRequest{Login}, FErrors);
     DatabaseList.insert(DatabaseList.end(), aNames.begin(), aNames.end());
 }
 
-void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikErrorTexts(); }
+void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikAnswer(); }
 
 bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login) {
     ConnectDB(Login);
@@ -372,17 +377,15 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
 void TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                           const WideString& ScriptFileName, bool OutputUnicode,
                                           const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
-    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(
-        u"ScriptDatabase",
-        {Login.m_wsLogin, Login.m_wsPassword, Login.m_wsServer, DB, ScriptFileName, u"GO",
-         ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode)},
-        FErrors, 1);
+    TDravikScriptDatabaseRequest oRequest;
+    oRequest.m_oLogin = Login;
+    oRequest.m_wsDatabase = DB;
+    oRequest.m_wsScriptFile = ScriptFileName;
+    oRequest.m_wsOptionLetters = ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode);
+    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(oRequest, FErrors);
     if (wsResult != u"true") {
         const WideString& E = FErrors.m_wsExceptionText;
-        const std::size_t iPrincipal = E.find(u"The server principal");
-        if (iPrincipal != WideString::npos &&
-            E.find(u"is not able to access the database", iPrincipal + 1) != WideString::npos)
-            throw EQVSQLSMOUserPermissionError(E);
+        if (FErrors.m_kError == dePermissionMissing) throw EQVSQLSMOUserPermissionError(E);
         throw EQVSQLDMOGeneralFailure(E);
     }
     FullErrorCheck(u"ScriptDatabase");
@@ -390,14 +393,14 @@ void TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const Wid
 
 WideString TQVSQLDMOUtil2005::GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) {
     const WideString ws =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetVersionFromVersionText", {p_wsVersionText}, FErrors);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionFromTextRequest{p_wsVersionText}, FErrors);
     FullErrorCheck(u"GetVersionFromVersionText");
     return ws;
 }
 
 TMSSQLVersions TQVSQLDMOUtil2005::Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) {
     const WideString ws =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetCompatVersionsText", {p_kSQLVersions.ToString()}, FErrors);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikCompatVersionsRequest{p_kSQLVersions.ToString()}, FErrors);
     FullErrorCheck(u"Get2008OrNewerCompatVersions:GetCompatVersionsText");
     TMSSQLVersions kResult;
     kResult.FromString(ws);

@@ -144,16 +144,14 @@ public:
 
     // The option letters of "ScriptDatabase".
     static WideString ScriptOptionLetters(const TScriptGenObjectSet& p_kSet, bool p_bOutputUnicode);
-    const TDravikErrorTexts& LastErrors() const { return FErrors; }
+    const TDravikAnswer& LastAnswer() const { return FErrors; }
 
 private:
     void CheckExceptionText(const WideString& p_wsLabel);
     void FullErrorCheck(const WideString& p_wsLabel);
     void LogErrors(const WideString& p_wsLabel);
 
-    WideString FLoginExceptionMask, FLoginExceptionMask2, FLoginInnerExceptionMask, FLoginInnerExceptionMask2,
-        FServerNotAvailableMask, FServerNotAvailInnerMask;
-    TDravikErrorTexts FErrors;
+    TDravikAnswer FErrors;  // the answer of the last operation
 };
 
 }  // namespace qv
