@@ -199,7 +199,7 @@ bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login) {
                         u"software is missing (SQLOLE/SQLDMO).");
 }
 
-void TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                                   const WideString& p_sScriptFileName, bool p_bOutputUnicode,
                                   const TScriptGenObjectSet& p_kScriptGenObjectSet,
                                   TMSSQLVersion& p_kSQLVersion,
@@ -226,8 +226,10 @@ void TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideStri
                             SQLVersionToDisplayString(FTargetDBSQLVersion) + u"\", \"" +
                             SQLVersionsToDisplayString(kCompatible) + u"\")");
     SQLAccessLogDebug(WideString(u"ScriptSQLDatabase, newest cached SQL lib class name: ") + pLibrary->ClassName());
-    pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true);
+    std::vector<WideString> aLeftOut =
+        pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true);
     p_kSQLVersion = pLibrary->GetSQLLibVersion();
+    return aLeftOut;
 }
 
 TQVSQLDMO& SQLDMO() {
@@ -264,7 +266,7 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin) {
     return SQLDMO().CheckSQLLogin(p_oLogin);
 }
 
-void SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
                               const TProceedWhenUnsupportedPrompt& p_pPrompt) {
@@ -273,7 +275,7 @@ void SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& 
                       p_sScriptFileName +
                       u",unicode=" + (p_bUnicode ? u"TRUE" : u"FALSE") +
                       u",genobjs=" + ScriptGenObjectSetToString(p_kObjects));
-    SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt);
+    return SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt);
 }
 
 void SQLUtilSetForceSMOOnly(bool p_bValue) { SQLDMO().SetForceSMOOnly(p_bValue); }

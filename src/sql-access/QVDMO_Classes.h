@@ -38,7 +38,8 @@ public:
     void GetSQLServerList(std::vector<WideString>& p_oServerList);
     void GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList);
     bool CheckSQLLogin(const TQVServerLogin& Login);
-    void ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
+    // Returns what the script left out, one line per object.
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
                            bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
                            TMSSQLVersion& p_kSQLVersion,
                            const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt);
@@ -76,7 +77,8 @@ TMSSQLVersions SQLUtilSQLClientVersionsInstalled();
 void SQLUtilGetSQLServerList(std::vector<WideString>& p_oList);
 void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oList);
 bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin);
-void SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+// Returns what the script left out, one line per object ("Not scripted: ...").
+std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
                               const TProceedWhenUnsupportedPrompt& p_pPrompt);

@@ -246,9 +246,9 @@ std::shared_ptr<IQVAutomationObject> TQVSQLDMOUtilCOM::DatabaseItem(const WideSt
     }
 }
 
-void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
-                                         const WideString& ScriptFileName, bool OutputUnicode,
-                                         const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+std::vector<WideString> TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                            const WideString& ScriptFileName, bool OutputUnicode,
+                                                            const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
     ConnectDB(Login);
     try {
         auto pDatabase = DatabaseItem(DB, Login.m_wsServer);
@@ -290,6 +290,7 @@ void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const Wide
         throw;
     }
     DisconnectDB();
+    return {};  // the library says nothing of what it leaves out
 }
 
 bool TQVSQLDMOUtil65::IsSQLLibRegistered() { return ProgIdRegistered(u"SQLOLE.SQLServer"); }
@@ -374,9 +375,9 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
     return ws;
 }
 
-void TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
-                                          const WideString& ScriptFileName, bool OutputUnicode,
-                                          const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+std::vector<WideString> TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                             const WideString& ScriptFileName, bool OutputUnicode,
+                                                             const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
     TDravikScriptDatabaseRequest oRequest;
     oRequest.m_oLogin = Login;
     oRequest.m_wsDatabase = DB;
@@ -389,6 +390,7 @@ void TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const Wid
         throw EQVSQLDMOGeneralFailure(E);
     }
     FullErrorCheck(u"ScriptDatabase");
+    return FErrors.m_aMessages;
 }
 
 WideString TQVSQLDMOUtil2005::GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) {

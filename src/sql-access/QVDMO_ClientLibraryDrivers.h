@@ -32,9 +32,11 @@ public:
     virtual void ConnectDB(const TQVServerLogin& Login) = 0;
     virtual void DisconnectDB() = 0;
     virtual bool CheckSQLLogin(const TQVServerLogin& Login);
-    virtual void ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB, const WideString& ScriptFileName,
-                                   bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet,
-                                   bool SQL2000Compatible) = 0;
+    // Returns what the script left out, one line per object ("Not scripted: ...").
+    virtual std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                      const WideString& ScriptFileName, bool OutputUnicode,
+                                                      const TScriptGenObjectSet& ScriptGenObjectSet,
+                                                      bool SQL2000Compatible) = 0;
     virtual TMSSQLVersion GetSQLLibVersion() = 0;
     virtual WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText);
     virtual TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions);
@@ -61,9 +63,10 @@ public:
     void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) override;
     void ConnectDB(const TQVServerLogin& Login) override;
     void DisconnectDB() override;
-    void ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB, const WideString& ScriptFileName,
-                           bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet,
-                           bool SQL2000Compatible) override;
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                              const WideString& ScriptFileName, bool OutputUnicode,
+                                              const TScriptGenObjectSet& ScriptGenObjectSet,
+                                              bool SQL2000Compatible) override;
 
 protected:
     virtual WideString ServerProgId() const = 0;
@@ -134,9 +137,10 @@ public:
     void DisconnectDB() override {}
     // Reaches the server: the login is checked through "VersionString".
     bool CheckSQLLogin(const TQVServerLogin& Login) override;
-    void ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB, const WideString& ScriptFileName,
-                           bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet,
-                           bool SQL2000Compatible) override;
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                              const WideString& ScriptFileName, bool OutputUnicode,
+                                              const TScriptGenObjectSet& ScriptGenObjectSet,
+                                              bool SQL2000Compatible) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2005OrNewer; }
     WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) override;
     TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) override;

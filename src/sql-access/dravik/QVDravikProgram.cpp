@@ -164,7 +164,8 @@ void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
                         u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
 }
 
-WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest) {
+// The objects left out go to p_aLeftOut.
+WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::vector<WideString>& p_aLeftOut) {
     const WideString& wsLogin = p_oRequest.m_oLogin.m_wsLogin;
     const WideString& wsDatabase = p_oRequest.m_wsDatabase;
     const WideString& wsFile = p_oRequest.m_wsScriptFile;
@@ -190,7 +191,7 @@ WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest) {
             throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
         throw;
     }
-    const WideString wsScript = ScriptCatalog(oCatalog, kKinds, p_oRequest.m_wsSeparator, ReportStatus);
+    const WideString wsScript = ScriptCatalog(oCatalog, kKinds, p_oRequest.m_wsSeparator, ReportStatus, &p_aLeftOut);
     ReportStatus(u"Writing the script file");
     WriteScriptFile(WideToUtf8(wsFile), wsScript, kKinds.m_bUnicode);
     return u"true";
@@ -277,7 +278,7 @@ struct TOperations {
         Connect(oConnection, r.m_oLogin);
         Result(oConnection.ExecuteScalar(u"SELECT @@VERSION"));
     }
-    void operator()(const TDravikScriptDatabaseRequest& r) const { Result(ScriptDatabase(r)); }
+    void operator()(const TDravikScriptDatabaseRequest& r) const { Result(ScriptDatabase(r, m_oAnswer.m_aMessages)); }
 };
 
 const TQVServerLogin* LoginOf(const TDravikRequest& p_oRequest) {
