@@ -87,6 +87,9 @@ void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
         } else {
             oFailure.m_wsInner = u"An error has occurred while establishing a connection to the server: " +
                                  ExplainODBCError(e, wsServer, u"connecting", oSettings, &oFailure.m_kKind);
+            // A connection that could not be made for any other reason: the server is not
+            // there to be used.
+            if (oFailure.m_kKind == deOther) oFailure.m_kKind = deServerNotFound;
         }
         throw oFailure;
     }
