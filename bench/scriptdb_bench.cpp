@@ -39,7 +39,7 @@ int main() {
     const std::string sFile = sDir + "/big.sql";
     const auto tStart = std::chrono::steady_clock::now();
     TMSSQLVersion kVersion;
-    SQLUtilScriptSQLDatabase(Utf8ToWide(oResponder.ServerName()), u"Big", u"sa", u"secret", Utf8ToWide(sFile), true,
+    SQLUtilScriptSQLDatabase(ServerLogin(Utf8ToWide(oResponder.ServerName()), u"sa", u"secret"), u"Big", Utf8ToWide(sFile), true,
                              TScriptGenObjectSet{sgoTables, sgoProcs}, kVersion, nullptr);
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     std::printf("scripted 2000 tables and 2000 procedures in %.2f s (%ju bytes; target under 10 s)\n", dSeconds,

@@ -1,5 +1,6 @@
 # One static library per subsystem, built from every source in src/<dir>/ (subfolders
-# included, except gui/, which holds the Qt windows and gets targets of its own), and one
+# included, except gui/, which holds the Qt windows and gets targets of its own, and the
+# subfolders declared before as libraries of their own, such as sql-access/dravik), and one
 # GoogleTest executable per test source in tests/<dir>/, labelled with the subsystem.
 # Subsystems without sources yet create no target.
 set(QV_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
@@ -91,6 +92,11 @@ function(qv_subsystem dir target deps)
   set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/gui/")
+  get_property(own_dirs GLOBAL PROPERTY QV_LIBRARY_DIRS)
+  foreach(own IN LISTS own_dirs)
+    list(FILTER srcs EXCLUDE REGEX "^${own}/")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARY_DIRS ${srcdir})
   set(real_deps "")
   foreach(d IN LISTS deps)
     if(TARGET ${d})

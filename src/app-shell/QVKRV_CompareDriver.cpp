@@ -173,9 +173,10 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
             return;
         }
         try {
-            SQLUtilScriptSQLDatabase(p_wsServer, p_wsDatabase, wsLogin, wsPassword, p_wsScriptFile, true,
-                                     CurrentProject().Options().EffectiveScriptGenObjects(), p_kVersion,
-                                     ConfirmUnsupportedServerVersion);
+            NoteLeftOut(p_wsScriptFile,
+                        SQLUtilScriptSQLDatabase(ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
+                                                 p_wsScriptFile, true, CurrentProject().Options().EffectiveScriptGenObjects(),
+                                                 p_kVersion, ConfirmUnsupportedServerVersion));
             return;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
@@ -232,6 +233,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
              RefTextWithoutSecrets(p_wsTargetRef));
 
     m_oWorkTree.Clear();
+    m_oLeftOutByScript.clear();
     m_oSourceDB = std::make_unique<TDBStructure>();
     m_oTargetDB = std::make_unique<TDBStructure>();
     TSQLScripter* pScripter = oState.g_bForceSQL65 ? &Scripter65() : &Scripter70();
@@ -422,9 +424,23 @@ void TQVCompareDriver::LoadSidesForWindow(const WideString& p_wsSourceFile, cons
 void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
                                        const WideString& p_wsSide, const TDBLoadOutcome& p_oOutcome) {
     m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+    const auto itLeftOut = m_oLeftOutByScript.find(p_wsFile);
+    if (itLeftOut != m_oLeftOutByScript.end() && !itLeftOut->second.empty()) {
+        std::vector<WideString> aLines = itLeftOut->second;
+        aLines.emplace_back();
+        m_oErrorFile.AppendLines(aLines);
+    }
     if (p_oOutcome.m_bMessages) m_oErrorFile.WriteParseMessagesToErrorFile(p_oOutcome.m_oMessages, p_wsFile);
     if (p_oOutcome.m_pError) std::rethrow_exception(p_oOutcome.m_pError);
     WriteSideWarnings(p_oDB, p_wsSide);
+}
+
+void TQVCompareDriver::NoteLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) {
+    m_oLeftOutByScript[p_wsScriptFile] = p_aLines;
+    if (!m_pOnParseMessages || p_aLines.empty()) return;
+    TQVStringList oMessages;
+    for (const WideString& ws : p_aLines) oMessages.Add(ws);
+    m_pOnParseMessages(oMessages, p_wsScriptFile);
 }
 
 void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide) {

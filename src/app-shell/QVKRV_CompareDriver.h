@@ -5,6 +5,7 @@
 // through SQL Server access, with the reference's login or one from GetServerLogin.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "MSSQLVersions.h"
@@ -94,6 +95,9 @@ private:
     void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
                          const TDBLoadOutcome& p_oOutcome);
     void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
+    // What scripting a database left out: kept for the error file of its side, and shown with
+    // the side's parse messages in the window.
+    void NoteLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines);
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     std::unique_ptr<TDBStructure> m_oSourceDB;
@@ -101,6 +105,7 @@ private:
     TQVTreeView m_oWorkTree;
     TSourceTargetName m_oNames;
     TQVErrorFile m_oErrorFile;  // batch mode only
+    std::map<WideString, std::vector<WideString>> m_oLeftOutByScript;  // by the script file written
 };
 
 }  // namespace qv

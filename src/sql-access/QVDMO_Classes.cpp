@@ -120,8 +120,7 @@ TQVSQLDMOUtilBase* TQVSQLDMO::GetNewestCachedSQLLibAvail(TQVSQLDMOUtilBase* p_pE
     return nullptr;
 }
 
-void TQVSQLDMO::DetermineTargetSQLDBVersion(const WideString& p_sServer, const WideString& p_sLogin,
-                                            const WideString& p_sPassword) {
+void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin) {
     InitSQLLibrary();
     FTargetDBSQLVersion = svUnknown;
     if (!FSQLDMOUtilBaseRef) return;
@@ -133,15 +132,16 @@ void TQVSQLDMO::DetermineTargetSQLDBVersion(const WideString& p_sServer, const W
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, SMO not registered");
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, used SQL DMO/OLE");
         }
-        wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_sServer, p_sLogin, p_sPassword);
+        wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_oLogin);
     } catch (const std::exception& e) {
         const WideString wsMessage = MessageOf(e);
         if (FSQLDMOUtilBaseRef->IsLoginFailedError(wsMessage))
-            throw ESQLUtilLoginFailed(u"Login failed - Server=\"" + p_sServer + u"\", Login=\"" + p_sLogin +
-                                      u"\", Password=\"" + PasswordToLogText(p_sPassword) + u"\". SQL Error=\"" +
+            throw ESQLUtilLoginFailed(u"Login failed - Server=\"" + p_oLogin.m_wsServer + u"\", Login=\"" +
+                                      p_oLogin.m_wsLogin + u"\", Password=\"" + PasswordToLogText(p_oLogin.m_wsPassword) +
+                                      u"\". SQL Error=\"" +
                                       wsMessage + u"\"");
         if (FSQLDMOUtilBaseRef->IsServerNotFoundError(wsMessage))
-            throw ESQLUtilServerNotFound(u"Server not found - Server=\"" + p_sServer + u"\". SQL Error=\"" + wsMessage +
+            throw ESQLUtilServerNotFound(u"Server not found - Server=\"" + p_oLogin.m_wsServer + u"\". SQL Error=\"" + wsMessage +
                                          u"\"");
         throw;
     }
@@ -164,12 +164,11 @@ void TQVSQLDMO::GetSQLServerList(std::vector<WideString>& p_oServerList) {
     FSQLDMOUtilBaseRef->GetSQLServerList(p_oServerList);
 }
 
-void TQVSQLDMO::GetDatabaseList(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword,
-                                std::vector<WideString>& p_oDatabaseList) {
+void TQVSQLDMO::GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList) {
     InitSQLLibrary();
-    DetermineTargetSQLDBVersion(p_sServer, p_sLogin, p_sPassword);
+    DetermineTargetSQLDBVersion(p_oLogin);
     if (TQVSQLDMOUtil2005::IsSQLLibRegistered() && FSQLDMOUtilBaseRef) {
-        FSQLDMOUtilBaseRef->GetDatabaseList(p_sServer, p_sLogin, p_sPassword, p_oDatabaseList);
+        FSQLDMOUtilBaseRef->GetDatabaseList(p_oLogin, p_oDatabaseList);
         return;
     }
     const TMSSQLVersions kCompatible = GetCompatibleVersions(FSQLVersions);
@@ -178,10 +177,10 @@ void TQVSQLDMO::GetDatabaseList(const WideString& p_sServer, const WideString& p
                             SQLVersionToDisplayString(FTargetDBSQLVersion) + u") not supported by libraries: " +
                             SQLVersionsToDisplayString(kCompatible) + u".");
     if (TQVSQLDMOUtilBase* pLibrary = GetNewestCachedSQLLibAvail(nullptr))
-        pLibrary->GetDatabaseList(p_sServer, p_sLogin, p_sPassword, p_oDatabaseList);
+        pLibrary->GetDatabaseList(p_oLogin, p_oDatabaseList);
 }
 
-bool TQVSQLDMO::CheckSQLLogin(const WideString& Server, const WideString& Login, const WideString& Password) {
+bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login) {
     InitSQLLibrary();
     const std::pair<TLegacyMSSQLVersion, TQVDriverKind> aOrder[] = {
         {sv70, TQVDriverKind::dk70}, {sv65, TQVDriverKind::dk65},
@@ -190,7 +189,7 @@ bool TQVSQLDMO::CheckSQLLogin(const WideString& Server, const WideString& Login,
         if (!FSQLVersions.Contains(kVersion)) continue;
         TQVSQLDMOUtilBase* pDriver = GetLibraryObject(kKind);
         try {
-            return pDriver->CheckSQLLogin(Server, Login, Password);
+            return pDriver->CheckSQLLogin(Login);
         } catch (const std::exception& e) {
             if (pDriver->IsLoginFailedError(MessageOf(e))) return false;
             // Another library may still decide.
@@ -200,15 +199,15 @@ bool TQVSQLDMO::CheckSQLLogin(const WideString& Server, const WideString& Login,
                         u"software is missing (SQLOLE/SQLDMO).");
 }
 
-void TQVSQLDMO::ScriptSQLDatabase(const WideString& p_sServer, const WideString& p_sDB, const WideString& p_sLogin,
-                                  const WideString& p_sPassword, const WideString& p_sScriptFileName,
-                                  bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
+std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+                                  const WideString& p_sScriptFileName, bool p_bOutputUnicode,
+                                  const TScriptGenObjectSet& p_kScriptGenObjectSet,
                                   TMSSQLVersion& p_kSQLVersion,
                                   const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt) {
     p_kSQLVersion = svUnknown;
     InitSQLLibrary();
     SQLAccessLogDebug(u"ScriptSQLDatabase, initial SQL versions: " + FSQLVersions.ToString());
-    DetermineTargetSQLDBVersion(p_sServer, p_sLogin, p_sPassword);
+    DetermineTargetSQLDBVersion(p_oLogin);
     const TMSSQLVersions kCompatible = GetCompatibleVersions(FSQLVersions);
     SQLAccessLogDebug(u"ScriptSQLDatabase, compatible SQL versions: " + kCompatible.ToString());
     SQLAccessLogDebug(u"ScriptSQLDatabase, target DB SQL version: " + FTargetDBSQLVersion.ToString());
@@ -227,9 +226,10 @@ void TQVSQLDMO::ScriptSQLDatabase(const WideString& p_sServer, const WideString&
                             SQLVersionToDisplayString(FTargetDBSQLVersion) + u"\", \"" +
                             SQLVersionsToDisplayString(kCompatible) + u"\")");
     SQLAccessLogDebug(WideString(u"ScriptSQLDatabase, newest cached SQL lib class name: ") + pLibrary->ClassName());
-    pLibrary->ScriptSQLDatabase(p_sServer, p_sDB, p_sLogin, p_sPassword, p_sScriptFileName, p_bOutputUnicode,
-                                p_kScriptGenObjectSet, true);
+    std::vector<WideString> aLeftOut =
+        pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true);
     p_kSQLVersion = pLibrary->GetSQLLibVersion();
+    return aLeftOut;
 }
 
 TQVSQLDMO& SQLDMO() {
@@ -256,27 +256,26 @@ void SQLUtilGetSQLServerList(std::vector<WideString>& p_oList) {
     SQLAccessLogDebug(u"Got SQL Server List (SQL Util)");
 }
 
-void SQLUtilGetDatabaseList(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword,
-                            std::vector<WideString>& p_oList) {
+void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oList) {
     SQLDMO().InitSQLLibrary();
-    SQLDMO().GetDatabaseList(p_sServer, p_sLogin, p_sPassword, p_oList);
+    SQLDMO().GetDatabaseList(p_oLogin, p_oList);
 }
 
-bool SQLUtilCheckSQLLogin(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword) {
+bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin) {
     SQLDMO().InitSQLLibrary();
-    return SQLDMO().CheckSQLLogin(p_sServer, p_sLogin, p_sPassword);
+    return SQLDMO().CheckSQLLogin(p_oLogin);
 }
 
-void SQLUtilScriptSQLDatabase(const WideString& p_sServer, const WideString& p_sDB, const WideString& p_sLogin,
-                              const WideString& p_sPassword, const WideString& p_sScriptFileName, bool p_bUnicode,
+std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+                              const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
                               const TProceedWhenUnsupportedPrompt& p_pPrompt) {
-    SQLAccessLogDebug(u"ScriptSQLDatabase:server=" + p_sServer + u",db=" + p_sDB + u",login=" + p_sLogin +
-                      u",password=" + PasswordToLogText(p_sPassword) + u",file=" + p_sScriptFileName +
+    SQLAccessLogDebug(u"ScriptSQLDatabase:server=" + p_oLogin.m_wsServer + u",db=" + p_sDB + u",login=" +
+                      p_oLogin.m_wsLogin + u",password=" + PasswordToLogText(p_oLogin.m_wsPassword) + u",file=" +
+                      p_sScriptFileName +
                       u",unicode=" + (p_bUnicode ? u"TRUE" : u"FALSE") +
                       u",genobjs=" + ScriptGenObjectSetToString(p_kObjects));
-    SQLDMO().ScriptSQLDatabase(p_sServer, p_sDB, p_sLogin, p_sPassword, p_sScriptFileName, p_bUnicode, p_kObjects,
-                               p_kVersion, p_pPrompt);
+    return SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt);
 }
 
 void SQLUtilSetForceSMOOnly(bool p_bValue) { SQLDMO().SetForceSMOOnly(p_bValue); }

@@ -36,12 +36,12 @@ public:
     void SQLClientVersionsInstalled(TMSSQLVersions& p_kVersions);
     void GetLibVersionInfo(WideString& p_wsText);
     void GetSQLServerList(std::vector<WideString>& p_oServerList);
-    void GetDatabaseList(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword,
-                         std::vector<WideString>& p_oDatabaseList);
-    bool CheckSQLLogin(const WideString& Server, const WideString& Login, const WideString& Password);
-    void ScriptSQLDatabase(const WideString& p_sServer, const WideString& p_sDB, const WideString& p_sLogin,
-                           const WideString& p_sPassword, const WideString& p_sScriptFileName, bool p_bOutputUnicode,
-                           const TScriptGenObjectSet& p_kScriptGenObjectSet, TMSSQLVersion& p_kSQLVersion,
+    void GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList);
+    bool CheckSQLLogin(const TQVServerLogin& Login);
+    // Returns what the script left out, one line per object.
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
+                           bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
+                           TMSSQLVersion& p_kSQLVersion,
                            const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt);
 
     // The state detection left (tests).
@@ -51,8 +51,7 @@ public:
     TQVSQLDMOUtilBase* GetLibraryObject(TQVDriverKind p_kKind);
     TQVSQLDMOUtilBase* GetNewestCachedSQLLibAvail(TQVSQLDMOUtilBase* p_pExclude);
     TMSSQLVersions GetCompatibleVersions(const TMSSQLVersions& p_kInstalled);
-    void DetermineTargetSQLDBVersion(const WideString& p_sServer, const WideString& p_sLogin,
-                                     const WideString& p_sPassword);
+    void DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin);
 
 private:
     bool FForceSMOOnly = false;
@@ -76,11 +75,11 @@ bool SQLUtilSQLClientInstalled();
 void SQLUtilInitSQLLibrary();
 TMSSQLVersions SQLUtilSQLClientVersionsInstalled();
 void SQLUtilGetSQLServerList(std::vector<WideString>& p_oList);
-void SQLUtilGetDatabaseList(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword,
-                            std::vector<WideString>& p_oList);
-bool SQLUtilCheckSQLLogin(const WideString& p_sServer, const WideString& p_sLogin, const WideString& p_sPassword);
-void SQLUtilScriptSQLDatabase(const WideString& p_sServer, const WideString& p_sDB, const WideString& p_sLogin,
-                              const WideString& p_sPassword, const WideString& p_sScriptFileName, bool p_bUnicode,
+void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oList);
+bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin);
+// Returns what the script left out, one line per object ("Not scripted: ...").
+std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
+                              const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
                               const TProceedWhenUnsupportedPrompt& p_pPrompt);
 void SQLUtilSetForceSMOOnly(bool p_bValue);

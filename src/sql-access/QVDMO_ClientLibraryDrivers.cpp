@@ -12,10 +12,9 @@ namespace {
 
 const WideString c_wsDravlinkClassId = u"{386ABDF7-732A-406A-BD82-E2F07F2F176A}";
 
-WideString LoginFailedText(const WideString& p_wsServer, const WideString& p_wsLogin, const WideString& p_wsPassword,
-                           const WideString& p_wsError) {
-    return u"Login failed - Server=\"" + p_wsServer + u"\", Login=\"" + p_wsLogin + u"\", Password=\"" +
-           PasswordToLogText(p_wsPassword) + u"\". SQL Error=\"" + p_wsError + u"\"";
+WideString LoginFailedText(const TQVServerLogin& p_oLogin, const WideString& p_wsError) {
+    return u"Login failed - Server=\"" + p_oLogin.m_wsServer + u"\", Login=\"" + p_oLogin.m_wsLogin + u"\", Password=\"" +
+           PasswordToLogText(p_oLogin.m_wsPassword) + u"\". SQL Error=\"" + p_wsError + u"\"";
 }
 
 bool ProgIdRegistered(const WideString& p_wsProgId) {
@@ -32,7 +31,7 @@ WideString ExceptionMessage(const std::exception& e) {
     return pQV ? pQV->Message() : Utf8ToWide(e.what());
 }
 
-void LogOnlyErrors(const WideString& p_wsLabel, const TDravikErrorTexts& p_oErrors) {
+void LogOnlyErrors(const WideString& p_wsLabel, const TDravikAnswer& p_oErrors) {
     if (!p_oErrors.m_wsExceptionText.empty())
         SQLAccessLogDebug(u"Error in " + p_wsLabel + u": " + p_oErrors.m_wsExceptionText);
     if (!p_oErrors.m_wsConnectionInnerExceptionText.empty())
@@ -57,9 +56,8 @@ bool TQVSQLDMOUtilBase::IsLoginFailedError(const WideString& Error) {
     return UpperCase(Error).find(u"LOGIN FAILED") != WideString::npos;
 }
 
-bool TQVSQLDMOUtilBase::CheckSQLLogin(const WideString& ServerName, const WideString& Login,
-                                      const WideString& Password) {
-    ConnectDB(ServerName, Login, Password);
+bool TQVSQLDMOUtilBase::CheckSQLLogin(const TQVServerLogin& Login) {
+    ConnectDB(Login);
     DisconnectDB();
     return true;
 }
@@ -101,8 +99,8 @@ TMSSQLVersion TQVSQLDMOUtilBase::VersionTextToSQLVersion(const WideString& p_sVe
 
 bool TQVSQLDMOUtilBase::IsDravikRegistered() {
     try {
-        TDravikErrorTexts oErrors;
-        return TQVDMODravik::ExecuteSingleResultConsoleOp(u"Echo", {u"IsDravikRegistered"}, oErrors) ==
+        TDravikAnswer oErrors;
+        return TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikEchoRequest{u"IsDravikRegistered"}, oErrors) ==
                u"IsDravikRegistered";
     } catch (const std::exception& e) {
         SQLAccessLogDebug(u"Error in IsDravikRegistered: " + ExceptionMessage(e));
@@ -112,8 +110,9 @@ bool TQVSQLDMOUtilBase::IsDravikRegistered() {
 
 WideString TQVSQLDMOUtilBase::GetClientLibraryVersion() {
     if (IsDravikRegistered()) {
-        TDravikErrorTexts oErrors;
-        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetClientLibraryVersion", {}, oErrors);
+        TDravikAnswer oErrors;
+        const WideString ws =
+            TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikClientLibraryVersionRequest{}, oErrors);
         LogOnlyErrors(u"GetClientLibraryVersion", oErrors);
         return ws;
     }
@@ -123,9 +122,9 @@ WideString TQVSQLDMOUtilBase::GetClientLibraryVersion() {
 
 WideString TQVSQLDMOUtilBase::GetCompatVersionsText(const WideString& p_wsVersionText) {
     if (IsDravikRegistered()) {
-        TDravikErrorTexts oErrors;
+        TDravikAnswer oErrors;
         const WideString ws =
-            TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetCompatVersionsText", {p_wsVersionText}, oErrors);
+            TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikCompatVersionsRequest{p_wsVersionText}, oErrors);
         LogOnlyErrors(u"GetCompatVersionsText", oErrors);
         return ws;
     }
@@ -136,8 +135,8 @@ WideString TQVSQLDMOUtilBase::GetCompatVersionsText(const WideString& p_wsVersio
 WideString TQVSQLDMOUtilBase::GetSmoLibVersionInfo() {
     if (!IsDravikRegistered()) return u"(no SMO)";
     try {
-        TDravikErrorTexts oErrors;
-        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetVersionInfo", {}, oErrors);
+        TDravikAnswer oErrors;
+        const WideString ws = TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionInfoRequest{}, oErrors);
         LogOnlyErrors(u"GetSmoLibVersionInfo", oErrors);
         return ws;
     } catch (const std::exception& e) {
@@ -154,27 +153,26 @@ void TQVSQLDMOUtilCOM::EnsureLibraryObject() {
     FInitialized = true;
 }
 
-void TQVSQLDMOUtilCOM::ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) {
+void TQVSQLDMOUtilCOM::ConnectDB(const TQVServerLogin& Login) {
     EnsureLibraryObject();
-    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(Login.empty()));
-    FSQL->Call(u"Connect", {Variant::Wide(Server), Variant::Wide(Login), Variant::Wide(Password)});
+    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(!Login.HasLogin()));
+    FSQL->Call(u"Connect", {Variant::Wide(Login.m_wsServer), Variant::Wide(Login.m_wsLogin), Variant::Wide(Login.m_wsPassword)});
 }
 
-void TQVSQLDMOUtil2000::ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) {
+void TQVSQLDMOUtil2000::ConnectDB(const TQVServerLogin& Login) {
     EnsureLibraryObject();
-    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(Login.empty()));
+    FSQL->SetProperty(u"LoginSecure", Variant::Boolean(!Login.HasLogin()));
     FSQL->SetProperty(u"LoginTimeout", Variant::Integer(30));
-    FSQL->Call(u"Connect", {Variant::Wide(Server), Variant::Wide(Login), Variant::Wide(Password)});
+    FSQL->Call(u"Connect", {Variant::Wide(Login.m_wsServer), Variant::Wide(Login.m_wsLogin), Variant::Wide(Login.m_wsPassword)});
 }
 
 void TQVSQLDMOUtilCOM::DisconnectDB() {
     if (FSQL) FSQL->Call(u"Disconnect");
 }
 
-WideString TQVSQLDMOUtilCOM::GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                              const WideString& Password) {
+WideString TQVSQLDMOUtilCOM::GetServerVersion(const TQVServerLogin& Login) {
     SQLAccessLogDebug(VersionLogName() + u" GetServerVersion");
-    ConnectDB(ServerName, Login, Password);
+    ConnectDB(Login);
     const WideString wsVersion = FSQL->GetProperty(u"VersionString").m_wsText;
     DisconnectDB();
     SQLAccessLogDebug(VersionLogName() + u" GetServerVersion complete");
@@ -207,12 +205,11 @@ void TQVSQLDMOUtil65::GetSQLServerList(std::vector<WideString>& ServerList) {
     }
 }
 
-void TQVSQLDMOUtilCOM::GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                                       std::vector<WideString>& DatabaseList) {
+void TQVSQLDMOUtilCOM::GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) {
     EnsureLibraryObject();
     DatabaseList.clear();
     try {
-        ConnectDB(Server, Login, Password);
+        ConnectDB(Login);
         try {
             auto pDatabases = FSQL->GetObject(u"Databases");
             const long long iCount = pDatabases->GetProperty(u"Count").m_iInt;
@@ -227,7 +224,7 @@ void TQVSQLDMOUtilCOM::GetDatabaseList(const WideString& Server, const WideStrin
         }
         DisconnectDB();
     } catch (const Exception& e) {
-        if (IsLoginFailedError(e.Message())) throw ESQLUtilLoginFailed(LoginFailedText(Server, Login, Password, e.Message()));
+        if (IsLoginFailedError(e.Message())) throw ESQLUtilLoginFailed(LoginFailedText(Login, e.Message()));
         throw;
     }
 }
@@ -249,12 +246,12 @@ std::shared_ptr<IQVAutomationObject> TQVSQLDMOUtilCOM::DatabaseItem(const WideSt
     }
 }
 
-void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                                         const WideString& Password, const WideString& ScriptFileName,
-                                         bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
-    ConnectDB(Server, Login, Password);
+std::vector<WideString> TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                            const WideString& ScriptFileName, bool OutputUnicode,
+                                                            const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+    ConnectDB(Login);
     try {
-        auto pDatabase = DatabaseItem(DB, Server);
+        auto pDatabase = DatabaseItem(DB, Login.m_wsServer);
         auto pTransfer = CreateOleObject(TransferProgId());
         bool bAllOf70 = true;
         for (TScriptGenObject k : {sgoDefaults, sgoProcs, sgoRules, sgoTables, sgoTriggers, sgoUDTs, sgoViews})
@@ -293,6 +290,7 @@ void TQVSQLDMOUtilCOM::ScriptSQLDatabase(const WideString& Server, const WideStr
         throw;
     }
     DisconnectDB();
+    return {};  // the library says nothing of what it leaves out
 }
 
 bool TQVSQLDMOUtil65::IsSQLLibRegistered() { return ProgIdRegistered(u"SQLOLE.SQLServer"); }
@@ -301,13 +299,7 @@ bool TQVSQLDMOUtil70::IsSQLLibRegistered() { return ProgIdRegistered(u"SQLDMO.SQ
 
 // ---- 2005 or newer ---------------------------------------------------------------------
 
-TQVSQLDMOUtil2005::TQVSQLDMOUtil2005()
-    : FLoginExceptionMask(u"Failed to connect to server *"),
-      FLoginExceptionMask2(u"Cannot apply value null to property Password*"),
-      FLoginInnerExceptionMask(u"Login failed for user *"),
-      FLoginInnerExceptionMask2(u"*"),
-      FServerNotAvailableMask(u"Failed to connect to server *"),
-      FServerNotAvailInnerMask(u"An error has occurred while establishing a connection to the server*") {}
+TQVSQLDMOUtil2005::TQVSQLDMOUtil2005() = default;
 
 void TQVSQLDMOUtil2005::CheckExceptionText(const WideString& p_wsLabel) {
     if (!FErrors.m_wsExceptionText.empty())
@@ -322,10 +314,9 @@ void TQVSQLDMOUtil2005::FullErrorCheck(const WideString& p_wsLabel) {
                                          FErrors.m_wsConnectionInnerExceptionText + u" [" + p_wsLabel + u"]");
 }
 
-WideString TQVSQLDMOUtil2005::GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                               const WideString& Password) {
+WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
     const WideString wsVersion =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"VersionString", {Login, Password, ServerName}, FErrors, 1);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionStringRequest{Login}, FErrors);
     if (!wsVersion.empty()) return wsVersion;
     const WideString& C = FErrors.m_wsConnectionExceptionText;
     const WideString& I = FErrors.m_wsConnectionInnerExceptionText;
@@ -333,33 +324,41 @@ WideString TQVSQLDMOUtil2005::GetServerVersion(const WideString& ServerName, con
     // try) tells its own text.
     if (C.empty() && I.empty() && !FErrors.m_wsExceptionText.empty()) FullErrorCheck(u"VersionString");
     const WideString wsBoth = u"Exception=" + C + u"; Inner Exception=" + I;
-    if ((WildcardMatchWide(FLoginExceptionMask, C) && WildcardMatchWide(FLoginInnerExceptionMask, I)) ||
-        (WildcardMatchWide(FLoginExceptionMask2, C) && WildcardMatchWide(FLoginInnerExceptionMask2, I)))
-        throw ESQLUtilLoginFailed(u"Login Failed: " + wsBoth);
-    if (WildcardMatchWide(FServerNotAvailableMask, C) && WildcardMatchWide(FServerNotAvailInnerMask, I))
-        throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+    switch (FErrors.m_kError) {
+        case deLoginFailed:
+            throw ESQLUtilLoginFailed(u"Login Failed: " + wsBoth);
+        // Whatever kept the connection from being made: the server is not there to be used.
+        case deServerNotFound:
+        case deTimeout:
+        case deTLSRefused:
+        case deCertificateRejected:
+            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+        case deNone:
+        case dePermissionMissing:
+        case deConnectionDropped:
+        case deOther:
+            break;
+    }
     throw ESQLUtilError(u"Connection Failed: " + wsBoth);
 }
 
 void TQVSQLDMOUtil2005::GetSQLServerList(std::vector<WideString>& ServerList) {
-    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, FErrors);
+    const std::vector<WideString> aNames = TQVDMODravik::ExecuteListResultConsoleOp(TDravikServerListRequest{}, FErrors);
     CheckExceptionText(u"GetSQLServerList");
     ServerList.insert(ServerList.end(), aNames.begin(), aNames.end());
 }
 
-void TQVSQLDMOUtil2005::GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                                        std::vector<WideString>& DatabaseList) {
+void TQVSQLDMOUtil2005::GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) {
     const std::vector<WideString> aNames =
-        TQVDMODravik::ExecuteListResultConsoleOp(u"GetDatabaseList", {Login, Password, Server}, FErrors, 1);
+        TQVDMODravik::ExecuteListResultConsoleOp(TDravikDatabaseListRequest{Login}, FErrors);
     DatabaseList.insert(DatabaseList.end(), aNames.begin(), aNames.end());
 }
 
-void TQVSQLDMOUtil2005::ConnectDB(const WideString&, const WideString&, const WideString&) { FErrors = TDravikErrorTexts(); }
+void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikAnswer(); }
 
-bool TQVSQLDMOUtil2005::CheckSQLLogin(const WideString& ServerName, const WideString& Login,
-                                      const WideString& Password) {
-    ConnectDB(ServerName, Login, Password);
-    GetServerVersion(ServerName, Login, Password);
+bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login) {
+    ConnectDB(Login);
+    GetServerVersion(Login);
     return true;
 }
 
@@ -376,34 +375,34 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
     return ws;
 }
 
-void TQVSQLDMOUtil2005::ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                                          const WideString& Password, const WideString& ScriptFileName,
-                                          bool OutputUnicode, const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
-    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(
-        u"ScriptDatabase",
-        {Login, Password, Server, DB, ScriptFileName, u"GO", ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode)},
-        FErrors, 1);
+std::vector<WideString> TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                             const WideString& ScriptFileName, bool OutputUnicode,
+                                                             const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+    TDravikScriptDatabaseRequest oRequest;
+    oRequest.m_oLogin = Login;
+    oRequest.m_wsDatabase = DB;
+    oRequest.m_wsScriptFile = ScriptFileName;
+    oRequest.m_wsOptionLetters = ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode);
+    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(oRequest, FErrors);
     if (wsResult != u"true") {
         const WideString& E = FErrors.m_wsExceptionText;
-        const std::size_t iPrincipal = E.find(u"The server principal");
-        if (iPrincipal != WideString::npos &&
-            E.find(u"is not able to access the database", iPrincipal + 1) != WideString::npos)
-            throw EQVSQLSMOUserPermissionError(E);
+        if (FErrors.m_kError == dePermissionMissing) throw EQVSQLSMOUserPermissionError(E);
         throw EQVSQLDMOGeneralFailure(E);
     }
     FullErrorCheck(u"ScriptDatabase");
+    return FErrors.m_aMessages;
 }
 
 WideString TQVSQLDMOUtil2005::GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) {
     const WideString ws =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetVersionFromVersionText", {p_wsVersionText}, FErrors);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionFromTextRequest{p_wsVersionText}, FErrors);
     FullErrorCheck(u"GetVersionFromVersionText");
     return ws;
 }
 
 TMSSQLVersions TQVSQLDMOUtil2005::Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) {
     const WideString ws =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"GetCompatVersionsText", {p_kSQLVersions.ToString()}, FErrors);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikCompatVersionsRequest{p_kSQLVersions.ToString()}, FErrors);
     FullErrorCheck(u"Get2008OrNewerCompatVersions:GetCompatVersionsText");
     TMSSQLVersions kResult;
     kResult.FromString(ws);

@@ -10,6 +10,7 @@
 #include "QVDMO_Dravik.h"
 #include "QVDMO_Exceptions.h"
 #include "QVSQLUtil_Common.h"
+#include "QVServerLogin.h"
 #include "QVWinStd.h"
 
 namespace qv {
@@ -25,17 +26,17 @@ public:
     virtual void EnsureSQLLibObjectInstantiated() {}
     virtual bool IsServerNotFoundError(const WideString& Error);
     virtual bool IsLoginFailedError(const WideString& Error);
-    virtual WideString GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                        const WideString& Password) = 0;
+    virtual WideString GetServerVersion(const TQVServerLogin& Login) = 0;
     virtual void GetSQLServerList(std::vector<WideString>& ServerList) = 0;
-    virtual void GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                                 std::vector<WideString>& DatabaseList) = 0;
-    virtual void ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) = 0;
+    virtual void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) = 0;
+    virtual void ConnectDB(const TQVServerLogin& Login) = 0;
     virtual void DisconnectDB() = 0;
-    virtual bool CheckSQLLogin(const WideString& ServerName, const WideString& Login, const WideString& Password);
-    virtual void ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                                   const WideString& Password, const WideString& ScriptFileName, bool OutputUnicode,
-                                   const TScriptGenObjectSet& ScriptGenObjectSet, bool SQL2000Compatible) = 0;
+    virtual bool CheckSQLLogin(const TQVServerLogin& Login);
+    // Returns what the script left out, one line per object ("Not scripted: ...").
+    virtual std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                                      const WideString& ScriptFileName, bool OutputUnicode,
+                                                      const TScriptGenObjectSet& ScriptGenObjectSet,
+                                                      bool SQL2000Compatible) = 0;
     virtual TMSSQLVersion GetSQLLibVersion() = 0;
     virtual WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText);
     virtual TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions);
@@ -57,16 +58,15 @@ protected:
 // SQL-OLE and SQL-DMO share their object model for what is used here.
 class TQVSQLDMOUtilCOM : public TQVSQLDMOUtilBase {
 public:
-    WideString GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                const WideString& Password) override;
+    WideString GetServerVersion(const TQVServerLogin& Login) override;
     void GetSQLServerList(std::vector<WideString>& ServerList) override;
-    void GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                         std::vector<WideString>& DatabaseList) override;
-    void ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) override;
+    void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) override;
+    void ConnectDB(const TQVServerLogin& Login) override;
     void DisconnectDB() override;
-    void ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                           const WideString& Password, const WideString& ScriptFileName, bool OutputUnicode,
-                           const TScriptGenObjectSet& ScriptGenObjectSet, bool SQL2000Compatible) override;
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                              const WideString& ScriptFileName, bool OutputUnicode,
+                                              const TScriptGenObjectSet& ScriptGenObjectSet,
+                                              bool SQL2000Compatible) override;
 
 protected:
     virtual WideString ServerProgId() const = 0;
@@ -116,7 +116,7 @@ protected:
 // The 2000 library answers to the 7.0 library's names; only its connection and version differ.
 class TQVSQLDMOUtil2000 : public TQVSQLDMOUtil70 {
 public:
-    void ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) override;
+    void ConnectDB(const TQVServerLogin& Login) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2000; }
     const char16_t* ClassName() const override { return u"TQVSQLDMOUtil2000"; }
 
@@ -130,18 +130,17 @@ class TQVSQLDMOUtil2005 : public TQVSQLDMOUtilBase {
 public:
     TQVSQLDMOUtil2005();
     static bool IsSQLLibRegistered() { return IsDravikRegistered(); }
-    WideString GetServerVersion(const WideString& ServerName, const WideString& Login,
-                                const WideString& Password) override;
+    WideString GetServerVersion(const TQVServerLogin& Login) override;
     void GetSQLServerList(std::vector<WideString>& ServerList) override;
-    void GetDatabaseList(const WideString& Server, const WideString& Login, const WideString& Password,
-                         std::vector<WideString>& DatabaseList) override;
-    void ConnectDB(const WideString& Server, const WideString& Login, const WideString& Password) override;
+    void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) override;
+    void ConnectDB(const TQVServerLogin& Login) override;
     void DisconnectDB() override {}
     // Reaches the server: the login is checked through "VersionString".
-    bool CheckSQLLogin(const WideString& ServerName, const WideString& Login, const WideString& Password) override;
-    void ScriptSQLDatabase(const WideString& Server, const WideString& DB, const WideString& Login,
-                           const WideString& Password, const WideString& ScriptFileName, bool OutputUnicode,
-                           const TScriptGenObjectSet& ScriptGenObjectSet, bool SQL2000Compatible) override;
+    bool CheckSQLLogin(const TQVServerLogin& Login) override;
+    std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
+                                              const WideString& ScriptFileName, bool OutputUnicode,
+                                              const TScriptGenObjectSet& ScriptGenObjectSet,
+                                              bool SQL2000Compatible) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2005OrNewer; }
     WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) override;
     TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) override;
@@ -149,16 +148,14 @@ public:
 
     // The option letters of "ScriptDatabase".
     static WideString ScriptOptionLetters(const TScriptGenObjectSet& p_kSet, bool p_bOutputUnicode);
-    const TDravikErrorTexts& LastErrors() const { return FErrors; }
+    const TDravikAnswer& LastAnswer() const { return FErrors; }
 
 private:
     void CheckExceptionText(const WideString& p_wsLabel);
     void FullErrorCheck(const WideString& p_wsLabel);
     void LogErrors(const WideString& p_wsLabel);
 
-    WideString FLoginExceptionMask, FLoginExceptionMask2, FLoginInnerExceptionMask, FLoginInnerExceptionMask2,
-        FServerNotAvailableMask, FServerNotAvailInnerMask;
-    TDravikErrorTexts FErrors;
+    TDravikAnswer FErrors;  // the answer of the last operation
 };
 
 }  // namespace qv

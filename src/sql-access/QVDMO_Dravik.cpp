@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "QVDravikWire.h"
 #include "QVODBC.h"
 #include "QVProcess.h"
 #include "QVTempFolder.h"
@@ -84,7 +85,7 @@ void RemoveFile(const std::string& p_sPath) { ::unlink(p_sPath.c_str()); }
 void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
     const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0) throw ESQLUtilError(u"Unable to hand a password to the console program: " + Utf8ToWide(std::strerror(errno)));
-    const std::string sBytes = WideToUtf8(TDravikExecutor::EncodeResultLine(p_wsSecret)) + "\n";
+    const std::string sBytes = WideToUtf8(EncodeResultLine(p_wsSecret)) + "\n";
     const bool bOk = ::write(iFd, sBytes.data(), sBytes.size()) == static_cast<ssize_t>(sBytes.size());
     ::close(iFd);
     if (!bOk) {
@@ -181,85 +182,28 @@ WideString DravikProgramPath() {
     return Utf8ToWide((oExe.parent_path() / "dravik").string());
 }
 
-WideString TDravikExecutor::DecodeResultLine(const WideString& p_sText) {
-    WideString ws;
-    ws.reserve(p_sText.size());
-    for (std::size_t i = 0; i < p_sText.size(); ++i) {
-        if (p_sText[i] == u'\\' && i + 1 < p_sText.size()) {
-            const char16_t c = p_sText[i + 1];
-            if (c == u'\\' || c == u'r' || c == u'n') {
-                ws += c == u'r' ? u'\r' : c == u'n' ? u'\n' : u'\\';
-                ++i;
-                continue;
-            }
-        }
-        ws += p_sText[i];
-    }
-    return ws;
-}
-
-WideString TDravikExecutor::EncodeResultLine(const WideString& p_sText) {
-    WideString ws;
-    for (char16_t c : p_sText) {
-        if (c == u'\\') ws += u"\\\\";
-        else if (c == u'\r') ws += u"\\r";
-        else if (c == u'\n') ws += u"\\n";
-        else ws += c;
-    }
-    return ws;
-}
-
-void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpName,
-                      std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) {
-    std::vector<WideString> aLines;
-    bool bCompleted = false;
-    std::size_t iStart = 0;
-    while (iStart < p_sFileBytes.size()) {
-        std::size_t iEnd = p_sFileBytes.find('\n', iStart);
-        if (iEnd == std::string::npos) iEnd = p_sFileBytes.size();
-        std::string sLine = p_sFileBytes.substr(iStart, iEnd - iStart);
-        if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
-        iStart = iEnd + 1;
-        const WideString wsLine = Utf8ToWide(sLine);
-        if (wsLine == c_wsResultEndMarker) {
-            bCompleted = true;
-            break;
-        }
-        aLines.push_back(TDravikExecutor::DecodeResultLine(wsLine));
-    }
-    if (!bCompleted)
-        throw ESQLUtilError(u"The console program did not complete the operation \"" + p_wsOpName +
-                            u"\": its answer is incomplete");
-    std::size_t i = 0;
-    WideString* apTexts[] = {&p_oErrors.m_wsExceptionText, &p_oErrors.m_wsConnectionExceptionText,
-                             &p_oErrors.m_wsConnectionInnerExceptionText, &p_oErrors.m_wsDebugInfo};
-    for (WideString* pText : apTexts)
-        if (i < aLines.size()) *pText = aLines[i++];
-    p_aResult.assign(aLines.begin() + static_cast<std::ptrdiff_t>(i), aLines.end());
-}
-
-void TSmoFileExecutor::Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams,
-                               int p_iSecretIndex, std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) {
+TDravikAnswer TSmoFileExecutor::Execute(const TDravikCommand& p_oCommand) {
+    const WideString& wsOpName = p_oCommand.m_wsOpName;
+    const std::vector<WideString>& aParams = p_oCommand.m_aParams;
+    const int iSecretIndex = p_oCommand.m_iSecretIndex;
     const WideString wsGuid = NewGuidText();
     const std::string sFolder = PrivateTempFolder();
     const std::string sResultFile = sFolder + WideToUtf8(wsGuid) + ".qvdx_out";
     const std::string sSecretFile = sFolder + WideToUtf8(wsGuid) + ".qvdx_in";
-    SQLAccessLogDebug(u"TSmoFileExecutor.Execute - " + p_wsOpName);
-    p_oErrors = TDravikErrorTexts();
-    p_aResult.clear();
+    SQLAccessLogDebug(u"TSmoFileExecutor.Execute - " + wsOpName);
 
     const WideString wsProgram = DravikProgramPath();
     std::vector<std::string> aArgv{WideToUtf8(wsProgram), "F:" + WideToUtf8(wsGuid)};
     std::vector<WideString> aShown{u"F:" + wsGuid};
-    if (p_iSecretIndex >= 0 && p_iSecretIndex < static_cast<int>(p_aParams.size())) {
-        aArgv.push_back("S:" + std::to_string(p_iSecretIndex));
-        aShown.push_back(u"S:" + IntToWide(p_iSecretIndex));
+    if (iSecretIndex >= 0 && iSecretIndex < static_cast<int>(aParams.size())) {
+        aArgv.push_back("S:" + std::to_string(iSecretIndex));
+        aShown.push_back(u"S:" + IntToWide(iSecretIndex));
     }
-    aArgv.push_back(WideToUtf8(p_wsOpName));
-    aShown.push_back(p_wsOpName);
-    for (std::size_t i = 0; i < p_aParams.size(); ++i) {
-        const bool bSecret = static_cast<int>(i) == p_iSecretIndex;
-        const WideString wsShown = bSecret ? PasswordToLogText(p_aParams[i]) : p_aParams[i];
+    aArgv.push_back(WideToUtf8(wsOpName));
+    aShown.push_back(wsOpName);
+    for (std::size_t i = 0; i < aParams.size(); ++i) {
+        const bool bSecret = static_cast<int>(i) == iSecretIndex;
+        const WideString wsShown = bSecret ? PasswordToLogText(aParams[i]) : aParams[i];
         aArgv.push_back(WideToUtf8(wsShown));
         aShown.push_back(wsShown);
         SQLAccessLogDebug(u"TSmoFileExecutor.Execute - param:" + wsShown);
@@ -274,8 +218,8 @@ void TSmoFileExecutor::Execute(const WideString& p_wsOpName, const std::vector<W
             RemoveFile(m_sSecret);
         }
     } oCleanup{sResultFile, sSecretFile};
-    if (p_iSecretIndex >= 0 && p_iSecretIndex < static_cast<int>(p_aParams.size()))
-        WriteSecretFile(sSecretFile, p_aParams[static_cast<std::size_t>(p_iSecretIndex)]);
+    if (iSecretIndex >= 0 && iSecretIndex < static_cast<int>(aParams.size()))
+        WriteSecretFile(sSecretFile, aParams[static_cast<std::size_t>(iSecretIndex)]);
     else
         oCleanup.m_sSecret = sFolder + "none";  // nothing of ours to remove
 
@@ -292,35 +236,34 @@ void TSmoFileExecutor::Execute(const WideString& p_wsOpName, const std::vector<W
         int m_iFd;
         ~TCloseOutput() { ::close(m_iFd); }
     } oCloseOutput{aPipe[0]};
-    WatchProcess(iPid, aPipe[0], p_wsOpName);
+    WatchProcess(iPid, aPipe[0], wsOpName);
     SQLAccessLogDebug(u"TSmoFileExecutor.Execute - executed cmd");
 
     std::ifstream oFile(sResultFile, std::ios::binary);
     if (!oFile)
-        throw ESQLUtilError(u"The console program gave no answer to the operation \"" + p_wsOpName +
+        throw ESQLUtilError(u"The console program gave no answer to the operation \"" + wsOpName +
                             u"\" (no result file): " + wsCommandLine);
     std::stringstream ss;
     ss << oFile.rdbuf();
     oFile.close();
-    ReadDravikAnswer(ss.str(), p_wsOpName, p_aResult, p_oErrors);
+    TDravikAnswer oAnswer = DecodeAnswer(ss.str(), wsOpName);
     SQLAccessLogDebug(u"TSmoFileExecutor.Execute completed");
+    return oAnswer;
 }
 
 void TQVDMODravik::SetExecutorFactory(std::function<std::unique_ptr<TDravikExecutor>()> p_pFactory) {
     ExecutorFactory() = std::move(p_pFactory);
 }
 
-void TQVDMODravik::ExecuteConsoleOp(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams,
-                                    std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors,
-                                    int p_iSecretIndex) {
+TDravikAnswer TQVDMODravik::ExecuteConsoleOp(const TDravikRequest& p_oRequest) {
     std::unique_ptr<TDravikExecutor> pExecutor =
         ExecutorFactory() ? ExecutorFactory()() : std::make_unique<TSmoFileExecutor>();
-    pExecutor->Execute(p_wsOpName, p_aParams, p_iSecretIndex, p_aResult, p_oErrors);
+    return pExecutor->Execute(EncodeRequest(p_oRequest));
 }
 
 namespace {
 
-[[noreturn]] void RaiseNoResult(const WideString& p_wsOpName, const TDravikErrorTexts& p_oErrors) {
+[[noreturn]] void RaiseNoResult(const WideString& p_wsOpName, const TDravikAnswer& p_oErrors) {
     WideString wsError = !p_oErrors.m_wsConnectionInnerExceptionText.empty() ? p_oErrors.m_wsConnectionInnerExceptionText
                          : !p_oErrors.m_wsExceptionText.empty()               ? p_oErrors.m_wsExceptionText
                          : !p_oErrors.m_wsConnectionExceptionText.empty()     ? p_oErrors.m_wsConnectionExceptionText
@@ -330,26 +273,23 @@ namespace {
 
 }  // namespace
 
-WideString TQVDMODravik::ExecuteSingleResultConsoleOp(const WideString& p_wsOpName,
-                                                      const std::vector<WideString>& p_aParams,
-                                                      TDravikErrorTexts& p_oErrors, int p_iSecretIndex) {
-    std::vector<WideString> aResult;
-    ExecuteConsoleOp(p_wsOpName, p_aParams, aResult, p_oErrors, p_iSecretIndex);
-    if (aResult.empty()) RaiseNoResult(p_wsOpName, p_oErrors);
-    return aResult.front();
+WideString TQVDMODravik::ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer) {
+    p_oAnswer = ExecuteConsoleOp(p_oRequest);
+    if (p_oAnswer.m_aResult.empty()) RaiseNoResult(EncodeRequest(p_oRequest).m_wsOpName, p_oAnswer);
+    return p_oAnswer.m_aResult.front();
 }
 
-std::vector<WideString> TQVDMODravik::ExecuteListResultConsoleOp(const WideString& p_wsOpName,
-                                                                 const std::vector<WideString>& p_aParams,
-                                                                 TDravikErrorTexts& p_oErrors, int p_iSecretIndex) {
-    std::vector<WideString> aResult;
-    ExecuteConsoleOp(p_wsOpName, p_aParams, aResult, p_oErrors, p_iSecretIndex);
-    if (aResult.empty()) RaiseNoResult(p_wsOpName, p_oErrors);
+std::vector<WideString> TQVDMODravik::ExecuteListResultConsoleOp(const TDravikRequest& p_oRequest,
+                                                                 TDravikAnswer& p_oAnswer) {
+    p_oAnswer = ExecuteConsoleOp(p_oRequest);
+    const std::vector<WideString>& aResult = p_oAnswer.m_aResult;
+    const WideString wsOpName = EncodeRequest(p_oRequest).m_wsOpName;
+    if (aResult.empty()) RaiseNoResult(wsOpName, p_oAnswer);
     long long iCount = 0;
     if (!TryWideToInt(aResult.front(), iCount))
         throw EConvertError(u"'" + aResult.front() + u"' is not a valid integer value");
     if (iCount >= static_cast<long long>(aResult.size()))
-        throw ESQLUtilError(u"The console program's answer to the operation \"" + p_wsOpName + u"\" announces " +
+        throw ESQLUtilError(u"The console program's answer to the operation \"" + wsOpName + u"\" announces " +
                             IntToWide(iCount) + u" items but holds " + IntToWide(static_cast<long long>(aResult.size()) - 1));
     std::vector<WideString> aList;
     for (long long i = 1; i <= iCount; ++i)

@@ -1,6 +1,6 @@
 // The console program's side of this program: one run of the console program per
-// operation, its answer read from a result file in the private temporary folder, and the
-// error lines of the answer turned into exceptions.
+// request, its answer read from a result file in the private temporary folder (the records
+// and their format are in QVDravikWire.h).
 //
 // The console program is started by its absolute path (beside this program unless set),
 // with an argument vector: "F:" + G, the operation and the parameters, where G is a new
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "QVDMO_Exceptions.h"
+#include "QVDravikWire.h"
 #include "QVText.h"
 
 namespace qv {
@@ -27,8 +28,6 @@ void SQLAccessLogDebug(const WideString& p_wsText);
 // The console program's full path; empty: "dravik" in the folder of the running program.
 void SetDravikProgramPath(const WideString& p_wsPath);
 WideString DravikProgramPath();
-
-inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 
 // The console program's run was cancelled by the user; it was ended at once.
 class ESQLUtilCancelled : public ESQLUtilError {
@@ -50,54 +49,28 @@ void SetConsoleWatch(TQVConsoleWatch p_oWatch);
 // set from the login and query time-outs.
 void SetConsoleSilenceLimit(int p_iSeconds);
 
-// The four error lines of an answer.
-struct TDravikErrorTexts {
-    WideString m_wsExceptionText;
-    WideString m_wsConnectionExceptionText;
-    WideString m_wsConnectionInnerExceptionText;
-    WideString m_wsDebugInfo;
-};
-
+// Runs one command of the console program and returns its answer.
 class TDravikExecutor {
 public:
     virtual ~TDravikExecutor() = default;
-    // Clears the texts and the result lines, runs the operation and fills them. The
-    // parameter at p_iSecretIndex (-1: none) is the secret one.
-    virtual void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_iSecretIndex,
-                         std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) = 0;
-    // "\\" gives one backslash, "\r" a carriage return and "\n" a line feed, read in one
-    // pass from the left; any other character stays.
-    static WideString DecodeResultLine(const WideString& p_sText);
-    // The reverse, used by the console program.
-    static WideString EncodeResultLine(const WideString& p_sText);
+    virtual TDravikAnswer Execute(const TDravikCommand& p_oCommand) = 0;
 };
 
 class TSmoFileExecutor : public TDravikExecutor {
 public:
-    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_iSecretIndex,
-                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override;
+    TDravikAnswer Execute(const TDravikCommand& p_oCommand) override;
 };
-
-// Reads an answer's lines (up to the end marker) into error texts and result lines. An
-// answer without the end marker raises ESQLUtilError: the console program did not finish.
-void ReadDravikAnswer(const std::string& p_sFileBytes, const WideString& p_wsOpName,
-                      std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors);
 
 class TQVDMODravik {
 public:
-    // Runs the operation with a fresh result-file runner (or the one set for tests).
-    static void ExecuteConsoleOp(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams,
-                                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors,
-                                 int p_iSecretIndex = -1);
-    // The first result line. No result line raises ESQLUtilError "Unable to execute
-    // operation: ..." as the list form does.
-    static WideString ExecuteSingleResultConsoleOp(const WideString& p_wsOpName,
-                                                   const std::vector<WideString>& p_aParams,
-                                                   TDravikErrorTexts& p_oErrors, int p_iSecretIndex = -1);
+    // Runs the request with a fresh result-file runner (or the one set for tests).
+    static TDravikAnswer ExecuteConsoleOp(const TDravikRequest& p_oRequest);
+    // The first result line; p_oAnswer receives the whole answer. No result line raises
+    // ESQLUtilError "Unable to execute operation: ..." as the list form does.
+    static WideString ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer);
     // Result line 1 is the count N, lines 2 to N+1 the items.
-    static std::vector<WideString> ExecuteListResultConsoleOp(const WideString& p_wsOpName,
-                                                              const std::vector<WideString>& p_aParams,
-                                                              TDravikErrorTexts& p_oErrors, int p_iSecretIndex = -1);
+    static std::vector<WideString> ExecuteListResultConsoleOp(const TDravikRequest& p_oRequest,
+                                                              TDravikAnswer& p_oAnswer);
 
     // Tests put a runner of their own in place of the result-file runner (nullptr: back).
     static void SetExecutorFactory(std::function<std::unique_ptr<TDravikExecutor>()> p_pFactory);

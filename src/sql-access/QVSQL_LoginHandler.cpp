@@ -109,7 +109,7 @@ bool GetServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideStr
     ReadCachedLogin(p_wsServer, p_wsLogin, p_wsPassword);
     if (!p_bForce) {
         try {
-            if (SQLUtilCheckSQLLogin(p_wsServer, p_wsLogin, p_wsPassword)) return true;
+            if (SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword))) return true;
         } catch (const std::exception&) {
             // Without a login the try is Windows authentication, which the driver here may
             // not offer at all; the user is asked then. A stored login's errors pass on.
@@ -120,7 +120,7 @@ bool GetServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideStr
     // A new login is remembered only once the server accepted it; after Cancel the login
     // that just failed is not tried again.
     if (!PromptServerLogin(p_wsServer, p_wsLogin, p_wsPassword)) return false;
-    if (!SQLUtilCheckSQLLogin(p_wsServer, p_wsLogin, p_wsPassword)) return false;
+    if (!SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword))) return false;
     WriteCachedLogin(p_wsServer, p_wsLogin, p_wsPassword);
     return true;
 }

@@ -113,16 +113,13 @@ TEST_F(ODBCExecutorTest, ProcedureNameIsQuoted) {
 // Scripting the database itself is answered here by a stand-in that writes the target script.
 class ScriptingStandIn : public TDravikExecutor {
 public:
-    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_iSecretIndex,
-                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
-        if (p_wsOpName != u"ScriptDatabase") {
-            TSmoFileExecutor().Execute(p_wsOpName, p_aParams, p_iSecretIndex, p_aResult, p_oErrors);
-            return;
-        }
-        p_oErrors = TDravikErrorTexts();
-        std::filesystem::copy_file(Example("target.sql"), WideToUtf8(p_aParams.at(4)),
+    TDravikAnswer Execute(const TDravikCommand& p_oCommand) override {
+        if (p_oCommand.m_wsOpName != u"ScriptDatabase") return TSmoFileExecutor().Execute(p_oCommand);
+        std::filesystem::copy_file(Example("target.sql"), WideToUtf8(p_oCommand.m_aParams.at(4)),
                                    std::filesystem::copy_options::overwrite_existing);
-        p_aResult = {u"true"};
+        TDravikAnswer oAnswer;
+        oAnswer.m_aResult = {u"true"};
+        return oAnswer;
     }
 };
 

@@ -19,7 +19,7 @@ protected:
     // Scripts database "Sales" through the console program into p_sFile.
     void Script(const std::string& p_sFile, bool p_bUnicode = true) {
         TMSSQLVersion kVersion;
-        SQLUtilScriptSQLDatabase(Server(), u"Sales", u"sa", u"secret", Utf8ToWide(p_sFile), p_bUnicode,
+        SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), u"Sales", Utf8ToWide(p_sFile), p_bUnicode,
                                  TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
                                                      sgoUDTs, sgoViews, sgoExtendedProps},
                                  kVersion, nullptr);

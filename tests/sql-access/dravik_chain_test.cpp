@@ -31,7 +31,7 @@ TEST_F(DravikChain, EchoAndVersions) {
     EXPECT_TRUE(SQLUtilSQLClientInstalled());
 
     // The server's version text names a release after 2005: the console program's name.
-    SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"secret");
+    SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"secret"));
     EXPECT_EQ(SQLDMO().TargetDBSQLVersion(), TMSSQLVersion(u"SQL Server 2019"));
     EXPECT_EQ(SQLDMO().GetCompatibleVersions(SQLDMO().SQLVersions()).Contains(SQLDMO().TargetDBSQLVersion()), true);
 }
@@ -42,19 +42,19 @@ TEST_F(DravikChain, ServerListHoldsTheConfiguredServers) {
     EXPECT_EQ(aServers, (std::vector<WideString>{u"Sales Server", u"Reports"}));
     // A configured name is connected to through its section.
     std::vector<WideString> aDatabases;
-    SQLUtilGetDatabaseList(u"Sales Server", u"sa", u"secret", aDatabases);
+    SQLUtilGetDatabaseList(ServerLogin(u"Sales Server", u"sa", u"secret"), aDatabases);
     EXPECT_EQ(aDatabases.size(), 5u);
 }
 
 TEST_F(DravikChain, DatabaseList) {
     std::vector<WideString> aDatabases;
-    SQLUtilGetDatabaseList(Server(), u"sa", u"secret", aDatabases);
+    SQLUtilGetDatabaseList(ServerLogin(Server(), u"sa", u"secret"), aDatabases);
     EXPECT_EQ(aDatabases, (std::vector<WideString>{u"master", u"model", u"msdb", u"Sales", u"tempdb"}));
 }
 
 TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
     try {
-        SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"wrong-pass");
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"wrong-pass"));
         FAIL() << "no error";
     } catch (const ESQLUtilLoginFailed& e) {
         EXPECT_EQ(e.Message(), u"Login failed - Server=\"" + Server() +
@@ -62,14 +62,14 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
                                    u"Exception=Failed to connect to server " +
                                    Server() + u".; Inner Exception=Login failed for user 'sa'.; Unable to connect to data source\"");
     }
-    EXPECT_FALSE(SQLUtilCheckSQLLogin(Server(), u"sa", u"wrong-pass"));
-    EXPECT_TRUE(SQLUtilCheckSQLLogin(Server(), u"sa", u"secret"));
+    EXPECT_FALSE(SQLUtilCheckSQLLogin(ServerLogin(Server(), u"sa", u"wrong-pass")));
+    EXPECT_TRUE(SQLUtilCheckSQLLogin(ServerLogin(Server(), u"sa", u"secret")));
 
     // Nothing listens on this port (the responder's own, after it stopped).
     const WideString wsGone = Server();
     m_oResponder.Stop();
     try {
-        SQLDMO().DetermineTargetSQLDBVersion(wsGone, u"sa", u"secret");
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(wsGone, u"sa", u"secret"));
         FAIL() << "no error";
     } catch (const ESQLUtilServerNotFound& e) {
         EXPECT_EQ(e.Message().rfind(u"Server not found - Server=\"" + wsGone + u"\". SQL Error=\"Specified SQL Server Not "
@@ -101,7 +101,7 @@ TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
-    SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", Utf8ToWide(sPassword));
+    SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", Utf8ToWide(sPassword)));
     bDone = true;
     oWatcher.join();
     ASSERT_FALSE(aCommandLines.empty()) << "the console program was not seen running";
@@ -118,7 +118,7 @@ TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
 
     m_oResponder.m_iLoginDelayMs = 0;
     try {
-        SQLDMO().DetermineTargetSQLDBVersion(Server(), u"sa", u"not-" + Utf8ToWide(sPassword));
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"not-" + Utf8ToWide(sPassword)));
     } catch (const Exception& e) {
         EXPECT_EQ(WideToUtf8(e.Message()).find(sPassword), std::string::npos);
     }
@@ -128,7 +128,7 @@ TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
 // no attribute.
 TEST_F(DravikChain, ConnectionValuesCannotAddAttributes) {
     m_oResponder.m_sPassword = "a;Server=elsewhere;b=";
-    EXPECT_TRUE(SQLUtilCheckSQLLogin(Server(), u"sa", u"a;Server=elsewhere;b="));
+    EXPECT_TRUE(SQLUtilCheckSQLLogin(ServerLogin(Server(), u"sa", u"a;Server=elsewhere;b=")));
     EXPECT_EQ(m_oResponder.Logins().back().second, "a;Server=elsewhere;b=");
 }
 

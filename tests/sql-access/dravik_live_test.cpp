@@ -31,7 +31,7 @@ protected:
     }
     void Script(const WideString& p_wsDatabase, const std::string& p_sFile) {
         TMSSQLVersion kVersion;
-        SQLUtilScriptSQLDatabase(Server(), p_wsDatabase, u"sa", u"secret", Utf8ToWide(p_sFile), true,
+        SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
                                  TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
                                                      sgoUDTs, sgoViews, sgoExtendedProps},
                                  kVersion, nullptr);
@@ -110,7 +110,7 @@ TEST_F(DravikLive, NamesInEveryLanguageRoundTrip) {
     m_oResponder.LoadFixtureText("@query SELECT name FROM sys.databases ORDER BY name\n@columns name:sysname\n"
                                  "@row master\n@row Продажи\n@row 販売\n");
     std::vector<WideString> aDatabases;
-    SQLUtilGetDatabaseList(Server(), u"sa", u"secret", aDatabases);
+    SQLUtilGetDatabaseList(ServerLogin(Server(), u"sa", u"secret"), aDatabases);
     EXPECT_EQ(aDatabases, (std::vector<WideString>{u"master", u"Продажи", u"販売"}));
 
     TCatalogFixture oCatalog;

@@ -23,34 +23,101 @@ TEST(DravikProtocol, DecodeAndEncodeResultLines) {
         {u"x\\y", u"x\\y"},  // a lone backslash stays
         {u"end\\", u"end\\"},
     };
-    for (const auto& [wsLine, wsText] : aCases) EXPECT_EQ(TDravikExecutor::DecodeResultLine(wsLine), wsText);
+    for (const auto& [wsLine, wsText] : aCases) EXPECT_EQ(DecodeResultLine(wsLine), wsText);
     for (const WideString ws : {u"SRV\\new", u"a\r\nb\\r", u"\\\\\\n", u""})
-        EXPECT_EQ(TDravikExecutor::DecodeResultLine(TDravikExecutor::EncodeResultLine(ws)), ws);
+        EXPECT_EQ(DecodeResultLine(EncodeResultLine(ws)), ws);
 }
 
 TEST(DravikProtocol, AnswersShortUnfinishedAndAfterTheMarker) {
-    std::vector<WideString> aResult;
-    TDravikErrorTexts oErrors;
-    ReadDravikAnswer("boom\r\nconn\r\n~----COMPLETED----~\r\nignored\r\n", u"Op", aResult, oErrors);
-    EXPECT_EQ(oErrors.m_wsExceptionText, u"boom");
-    EXPECT_EQ(oErrors.m_wsConnectionExceptionText, u"conn");
-    EXPECT_EQ(oErrors.m_wsConnectionInnerExceptionText, u"");
-    EXPECT_EQ(oErrors.m_wsDebugInfo, u"");
-    EXPECT_TRUE(aResult.empty());
+    TDravikAnswer o = DecodeAnswer("permission\r\nboom\r\nconn\r\n~----COMPLETED----~\r\nignored\r\n", u"Op");
+    EXPECT_EQ(o.m_kError, dePermissionMissing);
+    EXPECT_EQ(o.m_wsExceptionText, u"boom");
+    EXPECT_EQ(o.m_wsConnectionExceptionText, u"conn");
+    EXPECT_EQ(o.m_wsConnectionInnerExceptionText, u"");
+    EXPECT_EQ(o.m_wsDebugInfo, u"");
+    EXPECT_TRUE(o.m_aMessages.empty());
+    EXPECT_TRUE(o.m_aResult.empty());
 
     // Answers are UTF-8: names outside any 8-bit code page came back as question marks.
-    ReadDravikAnswer("\r\n\r\n\r\ndbg\r\n3\r\nCaf\xC3\xA9\r\n\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD0\xB0\xD0\xB6\xD0\xB8 \xE8\xB2\xA9\xE5\xA3\xB2\r\nb\\\\c\r\n~----COMPLETED----~\r\n",
-                     u"Op", aResult, oErrors);
-    EXPECT_EQ(oErrors.m_wsDebugInfo, u"dbg");
-    EXPECT_EQ(aResult, (std::vector<WideString>{u"3", u"Caf\u00E9", u"Продажи 販売", u"b\\c"}));
+    o = DecodeAnswer("none\r\n\r\n\r\n\r\ndbg\r\n1\r\nNot scripted: x\r\n3\r\nCaf\xC3\xA9\r\n\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD0\xB0\xD0\xB6\xD0\xB8 \xE8\xB2\xA9\xE5\xA3\xB2\r\nb\\\\c\r\n~----COMPLETED----~\r\n",
+                     u"Op");
+    EXPECT_EQ(o.m_wsDebugInfo, u"dbg");
+    EXPECT_EQ(o.m_aMessages, (std::vector<WideString>{u"Not scripted: x"}));
+    EXPECT_EQ(o.m_aResult, (std::vector<WideString>{u"3", u"Caf\u00E9", u"Продажи 販売", u"b\\c"}));
 
-    // An answer cut off before the marker is an error of its own, not a short answer.
-    try {
-        ReadDravikAnswer("\r\n\r\n", u"GetDatabaseList", aResult, oErrors);
-        FAIL();
-    } catch (const ESQLUtilError& e) {
-        EXPECT_EQ(e.Message(), u"The console program did not complete the operation \"GetDatabaseList\": its answer is incomplete");
+    // An answer cut off before the marker is an error of its own, not a short answer; so is
+    // one that announces more messages than it holds.
+    const std::pair<const char*, const char16_t*> aBroken[] = {
+        {"\r\n\r\n", u"The console program did not complete the operation \"GetDatabaseList\": its answer is incomplete"},
+        {"none\r\n\r\n\r\n\r\n\r\n5\r\na\r\n~----COMPLETED----~\r\n",
+         u"The console program's answer to the operation \"GetDatabaseList\" announces 5 messages but holds 1 lines"},
+        {"none\r\n\r\n\r\n\r\n\r\n-1\r\n~----COMPLETED----~\r\n",
+         u"The console program's answer to the operation \"GetDatabaseList\" announces -1 messages but holds 0 lines"},
+    };
+    for (const auto& [sBytes, wsMessage] : aBroken) {
+        try {
+            DecodeAnswer(sBytes, u"GetDatabaseList");
+            ADD_FAILURE() << sBytes;
+        } catch (const ESQLUtilError& e) {
+            EXPECT_EQ(e.Message(), wsMessage);
+        }
     }
+}
+
+// Every answer and every request comes back from its wire form as it was sent: texts with
+// line breaks, backslashes and the end marker itself included (a name equal to the end
+// marker ended the answer there, and the lines after it were lost).
+TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
+    TDravikAnswer oAnswer;
+    oAnswer.m_kError = deCertificateRejected;
+    oAnswer.m_wsExceptionText = u"line 1\r\nline 2";
+    oAnswer.m_wsConnectionExceptionText = u"C:\\new";
+    oAnswer.m_wsConnectionInnerExceptionText = c_wsResultEndMarker;
+    oAnswer.m_wsDebugInfo = u"Продажи";
+    oAnswer.m_aMessages = {u"Not scripted: hash index [IX_h] of [dbo].[T]", u""};
+    oAnswer.m_aResult = {u"2", c_wsResultEndMarker, u"b\nc"};
+    for (TQVDravikError k : {deNone, dePermissionMissing, deLoginFailed, deServerNotFound, deTimeout, deTLSRefused,
+                             deCertificateRejected, deConnectionDropped, deOther}) {
+        oAnswer.m_kError = k;
+        const TDravikAnswer o = DecodeAnswer(EncodeAnswer(oAnswer), u"Op");
+        EXPECT_EQ(o.m_kError, k);
+        EXPECT_EQ(o.m_wsExceptionText, oAnswer.m_wsExceptionText);
+        EXPECT_EQ(o.m_wsConnectionExceptionText, oAnswer.m_wsConnectionExceptionText);
+        EXPECT_EQ(o.m_wsConnectionInnerExceptionText, oAnswer.m_wsConnectionInnerExceptionText);
+        EXPECT_EQ(o.m_wsDebugInfo, oAnswer.m_wsDebugInfo);
+        EXPECT_EQ(o.m_aMessages, oAnswer.m_aMessages);
+        EXPECT_EQ(o.m_aResult, oAnswer.m_aResult);
+    }
+
+    const TQVServerLogin oLogin{u"SRV,1433", u"sa", u"pw\"x", {}};
+    TDravikScriptDatabaseRequest oScript{oLogin, u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"};
+    const struct {
+        TDravikRequest m_oRequest;
+        const char16_t* m_wsOpName;
+        std::vector<WideString> m_aParams;
+        int m_iSecretIndex;
+    } aCases[] = {
+        {TDravikEchoRequest{u"IsDravikRegistered"}, u"Echo", {u"IsDravikRegistered"}, -1},
+        {TDravikClientLibraryVersionRequest{}, u"GetClientLibraryVersion", {}, -1},
+        {TDravikCompatVersionsRequest{u"sv2005;SQL Server 2019"}, u"GetCompatVersionsText", {u"sv2005;SQL Server 2019"}, -1},
+        {TDravikVersionInfoRequest{}, u"GetVersionInfo", {}, -1},
+        {TDravikVersionFromTextRequest{u"Microsoft SQL Server 2019"}, u"GetVersionFromVersionText",
+         {u"Microsoft SQL Server 2019"}, -1},
+        {TDravikServerListRequest{}, u"GetSQLServerList", {}, -1},
+        {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
+        {TDravikVersionStringRequest{oLogin}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
+        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"}, 1},
+    };
+    for (const auto& c : aCases) {
+        const TDravikCommand oCommand = EncodeRequest(c.m_oRequest);
+        EXPECT_EQ(oCommand.m_wsOpName, c.m_wsOpName);
+        EXPECT_EQ(oCommand.m_aParams, c.m_aParams) << WideToUtf8(c.m_wsOpName);
+        EXPECT_EQ(oCommand.m_iSecretIndex, c.m_iSecretIndex) << WideToUtf8(c.m_wsOpName);
+        const TDravikRequest oBack = DecodeRequest(oCommand);
+        EXPECT_EQ(oBack.index(), c.m_oRequest.index()) << WideToUtf8(c.m_wsOpName);
+        EXPECT_EQ(EncodeRequest(oBack).m_aParams, c.m_aParams) << WideToUtf8(c.m_wsOpName);
+    }
+    EXPECT_THROW(DecodeRequest(TDravikCommand{u"DropDatabase", {}}), Exception);
 }
 
 // A runner that answers from canned result files and records what it was asked.
@@ -58,17 +125,15 @@ struct TCannedRunner : TDravikExecutor {
     static inline std::string s_sAnswer;
     static inline std::vector<WideString> s_aParams;
     static inline bool s_bEchoFromAnswer = false;
-    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int,
-                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
-        p_oErrors = TDravikErrorTexts();
-        p_aResult.clear();
+    TDravikAnswer Execute(const TDravikCommand& p_oCommand) override {
         // The presence check is answered as a present console program does, unless asked.
-        if (p_wsOpName == u"Echo" && !s_bEchoFromAnswer) {
-            p_aResult = p_aParams;
-            return;
+        if (p_oCommand.m_wsOpName == u"Echo" && !s_bEchoFromAnswer) {
+            TDravikAnswer oAnswer;
+            oAnswer.m_aResult = p_oCommand.m_aParams;
+            return oAnswer;
         }
-        s_aParams = p_aParams;
-        ReadDravikAnswer(s_sAnswer, p_wsOpName, p_aResult, p_oErrors);
+        s_aParams = p_oCommand.m_aParams;
+        return DecodeAnswer(s_sAnswer, p_oCommand.m_wsOpName);
     }
 };
 
@@ -82,7 +147,17 @@ protected:
         TQVDMODravik::SetExecutorFactory(nullptr);
         SetSQLAccessDebugLog(nullptr);
     }
-    static void Answer(const std::string& p_sLines) { TCannedRunner::s_sAnswer = p_sLines + "~----COMPLETED----~\r\n"; }
+    // An answer of the error code, the four error lines, no messages and the result lines.
+    static void Answer(const std::string& p_sLines, const std::string& p_sCode = "none") {
+        std::size_t iEnd = 0;
+        for (int i = 0; i < 4 && iEnd != std::string::npos; ++i) {
+            iEnd = p_sLines.find("\r\n", iEnd);
+            if (iEnd != std::string::npos) iEnd += 2;
+        }
+        const std::string sErrors = iEnd == std::string::npos ? p_sLines : p_sLines.substr(0, iEnd);
+        const std::string sResult = iEnd == std::string::npos ? std::string() : p_sLines.substr(iEnd);
+        TCannedRunner::s_sAnswer = p_sCode + "\r\n" + sErrors + "0\r\n" + sResult + "~----COMPLETED----~\r\n";
+    }
     std::vector<WideString> m_aLog;
 };
 
@@ -122,9 +197,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     auto ServerList = [&] { oDriver.GetSQLServerList(aList); };
     auto VersionFromText = [&] { oDriver.GetSmoSQLVersionFromVersionText(u"Microsoft SQL Server 2019"); };
     auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
-    auto Version = [&] { oDriver.GetServerVersion(u"SRV", u"sa", u"pw"); };
+    auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw")); };
     auto Script = [&] {
-        oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
+        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
     };
     struct Case {
         const char* m_sWhat;
@@ -132,6 +207,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
         std::string m_sAnswer;
         TRaised m_kRaised;
         const char16_t* m_wsMessage;
+        const char* m_sCode = "none";
     };
     const Case aCases[] = {
         {"exception-text check", ServerList, "E1\r\nC\r\nI\r\nD\r\n0\r\n", rSMOGeneral, u"E1 [GetSQLServerList]"},
@@ -142,22 +218,36 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          u"C3; I3 [Get2008OrNewerCompatVersions:GetCompatVersionsText]"},
         {"full check, clean", Compat, "\r\n\r\n\r\n\r\nsv2005\r\n", rNone, u""},
         {"version: login failed", Version, "\r\nFailed to connect to server SRV.\r\nLogin failed for user 'sa'.\r\n\r\n\r\n",
-         rLoginFailed, u"Login Failed: Exception=Failed to connect to server SRV.; Inner Exception=Login failed for user 'sa'."},
-        {"version: null password", Version, "\r\nCannot apply value null to property Password.\r\nanything\r\n\r\n\r\n",
-         rLoginFailed, u"Login Failed: Exception=Cannot apply value null to property Password.; Inner Exception=anything"},
+         rLoginFailed, u"Login Failed: Exception=Failed to connect to server SRV.; Inner Exception=Login failed for user 'sa'.",
+         "login"},
+        // The code decides, not the words: a refused login in other words is still one.
+        {"version: login failed in other words", Version, "\r\nFailed to connect to server SRV.\r\nAccess denied\r\n\r\n\r\n",
+         rLoginFailed, u"Login Failed: Exception=Failed to connect to server SRV.; Inner Exception=Access denied", "login"},
         {"version: server not found", Version,
          "\r\nFailed to connect to server SRV.\r\nAn error has occurred while establishing a connection to the server: x\r\n\r\n\r\n",
          rServerNotFound,
          u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=An error has "
-         u"occurred while establishing a connection to the server: x"},
+         u"occurred while establishing a connection to the server: x",
+         "server"},
+        {"version: certificate rejected", Version, "\r\nFailed to connect to server SRV.\r\ncert\r\n\r\n\r\n",
+         rServerNotFound, u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=cert",
+         "certificate"},
+        {"version: no encryption", Version, "\r\nFailed to connect to server SRV.\r\ntls\r\n\r\n\r\n", rServerNotFound,
+         u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=tls", "tls"},
         {"version: other connection failure", Version, "\r\nTimeout expired\r\nnetwork\r\n\r\n\r\n", rSQLUtil,
-         u"Connection Failed: Exception=Timeout expired; Inner Exception=network"},
+         u"Connection Failed: Exception=Timeout expired; Inner Exception=network", "dropped"},
         {"version: answered", Version, "\r\n\r\n\r\n\r\nMicrosoft SQL Server 2019\r\n", rNone, u""},
         {"script: permission", Script,
          "The server principal \"bob\" is not able to access the database \"Sales\" under the current security "
          "context.\r\n\r\n\r\n\r\nfalse\r\n",
          rPermission,
-         u"The server principal \"bob\" is not able to access the database \"Sales\" under the current security context."},
+         u"The server principal \"bob\" is not able to access the database \"Sales\" under the current security context.",
+         "permission"},
+        // The words of a permission error without its code: the scripter's text was searched
+        // for them, so an object named so turned any failure into a question for another login.
+        {"script: permission words without the code", Script,
+         "Disk full writing [The server principal is not able to access the database]\r\n\r\n\r\n\r\nfalse\r\n",
+         rDMOGeneral, u"Disk full writing [The server principal is not able to access the database]"},
         {"script: other failure", Script, "Disk full\r\nC\r\n\r\n\r\nfalse\r\n", rDMOGeneral, u"Disk full"},
         {"script: true with an exception text", Script, "Warning\r\n\r\n\r\nD\r\ntrue\r\n", rSMOGeneral,
          u"Warning [ScriptDatabase] D"},
@@ -172,26 +262,26 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          u"The console program's answer to the operation \"GetSQLServerList\" announces 3 items but holds 1"},
     };
     for (const Case& c : aCases) {
-        Answer(c.m_sAnswer);
+        Answer(c.m_sAnswer, c.m_sCode);
         WideString wsMessage;
         EXPECT_EQ(Classify(c.m_pCall, wsMessage), c.m_kRaised) << c.m_sWhat << ": " << WideToUtf8(wsMessage);
         EXPECT_EQ(wsMessage, c.m_wsMessage) << c.m_sWhat;
     }
     // The password of a scripting run is its second parameter; the letters come last.
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
-    oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
     EXPECT_EQ(TCannedRunner::s_aParams,
               (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO"}));
 }
 
 TEST_F(DravikAnswers, ListCountsAndInformationalErrors) {
-    TDravikErrorTexts oErrors;
+    TDravikAnswer oErrors;
     Answer("\r\n\r\n\r\n\r\n0\r\nstray\r\n");
-    EXPECT_TRUE(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors).empty());
+    EXPECT_TRUE(TQVDMODravik::ExecuteListResultConsoleOp(TDravikServerListRequest{}, oErrors).empty());
     Answer("\r\n\r\n\r\n\r\n2\r\na\r\nb\r\nc\r\n");
-    EXPECT_EQ(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors), (std::vector<WideString>{u"a", u"b"}));
+    EXPECT_EQ(TQVDMODravik::ExecuteListResultConsoleOp(TDravikServerListRequest{}, oErrors), (std::vector<WideString>{u"a", u"b"}));
     Answer("\r\n\r\n\r\n\r\ntwo\r\n");
-    EXPECT_THROW(TQVDMODravik::ExecuteListResultConsoleOp(u"GetSQLServerList", {}, oErrors), EConvertError);
+    EXPECT_THROW(TQVDMODravik::ExecuteListResultConsoleOp(TDravikServerListRequest{}, oErrors), EConvertError);
 
     // Informational operations only log their errors.
     EXPECT_TRUE(TQVSQLDMOUtilBase::IsDravikRegistered());
@@ -214,9 +304,10 @@ TEST(DravikStart, MissingProgram) {
     EXPECT_FALSE(TQVSQLDMOUtilBase::IsDravikRegistered());
     ASSERT_FALSE(aLog.empty());
     EXPECT_EQ(aLog.back().rfind(u"Error in IsDravikRegistered: Unable to run /nonexistent/dravik \"F:", 0), 0u);
-    TDravikErrorTexts oErrors;
+    TDravikAnswer oErrors;
     try {
-        TQVDMODravik::ExecuteSingleResultConsoleOp(u"VersionString", {u"lo\"gin", u"Secret-99", u""}, oErrors, 1);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionStringRequest{TQVServerLogin{u"", u"lo\"gin", u"Secret-99", {}}},
+                                                   oErrors);
         FAIL();
     } catch (const ESQLUtilError& e) {
         const WideString& ws = e.Message();
@@ -239,12 +330,12 @@ TEST(DravikStart, PasswordHandOverFileIsPrivate) {
                                "folder=\"${TMPDIR:-/tmp}/quorvane-$(id -u)\"\n"
                                "mode=$(stat -c %a \"$folder/$guid.qvdx_in\")\n"
                                "secret=$(cat \"$folder/$guid.qvdx_in\")\n"
-                               "printf '\\r\\n\\r\\n\\r\\n\\r\\n%s %s\\r\\n~----COMPLETED----~\\r\\n' \"$mode\" \"$secret\" "
+                               "printf 'none\\r\\n\\r\\n\\r\\n\\r\\n\\r\\n0\\r\\n%s %s\\r\\n~----COMPLETED----~\\r\\n' \"$mode\" \"$secret\" "
                                "> \"$folder/$guid.qvdx_out\"\n";
     std::filesystem::permissions(sProgram, std::filesystem::perms::owner_all);
     SetDravikProgramPath(Utf8ToWide(sProgram));
-    TDravikErrorTexts oErrors;
-    EXPECT_EQ(TQVDMODravik::ExecuteSingleResultConsoleOp(u"Echo", {u"x", u"pass word"}, oErrors, 1), u"600 pass word");
+    const TDravikAnswer oAnswer = TSmoFileExecutor().Execute(TDravikCommand{u"Echo", {u"x", u"pass word"}, 1});
+    EXPECT_EQ(oAnswer.m_aResult, (std::vector<WideString>{u"600 pass word"}));
     SetDravikProgramPath(WideString());
 }
 

@@ -107,24 +107,24 @@ TEST_F(Drivers, SQLDMOOnlyMachine) {
 
     // The database list through the 2000 driver: items by index with an empty owner.
     std::vector<WideString> aDatabases;
-    SQLUtilGetDatabaseList(u"SRV", u"sa", u"pw", aDatabases);
+    SQLUtilGetDatabaseList(ServerLogin(u"SRV", u"sa", u"pw"), aDatabases);
     EXPECT_EQ(aDatabases, (std::vector<WideString>{u"Sales", u"pubs"}));
     EXPECT_EQ(SQLDMO().TargetDBSQLVersion(), TMSSQLVersion(sv2000));
     EXPECT_EQ(m_pServer->SetValue(u"LoginTimeout"), 30);
     EXPECT_EQ(m_pServer->SetValue(u"LoginSecure"), 0);
 
     m_pServer->m_oFailures[u"Connect"] = u"Login failed for user 'sa'.";
-    EXPECT_FALSE(SQLUtilCheckSQLLogin(u"SRV", u"sa", u"pw"));
+    EXPECT_FALSE(SQLUtilCheckSQLLogin(ServerLogin(u"SRV", u"sa", u"pw")));
     try {
-        SQLDMO().DetermineTargetSQLDBVersion(u"SRV", u"sa", u"pw");
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(u"SRV", u"sa", u"pw"));
         FAIL();
     } catch (const ESQLUtilLoginFailed& e) {
         EXPECT_EQ(e.Message(), u"Login failed - Server=\"SRV\", Login=\"sa\", Password=\"(removed)\". SQL Error=\"Login "
                                u"failed for user 'sa'.\"");
     }
     m_pServer->m_oFailures[u"Connect"] = u"[DBNETLIB]SQL Server does not exist or access denied.";
-    EXPECT_THROW(SQLDMO().DetermineTargetSQLDBVersion(u"SRV", u"sa", u"pw"), ESQLUtilServerNotFound);
-    EXPECT_THROW(SQLUtilCheckSQLLogin(u"SRV", u"sa", u"pw"), ESQLUtilError) << "no library could decide";
+    EXPECT_THROW(SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilServerNotFound);
+    EXPECT_THROW(SQLUtilCheckSQLLogin(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilError) << "no library could decide";
 }
 
 TEST_F(Drivers, TransferFlags) {
@@ -154,7 +154,7 @@ TEST_F(Drivers, TransferFlags) {
         } else {
             pDriver = std::make_unique<TQVSQLDMOUtil2000>();
         }
-        pDriver->ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/out.sql", c.m_bUnicode, c.m_kObjects, true);
+        pDriver->ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", c.m_bUnicode, c.m_kObjects, true);
         EXPECT_EQ(m_pTransfer->SetValue(u"ScriptType"), c.m_iScriptType);
         EXPECT_EQ(m_pTransfer->SetValue(u"Script2Type"), c.m_iScript2Type);
         EXPECT_EQ(m_pTransfer->SetValue(u"IncludeDependencies"), c.m_iAllObjects);
@@ -170,7 +170,7 @@ TEST_F(Drivers, TransferFlags) {
     m_pTransfer->m_oFailures[u"CopyAllFunctions"] = u"Property not supported";
     TQVSQLDMOUtil2000 oDriver;
     m_pSales->m_aCalls.clear();
-    oDriver.ScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoFunctions}, true);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoFunctions}, true);
     EXPECT_TRUE(Logged(u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with SQL 2000 DMO "
                        u"library: \"Property not supported\""));
     EXPECT_EQ(m_pSales->m_aCalls.back(), u"ScriptTransfer");
@@ -179,7 +179,7 @@ TEST_F(Drivers, TransferFlags) {
     m_pDatabases->m_oFailures[u"Item"] = u"[SQL-DMO]'x' was not found in the Databases collection.";
     TQVSQLDMOUtil70 o70;
     try {
-        o70.ScriptSQLDatabase(u"SRV", u"x", u"sa", u"pw", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoTables}, true);
+        o70.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"x", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoTables}, true);
         FAIL();
     } catch (const ESQLUtilDatabaseNotFound& e) {
         EXPECT_EQ(e.Message(), u"Unable to find database \"x\" on server \"SRV\".");
@@ -222,11 +222,11 @@ TEST_F(Drivers, CompatibilityAndForcing) {
     } catch (const ESQLUtilError& e) {
         EXPECT_EQ(e.Message().rfind(u"Unable to obtain list of SQL servers.  This error", 0), 0u);
     }
-    EXPECT_THROW(SQLUtilCheckSQLLogin(u"SRV", u"sa", u"pw"), ESQLUtilError);
+    EXPECT_THROW(SQLUtilCheckSQLLogin(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilError);
     TMSSQLVersion kVersion = sv70;
     bool bAsked = false;
     try {
-        SQLUtilScriptSQLDatabase(u"SRV", u"Sales", u"sa", u"pw", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables},
+        SQLUtilScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables},
                                  kVersion, [&bAsked](const WideString&, const WideString&) {
                                      bAsked = true;
                                      return false;

@@ -153,6 +153,12 @@ public:
         for (long long iColumn : p_aColumns)
             Rows(u"index_columns").push_back({N(p_iTable), N(iIndex), N(iColumn), N(++iOrdinal), u"0", u"0"});
     }
+    // The index of that name on the table becomes one of another type (sys.indexes.type:
+    // 7 hash, 5 clustered columnstore, ...).
+    void SetIndexType(long long p_iTable, const std::u16string& p_wsName, int p_iType) {
+        for (TRow& r : Rows(u"indexes"))
+            if (r[0] == N(p_iTable) && r[2] == p_wsName) r[3] = N(p_iType);
+    }
     void AddForeignKey(long long p_iTable, const std::u16string& p_wsSchema, const std::u16string& p_wsName,
                        long long p_iReferenced, const std::vector<std::pair<long long, long long>>& p_aColumns,
                        int p_iDeleteAction = 0) {

@@ -527,7 +527,7 @@ void TdlgSelectDatabase::GetDatabaseNodes(QTreeWidgetItem* p_pServer) {
             std::tie(wsLogin, wsPassword) = m_oGivenLogins[wsServer];
         else
             ReadCachedLogin(wsServer, wsLogin, wsPassword);
-        RunWhilePainting([&] { SQLUtilGetDatabaseList(wsServer, wsLogin, wsPassword, aDatabases); });
+        RunWhilePainting([&] { SQLUtilGetDatabaseList(ServerLogin(wsServer, wsLogin, wsPassword), aDatabases); });
     } catch (const ESQLUtilLoginFailed&) {
         kResult = lsLoginFailed;
     } catch (const std::exception& e) {

@@ -36,10 +36,11 @@ struct TMemorySecrets : TQVSecretStore {
 
 class TPicturedServers : public TDravikExecutor {
 public:
-    void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int,
-                 std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
-        p_oErrors = TDravikErrorTexts();
-        p_aResult.clear();
+    TDravikAnswer Execute(const TDravikCommand& p_oCommand) override {
+        TDravikAnswer p_oErrors;
+        std::vector<WideString>& p_aResult = p_oErrors.m_aResult;
+        const WideString& p_wsOpName = p_oCommand.m_wsOpName;
+        const std::vector<WideString>& p_aParams = p_oCommand.m_aParams;
         const WideString wsServer = p_aParams.size() > 2 ? p_aParams[2] : WideString();
         if (p_wsOpName == u"Echo") {
             p_aResult = p_aParams;
@@ -56,16 +57,19 @@ public:
         } else if (wsServer == u"Sales Server" && p_wsOpName == u"GetDatabaseList") {
             p_aResult = {u"6", u"HumanResources", u"Inventory", u"master", u"msdb", u"Sales", u"tempdb"};
         } else if (wsServer == u"Reports") {
+            p_oErrors.m_kError = deLoginFailed;
             p_oErrors.m_wsConnectionExceptionText = u"Failed to connect to server Reports.";
             p_oErrors.m_wsConnectionInnerExceptionText = u"Login failed for user ''.";
             p_aResult = {u""};
         } else {
+            p_oErrors.m_kError = deServerNotFound;
             p_oErrors.m_wsConnectionExceptionText = u"Failed to connect to server " + wsServer + u".";
             p_oErrors.m_wsConnectionInnerExceptionText =
                 u"An error has occurred while establishing a connection to the server: Unable to connect to data "
                 u"source";
             p_aResult = {u""};
         }
+        return p_oErrors;
     }
 };
 
@@ -126,11 +130,11 @@ int main(int argc, char** argv) {
     // Nothing announced and nothing added: the local server alone, OK not yet possible.
     TQVDMODravik::SetExecutorFactory([] {
         struct TNoServers : TPicturedServers {
-            void Execute(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams, int p_i,
-                         std::vector<WideString>& p_aResult, TDravikErrorTexts& p_oErrors) override {
-                if (p_wsOpName != u"GetSQLServerList") return TPicturedServers::Execute(p_wsOpName, p_aParams, p_i, p_aResult, p_oErrors);
-                p_oErrors = TDravikErrorTexts();
-                p_aResult = {u"0"};
+            TDravikAnswer Execute(const TDravikCommand& p_oCommand) override {
+                if (p_oCommand.m_wsOpName != u"GetSQLServerList") return TPicturedServers::Execute(p_oCommand);
+                TDravikAnswer oAnswer;
+                oAnswer.m_aResult = {u"0"};
+                return oAnswer;
             }
         };
         return std::make_unique<TNoServers>();

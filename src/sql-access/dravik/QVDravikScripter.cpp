@@ -326,8 +326,9 @@ struct TObject {
 class TScripter {
 public:
     TScripter(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
-              const TQVScriptProgress& p_fnProgress)
-        : m_oCatalog(p_oCatalog), m_kKinds(p_kKinds), m_wsSeparator(p_wsSeparator), m_fnProgress(p_fnProgress) {}
+              const TQVScriptProgress& p_fnProgress, std::vector<WideString>* p_pLeftOut)
+        : m_oCatalog(p_oCatalog), m_kKinds(p_kKinds), m_wsSeparator(p_wsSeparator), m_fnProgress(p_fnProgress),
+          m_pLeftOut(p_pLeftOut) {}
 
     WideString Run() {
         Load();
@@ -1029,9 +1030,11 @@ private:
         Batch(ws + u"\r\n" + wsOptions + DataSpace(x));
     }
 
-    // An object the script cannot hold: named in the script and in the progress messages.
+    // An object the script cannot hold: named in the script, in the progress messages and in
+    // the run's messages.
     void LeaveOut(const WideString& p_wsWhat) {
         Progress(u"Not scripted: " + p_wsWhat);
+        if (m_pLeftOut) m_pLeftOut->push_back(u"Not scripted: " + p_wsWhat);
         m_wsScript += u"-- Not scripted: " + p_wsWhat + u"\r\n";
     }
 
@@ -1430,6 +1433,7 @@ private:
     TQVScriptKinds m_kKinds;
     WideString m_wsSeparator;
     const TQVScriptProgress& m_fnProgress;
+    std::vector<WideString>* m_pLeftOut;
     WideString m_wsScript;
     std::map<long long, TType> m_oTypes;
     std::vector<long long> m_aTypeOrder;
@@ -1444,8 +1448,10 @@ private:
 }  // namespace
 
 WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
-                         const TQVScriptProgress& p_fnProgress) {
-    return TScripter(p_oCatalog, p_kKinds, p_wsSeparator.empty() ? WideString(u"GO") : p_wsSeparator, p_fnProgress).Run();
+                         const TQVScriptProgress& p_fnProgress, std::vector<WideString>* p_pLeftOut) {
+    return TScripter(p_oCatalog, p_kKinds, p_wsSeparator.empty() ? WideString(u"GO") : p_wsSeparator, p_fnProgress,
+                     p_pLeftOut)
+        .Run();
 }
 
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress) {

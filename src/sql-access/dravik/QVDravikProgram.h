@@ -1,24 +1,17 @@
-// The console program: one operation per run, its answer written to the result file
-// G + ".qvdx_out" in the private temporary folder (created exclusively), as four error
-// lines, the result lines and the end marker, in the ANSI code page with CR LF, each line
-// escaped ("\\", "\r", "\n"). It reaches SQL Server through ODBC.
+// The console program: one request per run, its answer written to the result file
+// G + ".qvdx_out" in the private temporary folder (created exclusively), in the format of
+// QVDravikWire.h. It reaches SQL Server through ODBC.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "QVDravikWire.h"
 #include "QVText.h"
 
 namespace qv {
 
-// The operations' answers without the files around them (tests call this directly).
-struct TDravikAnswer {
-    WideString m_wsExceptionText;
-    WideString m_wsConnectionExceptionText;
-    WideString m_wsConnectionInnerExceptionText;
-    WideString m_wsDebugInfo;
-    std::vector<WideString> m_aResult;
-};
-TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams);
+// The answer to one request without the files around it (tests call this directly).
+TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest);
 
 // The SQL Server release names the console program handles, with "sv2005" first.
 WideString DravikCompatVersionsText();

@@ -34,9 +34,11 @@ using TQVCatalog = std::map<WideString, TQVResultSet>;
 using TQVScriptProgress = std::function<void(const WideString&)>;
 
 // The script of the catalog's objects of the kinds asked for, batches ended by lines
-// holding p_wsSeparator.
+// holding p_wsSeparator. p_pLeftOut, when given, receives a line "Not scripted: ..." for
+// each object the script leaves out.
 WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_kKinds, const WideString& p_wsSeparator,
-                         const TQVScriptProgress& p_fnProgress = nullptr);
+                         const TQVScriptProgress& p_fnProgress = nullptr,
+                         std::vector<WideString>* p_pLeftOut = nullptr);
 
 // Runs the catalog queries on an open connection.
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress = nullptr);

@@ -18,4 +18,10 @@ struct TQVServerLogin {
     bool HasLogin() const { return !m_wsLogin.empty(); }
 };
 
+// A login for a server with the connection settings saved for that server.
+inline TQVServerLogin ServerLogin(const WideString& p_wsServer, const WideString& p_wsLogin,
+                                  const WideString& p_wsPassword) {
+    return TQVServerLogin{p_wsServer, p_wsLogin, p_wsPassword, LoadServerSecurity(p_wsServer)};
+}
+
 }  // namespace qv

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "QVDMO_Dravik.h"
+#include "QVDravikWire.h"
 #include "QVDravikScripter.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
@@ -59,48 +59,48 @@ WideString StepText() {
 struct TConnectionFailure {
     WideString m_wsText;
     WideString m_wsInner;
+    TQVDravikError m_kKind = deOther;
+};
+
+// Thrown when the login may not read the database or its definitions.
+class EPermissionMissing : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // Connects as the operations do: the server's default database unless one is named.
-void Connect(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsPassword,
-             const WideString& p_wsServer, const WideString& p_wsDatabase = WideString()) {
-    const TQVODBCSettings oSettings = LoadODBCSettings(p_wsServer);
-    ReportStatus(u"Connecting to " + p_wsServer);
+void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
+             const WideString& p_wsDatabase = WideString()) {
+    const WideString& wsServer = p_oLogin.m_wsServer;
+    const TQVODBCSettings oSettings = LoadODBCSettings(wsServer);
+    ReportStatus(u"Connecting to " + wsServer);
     try {
-        p_oConnection.Open(BuildConnectionRequest(p_wsServer, p_wsDatabase, p_wsLogin, p_wsPassword, oSettings),
+        p_oConnection.Open(BuildConnectionRequest(wsServer, p_wsDatabase, p_oLogin.m_wsLogin, p_oLogin.m_wsPassword,
+                                                  oSettings),
                            oSettings.m_iLoginTimeoutSeconds);
     } catch (const EQVODBCError& e) {
         TConnectionFailure oFailure;
-        oFailure.m_wsText = u"Failed to connect to server " + p_wsServer + u".";
-        oFailure.m_wsInner = e.IsLoginFailure() ? e.Message()
-                                                : u"An error has occurred while establishing a connection to the server: " +
-                                                      ExplainODBCError(e, p_wsServer, u"connecting", oSettings);
+        oFailure.m_wsText = u"Failed to connect to server " + wsServer + u".";
+        if (e.IsLoginFailure()) {
+            oFailure.m_wsInner = e.Message();
+            oFailure.m_kKind = deLoginFailed;
+        } else {
+            oFailure.m_wsInner = u"An error has occurred while establishing a connection to the server: " +
+                                 ExplainODBCError(e, wsServer, u"connecting", oSettings, &oFailure.m_kKind);
+            // A connection that could not be made for any other reason: the server is not
+            // there to be used.
+            if (oFailure.m_kKind == deOther) oFailure.m_kKind = deServerNotFound;
+        }
         throw oFailure;
     }
     p_oConnection.SetQueryTimeout(oSettings.m_iQueryTimeoutSeconds);
-}
-
-const WideString& Param(const std::vector<WideString>& p_aParams, std::size_t p_i) {
-    static const WideString s_wsEmpty;
-    return p_i < p_aParams.size() ? p_aParams[p_i] : s_wsEmpty;
 }
 
 WideString ClientLibraryVersion() { return LoadODBCSettings().m_wsDriver + u" through " + ODBCDriverManagerVersion(); }
 
 // Writes the answer: created exclusively, never through an existing file or link.
 bool WriteAnswer(const std::string& p_sPath, const TDravikAnswer& p_oAnswer) {
-    std::string sBytes;
-    auto Line = [&sBytes](const WideString& p_ws) {
-        sBytes += WideToUtf8(TDravikExecutor::EncodeResultLine(p_ws));
-        sBytes += "\r\n";
-    };
-    Line(p_oAnswer.m_wsExceptionText);
-    Line(p_oAnswer.m_wsConnectionExceptionText);
-    Line(p_oAnswer.m_wsConnectionInnerExceptionText);
-    Line(p_oAnswer.m_wsDebugInfo);
-    for (const WideString& ws : p_oAnswer.m_aResult) Line(ws);
-    sBytes += WideToUtf8(c_wsResultEndMarker);
-    sBytes += "\r\n";
+    const std::string sBytes = EncodeAnswer(p_oAnswer);
     const int iFd = ::open(p_sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (iFd < 0) return false;
     const bool bOk = ::write(iFd, sBytes.data(), sBytes.size()) == static_cast<ssize_t>(sBytes.size());
@@ -133,7 +133,7 @@ bool ReadSecret(const std::string& p_sPath, WideString& p_wsSecret) {
     ::unlink(p_sPath.c_str());
     if (!bPrivate) return false;
     if (!sBytes.empty() && sBytes.back() == '\n') sBytes.pop_back();
-    p_wsSecret = TDravikExecutor::DecodeResultLine(Utf8ToWide(sBytes));
+    p_wsSecret = DecodeResultLine(Utf8ToWide(sBytes));
     return true;
 }
 
@@ -162,38 +162,39 @@ void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
                         u"; reading a database's catalog needs SQL Server 2005 or later");
     const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
     if (!oCanView || TrimWide(*oCanView) != u"1")
-        throw Exception(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
+        throw EPermissionMissing(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
                         p_wsDatabase + u"\": without it the server shows only part of the catalog and no module texts. "
                         u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
 }
 
-// Parameters: login, password, server, database, script file, batch separator, option letters.
-WideString ScriptDatabase(const std::vector<WideString>& p_aParams) {
-    const WideString& wsLogin = Param(p_aParams, 0);
-    const WideString& wsDatabase = Param(p_aParams, 3);
-    const WideString& wsFile = Param(p_aParams, 4);
+// The objects left out go to p_aLeftOut.
+WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::vector<WideString>& p_aLeftOut) {
+    const WideString& wsLogin = p_oRequest.m_oLogin.m_wsLogin;
+    const WideString& wsDatabase = p_oRequest.m_wsDatabase;
+    const WideString& wsFile = p_oRequest.m_wsScriptFile;
     if (wsDatabase.empty()) throw Exception(u"No database was named");
     if (wsFile.empty()) throw Exception(u"No script file was named");
-    const TQVScriptKinds kKinds = ScriptKindsFromLetters(Param(p_aParams, 6));
+    const TQVScriptKinds kKinds = ScriptKindsFromLetters(p_oRequest.m_wsOptionLetters);
     TQVODBCConnection oConnection;
     try {
-        Connect(oConnection, wsLogin, Param(p_aParams, 1), Param(p_aParams, 2), wsDatabase);
+        Connect(oConnection, p_oRequest.m_oLogin, wsDatabase);
     } catch (const TConnectionFailure& e) {
         // 4060: the login is valid but may not open the database it asked for.
-        if (e.m_wsInner.find(u"Cannot open database") != WideString::npos) throw Exception(NoAccessText(wsLogin, wsDatabase));
+        if (e.m_wsInner.find(u"Cannot open database") != WideString::npos)
+            throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase));
         throw;
     }
-    CheckScriptingRights(oConnection, wsLogin, wsDatabase, Param(p_aParams, 2));
+    CheckScriptingRights(oConnection, wsLogin, wsDatabase, p_oRequest.m_oLogin.m_wsServer);
     TQVCatalog oCatalog;
     try {
         oCatalog = ReadCatalog(oConnection, ReportStatus);
     } catch (const EQVODBCError& e) {
         // 229, 230: a permission on a catalog view was denied.
         if (e.NativeError() == 229 || e.NativeError() == 230 || e.NativeError() == 916)
-            throw Exception(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
+            throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
         throw;
     }
-    const WideString wsScript = ScriptCatalog(oCatalog, kKinds, Param(p_aParams, 5), ReportStatus);
+    const WideString wsScript = ScriptCatalog(oCatalog, kKinds, p_oRequest.m_wsSeparator, ReportStatus, &p_aLeftOut);
     ReportStatus(u"Writing the script file");
     WriteScriptFile(WideToUtf8(wsFile), wsScript, kKinds.m_bUnicode);
     return u"true";
@@ -240,64 +241,93 @@ WideString DravikVersionFromVersionText(const WideString& p_wsVersionText) {
     return WideString();
 }
 
-TDravikAnswer RunDravikOperation(const WideString& p_wsOpName, const std::vector<WideString>& p_aParams) {
+namespace {
+
+// Each request's result lines.
+struct TOperations {
+    TDravikAnswer& m_oAnswer;
+    void Result(const WideString& p_ws) const { m_oAnswer.m_aResult.push_back(p_ws); }
+    void List(const std::vector<WideString>& p_aItems) const {
+        Result(IntToWide(static_cast<long long>(p_aItems.size())));
+        m_oAnswer.m_aResult.insert(m_oAnswer.m_aResult.end(), p_aItems.begin(), p_aItems.end());
+    }
+
+    void operator()(const TDravikEchoRequest& r) const { Result(r.m_wsText); }
+    void operator()(const TDravikClientLibraryVersionRequest&) const { Result(ClientLibraryVersion()); }
+    void operator()(const TDravikCompatVersionsRequest&) const { Result(DravikCompatVersionsText()); }
+    void operator()(const TDravikVersionInfoRequest&) const {
+        Result(u"Kestrova console program " + IntToWide(QV_VERSION_MAJOR) + u"." + IntToWide(QV_VERSION_MINOR) + u"." +
+               IntToWide(QV_VERSION_RELEASE) + u"; ODBC driver " + LoadODBCSettings().m_wsDriver + u" through " +
+               ODBCDriverManagerVersion());
+    }
+    void operator()(const TDravikVersionFromTextRequest& r) const { Result(DravikVersionFromVersionText(r.m_wsVersionText)); }
+    void operator()(const TDravikServerListRequest&) const {
+        std::vector<WideString> aNames;
+        for (const TQVConfiguredServer& o : ReadConfiguredServers()) aNames.push_back(o.m_wsName);
+        List(aNames);
+    }
+    void operator()(const TDravikDatabaseListRequest& r) const {
+        TQVODBCConnection oConnection;
+        Connect(oConnection, r.m_oLogin);
+        const std::vector<TQVResultSet> aSets = oConnection.Execute(u"SELECT name FROM sys.databases ORDER BY name");
+        std::vector<WideString> aNames;
+        if (!aSets.empty())
+            for (const auto& aRow : aSets.front().m_aRows)
+                if (!aRow.empty() && aRow[0]) aNames.push_back(*aRow[0]);
+        List(aNames);
+    }
+    void operator()(const TDravikVersionStringRequest& r) const {
+        TQVODBCConnection oConnection;
+        Connect(oConnection, r.m_oLogin);
+        Result(oConnection.ExecuteScalar(u"SELECT @@VERSION"));
+    }
+    void operator()(const TDravikScriptDatabaseRequest& r) const { Result(ScriptDatabase(r, m_oAnswer.m_aMessages)); }
+};
+
+const TQVServerLogin* LoginOf(const TDravikRequest& p_oRequest) {
+    if (const auto* p = std::get_if<TDravikDatabaseListRequest>(&p_oRequest)) return &p->m_oLogin;
+    if (const auto* p = std::get_if<TDravikVersionStringRequest>(&p_oRequest)) return &p->m_oLogin;
+    if (const auto* p = std::get_if<TDravikScriptDatabaseRequest>(&p_oRequest)) return &p->m_oLogin;
+    return nullptr;
+}
+
+// A failed request: no result lines, the error's code and texts.
+void Fail(TDravikAnswer& p_oAnswer, TQVDravikError p_kError, const WideString& p_wsText) {
+    p_oAnswer.m_aResult.clear();
+    p_oAnswer.m_kError = p_kError;
+    p_oAnswer.m_wsExceptionText = p_wsText;
+}
+
+}  // namespace
+
+TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest) {
     TDravikAnswer oAnswer;
     try {
-        if (p_wsOpName == u"Echo") {
-            oAnswer.m_aResult.push_back(Param(p_aParams, 0));
-        } else if (p_wsOpName == u"GetClientLibraryVersion") {
-            oAnswer.m_aResult.push_back(ClientLibraryVersion());
-        } else if (p_wsOpName == u"GetCompatVersionsText") {
-            oAnswer.m_aResult.push_back(DravikCompatVersionsText());
-        } else if (p_wsOpName == u"GetVersionInfo") {
-            oAnswer.m_aResult.push_back(u"Kestrova console program " + IntToWide(QV_VERSION_MAJOR) + u"." + IntToWide(QV_VERSION_MINOR) + u"." + IntToWide(QV_VERSION_RELEASE) + u"; ODBC driver " +
-                                        LoadODBCSettings().m_wsDriver + u" through " + ODBCDriverManagerVersion());
-        } else if (p_wsOpName == u"GetVersionFromVersionText") {
-            oAnswer.m_aResult.push_back(DravikVersionFromVersionText(Param(p_aParams, 0)));
-        } else if (p_wsOpName == u"GetSQLServerList") {
-            const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
-            oAnswer.m_aResult.push_back(IntToWide(static_cast<long long>(aServers.size())));
-            for (const TQVConfiguredServer& o : aServers) oAnswer.m_aResult.push_back(o.m_wsName);
-        } else if (p_wsOpName == u"GetDatabaseList") {
-            TQVODBCConnection oConnection;
-            Connect(oConnection, Param(p_aParams, 0), Param(p_aParams, 1), Param(p_aParams, 2));
-            const std::vector<TQVResultSet> aSets = oConnection.Execute(u"SELECT name FROM sys.databases ORDER BY name");
-            std::vector<WideString> aNames;
-            if (!aSets.empty())
-                for (const auto& aRow : aSets.front().m_aRows)
-                    if (!aRow.empty() && aRow[0]) aNames.push_back(*aRow[0]);
-            oAnswer.m_aResult.push_back(IntToWide(static_cast<long long>(aNames.size())));
-            oAnswer.m_aResult.insert(oAnswer.m_aResult.end(), aNames.begin(), aNames.end());
-        } else if (p_wsOpName == u"VersionString") {
-            TQVODBCConnection oConnection;
-            Connect(oConnection, Param(p_aParams, 0), Param(p_aParams, 1), Param(p_aParams, 2));
-            oAnswer.m_aResult.push_back(oConnection.ExecuteScalar(u"SELECT @@VERSION"));
-        } else if (p_wsOpName == u"ScriptDatabase") {
-            oAnswer.m_aResult.push_back(ScriptDatabase(p_aParams));
-        } else {
-            oAnswer.m_wsExceptionText = u"Unknown operation \"" + p_wsOpName + u"\"";
-        }
+        std::visit(TOperations{oAnswer}, p_oRequest);
     } catch (const TConnectionFailure& e) {
         oAnswer.m_aResult.clear();
+        oAnswer.m_kError = e.m_kKind;
         oAnswer.m_wsConnectionExceptionText = e.m_wsText;
         oAnswer.m_wsConnectionInnerExceptionText = e.m_wsInner;
     } catch (const EQVODBCError& e) {
         // A time-out or a dropped connection after the login: said with the step it stopped at.
-        oAnswer.m_aResult.clear();
-        const WideString wsServer = Param(p_aParams, 2);
-        oAnswer.m_wsExceptionText = e.IsTimeout() || e.IsConnectionFailure()
-                                        ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer))
-                                        : e.Message();
+        const TQVServerLogin* pLogin = LoginOf(p_oRequest);
+        const WideString wsServer = pLogin ? pLogin->m_wsServer : WideString();
+        TQVDravikError kKind = deOther;
+        const WideString wsText = e.IsTimeout() || e.IsConnectionFailure()
+                                      ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer), &kKind)
+                                      : e.Message();
+        Fail(oAnswer, kKind, wsText);
+    } catch (const EPermissionMissing& e) {
+        Fail(oAnswer, dePermissionMissing, e.Message());
     } catch (const Exception& e) {
-        oAnswer.m_aResult.clear();
-        oAnswer.m_wsExceptionText = e.Message();
+        Fail(oAnswer, deOther, e.Message());
     } catch (const std::exception& e) {
-        oAnswer.m_aResult.clear();
-        oAnswer.m_wsExceptionText = Utf8ToWide(e.what());
+        Fail(oAnswer, deOther, Utf8ToWide(e.what()));
     }
     // A single-result operation always answers with its result line, empty on failure.
-    const bool bList = p_wsOpName == u"GetSQLServerList" || p_wsOpName == u"GetDatabaseList";
-    if (!bList && oAnswer.m_aResult.empty()) oAnswer.m_aResult.emplace_back();
+    if (!IsListOperation(EncodeRequest(p_oRequest).m_wsOpName) && oAnswer.m_aResult.empty())
+        oAnswer.m_aResult.emplace_back();
     return oAnswer;
 }
 
@@ -340,10 +370,19 @@ int DravikMain(const std::vector<std::string>& p_aArgs) {
                     iSecretIndex < static_cast<long long>(aParams.size());
         if (bSecretOk) aParams[static_cast<std::size_t>(iSecretIndex)] = wsSecret;
     }
-    if (bSecretOk)
-        oAnswer = RunDravikOperation(wsOpName, aParams);
-    else
+    if (!bSecretOk) {
+        oAnswer.m_kError = deOther;
         oAnswer.m_wsExceptionText = u"The password could not be read from its hand-over file";
+    } else {
+        try {
+            oAnswer = RunDravikOperation(DecodeRequest(TDravikCommand{wsOpName, aParams}));
+        } catch (const Exception& e) {
+            // An operation this program does not know: its text, and an empty result line.
+            oAnswer.m_kError = deOther;
+            oAnswer.m_wsExceptionText = e.Message();
+            oAnswer.m_aResult.emplace_back();
+        }
+    }
     if (!WriteAnswer(sFolder + sGuid + ".qvdx_out", oAnswer)) {
         std::fprintf(stderr, "dravik: unable to write the result file\n");
         return 1;

@@ -125,8 +125,11 @@ TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const T
 // unreachable server, a server without encryption, a rejected certificate (with the names it
 // was made for, when the server can be asked), a time-out, a dropped connection; p_wsStep names
 // what was being done. Other failures keep the driver's text.
+// p_pKind, when given, receives what the words say as a code (QVDravikWire.h).
+enum TQVDravikError : int;
 WideString ExplainODBCError(const class EQVODBCError& p_oError, const WideString& p_wsServer,
-                            const WideString& p_wsStep, const TQVODBCSettings& p_oSettings);
+                            const WideString& p_wsStep, const TQVODBCSettings& p_oSettings,
+                            TQVDravikError* p_pKind = nullptr);
 
 // The rows of one result set; a NULL is an empty optional.
 struct TQVResultSet {

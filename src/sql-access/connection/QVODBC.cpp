@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QVDravikWire.h"
 #include "QVKeyStore.h"
 #include "QVTempFolder.h"
 
@@ -658,42 +659,50 @@ WideString ODBCDriverManagerVersion() {
 namespace qv {
 
 WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_wsServer, const WideString& p_wsStep,
-                            const TQVODBCSettings& p_oSettings) {
+                            const TQVODBCSettings& p_oSettings, TQVDravikError* p_pKind) {
+    TQVDravikError kIgnored = deOther;
+    TQVDravikError& kKind = p_pKind ? *p_pKind : kIgnored;
+    kKind = deOther;
     const WideString& wsText = p_oError.Message();
     const WideString wsStep = p_wsStep.empty() ? WideString() : u" while " + p_wsStep;
     auto Has = [&wsText](const char16_t* p) { return wsText.find(p) != WideString::npos; };
+    // The text of one kind of failure, its kind noted.
+    auto Say = [&kKind](TQVDravikError p_kKind, WideString p_wsText) {
+        kKind = p_kKind;
+        return p_wsText;
+    };
     if (p_oError.IsLoginFailure())
-        return u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
-               u"). Check the login name and password, and that the login may use the server.";
+        return Say(deLoginFailed, u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
+                                      u"). Check the login name and password, and that the login may use the server.");
     if (p_oError.IsTimeout())
-        return u"Server \"" + p_wsServer + u"\" did not answer in time" + wsStep +
-               u" (time-out). The server may be busy or blocked (an open transaction can hold a lock on the catalog); "
-               u"try again later or raise the command time-out in the options.";
+        return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time" + wsStep +
+                                  u" (time-out). The server may be busy or blocked (an open transaction can hold a lock "
+                                  u"on the catalog); try again later or raise the command time-out in the options.");
+    const WideString wsNoEncryption =
+        u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
+        u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
+        u"the clear.";
     if (Has(u"does not support encryption") || Has(u"Encryption not supported") || Has(u"encryption is not supported"))
-        return u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
-               u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
-               u"the clear.";
+        return Say(deTLSRefused, wsNoEncryption);
     const bool bConnecting = p_wsStep.empty() || p_wsStep == u"connecting";
     const TQVCertificateProbe oProbe = bConnecting && p_oError.IsConnectionFailure() && !p_oSettings.m_bTrustServerCertificate
                                            ? ProbeServerCertificate(p_wsServer, p_oSettings)
                                            : TQVCertificateProbe();
-    if (oProbe.m_bNoEncryption)
-        return u"Server \"" + p_wsServer + u"\" does not offer encryption, and the connection requires it. Turn on "
-               u"encryption on the server, or set \"Encryption: optional\" for this server if its traffic may travel in "
-               u"the clear.";
+    if (oProbe.m_bNoEncryption) return Say(deTLSRefused, wsNoEncryption);
     if (oProbe.m_bHaveCertificate)
-        return u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" + oProbe.m_wsNames +
-               u"\"" + (oProbe.m_wsProblem.empty() ? WideString() : u" (" + oProbe.m_wsProblem + u")") +
-               u". Nothing was sent to the server. Connect with a name the certificate holds, install its authority, or "
-               u"set \"Trust server certificate\" for this server if you know it to be the right one.";
-    if (p_oError.IsConnectionFailure()) {
-        if (bConnecting)
-            return u"Server \"" + p_wsServer + u"\" cannot be reached (" + wsText +
-                   u"). Check the server name and port, that the server runs and accepts TCP/IP connections, and that no "
-                   u"firewall stands between.";
-        return u"The connection to server \"" + p_wsServer + u"\" was dropped" + wsStep + u" (" + wsText +
-               u"). Nothing after that step was done; try again.";
-    }
+        return Say(deCertificateRejected,
+                   u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" +
+                       oProbe.m_wsNames + u"\"" +
+                       (oProbe.m_wsProblem.empty() ? WideString() : u" (" + oProbe.m_wsProblem + u")") +
+                       u". Nothing was sent to the server. Connect with a name the certificate holds, install its "
+                       u"authority, or set \"Trust server certificate\" for this server if you know it to be the right one.");
+    if (p_oError.IsConnectionFailure() && bConnecting)
+        return Say(deServerNotFound, u"Server \"" + p_wsServer + u"\" cannot be reached (" + wsText +
+                                         u"). Check the server name and port, that the server runs and accepts TCP/IP "
+                                         u"connections, and that no firewall stands between.");
+    if (p_oError.IsConnectionFailure())
+        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer + u"\" was dropped" + wsStep +
+                                            u" (" + wsText + u"). Nothing after that step was done; try again.");
     return wsText;
 }
 

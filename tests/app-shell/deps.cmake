@@ -1,0 +1,5 @@
+# The tests through a stand-in database build its catalog rows from the console program's
+# own catalog queries.
+if(name MATCHES "^scripted_database_")
+  target_link_libraries(${exe} PRIVATE qv_dravik)
+endif()
