@@ -75,6 +75,7 @@ TQVDialog::TQVDialog(QWidget* p_pParent, const char* p_sObjectName, const QStrin
 TfraFeedbackBar* TQVDialog::SetContent(QLayout* p_pContent, QLayout* p_pButtons, TGetFeedbackFormDataMethod p_fData) {
     auto* pOuter = OuterLayout(this);
     auto* pScroll = new TQVContentScrollArea(this);
+    m_pScroll = pScroll;
     pScroll->setObjectName(QStringLiteral("scrContent"));
     auto* pPage = new QWidget(pScroll);
     pPage->setObjectName(QStringLiteral("pnlContent"));
@@ -116,6 +117,20 @@ QRect PlaceOverOwner(const QRect& p_oRect, const QRect& p_oOwner, const QRect& p
     return MoveRectInto(o, p_oArea);
 }
 
+QSize TQVDialog::OpeningSize(const QSize& p_oRoom) const {
+    QSize oSize = size();
+    // A size the user gave it in this run is kept. A designed or stored size smaller than the
+    // content (a stored one may come from a smaller screen) would only bring scroll bars
+    // that this screen does not call for.
+    if (m_pScroll == nullptr || m_bPlacedBefore) return oSize.boundedTo(p_oRoom);
+    QSize oWanted = sizeHint();
+    const int iBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A side cut by the screen scrolls, and its scroll bar takes room across the other side.
+    if (oWanted.height() > p_oRoom.height()) oWanted.rwidth() += iBar;
+    if (oWanted.width() > p_oRoom.width()) oWanted.rheight() += iBar;
+    return oSize.expandedTo(oWanted).boundedTo(p_oRoom);
+}
+
 void TQVDialog::PlaceOnOwnerScreen() {
     const QRect oArea = OwnerScreenArea();
     // The window frame, where the platform draws one, lies inside the area too.
@@ -128,7 +143,7 @@ void TQVDialog::PlaceOnOwnerScreen() {
     } else {
         setMaximumSize(maximumSize().boundedTo(oRoom));
     }
-    QRect oRect(geometry().topLeft(), size().boundedTo(oRoom));
+    QRect oRect(geometry().topLeft(), m_bFixedToContent ? size().boundedTo(oRoom) : OpeningSize(oRoom));
     const QWidget* pOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     // A place of its own (shown before, or stored) is kept when it is on the owner's screen;
     // one on another screen (or on none) gives way to the owner's.

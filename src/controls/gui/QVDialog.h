@@ -59,7 +59,12 @@ protected:
     void showEvent(QShowEvent* p_pEvent) override;
 
 private:
+    // The size the dialog opens at: at least its content's, as far as p_oRoom allows, with
+    // room for the scroll bar that a cut side brings.
+    QSize OpeningSize(const QSize& p_oRoom) const;
+
     TSaveFormPos* m_pSaver = nullptr;
+    TQVContentScrollArea* m_pScroll = nullptr;
     bool m_bFixedToContent = false;
     // Once shown, the dialog keeps where the user left it (moved inside the screen).
     bool m_bPlacedBefore = false;

@@ -4,6 +4,8 @@
 // back inside.
 #include <QApplication>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <memory>
 
@@ -95,6 +97,14 @@ TEST_F(DialogFitTest, EveryDialogOpensInsideItsOwnersScreenCentredOverIt) {
             oDialog->show();
             Settle();
             ExpectDialogFits(*oDialog, oScreen, sWhat);
+            // It opens at its content's size: a scroll bar shows only along a side the screen cuts.
+            if (const auto* pScroll = oDialog->findChild<QScrollArea*>(QStringLiteral("scrContent"))) {
+                const QRect oFrame = oDialog->frameGeometry();
+                if (pScroll->verticalScrollBar()->isVisible())
+                    EXPECT_GE(oFrame.height(), oScreen.height() - 1) << sWhat << ": scrolls down with room to spare";
+                if (pScroll->horizontalScrollBar()->isVisible())
+                    EXPECT_GE(oFrame.width(), oScreen.width() - 1) << sWhat << ": scrolls across with room to spare";
+            }
             // Centred over the owner unless the screen's edge is in the way.
             if (oDialog->width() < oScreen.width() - 40 && oDialog->height() < oScreen.height() - 40) {
                 EXPECT_LE(std::abs(oDialog->geometry().center().x() - oOwner->geometry().center().x()), 2) << sWhat;
