@@ -351,7 +351,14 @@ void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {
 
 void TfrmMain::actSwitchSourceAndTargetExecute() {
     const WideString wsSource = m_pSelectFile1->Text();
+    const bool bSourceIsDatabase = m_pSelectFile1->SelectButtonIsDatabase();
     SetSelectorTexts(m_pSelectFile2->Text(), wsSource);
+    // Each select button goes with its reference, and shows what the reference is where its
+    // text says so: two script files never show two different buttons.
+    m_pSelectFile1->SetSelectButtonIsDatabase(m_pSelectFile2->SelectButtonIsDatabase());
+    m_pSelectFile2->SetSelectButtonIsDatabase(bSourceIsDatabase);
+    m_pSelectFile1->SelectButtonModeFromText();
+    m_pSelectFile2->SelectButtonModeFromText();
     PrepareComparison();
 }
 
