@@ -146,6 +146,9 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     SetBusy(true);
     m_bRunTransform = p_bRunTransform;
     m_pBottomInfoCaption->setText(QStringLiteral("Busy parsing database scripts..."));
+    // The status line beside the progress bar says so at once; the comparison's own steps
+    // replace it as they come (a short comparison may end before the first of them shows).
+    SetStatusText(u"Busy parsing database scripts...");
     SetProgressMaximum(0);
     ShowProgressBar();
 

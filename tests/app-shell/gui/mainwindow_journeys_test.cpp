@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -614,6 +615,25 @@ TEST_F(MainWindowJourney, EveryToolBarCommandShowsAtTheWindowsFirstSize) {
         EXPECT_TRUE(pBar->rect().contains(pButton->geometry())) << pAction->objectName().toStdString();
         EXPECT_FALSE(pButton->toolTip().isEmpty()) << pAction->objectName().toStdString();
     }
+}
+
+// While a comparison ran the progress bar stood beside an empty status line until the
+// first word came from the comparison.
+TEST_F(MainWindowJourney, TheStatusLineSaysWhatTheRunningComparisonDoes) {
+    TfrmMain& oMain = ShowMain({u"qvksva"});
+    oMain.SourceSelector()->SetText(Utf8ToWide(m_sSource));
+    oMain.TargetSelector()->SetText(Utf8ToWide(m_sTarget));
+    Settle();
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    std::vector<QString> aSeen;
+    while (oMain.BusyProcessing()) {
+        if (oMain.ProgressBar()->isVisible()) aSeen.push_back(oMain.MessagePane()->text());
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    Settle();
+    ASSERT_FALSE(aSeen.empty()) << "the progress bar showed";
+    for (const QString& s : aSeen) EXPECT_FALSE(s.isEmpty() || s == QStringLiteral("feedback")) << s.toStdString();
+    EXPECT_TRUE(oMain.HasComparisonResult());
 }
 
 }  // namespace
