@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include "QVControlPaint.h"
+
 namespace qv {
 
 void SetHelpContext(QWidget* p_pWidget, int p_iHelpContext) {
@@ -45,7 +47,10 @@ QLabel* NoteLabel(const QString& p_sText) {
     pLabel->setContentsMargins(20, 0, 0, 4);
     pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     QPalette oPalette = pLabel->palette();
-    oPalette.setColor(QPalette::WindowText, oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
+    // A quieter grey than the labels', made dark enough to read on the form (WCAG AA).
+    oPalette.setColor(QPalette::WindowText,
+                      BackgroundForContrast(oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130),
+                                            oPalette.color(QPalette::Window), c_dSmallTextContrast));
     pLabel->setPalette(oPalette);
     return pLabel;
 }

@@ -6,25 +6,9 @@
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <functional>
 #include <memory>
 
-#include "QVDialog.h"
-#include "QVDLG_SelectDBDialog.h"
-#include "QVKRV_ConfigureWebUpdateForm.h"
-#include "QVKRV_DefaultsForFieldsForm.h"
-#include "QVKRV_FeedbackForm.h"
-#include "QVKRV_InfoDialogs.h"
-#include "QVKRV_MessageLogForm.h"
-#include "QVKRV_OperationsViewForm.h"
-#include "QVKRV_OptionsForm.h"
-#include "QVKRV_ProjectOptionsForm.h"
-#include "QVKRV_ReportingForm.h"
-#include "QVKRV_ScriptPreviewForm.h"
-#include "QVKRV_WorkingDefaults.h"
-#include "QVSQL_LoginDialog.h"
-#include "QVUpdateInfoForm.h"
-#include "QVUpdatePackagesForm.h"
+#include "DialogCases.h"
 #include "QVDialogFitCheck.h"
 #include "QVRegistry.h"
 #include "ShellDialogTestSupport.h"
@@ -34,38 +18,6 @@ namespace qv::test {
 namespace {
 
 const TTwoScreenPlatform g_oScreens;
-
-struct TDialogCase {
-    const char* m_sName;
-    std::function<std::unique_ptr<TQVDialog>(QWidget* p_pOwner, TQVWorkingDefaults& p_oDefaults)> m_fMake;
-};
-
-template <class T>
-std::unique_ptr<TQVDialog> Make(QWidget* p_pOwner, TQVWorkingDefaults&) {
-    return std::make_unique<T>(p_pOwner);
-}
-
-const TDialogCase c_aDialogs[] = {
-    {"Server Login", Make<TfrmLogin>},
-    {"Select Database", Make<TdlgSelectDatabase>},
-    {"WebUpdate Preferences", Make<TfrmConfigureWebUpdate>},
-    {"Working Defaults",
-     [](QWidget* p_pOwner, TQVWorkingDefaults& p_oDefaults) -> std::unique_ptr<TQVDialog> {
-         return std::make_unique<TfrmDefaultsForFields>(p_oDefaults, p_pOwner);
-     }},
-    {"Feedback", Make<TfrmFeedback>},
-    {"About", Make<TfrmAbout>},
-    {"Upgrade Warnings", Make<TfrmUpgradeWarnings>},
-    {"Objects Excluded", Make<TfrmObjectsExcluded>},
-    {"Message Log", Make<TfrmMessageLog>},
-    {"Script Operations Browser", Make<TfrmOperationsView>},
-    {"Options", Make<TfrmOptions>},
-    {"Project Options", Make<TfrmProjectOptions>},
-    {"Reports", Make<TfrmReporting>},
-    {"Script Preview", Make<TfrmScriptPreview>},
-    {"Package Information", Make<TfrmQVUpdateInfo>},
-    {"WebUpdate", Make<TfrmQVUpdatePackages>},
-};
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
