@@ -45,7 +45,12 @@ QLabel* NoteLabel(const QString& p_sText) {
     auto* pLabel = new QLabel(p_sText);
     pLabel->setWordWrap(true);
     pLabel->setContentsMargins(20, 0, 0, 4);
-    pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    // Its height follows from the width it gets: a wrapped note asked for the height of its
+    // narrow hint instead, which left gaps between a page's lines and made pages taller
+    // than a laptop screen.
+    QSizePolicy oPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    oPolicy.setHeightForWidth(true);
+    pLabel->setSizePolicy(oPolicy);
     QPalette oPalette = pLabel->palette();
     // A quieter grey than the labels', made dark enough to read on the form (WCAG AA).
     oPalette.setColor(QPalette::WindowText,

@@ -56,7 +56,12 @@ TQVContentScrollArea::TQVContentScrollArea(QWidget* p_pParent) : QScrollArea(p_p
 QSize TQVContentScrollArea::sizeHint() const {
     if (widget() == nullptr) return QScrollArea::sizeHint();
     const int iFrame = 2 * frameWidth();
-    return widget()->sizeHint() + QSize(iFrame, iFrame);
+    QSize oContent = widget()->sizeHint();
+    // Wrapped text is as tall as the width it gets says, not as its own narrow hint says:
+    // the hint's height left gaps between the lines of a page and scroll bars on a screen
+    // that had room for the page.
+    if (widget()->hasHeightForWidth()) oContent.setHeight(widget()->heightForWidth(oContent.width()));
+    return oContent + QSize(iFrame, iFrame);
 }
 
 QSize TQVContentScrollArea::minimumSizeHint() const {
