@@ -1,6 +1,7 @@
 #include "QVDialog.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -64,6 +65,18 @@ QSize TQVContentScrollArea::sizeHint() const {
     return oContent + QSize(iFrame, iFrame);
 }
 
+QSize TQVContentScrollArea::ScrollFreeSize(int p_iWidth) const {
+    if (widget() == nullptr) return QSize();
+    const int iFrame = 2 * frameWidth();
+    // The scroll area's own rule: content whose height follows its width scrolls below the
+    // height it asks for at that width, other content below its minimum size.
+    QSize oContent = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+    const QLayout* pLayout = widget()->layout();
+    if (pLayout != nullptr && pLayout->hasHeightForWidth())
+        oContent.setHeight(std::max(oContent.height(), widget()->heightForWidth(std::max(oContent.width(), p_iWidth - iFrame))));
+    return oContent + QSize(iFrame, iFrame);
+}
+
 QSize TQVContentScrollArea::minimumSizeHint() const {
     // Room for a line of controls and the scroll bars; the rest scrolls.
     const int iBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -123,17 +136,23 @@ QRect PlaceOverOwner(const QRect& p_oRect, const QRect& p_oOwner, const QRect& p
 }
 
 QSize TQVDialog::OpeningSize(const QSize& p_oRoom) const {
-    QSize oSize = size();
-    // A size the user gave it in this run is kept. A designed or stored size smaller than the
-    // content (a stored one may come from a smaller screen) would only bring scroll bars
-    // that this screen does not call for.
-    if (m_pScroll == nullptr || m_bPlacedBefore) return oSize.boundedTo(p_oRoom);
-    QSize oWanted = sizeHint();
+    QSize oSize = size().boundedTo(p_oRoom);
+    // A size the user gave it in this run is kept. A designed or stored size that would make
+    // the content scroll (a stored one may come from a smaller screen) grows to the
+    // content's own size: scroll bars only where this screen calls for them. Squeezed to
+    // its bare minimum, a page's wrapped notes and groups would overlap.
+    if (m_pScroll == nullptr || m_bPlacedBefore) return oSize;
+    // The scroll area spans the dialog's width; the buttons and the feedback bar under it
+    // keep their heights.
+    const QSize oHave(oSize.width(), oSize.height() - (sizeHint().height() - m_pScroll->sizeHint().height()));
+    const QSize oLeast = m_pScroll->ScrollFreeSize(oHave.width());
+    if (oHave.width() >= oLeast.width() && oHave.height() >= oLeast.height()) return oSize;
+    QSize oWanted = oSize.expandedTo(sizeHint());
     const int iBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // A side cut by the screen scrolls, and its scroll bar takes room across the other side.
     if (oWanted.height() > p_oRoom.height()) oWanted.rwidth() += iBar;
     if (oWanted.width() > p_oRoom.width()) oWanted.rheight() += iBar;
-    return oSize.expandedTo(oWanted).boundedTo(p_oRoom);
+    return oWanted.boundedTo(p_oRoom);
 }
 
 void TQVDialog::PlaceOnOwnerScreen() {
