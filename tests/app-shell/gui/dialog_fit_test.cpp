@@ -2,6 +2,7 @@
 // 1920x1080: it opens inside the available area, centred over its owner, no larger than the
 // area, with every visible button and label inside it; a stored place off the screen comes
 // back inside.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -49,6 +50,10 @@ TEST_F(DialogFitTest, EveryDialogOpensInsideItsOwnersScreenCentredOverIt) {
             oDialog->show();
             Settle();
             ExpectDialogFits(*oDialog, oScreen, sWhat);
+            // Its lists' columns fit across them as the dialog opens.
+            for (const QAbstractItemView* pList : oDialog->findChildren<QAbstractItemView*>())
+                if (pList->isVisibleTo(oDialog.get()))
+                    EXPECT_FALSE(pList->horizontalScrollBar()->isVisible()) << sWhat << ": " << pList->objectName().toStdString();
             // It opens at its content's size: a scroll bar shows only along a side the screen cuts.
             if (const auto* pScroll = oDialog->findChild<QScrollArea*>(QStringLiteral("scrContent"))) {
                 const QRect oFrame = oDialog->frameGeometry();
