@@ -2,6 +2,8 @@
 
 #include <QVariant>
 
+#include "QVControlPaint.h"
+
 namespace qv {
 
 void SetHelpContext(QWidget* p_pWidget, int p_iHelpContext) {
@@ -43,9 +45,17 @@ QLabel* NoteLabel(const QString& p_sText) {
     auto* pLabel = new QLabel(p_sText);
     pLabel->setWordWrap(true);
     pLabel->setContentsMargins(20, 0, 0, 4);
-    pLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    // Its height follows from the width it gets: a wrapped note asked for the height of its
+    // narrow hint instead, which left gaps between a page's lines and made pages taller
+    // than a laptop screen.
+    QSizePolicy oPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    oPolicy.setHeightForWidth(true);
+    pLabel->setSizePolicy(oPolicy);
     QPalette oPalette = pLabel->palette();
-    oPalette.setColor(QPalette::WindowText, oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130));
+    // A quieter grey than the labels', made dark enough to read on the form (WCAG AA).
+    oPalette.setColor(QPalette::WindowText,
+                      BackgroundForContrast(oPalette.color(QPalette::Disabled, QPalette::WindowText).darker(130),
+                                            oPalette.color(QPalette::Window), c_dSmallTextContrast));
     pLabel->setPalette(oPalette);
     return pLabel;
 }

@@ -1,11 +1,16 @@
 #include "QVKRV_InfoDialogs.h"
 
+#include <algorithm>
+
 #include <QFont>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -93,6 +98,67 @@ QImage AboutTitlePicture() {
 
 }  // namespace
 
+TAboutAnimation::TAboutAnimation(QWidget* p_pParent) : QWidget(p_pParent) {
+    setObjectName(QStringLiteral("aniAbout"));
+    setFixedHeight(64);
+    setMinimumWidth(200);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_oClock.setInterval(c_iFrameMilliseconds);
+    connect(&m_oClock, &QTimer::timeout, this, [this] {
+        m_iFrame = (m_iFrame + 1) % c_iFrames;
+        update();
+    });
+}
+
+// Two columns of script lines, the source's on the left and the target's on the right; one
+// line after the other an arrow runs across from the source's line to the target's, which
+// lights up when it arrives. Five lines of twelve frames each make the sixty.
+QImage TAboutAnimation::FrameImage(int p_iFrame, const QSize& p_oSize) {
+    QImage oImage(p_oSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    oImage.fill(Qt::black);
+    const int iFrame = ((p_iFrame % c_iFrames) + c_iFrames) % c_iFrames;
+    constexpr int c_iLines = 5, c_iSteps = c_iFrames / c_iLines;
+    const int iLine = iFrame / c_iSteps, iStep = iFrame % c_iSteps;
+    QPainter p(&oImage);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int w = oImage.width(), h = oImage.height();
+    const int iRow = std::max(2, (h - 8) / c_iLines);
+    const int iBar = std::max(1, iRow - 4);
+    const int iColumn = std::max(8, w / 4);
+    const int xLeft = w / 8, xRight = w - w / 8 - iColumn;
+    const QColor oDim(70, 70, 70), oSource(90, 160, 230), oTarget(110, 200, 120);
+    for (int i = 0; i < c_iLines; ++i) {
+        const int y = 4 + i * iRow;
+        // Lines already crossed keep their light; the current one lights when reached.
+        const bool bDone = i < iLine || (i == iLine && iStep == c_iSteps - 1);
+        p.fillRect(QRect(xLeft, y, iColumn * (i % 2 == 0 ? 4 : 3) / 4, iBar), i <= iLine ? oSource : oDim);
+        p.fillRect(QRect(xRight, y, iColumn * (i % 2 == 0 ? 4 : 3) / 4, iBar), bDone ? oTarget : oDim);
+    }
+    const int y = 4 + iLine * iRow + iBar / 2;
+    const int x0 = xLeft + iColumn + 6, x1 = xRight - 6;
+    const int x = x0 + (x1 - x0) * iStep / (c_iSteps - 1);
+    p.setPen(QPen(QColor(230, 230, 230), 2));
+    p.drawLine(x0, y, x, y);
+    p.setBrush(QColor(230, 230, 230));
+    p.drawPolygon(QPolygon({QPoint(x, y - 4), QPoint(x + 6, y), QPoint(x, y + 4)}));
+    return oImage;
+}
+
+void TAboutAnimation::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, FrameImage(m_iFrame, size()));
+}
+
+void TAboutAnimation::showEvent(QShowEvent* p_pEvent) {
+    if (m_bPlaying) m_oClock.start();
+    QWidget::showEvent(p_pEvent);
+}
+
+void TAboutAnimation::hideEvent(QHideEvent* p_pEvent) {
+    m_oClock.stop();
+    QWidget::hideEvent(p_pEvent);
+}
+
 TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStringLiteral("About Kestrova")) {
     auto* pPicture = new TTransparentBmp;
     pPicture->setObjectName(QStringLiteral("imgTitle"));
@@ -146,6 +212,8 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStr
     pLayout->addWidget(pSystem);
     pLayout->addWidget(pNotice);
     pLayout->addWidget(m_pWebLink);
+    pLayout->addSpacing(4);
+    pLayout->addWidget(new TAboutAnimation);
     pLayout->addStretch();
     pTitle->setMinimumWidth(400);
     fraFeedbackBar1 = SetContent(pLayout, pButtons, FixedFeedbackFormData(u"About Form"));

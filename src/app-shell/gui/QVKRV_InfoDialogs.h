@@ -2,6 +2,7 @@
 // upgrade warnings of a new program version and the list of objects a comparison left out.
 #pragma once
 #include "QVDialog.h"
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,33 @@ class TfraFeedbackBar;
 
 // The installed SQL client library versions, one a line; "(none)" for an empty list.
 WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions);
+
+// The about box's animation: a black panel playing its 60 frames in a loop, drawn by the
+// program itself. It plays from its creation; while it is hidden its clock rests, so the
+// about box, which lives for the whole run, costs nothing until it shows again.
+class TAboutAnimation : public QWidget {
+public:
+    static constexpr int c_iFrames = 60;
+    static constexpr int c_iFrameMilliseconds = 50;
+
+    explicit TAboutAnimation(QWidget* p_pParent = nullptr);
+    int Frame() const { return m_iFrame; }
+    bool Playing() const { return m_bPlaying; }
+    // The frame clock runs: playing and shown.
+    bool Ticking() const { return m_oClock.isActive(); }
+    // Frame p_iFrame (taken modulo c_iFrames) at the given size.
+    static QImage FrameImage(int p_iFrame, const QSize& p_oSize);
+
+protected:
+    void paintEvent(QPaintEvent* p_pEvent) override;
+    void showEvent(QShowEvent* p_pEvent) override;
+    void hideEvent(QHideEvent* p_pEvent) override;
+
+private:
+    QTimer m_oClock;
+    int m_iFrame = 0;
+    bool m_bPlaying = true;
+};
 
 class TfrmAbout : public TQVDialog {
     Q_OBJECT

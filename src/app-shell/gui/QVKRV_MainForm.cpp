@@ -265,7 +265,7 @@ void TfrmMain::CreateActions() {
         {"actFileSave", "Save"},     {"actCompare", "Compare"},
         {"actSwitchSourceAndTarget", "Switch"}, {"actNodeMakeTargetLikeSource", "Apply"},
         {"actNodePreviewChangeFirst", "Preview"}, {"actNodeCompareSQLText", "SQL Text"},
-        {"actViewShowOnlyDifferentNodes", "Differences Only"}, {"actFileReports", "Reports"},
+        {"actViewShowOnlyDifferentNodes", "Differences"}, {"actFileReports", "Reports"},
         {"actViewOptions", "Options"}, {"actContextHelp", "What's This"},
     };
     for (const auto& [sName, sText] : aIconTexts) Action(sName)->setIconText(QString::fromUtf8(sText));
@@ -785,6 +785,10 @@ void TfrmMain::ApplyOptionsToDisplay(const TAppOptions& p_oOptions) {
         case bmsOffice11:
         case bmsUseLookAndFeel: m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon); break;
     }
+    // The help pointer reads as its picture (its tip names it): with its caption the bar hid
+    // its last commands behind the overflow button at the window's first size.
+    if (auto* pHelp = qobject_cast<QToolButton*>(m_pToolBar->widgetForAction(Action("actContextHelp"))))
+        pHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TfrmMain::ShowDefaultPage() {

@@ -146,6 +146,9 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     SetBusy(true);
     m_bRunTransform = p_bRunTransform;
     m_pBottomInfoCaption->setText(QStringLiteral("Busy parsing database scripts..."));
+    // The status line beside the progress bar says so at once; the comparison's own steps
+    // replace it as they come (a short comparison may end before the first of them shows).
+    SetStatusText(u"Busy parsing database scripts...");
     SetProgressMaximum(0);
     ShowProgressBar();
 
@@ -351,7 +354,14 @@ void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {
 
 void TfrmMain::actSwitchSourceAndTargetExecute() {
     const WideString wsSource = m_pSelectFile1->Text();
+    const bool bSourceIsDatabase = m_pSelectFile1->SelectButtonIsDatabase();
     SetSelectorTexts(m_pSelectFile2->Text(), wsSource);
+    // Each select button goes with its reference, and shows what the reference is where its
+    // text says so: two script files never show two different buttons.
+    m_pSelectFile1->SetSelectButtonIsDatabase(m_pSelectFile2->SelectButtonIsDatabase());
+    m_pSelectFile2->SetSelectButtonIsDatabase(bSourceIsDatabase);
+    m_pSelectFile1->SelectButtonModeFromText();
+    m_pSelectFile2->SelectButtonModeFromText();
     PrepareComparison();
 }
 

@@ -78,6 +78,10 @@ void TfrmMain::CreateNodeCommands() {
     // The first item stands for Make Target Like Source under a caption of its own.
     auto* pFirst = m_pNodePopup->addAction(Action("actNodeMakeTargetLikeSource")->icon(), QString());
     pFirst->setObjectName(QStringLiteral("itmNodeMakeTargetLikeSource"));
+    // It shows the command's key as the Node menu does; the key stays the command's own
+    // while the popup is closed (the item's copy acts only inside the open popup).
+    pFirst->setShortcut(Action("actNodeMakeTargetLikeSource")->shortcut());
+    pFirst->setShortcutContext(Qt::WidgetShortcut);
     connect(pFirst, &QAction::triggered, Action("actNodeMakeTargetLikeSource"), &QAction::trigger);
     m_pNodePopup->addAction(Action("actNodePreviewChangeFirst"));
     m_pNodePopup->addAction(Action("actNodeClearWorkingDefaults"));

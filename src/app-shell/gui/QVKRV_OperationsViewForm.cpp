@@ -51,7 +51,9 @@ TfrmOperationsView::TfrmOperationsView(QWidget* p_pParent) : TQVDialog(p_pParent
     m_pGrid->horizontalHeader()->setSectionsMovable(true);
     m_pGrid->horizontalHeader()->setSortIndicatorShown(true);
     m_pGrid->horizontalHeader()->setHighlightSections(false);
-    const int c_aiWidths[] = {44, 80, 110, 60, 160};
+    // Wide enough for the captions; the last column stretches, so together they stay within
+    // the list's first width (no horizontal scroll bar under five short columns).
+    const int c_aiWidths[] = {44, 80, 110, 60, 114};
     for (int c = 0; c < TOperationsList::c_iColumns; ++c) m_pGrid->setColumnWidth(c, c_aiWidths[c]);
     m_pGrid->horizontalHeader()->setStretchLastSection(true);
     connect(m_pGrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmOperationsView::SortByColumn);

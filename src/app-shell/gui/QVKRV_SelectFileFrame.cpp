@@ -183,7 +183,13 @@ void TfraSelectFile::AddToHistory() {
     SetText(wsCurrent);
 }
 
-void TfraSelectFile::edtFileNameClick() {
+void TfraSelectFile::SetSelectButtonIsDatabase(bool p_bDatabase) {
+    SetSelectButtonMode(p_bDatabase && m_pActBrowseDatabases->isEnabled());
+}
+
+void TfraSelectFile::edtFileNameClick() { SelectButtonModeFromText(); }
+
+void TfraSelectFile::SelectButtonModeFromText() {
     WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
     ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
     if (!wsServer.empty() && !wsDatabase.empty() && m_pActBrowseDatabases->isEnabled())

@@ -25,6 +25,11 @@ public:
                QWidget* p_pParentForm);
     void DisableDBBrowse();
     bool SelectButtonIsDatabase() const { return m_bSelectButtonIsDatabase; }
+    // Puts the select button in database mode (when databases can be browsed) or file mode.
+    void SetSelectButtonIsDatabase(bool p_bDatabase);
+    // The select button's mode as the edit text says: database mode for a reference with a
+    // server and a database, file mode for a plain script; otherwise it stays.
+    void SelectButtonModeFromText();
     void SetLastScriptFile(const WideString& p_wsFileName);
     const WideString& LastScriptFileName() const { return m_sLastScriptFileName; }
 

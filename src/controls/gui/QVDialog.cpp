@@ -1,6 +1,7 @@
 #include "QVDialog.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -56,7 +57,24 @@ TQVContentScrollArea::TQVContentScrollArea(QWidget* p_pParent) : QScrollArea(p_p
 QSize TQVContentScrollArea::sizeHint() const {
     if (widget() == nullptr) return QScrollArea::sizeHint();
     const int iFrame = 2 * frameWidth();
-    return widget()->sizeHint() + QSize(iFrame, iFrame);
+    QSize oContent = widget()->sizeHint();
+    // Wrapped text is as tall as the width it gets says, not as its own narrow hint says:
+    // the hint's height left gaps between the lines of a page and scroll bars on a screen
+    // that had room for the page.
+    if (widget()->hasHeightForWidth()) oContent.setHeight(widget()->heightForWidth(oContent.width()));
+    return oContent + QSize(iFrame, iFrame);
+}
+
+QSize TQVContentScrollArea::ScrollFreeSize(int p_iWidth) const {
+    if (widget() == nullptr) return QSize();
+    const int iFrame = 2 * frameWidth();
+    // The scroll area's own rule: content whose height follows its width scrolls below the
+    // height it asks for at that width, other content below its minimum size.
+    QSize oContent = widget()->minimumSizeHint().expandedTo(widget()->minimumSize());
+    const QLayout* pLayout = widget()->layout();
+    if (pLayout != nullptr && pLayout->hasHeightForWidth())
+        oContent.setHeight(std::max(oContent.height(), widget()->heightForWidth(std::max(oContent.width(), p_iWidth - iFrame))));
+    return oContent + QSize(iFrame, iFrame);
 }
 
 QSize TQVContentScrollArea::minimumSizeHint() const {
@@ -75,6 +93,7 @@ TQVDialog::TQVDialog(QWidget* p_pParent, const char* p_sObjectName, const QStrin
 TfraFeedbackBar* TQVDialog::SetContent(QLayout* p_pContent, QLayout* p_pButtons, TGetFeedbackFormDataMethod p_fData) {
     auto* pOuter = OuterLayout(this);
     auto* pScroll = new TQVContentScrollArea(this);
+    m_pScroll = pScroll;
     pScroll->setObjectName(QStringLiteral("scrContent"));
     auto* pPage = new QWidget(pScroll);
     pPage->setObjectName(QStringLiteral("pnlContent"));
@@ -116,6 +135,26 @@ QRect PlaceOverOwner(const QRect& p_oRect, const QRect& p_oOwner, const QRect& p
     return MoveRectInto(o, p_oArea);
 }
 
+QSize TQVDialog::OpeningSize(const QSize& p_oRoom) const {
+    QSize oSize = size().boundedTo(p_oRoom);
+    // A size the user gave it in this run is kept. A designed or stored size that would make
+    // the content scroll (a stored one may come from a smaller screen) grows to the
+    // content's own size: scroll bars only where this screen calls for them. Squeezed to
+    // its bare minimum, a page's wrapped notes and groups would overlap.
+    if (m_pScroll == nullptr || m_bPlacedBefore) return oSize;
+    // The scroll area spans the dialog's width; the buttons and the feedback bar under it
+    // keep their heights.
+    const QSize oHave(oSize.width(), oSize.height() - (sizeHint().height() - m_pScroll->sizeHint().height()));
+    const QSize oLeast = m_pScroll->ScrollFreeSize(oHave.width());
+    if (oHave.width() >= oLeast.width() && oHave.height() >= oLeast.height()) return oSize;
+    QSize oWanted = oSize.expandedTo(sizeHint());
+    const int iBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A side cut by the screen scrolls, and its scroll bar takes room across the other side.
+    if (oWanted.height() > p_oRoom.height()) oWanted.rwidth() += iBar;
+    if (oWanted.width() > p_oRoom.width()) oWanted.rheight() += iBar;
+    return oWanted.boundedTo(p_oRoom);
+}
+
 void TQVDialog::PlaceOnOwnerScreen() {
     const QRect oArea = OwnerScreenArea();
     // The window frame, where the platform draws one, lies inside the area too.
@@ -128,7 +167,7 @@ void TQVDialog::PlaceOnOwnerScreen() {
     } else {
         setMaximumSize(maximumSize().boundedTo(oRoom));
     }
-    QRect oRect(geometry().topLeft(), size().boundedTo(oRoom));
+    QRect oRect(geometry().topLeft(), m_bFixedToContent ? size().boundedTo(oRoom) : OpeningSize(oRoom));
     const QWidget* pOwner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     // A place of its own (shown before, or stored) is kept when it is on the owner's screen;
     // one on another screen (or on none) gives way to the owner's.

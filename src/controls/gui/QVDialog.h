@@ -23,6 +23,9 @@ public:
     explicit TQVContentScrollArea(QWidget* p_pParent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The least room that shows the whole content without scrolling when it is about
+    // p_iWidth wide (wrapped text grows taller as the width shrinks).
+    QSize ScrollFreeSize(int p_iWidth) const;
 };
 
 // Always holds: each time the dialog is shown it lies wholly inside the available area of
@@ -59,7 +62,13 @@ protected:
     void showEvent(QShowEvent* p_pEvent) override;
 
 private:
+    // The size the dialog opens at: its designed size, or its content's own size where the
+    // designed one would make the content scroll, as far as p_oRoom allows, with room for
+    // the scroll bar that a cut side brings.
+    QSize OpeningSize(const QSize& p_oRoom) const;
+
     TSaveFormPos* m_pSaver = nullptr;
+    TQVContentScrollArea* m_pScroll = nullptr;
     bool m_bFixedToContent = false;
     // Once shown, the dialog keeps where the user left it (moved inside the screen).
     bool m_bPlacedBefore = false;

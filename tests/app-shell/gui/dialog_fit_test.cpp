@@ -2,27 +2,14 @@
 // 1920x1080: it opens inside the available area, centred over its owner, no larger than the
 // area, with every visible button and label inside it; a stored place off the screen comes
 // back inside.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMainWindow>
-#include <functional>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 
-#include "QVDialog.h"
-#include "QVDLG_SelectDBDialog.h"
-#include "QVKRV_ConfigureWebUpdateForm.h"
-#include "QVKRV_DefaultsForFieldsForm.h"
-#include "QVKRV_FeedbackForm.h"
-#include "QVKRV_InfoDialogs.h"
-#include "QVKRV_MessageLogForm.h"
-#include "QVKRV_OperationsViewForm.h"
-#include "QVKRV_OptionsForm.h"
-#include "QVKRV_ProjectOptionsForm.h"
-#include "QVKRV_ReportingForm.h"
-#include "QVKRV_ScriptPreviewForm.h"
-#include "QVKRV_WorkingDefaults.h"
-#include "QVSQL_LoginDialog.h"
-#include "QVUpdateInfoForm.h"
-#include "QVUpdatePackagesForm.h"
+#include "DialogCases.h"
 #include "QVDialogFitCheck.h"
 #include "QVRegistry.h"
 #include "ShellDialogTestSupport.h"
@@ -32,38 +19,6 @@ namespace qv::test {
 namespace {
 
 const TTwoScreenPlatform g_oScreens;
-
-struct TDialogCase {
-    const char* m_sName;
-    std::function<std::unique_ptr<TQVDialog>(QWidget* p_pOwner, TQVWorkingDefaults& p_oDefaults)> m_fMake;
-};
-
-template <class T>
-std::unique_ptr<TQVDialog> Make(QWidget* p_pOwner, TQVWorkingDefaults&) {
-    return std::make_unique<T>(p_pOwner);
-}
-
-const TDialogCase c_aDialogs[] = {
-    {"Server Login", Make<TfrmLogin>},
-    {"Select Database", Make<TdlgSelectDatabase>},
-    {"WebUpdate Preferences", Make<TfrmConfigureWebUpdate>},
-    {"Working Defaults",
-     [](QWidget* p_pOwner, TQVWorkingDefaults& p_oDefaults) -> std::unique_ptr<TQVDialog> {
-         return std::make_unique<TfrmDefaultsForFields>(p_oDefaults, p_pOwner);
-     }},
-    {"Feedback", Make<TfrmFeedback>},
-    {"About", Make<TfrmAbout>},
-    {"Upgrade Warnings", Make<TfrmUpgradeWarnings>},
-    {"Objects Excluded", Make<TfrmObjectsExcluded>},
-    {"Message Log", Make<TfrmMessageLog>},
-    {"Script Operations Browser", Make<TfrmOperationsView>},
-    {"Options", Make<TfrmOptions>},
-    {"Project Options", Make<TfrmProjectOptions>},
-    {"Reports", Make<TfrmReporting>},
-    {"Script Preview", Make<TfrmScriptPreview>},
-    {"Package Information", Make<TfrmQVUpdateInfo>},
-    {"WebUpdate", Make<TfrmQVUpdatePackages>},
-};
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -95,6 +50,18 @@ TEST_F(DialogFitTest, EveryDialogOpensInsideItsOwnersScreenCentredOverIt) {
             oDialog->show();
             Settle();
             ExpectDialogFits(*oDialog, oScreen, sWhat);
+            // Its lists' columns fit across them as the dialog opens.
+            for (const QAbstractItemView* pList : oDialog->findChildren<QAbstractItemView*>())
+                if (pList->isVisibleTo(oDialog.get()))
+                    EXPECT_FALSE(pList->horizontalScrollBar()->isVisible()) << sWhat << ": " << pList->objectName().toStdString();
+            // It opens at its content's size: a scroll bar shows only along a side the screen cuts.
+            if (const auto* pScroll = oDialog->findChild<QScrollArea*>(QStringLiteral("scrContent"))) {
+                const QRect oFrame = oDialog->frameGeometry();
+                if (pScroll->verticalScrollBar()->isVisible())
+                    EXPECT_GE(oFrame.height(), oScreen.height() - 1) << sWhat << ": scrolls down with room to spare";
+                if (pScroll->horizontalScrollBar()->isVisible())
+                    EXPECT_GE(oFrame.width(), oScreen.width() - 1) << sWhat << ": scrolls across with room to spare";
+            }
             // Centred over the owner unless the screen's edge is in the way.
             if (oDialog->width() < oScreen.width() - 40 && oDialog->height() < oScreen.height() - 40) {
                 EXPECT_LE(std::abs(oDialog->geometry().center().x() - oOwner->geometry().center().x()), 2) << sWhat;

@@ -7,12 +7,14 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -533,6 +535,105 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
     bool bSalesLogin = false;
     for (const auto& [sUser, sPassword] : m_oResponder.Logins()) bSalesLogin = bSalesLogin || (sUser == "sa" && sPassword == "secret");
     EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
+}
+
+// The select button as the user sees it: its picture.
+QImage ButtonPicture(TfraSelectFile& p_oSelector) {
+    return p_oSelector.findChild<QToolButton*>(QStringLiteral("btnSelectObject2"))->grab().toImage();
+}
+
+// After Switch the source's select button kept its database picture while both sides were
+// script files, and the target's showed the script picture.
+TEST_F(MainWindowJourney, AfterSwitchBothSelectorsLookAsTheirReferencesSay) {
+    TfrmMain& oMain = Compare();
+    TfraSelectFile& oSource = *oMain.SourceSelector();
+    TfraSelectFile& oTarget = *oMain.TargetSelector();
+    // As on a machine with the database client: the source's button in database mode, as
+    // the options have it by default.
+    for (TfraSelectFile* p : {&oSource, &oTarget}) p->BrowseDatabasesAction()->setEnabled(true);
+    oSource.Setup(false, true, true, &oMain);
+    ASSERT_NE(ButtonPicture(oSource), ButtonPicture(oTarget));
+    ClickToolButton(oMain, "actSwitchSourceAndTarget");
+    oMain.WaitForComparison();
+    Settle();
+    EXPECT_EQ(oSource.Text(), Utf8ToWide(m_sTarget));
+    EXPECT_EQ(oTarget.Text(), Utf8ToWide(m_sSource));
+    EXPECT_FALSE(oSource.SelectButtonIsDatabase());
+    EXPECT_FALSE(oTarget.SelectButtonIsDatabase());
+    EXPECT_EQ(ButtonPicture(oSource), ButtonPicture(oTarget));
+}
+
+// The node popup offered Make Target Like Source without the Ctrl+M the Node menu shows.
+TEST_F(MainWindowJourney, TheNodePopupShowsTheShortcutsOfTheNodeMenu) {
+    TfrmMain& oMain = Compare();
+    const QModelIndex oNode = ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Customer"});
+    ASSERT_TRUE(oNode.isValid());
+    std::vector<std::pair<QString, QKeySequence>> aPopup;
+    bool bShown = false;
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [&, pTimer] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pMenu == nullptr) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        bShown = true;
+        for (QAction* p : pMenu->actions())
+            if (p->isVisible() && !p->isSeparator()) aPopup.emplace_back(WithoutMnemonic(p->text()), p->shortcut());
+        QTest::keyClick(pMenu, Qt::Key_Escape);
+    });
+    pTimer->start();
+    QTreeView& oTree = *oMain.ResultTree();
+    const QPoint oAt = oTree.visualRect(oNode).center();
+    QContextMenuEvent oEvent(QContextMenuEvent::Mouse, oAt, oTree.viewport()->mapToGlobal(oAt));
+    QApplication::sendEvent(oTree.viewport(), &oEvent);
+    Settle();
+    ASSERT_TRUE(bShown);
+    QMenu* pNodeMenu = FindByText(oMain.menuBar()->actions(), QStringLiteral("Node"))->menu();
+    int iShared = 0;
+    for (const auto& [sText, oShortcut] : aPopup)
+        if (const QAction* pInMenu = FindByText(pNodeMenu->actions(), sText)) {
+            ++iShared;
+            EXPECT_EQ(oShortcut, pInMenu->shortcut()) << sText.toStdString();
+        }
+    EXPECT_GE(iShared, 2) << "Make Target Like Source and Preview Change First are on both";
+    EXPECT_EQ(aPopup.front().second, QKeySequence(Qt::CTRL | Qt::Key_M));
+}
+
+// At its first size the tool bar hid its last commands behind an overflow button.
+TEST_F(MainWindowJourney, EveryToolBarCommandShowsAtTheWindowsFirstSize) {
+    TfrmMain& oMain = ShowMain();
+    ASSERT_EQ(oMain.size(), QSize(960, 680));
+    auto* pBar = oMain.findChild<QToolBar*>(QStringLiteral("tlbMain"));
+    const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    EXPECT_TRUE(pOverflow == nullptr || !pOverflow->isVisible());
+    for (QAction* pAction : pBar->actions()) {
+        if (pAction->isSeparator()) continue;
+        const QWidget* pButton = pBar->widgetForAction(pAction);
+        ASSERT_NE(pButton, nullptr) << pAction->objectName().toStdString();
+        EXPECT_TRUE(pButton->isVisible()) << pAction->objectName().toStdString();
+        EXPECT_TRUE(pBar->rect().contains(pButton->geometry())) << pAction->objectName().toStdString();
+        EXPECT_FALSE(pButton->toolTip().isEmpty()) << pAction->objectName().toStdString();
+    }
+}
+
+// While a comparison ran the progress bar stood beside an empty status line until the
+// first word came from the comparison.
+TEST_F(MainWindowJourney, TheStatusLineSaysWhatTheRunningComparisonDoes) {
+    TfrmMain& oMain = ShowMain({u"qvksva"});
+    oMain.SourceSelector()->SetText(Utf8ToWide(m_sSource));
+    oMain.TargetSelector()->SetText(Utf8ToWide(m_sTarget));
+    Settle();
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    std::vector<QString> aSeen;
+    while (oMain.BusyProcessing()) {
+        if (oMain.ProgressBar()->isVisible()) aSeen.push_back(oMain.MessagePane()->text());
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    Settle();
+    ASSERT_FALSE(aSeen.empty()) << "the progress bar showed";
+    for (const QString& s : aSeen) EXPECT_FALSE(s.isEmpty() || s == QStringLiteral("feedback")) << s.toStdString();
+    EXPECT_TRUE(oMain.HasComparisonResult());
 }
 
 }  // namespace

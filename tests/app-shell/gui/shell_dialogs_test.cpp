@@ -1,6 +1,8 @@
 // The project options dialog, the script operations browser, the about box, the upgrade
 // warnings, the excluded objects list and the What's-this help.
 #include <QCheckBox>
+#include <QTest>
+#include <set>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -309,6 +311,44 @@ TEST_F(ShellDialogTest, AboutBoxShowsItsTitlePictureEffectTitleAndWebLink) {
     const QPoint oMark = pPicture->mapTo(&oAbout, QPoint(32, 30));
     EXPECT_NE(oImage.pixelColor(oCorner), QColor(204, 204, 204));
     EXPECT_NE(oImage.pixelColor(oMark), oImage.pixelColor(oCorner));
+}
+
+// The about box's black panel plays its sixty frames from the box's creation, each frame
+// its own picture and the sixty in a loop; the box shows the frame it is at, and the clock
+// rests while the box is hidden.
+TEST_F(ShellDialogTest, AboutBoxPlaysItsAnimationWhileShown) {
+    const QSize oSize(400, 64);
+    std::set<std::vector<uchar>> aDistinct;
+    for (int i = 0; i < TAboutAnimation::c_iFrames; ++i) {
+        const QImage oFrame = TAboutAnimation::FrameImage(i, oSize);
+        ASSERT_EQ(oFrame.size(), oSize);
+        EXPECT_EQ(oFrame.pixelColor(0, 0), QColor(Qt::black)) << i;
+        EXPECT_EQ(oFrame.pixelColor(oSize.width() - 1, oSize.height() - 1), QColor(Qt::black)) << i;
+        EXPECT_EQ(oFrame, TAboutAnimation::FrameImage(i + TAboutAnimation::c_iFrames, oSize)) << i << ": a loop";
+        aDistinct.insert(std::vector<uchar>(oFrame.constBits(), oFrame.constBits() + oFrame.sizeInBytes()));
+    }
+    EXPECT_EQ(aDistinct.size(), static_cast<std::size_t>(TAboutAnimation::c_iFrames)) << "every frame moves";
+
+    TfrmAbout oAbout;
+    auto* pAnimation = oAbout.findChild<TAboutAnimation*>(QStringLiteral("aniAbout"));
+    ASSERT_NE(pAnimation, nullptr);
+    EXPECT_TRUE(pAnimation->Playing()) << "started with the box";
+    EXPECT_FALSE(pAnimation->Ticking()) << "not shown yet";
+    oAbout.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(pAnimation->isVisible());
+    EXPECT_TRUE(pAnimation->Ticking());
+    const int iFirst = pAnimation->Frame();
+    for (int i = 0; i < 200 && pAnimation->Frame() == iFirst; ++i) QTest::qWait(10);
+    EXPECT_NE(pAnimation->Frame(), iFirst) << "the frames move on";
+    const QImage oShown = oAbout.grab().toImage().copy(QRect(pAnimation->mapTo(&oAbout, QPoint()), pAnimation->size()));
+    EXPECT_EQ(oShown.convertToFormat(QImage::Format_RGB32),
+              TAboutAnimation::FrameImage(pAnimation->Frame(), pAnimation->size()));
+    oAbout.hide();
+    EXPECT_FALSE(pAnimation->Ticking());
+    EXPECT_TRUE(pAnimation->Playing());
+    oAbout.show();
+    EXPECT_TRUE(pAnimation->Ticking()) << "on again when shown again";
 }
 
 TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
