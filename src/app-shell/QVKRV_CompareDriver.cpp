@@ -2,13 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdio>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "QVDMO_Dravik.h"
 #include "QVDMO_Classes.h"
@@ -338,95 +334,6 @@ void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideS
     Status(u"Parsing SQL for \"" + (p_wsCaption.empty() ? ShortenPath(p_wsFile, 55) : p_wsCaption) + u"\"");
 }
 
-// A side read with a window: progress, a status line, and the messages for the window.
-void TQVCompareDriver::LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsCaption,
-                                const TQVCompareOptions& p_oOptions, std::vector<WideString>& p_aMessages) {
-    const THandleErrorsProc pHandler = [this, &p_aMessages](const TQVStringList& p_oMessages,
-                                                            const WideString& p_wsScriptFile) {
-        for (int i = 0; i < p_oMessages.Count(); ++i) p_aMessages.push_back(p_oMessages.WideStrings(i));
-        if (m_pOnParseMessages && p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
-    };
-    ShowParsingStatus(p_wsFile, p_wsCaption);
-    if (m_pSetProgressMax) m_pSetProgressMax(100);
-    if (m_pSetProgressPos) m_pSetProgressPos(0);
-    p_oDB.LoadSQL(p_wsFile, m_pSetProgressPos, m_pSetProgressMax, pHandler, p_oOptions.m_bExcludeSystemTables);
-}
-
-// With a window the target is read on a thread of its own while the source is read here.
-// The window still sees one side after the other: the source's status, progress and messages
-// first, then the target's (its progress from where it has got to), and the target's messages
-// only when the source was read, as when the target was read after it.
-void TQVCompareDriver::LoadSidesForWindow(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome) {
-    const WideString& p_wsSourceFile = p_oOutcome.m_wsSourceScriptFile;
-    const WideString& p_wsTargetFile = p_oOutcome.m_wsTargetScriptFile;
-    enum TSourceState { ssReading, ssRead, ssFailed };
-    std::mutex oMutex;
-    std::condition_variable oSourceDone;
-    TSourceState kSource = ssReading;
-    std::atomic<bool> bTargetShown{false};
-    std::atomic<std::int32_t> iTargetMax{100}, iTargetPos{0};
-    TExcludedObjectsOfOneParse oTargetExcluded;
-    std::exception_ptr pTargetError;
-
-    const TSetIntProc pSetPos = [&](std::int32_t p_i) {
-        iTargetPos = p_i;
-        if (bTargetShown && m_pSetProgressPos) m_pSetProgressPos(p_i);
-    };
-    const TSetIntProc pSetMax = [&](std::int32_t p_i) {
-        iTargetMax = p_i;
-        if (bTargetShown && m_pSetProgressMax) m_pSetProgressMax(p_i);
-    };
-    const THandleErrorsProc pHandler = [&](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-        std::unique_lock<std::mutex> oLock(oMutex);
-        oSourceDone.wait(oLock, [&] { return kSource != ssReading; });
-        if (kSource != ssRead) return;
-        for (int i = 0; i < p_oMessages.Count(); ++i) p_oOutcome.m_aTargetMessages.push_back(p_oMessages.WideStrings(i));
-        if (m_pOnParseMessages && p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
-    };
-    const bool bFilter = p_oRequest.m_oOptions.m_bExcludeSystemTables;
-    std::thread oTarget;
-    try {
-        oTarget = std::thread([&] {
-            TCollectExcludedObjects oCollect(oTargetExcluded);
-            try {
-                m_oTargetDB->LoadSQL(p_wsTargetFile, pSetPos, pSetMax, pHandler, bFilter);
-            } catch (...) {
-                pTargetError = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        LoadSide(*m_oSourceDB, p_wsSourceFile, p_oRequest.m_wsSourceCaption, p_oRequest.m_oOptions,
-                 p_oOutcome.m_aSourceMessages);
-        LoadSide(*m_oTargetDB, p_wsTargetFile, p_oRequest.m_wsTargetCaption, p_oRequest.m_oOptions,
-                 p_oOutcome.m_aTargetMessages);
-        return;
-    }
-    const auto SourceEnded = [&](TSourceState p_kState) {
-        {
-            std::lock_guard<std::mutex> oLock(oMutex);
-            kSource = p_kState;
-        }
-        oSourceDone.notify_all();
-    };
-    try {
-        LoadSide(*m_oSourceDB, p_wsSourceFile, p_oRequest.m_wsSourceCaption, p_oRequest.m_oOptions,
-                 p_oOutcome.m_aSourceMessages);
-    } catch (...) {
-        SourceEnded(ssFailed);
-        oTarget.join();
-        throw;
-    }
-    // The target's status and progress go out before its messages are let through.
-    ShowParsingStatus(p_wsTargetFile, p_oRequest.m_wsTargetCaption);
-    bTargetShown = true;
-    if (m_pSetProgressMax) m_pSetProgressMax(iTargetMax);
-    if (m_pSetProgressPos) m_pSetProgressPos(iTargetPos);
-    SourceEnded(ssRead);
-    oTarget.join();
-    PublishExcludedObjects(oTargetExcluded);
-    if (pTargetError) std::rethrow_exception(pTargetError);
-}
-
 void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
                                        const WideString& p_wsSide, const TDBLoadOutcome& p_oOutcome) {
     m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
@@ -451,20 +358,36 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
     const WideString& p_wsTargetFile = p_oOutcome.m_wsTargetScriptFile;
     CheckScriptIsRegularFile(p_wsSourceFile);
     CheckScriptIsRegularFile(p_wsTargetFile);
-    if (p_bBatch) {
-        // Headless, the two sides are read at once; the error file still tells of the source
-        // first and then of the target, exactly as when one was read after the other.
-        TDBLoadOutcome oSource, oTarget;
-        LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
-                          p_oRequest.m_oOptions.m_bExcludeSystemTables);
-        for (int i = 0; i < oSource.m_oMessages.Count(); ++i)
-            p_oOutcome.m_aSourceMessages.push_back(oSource.m_oMessages.WideStrings(i));
+    // The two sides are read at once. Headless, the error file still tells of the source
+    // first and then of the target, exactly as when one was read after the other; a window
+    // hears of one side after the other.
+    TDBSideBySideWatch oWatch;
+    if (!p_bBatch) {
+        oWatch.m_pOnSideShown = [&](int p_iSide) {
+            if (p_iSide == 0)
+                ShowParsingStatus(p_wsSourceFile, p_oRequest.m_wsSourceCaption);
+            else
+                ShowParsingStatus(p_wsTargetFile, p_oRequest.m_wsTargetCaption);
+        };
+        oWatch.m_pSetPos = m_pSetProgressPos;
+        oWatch.m_pSetMax = m_pSetProgressMax;
+        oWatch.m_pOnMessages = m_pOnParseMessages;
+    }
+    TDBLoadOutcome oSource, oTarget;
+    LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
+                      p_oRequest.m_oOptions.m_bExcludeSystemTables, oWatch);
+    for (int i = 0; i < oSource.m_oMessages.Count(); ++i)
+        p_oOutcome.m_aSourceMessages.push_back(oSource.m_oMessages.WideStrings(i));
+    // The target's messages count only when the source was read.
+    if (!oSource.m_pError)
         for (int i = 0; i < oTarget.m_oMessages.Count(); ++i)
             p_oOutcome.m_aTargetMessages.push_back(oTarget.m_oMessages.WideStrings(i));
+    if (p_bBatch) {
         ReportBatchSide(*m_oSourceDB, p_wsSourceFile, u"Source", oSource);
         ReportBatchSide(*m_oTargetDB, p_wsTargetFile, u"Target", oTarget);
     } else {
-        LoadSidesForWindow(p_oRequest, p_oOutcome);
+        if (oSource.m_pError) std::rethrow_exception(oSource.m_pError);
+        if (oTarget.m_pError) std::rethrow_exception(oTarget.m_pError);
     }
 
     TQVComparisonErrorHandler pErrors;

@@ -77,10 +77,7 @@ private:
     }
     TQVComparisonResult CompareAndTransform(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
     void ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
-    void LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsCaption,
-                  const TQVCompareOptions& p_oOptions, std::vector<WideString>& p_aMessages);
     void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption);
-    void LoadSidesForWindow(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
     // The error file's part for one side read headless: its heading, its parse messages, then
     // its exception, or else its warnings.
     void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
