@@ -234,6 +234,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     TSQLScripter* pScripter = p_oRequest.m_bForceSQL65 ? &Scripter65() : &Scripter70();
     m_oSourceDB->SetSQLScripter(pScripter);
     m_oTargetDB->SetSQLScripter(pScripter);
+    m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
+    m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;

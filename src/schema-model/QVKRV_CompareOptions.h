@@ -8,17 +8,18 @@ namespace qv {
 
 class TAppOptions;
 
+// Every value starts as the options' own value before any load.
 struct TQVCompareOptions {
     // Reading
     bool m_bExcludeSystemTables = false;
-    bool m_bDisabledConstraintsWarnings = false;
+    bool m_bDisabledConstraintsWarnings = true;
     bool m_bIgnoreDupExtPropsInScript = false;
     bool m_bUnicodeParsingErrorWarnings = false;
     // Comparing
     bool m_bParseCheckConstraints = false;
     bool m_bTreatCCAsEqual = false;
     bool m_bIgnoreSimpleConstraintDiffs = false;
-    bool m_bIdentifyUnnamedDefaultNames = false;
+    bool m_bIdentifyUnnamedDefaultNames = true;
     bool m_bIgnoreComputedTextParenDiffs = false;
     bool m_bFileGroupsInCompare = false;
     // Writing statements
