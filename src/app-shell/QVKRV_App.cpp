@@ -81,14 +81,12 @@ WideString ExceptionText(const std::exception& p_oError) {
 // The batch road. Nothing it meets ends the program abruptly: an error that reaches this
 // level (a file that cannot be created or written) is shown, added to the error file when
 // that one is open, and the run ends with the failure status.
-int RunBatch(const TQVRunState& p_oState) {
+int RunBatch(TQVComparisonRequest p_oRequest) {
     TQVNewFile::RemoveOpenFilesOnSignals();
     TQVCompareDriver oDriver;
     try {
-        const TQVComparisonResult kResult =
-            oDriver.RunComparison(p_oState.g_sCmdSourceRef, p_oState.g_sCmdTargetRef, true, p_oState.g_sCmdOutputFile,
-                                  p_oState.g_sCmdErrorsFile, p_oState.g_sCmdOutputFormat, true);
-        return kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+        p_oRequest.TakeCurrentSettings();
+        return oDriver.RunComparison(p_oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
     } catch (const std::exception& e) {
         const WideString wsMessage = ExceptionText(e);
         VistaMessageDlg(nullptr, wsMessage, mtError, {mbOK}, 0);
@@ -119,9 +117,10 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
 
     TQVRunState& oState = RunState();
     WideString wsSource, wsTarget;
+    TQVComparisonRequest oRequest;
     TQVCommandLineRoad kRoad = clrError;
     try {
-        kRoad = ProcessCommandLine(aArguments, wsSource, wsTarget);
+        kRoad = ProcessCommandLine(aArguments, wsSource, wsTarget, oRequest);
     } catch (const std::exception& e) {
         p_oErr << e.what() << '\n';
         ShutdownLogging();
@@ -141,7 +140,7 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
         case clrReset:
             break;
         case clrBatch:
-            iExit = RunBatch(oState);
+            iExit = RunBatch(oRequest);
             break;
         default:
             p_oErr << "The Kestrova window needs a display, and none was found; use -batch <source> <target> to "

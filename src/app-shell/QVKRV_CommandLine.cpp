@@ -132,24 +132,22 @@ bool NameSameFile(const WideString& p_wsA, const WideString& p_wsB) {
     return !bA && !bB && ResolvedFileName(sA) == ResolvedFileName(sB);
 }
 
-WideString InputFileOfRef(const WideString& p_wsRef) {
-    return IsDatabaseRef(p_wsRef) ? GetScriptFileFromRef(p_wsRef) : p_wsRef;
-}
+
 
 WideString Capitalised(WideString p_ws) {
     if (!p_ws.empty()) p_ws[0] = UpperCaseChar(p_ws[0]);
     return p_ws;
 }
 
-void CheckBatchFileNames(const TQVRunState& p_oState) {
-    const TBatchFileName aInputs[] = {{u"the source script", InputFileOfRef(p_oState.g_sCmdSourceRef)},
-                                      {u"the target script", InputFileOfRef(p_oState.g_sCmdTargetRef)}};
-    std::vector<TBatchFileName> aOutputs = {{u"the report file", p_oState.g_sCmdOutputFile},
-                                            {u"the error file", p_oState.g_sCmdErrorsFile}};
-    if (!p_oState.g_wsCmdTransformPath.empty()) {
-        aOutputs.push_back({u"the generated script file", p_oState.g_sCmdGenerateSQLFile});
-        if (!p_oState.g_sCmdAlterSQLFile.empty())
-            aOutputs.push_back({u"the change-script file", FullPath(p_oState.g_sCmdAlterSQLFile)});
+void CheckBatchFileNames(const TQVComparisonRequest& p_oRequest) {
+    const TBatchFileName aInputs[] = {{u"the source script", p_oRequest.m_oSource.ScriptFile()},
+                                      {u"the target script", p_oRequest.m_oTarget.ScriptFile()}};
+    std::vector<TBatchFileName> aOutputs = {{u"the report file", p_oRequest.m_wsOutputFile},
+                                            {u"the error file", p_oRequest.m_wsErrorsFile}};
+    if (!p_oRequest.m_wsTransformPath.empty()) {
+        aOutputs.push_back({u"the generated script file", p_oRequest.m_wsGenerateFile});
+        if (!p_oRequest.m_wsAlterSQLFile.empty())
+            aOutputs.push_back({u"the change-script file", FullPath(p_oRequest.m_wsAlterSQLFile)});
     }
     const WideString wsStart = u"Invalid command-line parameters.  ";
     for (std::size_t i = 0; i < aOutputs.size(); ++i) {
@@ -188,8 +186,9 @@ void SetCommandLineError(const WideString& p_wsText, int p_iMessageId) {
 }
 
 TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
-                                      WideString& p_wsTargetText) {
+                                      WideString& p_wsTargetText, TQVComparisonRequest& p_oRequest) {
     TQVRunState& oState = RunState();
+    p_oRequest = TQVComparisonRequest();
     TQVCommandLineParser oParser;
     RegisterCommandLineOptions(oParser);
     oParser.SetArguments(p_oArguments);
@@ -205,7 +204,8 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     oState.g_bTestUpdate = oParser.HasOption(u"TESTUPDATE");
     oState.g_sTestUpdateFolder = oState.g_bTestUpdate ? FirstParam(oParser.GetOption(u"TESTUPDATE")) : WideString();
     oState.g_bAutoDefaults = oParser.HasOption(u"!");
-    oState.g_bDisableWarnings = oParser.HasOption(u"&");
+    p_oRequest.m_bAutoDefaults = oState.g_bAutoDefaults;
+    p_oRequest.m_bDisableWarnings = oParser.HasOption(u"&");
     if (oParser.HasOption(u"_")) Info(u"Startup delay requested - Press OK to continue");
     if (p_oArguments.size() < 2) return clrNone;
 
@@ -242,24 +242,20 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     if (const TQVCommandLineOption* pTransform = oParser.GetOption(u"T")) {
         // An empty path names no node: it would run nothing and report success.
         if (pTransform->ParamList().size() == 1 && !TrimWide(pTransform->ParamList().front()).empty())
-            oState.g_wsCmdTransformPath = pTransform->ParamList().front();
+            p_oRequest.m_wsTransformPath = pTransform->ParamList().front();
         else
             SetCommandLineError(
                 u"Invalid command-line parameters.  Transform option should have a single parameter.  For example, "
                 u"-t \"\\FULL SCRIPT\".",
                 c_iTransformParamId);
     }
-    oState.g_bForceSQL70 = oParser.HasOption(u"7");
+    // 7.0 syntax is the default: -SQL70 only stands against -SQL65.
     if (oParser.HasOption(u"6")) {
-        if (oState.g_bForceSQL70) {
+        if (oParser.HasOption(u"7"))
             SetCommandLineError(u"Invalid command-line parameters.  Either -SQL65 or -SQL70 can be used, not both.",
                                 c_iSQL65AndSQL70Id);
-            oState.g_bForceSQL65 = false;
-        } else {
-            oState.g_bForceSQL65 = true;
-        }
-    } else {
-        oState.g_bForceSQL65 = false;
+        else
+            p_oRequest.m_bForceSQL65 = true;
     }
     if (oState.g_bCommandLineError) return clrError;
 
@@ -267,15 +263,15 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     const bool bBatch = oParser.HasOption(u"B") && !bInteractive;
     if (bInteractive || bBatch) {
         if (n >= 1) {
-            oState.g_sCmdSourceRef = ExpandRef(aParams[0]);
-            oState.g_sCmdTargetRef.clear();
+            p_oRequest.m_oSource = TQVScriptRef(ExpandRef(aParams[0]));
+            p_oRequest.m_oTarget = TQVScriptRef();
         } else if (bInteractive) {
             SetCommandLineError(u"Invalid command-line parameters.  Interactive option should have at least 1 script / "
                                 u"database reference.",
                                 c_iInteractiveNeedsRefId);
         }
         if (!oState.g_bCommandLineError && n >= 2) {
-            oState.g_sCmdTargetRef = ExpandRef(aParams[1]);
+            p_oRequest.m_oTarget = TQVScriptRef(ExpandRef(aParams[1]));
             if (n > 2)
                 SetCommandLineError(u"Invalid command-line parameters.  Interactive or batch options should have no "
                                     u"more than 2 script / database references.",
@@ -290,32 +286,34 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
                                     c_iBatchNeedsTwoRefsId);
             } else {
                 const TQVCommandLineOption* pOutput = oParser.GetOption(u"O");
-                oState.g_sCmdOutputFile = FullPath(pOutput != nullptr ? FirstParam(pOutput) : WideString(u"output.txt"));
-                oState.g_sCmdOutputFormat = FirstParam(oParser.GetOption(u"F"));
+                p_oRequest.m_wsOutputFile =
+                    FullPath(pOutput != nullptr ? FirstParam(pOutput) : WideString(u"output.txt"));
+                p_oRequest.m_wsOutputFormat = FirstParam(oParser.GetOption(u"F"));
                 const TQVCommandLineOption* pErrors = oParser.GetOption(u"E");
-                oState.g_sCmdErrorsFile = FullPath(pErrors != nullptr ? FirstParam(pErrors) : WideString(u"errors.txt"));
-                oState.g_sCmdAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
+                p_oRequest.m_wsErrorsFile =
+                    FullPath(pErrors != nullptr ? FirstParam(pErrors) : WideString(u"errors.txt"));
+                p_oRequest.m_wsAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
                 if (const TQVCommandLineOption* pGenerate = oParser.GetOption(u"G")) {
                     if (oParser.HasOption(u"T"))
-                        oState.g_sCmdGenerateSQLFile = FullPath(FirstParam(pGenerate));
+                        p_oRequest.m_wsGenerateFile = FullPath(FirstParam(pGenerate));
                     else
                         SetCommandLineError(u"Invalid command-line parameters.  -generatesql option requires the "
                                             u"-transform option to be specified.",
                                             c_iGenerateNeedsTransformId);
-                } else {
-                    oState.g_sCmdGenerateSQLFile.clear();
                 }
-                if (!oState.g_bCommandLineError) CheckBatchFileNames(oState);
+                if (!oState.g_bCommandLineError) CheckBatchFileNames(p_oRequest);
             }
         }
         if (oState.g_bCommandLineError) return clrError;
         if (bInteractive) {
             oState.g_bBatchMode = false;
-            p_wsSourceText = oState.g_sCmdSourceRef;
-            p_wsTargetText = oState.g_sCmdTargetRef;
+            p_wsSourceText = p_oRequest.m_oSource.Text();
+            p_wsTargetText = p_oRequest.m_oTarget.Text();
             return clrInteractive;
         }
         oState.g_bBatchMode = true;
+        p_oRequest.m_bBatch = true;
+        p_oRequest.m_bRunTransform = true;
         return clrBatch;
     }
 
@@ -335,8 +333,10 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
     if (n >= 2) {
         p_wsSourceText = aParams[0];
         p_wsTargetText = aParams[1];
-        if (n >= 3) oState.g_sCmdSourceCaption = aParams[2];
-        if (n >= 4) oState.g_sCmdTargetCaption = aParams[3];
+        p_oRequest.m_oSource = TQVScriptRef(p_wsSourceText);
+        p_oRequest.m_oTarget = TQVScriptRef(p_wsTargetText);
+        if (n >= 3) p_oRequest.m_wsSourceCaption = aParams[2];
+        if (n >= 4) p_oRequest.m_wsTargetCaption = aParams[3];
         return clrImmediate;
     }
     return clrNone;

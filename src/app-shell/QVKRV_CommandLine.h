@@ -1,10 +1,11 @@
 // The program's command line: the option table, the help text, the checks of the arguments
 // and the choice of the road (batch, interactive, immediate, project file, reset, none).
-// It fills the run state; an error or the help text is kept as the pending command-line
-// error, which the program shows before it ends.
+// It gives the comparison request the command line asks for; an error or the help text is
+// kept as the pending command-line error, which the program shows before it ends.
 #pragma once
 #include <vector>
 
+#include "QVKRV_ComparisonRequest.h"
 #include "QVText.h"
 #include "QVUtilClasses.h"
 
@@ -43,12 +44,14 @@ void RegisterCommandLineOptions(TQVCommandLineParser& p_oParser);
 // Stores the pending error (later calls overwrite earlier ones).
 void SetCommandLineError(const WideString& p_wsText, int p_iMessageId);
 
-// Parses the arguments (argument 0 is the program path) and fills the run state; the
-// current project becomes a new one with the options the road calls for. Project files are
-// loaded with the project reader; the selectors' texts of the interactive and immediate
-// roads are returned in p_wsSourceText and p_wsTargetText.
+// Parses the arguments (argument 0 is the program path); the current project becomes a new
+// one with the options the road calls for. Project files are loaded with the project reader;
+// the selectors' texts of the interactive and immediate roads are returned in p_wsSourceText
+// and p_wsTargetText. p_oRequest becomes the comparison the command line asks for: the
+// references, captions, files and switches (its settings are taken when it starts). The
+// pending error and the program-wide switches go to the run state.
 TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
-                                      WideString& p_wsTargetText);
+                                      WideString& p_wsTargetText, TQVComparisonRequest& p_oRequest);
 
 // True when the arguments ask for the batch road (-batch without -interactive), which runs
 // without any window; read before anything else of the program starts.

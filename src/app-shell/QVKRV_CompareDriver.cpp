@@ -2,13 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cstdio>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "QVDMO_Dravik.h"
 #include "QVDMO_Classes.h"
@@ -22,6 +18,7 @@
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_NodeTransform.h"
 #include "QVKRV_RunState.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVKRV_SQLScripter.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVKR_Utilities.h"
@@ -61,24 +58,24 @@ void CheckScriptIsRegularFile(const WideString& p_wsFile) {
 TQVCompareDriver::TQVCompareDriver()
     : m_oSourceDB(std::make_unique<TDBStructure>()), m_oTargetDB(std::make_unique<TDBStructure>()) {}
 
-bool TQVCompareDriver::ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
+bool TQVCompareDriver::ValidateScriptRefs(const TQVScriptRef& p_oSourceRef, const TQVScriptRef& p_oTargetRef,
                                           WideString& p_wsProblems) {
     p_wsProblems.clear();
-    auto Check = [&](const WideString& p_wsRef, const WideString& p_wsSide) {
+    auto Check = [&](const TQVScriptRef& p_oRef, const WideString& p_wsSide) {
         WideString wsLine;
-        if (IsDatabaseRef(p_wsRef)) {
-            const WideString wsScript = GetScriptFileFromRef(p_wsRef);
+        if (p_oRef.IsDatabase()) {
+            const WideString& wsScript = p_oRef.ScriptPart();
             if (!wsScript.empty() && !PathExists(FolderOf(wsScript)))
                 wsLine = p_wsSide + u" script folder \"" + ShortenPath(FolderOf(wsScript), 60) + u"\" doesn't exist";
-        } else if (!PathExists(p_wsRef)) {
-            wsLine = p_wsSide + u" script file \"" + ShortenPath(p_wsRef, 60) + u"\" doesn't exist";
+        } else if (!PathExists(p_oRef.Text())) {
+            wsLine = p_wsSide + u" script file \"" + ShortenPath(p_oRef.Text(), 60) + u"\" doesn't exist";
         }
         if (wsLine.empty()) return;
         if (!p_wsProblems.empty()) p_wsProblems += u"\r\n";
         p_wsProblems += wsLine;
     };
-    Check(p_wsSourceRef, u"Source");
-    Check(p_wsTargetRef, u"Target");
+    Check(p_oSourceRef, u"Source");
+    Check(p_oTargetRef, u"Target");
     return p_wsProblems.empty();
 }
 
@@ -117,15 +114,15 @@ bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, cons
                              mtWarning, {mbYes, mbNo}, 2060) == mrYes;
 }
 
-WideString TQVCompareDriver::GenerateScriptForRef(bool p_bBatch, const WideString& p_wsRef, TDBStructure& p_oDB,
-                                                  TMSSQLVersion& p_kVersion) {
-    if (!IsDatabaseRef(p_wsRef)) return p_wsRef;
+WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_oRequest, const TQVScriptRef& p_oRef,
+                                                  TDBStructure& p_oDB, TMSSQLVersion& p_kVersion) {
+    if (!p_oRef.IsDatabase()) return p_oRef.Text();
     Status(u"Busy generating database scripts, this may take a while.  Progress bar will not be updated during this "
            u"operation.");
-    if (!p_bBatch) Status(u"Generating script for \"" + ShortenPath(RefTextWithoutSecrets(p_wsRef), 55) + u"\"");
+    if (!p_oRequest.m_bBatch) Status(u"Generating script for \"" + ShortenPath(p_oRef.DisplayText(), 55) + u"\"");
     WideString wsFile;
     try {
-        wsFile = ScriptDatabaseToFile(p_wsRef, p_kVersion);
+        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion);
     } catch (...) {
         Status(WideString());
         throw;
@@ -135,21 +132,23 @@ WideString TQVCompareDriver::GenerateScriptForRef(bool p_bBatch, const WideStrin
     return wsFile;
 }
 
-WideString TQVCompareDriver::ScriptDatabaseToFile(const WideString& p_wsRef, TMSSQLVersion& p_kVersion) {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    if (wsServer.empty() || wsDatabase.empty())
-        throw EQVInvalidScriptRef(u"Script reference \"" + RefTextWithoutSecrets(p_wsRef) + u"\" invalid - extracted Server=\"" +
+WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
+                                                  TMSSQLVersion& p_kVersion) {
+    const WideString& wsServer = p_oRef.Server();
+    const WideString& wsDatabase = p_oRef.Database();
+    const WideString& wsScript = p_oRef.ScriptPart();
+    if (!p_oRef.IsDatabase())
+        throw EQVInvalidScriptRef(u"Script reference \"" + p_oRef.DisplayText() + u"\" invalid - extracted Server=\"" +
                                   wsServer + u"\", DB=\"" + wsDatabase + u"\", Script=\"" + wsScript + u"\"");
     if (!wsScript.empty()) {
-        ScriptDatabaseWithLogin(wsServer, wsDatabase, wsScript, wsLogin, wsPassword, p_kVersion);
+        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion);
         return wsScript;
     }
     const WideString wsFolder = GetAppTempFolder();
     if (wsFolder.empty() || !PathExists(wsFolder)) {
         VistaMessageDlg(nullptr, u"Temp \"" + wsFolder + u"\" folder does not exist, unable to generate script file", mtError,
                         {mbOK}, 2002);
-        ScriptDatabaseWithLogin(wsServer, wsDatabase, WideString(), wsLogin, wsPassword, p_kVersion);
+        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion);
         return WideString();
     }
     const WideString wsBase = (wsFolder.back() == u'/' ? wsFolder : wsFolder + u"/") + EscapeForFileName(wsServer) +
@@ -157,14 +156,15 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const WideString& p_wsRef, TMS
     WideString wsFile = wsBase + u"_AllObjects.sql";
     for (int i = 2; PathExists(wsFile) && !DeleteFileIfExists(wsFile); ++i)
         wsFile = wsBase + u"_AllObjects_" + IntToWide(i) + u".sql";
-    ScriptDatabaseWithLogin(wsServer, wsDatabase, wsFile, wsLogin, wsPassword, p_kVersion);
+    ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion);
     return wsFile;
 }
 
-void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, const WideString& p_wsDatabase,
-                                               const WideString& p_wsScriptFile, const WideString& p_wsLogin,
-                                               const WideString& p_wsPassword, TMSSQLVersion& p_kVersion) {
-    WideString wsLogin = p_wsLogin, wsPassword = p_wsPassword;
+void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
+                                               const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
+                                               TMSSQLVersion& p_kVersion) {
+    const WideString& p_wsServer = p_oLogin.m_wsServer;
+    WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
     bool bHaveLogin = !wsLogin.empty() || GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
     for (int iAttempt = 1; iAttempt <= 4; ++iAttempt) {
         if (!bHaveLogin) {
@@ -175,8 +175,8 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
         try {
             NoteLeftOut(p_wsScriptFile,
                         SQLUtilScriptSQLDatabase(ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
-                                                 p_wsScriptFile, true, CurrentProject().Options().EffectiveScriptGenObjects(),
-                                                 p_kVersion, ConfirmUnsupportedServerVersion));
+                                                 p_wsScriptFile, true, p_kKinds, p_kVersion,
+                                                 ConfirmUnsupportedServerVersion));
             return;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
@@ -201,12 +201,10 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const WideString& p_wsServer, con
     }
 }
 
-TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
-                                                    bool p_bBatch, const WideString& p_wsOutputFile,
-                                                    const WideString& p_wsErrorsFile,
-                                                    const WideString& p_wsOutputFormat, bool p_bRunTransform) {
-    m_oErrorFile = TQVErrorFile(p_bBatch ? p_wsErrorsFile : WideString());
-    if (p_bBatch) {
+TQVComparisonOutcome TQVCompareDriver::RunComparison(const TQVComparisonRequest& p_oRequest) {
+    const bool bBatch = p_oRequest.m_bBatch;
+    m_oErrorFile = TQVErrorFile(bBatch ? p_oRequest.m_wsErrorsFile : WideString());
+    if (bBatch) {
         // Batch mode has no window: the console program's steps go to standard error.
         SetConsoleWatch({[](const WideString& p_wsStep) {
                              std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
@@ -216,64 +214,68 @@ TQVComparisonResult TQVCompareDriver::RunComparison(const WideString& p_wsSource
         // Nothing is opened yet under an output's name: the error file is a temporary file
         // until it is closed, and the report's name is only tried.
         m_oErrorFile.Create(Now());
-        if (!p_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_wsOutputFile);
+        if (!p_oRequest.m_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_oRequest.m_wsOutputFile);
     }
-    const TQVComparisonResult kResult =
-        CompareAndTransform(p_wsSourceRef, p_wsTargetRef, p_bBatch, p_wsOutputFile, p_wsOutputFormat, p_bRunTransform);
+    TQVComparisonOutcome oOutcome;
+    oOutcome.m_pTree = &m_oWorkTree;
+    oOutcome.m_kResult = CompareAndTransform(p_oRequest, oOutcome);
     m_oErrorFile.Close();
-    return kResult;
+    return oOutcome;
 }
 
-TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_wsSourceRef,
-                                                          const WideString& p_wsTargetRef, bool p_bBatch,
-                                                          const WideString& p_wsOutputFile,
-                                                          const WideString& p_wsOutputFormat, bool p_bRunTransform) {
-    TQVRunState& oState = RunState();
-    LogDebug(u"Comparison started: " + RefTextWithoutSecrets(p_wsSourceRef) + u" <--> " +
-             RefTextWithoutSecrets(p_wsTargetRef));
+TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonRequest& p_oRequest,
+                                                          TQVComparisonOutcome& p_oOutcome) {
+    const TQVScriptRef& oSourceRef = p_oRequest.m_oSource;
+    const TQVScriptRef& oTargetRef = p_oRequest.m_oTarget;
+    const bool bBatch = p_oRequest.m_bBatch;
+    LogDebug(u"Comparison started: " + oSourceRef.DisplayText() + u" <--> " + oTargetRef.DisplayText());
 
     m_oWorkTree.Clear();
     m_oLeftOutByScript.clear();
     m_oSourceDB = std::make_unique<TDBStructure>();
     m_oTargetDB = std::make_unique<TDBStructure>();
-    TSQLScripter* pScripter = oState.g_bForceSQL65 ? &Scripter65() : &Scripter70();
+    TSQLScripter* pScripter = p_oRequest.m_bForceSQL65 ? &Scripter65() : &Scripter70();
     m_oSourceDB->SetSQLScripter(pScripter);
     m_oTargetDB->SetSQLScripter(pScripter);
+    m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
+    m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
     WideString wsSourceFile;
     try {
-        wsSourceFile = GenerateScriptForRef(p_bBatch, p_wsSourceRef, *m_oSourceDB, kVersion);
+        wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, *m_oSourceDB, kVersion);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
-    if (wsSourceFile.empty() || (IsDatabaseRef(p_wsSourceRef) && !PathExists(wsSourceFile))) {
+    if (oSourceRef.IsDatabase()) p_oOutcome.m_kSourceVersion = kVersion;
+    if (wsSourceFile.empty() || (oSourceRef.IsDatabase() && !PathExists(wsSourceFile))) {
         ShowError(u"Unable to script source item ref");
         m_oErrorFile.AppendLines({u"Unable to script source item ref", u""});
         return crSideNotRead;
     }
-    oState.g_sSourceScriptFile = wsSourceFile;
+    p_oOutcome.m_wsSourceScriptFile = wsSourceFile;
     WideString wsTargetFile;
     try {
-        wsTargetFile = GenerateScriptForRef(p_bBatch, p_wsTargetRef, *m_oTargetDB, kVersion);
+        wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, *m_oTargetDB, kVersion);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
     }
-    if (wsTargetFile.empty() || (IsDatabaseRef(p_wsTargetRef) && !PathExists(wsTargetFile))) {
+    if (oTargetRef.IsDatabase()) p_oOutcome.m_kTargetVersion = kVersion;
+    if (wsTargetFile.empty() || (oTargetRef.IsDatabase() && !PathExists(wsTargetFile))) {
         ShowError(u"Unable to script target item ref");
         m_oErrorFile.AppendLines({u"Unable to script target item ref", u""});
         return crSideNotRead;
     }
-    oState.g_sTargetScriptFile = wsTargetFile;
+    p_oOutcome.m_wsTargetScriptFile = wsTargetFile;
     if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
 
     try {
-        ParseAndCompareScripts(p_bBatch, wsSourceFile, wsTargetFile, p_wsOutputFile, p_wsOutputFormat);
+        ParseAndCompareScripts(p_oRequest, p_oOutcome);
     } catch (const std::exception& e) {
         const WideString wsMessage = Utf8ToWide(e.what());
         ShowError(wsMessage);
@@ -281,27 +283,27 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
         return crSideNotRead;
     }
 
-    if (p_bRunTransform && !oState.g_wsCmdTransformPath.empty()) {
+    if (p_oRequest.m_bRunTransform && !p_oRequest.m_wsTransformPath.empty()) {
         // Transform hook (change scripts of tree nodes): errors go to the error file.
         TQVTransformRequest oRequest;
-        oRequest.m_wsPath = oState.g_wsCmdTransformPath;
-        oRequest.m_wsGenerateFile = oState.g_sCmdGenerateSQLFile;
-        oRequest.m_bDisableWarnings = oState.g_bDisableWarnings;
+        oRequest.m_wsPath = p_oRequest.m_wsTransformPath;
+        oRequest.m_wsGenerateFile = p_oRequest.m_wsGenerateFile;
+        oRequest.m_bDisableWarnings = p_oRequest.m_bDisableWarnings;
         oRequest.m_bDoNotPreserveData = CurrentProject().Options().DoNotPreserveDataOnTransform();
         oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
-        oRequest.m_oApply.m_bBatchMode = p_bBatch;
+        oRequest.m_oApply.m_bBatchMode = bBatch;
         // A database target runs the change over ODBC.
         std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
-        if (IsDatabaseRef(p_wsTargetRef)) {
-            pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(p_wsTargetRef),
+        if (oTargetRef.IsDatabase()) {
+            pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(oTargetRef),
                                                                 AppOptions().ADOCommandTimeout());
             oRequest.m_oApply.m_pExecutor = pExecutor.get();
         }
         TQVChangeScriptFiles oFiles;
-        oFiles.m_bBatchMode = p_bBatch;
-        oFiles.m_wsAlterSQLFile = oState.g_sCmdAlterSQLFile;
+        oFiles.m_bBatchMode = bBatch;
+        oFiles.m_wsAlterSQLFile = p_oRequest.m_wsAlterSQLFile;
         oFiles.m_kDestination = AppOptions().ChangeScriptDestination();
-        oFiles.m_wsTargetScriptFile = oState.g_sTargetScriptFile;
+        oFiles.m_wsTargetScriptFile = p_oOutcome.m_wsTargetScriptFile;
         oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
         oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
         oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
@@ -309,7 +311,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and
         // the transform is abandoned.
-        ShellServices().m_bAutoDefaults = oState.g_bAutoDefaults;
+        ShellServices().m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
         if (!ShellServices().m_pWorkingDefaults) {
             TQVWorkingDefaults& oDefaults = WorkingDefaultsDialog();
             oDefaults.m_pShowMessage = [](const WideString& p_wsText) {
@@ -333,92 +335,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const WideString& p_ws
     return crSuccess;
 }
 
-void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsSide) {
-    const WideString& wsCaption =
-        p_wsSide == u"Source" ? RunState().g_sCmdSourceCaption : RunState().g_sCmdTargetCaption;
-    Status(u"Parsing SQL for \"" + (wsCaption.empty() ? ShortenPath(p_wsFile, 55) : wsCaption) + u"\"");
-}
-
-// A side read with a window: progress, a status line, and the messages for the window.
-void TQVCompareDriver::LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide) {
-    THandleErrorsProc pHandler;
-    if (m_pOnParseMessages)
-        pHandler = [this](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-            if (p_oMessages.Count() > 0) m_pOnParseMessages(p_oMessages, p_wsScriptFile);
-        };
-    ShowParsingStatus(p_wsFile, p_wsSide);
-    if (m_pSetProgressMax) m_pSetProgressMax(100);
-    if (m_pSetProgressPos) m_pSetProgressPos(0);
-    p_oDB.LoadSQL(p_wsFile, m_pSetProgressPos, m_pSetProgressMax, pHandler, AppOptions().MiscExcludeSystemTables());
-}
-
-// With a window the target is read on a thread of its own while the source is read here.
-// The window still sees one side after the other: the source's status, progress and messages
-// first, then the target's (its progress from where it has got to), and the target's messages
-// only when the source was read, as when the target was read after it.
-void TQVCompareDriver::LoadSidesForWindow(const WideString& p_wsSourceFile, const WideString& p_wsTargetFile) {
-    enum TSourceState { ssReading, ssRead, ssFailed };
-    std::mutex oMutex;
-    std::condition_variable oSourceDone;
-    TSourceState kSource = ssReading;
-    std::atomic<bool> bTargetShown{false};
-    std::atomic<std::int32_t> iTargetMax{100}, iTargetPos{0};
-    TExcludedObjectsOfOneParse oTargetExcluded;
-    std::exception_ptr pTargetError;
-
-    const TSetIntProc pSetPos = [&](std::int32_t p_i) {
-        iTargetPos = p_i;
-        if (bTargetShown && m_pSetProgressPos) m_pSetProgressPos(p_i);
-    };
-    const TSetIntProc pSetMax = [&](std::int32_t p_i) {
-        iTargetMax = p_i;
-        if (bTargetShown && m_pSetProgressMax) m_pSetProgressMax(p_i);
-    };
-    const THandleErrorsProc pHandler = [&](const TQVStringList& p_oMessages, const WideString& p_wsScriptFile) {
-        std::unique_lock<std::mutex> oLock(oMutex);
-        oSourceDone.wait(oLock, [&] { return kSource != ssReading; });
-        if (kSource == ssRead && m_pOnParseMessages && p_oMessages.Count() > 0)
-            m_pOnParseMessages(p_oMessages, p_wsScriptFile);
-    };
-    const bool bFilter = AppOptions().MiscExcludeSystemTables();
-    std::thread oTarget;
-    try {
-        oTarget = std::thread([&] {
-            TCollectExcludedObjects oCollect(oTargetExcluded);
-            try {
-                m_oTargetDB->LoadSQL(p_wsTargetFile, pSetPos, pSetMax, pHandler, bFilter);
-            } catch (...) {
-                pTargetError = std::current_exception();
-            }
-        });
-    } catch (const std::system_error&) {
-        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
-        LoadSide(*m_oTargetDB, p_wsTargetFile, u"Target");
-        return;
-    }
-    const auto SourceEnded = [&](TSourceState p_kState) {
-        {
-            std::lock_guard<std::mutex> oLock(oMutex);
-            kSource = p_kState;
-        }
-        oSourceDone.notify_all();
-    };
-    try {
-        LoadSide(*m_oSourceDB, p_wsSourceFile, u"Source");
-    } catch (...) {
-        SourceEnded(ssFailed);
-        oTarget.join();
-        throw;
-    }
-    // The target's status and progress go out before its messages are let through.
-    ShowParsingStatus(p_wsTargetFile, u"Target");
-    bTargetShown = true;
-    if (m_pSetProgressMax) m_pSetProgressMax(iTargetMax);
-    if (m_pSetProgressPos) m_pSetProgressPos(iTargetPos);
-    SourceEnded(ssRead);
-    oTarget.join();
-    PublishExcludedObjects(oTargetExcluded);
-    if (pTargetError) std::rethrow_exception(pTargetError);
+void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption) {
+    Status(u"Parsing SQL for \"" + (p_wsCaption.empty() ? ShortenPath(p_wsFile, 55) : p_wsCaption) + u"\"");
 }
 
 void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
@@ -452,21 +370,43 @@ void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideSt
     m_oErrorFile.AppendLines(aWarnings);
 }
 
-void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile,
-                                              const WideString& p_wsTargetFile, const WideString& p_wsOutputFile,
-                                              const WideString& p_wsOutputFormat) {
+void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest,
+                                              TQVComparisonOutcome& p_oOutcome) {
+    const bool p_bBatch = p_oRequest.m_bBatch;
+    const WideString& p_wsSourceFile = p_oOutcome.m_wsSourceScriptFile;
+    const WideString& p_wsTargetFile = p_oOutcome.m_wsTargetScriptFile;
     CheckScriptIsRegularFile(p_wsSourceFile);
     CheckScriptIsRegularFile(p_wsTargetFile);
+    // The two sides are read at once. Headless, the error file still tells of the source
+    // first and then of the target, exactly as when one was read after the other; a window
+    // hears of one side after the other.
+    TDBSideBySideWatch oWatch;
+    if (!p_bBatch) {
+        oWatch.m_pOnSideShown = [&](int p_iSide) {
+            if (p_iSide == 0)
+                ShowParsingStatus(p_wsSourceFile, p_oRequest.m_wsSourceCaption);
+            else
+                ShowParsingStatus(p_wsTargetFile, p_oRequest.m_wsTargetCaption);
+        };
+        oWatch.m_pSetPos = m_pSetProgressPos;
+        oWatch.m_pSetMax = m_pSetProgressMax;
+        oWatch.m_pOnMessages = m_pOnParseMessages;
+    }
+    TDBLoadOutcome oSource, oTarget;
+    LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
+                      p_oRequest.m_oOptions.m_bExcludeSystemTables, oWatch);
+    for (int i = 0; i < oSource.m_oMessages.Count(); ++i)
+        p_oOutcome.m_aSourceMessages.push_back(oSource.m_oMessages.WideStrings(i));
+    // The target's messages count only when the source was read.
+    if (!oSource.m_pError)
+        for (int i = 0; i < oTarget.m_oMessages.Count(); ++i)
+            p_oOutcome.m_aTargetMessages.push_back(oTarget.m_oMessages.WideStrings(i));
     if (p_bBatch) {
-        // Headless, the two sides are read at once; the error file still tells of the source
-        // first and then of the target, exactly as when one was read after the other.
-        TDBLoadOutcome oSource, oTarget;
-        LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
-                          AppOptions().MiscExcludeSystemTables());
         ReportBatchSide(*m_oSourceDB, p_wsSourceFile, u"Source", oSource);
         ReportBatchSide(*m_oTargetDB, p_wsTargetFile, u"Target", oTarget);
     } else {
-        LoadSidesForWindow(p_wsSourceFile, p_wsTargetFile);
+        if (oSource.m_pError) std::rethrow_exception(oSource.m_pError);
+        if (oTarget.m_pError) std::rethrow_exception(oTarget.m_pError);
     }
 
     TQVComparisonErrorHandler pErrors;
@@ -477,8 +417,14 @@ void TQVCompareDriver::ParseAndCompareScripts(bool p_bBatch, const WideString& p
     else
         pErrors = m_pOnComparisonErrors;
     TQVResultTreeBuilder oBuilder(m_oWorkTree, *m_oSourceDB, *m_oTargetDB);
-    oBuilder.BuildComparisonTree(CurrentProject().Options().EffectiveScriptGenObjects(), pErrors, &m_oNames);
-    if (p_bBatch && !p_wsOutputFile.empty()) WriteBatchReport(m_oWorkTree, p_wsOutputFile, p_wsOutputFormat, Now());
+    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, &m_oNames);
+    if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
+        WriteBatchReport(m_oWorkTree, p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
+}
+
+void TQVComparisonRequest::TakeCurrentSettings() {
+    m_kObjectKinds = CurrentProject().Options().EffectiveScriptGenObjects();
+    m_oOptions = CompareOptionsOf(AppOptions());
 }
 
 }  // namespace qv

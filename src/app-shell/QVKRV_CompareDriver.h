@@ -11,17 +11,12 @@
 #include "MSSQLVersions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
+#include "QVKRV_ComparisonRequest.h"
 #include "QVKRV_ResultTree.h"
 #include "QVKRV_TreeModel.h"
 #include "QVText.h"
 
 namespace qv {
-
-enum TQVComparisonResult {
-    crSuccess,
-    crSideNotRead,      // a side could not be scripted, read or compared
-    crTransformFailed,  // the comparison ran but the requested transform did not
-};
 
 // The question whether to script a server whose version the client libraries may not
 // support: the warning box "Unsupported SQL Server Version"; true only for Yes.
@@ -33,7 +28,7 @@ public:
 
     // Problem lines (CR LF separated) for references whose script file (or, for a database
     // reference, its script folder) does not exist; true when there is none.
-    static bool ValidateScriptRefs(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
+    static bool ValidateScriptRefs(const TQVScriptRef& p_oSourceRef, const TQVScriptRef& p_oTargetRef,
                                    WideString& p_wsProblems);
 
     // The driver. In batch mode the error file is begun and the report's name checked
@@ -43,9 +38,7 @@ public:
     // that is not a regular file (a pipe, a device) is refused before it is opened. The error file is closed (and takes its name) on return; an
     // exception (a file that cannot be created or written) leaves it open for the caller to
     // add the message and close it.
-    TQVComparisonResult RunComparison(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef, bool p_bBatch,
-                                      const WideString& p_wsOutputFile, const WideString& p_wsErrorsFile,
-                                      const WideString& p_wsOutputFormat, bool p_bRunTransform);
+    TQVComparisonOutcome RunComparison(const TQVComparisonRequest& p_oRequest);
 
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
@@ -62,12 +55,13 @@ public:
 
     // The temporary script file of a database reference (its own script part, else a file
     // in the application's temporary folder); the database is scripted into it.
-    WideString ScriptDatabaseToFile(const WideString& p_wsRef, TMSSQLVersion& p_kVersion);
+    WideString ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
+                                    TMSSQLVersion& p_kVersion);
     // Scripts the database with the given login, else one from GetServerLogin; a permission
     // error asks for another login (at most four attempts in all).
-    void ScriptDatabaseWithLogin(const WideString& p_wsServer, const WideString& p_wsDatabase,
-                                 const WideString& p_wsScriptFile, const WideString& p_wsLogin,
-                                 const WideString& p_wsPassword, TMSSQLVersion& p_kVersion);
+    void ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
+                                 const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
+                                 TMSSQLVersion& p_kVersion);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }
@@ -77,19 +71,14 @@ public:
 
 private:
     // The script file of a side; empty when the side cannot be scripted.
-    WideString GenerateScriptForRef(bool p_bBatch, const WideString& p_wsRef, TDBStructure& p_oDB,
-                                    TMSSQLVersion& p_kVersion);
+    WideString GenerateScriptForRef(const TQVComparisonRequest& p_oRequest, const TQVScriptRef& p_oRef,
+                                    TDBStructure& p_oDB, TMSSQLVersion& p_kVersion);
     void Status(const WideString& p_wsText) const {
         if (m_pOnStatusText) m_pOnStatusText(p_wsText);
     }
-    TQVComparisonResult CompareAndTransform(const WideString& p_wsSourceRef, const WideString& p_wsTargetRef,
-                                            bool p_bBatch, const WideString& p_wsOutputFile,
-                                            const WideString& p_wsOutputFormat, bool p_bRunTransform);
-    void ParseAndCompareScripts(bool p_bBatch, const WideString& p_wsSourceFile, const WideString& p_wsTargetFile,
-                                const WideString& p_wsOutputFile, const WideString& p_wsOutputFormat);
-    void LoadSide(TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide);
-    void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsSide);
-    void LoadSidesForWindow(const WideString& p_wsSourceFile, const WideString& p_wsTargetFile);
+    TQVComparisonResult CompareAndTransform(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
+    void ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
+    void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption);
     // The error file's part for one side read headless: its heading, its parse messages, then
     // its exception, or else its warnings.
     void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,

@@ -9,6 +9,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVKR_Utilities.h"
 #include "QVKRV_ShellUtils.h"
 #include "QVProcess.h"
@@ -33,17 +34,9 @@ WideString ReplaceHintSeparator(const WideString& p_wsText) {
     return ws;
 }
 
-bool IsDatabaseRef(const WideString& p_wsRef) {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    return !wsServer.empty() && !wsDatabase.empty();
-}
+bool IsDatabaseRef(const WideString& p_wsRef) { return TQVScriptRef(p_wsRef).IsDatabase(); }
 
-WideString GetScriptFileFromRef(const WideString& p_wsRef) {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    return wsScript;
-}
+WideString GetScriptFileFromRef(const WideString& p_wsRef) { return TQVScriptRef(p_wsRef).ScriptPart(); }
 
 bool DeleteFileIfExists(const WideString& p_wsFileName) {
     std::error_code ec;

@@ -53,16 +53,17 @@ std::vector<WideString> NameParts(const WideString& p_wsName) {
 
 }  // namespace
 
-TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef) {
+TQVTargetDatabase TargetDatabaseFromRef(const TQVScriptRef& p_oRef) {
     TQVTargetDatabase oTarget;
-    WideString wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, oTarget.m_wsServer, oTarget.m_wsDatabase, wsScript, wsLogin, wsPassword);
-    if (oTarget.m_wsDatabase.empty()) oTarget.m_wsServer.clear();
-    oTarget.m_bHasLogin = !wsLogin.empty();
-    oTarget.m_wsLogin = wsLogin;
-    oTarget.m_wsPassword = wsPassword;
+    if (!p_oRef.Database().empty()) oTarget.m_wsServer = p_oRef.Server();
+    oTarget.m_wsDatabase = p_oRef.Database();
+    oTarget.m_bHasLogin = !p_oRef.Login().empty();
+    oTarget.m_wsLogin = p_oRef.Login();
+    oTarget.m_wsPassword = p_oRef.Password();
     return oTarget;
 }
+
+TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef) { return TargetDatabaseFromRef(TQVScriptRef(p_wsRef)); }
 
 TQVODBCScriptExecutor::TQVODBCScriptExecutor(TQVTargetDatabase p_oTarget, int p_iTimeoutSeconds)
     : m_oTarget(std::move(p_oTarget)), m_iTimeoutSeconds(p_iTimeoutSeconds) {}

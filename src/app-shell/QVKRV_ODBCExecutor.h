@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "QVKRV_ApplyScript.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVODBC.h"
 
 namespace qv {
@@ -20,6 +21,7 @@ struct TQVTargetDatabase {
 };
 
 // The target of a reference text: empty server for a script file.
+TQVTargetDatabase TargetDatabaseFromRef(const TQVScriptRef& p_oRef);
 TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef);
 
 class TQVODBCScriptExecutor : public TQVScriptExecutor {

@@ -12,6 +12,7 @@
 #include "QVKRV_RegistryUtils.h"
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_RunState.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVKR_Utilities.h"
 #include "QVKeyStore.h"
 #include "QVStd.h"
@@ -53,12 +54,12 @@ WideString XmlAttributeEscape(const WideString& p_ws) {
 
 // A loaded reference whose login and password read "(removed)" carries none.
 WideString RefFromProjectText(const WideString& p_wsRef) {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    if (wsLogin != c_wsRemoved && wsPassword != c_wsRemoved) return p_wsRef;
+    const TQVScriptRef oRef(p_wsRef);
+    if (oRef.Login() != c_wsRemoved && oRef.Password() != c_wsRemoved) return p_wsRef;
     WideString wsResult;
-    FormatScriptRef(wsServer, wsDatabase, wsScript, wsLogin == c_wsRemoved ? WideString() : wsLogin,
-                    wsPassword == c_wsRemoved ? WideString() : wsPassword, wsResult);
+    FormatScriptRef(oRef.Server(), oRef.Database(), oRef.ScriptPart(),
+                    oRef.Login() == c_wsRemoved ? WideString() : oRef.Login(),
+                    oRef.Password() == c_wsRemoved ? WideString() : oRef.Password(), wsResult);
     return wsResult;
 }
 

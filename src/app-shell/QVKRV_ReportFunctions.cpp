@@ -4,6 +4,7 @@
 
 #include "QVKR_Utilities.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVSQLUtil_Common.h"
 #include "QVTextFile.h"
 #include "QVWinStd.h"
@@ -247,15 +248,7 @@ WideString ReferenceAttributeText(const WideString& p_wsRef) {
     return ws;
 }
 
-WideString RefTextWithoutSecrets(const WideString& p_wsRef) {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(p_wsRef, wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    if (wsLogin.empty() && wsPassword.empty()) return p_wsRef;
-    WideString wsResult;
-    FormatScriptRef(wsServer, wsDatabase, wsScript, wsLogin.empty() ? WideString() : WideString(u"(removed)"),
-                    PasswordToLogText(wsPassword), wsResult);
-    return wsResult;
-}
+WideString RefTextWithoutSecrets(const WideString& p_wsRef) { return TQVScriptRef(p_wsRef).DisplayText(); }
 
 TQVTreeNode* TQVReportDataWriter::FindCategoryNode(TQVKVNodeType p_kNodeType) const {
     const TQVTreeNode* pRoot = m_oTree.GetFirstNode();

@@ -1,7 +1,7 @@
-// The program-wide run state that the command line, the comparison road and the result tree
-// share: the batch flag, the pending command-line error, the references, captions, files
-// and switches from the command line, and the two script files of the last comparison.
-// Everything starts empty, false or 0; ResetRunState brings it back there (tests).
+// The program-wide run state: the batch flag, the pending command-line error, the switches
+// of the command line that hold for the whole run, the program's folder and the files the
+// run made. A comparison's own inputs and results travel in its request and outcome, never
+// here. Everything starts empty, false or 0; ResetRunState brings it back there (tests).
 #pragma once
 #include <vector>
 
@@ -16,28 +16,13 @@ struct TQVRunState {
     bool g_bCommandLineError = false;
     WideString g_sCommandLineErrorText;
     int g_iCommandLineErrorId = 0;
-    WideString g_sCmdSourceRef;
-    WideString g_sCmdTargetRef;
-    WideString g_sCmdSourceCaption;
-    WideString g_sCmdTargetCaption;
-    WideString g_sCmdOutputFile;
-    WideString g_sCmdOutputFormat;
-    WideString g_sCmdErrorsFile;
-    WideString g_sCmdAlterSQLFile;
-    WideString g_sCmdGenerateSQLFile;
-    WideString g_wsCmdTransformPath;
-    bool g_bForceSQL65 = false;
-    bool g_bForceSQL70 = false;
     bool g_bAutoDefaults = false;
-    bool g_bDisableWarnings = false;
     bool g_bDeleteFilesOnExit = false;
     bool g_bTestUpdate = false;
     WideString g_sTestUpdateFolder;
     bool g_bIncludeExtendedProps = false;
     bool g_bDiffLauncherMode = false;
     WideString g_sProgramFolder;
-    WideString g_sSourceScriptFile;
-    WideString g_sTargetScriptFile;
     // Script files this run made itself (scripted database sides). Only these are deleted
     // at exit with -delete; the user's own script files never are.
     std::vector<WideString> m_oFilesMadeByProgram;

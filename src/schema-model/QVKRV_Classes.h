@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +101,9 @@ public:
     bool DisabledConstraintsFound() const { return m_bDisabledConstraintsFound; }
     TSQLScripter* SQLScripter() const { return m_oSQLScripter; }
     void SetSQLScripter(TSQLScripter* p_oSQLScripter) { m_oSQLScripter = p_oSQLScripter; }
+    // The reading settings LoadSQL hands the parser; without them it hands the options as
+    // they are when the load starts.
+    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oGivenOptions = p_oOptions; }
     TQVFullTextOptions FullTextDatabase() const { return m_kFullTextDatabase; }
     void SetFullTextDatabase(TQVFullTextOptions p_kValue) { m_kFullTextDatabase = p_kValue; }
     // "None", "Enabled", "Disabled", "(unknown)".
@@ -208,6 +212,7 @@ private:
     std::vector<std::unique_ptr<TDBUnsupportedObject>> m_oUnsupportedObjects;
     bool m_bOperationAdded = false;
     TSQLScripter* m_oSQLScripter = nullptr;
+    std::optional<TQVCompareOptions> m_oGivenOptions;
     bool m_bContainsUnicodeChars = false;
     bool m_bDisabledConstraintsFound = false;
     TQVFullTextOptions m_kFullTextDatabase = ftoNone;
@@ -222,14 +227,29 @@ struct TDBLoadOutcome {
     TExcludedObjectsOfOneParse m_oExcluded;  // the objects the project's patterns left out
 };
 
-// Reads two scripts at the same time, the second on a thread of its own, without progress.
-// Nothing is reported while they run; each side's outcome is the caller's to replay, in the
-// order a load of one side after the other would have reported it. Each side is read
-// exactly as LoadSQL reads it alone. The program-wide excluded-objects list ends as a load of
+// What a reader of two sides shows while it reads (a window); unset members are not called.
+// The window hears of one side after the other, as if they were read in turn.
+struct TDBSideBySideWatch {
+    // A side begins to show (0 the first, 1 the second): its status text. Its progress
+    // follows at once.
+    std::function<void(int)> m_pOnSideShown;
+    TSetIntProc m_pSetPos;
+    TSetIntProc m_pSetMax;
+    // A side's messages when there are any: the second side's after the first side's, and
+    // only when the first side was read.
+    THandleErrorsProc m_pOnMessages;
+};
+
+// Reads two scripts at the same time, the second on a thread of its own. Each side's outcome
+// keeps its messages and its exception for the caller to report or rethrow, in the order a
+// load of one side after the other would have reported them; each side is read exactly as
+// LoadSQL reads it alone. The watch sees the first side's status, progress and messages,
+// then the second side's (its progress from where it has got to); the second side is never
+// shown after a failed first side. The program-wide excluded-objects list ends as a load of
 // the first side and then, when that did not fail, of the second would have left it.
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
-                       bool p_bFilterSystemTables);
+                       bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch = {});
 
 // The foreign keys of one structure by the object part of the table they reference, for many
 // GetFKsThatRefTable questions in a row without a walk over all tables for each; the answers

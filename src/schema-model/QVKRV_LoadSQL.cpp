@@ -1,5 +1,8 @@
 // Loading a script file into a compared side through the installed script parser.
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -61,6 +64,7 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
     if (!oParser)
         throw EQVInternalError(u"LoadSQL: no script parser is installed");
 
+    oParser->SetOptions(m_oGivenOptions ? *m_oGivenOptions : CompareOptionsOf(AppOptions()));
     bool bErrorsHandled = false;
     try {
         oParser->BeginParse(p_sFileName, p_pSetPos, p_pSetMax, m_bUnicode);
@@ -90,19 +94,22 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
 
 namespace {
 
-void LoadSideQuietly(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
-                     bool p_bFilterSystemTables)
+// The texts of one side's messages, kept for the caller to report.
+void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
+{
+    p_oOutcome.m_bMessages = true;
+    p_oOutcome.m_oMessages.Clear();
+    for (int i = 0; i < p_oMessages.Count(); ++i)
+        p_oOutcome.m_oMessages.Add(p_oMessages.WideStrings(i));
+}
+
+void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
+              const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandler,
+              bool p_bFilterSystemTables)
 {
     TCollectExcludedObjects oCollect(p_oOutcome.m_oExcluded);
     try {
-        p_oDB.LoadSQL(p_sFileName, {}, {},
-                      [&p_oOutcome](const TQVStringList& p_oMessages, const WideString&) {
-                          p_oOutcome.m_bMessages = true;
-                          p_oOutcome.m_oMessages.Clear();
-                          for (int i = 0; i < p_oMessages.Count(); ++i)
-                              p_oOutcome.m_oMessages.Add(p_oMessages.WideStrings(i));
-                      },
-                      p_bFilterSystemTables);
+        p_oDB.LoadSQL(p_sFileName, p_pSetPos, p_pSetMax, p_pHandler, p_bFilterSystemTables);
     } catch (...) {
         p_oOutcome.m_pError = std::current_exception();
     }
@@ -115,24 +122,94 @@ void PublishExcludedObjects(const TDBLoadOutcome& p_oFirst, const TDBLoadOutcome
         PublishExcludedObjects(p_oSecond.m_oExcluded);
 }
 
+// A side's reading begins to show: its status, then its progress from where it has got to.
+void ShowSide(const TDBSideBySideWatch& p_oWatch, int p_iSide, std::int32_t p_iMax, std::int32_t p_iPos)
+{
+    if (p_oWatch.m_pOnSideShown)
+        p_oWatch.m_pOnSideShown(p_iSide);
+    if (p_oWatch.m_pSetMax)
+        p_oWatch.m_pSetMax(p_iMax);
+    if (p_oWatch.m_pSetPos)
+        p_oWatch.m_pSetPos(p_iPos);
+}
+
 }  // namespace
 
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
-                       bool p_bFilterSystemTables)
+                       bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch)
 {
+    enum TFirstState { fsReading, fsRead, fsFailed };
+    std::mutex oMutex;
+    std::condition_variable oFirstDone;
+    TFirstState kFirst = fsReading;
+    const auto FirstEnded = [&](TFirstState p_kState) {
+        {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            kFirst = p_kState;
+        }
+        oFirstDone.notify_all();
+    };
+    const THandleErrorsProc pFirstHandler = [&](const TQVStringList& p_oMessages, const WideString& p_sFile) {
+        KeepMessages(p_oFirstOutcome, p_oMessages);
+        if (p_oWatch.m_pOnMessages && p_oMessages.Count() > 0)
+            p_oWatch.m_pOnMessages(p_oMessages, p_sFile);
+    };
+    // The second side's messages wait for the first side, and are shown only when it was read.
+    const THandleErrorsProc pSecondHandler = [&](const TQVStringList& p_oMessages, const WideString& p_sFile) {
+        KeepMessages(p_oSecondOutcome, p_oMessages);
+        std::unique_lock<std::mutex> oLock(oMutex);
+        oFirstDone.wait(oLock, [&] { return kFirst != fsReading; });
+        if (kFirst == fsRead && p_oWatch.m_pOnMessages && p_oMessages.Count() > 0)
+            p_oWatch.m_pOnMessages(p_oMessages, p_sFile);
+    };
+    // The second side's progress is held back until the first side is done.
+    std::atomic<bool> bSecondShown{false};
+    std::atomic<std::int32_t> iSecondMax{100}, iSecondPos{0};
+    TSetIntProc pSecondPos, pSecondMax;
+    if (p_oWatch.m_pSetPos)
+        pSecondPos = [&](std::int32_t p_i) {
+            iSecondPos = p_i;
+            if (bSecondShown)
+                p_oWatch.m_pSetPos(p_i);
+        };
+    if (p_oWatch.m_pSetMax)
+        pSecondMax = [&](std::int32_t p_i) {
+            iSecondMax = p_i;
+            if (bSecondShown)
+                p_oWatch.m_pSetMax(p_i);
+        };
+
     std::thread oSecond;
     try {
-        oSecond = std::thread(LoadSideQuietly, std::ref(p_oSecond), std::cref(p_sSecondFile),
-                              std::ref(p_oSecondOutcome), p_bFilterSystemTables);
+        oSecond = std::thread([&] {
+            LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, pSecondPos, pSecondMax, pSecondHandler,
+                     p_bFilterSystemTables);
+        });
     } catch (const std::system_error&) {
-        // No thread to be had: one side after the other, with the same outcomes.
-        LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
-        LoadSideQuietly(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_bFilterSystemTables);
+        // No thread to be had: one side after the other, with the same outcomes; after a
+        // failed first side the second would never be reported.
+        ShowSide(p_oWatch, 0, 100, 0);
+        LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
+                 p_bFilterSystemTables);
+        FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
+        if (!p_oFirstOutcome.m_pError) {
+            ShowSide(p_oWatch, 1, 100, 0);
+            LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax,
+                     pSecondHandler, p_bFilterSystemTables);
+        }
         PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
         return;
     }
-    LoadSideQuietly(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_bFilterSystemTables);
+    ShowSide(p_oWatch, 0, 100, 0);
+    LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
+             p_bFilterSystemTables);
+    if (!p_oFirstOutcome.m_pError) {
+        // The second side's status and progress go out before its messages are let through.
+        bSecondShown = true;
+        ShowSide(p_oWatch, 1, iSecondMax, iSecondPos);
+    }
+    FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
     oSecond.join();
     PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
 }

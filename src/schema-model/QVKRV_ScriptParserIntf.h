@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "QVKRV_CompareOptions.h"
+
 #include "QVText.h"
 
 namespace qv {
@@ -22,6 +24,7 @@ using THandleErrorsProc = std::function<void(const TQVStringList&, const WideStr
 
 // One parser per script file, used once. LoadSQL calls, in this order:
 //   1. the factory, giving a fresh parser with no line reader of the caller's;
+//   1a. SetOptions(the reading settings: the structure's own, else the options as they are);
 //   2. BeginParse(file name, set-position, set-maximum, the structure's Unicode flag):
 //      opens the file, calls set-position with 0, sets the flag to whether the file is
 //      UTF-16, and clears DisabledConstraintsFound;
@@ -36,6 +39,9 @@ using THandleErrorsProc = std::function<void(const TQVStringList&, const WideStr
 class TQVScriptParserIntf {
 public:
     virtual ~TQVScriptParserIntf() = default;
+
+    // The settings this parse reads; a parser that reads none may ignore them.
+    virtual void SetOptions(const TQVCompareOptions& /*p_oOptions*/) {}
 
     virtual void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                             const TSetIntProc& p_pSetMax, bool& p_bUnicode) = 0;

@@ -34,6 +34,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_CompareOptions.h"
 #include "QVKRV_ErrorLogging.h"
 #include "QVKRV_Parser.h"
 #include "QVText.h"
@@ -78,6 +79,9 @@ public:
     void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                     const TSetIntProc& p_pSetMax, bool& p_bUnicode) override;
     void SetDBStructure(TDBStructure* p_oDBStructure) { m_oDBStructure = p_oDBStructure; }
+    // The reading settings of this parse (the options' start values until set).
+    void SetOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
+    const TQVCompareOptions& Options() const { return m_oOptions; }
     TDBStructure* DBStructure() const { return m_oDBStructure; }
     void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax,
                           bool p_bFilterSystemTables);
@@ -634,6 +638,7 @@ private:
     std::unique_ptr<TQVStringList> m_oErrors;
     std::unique_ptr<TQVSQLObjectName> m_oExistsSQLObjectName;
     TDBStructure* m_oDBStructure = nullptr;
+    TQVCompareOptions m_oOptions;
     std::unique_ptr<TSQLSetOptions> m_oSQLSetOptions;
     bool m_bInQuotes = false;
     bool m_bQuoteInQuote = false;

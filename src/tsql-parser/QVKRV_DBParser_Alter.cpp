@@ -350,7 +350,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         }
         wsList += u" (table \"" + p_wsTableName + u"\")";
     }
-    if (p_bNoCheck && AppOptions().DisabledConstraintsWarnings())
+    if (p_bNoCheck && m_oOptions.m_bDisabledConstraintsWarnings)
         LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
     return true;
 }

@@ -367,7 +367,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
                                wsNext);
 
     const WideString wsDisplay = oProp->ToDisplayString();
-    if (!m_oDBStructure->AddExtendedProperty(std::move(oProp)) && !AppOptions().IgnoreDupExtPropsInScript())
+    if (!m_oDBStructure->AddExtendedProperty(std::move(oProp)) && !m_oOptions.m_bIgnoreDupExtPropsInScript)
         LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\"", wsDisplay);
 }
 

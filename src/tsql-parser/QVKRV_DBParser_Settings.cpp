@@ -20,6 +20,5 @@ bool IsObjectIncludedByProject(const WideString& p_wsObjectName) {
     return CurrentProject().Options().IsObjectIncluded(p_wsObjectName);
 }
 
-bool UnicodeParsingErrorWarningsEnabled() { return AppOptions().UnicodeParsingErrorWarnings(); }
 
 }  // namespace qv

@@ -1,7 +1,7 @@
 // What the statement parser reads from the program-wide settings: the current project's
-// include and exclude patterns, the excluded-objects list it fills, and the option that asks
-// for warnings about characters beyond the ANSI range. Kept in one place so the driver does
-// not depend on how those objects are reached.
+// include and exclude patterns and the excluded-objects list it fills. Kept in one place so
+// the driver does not depend on how those objects are reached; the reading options come with
+// the parser's own settings (SetOptions).
 #pragma once
 #include "QVText.h"
 
@@ -14,7 +14,5 @@ void ClearExcludedObjects();
 void AddExcludedObject(const WideString& p_wsFullName);
 // The current project's patterns accept the object name (the object part, without owner).
 bool IsObjectIncludedByProject(const WideString& p_wsObjectName);
-// The application option UnicodeParsingErrorWarnings, read at every call.
-bool UnicodeParsingErrorWarningsEnabled();
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "ComparisonRequestSupport.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
@@ -53,6 +54,8 @@ protected:
     }
 
     TempDir m_oDir;
+    // The switches of the run a test asks for (transform path, its files, -autodefaults).
+    TQVComparisonRequest m_oRun;
     std::ostringstream m_oMessages;
     TQVConsoleMessageBoxSink m_oSink{m_oMessages};
 };
@@ -66,9 +69,9 @@ protected:
         InstallDBSQLParserFactory();
         AppOptions().LoadFromRegistry(true);
         RunState().g_bBatchMode = true;
-        RunState().g_bAutoDefaults = true;
-        RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
-        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+        m_oRun.m_bAutoDefaults = true;
+        m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+        m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     }
 };
 

@@ -25,13 +25,13 @@ protected:
     std::string Generate(const std::string& p_sSource, const std::string& p_sTarget, const WideString& p_wsPath,
                          TQVComparisonResult p_kExpected = crSuccess) {
         RunState().g_bBatchMode = true;
-        RunState().g_wsCmdTransformPath = p_wsPath;
-        RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+        m_oRun.m_wsTransformPath = p_wsPath;
+        m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
-            oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
+            RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
                                   Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
-                                  true);
+                                  true, m_oRun).m_kResult;
         EXPECT_EQ(kResult, p_kExpected) << ReadBytes(m_oDir.file("errors.txt"));
         return kResult == crSuccess ? ReadBytes(m_oDir.file("out.sql")) : std::string();
     }
@@ -174,7 +174,7 @@ TEST_F(FullScriptTest, NewNotNullColumnNeedsWorkingDefaults) {
         << Errors();
     // -autodefaults: the copied rows get 1, the empty text and 2001-01-01 (inside the
     // literal that the copy executes, so the quotes are doubled once more).
-    RunState().g_bAutoDefaults = true;
+    m_oRun.m_bAutoDefaults = true;
     const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T");
     EXPECT_NE(sOut.find(R"(SELECT [id],1,'''',''20010101 00:00:00'' FROM [dbo].[T])"), std::string::npos) << sOut;
 }
@@ -186,7 +186,7 @@ TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
     Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
     EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
 
-    RunState().g_bDisableWarnings = true;
+    m_oRun.m_bDisableWarnings = true;
     const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
     EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
     EXPECT_EQ(sOut.rfind("/* Transform process may fail - data type conversions may not be valid. */\r\n\r\n", 0), 0u)

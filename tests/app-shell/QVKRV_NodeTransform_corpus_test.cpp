@@ -149,9 +149,9 @@ protected:
         AppOptions().LoadFromRegistry(true);
     }
     TQVComparisonResult Run(TQVCompareDriver& p_oDriver, const std::string& p_sSource, const std::string& p_sTarget) {
-        return p_oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
+        return RunRequest(p_oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
                                        Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")),
-                                       u"", true);
+                                       u"", true, m_oRun).m_kResult;
     }
 };
 
@@ -201,9 +201,9 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     const std::string sSource = SampleFile(sParam);
     WriteBytes(m_oDir.file("empty.sql"), "");
     RunState().g_bBatchMode = true;
-    RunState().g_bAutoDefaults = true;
-    RunState().g_wsCmdTransformPath = u"\\FULL SCRIPT";
-    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    m_oRun.m_bAutoDefaults = true;
+    m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+    m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     {
         TQVCompareDriver oDriver;
         ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("empty.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
@@ -214,8 +214,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     if (c_oNamingSystemProcedures.count(sParam)) EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
     ExpectNoEmptyColumnList(sScript);
 
-    RunState().g_wsCmdTransformPath.clear();
-    RunState().g_sCmdGenerateSQLFile.clear();
+    m_oRun.m_wsTransformPath.clear();
+    m_oRun.m_wsGenerateFile.clear();
     TQVCompareDriver oDriver;
     ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     // Statements the parser does not model (CREATE DATABASE, USE, sqlcmd lines, ...) are listed

@@ -18,11 +18,11 @@ protected:
     }
     TQVComparisonResult Run(const WideString& p_wsPath) {
         RunState().g_bBatchMode = true;
-        RunState().g_wsCmdTransformPath = p_wsPath;
+        m_oRun.m_wsTransformPath = p_wsPath;
         TQVCompareDriver oDriver;
-        return oDriver.RunComparison(Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")),
+        return RunRequest(oDriver, Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")),
                                      true, Utf8ToWide(m_oDir.file("report.txt")),
-                                     Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+                                     Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
     }
 };
 
@@ -46,7 +46,7 @@ TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
 }
 
 TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {
-    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sOut = ReadBytes(m_oDir.file("out.sql"));
     EXPECT_NE(sOut.find("CREATE PROCEDURE"), std::string::npos) << sOut;
@@ -54,7 +54,7 @@ TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {
 }
 
 TEST_F(NodeTransformTest, AlterFileOnScriptTargetIsNotApplied) {
-    RunState().g_sCmdAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
+    m_oRun.m_wsAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sAlt = ReadBytes(m_oDir.file("alt.sql"));
     EXPECT_EQ(sAlt.rfind("\r\n/* The following SQL was not applied to the target database */\r\n\r\n", 0), 0u) << sAlt;
@@ -68,7 +68,7 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     WriteBytes(m_oDir.file("target.sql"),
                "CREATE SCHEMA s1 AUTHORIZATION guest\r\nGO\r\nEXEC sp_addtype 'ssn', 'varchar(9)', 'NOT NULL'\r\nGO\r\n"
                "CREATE PROCEDURE dbo.p1 AS SELECT 2\r\nGO\r\n");
-    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sOut = ReadBytes(m_oDir.file("out.sql"));
     // Every CREATE of a kind comes after that kind's DROP.
@@ -97,7 +97,7 @@ TEST_F(NodeTransformTest, DropsWithoutAnObjectGiveNoScriptAndNoError) {
                "DROP XML SCHEMA COLLECTION dbo.xc\r\nGO\r\nDROP TYPE dbo.ut\r\nGO\r\n"
                "DROP SCHEMA s1\r\nGO\r\nDROP FUNCTION dbo.f\r\nGO\r\n"
                "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
-    RunState().g_sCmdGenerateSQLFile = Utf8ToWide(m_oDir.file("out.sql"));
+    m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
     EXPECT_NE(sOut.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sOut;

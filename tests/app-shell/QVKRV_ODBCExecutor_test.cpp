@@ -129,18 +129,17 @@ TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
     SetDravikProgramPath(Utf8ToWide(DravikPath()));
     ResetSQLDMO();
     TQVDMODravik::SetExecutorFactory([] { return std::make_unique<ScriptingStandIn>(); });
-    TQVRunState& oState = RunState();
-    oState.g_wsCmdTransformPath = u"\\FULL SCRIPT";
-    oState.g_sCmdAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
-    oState.g_bAutoDefaults = true;
+    m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+    m_oRun.m_wsAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
+    m_oRun.m_bAutoDefaults = true;
     AppOptions().SetChangeScriptUpdateDatabase(true);
 
     TQVCompareDriver oDriver;
     const WideString wsTarget = u"||" + Utf8ToWide(m_oResponder.ServerName()) + u"|Sales|" +
                                 Utf8ToWide(m_oDir.file("target_db.sql")) + u"|sa|secret";
     const TQVComparisonResult kResult =
-        oDriver.RunComparison(Utf8ToWide(Example("source.sql")), wsTarget, true, Utf8ToWide(m_oDir.file("report.txt")),
-                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+        RunRequest(oDriver, Utf8ToWide(Example("source.sql")), wsTarget, true, Utf8ToWide(m_oDir.file("report.txt")),
+                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
     TQVDMODravik::SetExecutorFactory(nullptr);
     SetDravikProgramPath(WideString());
     EXPECT_EQ(kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt")) << m_oMessages.str();

@@ -32,8 +32,8 @@ protected:
     // Compares the two example scripts the way the window does (no batch files).
     TQVTreeView& CompareExamples() {
         const TQVComparisonResult kResult =
-            m_oDriver.RunComparison(Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")), false, u"",
-                                    u"", u"", false);
+            RunRequest(m_oDriver, Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")), false, u"",
+                                    u"", u"", false).m_kResult;
         EXPECT_EQ(kResult, crSuccess);
         return m_oDriver.WorkTree();
     }

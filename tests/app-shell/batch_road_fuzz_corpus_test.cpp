@@ -142,7 +142,7 @@ protected:
         FullScriptBatchTest::SetUp();
         // A warning (a risky type conversion) stops a batch transform by design; the run
         // goes on without it so that the script is written.
-        RunState().g_bDisableWarnings = true;
+        m_oRun.m_bDisableWarnings = true;
     }
 };
 
@@ -198,8 +198,8 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         }
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
-            oDriver.RunComparison(Utf8ToWide(sSourceFile), Utf8ToWide(sTargetFile), true,
-                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true);
+            RunRequest(oDriver, Utf8ToWide(sSourceFile), Utf8ToWide(sTargetFile), true,
+                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
         // A transform that stops with its error written in the error file is a handled end
         // (a mutated script can leave a table the change script cannot fill); it is listed,
         // not failed. Anything else that is not a success is a fault of the road.

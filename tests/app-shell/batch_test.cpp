@@ -34,8 +34,8 @@ protected:
                                 const WideString& p_wsFormat = u"") {
         TQVCompareDriver oDriver;
         oDriver.m_pClock = [] { return c_oFixedNow; };
-        return oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true, Utf8ToWide(Report()),
-                                     Utf8ToWide(Errors()), p_wsFormat, true);
+        return RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true, Utf8ToWide(Report()),
+                                     Utf8ToWide(Errors()), p_wsFormat, true, m_oRun).m_kResult;
     }
     std::string Script(const std::string& p_sName, const std::string& p_sText) {
         WriteBytes(m_oDir.file(p_sName), p_sText);
@@ -213,8 +213,8 @@ TEST_F(BatchTest, SideRemovedDuringTheRunFails) {
         std::filesystem::remove(sTarget);
         return c_oFixedNow;
     };
-    EXPECT_EQ(oDriver.RunComparison(Utf8ToWide(Example("source.sql")), Utf8ToWide(sTarget), true,
-                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true),
+    EXPECT_EQ(RunRequest(oDriver, Utf8ToWide(Example("source.sql")), Utf8ToWide(sTarget), true,
+                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true, m_oRun).m_kResult,
               crSideNotRead);
     const std::string sMessage = "Cannot open file \"" + sTarget + "\". No such file or directory";
     EXPECT_NE(m_oMessages.str().find(sMessage), std::string::npos) << m_oMessages.str();
@@ -224,7 +224,7 @@ TEST_F(BatchTest, SideRemovedDuringTheRunFails) {
 }
 
 TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
-    RunState().g_wsCmdTransformPath = u"FULL SCRIPT\\NO SUCH NODE";
+    m_oRun.m_wsTransformPath = u"FULL SCRIPT\\NO SUCH NODE";
     EXPECT_EQ(Compare(Example("source.sql"), Example("target.sql")), crTransformFailed);
     EXPECT_NE(ReadBytes(Errors()).find("Error During Transform: "), std::string::npos);
     EXPECT_NE(ReadBytes(Report()).find("Differences =  "), std::string::npos) << "the comparison itself was written";

@@ -15,9 +15,10 @@ protected:
         for (const std::string& s : p_aArgs) a.push_back(Utf8ToWide(s));
         m_wsSource.clear();
         m_wsTarget.clear();
-        return ProcessCommandLine(a, m_wsSource, m_wsTarget);
+        return ProcessCommandLine(a, m_wsSource, m_wsTarget, m_oRequest);
     }
     WideString m_wsSource, m_wsTarget;
+    TQVComparisonRequest m_oRequest;
 };
 
 struct TErrorCase {
@@ -138,33 +139,34 @@ TEST_F(CommandLineTest, EveryHelpSpellingGivesTheHelpText) {
 TEST_F(CommandLineTest, BatchDefaultsPutReportAndErrorsInTheCurrentFolder) {
     ASSERT_EQ(Run({"-b", "a.sql", "b.sql"}), clrBatch);
     const WideString wsCwd = Utf8ToWide(std::filesystem::current_path().string());
-    const TQVRunState& o = RunState();
-    EXPECT_TRUE(o.g_bBatchMode);
-    EXPECT_EQ(o.g_sCmdSourceRef, wsCwd + u"/a.sql");
-    EXPECT_EQ(o.g_sCmdTargetRef, wsCwd + u"/b.sql");
-    EXPECT_EQ(o.g_sCmdOutputFile, wsCwd + u"/output.txt");
-    EXPECT_EQ(o.g_sCmdErrorsFile, wsCwd + u"/errors.txt");
-    EXPECT_TRUE(o.g_sCmdOutputFormat.empty());
+    EXPECT_TRUE(RunState().g_bBatchMode);
+    const TQVComparisonRequest& o = m_oRequest;
+    EXPECT_TRUE(o.m_bBatch);
+    EXPECT_EQ(o.m_oSource.Text(), wsCwd + u"/a.sql");
+    EXPECT_EQ(o.m_oTarget.Text(), wsCwd + u"/b.sql");
+    EXPECT_EQ(o.m_wsOutputFile, wsCwd + u"/output.txt");
+    EXPECT_EQ(o.m_wsErrorsFile, wsCwd + u"/errors.txt");
+    EXPECT_TRUE(o.m_wsOutputFormat.empty());
 }
 
 TEST_F(CommandLineTest, SlashPrefixedAbsolutePathsAreReferencesNotOptions) {
     ASSERT_EQ(Run({"/BATCH", "/tmp/x/src.sql", "/tmp/x/tgt.sql", "/o", "/tmp/x/r.txt", "-F", "2.2.1", "-t",
                    "FULL SCRIPT"}),
               clrBatch);
-    const TQVRunState& o = RunState();
-    EXPECT_EQ(o.g_sCmdSourceRef, u"/tmp/x/src.sql");
-    EXPECT_EQ(o.g_sCmdTargetRef, u"/tmp/x/tgt.sql");
-    EXPECT_EQ(o.g_sCmdOutputFile, u"/tmp/x/r.txt");
-    EXPECT_EQ(o.g_sCmdOutputFormat, u"2.2.1");
-    EXPECT_EQ(o.g_wsCmdTransformPath, u"FULL SCRIPT");
+    const TQVComparisonRequest& o = m_oRequest;
+    EXPECT_EQ(o.m_oSource.Text(), u"/tmp/x/src.sql");
+    EXPECT_EQ(o.m_oTarget.Text(), u"/tmp/x/tgt.sql");
+    EXPECT_EQ(o.m_wsOutputFile, u"/tmp/x/r.txt");
+    EXPECT_EQ(o.m_wsOutputFormat, u"2.2.1");
+    EXPECT_EQ(o.m_wsTransformPath, u"FULL SCRIPT");
 }
 
 TEST_F(CommandLineTest, OtherRoads) {
     EXPECT_EQ(Run({"a.sql", "b.sql", "Old", "New"}), clrImmediate);
     EXPECT_EQ(m_wsSource, u"a.sql");
     EXPECT_EQ(m_wsTarget, u"b.sql");
-    EXPECT_EQ(RunState().g_sCmdSourceCaption, u"Old");
-    EXPECT_EQ(RunState().g_sCmdTargetCaption, u"New");
+    EXPECT_EQ(m_oRequest.m_wsSourceCaption, u"Old");
+    EXPECT_EQ(m_oRequest.m_wsTargetCaption, u"New");
 
     ResetRunState();
     EXPECT_EQ(Run({"-i", "/tmp/a.sql"}), clrInteractive);

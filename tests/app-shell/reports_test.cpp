@@ -188,8 +188,8 @@ TEST_F(ReportTest, EveryShippedTemplateReadsANameHoldingControlCharacters) {
     sName += "End";
     WriteBytes(m_oDir.file("s.sql"), "CREATE TABLE dbo.[" + sName + "] (a int NULL)\r\nGO\r\n");
     WriteBytes(m_oDir.file("t.sql"), "CREATE TABLE dbo.Other (a int NULL)\r\nGO\r\n");
-    ASSERT_EQ(m_oDriver.RunComparison(Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), false, u"",
-                                      u"", u"", false),
+    ASSERT_EQ(RunRequest(m_oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), false, u"",
+                                      u"", u"", false).m_kResult,
               crSuccess);
     TQVReportList oList;
     ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));

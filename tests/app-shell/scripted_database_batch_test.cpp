@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
+#include "ComparisonRequestSupport.h"
 #include "QVCatalogFixture.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_CompareDriver.h"
@@ -40,8 +41,9 @@ TEST_F(AppShellTest, BatchErrorFileNamesWhatScriptingLeftOut) {
     const WideString wsSource = u"||" + Utf8ToWide(oResponder.ServerName()) + u"|Sales|" +
                                 Utf8ToWide(m_oDir.file("source_db.sql")) + u"|sa|secret";
     const TQVComparisonResult kResult =
-        oDriver.RunComparison(wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(m_oDir.file("report.txt")),
-                              Utf8ToWide(m_oDir.file("errors.txt")), u"", false);
+        RunRequest(oDriver, wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(m_oDir.file("report.txt")),
+                   Utf8ToWide(m_oDir.file("errors.txt")), u"", false)
+            .m_kResult;
     SetDravikProgramPath(WideString());
     ::unsetenv("FREETDSCONF");
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));

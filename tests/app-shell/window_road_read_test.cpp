@@ -37,7 +37,7 @@ protected:
                    WideToUtf8(p_oMessages.WideStrings(0)) + " (bar " + std::to_string(m_iMax) + ")");
         };
         oDriver.m_pSetProgressMax = [&](std::int32_t p_i) { m_iMax = p_i; };
-        p_bRead = oDriver.RunComparison(Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false) !=
+        p_bRead = RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false).m_kResult !=
                   crSideNotRead;
         return aEvents;
     }
@@ -87,6 +87,40 @@ TEST_F(WindowRoadReadTest, AFailingSideEndsTheComparisonAsWhenReadInTurn) {
     EXPECT_FALSE(bRead);
     ASSERT_GE(aEvents.size(), 2u);
     EXPECT_EQ(aEvents[1].rfind("messages good.sql", 0), 0u) << "the source's messages still reach the window";
+}
+
+// Both roads hand back what they read as values: the script of each side, each side's own
+// messages, and for the window the captions the request gives instead of the file names.
+TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
+    const std::string sSource = Script("source.sql", 2, "CREATE TABLE ( x int)");
+    const std::string sTarget = Script("target.sql", 1, "CREATE VIEW AS");
+    for (const bool bBatch : {false, true}) {
+        SCOPED_TRACE(bBatch ? "batch" : "window");
+        TQVCompareDriver oDriver;
+        std::vector<WideString> aStatus;
+        oDriver.m_pOnStatusText = [&](const WideString& p_ws) {
+            if (p_ws.rfind(u"Parsing SQL for", 0) == 0) aStatus.push_back(p_ws);
+        };
+        TQVComparisonRequest oSwitches;
+        oSwitches.m_wsSourceCaption = u"Old";
+        oSwitches.m_wsTargetCaption = u"New";
+        const TQVComparisonOutcome oOutcome =
+            RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), bBatch, u"",
+                       Utf8ToWide(m_oDir.file("errors.txt")), u"", false, oSwitches);
+        ASSERT_EQ(oOutcome.m_kResult, crSuccess);
+        EXPECT_EQ(oOutcome.m_pTree, &oDriver.WorkTree());
+        EXPECT_EQ(oOutcome.m_wsSourceScriptFile, Utf8ToWide(sSource));
+        EXPECT_EQ(oOutcome.m_wsTargetScriptFile, Utf8ToWide(sTarget));
+        ASSERT_FALSE(oOutcome.m_aSourceMessages.empty());
+        ASSERT_FALSE(oOutcome.m_aTargetMessages.empty());
+        EXPECT_NE(oOutcome.m_aSourceMessages.front(), oOutcome.m_aTargetMessages.front())
+            << "each side keeps its own messages";
+        EXPECT_EQ(oOutcome.m_kSourceVersion, TMSSQLVersion(svUnknown)) << "a script file has no server";
+        if (bBatch)
+            EXPECT_TRUE(aStatus.empty());
+        else
+            EXPECT_EQ(aStatus, (std::vector<WideString>{u"Parsing SQL for \"Old\"", u"Parsing SQL for \"New\""}));
+    }
 }
 
 }  // namespace

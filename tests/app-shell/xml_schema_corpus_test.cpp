@@ -42,9 +42,9 @@ protected:
     std::vector<std::string> CollectionMarks(const std::string& p_sTarget) {
         WriteBytes(m_oDir.file("target.sql"), p_sTarget);
         TQVCompareDriver oDriver;
-        EXPECT_EQ(oDriver.RunComparison(Utf8ToWide(CorpusFile("instawdb.sql")), Utf8ToWide(m_oDir.file("target.sql")),
+        EXPECT_EQ(RunRequest(oDriver, Utf8ToWide(CorpusFile("instawdb.sql")), Utf8ToWide(m_oDir.file("target.sql")),
                                         true, Utf8ToWide(m_oDir.file("report.txt")),
-                                        Utf8ToWide(m_oDir.file("errors.txt")), u"", true),
+                                        Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult,
                   crSuccess)
             << ReadBytes(m_oDir.file("errors.txt"));
         const std::string sReport = ReadBytes(m_oDir.file("report.txt"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -62,6 +63,7 @@ public:
         WriteBytes(m_sPath, p_sText);
         m_oStructure = std::make_unique<TDBStructure>();
         m_oParser = std::make_unique<TDBSQLParser>();
+        m_oParser->SetOptions(CompareOptionsOf(AppOptions()));
         bool bUnicode = false;
         m_oParser->BeginParse(Utf8ToWide(m_sPath), TSetIntProc(), TSetIntProc(), bUnicode);
         m_oParser->SetDBStructure(m_oStructure.get());
@@ -112,6 +114,7 @@ inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSy
     ParsedScript oResult;
     oResult.m_oStructure = std::make_unique<TDBStructure>();
     TDBSQLParser oParser;
+    oParser.SetOptions(CompareOptionsOf(AppOptions()));
     bool bUnicode = false;
     oParser.BeginParse(Utf8ToWide(p_sPath), TSetIntProc(), TSetIntProc(), bUnicode);
     oParser.SetDBStructure(oResult.m_oStructure.get());

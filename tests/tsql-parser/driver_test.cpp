@@ -42,6 +42,7 @@ protected:
         test::WriteBytes(m_sFile, p_sBytes);
         m_oStructure = std::make_unique<TDBStructure>();
         m_oParser = std::make_unique<TTestDBParser>();
+        m_oParser->SetOptions(CompareOptionsOf(AppOptions()));
         bool bUnicode = false;
         m_oParser->BeginParse(Utf8ToWide(m_sFile), {}, {}, bUnicode);
         m_oParser->SetDBStructure(m_oStructure.get());
@@ -356,6 +357,47 @@ std::string Utf16LeFile(const std::u16string& p_wsText) {
         sBytes += static_cast<char>(c >> 8);
     }
     return sBytes;
+}
+
+// A structure's own reading settings decide its load, whatever the program's options say
+// meanwhile: each setting is turned the other way in the options than in the structure.
+TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
+    InstallDBSQLParserFactory();
+    const std::string sCall =
+        "EXEC sp_addextendedproperty @name = N'p', @value = N'x', @level0type = N'SCHEMA', @level0name = N'dbo', "
+        "@level1type = N'TABLE', @level1name = N't'\r\nGO\r\n";
+    struct {
+        bool TQVCompareOptions::*m_pSetting;
+        void (TAppOptions::*m_pSetOption)(bool);
+        std::string m_sScript;
+        bool m_bWarnWhenSet;  // a message comes when the structure's setting is true
+        const char* m_sWhy;
+    } const c_aCases[] = {
+        {&TQVCompareOptions::m_bDisabledConstraintsWarnings, &TAppOptions::SetDisabledConstraintsWarnings,
+         "CREATE TABLE t (a int)\r\nGO\r\nALTER TABLE t NOCHECK CONSTRAINT c\r\nGO\r\n", true,
+         "disabled constraints"},
+        {&TQVCompareOptions::m_bIgnoreDupExtPropsInScript, &TAppOptions::SetIgnoreDupExtPropsInScript,
+         "CREATE TABLE dbo.t (a int)\r\nGO\r\n" + sCall + sCall, false, "repeated extended properties"},
+        {&TQVCompareOptions::m_bUnicodeParsingErrorWarnings, &TAppOptions::SetUnicodeParsingErrorWarnings,
+         Utf16LeFile(u"PRINT N'\u0416'\r\n"), true,
+         "characters beyond the ANSI range"},
+    };
+    for (const auto& c : c_aCases) {
+        for (const bool bSetting : {false, true}) {
+            SCOPED_TRACE(std::string(c.m_sWhy) + (bSetting ? " on" : " off"));
+            const std::string sFile = m_oDir.file("settings.sql");
+            test::WriteBytes(sFile, c.m_sScript);
+            TQVCompareOptions oGiven;
+            oGiven.*c.m_pSetting = bSetting;
+            (AppOptions().*c.m_pSetOption)(!bSetting);
+            TDBStructure oDB;
+            oDB.SetCompareOptions(oGiven);
+            std::vector<std::string> oMessages;
+            oDB.LoadSQL(Utf8ToWide(sFile), {}, {},
+                        [&](const TQVStringList& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
+            EXPECT_EQ(!oMessages.empty(), bSetting == c.m_bWarnWhenSet) << ::testing::PrintToString(oMessages);
+        }
+    }
 }
 
 TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {

@@ -112,6 +112,7 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
         oWatchdog.Start(iCase);
         TDBStructure oStructure;
         TDBSQLParser oParser;
+        oParser.SetOptions(CompareOptionsOf(AppOptions()));
         bool bUnicode = false;
         try {
             oParser.BeginParse(Utf8ToWide(sFile), {}, {}, bUnicode);

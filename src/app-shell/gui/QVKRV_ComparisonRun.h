@@ -27,7 +27,8 @@ public:
     std::vector<std::pair<WideString, std::vector<std::pair<WideString, int>>>> m_aParseMessages;
     // What the comparison itself had to say (a repeated object), in the order it said it.
     std::vector<WideString> m_aComparisonMessages;
-    TQVComparisonResult m_kResult = crSideNotRead;
+    // Written by the worker; read once the thread has finished.
+    TQVComparisonOutcome m_oOutcome;
     // The Cancel button was clicked: the console program is ended at its next look.
     std::atomic<bool> m_bCancelRequested{false};
     bool m_bCancelled = false;

@@ -663,18 +663,14 @@ void TfrmMain::FormShow() {
                         mtWarning, {mbOK, mbHelp}, c_iNoSQLClientWarningId);
 
     HideProgressBar();
-    oState.g_sCmdSourceCaption.clear();
-    oState.g_sCmdTargetCaption.clear();
-    oState.g_wsCmdTransformPath.clear();
-    oState.g_bForceSQL70 = false;
-    oState.g_bForceSQL65 = false;
+    m_oCommandLineRequest = TQVComparisonRequest();
 
     if (!ProcessCommandLine()) return;
     UpdateActions();
 
     if (!oState.g_bCommandLineError) {
-        if (!oState.g_sCmdSourceCaption.empty())
-            ShowDiffLauncherPage(oState.g_sCmdSourceCaption, oState.g_sCmdTargetCaption);
+        if (!m_oCommandLineRequest.m_wsSourceCaption.empty())
+            ShowDiffLauncherPage(m_oCommandLineRequest.m_wsSourceCaption, m_oCommandLineRequest.m_wsTargetCaption);
         else
             ShowDefaultPage();
         if (!oState.g_bBatchMode) ScheduleUpdateCheck();
@@ -698,7 +694,7 @@ bool TfrmMain::ProcessCommandLine() {
     WideString wsSource, wsTarget;
     TQVCommandLineRoad kRoad = clrError;
     try {
-        kRoad = qv::ProcessCommandLine(m_aArguments, wsSource, wsTarget);
+        kRoad = qv::ProcessCommandLine(m_aArguments, wsSource, wsTarget, m_oCommandLineRequest);
     } catch (const std::exception& e) {
         // A project file that cannot be opened: shown, and the window stays open.
         VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
@@ -870,12 +866,10 @@ void TfrmMain::SetCommandLineError(const WideString& p_wsText, int p_iMessageId)
 void TfrmMain::WMRunBatch() {
     Trace(u"WMRunBatch");
     hide();
-    TQVRunState& oState = RunState();
     TQVCompareDriver oDriver;
-    const TQVComparisonResult kResult =
-        oDriver.RunComparison(oState.g_sCmdSourceRef, oState.g_sCmdTargetRef, true, oState.g_sCmdOutputFile,
-                              oState.g_sCmdErrorsFile, oState.g_sCmdOutputFormat, true);
-    EndProgram(kResult == crSuccess ? c_iExitOk : c_iExitFailed);
+    TQVComparisonRequest oRequest = m_oCommandLineRequest;
+    oRequest.TakeCurrentSettings();
+    EndProgram(oDriver.RunComparison(oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
 }
 
 void TfrmMain::WMStartComparison() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_ComparisonRequest.h"
 #include "QVText.h"
 
 class QAction;
@@ -323,6 +324,9 @@ private:
     WideString m_sLastTargetRef;
     TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
     bool m_bRunTransform = false;
+    // What the command line asked for: the batch road's comparison, and for every comparison
+    // of this window the captions, the scripter and the transform path.
+    TQVComparisonRequest m_oCommandLineRequest;
     // The change-script file of this window's comparisons.
     std::unique_ptr<TQVChangeScriptFiles> m_oChangeScriptFiles;
 

@@ -20,6 +20,7 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonRun.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorLogging.h"
 #include "QVStd.h"
@@ -50,7 +51,7 @@ bool FileExists(const WideString& p_wsFile) {
 }  // namespace
 
 bool TfrmMain::ValidateScriptRefs(WideString& p_wsProblems) const {
-    return TQVCompareDriver::ValidateScriptRefs(m_pSelectFile1->Text(), m_pSelectFile2->Text(), p_wsProblems);
+    return TQVCompareDriver::ValidateScriptRefs(m_pSelectFile1->ScriptRef(), m_pSelectFile2->ScriptRef(), p_wsProblems);
 }
 
 void TfrmMain::actCompareExecute() {
@@ -91,12 +92,12 @@ void TfrmMain::PrepareComparison() {
 }
 
 bool TfrmMain::PreCompareChecks() {
-    WideString wsServer1, wsDatabase1, wsScript1, wsLogin1, wsPassword1;
-    WideString wsServer2, wsDatabase2, wsScript2, wsLogin2, wsPassword2;
-    ParseScriptRef(m_pSelectFile1->Text(), wsServer1, wsDatabase1, wsScript1, wsLogin1, wsPassword1);
-    ParseScriptRef(m_pSelectFile2->Text(), wsServer2, wsDatabase2, wsScript2, wsLogin2, wsPassword2);
-    const bool bDatabase1 = !wsServer1.empty() && !wsDatabase1.empty();
-    const bool bDatabase2 = !wsServer2.empty() && !wsDatabase2.empty();
+    const TQVScriptRef oRef1 = m_pSelectFile1->ScriptRef();
+    const TQVScriptRef oRef2 = m_pSelectFile2->ScriptRef();
+    const bool bDatabase1 = oRef1.IsDatabase();
+    const bool bDatabase2 = oRef2.IsDatabase();
+    const WideString& wsScript1 = oRef1.ScriptPart();
+    const WideString& wsScript2 = oRef2.ScriptPart();
     // Two plain script files may well be one file; a scripted side must not overwrite the
     // other side's script.
     if ((bDatabase1 || bDatabase2) && !wsScript1.empty() && wsScript1 == wsScript2) {
@@ -186,17 +187,29 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
                      [pRun] { return pRun->m_bCancelRequested.load(); }});
     m_pCancelButton->setEnabled(true);
     m_pCancelButton->setVisible(true);
-    const WideString wsSource = m_sLastSourceRef, wsTarget = m_sLastTargetRef;
+    // The window's comparison: the command line's captions, scripter and transform path
+    // hold for every one of them, but never its batch files.
+    TQVComparisonRequest oRequest;
+    oRequest.m_oSource = TQVScriptRef(m_sLastSourceRef);
+    oRequest.m_oTarget = TQVScriptRef(m_sLastTargetRef);
+    oRequest.m_wsSourceCaption = m_oCommandLineRequest.m_wsSourceCaption;
+    oRequest.m_wsTargetCaption = m_oCommandLineRequest.m_wsTargetCaption;
+    oRequest.m_bForceSQL65 = m_oCommandLineRequest.m_bForceSQL65;
+    oRequest.m_bRunTransform = p_bRunTransform;
+    oRequest.m_wsTransformPath = m_oCommandLineRequest.m_wsTransformPath;
+    oRequest.m_bDisableWarnings = m_oCommandLineRequest.m_bDisableWarnings;
+    oRequest.m_bAutoDefaults = RunState().g_bAutoDefaults;
+    oRequest.TakeCurrentSettings();
     TQVCompareDriver* pDriver = m_oDriver.get();
-    m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, wsSource, wsTarget, p_bRunTransform] {
+    m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, oRequest] {
         try {
-            pRun->m_kResult = pDriver->RunComparison(wsSource, wsTarget, false, u"", u"", u"", p_bRunTransform);
+            pRun->m_oOutcome = pDriver->RunComparison(oRequest);
         } catch (const ESQLUtilCancelled&) {
             // The user asked for it: no message, the window says it.
-            pRun->m_kResult = crSideNotRead;
+            pRun->m_oOutcome.m_kResult = crSideNotRead;
             pRun->m_bCancelled = true;
         } catch (const std::exception& e) {
-            pRun->m_kResult = crSideNotRead;
+            pRun->m_oOutcome.m_kResult = crSideNotRead;
             VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
         }
     }));
@@ -216,11 +229,11 @@ void TfrmMain::ComparisonFinished() {
     SetConsoleWatch({});
     m_pCancelButton->setVisible(false);
     std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
-    const TQVRunState& oState = RunState();
-    if (!oState.g_sSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oState.g_sSourceScriptFile);
-    if (!oState.g_sTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oState.g_sTargetScriptFile);
+    const TQVComparisonOutcome& oOutcome = oRun->m_oOutcome;
+    if (!oOutcome.m_wsSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oOutcome.m_wsSourceScriptFile);
+    if (!oOutcome.m_wsTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oOutcome.m_wsTargetScriptFile);
     m_pBottomInfoCaption->clear();
-    if (oRun->m_kResult != crSideNotRead) {
+    if (oOutcome.m_kResult != crSideNotRead) {
         m_pSelectFile1->AddToHistory();
         m_pSelectFile2->AddToHistory();
         PopulateTreeView();
@@ -263,9 +276,8 @@ void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
         WideString m_wsFile;
         std::vector<std::pair<WideString, int>> m_aLines;
     };
-    const TQVRunState& oState = RunState();
-    std::vector<TGroup> aGroups = {{u"Source", oState.g_sSourceScriptFile, {}},
-                                   {u"Target", oState.g_sTargetScriptFile, {}}};
+    std::vector<TGroup> aGroups = {{u"Source", p_oRun.m_oOutcome.m_wsSourceScriptFile, {}},
+                                   {u"Target", p_oRun.m_oOutcome.m_wsTargetScriptFile, {}}};
     for (const auto& [wsFile, aLines] : p_oRun.m_aParseMessages) {
         // A file that is neither side's (never expected) goes with the side read first.
         TGroup& oGroup = wsFile == aGroups[1].m_wsFile && wsFile != aGroups[0].m_wsFile ? aGroups[1] : aGroups[0];

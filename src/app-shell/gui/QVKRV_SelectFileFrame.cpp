@@ -190,26 +190,24 @@ void TfraSelectFile::SetSelectButtonIsDatabase(bool p_bDatabase) {
 void TfraSelectFile::edtFileNameClick() { SelectButtonModeFromText(); }
 
 void TfraSelectFile::SelectButtonModeFromText() {
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
-    if (!wsServer.empty() && !wsDatabase.empty() && m_pActBrowseDatabases->isEnabled())
+    const TQVScriptRef oRef = ScriptRef();
+    if (oRef.IsDatabase() && m_pActBrowseDatabases->isEnabled())
         SetSelectButtonMode(true);
-    else if (!wsScript.empty() && wsServer.empty() && wsDatabase.empty())
+    else if (!oRef.ScriptPart().empty() && oRef.Server().empty() && oRef.Database().empty())
         SetSelectButtonMode(false);
 }
 
 void TfraSelectFile::actBrowseDatabasesExecute() {
     if (!m_pActBrowseDatabases->isEnabled()) return;
     SetSelectButtonMode(true);
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    const TQVScriptRef oRef = ScriptRef();
     // A plain file name is not offered as the script to generate.
-    if (wsServer.empty() && wsDatabase.empty()) wsScript.clear();
+    const bool bPlainFile = oRef.Server().empty() && oRef.Database().empty();
     QWidget* pOwner = m_pParentForm != nullptr ? m_pParentForm : window();
     TdlgSelectDatabase& oDialog = SelectDatabaseDialog(pOwner);
-    oDialog.SetServerName(wsServer);
-    oDialog.SetDatabaseName(wsDatabase);
-    oDialog.SetScriptName(wsScript);
+    oDialog.SetServerName(oRef.Server());
+    oDialog.SetDatabaseName(oRef.Database());
+    oDialog.SetScriptName(bPlainFile ? WideString() : oRef.ScriptPart());
     try {
         if (!oDialog.Execute(m_bShowSystemDatabases, pOwner)) return;
     } catch (const std::exception& e) {
@@ -218,14 +216,14 @@ void TfraSelectFile::actBrowseDatabasesExecute() {
         return;
     }
     WideString wsText;
-    FormatScriptRef(oDialog.ServerName(), oDialog.DatabaseName(), oDialog.ScriptName(), wsLogin, wsPassword, wsText);
+    FormatScriptRef(oDialog.ServerName(), oDialog.DatabaseName(), oDialog.ScriptName(), oRef.Login(), oRef.Password(),
+                    wsText);
     SetText(wsText);
 }
 
 void TfraSelectFile::actSelectFileExecute() {
     SetSelectButtonMode(false);
-    WideString wsServer, wsDatabase, wsScript, wsLogin, wsPassword;
-    ParseScriptRef(Text(), wsServer, wsDatabase, wsScript, wsLogin, wsPassword);
+    const WideString wsScript = ScriptRef().ScriptPart();
     const QFileInfo oInfo(Q(wsScript));
     const WideString wsFolder = wsScript.empty() ? WideString() : W(oInfo.absolutePath());
     const WideString wsFile = W(oInfo.fileName());
@@ -246,8 +244,7 @@ void TfraSelectFile::actSelectFileExecute() {
 
 void TfraSelectFile::actViewFileExecute() {
     QWidget* pOwner = m_pParentForm != nullptr ? m_pParentForm : this;
-    WideString wsServer, wsDatabase, wsFile, wsLogin, wsPassword;
-    ParseScriptRef(Text(), wsServer, wsDatabase, wsFile, wsLogin, wsPassword);
+    WideString wsFile = ScriptRef().ScriptPart();
     if (wsFile.empty() && !m_sLastEditBoxText.empty() &&
         QString::fromStdU16String(TrimWide(Text()))
                 .compare(QString::fromStdU16String(TrimWide(m_sLastEditBoxText)), Qt::CaseInsensitive) == 0)

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <functional>
 
+#include "QVKRV_ScriptRef.h"
 #include "QVText.h"
 
 class QAction;
@@ -34,6 +35,8 @@ public:
     const WideString& LastScriptFileName() const { return m_sLastScriptFileName; }
 
     WideString Text() const;
+    // The edit text read as a script reference.
+    TQVScriptRef ScriptRef() const { return TQVScriptRef(Text()); }
     // Sets the edit text with auto-completion off while it is set.
     void SetText(const WideString& p_wsText);
     bool AutoComplete() const { return m_bAutoComplete; }

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "GuiShellTestSupport.h"
+#include "../ComparisonRequestSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Icons.h"
@@ -76,9 +77,9 @@ TEST_F(CompareWindowTest, ImmediateRoadShowsTheTreeOfTheBatchRoad) {
 
     // The same pair on the batch road, without any window.
     TQVCompareDriver oBatch;
-    ASSERT_EQ(oBatch.RunComparison(Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")), true,
+    ASSERT_EQ(RunRequest(oBatch, Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")), true,
                                    Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
-                                   false),
+                                   false).m_kResult,
               crSuccess);
     const TQVResultTreeModel& oModel = *oMain.TreeModel();
     ASSERT_EQ(oModel.rowCount(), 1);

@@ -32,7 +32,11 @@ int main(int argc, char** argv) {
     const std::string sSource = std::string(QV_SOURCE_DIR) + "/examples/source.sql";
     const std::string sTarget = std::string(QV_SOURCE_DIR) + "/examples/target.sql";
     TQVCompareDriver oDriver;
-    if (oDriver.RunComparison(Utf8ToWide(sSource), Utf8ToWide(sTarget), false, u"", u"", u"", false) != crSuccess) {
+    TQVComparisonRequest oRequest;
+    oRequest.m_oSource = TQVScriptRef(Utf8ToWide(sSource));
+    oRequest.m_oTarget = TQVScriptRef(Utf8ToWide(sTarget));
+    oRequest.TakeCurrentSettings();
+    if (oDriver.RunComparison(oRequest).m_kResult != crSuccess) {
         std::fprintf(stderr, "the example comparison failed\n");
         return 1;
     }

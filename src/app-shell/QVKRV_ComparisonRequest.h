@@ -1,0 +1,71 @@
+// What one comparison is asked to do and what it gave back, as values: the window and the
+// batch road each build a request where their inputs enter and read the outcome; nothing of
+// either travels through program-wide state.
+#pragma once
+#include <vector>
+
+#include "MSSQLVersions.h"
+#include "QVKRV_CompareOptions.h"
+#include "QVKRV_ScriptRef.h"
+#include "QVSQLUtil_Common.h"
+#include "QVText.h"
+
+namespace qv {
+
+class TQVTreeView;
+
+enum TQVComparisonResult {
+    crSuccess,
+    crSideNotRead,      // a side could not be scripted, read or compared
+    crTransformFailed,  // the comparison ran but the requested transform did not
+};
+
+struct TQVComparisonRequest {
+    TQVScriptRef m_oSource;
+    TQVScriptRef m_oTarget;
+    // Batch mode: no window; the error file, the report and the change-script files are
+    // written.
+    bool m_bBatch = false;
+    WideString m_wsOutputFile;  // the report (batch mode; empty: none)
+    WideString m_wsOutputFormat;
+    WideString m_wsErrorsFile;  // batch mode
+    // The texts the window shows for each side while it is read (empty: the file's name).
+    WideString m_wsSourceCaption;
+    WideString m_wsTargetCaption;
+    // Both sides are read with the 6.5 scripter.
+    bool m_bForceSQL65 = false;
+    // The transform run when the comparison succeeded: a node path (empty: none) and its
+    // files and switches.
+    bool m_bRunTransform = false;
+    WideString m_wsTransformPath;
+    WideString m_wsGenerateFile;
+    WideString m_wsAlterSQLFile;
+    bool m_bDisableWarnings = false;
+    bool m_bAutoDefaults = false;
+    // Taken by TakeCurrentSettings when the comparison starts: the kinds of object scripted
+    // from a database and compared, and the settings of reading and comparing.
+    TScriptGenObjectSet m_kObjectKinds;
+    TQVCompareOptions m_oOptions;
+
+    // Fills the object kinds from the current project and the options snapshot from the
+    // program's options.
+    void TakeCurrentSettings();
+};
+
+struct TQVComparisonOutcome {
+    TQVComparisonResult m_kResult = crSideNotRead;
+    // The driver's result tree: valid until its next comparison.
+    const TQVTreeView* m_pTree = nullptr;
+    // The script file each side was read from (empty: that side was not reached); a
+    // database side's is the file it was scripted into.
+    WideString m_wsSourceScriptFile;
+    WideString m_wsTargetScriptFile;
+    // The parse messages of each side, in the order the parser gave them.
+    std::vector<WideString> m_aSourceMessages;
+    std::vector<WideString> m_aTargetMessages;
+    // The version of each database side's server (unknown for a script file).
+    TMSSQLVersion m_kSourceVersion = svUnknown;
+    TMSSQLVersion m_kTargetVersion = svUnknown;
+};
+
+}  // namespace qv
