@@ -162,16 +162,17 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
             << "the catalog was read after the check failed";
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("partial.sql")));
 
-    // A server older than SQL Server 2005 has none of the catalog views.
+    // A server older than SQL Server 2014 lacks views and columns the catalog queries name
+    // (SQL Server 2012 has no sys.hash_indexes): it is refused before the catalog is read.
     m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
-                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|8\n");
+                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|11\n");
     try {
         Script(u"Sales", m_oDir.file("old.sql"));
-        ADD_FAILURE() << "a SQL Server 2000 catalog was read";
+        ADD_FAILURE() << "a SQL Server 2012 catalog was read";
     } catch (const std::exception& e) {
         const auto* pOwn = dynamic_cast<const Exception*>(&e);
         ASSERT_TRUE(pOwn);
-        EXPECT_NE(pOwn->Message().find(u"SQL Server 2005 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
+        EXPECT_NE(pOwn->Message().find(u"SQL Server 2014 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
     }
 }
 

@@ -146,7 +146,9 @@ WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatab
 
 // Without VIEW DEFINITION on the database a login sees only part of the catalog and no module
 // texts: its script would come out partial without a word, and the objects it cannot see
-// would look like extras of the other side. The catalog views need SQL Server 2005 or later.
+// would look like extras of the other side. The catalog queries name views and columns that
+// SQL Server 2014 brought (memory-optimized tables, hash indexes; sequences came with 2012):
+// an older server is refused before the first of them would fail half-way.
 void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
                           const WideString& p_wsServer) {
     ReportStatus(u"Checking the login's rights");
@@ -157,9 +159,9 @@ void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
     if (!bAnswered || !TryWideToInt(*aSets[0].m_aRows[0][1], iMajor))
         throw Exception(u"The rights of login \"" + p_wsLogin + u"\" on database \"" + p_wsDatabase + u"\" of server \"" +
                         p_wsServer + u"\" could not be checked: the server gave no answer to the check");
-    if (iMajor < 9)
+    if (iMajor < 12)
         throw Exception(u"Server \"" + p_wsServer + u"\" runs SQL Server version " + IntToWide(iMajor) +
-                        u"; reading a database's catalog needs SQL Server 2005 or later");
+                        u"; reading a database's catalog needs SQL Server 2014 or later");
     const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
     if (!oCanView || TrimWide(*oCanView) != u"1")
         throw EPermissionMissing(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
