@@ -43,7 +43,13 @@ TEST_F(WindowModuleTest, BatchRoadWithoutTheModuleWritesTheSameReport) {
     EXPECT_EQ(oAlone.m_sErr, "");
     EXPECT_NE(ReportBody(m_sDir + "/built.txt").find("Total Nodes = "), std::string::npos);
     EXPECT_EQ(ReportBody(m_sDir + "/alone.txt"), ReportBody(m_sDir + "/built.txt"));
-    EXPECT_EQ(ReadBytes(m_sDir + "/alone.txt.errors").substr(20), ReadBytes(m_sDir + "/built.txt.errors").substr(20));
+    // The error files' heading holds the minute of each run, which two runs can straddle.
+    const auto WithoutHeading = [](const std::string& p_sText) {
+        const std::size_t iEnd = p_sText.find("\r\n\r\n");
+        return iEnd == std::string::npos ? p_sText : p_sText.substr(iEnd);
+    };
+    EXPECT_EQ(WithoutHeading(ReadBytes(m_sDir + "/alone.txt.errors")),
+              WithoutHeading(ReadBytes(m_sDir + "/built.txt.errors")));
 }
 
 // The fault: the program mapped the window libraries (and their display stack) at every
