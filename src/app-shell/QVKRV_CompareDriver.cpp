@@ -239,6 +239,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     m_oTargetDB->SetSQLScripter(pScripter);
     m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
     m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
+    m_oNames.SetCompareOptions(p_oRequest.m_oOptions);
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
@@ -420,6 +421,14 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
     oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, &m_oNames);
     if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
         WriteBatchReport(m_oWorkTree, p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
+}
+
+TSourceTargetName TQVCompareDriver::NamesWithCurrentSettings() const {
+    TQVComparisonRequest oSettings;
+    oSettings.TakeCurrentSettings();
+    TSourceTargetName oNames = m_oNames;
+    oNames.SetCompareOptions(oSettings.m_oOptions);
+    return oNames;
 }
 
 void TQVComparisonRequest::TakeCurrentSettings() {

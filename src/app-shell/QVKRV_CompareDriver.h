@@ -67,7 +67,11 @@ public:
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }
     TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
     TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
+    // The names of the last comparison, with the settings it started with.
     const TSourceTargetName* Names() const { return &m_oNames; }
+    // The names with the settings as they are now: a tree node's change script, asked for
+    // after the comparison, follows the options of that moment.
+    TSourceTargetName NamesWithCurrentSettings() const;
 
 private:
     // The script file of a side; empty when the side cannot be scripted.

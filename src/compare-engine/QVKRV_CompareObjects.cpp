@@ -94,8 +94,9 @@ TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLB
                                   WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();
-    const bool bParseCheck = AppOptions().MiscParseCheckConstraints();
-    const bool bTreatCCAsEqual = AppOptions().MiscTreatCCAsEqual();
+    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
+    const bool bParseCheck = oOptions.m_bParseCheckConstraints;
+    const bool bTreatCCAsEqual = oOptions.m_bTreatCCAsEqual;
     auto& r = p_oCompareResults;
     auto& t = p_wsCompareText;
     auto* n = p_oNames;

@@ -49,12 +49,12 @@ WideString IdentityText(const TQVSQLField* p_oField) {
 }
 
 void CompareDefaultNames(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                         TItemEqualStatus& p_kStatus) {
+                         TItemEqualStatus& p_kStatus, bool p_bIdentifyUnnamedDefaultNames) {
     const WideString& wsName1 = p_oField1->DefaultNameAsWideString();
     const WideString& wsName2 = p_oField2->DefaultNameAsWideString();
     WideString wsEffective1 = wsName1;
     WideString wsEffective2 = wsName2;
-    if (AppOptions().IdentifyUnnamedDefaultNames()) {
+    if (p_bIdentifyUnnamedDefaultNames) {
         if (IsSystemDefaultName(wsEffective1)) wsEffective1.clear();
         if (IsSystemDefaultName(wsEffective2)) wsEffective2.clear();
     }
@@ -108,13 +108,14 @@ void CompareFieldTypes(const TQVSQLField* f1, const TQVSQLField* f2, WideString&
                   u"Both field types are XML types, either xml types differ or xml schema collections differ");
 }
 
-void CompareComputed(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p_wsText, TItemEqualStatus& p_kStatus) {
+void CompareComputed(const TQVSQLField* f1, const TQVSQLField* f2, WideString& p_wsText, TItemEqualStatus& p_kStatus,
+                     bool p_bIgnoreTextParenDiffs) {
     if (f1->Computed() != f2->Computed()) {
         FieldDiff(p_wsText, p_kStatus, iesTypeDiffers, u"One column is computed the other not");
         return;
     }
     if (!f1->Computed()) return;
-    const bool bTextsDiffer = AppOptions().IgnoreComputedTextParenDiffs()
+    const bool bTextsDiffer = p_bIgnoreTextParenDiffs
                                   ? LowerCase(f1->ComputedSimpleTextAsWideString()) !=
                                         LowerCase(f2->ComputedSimpleTextAsWideString())
                                   : f1->ComputedTextAsWideString() != f2->ComputedTextAsWideString();
@@ -222,7 +223,8 @@ bool IsSystemDefaultName(const WideString& p_wsName) {
 }
 
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                              const TSourceTargetName* /*p_oNames*/) {
+                              const TSourceTargetName* p_oNames) {
+    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
     const TQVSQLField* f1 = p_oField1;
     const TQVSQLField* f2 = p_oField2;
     p_wsText.clear();
@@ -234,7 +236,7 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
                              {VariantToQuotedText(f1->DefaultValue()), Src(), VariantToQuotedText(f2->DefaultValue()),
                               Tgt()}));
     else
-        CompareDefaultNames(f1, f2, p_wsText, kStatus);
+        CompareDefaultNames(f1, f2, p_wsText, kStatus, oOptions.m_bIdentifyUnnamedDefaultNames);
 
     if (f1->NameAsWideString() != f2->NameAsWideString())
         FieldDiff(p_wsText, kStatus, iesCaseDiffers,
@@ -289,7 +291,7 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
         FieldDiff(p_wsText, kStatus, iesDifferent,
                   FormatWide(u"Field collation is \"%s\" in %s and \"%s\" in %s",
                              {f1->CollateTypeAsWideString(), Src(), f2->CollateTypeAsWideString(), Tgt()}));
-    CompareComputed(f1, f2, p_wsText, kStatus);
+    CompareComputed(f1, f2, p_wsText, kStatus, oOptions.m_bIgnoreComputedTextParenDiffs);
     if (f1->NotForReplication() != f2->NotForReplication() && kStatus == iesEqual)
         FieldDiff(p_wsText, kStatus, iesEquivalent, u"Replication options differ");
     CompareExtendedProperties(f1, f2, p_wsText, kStatus);
@@ -376,7 +378,7 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
             kResult = iesEqual;
         else if (c == iesSubItemsEquivalent)
             kResult = iesSubItemsEquivalent;
-        if (kResult == iesEqual && p_oTable2 != nullptr && AppOptions().IncludeFileGroupsInCompare() &&
+        if (kResult == iesEqual && p_oTable2 != nullptr && CompareOptionsFor(p_oNames).m_bFileGroupsInCompare &&
             (p_oTable1->DeviceAsWideString() != p_oTable2->DeviceAsWideString() ||
              p_oTable1->TextImageDeviceAsWideString() != p_oTable2->TextImageDeviceAsWideString()))
             kResult = iesEquivalent;

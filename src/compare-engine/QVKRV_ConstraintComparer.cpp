@@ -409,7 +409,7 @@ void CompareCheckDefinitions(const TQVSQLConstraint* p_oC1, const TQVSQLConstrai
 }
 
 void CompareConstraintFields(const TQVSQLConstraint* p_oC1, const TQVSQLConstraint* p_oC2, WideString& p_wsText,
-                             TItemEqualStatus& p_kStatus) {
+                             TItemEqualStatus& p_kStatus, bool p_bFileGroupsInCompare) {
     WideString p1 = p_oC1->PrimaryFieldsToWideString(true, true);
     WideString p2 = p_oC2->PrimaryFieldsToWideString(true, true);
     if (p1 != p2) {
@@ -428,7 +428,7 @@ void CompareConstraintFields(const TQVSQLConstraint* p_oC1, const TQVSQLConstrai
     }
     const WideString& dev1 = p_oC1->OnDeviceAsWideString();
     const WideString& dev2 = p_oC2->OnDeviceAsWideString();
-    if (!AppOptions().IncludeFileGroupsInCompare() || dev1 == dev2) return;
+    if (!p_bFileGroupsInCompare || dev1 == dev2) return;
     if (!SameText(dev1, dev2)) {
         KeepWorseStatus(p_kStatus, iesEquivalent);
         AddCompareTextLine(p_wsText, FormatWide(u"Device in %s is \"%s\" and \"%s\" in %s", {Src(), dev1, dev2, Tgt()}));
@@ -450,7 +450,7 @@ bool SameOptionLists(const TQVSQLWithOptionList& p_oList1, const TQVSQLWithOptio
 }  // namespace
 
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
-                                   WideString& p_wsText, const TSourceTargetName* /*p_oNames*/, bool p_bIgnoreCCParens,
+                                   WideString& p_wsText, const TSourceTargetName* p_oNames, bool p_bIgnoreCCParens,
                                    bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage) {
     const TQVSQLConstraint* c1 = p_oConstraint1;
     const TQVSQLConstraint* c2 = p_oConstraint2;
@@ -458,7 +458,8 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
     p_bError = false;
     TItemEqualStatus kStatus = iesEqual;
 
-    if (!AppOptions().IgnoreSimpleConstraintDiffs()) {
+    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
+    if (!oOptions.m_bIgnoreSimpleConstraintDiffs) {
         if (!SameOptionLists(c1->OptionList(), c2->OptionList()) &&
             c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {
             KeepWorseStatus(kStatus, iesEquivalent);
@@ -514,7 +515,7 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
                                                        : u"Constraint \"%s\" is not unique in %s, but it is unique in %s",
                                           {c1->NameAsWideString(), Src(), Tgt()}));
         } else {
-            CompareConstraintFields(c1, c2, p_wsText, kStatus);
+            CompareConstraintFields(c1, c2, p_wsText, kStatus, oOptions.m_bFileGroupsInCompare);
         }
         if (c1->ConstraintType() == dbctForeignKey &&
             (c1->OnDeleteCascadeAction() != c2->OnDeleteCascadeAction() ||

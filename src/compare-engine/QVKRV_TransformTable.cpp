@@ -167,9 +167,9 @@ bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p
            (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
 }
 
-bool FileGroupsInUse()
+bool FileGroupsInUse(const TSourceTargetName* p_oNames)
 {
-    return AppOptions().IncludeFileGroupsInTransform() && AppOptions().IncludeFileGroupsInCompare();
+    return CompareOptionsFor(p_oNames).FileGroupsInStatements();
 }
 
 bool HasNamedDefault(const TQVSQLField& p_oField)
@@ -349,7 +349,8 @@ namespace {
 // back as a column check. Named column checks go there only when asked: the rebuild creates
 // its table beside the old one, whose constraint names are still taken.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
-                    TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks)
+                    TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
+                    const TSourceTargetName* p_oNames)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -395,7 +396,8 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     }
     p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
     WideString l_wsAfter;
-    if (FileGroupsInUse()) {
+    const bool l_bFileGroups = FileGroupsInUse(p_oNames);
+    if (l_bFileGroups) {
         if (!p_oTable->DeviceAsWideString().empty())
             l_wsAfter += u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->DeviceAsWideString());
         if (!p_oTable->TextImageDeviceAsWideString().empty())
@@ -404,7 +406,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     }
     if (!p_oTable->TableOptions().empty())
         l_wsAfter += u" WITH (" + p_oTable->TableOptions() + u")";
-    if (FileGroupsInUse() || !l_wsAfter.empty())
+    if (l_bFileGroups || !l_wsAfter.empty())
         p_oCreateSQL.AddStatement(l_wsAfter, sstCreate);
 }
 
@@ -412,14 +414,15 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
 
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity)
+                       bool& p_bHasIdentity, const TSourceTargetName* p_oNames)
 {
-    CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false);
+    CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false, p_oNames);
 }
 
 // ---- the rebuild decision -----------------------------------------------------------------
 
-bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                          const TSourceTargetName* p_oNames)
 {
     if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
         return true;
@@ -429,7 +432,7 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     if ((HasUnnamedCheckConstraint(p_oSource) || HasUnnamedCheckConstraint(p_oTarget)) &&
         !UnnamedCheckConstraintsMatch(p_oSource, p_oTarget))
         return true;
-    if (FileGroupsInUse() &&
+    if (FileGroupsInUse(p_oNames) &&
         (!SameText(p_oSource->DeviceAsWideString(), p_oTarget->DeviceAsWideString()) ||
          !SameText(p_oSource->TextImageDeviceAsWideString(), p_oTarget->TextImageDeviceAsWideString())))
         return true;
@@ -630,7 +633,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     TQVSQLSimpleStatements l_oCreateSQL;
     TQVSQLSimpleStatements l_oDefaultsSQL;
     bool l_bHasIdentity = false;
-    CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr);
+    CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
+                   p_oNames);
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;
@@ -656,7 +660,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
         return;
     }
-    p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget);
+    p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
                            p_oSourceKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);

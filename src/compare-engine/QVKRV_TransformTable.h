@@ -46,8 +46,10 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
 
 // Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
-// CHECK constraints, file groups, collation, a new NOT NULL column).
-bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget);
+// CHECK constraints, file groups, collation, a new NOT NULL column), under the settings of
+// p_oNames (see CompareOptionsFor).
+bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                          const TSourceTargetName* p_oNames = nullptr);
 
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
 // TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
@@ -55,7 +57,7 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 // constraints are left to the caller.
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity);
+                       bool& p_bHasIdentity, const TSourceTargetName* p_oNames = nullptr);
 
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,

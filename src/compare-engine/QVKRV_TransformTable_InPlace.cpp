@@ -162,10 +162,11 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
         if (l_oTargetConstraint != nullptr) {
             WideString l_wsText, l_wsError;
             bool l_bError = false;
+            const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oCtx.m_oNames);
             const TItemEqualStatus l_kStatus =
                 CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,
-                                  AppOptions().MiscTreatCCAsEqual(), AppOptions().MiscParseCheckConstraints(),
-                                  l_bError, l_wsError);
+                                  l_oOptions.m_bTreatCCAsEqual, l_oOptions.m_bParseCheckConstraints, l_bError,
+                                  l_wsError);
             if (l_kStatus == iesEqual)
                 continue;
             if (l_bError)

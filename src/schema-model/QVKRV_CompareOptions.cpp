@@ -1,6 +1,7 @@
 #include "QVKRV_CompareOptions.h"
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_CompareTypes.h"
 
 namespace qv {
 
@@ -20,6 +21,11 @@ TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions) {
     oResult.m_bUseLineLengthLimit = p_oOptions.UseLineLengthLimit();
     oResult.m_iLineLengthLimit = p_oOptions.SQLScriptLineLengthLimit();
     return oResult;
+}
+
+TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames) {
+    if (p_oNames != nullptr && p_oNames->GivenOptions()) return *p_oNames->GivenOptions();
+    return CompareOptionsOf(AppOptions());
 }
 
 }  // namespace qv

@@ -5,7 +5,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "QVKRV_CompareOptions.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVText.h"
 #include "QVTextHandle.h"
@@ -175,7 +177,19 @@ class TSourceTargetName {
 public:
     static WideString SourceScriptName() { return u"source script"; }
     static WideString TargetScriptName() { return u"target script"; }
+
+    // The settings of the comparison these names belong to, read by the comparers and the
+    // change scripts that take these names.
+    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
+    const std::optional<TQVCompareOptions>& GivenOptions() const { return m_oOptions; }
+
+private:
+    std::optional<TQVCompareOptions> m_oOptions;
 };
+
+// The settings given to p_oNames; without names, or names given none, the options as they
+// are now (a comparer called outside a comparison).
+TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames);
 
 // Two-character code; iesNone and values of 29 or more raise EQVInternalError
 // "Unsupported TItemEqualStatus value (ord %d)".

@@ -16,10 +16,11 @@ protected:
         WriteBytes(m_oDir.file("source.sql"), "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
         WriteBytes(m_oDir.file("target.sql"), "");
     }
-    TQVComparisonResult Run(const WideString& p_wsPath) {
+    TQVComparisonResult Run(const WideString& p_wsPath, TQVCompareDriver* p_pDriver = nullptr) {
         RunState().g_bBatchMode = true;
         m_oRun.m_wsTransformPath = p_wsPath;
-        TQVCompareDriver oDriver;
+        TQVCompareDriver oOwnDriver;
+        TQVCompareDriver& oDriver = p_pDriver != nullptr ? *p_pDriver : oOwnDriver;
         return RunRequest(oDriver, Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")),
                                      true, Utf8ToWide(m_oDir.file("report.txt")),
                                      Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
@@ -43,6 +44,20 @@ TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
         EXPECT_NE(ReadBytes(m_oDir.file("errors.txt")).find(c.m_sLine), std::string::npos)
             << ReadBytes(m_oDir.file("errors.txt"));
     }
+}
+
+// The tree keeps the settings its comparison started with, whatever the options become; a
+// node's change script asked for afterwards follows the options as they are then.
+TEST_F(NodeTransformTest, ANodeScriptTakesTheOptionsOfItsMomentTheTreeKeepsItsOwn) {
+    AppOptions().SetIncludeFileGroupsInCompare(false);
+    TQVCompareDriver oDriver;
+    Run(u"", &oDriver);
+    AppOptions().SetIncludeFileGroupsInCompare(true);
+    ASSERT_TRUE(oDriver.Names()->GivenOptions().has_value());
+    EXPECT_FALSE(oDriver.Names()->GivenOptions()->m_bFileGroupsInCompare);
+    const TSourceTargetName oNow = oDriver.NamesWithCurrentSettings();
+    ASSERT_TRUE(oNow.GivenOptions().has_value());
+    EXPECT_TRUE(oNow.GivenOptions()->m_bFileGroupsInCompare);
 }
 
 TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {

@@ -10,6 +10,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_DBObjects_Other.h"
+#include "QVKRV_TransformTable.h"
 
 namespace qv {
 namespace {
@@ -114,6 +115,78 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
     EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, nullptr), iesEquivalent);
     EXPECT_EQ(Utf8(wsText), "Default values are the same but source script is defined as a default constraint "
                             "\"DF__Orders__c__1A2B3C4D\"");
+}
+
+// A comparer follows the settings handed to it with the names, never the program's options
+// of the moment: otherwise changing an option while a comparison runs, or before a tree
+// node's change script is made, would mix two settings in one result.
+TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
+    using TSet = std::function<void(TAppOptions&, TQVCompareOptions&, bool)>;
+    using TRun = std::function<int(const TSourceTargetName*)>;
+    const TRun fSystemDefaultName = [](const TSourceTargetName* p_oNames) {
+        auto f1 = Field(u"c", dbftInteger);
+        auto f2 = Field(u"c", dbftInteger);
+        f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
+        WideString wsText;
+        return static_cast<int>(CompareField(f1.get(), f2.get(), wsText, p_oNames));
+    };
+    const TRun fTableFileGroup = [](const TSourceTargetName* p_oNames) {
+        auto t1 = Table(u"T");
+        auto t2 = Table(u"T");
+        t2->SetDeviceAsWideString(u"SECONDARY");
+        TCompareResultList oResults;
+        WideString wsText, wsError;
+        bool bError = false;
+        return static_cast<int>(
+            CompareDBObjects(t1.get(), t2.get(), false, oResults, wsText, p_oNames, bError, wsError));
+    };
+    const TRun fRebuildForFileGroup = [](const TSourceTargetName* p_oNames) {
+        auto t1 = Table(u"T");
+        auto t2 = Table(u"T");
+        t2->SetDeviceAsWideString(u"SECONDARY");
+        return static_cast<int>(TableRequiresRebuild(t1.get(), t2.get(), p_oNames));
+    };
+    struct {
+        const char* m_sWhy;
+        TSet m_fSet;
+        TRun m_fRun;
+        int m_iWhenOn;
+        int m_iWhenOff;
+    } const kRows[] = {
+        {"system default names taken as unnamed",
+         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
+             o.SetIdentifyUnnamedDefaultNames(!v);
+             s.m_bIdentifyUnnamedDefaultNames = v;
+         },
+         fSystemDefaultName, iesEqual, iesEquivalent},
+        {"file groups compared",
+         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
+             o.SetIncludeFileGroupsInCompare(!v);
+             s.m_bFileGroupsInCompare = v;
+         },
+         fTableFileGroup, iesEquivalent, iesEqual},
+        {"file groups in the change script",
+         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
+             o.SetIncludeFileGroupsInCompare(!v);
+             o.SetIncludeFileGroupsInTransform(!v);
+             s.m_bFileGroupsInCompare = v;
+             s.m_bFileGroupsInTransform = v;
+         },
+         fRebuildForFileGroup, 1, 0},
+    };
+    for (const auto& r : kRows) {
+        for (const bool bOn : {true, false}) {
+            ResetAppContext();
+            TQVCompareOptions oSettings = CompareOptionsOf(AppOptions());
+            r.m_fSet(AppOptions(), oSettings, bOn);
+            TSourceTargetName oNames;
+            oNames.SetCompareOptions(oSettings);
+            EXPECT_EQ(r.m_fRun(&oNames), bOn ? r.m_iWhenOn : r.m_iWhenOff) << r.m_sWhy << (bOn ? " on" : " off");
+            // Without settings of their own the names leave the choice to the options.
+            EXPECT_EQ(r.m_fRun(nullptr), bOn ? r.m_iWhenOff : r.m_iWhenOn) << r.m_sWhy << (bOn ? " on" : " off");
+        }
+    }
+    ResetAppContext();
 }
 
 TEST(IsSystemDefaultName, Shapes) {

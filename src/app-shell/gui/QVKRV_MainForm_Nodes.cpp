@@ -200,7 +200,8 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();
-        oContext.m_pNames = m_oDriver->Names();
+        const TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        oContext.m_pNames = &oNames;
         ShellServices().m_bAutoDefaults = RunState().g_bAutoDefaults;
         GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
                                CurrentProject().Options().DoNotPreserveDataOnTransform(), oStatements, bConvertWarning);
