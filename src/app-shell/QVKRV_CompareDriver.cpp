@@ -11,7 +11,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ODBCExecutor.h"
 #include "QVKRV_ReportFunctions.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVSQLLogin.h"
 #include "QVWideStd.h"
 #include "QVKRV_Logging.h"

@@ -11,7 +11,7 @@
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVKR_Utilities.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVProcess.h"
 #include "QVTextFile.h"
 #include "QVWinStd.h"

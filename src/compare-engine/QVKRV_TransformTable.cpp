@@ -11,7 +11,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
-#include "QVKRV_TransformUtils.h"
+#include "QVKRV_ColumnConversion.h"
 #include "QVKR_Utilities.h"
 #include "QVSQLUtil_Common.h"
 #include "QVStd.h"

@@ -4,7 +4,7 @@
 
 #include "AppShellTestSupport.h"
 #include "QVCommonExceptions.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVKeyStore.h"
 
 namespace qv::test {

@@ -54,7 +54,7 @@
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_SelectFileFrame.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVKRV_WhatsThis.h"
 #include "QVKestrovaGeneral.h"
 #include "QVMessageLoop.h"

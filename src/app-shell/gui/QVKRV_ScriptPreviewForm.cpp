@@ -16,7 +16,7 @@
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_MainFormUtils.h"
 #include "QVKRV_QtServices.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 
