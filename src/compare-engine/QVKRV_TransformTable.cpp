@@ -12,7 +12,8 @@
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_ColumnConversion.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
+#include "QVKR_VariantCompare.h"
 #include "QVSQLUtil_Common.h"
 #include "QVStd.h"
 

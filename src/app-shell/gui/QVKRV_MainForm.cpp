@@ -47,7 +47,7 @@
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_Logging.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_TempTextFiles.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUtils.h"
