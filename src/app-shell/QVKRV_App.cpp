@@ -8,7 +8,7 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Logging.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_TempTextFiles.h"
 #include "QVKRV_RunState.h"
 #include "QVNewFile.h"
 #include "VistaHelper.h"

@@ -5,11 +5,10 @@
 #include <filesystem>
 
 #include "QVKRV_AppOptions.h"
-#include "QVKRV_MainFormUtils.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUpgrade.h"
 #include "QVKRV_RunState.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_ScriptRefText.h"
 #include "QVNewFile.h"
 #include "VistaHelper.h"
 

@@ -7,7 +7,7 @@
 
 #include "QVKRV_ComparisonRequest.h"
 #include "QVText.h"
-#include "QVUtilClasses.h"
+#include "QVCommandLineParser.h"
 
 namespace qv {
 

@@ -1,7 +1,6 @@
 #include "QVKRV_ODBCExecutor.h"
 
 #include "QVDMO_Dravik.h"
-#include "QVKR_Utilities.h"
 #include "QVSQLLogin.h"
 
 namespace qv {

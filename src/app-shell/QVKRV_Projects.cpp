@@ -13,7 +13,7 @@
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_ScriptRef.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_ScriptRefText.h"
 #include "QVKeyStore.h"
 #include "QVStd.h"
 #include "QVWideStd.h"

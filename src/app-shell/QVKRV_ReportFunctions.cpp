@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "QVKR_Utilities.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVSQLUtil_Common.h"

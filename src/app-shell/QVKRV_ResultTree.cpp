@@ -10,7 +10,8 @@
 #include "QVKRV_DBObjects_Constraints.h"
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_DBUtils.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_DisplayTexts.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVTextFile.h"
 

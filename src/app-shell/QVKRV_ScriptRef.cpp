@@ -1,6 +1,6 @@
 #include "QVKRV_ScriptRef.h"
 
-#include "QVKR_Utilities.h"
+#include "QVKR_ScriptRefText.h"
 #include "QVSQLUtil_Common.h"
 
 namespace qv {

@@ -20,7 +20,7 @@
 #include "QVTempFolder.h"
 #include "QVVersion.h"
 #include "QVWebFetch.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 
 namespace qv {
 

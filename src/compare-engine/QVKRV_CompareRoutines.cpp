@@ -3,7 +3,7 @@
 #include "QVFormat.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_XmlSchemaText.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_VariantCompare.h"
 #include "QVStd.h"
 
 namespace qv {

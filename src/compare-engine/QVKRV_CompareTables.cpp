@@ -4,7 +4,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_ConstraintComparer.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_VariantCompare.h"
 #include "QVWideStd.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CheckConstraintCompare.h"
 #include "QVKRV_CompareObjects.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 #include "QVKestrovaGeneral.h"
 
 namespace qv {

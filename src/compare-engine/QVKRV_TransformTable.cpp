@@ -11,8 +11,9 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
-#include "QVKRV_TransformUtils.h"
-#include "QVKR_Utilities.h"
+#include "QVKRV_ColumnConversion.h"
+#include "QVKR_TextHelpers.h"
+#include "QVKR_VariantCompare.h"
 #include "QVSQLUtil_Common.h"
 #include "QVStd.h"
 

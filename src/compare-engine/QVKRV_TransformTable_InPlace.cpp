@@ -6,7 +6,7 @@
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_VariantCompare.h"
 #include "QVKestrovaGeneral.h"
 
 namespace qv {

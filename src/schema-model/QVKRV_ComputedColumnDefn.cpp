@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include "QVKRV_DBObjects_Tables.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_SQLScripter.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 
 namespace qv {
 

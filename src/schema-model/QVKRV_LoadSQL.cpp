@@ -9,7 +9,7 @@
 #include "QVCommonExceptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_ScriptParserIntf.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_WideFileLines.h"
 
 namespace qv {
 

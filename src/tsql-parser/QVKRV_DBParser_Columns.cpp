@@ -8,7 +8,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 #include "QVWideStd.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKRV_DBObjects_Tables.h"
 #include "QVSQLUtil_Names.h"
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 
 namespace qv {
 

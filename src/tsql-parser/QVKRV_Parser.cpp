@@ -5,7 +5,7 @@
 #include <array>
 #include <limits>
 
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 #include "QVTextFile.h"
 
 namespace qv {

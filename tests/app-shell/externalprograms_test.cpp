@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "AppShellTestSupport.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_ExternalPrograms.h"
 
 namespace qv::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_TransformErrors.h"
-#include "QVKRV_TransformUtils.h"
+#include "QVKRV_ColumnConversion.h"
 #include "TransformTableScripts.h"
 
 namespace qv {

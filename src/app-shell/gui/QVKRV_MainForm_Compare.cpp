@@ -27,14 +27,13 @@
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_MessageLogForm.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_SelectFileFrame.h"
-#include "QVKR_Utilities.h"
 #include "VistaHelper.h"
 
 namespace qv {

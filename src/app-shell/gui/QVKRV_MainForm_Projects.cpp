@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "QVKRV_MainForm.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_DisplayTexts.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUtils.h"
 #include "QVKRV_ReportFunctions.h"

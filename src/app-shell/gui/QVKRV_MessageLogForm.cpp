@@ -20,7 +20,7 @@
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_ExternalPrograms.h"
 #include "QVKRV_QtServices.h"
 #include "QVSaveFormPos.h"
 #include "QVWideStd.h"

@@ -14,9 +14,9 @@
 #include "QVKRV_ErrorConstants.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_ExternalPrograms.h"
 #include "QVKRV_QtServices.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 

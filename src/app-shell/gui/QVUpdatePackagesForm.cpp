@@ -10,7 +10,7 @@
 
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVSaveFormPos.h"
 #include "QVUpdateInfoForm.h"
 #include "VistaHelper.h"

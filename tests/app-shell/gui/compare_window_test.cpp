@@ -15,7 +15,7 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Icons.h"
-#include "QVKRV_MainFormUtils.h"
+#include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_SelectFileFrame.h"
 

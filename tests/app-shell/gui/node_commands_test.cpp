@@ -25,7 +25,6 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
-#include "QVKRV_MainFormUtils.h"
 #include "QVKRV_MessageLogForm.h"
 #include "QVKRV_NodeTransform.h"
 #include "QVKRV_ResultTreeModel.h"

@@ -1,4 +1,4 @@
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 
 #include <cerrno>
 #include <filesystem>

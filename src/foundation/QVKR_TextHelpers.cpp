@@ -1,53 +1,12 @@
 // The application's text routines.
-#include "QVKR_Utilities.h"
+#include "QVKR_TextHelpers.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "QVStd.h"
 
 namespace qv {
-
-// ---- script references ---------------------------------------------------------------------
-
-void ParseScriptRef(const WideString& p_wsText, WideString& p_wsServer, WideString& p_wsDatabase,
-                    WideString& p_wsScript, WideString& p_wsFourth, WideString& p_wsFifth) {
-    p_wsServer.clear();
-    p_wsDatabase.clear();
-    p_wsScript = p_wsText;
-    if (p_wsText.size() <= 2 || p_wsText.compare(0, 2, u"||") != 0) return;
-    WideString wsRest = TrimWide(WideStringView(p_wsText).substr(2));
-    p_wsServer = TrimWide(ExtractToken(wsRest, u"|"));
-    p_wsDatabase = TrimWide(ExtractToken(wsRest, u"|"));
-    p_wsScript = TrimWide(ExtractToken(wsRest, u"|"));
-    p_wsFourth = TrimWide(ExtractToken(wsRest, u"|"));
-    p_wsFifth = TrimWide(wsRest);
-}
-
-void FormatScriptRef(const WideString& p_wsServer, const WideString& p_wsDatabase, const WideString& p_wsScript,
-                     const WideString& p_wsFourth, const WideString& p_wsFifth, WideString& p_wsResult) {
-    if (p_wsServer.empty() || p_wsDatabase.empty()) {
-        p_wsResult = p_wsScript;
-        return;
-    }
-    p_wsResult = u"|| " + p_wsServer + u" | " + p_wsDatabase + u" | " + p_wsScript;
-    if (!p_wsFourth.empty() || !p_wsFifth.empty()) p_wsResult += u" | " + p_wsFourth + u" | " + p_wsFifth;
-}
-
-void ExpandScriptRefFileName(const WideString& p_wsText, WideString& p_wsResult) {
-    WideString wsServer, wsDatabase, wsScript, wsFourth, wsFifth;
-    ParseScriptRef(p_wsText, wsServer, wsDatabase, wsScript, wsFourth, wsFifth);
-    if (wsScript.empty()) {
-        p_wsResult = p_wsText;
-        return;
-    }
-    const std::filesystem::path oFull = std::filesystem::absolute(WideToUtf8(wsScript)).lexically_normal();
-    FormatScriptRef(wsServer, wsDatabase, Utf8ToWide(oFull.string()), wsFourth, wsFifth, p_wsResult);
-}
 
 // ---- identifier characters -----------------------------------------------------------------
 
@@ -191,70 +150,6 @@ WideString EscapeForFileName(WideStringView p_wsText) {
         else wsResult += c;
     }
     return wsResult;
-}
-
-// ---- values and files ----------------------------------------------------------------------
-
-bool VariantsEqual(const Variant& p_vA, const Variant& p_vB) {
-    if (p_vA.VarType() != p_vB.VarType()) return false;
-    switch (p_vA.VarType()) {
-        case varEmpty:
-        case varNull:
-            return true;
-        case varSmallint:
-        case varInteger:
-        case varBoolean:
-        case varByte:
-            return p_vA.m_iInt == p_vB.m_iInt;
-        case varSingle:
-        case varDouble:
-        case varCurrency:
-        case varDate:
-            return p_vA.m_dFloat == p_vB.m_dFloat;
-        case varOleStr:
-            return p_vA.m_wsText == p_vB.m_wsText;
-        case varString:
-            return p_vA.m_sText == p_vB.m_sText;
-        default:
-            return false;
-    }
-}
-
-int CountLinesInWideFile(const WideString& p_wsFileName) {
-    std::ifstream oFile(WideToUtf8(p_wsFileName), std::ios::binary);
-    if (!oFile)
-        throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(errno)));
-    // Units (byte pairs 0D 00) are counted from the start of the file, across block
-    // boundaries. A block without a zero byte holds none, which is the whole of an 8-bit file.
-    constexpr size_t kBlock = 262144;
-    std::vector<char> aBuffer(kBlock);
-    int iCount = 0;
-    bool bHaveLow = false;
-    unsigned char cLow = 0;
-    while (oFile) {
-        oFile.read(aBuffer.data(), kBlock);
-        const size_t n = static_cast<size_t>(oFile.gcount());
-        const auto* p = reinterpret_cast<const unsigned char*>(aBuffer.data());
-        size_t i = 0;
-        if (bHaveLow && n > 0) {
-            if (cLow == 13 && p[0] == 0)
-                ++iCount;
-            bHaveLow = false;
-            i = 1;
-        }
-        const size_t iPairsEnd = i + (n - i) / 2 * 2;
-        if (std::memchr(p + i, 0, n - i) != nullptr) {
-            int iBlockCount = 0;
-            for (size_t k = i; k < iPairsEnd; k += 2)
-                iBlockCount += static_cast<int>(p[k] == 13) & static_cast<int>(p[k + 1] == 0);
-            iCount += iBlockCount;
-        }
-        if (iPairsEnd < n) {
-            cLow = p[iPairsEnd];
-            bHaveLow = true;
-        }
-    }
-    return iCount;
 }
 
 WideString TStringUtils::WrapText(WideStringView p_wsText, int p_iWidth, WideStringView p_wsIndent) {

@@ -1,24 +1,30 @@
-#include "QVKRV_MainFormUtils.h"
+// The main window's routines that need no window: display texts, reference checks, temporary
+// files and folders, node state images and node paths.
+#include "QVKRV_DisplayTexts.h"
+#include "QVKRV_ScriptRefChecks.h"
+#include "QVKRV_TempTextFiles.h"
+#include "QVKRV_TreeNodePaths.h"
+#include "QVKRV_TreeNodeStates.h"
 
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
 #include "QVCommonExceptions.h"
-#include "QVKRV_ShellUtils.h"
+#include "QVKRV_AppFolders.h"
 #include "QVKeyStore.h"
 
 namespace qv::test {
 namespace {
 
-using MainFormUtilsTest = AppShellTest;
+using MainWindowRoutinesTest = AppShellTest;
 
-TEST(MainFormUtils, ShortenPath) {
+TEST(MainWindowRoutines, ShortenPath) {
     EXPECT_EQ(ShortenPath(u"/Projects/Database/Scripts/Sales.sql", 20), u"/Project../Sales.sql");
     EXPECT_EQ(ShortenPath(u"/Projects/Database/Scripts/Sales.sql", 50), u"/Projects/Database/Scripts/Sales.sql");
     EXPECT_EQ(ShortenPath(u"/a/VeryLongFileNameIndeed.sql", 10), u"../VeryLongFileNameIndeed.sql");
 }
 
-TEST(MainFormUtils, StateImagesAndRollUp) {
+TEST(MainWindowRoutines, StateImagesAndRollUp) {
     const struct {
         std::vector<int> m_aStates;
         int m_iCombined;
@@ -34,7 +40,7 @@ TEST(MainFormUtils, StateImagesAndRollUp) {
     EXPECT_EQ(LeafStatusToStateIndex(iesNone), 0);
 }
 
-TEST(MainFormUtils, NodePathsFindTheirNodeAgain) {
+TEST(MainWindowRoutines, NodePathsFindTheirNodeAgain) {
     TQVTreeView oTree;
     TQVTreeNode* pRoot = oTree.AddRoot(u"FULL SCRIPT");
     pRoot->AddChild(u"STORED PROCS");
@@ -47,7 +53,7 @@ TEST(MainFormUtils, NodePathsFindTheirNodeAgain) {
     EXPECT_EQ(GetNodePath(nullptr), u"");
 }
 
-TEST_F(MainFormUtilsTest, FilesAndReferences) {
+TEST_F(MainWindowRoutinesTest, FilesAndReferences) {
     EXPECT_TRUE(DeleteFileIfExists(Utf8ToWide(m_oDir.file("none.sql"))));
     EXPECT_TRUE(IsDatabaseRef(u"||srv|db|x.sql"));
     EXPECT_FALSE(IsDatabaseRef(u"/tmp/x.sql"));
@@ -61,7 +67,7 @@ TEST_F(MainFormUtilsTest, FilesAndReferences) {
     EXPECT_FALSE(std::filesystem::exists(WideToUtf8(wsFile)));
 }
 
-TEST_F(MainFormUtilsTest, TemporaryNamesAndFolders) {
+TEST_F(MainWindowRoutinesTest, TemporaryNamesAndFolders) {
     AppOptions().SetUseWindowsTempFolder(false);
     AppOptions().SetSpecifiedTempFolder(Utf8ToWide(m_oDir.file("missing")));
     EXPECT_EQ(GetAppTempFolder(), Utf8ToWide(m_oDir.file("missing")));

@@ -1,5 +1,5 @@
 // Command-line parsing against registered options.
-#include "QVUtilClasses.h"
+#include "QVCommandLineParser.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 // TQVCommandLineParser: options with "-" and "/", their parameter counts, plain parameters
 // and the invalid-option count.
-#include "QVUtilClasses.h"
+#include "QVCommandLineParser.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(CommandLineParserTest, LookupsAndFullText) {
 
 TEST(CommandLineParserTest, ReadsThisProcessesArguments) {
     TQVCommandLineParser oParser;
-    EXPECT_NE(oParser.GetFullCommandLineText().find(u"utilclasses_test"), WideString::npos);
+    EXPECT_NE(oParser.GetFullCommandLineText().find(u"commandline_parser_test"), WideString::npos);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Column tests of the table rebuild's data copy.
-#include "QVKRV_TransformUtils.h"
+#include "QVKRV_ColumnConversion.h"
 
 #include "QVKRV_DBUtils.h"
 

@@ -1,31 +1,14 @@
-// The application's own text routines: script references (one side of a comparison named as
-// a script file or as a database on a server), the identifier-character test, normalisation
-// of SQL fragments, case-insensitive membership, comparison of variants, a file-name escape
-// for server names and the line count of UTF-16 files.
-//
-// A script reference is either a plain file name or "|| server | database | script" with
-// optionally " | fourth | fifth" behind it.
+// The application's own text routines: the identifier-character test, normalisation of SQL
+// fragments, case-insensitive membership, joining, the code-unit sum, a file-name escape for
+// server names and word wrapping.
 #pragma once
 #include <vector>
 
 #include "QVCommonExceptions.h"
 #include "QVText.h"
-#include "QVVariant.h"
 #include "QVWideStringList.h"
 
 namespace qv {
-
-// ---- script references -------------------------------------------------------------------
-// Server and database become empty and script the whole text, unless the text is longer
-// than two characters and begins with "||"; fourth and fifth are written only then.
-void ParseScriptRef(const WideString& p_wsText, WideString& p_wsServer, WideString& p_wsDatabase,
-                    WideString& p_wsScript, WideString& p_wsFourth, WideString& p_wsFifth);
-// "|| server | database | script[ | fourth | fifth]" when server and database are both
-// given, else the script alone.
-void FormatScriptRef(const WideString& p_wsServer, const WideString& p_wsDatabase, const WideString& p_wsScript,
-                     const WideString& p_wsFourth, const WideString& p_wsFifth, WideString& p_wsResult);
-// The reference with its script part made a full path (relative to the current folder).
-void ExpandScriptRefFileName(const WideString& p_wsText, WideString& p_wsResult);
 
 // ---- identifier characters ---------------------------------------------------------------
 // False unless the text is one character; then whether it may stand first (p_bFirst) or
@@ -48,11 +31,6 @@ WideString JoinWithCommas(const TQVStringList& p_oList);
 int CharCodeSum(WideStringView p_wsText);
 // "_" to "__", then "\" to "_b": srv\inst gives srv_binst.
 WideString EscapeForFileName(WideStringView p_wsText);
-
-// ---- values and files --------------------------------------------------------------------
-bool VariantsEqual(const Variant& p_vA, const Variant& p_vB);
-// The number of 2-byte units equal to CR in the file.
-int CountLinesInWideFile(const WideString& p_wsFileName);
 
 struct TStringUtils {
     // Lines of at most p_iWidth characters, broken after a blank, comma, hyphen or full stop

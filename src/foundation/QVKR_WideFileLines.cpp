@@ -1,0 +1,51 @@
+// Counting the lines of a UTF-16 file without decoding it.
+#include "QVKR_WideFileLines.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "QVCommonExceptions.h"
+#include "QVStd.h"
+
+namespace qv {
+
+int CountLinesInWideFile(const WideString& p_wsFileName) {
+    std::ifstream oFile(WideToUtf8(p_wsFileName), std::ios::binary);
+    if (!oFile)
+        throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(errno)));
+    // Units (byte pairs 0D 00) are counted from the start of the file, across block
+    // boundaries. A block without a zero byte holds none, which is the whole of an 8-bit file.
+    constexpr size_t kBlock = 262144;
+    std::vector<char> aBuffer(kBlock);
+    int iCount = 0;
+    bool bHaveLow = false;
+    unsigned char cLow = 0;
+    while (oFile) {
+        oFile.read(aBuffer.data(), kBlock);
+        const size_t n = static_cast<size_t>(oFile.gcount());
+        const auto* p = reinterpret_cast<const unsigned char*>(aBuffer.data());
+        size_t i = 0;
+        if (bHaveLow && n > 0) {
+            if (cLow == 13 && p[0] == 0)
+                ++iCount;
+            bHaveLow = false;
+            i = 1;
+        }
+        const size_t iPairsEnd = i + (n - i) / 2 * 2;
+        if (std::memchr(p + i, 0, n - i) != nullptr) {
+            int iBlockCount = 0;
+            for (size_t k = i; k < iPairsEnd; k += 2)
+                iBlockCount += static_cast<int>(p[k] == 13) & static_cast<int>(p[k + 1] == 0);
+            iCount += iBlockCount;
+        }
+        if (iPairsEnd < n) {
+            cLow = p[iPairsEnd];
+            bHaveLow = true;
+        }
+    }
+    return iCount;
+}
+
+}  // namespace qv

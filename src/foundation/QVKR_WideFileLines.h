@@ -1,0 +1,10 @@
+// The line count of UTF-16 files.
+#pragma once
+#include "QVText.h"
+
+namespace qv {
+
+// The number of 2-byte units equal to CR in the file.
+int CountLinesInWideFile(const WideString& p_wsFileName);
+
+}  // namespace qv
