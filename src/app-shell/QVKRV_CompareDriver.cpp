@@ -426,10 +426,8 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
 }
 
 TSourceTargetName TQVCompareDriver::NamesWithCurrentSettings() const {
-    TQVComparisonRequest oSettings;
-    oSettings.TakeCurrentSettings();
     TSourceTargetName oNames = m_oNames;
-    oNames.SetCompareOptions(oSettings.m_oOptions);
+    oNames.SetCompareOptions(CompareOptionsOf(AppOptions()));
     return oNames;
 }
 
