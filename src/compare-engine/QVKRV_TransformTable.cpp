@@ -512,7 +512,8 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
-                        bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData)
+                        const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                        bool p_bDoNotPreserveData)
 {
     (void)p_oTargetKeys;
     p_oSQL.Clear();
@@ -570,9 +571,12 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     p_oSQL.AddStatementsToLastBatch(l_oCreate);
     if (l_bIdentityInsert)
         p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" ON", sstInstructions);
-    if (!p_bDoNotPreserveData)
-        p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")"),
+    if (!p_bDoNotPreserveData) {
+        const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oNames);
+        p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")",
+                                               l_oOptions.m_bUseLineLengthLimit, l_oOptions.m_iLineLengthLimit),
                             sstDataTransfer);
+    }
     p_oSQL.NewBatch();
     if (l_bIdentityInsert)
         p_oSQL.AddStatementAsBatch(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
@@ -664,7 +668,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
-                           p_oSourceKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+                           p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
     else
         GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
                                   p_oDroppedKeys, p_oSQL);

@@ -59,10 +59,13 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
                        bool& p_bHasIdentity, const TSourceTargetName* p_oNames = nullptr);
 
+// The rebuild through a new table that takes the old rows (unless p_bDoNotPreserveData);
+// the copy's text is wrapped at the line length of p_oNames' settings.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
-                        bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
+                        const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                        bool p_bDoNotPreserveData);
 
 // The change in place: D (drops), A (additions), U (updates) in that order; the list is
 // cleared first.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -150,14 +149,6 @@ WideString WrapLongQuotedText(const WideString& p_wsQuoted, const WideString& p_
         bFirstPass = false;
     }
     return wsResult;
-}
-
-WideString WrapLongQuotedText(const WideString& p_wsQuoted, const WideString& p_wsHead,
-                              const WideString& p_wsTail)
-{
-    const TAppOptions& oOptions = AppOptions();
-    return WrapLongQuotedText(p_wsQuoted, p_wsHead, p_wsTail, oOptions.UseLineLengthLimit(),
-                              oOptions.SQLScriptLineLengthLimit());
 }
 
 // ---- table rebuild column lists -------------------------------------------------------------

@@ -30,14 +30,12 @@ WideString ObjectNameToQuotedText(const TQVSQLObjectName& p_oName, TSQLScripterB
 int GetSQLVarTypeCategory(TQVSQLVarType p_kType);
 
 // ---- long literals -----------------------------------------------------------------------
-// head + literal + tail, broken into lines of at most the configured limit when the option
-// UseLineLengthLimit is on (limit SQLScriptLineLengthLimit). p_wsQuoted is a complete quoted
-// literal, optionally with the N prefix; continuation lines read "  +N'...'" (or "  +'...'")
-// so the pieces join into the same value. A doubled quote and a surrogate pair are never cut.
-WideString WrapLongQuotedText(const WideString& p_wsQuoted, const WideString& p_wsHead,
-                              const WideString& p_wsTail);
-// The same with the option values given. A limit too small to hold the indent, "+", the
-// opening and closing quotes and one piece of text gives the unwrapped text.
+// head + literal + tail, broken into lines of at most p_iLineLengthLimit characters when
+// p_bUseLineLengthLimit is on. p_wsQuoted is a complete quoted literal, optionally with the N
+// prefix; continuation lines read "  +N'...'" (or "  +'...'") so the pieces join into the
+// same value. A doubled quote and a surrogate pair are never cut. A limit too small to hold
+// the indent, "+", the opening and closing quotes and one piece of text gives the unwrapped
+// text.
 WideString WrapLongQuotedText(const WideString& p_wsQuoted, const WideString& p_wsHead,
                               const WideString& p_wsTail, bool p_bUseLineLengthLimit,
                               int p_iLineLengthLimit);

@@ -146,6 +146,21 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
         t2->SetDeviceAsWideString(u"SECONDARY");
         return static_cast<int>(TableRequiresRebuild(t1.get(), t2.get(), p_oNames));
     };
+    // 1 when the rebuild's copy (EXEC of the INSERT ... SELECT text) is wrapped over lines.
+    const TRun fRebuildCopyWrapped = [](const TSourceTargetName* p_oNames) {
+        auto t1 = Table(u"T");
+        auto t2 = Table(u"T");
+        const WideString wsLong(30, u'c');
+        for (const char16_t* ws : {u"1", u"2", u"3"}) t1->AddField(Field(wsLong + ws, dbftInteger));
+        for (const char16_t* ws : {u"3", u"2", u"1"}) t2->AddField(Field(wsLong + ws, dbftInteger));
+        TSQLScripter oScripter(sv2005OrNewer);
+        bool bDrop = false, bConvert = false;
+        TQVSQLStatements oSQL;
+        GetSingleTableTransformSQL(t1.get(), t2.get(), &oScripter, bDrop, p_oNames, nullptr, bConvert, oSQL, false);
+        for (int i = 0; i < oSQL.Count(); ++i)
+            if (oSQL.Items(i).rfind(u"EXEC(", 0) == 0) return oSQL.Items(i).find(u"\r\n") != WideString::npos ? 1 : 0;
+        return -1;
+    };
     struct {
         const char* m_sWhy;
         TSet m_fSet;
@@ -173,6 +188,14 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
              s.m_bFileGroupsInTransform = v;
          },
          fRebuildForFileGroup, 1, 0},
+        {"line length limit of a rebuild's copy",
+         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
+             o.SetUseLineLengthLimit(!v);
+             o.SetSQLScriptLineLengthLimit(60);
+             s.m_bUseLineLengthLimit = v;
+             s.m_iLineLengthLimit = 60;
+         },
+         fRebuildCopyWrapped, 1, 0},
     };
     for (const auto& r : kRows) {
         for (const bool bOn : {true, false}) {
