@@ -47,19 +47,24 @@ function(qv_add_test src target dir testdir gui)
   if(name MATCHES "corpus")
     list(APPEND labels corpus)
   endif()
-  # Journeys drive the real windows as a user does (clicks and keys on visible widgets). Their
-  # label comes first: the discovered tests keep only the first label of the list.
+  # Journeys drive the real windows as a user does (clicks and keys on visible widgets).
   if(name MATCHES "journey")
     list(PREPEND labels journeys)
   endif()
+  set(env "")
   if(gui)
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
-  else()
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}")
+    set(env "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
   endif()
+  # Given to gtest_discover_tests, a property's list comes out as separate words (only its first
+  # item stays the property's value), so the labels and the environment are set on the
+  # discovered tests by a file of our own that CTest reads after the test list.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
+  file(WRITE ${props}
+    "foreach(t IN LISTS ${exe}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
 endfunction()
 
 # The same library built again as position-independent code (<target>_pic, built only when
