@@ -16,6 +16,12 @@ class EQVSQLSMOUserPermissionError : public Exception {
 public:
     using Exception::Exception;
 };
+// The login may read the database but lacks VIEW DEFINITION on it: a partial script of what
+// it can see could be made.
+class EQVSQLSMOViewDefinitionMissing : public EQVSQLSMOUserPermissionError {
+public:
+    using EQVSQLSMOUserPermissionError::EQVSQLSMOUserPermissionError;
+};
 class EQVSQLDMOConnectionFailure : public Exception {
 public:
     using Exception::Exception;

@@ -1,5 +1,6 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +30,19 @@ protected:
         ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3", true));
         oStore.WriteInteger(u"ADOCommandTimeout", p_iSeconds);
     }
-    void Script(const WideString& p_wsDatabase, const std::string& p_sFile) {
+    // What the script left out, as the answer's message channel names it.
+    std::vector<WideString> Script(const WideString& p_wsDatabase, const std::string& p_sFile, bool p_bPartial = false) {
         TMSSQLVersion kVersion;
-        SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
-                                 TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
-                                                     sgoUDTs, sgoViews, sgoExtendedProps},
-                                 kVersion, nullptr);
+        return SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
+                                        TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables,
+                                                            sgoTriggers, sgoUDTs, sgoViews, sgoExtendedProps},
+                                        kVersion, nullptr, p_bPartial);
+    }
+    // The rights check answers: VIEW DEFINITION (1 or 0) and the server's major version.
+    void AnswerRights(int p_iCanView, int p_iMajor) {
+        m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                     "\n@columns can_view_definition:int|major_version:int\n@row " +
+                                     std::to_string(p_iCanView) + "|" + std::to_string(p_iMajor) + "\n");
     }
     // A Unicode script file as text.
     static std::u16string ReadScript(const std::string& p_sFile) {
@@ -148,8 +156,7 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
     TCatalogFixture oCatalog;
     oCatalog.AddModule(u"dbo", u"Hidden", u"P", u"CREATE PROCEDURE [dbo].[Hidden] AS SELECT 1\r\n");
     oCatalog.Install(m_oResponder);
-    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
-                                 "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    AnswerRights(0, 16);
     try {
         Script(u"Sales", m_oDir.file("partial.sql"));
         ADD_FAILURE() << "a login without VIEW DEFINITION scripted the database";
@@ -164,8 +171,7 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
 
     // A server older than SQL Server 2014 lacks views and columns the catalog queries name
     // (SQL Server 2012 has no sys.hash_indexes): it is refused before the catalog is read.
-    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
-                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|11\n");
+    AnswerRights(1, 11);
     try {
         Script(u"Sales", m_oDir.file("old.sql"));
         ADD_FAILURE() << "a SQL Server 2012 catalog was read";
@@ -174,6 +180,46 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
         ASSERT_TRUE(pOwn);
         EXPECT_NE(pOwn->Message().find(u"SQL Server 2014 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
     }
+}
+
+// The user accepted a partial script: the same login scripts what the catalog shows it, every
+// module whose text it cannot see is named, and the first message says that what the server
+// hides from it is not named at all. An older server is refused all the same.
+TEST_F(DravikLive, APartialScriptNamesWhatItLeavesOutAndSaysItIsPartial) {
+    TCatalogFixture oCatalog;
+    const long long iTable = oCatalog.AddObject(u"dbo", u"Customer", u"U");
+    oCatalog.AddColumn(iTable, u"ID", u"int", 0, 10, 0, false);
+    oCatalog.AddModule(u"dbo", u"Shown", u"P", u"CREATE PROCEDURE [dbo].[Shown] AS SELECT 1\r\n");
+    oCatalog.AddHiddenModule(u"dbo", u"Hidden", u"P");
+    oCatalog.AddHiddenModule(u"dbo", u"vHidden", u"V");
+    oCatalog.Install(m_oResponder);
+    AnswerRights(0, 16);
+    const std::vector<WideString> aMessages = Script(u"Sales", m_oDir.file("partial.sql"), true);
+    ASSERT_EQ(aMessages.size(), 3u);
+    EXPECT_EQ(aMessages[0],
+              u"Partial script: login \"sa\" lacks the VIEW DEFINITION permission on database \"Sales\". Objects whose "
+              u"definitions it cannot see are named below; objects the catalog does not show to it at all are neither "
+              u"scripted nor named here (the server hides them).");
+    std::vector<WideString> aLeftOut(aMessages.begin() + 1, aMessages.end());
+    std::sort(aLeftOut.begin(), aLeftOut.end());
+    EXPECT_EQ(aLeftOut,
+              (std::vector<WideString>{
+                  u"Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
+                  u"Not scripted: view [dbo].[vHidden]: its definition is not visible to this login (VIEW DEFINITION)"}));
+    const std::u16string wsScript = ReadScript(m_oDir.file("partial.sql"));
+    EXPECT_NE(wsScript.find(u"CREATE TABLE [dbo].[Customer]"), std::u16string::npos) << WideToUtf8(wsScript);
+    EXPECT_NE(wsScript.find(u"CREATE PROCEDURE [dbo].[Shown]"), std::u16string::npos) << WideToUtf8(wsScript);
+
+    AnswerRights(0, 11);
+    try {
+        Script(u"Sales", m_oDir.file("old.sql"), true);
+        ADD_FAILURE() << "a partial script of a SQL Server 2012 catalog was read";
+    } catch (const EQVSQLSMOUserPermissionError& e) {
+        ADD_FAILURE() << "the old server was taken for a missing permission: " << WideToUtf8(e.Message());
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"SQL Server 2014 or later"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("old.sql")));
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
     oAnswer.m_wsDebugInfo = u"Продажи";
     oAnswer.m_aMessages = {u"Not scripted: hash index [IX_h] of [dbo].[T]", u""};
     oAnswer.m_aResult = {u"2", c_wsResultEndMarker, u"b\nc"};
-    for (TQVDravikError k : {deNone, dePermissionMissing, deLoginFailed, deServerNotFound, deTimeout, deTLSRefused,
-                             deCertificateRejected, deConnectionDropped, deOther}) {
+    for (TQVDravikError k : {deNone, dePermissionMissing, deViewDefinitionMissing, deLoginFailed, deServerNotFound,
+                             deTimeout, deTLSRefused, deCertificateRejected, deConnectionDropped, deOther}) {
         oAnswer.m_kError = k;
         const TDravikAnswer o = DecodeAnswer(EncodeAnswer(oAnswer), u"Op");
         EXPECT_EQ(o.m_kError, k);
@@ -91,6 +91,8 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
 
     const TQVServerLogin oLogin{u"SRV,1433", u"sa", u"pw\"x", {}};
     TDravikScriptDatabaseRequest oScript{oLogin, u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"};
+    TDravikScriptDatabaseRequest oPartial = oScript;
+    oPartial.m_bPartial = true;
     const struct {
         TDravikRequest m_oRequest;
         const char16_t* m_wsOpName;
@@ -106,7 +108,9 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
         {TDravikServerListRequest{}, u"GetSQLServerList", {}, -1},
         {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
         {TDravikVersionStringRequest{oLogin}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
-        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"}, 1},
+        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full"}, 1},
+        {oPartial, u"ScriptDatabase",
+         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial"}, 1},
     };
     for (const auto& c : aCases) {
         const TDravikCommand oCommand = EncodeRequest(c.m_oRequest);
@@ -161,7 +165,9 @@ protected:
     std::vector<WideString> m_aLog;
 };
 
-enum TRaised { rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rLoginFailed, rServerNotFound, rSQLUtil };
+enum TRaised {
+    rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rViewDefinition, rLoginFailed, rServerNotFound, rSQLUtil
+};
 
 TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) {
     try {
@@ -176,6 +182,9 @@ TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) 
     } catch (const EQVSQLSMOConnectionFailure& e) {
         p_wsMessage = e.Message();
         return rSMOConnection;
+    } catch (const EQVSQLSMOViewDefinitionMissing& e) {
+        p_wsMessage = e.Message();
+        return rViewDefinition;
     } catch (const EQVSQLSMOUserPermissionError& e) {
         p_wsMessage = e.Message();
         return rPermission;
@@ -199,7 +208,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
     auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw")); };
     auto Script = [&] {
-        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
+        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true, false);
     };
     struct Case {
         const char* m_sWhat;
@@ -243,6 +252,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          rPermission,
          u"The server principal \"bob\" is not able to access the database \"Sales\" under the current security context.",
          "permission"},
+        // Only VIEW DEFINITION missing: the one refusal a partial script may pass.
+        {"script: view definition", Script, "lacks VIEW DEFINITION\r\n\r\n\r\n\r\nfalse\r\n", rViewDefinition,
+         u"lacks VIEW DEFINITION", "viewdefinition"},
         // The words of a permission error without its code: the scripter's text was searched
         // for them, so an object named so turned any failure into a question for another login.
         {"script: permission words without the code", Script,
@@ -269,9 +281,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     }
     // The password of a scripting run is its second parameter; the letters come last.
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
-    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true, false);
     EXPECT_EQ(TCannedRunner::s_aParams,
-              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO"}));
+              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO", u"full"}));
 }
 
 TEST_F(DravikAnswers, ListCountsAndInformationalErrors) {

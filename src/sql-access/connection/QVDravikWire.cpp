@@ -11,6 +11,7 @@ const std::pair<TQVDravikError, const char16_t*> c_aErrorNames[] = {
     {deNone, u"none"},          {dePermissionMissing, u"permission"}, {deLoginFailed, u"login"},
     {deServerNotFound, u"server"}, {deTimeout, u"timeout"},           {deTLSRefused, u"tls"},
     {deCertificateRejected, u"certificate"}, {deConnectionDropped, u"dropped"}, {deOther, u"other"},
+    {deViewDefinitionMissing, u"viewdefinition"},
 };
 
 WideString ErrorName(TQVDravikError p_kError) {
@@ -43,6 +44,10 @@ TQVServerLogin LoginFromParams(const std::vector<WideString>& p_aParams) {
 }
 constexpr int c_iPasswordIndex = 1;
 
+// The last parameter of "ScriptDatabase": whether a partial script was accepted.
+constexpr const char16_t* c_wsPartialScript = u"partial";
+constexpr const char16_t* c_wsFullScript = u"full";
+
 struct TEncoder {
     TDravikCommand operator()(const TDravikEchoRequest& r) const { return {u"Echo", {r.m_wsText}}; }
     TDravikCommand operator()(const TDravikClientLibraryVersionRequest&) const { return {u"GetClientLibraryVersion", {}}; }
@@ -62,7 +67,8 @@ struct TEncoder {
     }
     TDravikCommand operator()(const TDravikScriptDatabaseRequest& r) const {
         std::vector<WideString> aParams = LoginParams(r.m_oLogin);
-        aParams.insert(aParams.end(), {r.m_wsDatabase, r.m_wsScriptFile, r.m_wsSeparator, r.m_wsOptionLetters});
+        aParams.insert(aParams.end(), {r.m_wsDatabase, r.m_wsScriptFile, r.m_wsSeparator, r.m_wsOptionLetters,
+                                       r.m_bPartial ? c_wsPartialScript : c_wsFullScript});
         return {u"ScriptDatabase", std::move(aParams), c_iPasswordIndex};
     }
 };
@@ -83,7 +89,8 @@ TDravikRequest DecodeRequest(const TDravikCommand& p_oCommand) {
     if (ws == u"GetDatabaseList") return TDravikDatabaseListRequest{LoginFromParams(a)};
     if (ws == u"VersionString") return TDravikVersionStringRequest{LoginFromParams(a)};
     if (ws == u"ScriptDatabase")
-        return TDravikScriptDatabaseRequest{LoginFromParams(a), Param(a, 3), Param(a, 4), Param(a, 5), Param(a, 6)};
+        return TDravikScriptDatabaseRequest{LoginFromParams(a), Param(a, 3), Param(a, 4), Param(a, 5), Param(a, 6),
+                                            Param(a, 7) == c_wsPartialScript};
     throw Exception(u"Unknown operation \"" + ws + u"\"");
 }
 

@@ -22,6 +22,7 @@ inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 enum TQVDravikError : int {
     deNone,
     dePermissionMissing,     // the login may not read the database or its definitions
+    deViewDefinitionMissing, // the login may read the database but lacks VIEW DEFINITION there
     deLoginFailed,           // the server refused the login
     deServerNotFound,        // the server cannot be reached
     deTimeout,               // the server did not answer in time
@@ -46,6 +47,9 @@ struct TDravikScriptDatabaseRequest {
     WideString m_wsScriptFile;
     WideString m_wsSeparator = u"GO";
     WideString m_wsOptionLetters;  // what to script, see ScriptKindsFromLetters
+    // The user accepted a partial script: a login without VIEW DEFINITION scripts what the
+    // catalog shows it instead of being refused (an older server is refused all the same).
+    bool m_bPartial = false;
 };
 using TDravikRequest =
     std::variant<TDravikEchoRequest, TDravikClientLibraryVersionRequest, TDravikCompatVersionsRequest,
