@@ -52,16 +52,21 @@ protected:
             ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
         return ws;
     }
+    // The server stops answering half-way through the catalog, at the columns.
     void StallOnTheCatalog() {
         TCatalogFixture oCatalog;
         oCatalog.AddObject(u"dbo", u"T", u"U");
         oCatalog.Install(m_oResponder);
-        m_oResponder.m_sStallOnQueryPrefix = WideToUtf8(DravikCatalogQueries().front().m_wsText);
+        for (const TQVCatalogQuery& q : DravikCatalogQueries())
+            if (WideString(q.m_wsName) == u"columns") m_oResponder.m_sStallOnQueryPrefix = WideToUtf8(q.m_wsText);
+        ASSERT_FALSE(m_oResponder.m_sStallOnQueryPrefix.empty());
     }
 };
 
 // The fault: catalog queries had no time-out and the program waited for the console program
-// without limit, so a server that stopped answering left the comparison waiting for ever.
+// without limit, so a server that stopped answering left the comparison waiting for ever. And
+// every catalog query was one step, "Reading the catalog", so the message could not say which
+// query the server stopped in.
 TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     SetQueryTimeout(2);
     StallOnTheCatalog();
@@ -74,11 +79,13 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
         const auto* pOwn = dynamic_cast<const Exception*>(&e);
         const WideString wsMessage = pOwn ? pOwn->Message() : Utf8ToWide(e.what());
         EXPECT_NE(wsMessage.find(u"did not answer in time"), WideString::npos) << WideToUtf8(wsMessage);
-        EXPECT_NE(wsMessage.find(u"reading the catalog"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"reading the catalog: columns"), WideString::npos) << WideToUtf8(wsMessage);
     }
     EXPECT_EQ(m_oResponder.StalledBatches(), 1);
-    // The steps reached the watcher as the console program named them.
-    EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog"), aSteps.end());
+    // The steps reached the watcher as the console program named them, a query each.
+    EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog: database"), aSteps.end());
+    ASSERT_FALSE(aSteps.empty());
+    EXPECT_EQ(aSteps.back(), u"Reading the catalog: columns") << "the last step is the query the server stopped in";
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
 }
 
@@ -99,8 +106,8 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
                               sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
     const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
-    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog"), std::string::npos) << sOutput;
-    EXPECT_NE(sAll.find("did not answer in time while reading the catalog"), std::string::npos) << sAll;
+    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
+    EXPECT_NE(sAll.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sAll;
 }
 
 // Cancel ends the console program at once: long before the query's own time-out.

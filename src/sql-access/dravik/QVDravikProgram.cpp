@@ -47,7 +47,7 @@ void ReportStatus(const WideString& p_wsText) {
     std::fflush(stdout);
 }
 
-// "Reading the catalog" as a message's step: "reading the catalog".
+// "Reading the catalog: columns" as a message's step: "reading the catalog: columns".
 WideString StepText() {
     WideString ws = CurrentStep();
     if (!ws.empty() && ws[0] >= u'A' && ws[0] <= u'Z' && (ws.size() < 2 || !(ws[1] >= u'A' && ws[1] <= u'Z')))
