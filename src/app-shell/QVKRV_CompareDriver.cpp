@@ -92,6 +92,7 @@ WideString ExceptionClassName(const std::exception& e) {
     if (dynamic_cast<const EQVSQLDMOConnectionFailure*>(&e)) return u"EQVSQLDMOConnectionFailure";
     if (dynamic_cast<const ESQLUtilLoginFailed*>(&e)) return u"ESQLUtilLoginFailed";
     if (dynamic_cast<const ESQLUtilServerNotFound*>(&e)) return u"ESQLUtilServerNotFound";
+    if (dynamic_cast<const ESQLUtilSecureConnectionFailed*>(&e)) return u"ESQLUtilSecureConnectionFailed";
     if (dynamic_cast<const ESQLUtilDatabaseNotFound*>(&e)) return u"ESQLUtilDatabaseNotFound";
     if (dynamic_cast<const ESQLUtilSQLDMOCallFailed*>(&e)) return u"ESQLUtilSQLDMOCallFailed";
     if (dynamic_cast<const ESQLUtilError*>(&e)) return u"ESQLUtilError";

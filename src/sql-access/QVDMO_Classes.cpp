@@ -133,6 +133,10 @@ void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin) {
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, used SQL DMO/OLE");
         }
         wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_oLogin);
+    } catch (const ESQLUtilSecureConnectionFailed&) {
+        // Classified by the driver already; its text, which names the server too, would read
+        // as a missing server below.
+        throw;
     } catch (const std::exception& e) {
         const WideString wsMessage = MessageOf(e);
         if (FSQLDMOUtilBaseRef->IsLoginFailedError(wsMessage))

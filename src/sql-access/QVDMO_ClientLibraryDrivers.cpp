@@ -331,9 +331,12 @@ WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
         // Whatever kept the connection from being made: the server is not there to be used.
         case deServerNotFound:
         case deTimeout:
+            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+        // The server is there; the inner text says what kept the secure connection from
+        // being made.
         case deTLSRefused:
         case deCertificateRejected:
-            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+            throw ESQLUtilSecureConnectionFailed(u"Connection Failed: " + wsBoth);
         case deNone:
         case dePermissionMissing:
         case deViewDefinitionMissing:

@@ -22,6 +22,13 @@ class EQVSQLSMOViewDefinitionMissing : public EQVSQLSMOUserPermissionError {
 public:
     using EQVSQLSMOUserPermissionError::EQVSQLSMOUserPermissionError;
 };
+// The server was reached, but no secure connection could be made with it: it offers no
+// encryption, or its certificate was rejected. No missing server: its text says what was
+// wrong and what to do.
+class ESQLUtilSecureConnectionFailed : public ESQLUtilError {
+public:
+    using ESQLUtilError::ESQLUtilError;
+};
 class EQVSQLDMOConnectionFailure : public Exception {
 public:
     using Exception::Exception;

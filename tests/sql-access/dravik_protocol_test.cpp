@@ -166,7 +166,8 @@ protected:
 };
 
 enum TRaised {
-    rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rViewDefinition, rLoginFailed, rServerNotFound, rSQLUtil
+    rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rViewDefinition, rLoginFailed, rServerNotFound,
+    rSecureConnection, rSQLUtil
 };
 
 TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) {
@@ -194,6 +195,9 @@ TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) 
     } catch (const ESQLUtilServerNotFound& e) {
         p_wsMessage = e.Message();
         return rServerNotFound;
+    } catch (const ESQLUtilSecureConnectionFailed& e) {
+        p_wsMessage = e.Message();
+        return rSecureConnection;
     } catch (const ESQLUtilError& e) {
         p_wsMessage = e.Message();
         return rSQLUtil;
@@ -238,11 +242,12 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=An error has "
          u"occurred while establishing a connection to the server: x",
          "server"},
+        // The server is there: a rejected certificate or missing encryption is no missing server.
         {"version: certificate rejected", Version, "\r\nFailed to connect to server SRV.\r\ncert\r\n\r\n\r\n",
-         rServerNotFound, u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=cert",
+         rSecureConnection, u"Connection Failed: Exception=Failed to connect to server SRV.; Inner Exception=cert",
          "certificate"},
-        {"version: no encryption", Version, "\r\nFailed to connect to server SRV.\r\ntls\r\n\r\n\r\n", rServerNotFound,
-         u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=tls", "tls"},
+        {"version: no encryption", Version, "\r\nFailed to connect to server SRV.\r\ntls\r\n\r\n\r\n", rSecureConnection,
+         u"Connection Failed: Exception=Failed to connect to server SRV.; Inner Exception=tls", "tls"},
         {"version: other connection failure", Version, "\r\nTimeout expired\r\nnetwork\r\n\r\n\r\n", rSQLUtil,
          u"Connection Failed: Exception=Timeout expired; Inner Exception=network", "dropped"},
         {"version: answered", Version, "\r\n\r\n\r\n\r\nMicrosoft SQL Server 2019\r\n", rNone, u""},
