@@ -118,6 +118,31 @@ TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
     EXPECT_TRUE(oOther.Logins().empty()) << "nothing was sent to the server that could not prove its name";
 }
 
+// The console program read the server's connection settings from the key store itself, so a
+// run could connect otherwise than the login value it was given said (a setting the key
+// store did not take, or changed meanwhile). The stand-in offers no encryption.
+TEST_F(DravikChain, TheRunConnectsAsItsLoginValueSays) {
+    TQVServerLogin oLogin = ServerLogin(Server(), u"sa", u"secret");
+    ASSERT_TRUE(oLogin.m_oSecurity.m_bEncryptionOptional) << "the stand-in's entry";
+    SaveServerSecurity(Server(), {false, false});
+    std::vector<WideString> aDatabases;
+    EXPECT_NO_THROW(TQVSQLDMOUtil2005().GetDatabaseList(oLogin, aDatabases)) << "the login value says optional";
+    EXPECT_FALSE(aDatabases.empty());
+
+    SaveServerSecurity(Server(), {false, true});
+    oLogin.m_oSecurity.m_bEncryptionOptional = false;
+    aDatabases.clear();
+    try {
+        TQVSQLDMOUtil2005().GetDatabaseList(oLogin, aDatabases);
+        ADD_FAILURE() << "connected without encryption where the login value requires it";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_NE(pOwn, nullptr) << e.what();
+        EXPECT_NE(pOwn->Message().find(u"does not offer encryption"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
+    EXPECT_TRUE(aDatabases.empty());
+}
+
 // The console program's argument list never holds the password; the hand-over file is
 // private and gone once read; no log line, message or file holds it.
 TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {

@@ -93,6 +93,11 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
     TDravikScriptDatabaseRequest oScript{oLogin, u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"};
     TDravikScriptDatabaseRequest oPartial = oScript;
     oPartial.m_bPartial = true;
+    // The server's own settings travel with the login, each on or off.
+    oPartial.m_oLogin.m_oSecurity = {true, true};
+    TQVServerLogin oTrusting = oLogin, oOptional = oLogin;
+    oTrusting.m_oSecurity.m_bTrustServerCertificate = true;
+    oOptional.m_oSecurity.m_bEncryptionOptional = true;
     const struct {
         TDravikRequest m_oRequest;
         const char16_t* m_wsOpName;
@@ -106,11 +111,14 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
         {TDravikVersionFromTextRequest{u"Microsoft SQL Server 2019"}, u"GetVersionFromVersionText",
          {u"Microsoft SQL Server 2019"}, -1},
         {TDravikServerListRequest{}, u"GetSQLServerList", {}, -1},
-        {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
-        {TDravikVersionStringRequest{oLogin}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
-        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full"}, 1},
+        {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u""}, 1},
+        {TDravikDatabaseListRequest{oTrusting}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u"trust-certificate"}, 1},
+        {TDravikVersionStringRequest{oOptional}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433", u"encryption-optional"}, 1},
+        {oScript, u"ScriptDatabase",
+         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full", u""}, 1},
         {oPartial, u"ScriptDatabase",
-         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial"}, 1},
+         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial",
+          u"trust-certificate,encryption-optional"}, 1},
     };
     for (const auto& c : aCases) {
         const TDravikCommand oCommand = EncodeRequest(c.m_oRequest);
@@ -288,7 +296,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
     oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true, false);
     EXPECT_EQ(TCannedRunner::s_aParams,
-              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO", u"full"}));
+              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO", u"full", u""}));
 }
 
 TEST_F(DravikAnswers, ListCountsAndInformationalErrors) {

@@ -1,7 +1,9 @@
 // The console program's wire format, shared by both ends: the program that starts it and
 // the console program itself. A request is one record per operation, sent as the operation's
 // name and its parameters on the command line (the password never among them: its place
-// reads "(removed)" and the text goes through the private hand-over file). The answer is one
+// reads "(removed)" and the text goes through the private hand-over file). A request that
+// connects carries the server's connection settings of its login value, so that the run
+// uses those the program showed, not what the key store holds by then. The answer is one
 // record: what went wrong as a code and the four error texts, the messages of the run (what
 // the scripter left out) and the result lines, written as lines with their line breaks and
 // backslashes escaped, so that no text can end a line or fake the end marker.

@@ -72,7 +72,7 @@ public:
 void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
              const WideString& p_wsDatabase = WideString()) {
     const WideString& wsServer = p_oLogin.m_wsServer;
-    const TQVODBCSettings oSettings = LoadODBCSettings(wsServer);
+    const TQVODBCSettings oSettings = LoadODBCSettings(p_oLogin.m_oSecurity);
     ReportStatus(u"Connecting to " + wsServer);
     try {
         p_oConnection.Open(BuildConnectionRequest(wsServer, p_wsDatabase, p_oLogin.m_wsLogin, p_oLogin.m_wsPassword,
@@ -334,9 +334,10 @@ TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest) {
         // A time-out or a dropped connection after the login: said with the step it stopped at.
         const TQVServerLogin* pLogin = LoginOf(p_oRequest);
         const WideString wsServer = pLogin ? pLogin->m_wsServer : WideString();
+        const TQVODBCSettings oSettings = pLogin ? LoadODBCSettings(pLogin->m_oSecurity) : LoadODBCSettings();
         TQVDravikError kKind = deOther;
         const WideString wsText = e.IsTimeout() || e.IsConnectionFailure()
-                                      ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer), &kKind)
+                                      ? ExplainODBCError(e, wsServer, StepText(), oSettings, &kKind)
                                       : e.Message();
         Fail(oAnswer, kKind, wsText);
     } catch (const EViewDefinitionMissing& e) {
