@@ -90,7 +90,7 @@ TEST_F(AppShellTest, BatchStopsWithoutViewDefinitionNamingThePermission) {
     EXPECT_EQ(kResult, crSideNotRead) << sErrors << m_oMessages.str();
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("source_db.sql")));
     const std::size_t iPermission =
-        sErrors.find("The login lacks the VIEW DEFINITION permission on database \"Sales\"");
+        sErrors.find("The login \"sa\" may open database \"Sales\" but lacks the VIEW DEFINITION permission");
     ASSERT_NE(iPermission, std::string::npos) << sErrors;
     EXPECT_LT(iPermission, sErrors.find("Unable to script source item ref")) << sErrors;
     EXPECT_EQ(sErrors.find("Partial script"), std::string::npos) << sErrors;

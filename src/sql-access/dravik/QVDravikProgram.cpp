@@ -174,9 +174,10 @@ bool CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
     const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
     const bool bCanView = oCanView && TrimWide(*oCanView) == u"1";
     if (!bCanView && !p_bPartial)
-        throw EViewDefinitionMissing(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
-                        p_wsDatabase + u"\": without it the server shows only part of the catalog and no module texts. "
-                        u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
+        throw EViewDefinitionMissing(u"The login \"" + p_wsLogin + u"\" may open database \"" + p_wsDatabase +
+                                     u"\" but lacks the VIEW DEFINITION permission on it: without it the server shows "
+                                     u"only part of the catalog and no module texts. Grant it (GRANT VIEW DEFINITION TO "
+                                     u"the login's user in that database) or use another login.");
     return !bCanView;
 }
 

@@ -618,7 +618,7 @@ TEST_F(PartialScriptJourney, TheUserAcceptsAPartialScriptAndTheMessageLogNamesWh
     std::vector<QString> aButtons = oSeen.m_aButtons;
     std::sort(aButtons.begin(), aButtons.end());
     EXPECT_EQ(aButtons, (std::vector<QString>{"Cancel", "OK", "Script Partially"}));
-    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("The login lacks the VIEW DEFINITION permission on database \"Sales\"")))
+    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("The login \"sa\" may open database \"Sales\" but lacks the VIEW DEFINITION permission")))
         << oSeen.m_sQuestion.toStdString();
     EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("would treat them as extras of the target")))
         << oSeen.m_sQuestion.toStdString();
@@ -636,7 +636,7 @@ TEST_F(PartialScriptJourney, CancelStopsTheRunWithThePermissionNamed) {
     if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
     TfrmMain& oMain = ShowMain();
     const TSeen oSeen = CompareAnswering(oMain, QStringLiteral("Cancel"));
-    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("VIEW DEFINITION permission on database \"Sales\"")))
+    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("lacks the VIEW DEFINITION permission")))
         << oSeen.m_sQuestion.toStdString();
     EXPECT_FALSE(oMain.HasComparisonResult());
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("sales.sql")));
