@@ -92,6 +92,7 @@ WideString ExceptionClassName(const std::exception& e) {
     if (dynamic_cast<const EQVSQLDMOConnectionFailure*>(&e)) return u"EQVSQLDMOConnectionFailure";
     if (dynamic_cast<const ESQLUtilLoginFailed*>(&e)) return u"ESQLUtilLoginFailed";
     if (dynamic_cast<const ESQLUtilServerNotFound*>(&e)) return u"ESQLUtilServerNotFound";
+    if (dynamic_cast<const ESQLUtilSecureConnectionFailed*>(&e)) return u"ESQLUtilSecureConnectionFailed";
     if (dynamic_cast<const ESQLUtilDatabaseNotFound*>(&e)) return u"ESQLUtilDatabaseNotFound";
     if (dynamic_cast<const ESQLUtilSQLDMOCallFailed*>(&e)) return u"ESQLUtilSQLDMOCallFailed";
     if (dynamic_cast<const ESQLUtilError*>(&e)) return u"ESQLUtilError";
@@ -124,7 +125,7 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
     if (!p_oRequest.m_bBatch) Status(u"Generating script for \"" + ShortenPath(p_oRef.DisplayText(), 55) + u"\"");
     WideString wsFile;
     try {
-        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion);
+        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion, p_oRequest.m_bBatch);
     } catch (...) {
         Status(WideString());
         throw;
@@ -135,7 +136,7 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
 }
 
 WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                                  TMSSQLVersion& p_kVersion) {
+                                                  TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& wsServer = p_oRef.Server();
     const WideString& wsDatabase = p_oRef.Database();
     const WideString& wsScript = p_oRef.ScriptPart();
@@ -143,14 +144,14 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
         throw EQVInvalidScriptRef(u"Script reference \"" + p_oRef.DisplayText() + u"\" invalid - extracted Server=\"" +
                                   wsServer + u"\", DB=\"" + wsDatabase + u"\", Script=\"" + wsScript + u"\"");
     if (!wsScript.empty()) {
-        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion);
+        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion, p_bBatch);
         return wsScript;
     }
     const WideString wsFolder = GetAppTempFolder();
     if (wsFolder.empty() || !PathExists(wsFolder)) {
         VistaMessageDlg(nullptr, u"Temp \"" + wsFolder + u"\" folder does not exist, unable to generate script file", mtError,
                         {mbOK}, 2002);
-        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion);
+        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion, p_bBatch);
         return WideString();
     }
     const WideString wsBase = (wsFolder.back() == u'/' ? wsFolder : wsFolder + u"/") + EscapeForFileName(wsServer) +
@@ -158,16 +159,39 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
     WideString wsFile = wsBase + u"_AllObjects.sql";
     for (int i = 2; PathExists(wsFile) && !DeleteFileIfExists(wsFile); ++i)
         wsFile = wsBase + u"_AllObjects_" + IntToWide(i) + u".sql";
-    ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion);
+    ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion, p_bBatch);
     return wsFile;
 }
 
+namespace {
+
+// The third choice of the permission question, offered where only VIEW DEFINITION is missing.
+constexpr int c_iScriptPartially = c_iFirstCustomButtonId;
+
+// The permission question: the server's words say which permission is missing. p_bPartial
+// adds the choice of a partial script and what it means.
+int AskForAnotherLogin(const WideString& p_wsServerWords, bool p_bPartial) {
+    WideString wsText = u"Supplied login is unable to script database objects.  Please supply an alternate user "
+                        u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
+                        p_wsServerWords;
+    if (!p_bPartial) return VistaMessageDlg(nullptr, wsText, mtConfirmation, {mbOK, mbCancel}, 2056);
+    wsText += u"\r\n\r\n\"Script Partially\" scripts only what this login can see. Objects it cannot see are "
+              u"missing from the script: with this database as the source, the change script would treat them as "
+              u"extras of the target (and drop them there). Every object left out that the login can name is listed "
+              u"in the messages.";
+    return VistaMessageDlg(nullptr, wsText, mtConfirmation, {mbOK, mbCancel},
+                           {TQVCustomButton{c_iScriptPartially, u"Script Partially"}}, 2056);
+}
+
+}  // namespace
+
 void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
                                                const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
-                                               TMSSQLVersion& p_kVersion) {
+                                               TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& p_wsServer = p_oLogin.m_wsServer;
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
     bool bHaveLogin = !wsLogin.empty() || GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
+    bool bPartial = false;  // the user accepted a script of what the login can see
     for (int iAttempt = 1; iAttempt <= 4; ++iAttempt) {
         if (!bHaveLogin) {
             p_kVersion = svUnknown;
@@ -178,18 +202,20 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
             NoteLeftOut(p_wsScriptFile,
                         SQLUtilScriptSQLDatabase(ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
                                                  p_wsScriptFile, true, p_kKinds, p_kVersion,
-                                                 ConfirmUnsupportedServerVersion));
+                                                 ConfirmUnsupportedServerVersion, bPartial));
             return;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
         } catch (const EQVSQLSMOUserPermissionError& e) {
-            // The server's own words say which permission is missing.
-            if (VistaMessageDlg(nullptr,
-                                u"Supplied login is unable to script database objects.  Please supply an alternate user "
-                                u"name and password.  You will be prompted unless you click \"Cancel\".\r\n\r\n" +
-                                    e.Message(),
-                                mtConfirmation, {mbOK, mbCancel}, 2056) != mrOk)
-                return;
+            // Batch mode stops here: its error file names the missing permission.
+            if (p_bBatch) m_oErrorFile.AppendLines({e.Message(), u""});
+            const bool bMayBePartial = !p_bBatch && dynamic_cast<const EQVSQLSMOViewDefinitionMissing*>(&e) != nullptr;
+            const int iAnswer = AskForAnotherLogin(e.Message(), bMayBePartial);
+            if (bMayBePartial && iAnswer == c_iScriptPartially) {
+                bPartial = true;  // the same login again, scripting what it can see
+                continue;
+            }
+            if (iAnswer != mrOk) return;
             // The new login is tried at once; the login dialog keeps it in the cache.
             bHaveLogin = GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
             if (!bHaveLogin) return;

@@ -56,12 +56,14 @@ public:
     // The temporary script file of a database reference (its own script part, else a file
     // in the application's temporary folder); the database is scripted into it.
     WideString ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                    TMSSQLVersion& p_kVersion);
+                                    TMSSQLVersion& p_kVersion, bool p_bBatch = false);
     // Scripts the database with the given login, else one from GetServerLogin; a permission
-    // error asks for another login (at most four attempts in all).
+    // error asks for another login (at most four attempts in all). Where only VIEW DEFINITION
+    // is missing the question also offers a partial script, except in batch mode, which
+    // never chooses one: there the missing permission goes to the error file.
     void ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
                                  const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
-                                 TMSSQLVersion& p_kVersion);
+                                 TMSSQLVersion& p_kVersion, bool p_bBatch = false);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }

@@ -47,7 +47,9 @@ std::string OneLine(const TQVTaskDialogRequest& p_oRequest) {
     return WideToUtf8(wsLine);
 }
 
-const char* ButtonCaption(int p_iButtonId) {
+std::string ButtonCaption(const TQVTaskDialogRequest& p_oRequest, int p_iButtonId) {
+    for (const TQVCustomButton& o : p_oRequest.m_aCustomButtons)
+        if (o.m_iId == p_iButtonId) return WideToUtf8(o.m_wsCaption);
     switch (p_iButtonId) {
         case IDOK: return "OK";
         case IDCANCEL: return "Cancel";
@@ -72,6 +74,29 @@ constexpr TCommonButton kCommonButtons[] = {
     {TDCBF_RETRY_BUTTON, IDRETRY},   {TDCBF_CLOSE_BUTTON, IDCLOSE},
 };
 
+// A request with its texts cut to what a task dialog is given.
+TQVTaskDialogRequest MakeRequest(void* p_pParentWindow, WideStringView p_wsTitle, WideStringView p_wsInstruction,
+                                 int p_iCommonButtons, int p_iIcon, WideStringView p_wsText) {
+    TQVTaskDialogRequest oRequest;
+    oRequest.m_pParentWindow = p_pParentWindow;
+    oRequest.m_wsTitle = Cut(p_wsTitle);
+    oRequest.m_wsInstruction = Cut(p_wsInstruction);
+    oRequest.m_wsText = Cut(p_wsText);
+    oRequest.m_iCommonButtons = p_iCommonButtons;
+    oRequest.m_iIcon = p_iIcon;
+    return oRequest;
+}
+
+// Shows the request through the sink: the dialog result of the pressed common button, a
+// pressed custom button's own identifier.
+int ShowTaskDialogRequest(const TQVTaskDialogRequest& p_oRequest) {
+    const int iPressed = GetMessageBoxSink().ShowTaskDialog(p_oRequest);
+    if (iPressed == 0) return mrNone;
+    for (const TQVCustomButton& o : p_oRequest.m_aCustomButtons)
+        if (o.m_iId == iPressed) return iPressed;
+    return DialogResultFromTaskDialogButton(iPressed);
+}
+
 }  // namespace
 
 void SetMessageBoxSink(IQVMessageBoxSink* p_pSink) { g_pSink = p_pSink; }
@@ -93,13 +118,13 @@ int TQVConsoleMessageBoxSink::ShowTaskDialog(const TQVTaskDialogRequest& p_oRequ
         iAnswer = m_oAnswers.front();
         m_oAnswers.pop_front();
     }
-    int iButtons = 0;
+    int iButtons = static_cast<int>(p_oRequest.m_aCustomButtons.size());
     for (const TCommonButton& o : kCommonButtons)
         if ((p_oRequest.m_iCommonButtons & o.m_iFlag) != 0) ++iButtons;
     std::ostream& oOut = *m_pOut;
     oOut << m_sProgramName << ": " << KindWord(p_oRequest.m_iIcon) << ": " << OneLine(p_oRequest);
     // A box that offered a choice tells which way the run went.
-    if (iButtons > 1) oOut << " (answered " << ButtonCaption(iAnswer) << ')';
+    if (iButtons > 1) oOut << " (answered " << ButtonCaption(p_oRequest, iAnswer) << ')';
     oOut << '\n';
     oOut.flush();
     return iAnswer;
@@ -151,6 +176,15 @@ int VistaMessageDlg(void* p_pOwner, WideStringView p_wsText, TMsgDlgType p_kKind
     return VistaMessageDlgEx(p_pOwner, u"", u"", p_wsText, p_kKind, p_oButtons, p_iHelpContext);
 }
 
+int VistaMessageDlg(void* p_pOwner, WideStringView p_wsText, TMsgDlgType p_kKind,
+                    const TMsgDlgButtons& p_oButtons, const std::vector<TQVCustomButton>& p_aChoices,
+                    int /*p_iHelpContext*/) {
+    TQVTaskDialogRequest oRequest = MakeRequest(p_pOwner, u"", u"", TaskDialogCommonButtons(p_oButtons),
+                                                TaskDialogIcon(p_kKind), p_wsText);
+    oRequest.m_aCustomButtons = p_aChoices;
+    return ShowTaskDialogRequest(oRequest);
+}
+
 int VistaMessageDlgEx(void* p_pOwner, WideStringView p_wsTitle, WideStringView p_wsInstruction,
                       WideStringView p_wsText, TMsgDlgType p_kKind,
                       const TMsgDlgButtons& p_oButtons, int /*p_iHelpContext*/) {
@@ -162,15 +196,8 @@ int VistaMessageDlgEx(void* p_pOwner, WideStringView p_wsTitle, WideStringView p
 int ShowVistaTaskDialog(void* p_pParentWindow, WideStringView p_wsTitle,
                         WideStringView p_wsInstruction, int p_iCommonButtons, int p_iIcon,
                         WideStringView p_wsText) {
-    TQVTaskDialogRequest oRequest;
-    oRequest.m_pParentWindow = p_pParentWindow;
-    oRequest.m_wsTitle = Cut(p_wsTitle);
-    oRequest.m_wsInstruction = Cut(p_wsInstruction);
-    oRequest.m_wsText = Cut(p_wsText);
-    oRequest.m_iCommonButtons = p_iCommonButtons;
-    oRequest.m_iIcon = p_iIcon;
-    const int iPressed = GetMessageBoxSink().ShowTaskDialog(oRequest);
-    return iPressed == 0 ? mrNone : DialogResultFromTaskDialogButton(iPressed);
+    return ShowTaskDialogRequest(
+        MakeRequest(p_pParentWindow, p_wsTitle, p_wsInstruction, p_iCommonButtons, p_iIcon, p_wsText));
 }
 
 }  // namespace qv

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "QVText.h"
 
@@ -69,6 +70,15 @@ constexpr int TD_WARNING_ICON = 84;
 constexpr int TD_ERROR_ICON = 98;
 constexpr int TD_QUESTION_ICON = 99;
 
+// A choice of the caller's own beside the common buttons (a task dialog's custom button): its
+// caption and the identifier pressing it answers with, c_iFirstCustomButtonId or above, which
+// the message box also returns as its result. A custom button is never the default one.
+constexpr int c_iFirstCustomButtonId = 100;
+struct TQVCustomButton {
+    int m_iId;
+    WideString m_wsCaption;
+};
+
 // Longest title, instruction or text a task dialog is given.
 constexpr std::size_t kTaskDialogTextMax = 4095;
 
@@ -78,8 +88,9 @@ struct TQVTaskDialogRequest {
     WideString m_wsTitle;
     WideString m_wsInstruction;
     WideString m_wsText;
-    int m_iCommonButtons = 0;  // TDCBF_* flags; none means a lone OK button
+    int m_iCommonButtons = 0;  // TDCBF_* flags; none (and no custom button) means a lone OK button
     int m_iIcon = 0;           // TD_*_ICON
+    std::vector<TQVCustomButton> m_aCustomButtons;  // shown before the common buttons
 };
 
 // Shows a task dialog and tells which button was pressed (an ID* value), or 0 when it could
@@ -135,6 +146,10 @@ inline void ApplyVistaFormFont(void* /*p_pForm*/) {}
 // The message box: returns the dialog result. The help context is accepted and not used.
 int VistaMessageDlg(void* p_pOwner, WideStringView p_wsText, TMsgDlgType p_kKind,
                     const TMsgDlgButtons& p_oButtons, int p_iHelpContext);
+// The same with choices of the caller's own: pressing one returns its identifier.
+int VistaMessageDlg(void* p_pOwner, WideStringView p_wsText, TMsgDlgType p_kKind,
+                    const TMsgDlgButtons& p_oButtons, const std::vector<TQVCustomButton>& p_aChoices,
+                    int p_iHelpContext);
 int VistaMessageDlgEx(void* p_pOwner, WideStringView p_wsTitle, WideStringView p_wsInstruction,
                       WideStringView p_wsText, TMsgDlgType p_kKind,
                       const TMsgDlgButtons& p_oButtons, int p_iHelpContext);

@@ -133,6 +133,10 @@ void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin) {
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, used SQL DMO/OLE");
         }
         wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_oLogin);
+    } catch (const ESQLUtilSecureConnectionFailed&) {
+        // Classified by the driver already; its text, which names the server too, would read
+        // as a missing server below.
+        throw;
     } catch (const std::exception& e) {
         const WideString wsMessage = MessageOf(e);
         if (FSQLDMOUtilBaseRef->IsLoginFailedError(wsMessage))
@@ -203,7 +207,8 @@ std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLo
                                   const WideString& p_sScriptFileName, bool p_bOutputUnicode,
                                   const TScriptGenObjectSet& p_kScriptGenObjectSet,
                                   TMSSQLVersion& p_kSQLVersion,
-                                  const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt) {
+                                  const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt,
+                                  bool p_bPartial) {
     p_kSQLVersion = svUnknown;
     InitSQLLibrary();
     SQLAccessLogDebug(u"ScriptSQLDatabase, initial SQL versions: " + FSQLVersions.ToString());
@@ -227,7 +232,8 @@ std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLo
                             SQLVersionsToDisplayString(kCompatible) + u"\")");
     SQLAccessLogDebug(WideString(u"ScriptSQLDatabase, newest cached SQL lib class name: ") + pLibrary->ClassName());
     std::vector<WideString> aLeftOut =
-        pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true);
+        pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true,
+                                    p_bPartial);
     p_kSQLVersion = pLibrary->GetSQLLibVersion();
     return aLeftOut;
 }
@@ -269,13 +275,15 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin) {
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt) {
+                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial) {
     SQLAccessLogDebug(u"ScriptSQLDatabase:server=" + p_oLogin.m_wsServer + u",db=" + p_sDB + u",login=" +
                       p_oLogin.m_wsLogin + u",password=" + PasswordToLogText(p_oLogin.m_wsPassword) + u",file=" +
                       p_sScriptFileName +
                       u",unicode=" + (p_bUnicode ? u"TRUE" : u"FALSE") +
-                      u",genobjs=" + ScriptGenObjectSetToString(p_kObjects));
-    return SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt);
+                      u",genobjs=" + ScriptGenObjectSetToString(p_kObjects) + u",partial=" +
+                      (p_bPartial ? u"TRUE" : u"FALSE"));
+    return SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt,
+                                      p_bPartial);
 }
 
 void SQLUtilSetForceSMOOnly(bool p_bValue) { SQLDMO().SetForceSMOOnly(p_bValue); }

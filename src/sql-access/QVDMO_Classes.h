@@ -38,11 +38,12 @@ public:
     void GetSQLServerList(std::vector<WideString>& p_oServerList);
     void GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList);
     bool CheckSQLLogin(const TQVServerLogin& Login);
-    // Returns what the script left out, one line per object.
+    // Returns what the script left out, one line per object. p_bPartial: the user accepted a
+    // script of what a login without VIEW DEFINITION can see.
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
                            bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
                            TMSSQLVersion& p_kSQLVersion,
-                           const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt);
+                           const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt, bool p_bPartial = false);
 
     // The state detection left (tests).
     const TMSSQLVersions& SQLVersions() const { return FSQLVersions; }
@@ -77,11 +78,13 @@ TMSSQLVersions SQLUtilSQLClientVersionsInstalled();
 void SQLUtilGetSQLServerList(std::vector<WideString>& p_oList);
 void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oList);
 bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin);
-// Returns what the script left out, one line per object ("Not scripted: ...").
+// Returns what the script left out, one line per object ("Not scripted: ..."). A login without
+// VIEW DEFINITION raises EQVSQLSMOViewDefinitionMissing unless p_bPartial (the user accepted
+// a script of what it can see; the answer's first line then says the script is partial).
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt);
+                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial = false);
 void SQLUtilSetForceSMOOnly(bool p_bValue);
 void SQLUtilSetForceSQLVersion(const TMSSQLVersion& p_kValue);
 

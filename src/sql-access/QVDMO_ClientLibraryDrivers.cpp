@@ -248,7 +248,8 @@ std::shared_ptr<IQVAutomationObject> TQVSQLDMOUtilCOM::DatabaseItem(const WideSt
 
 std::vector<WideString> TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                             const WideString& ScriptFileName, bool OutputUnicode,
-                                                            const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+                                                            const TScriptGenObjectSet& ScriptGenObjectSet, bool,
+                                                            bool) {
     ConnectDB(Login);
     try {
         auto pDatabase = DatabaseItem(DB, Login.m_wsServer);
@@ -330,11 +331,15 @@ WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
         // Whatever kept the connection from being made: the server is not there to be used.
         case deServerNotFound:
         case deTimeout:
+            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+        // The server is there; the inner text says what kept the secure connection from
+        // being made.
         case deTLSRefused:
         case deCertificateRejected:
-            throw ESQLUtilServerNotFound(u"Specified SQL Server Not Found: " + wsBoth);
+            throw ESQLUtilSecureConnectionFailed(u"Connection Failed: " + wsBoth);
         case deNone:
         case dePermissionMissing:
+        case deViewDefinitionMissing:
         case deConnectionDropped:
         case deOther:
             break;
@@ -377,15 +382,18 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
 
 std::vector<WideString> TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                              const WideString& ScriptFileName, bool OutputUnicode,
-                                                             const TScriptGenObjectSet& ScriptGenObjectSet, bool) {
+                                                             const TScriptGenObjectSet& ScriptGenObjectSet, bool,
+                                                             bool Partial) {
     TDravikScriptDatabaseRequest oRequest;
     oRequest.m_oLogin = Login;
     oRequest.m_wsDatabase = DB;
     oRequest.m_wsScriptFile = ScriptFileName;
     oRequest.m_wsOptionLetters = ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode);
+    oRequest.m_bPartial = Partial;
     const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(oRequest, FErrors);
     if (wsResult != u"true") {
         const WideString& E = FErrors.m_wsExceptionText;
+        if (FErrors.m_kError == deViewDefinitionMissing) throw EQVSQLSMOViewDefinitionMissing(E);
         if (FErrors.m_kError == dePermissionMissing) throw EQVSQLSMOUserPermissionError(E);
         throw EQVSQLDMOGeneralFailure(E);
     }

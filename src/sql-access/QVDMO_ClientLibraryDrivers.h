@@ -32,11 +32,12 @@ public:
     virtual void ConnectDB(const TQVServerLogin& Login) = 0;
     virtual void DisconnectDB() = 0;
     virtual bool CheckSQLLogin(const TQVServerLogin& Login);
-    // Returns what the script left out, one line per object ("Not scripted: ...").
+    // Returns what the script left out, one line per object ("Not scripted: ..."). Partial:
+    // the user accepted a script of what a login without VIEW DEFINITION can see.
     virtual std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                       const WideString& ScriptFileName, bool OutputUnicode,
                                                       const TScriptGenObjectSet& ScriptGenObjectSet,
-                                                      bool SQL2000Compatible) = 0;
+                                                      bool SQL2000Compatible, bool Partial) = 0;
     virtual TMSSQLVersion GetSQLLibVersion() = 0;
     virtual WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText);
     virtual TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions);
@@ -66,7 +67,7 @@ public:
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                               const WideString& ScriptFileName, bool OutputUnicode,
                                               const TScriptGenObjectSet& ScriptGenObjectSet,
-                                              bool SQL2000Compatible) override;
+                                              bool SQL2000Compatible, bool Partial) override;
 
 protected:
     virtual WideString ServerProgId() const = 0;
@@ -140,7 +141,7 @@ public:
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                               const WideString& ScriptFileName, bool OutputUnicode,
                                               const TScriptGenObjectSet& ScriptGenObjectSet,
-                                              bool SQL2000Compatible) override;
+                                              bool SQL2000Compatible, bool Partial) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2005OrNewer; }
     WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) override;
     TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) override;

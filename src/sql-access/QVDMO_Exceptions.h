@@ -16,6 +16,19 @@ class EQVSQLSMOUserPermissionError : public Exception {
 public:
     using Exception::Exception;
 };
+// The login may read the database but lacks VIEW DEFINITION on it: a partial script of what
+// it can see could be made.
+class EQVSQLSMOViewDefinitionMissing : public EQVSQLSMOUserPermissionError {
+public:
+    using EQVSQLSMOUserPermissionError::EQVSQLSMOUserPermissionError;
+};
+// The server was reached, but no secure connection could be made with it: it offers no
+// encryption, or its certificate was rejected. No missing server: its text says what was
+// wrong and what to do.
+class ESQLUtilSecureConnectionFailed : public ESQLUtilError {
+public:
+    using ESQLUtilError::ESQLUtilError;
+};
 class EQVSQLDMOConnectionFailure : public Exception {
 public:
     using Exception::Exception;

@@ -8,6 +8,7 @@
 #include "QVDMO_Classes.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
+#include "QVDravikProgram.h"
 #include "QVODBC.h"
 #include "QVTdsResponder.h"
 
@@ -16,37 +17,50 @@ namespace {
 
 std::string DravikPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"; }
 
+// The stand-in server answering the catalog, reached through the real console program.
+void ServeCatalog(TTdsResponder& p_oResponder, const TCatalogFixture& p_oCatalog, const std::string& p_sFreeTdsConf) {
+    ::setenv("FREETDSCONF", p_sFreeTdsConf.c_str(), 1);  // no configured servers
+    p_oResponder.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/../sql-access/data/server.fixture");
+    p_oCatalog.Install(p_oResponder);
+    p_oResponder.Start();
+    // The stand-in server offers no encryption: its entry says "Encryption: optional".
+    SaveServerSecurity(Utf8ToWide(p_oResponder.ServerName()), {false, true});
+    InstallDBSQLParserFactory();
+    SetDravikProgramPath(Utf8ToWide(DravikPath()));
+    ResetSQLDMO();
+}
+
+// Batch mode with the stand-in database as the source (its script in source_db.sql) and the
+// example target; p_sErrors receives the error file.
+TQVComparisonResult RunBatchFromDatabase(const TTdsResponder& p_oResponder, const TempDir& p_oDir, std::string& p_sErrors) {
+    TQVCompareDriver oDriver;
+    const WideString wsSource = u"||" + Utf8ToWide(p_oResponder.ServerName()) + u"|Sales|" +
+                                Utf8ToWide(p_oDir.file("source_db.sql")) + u"|sa|secret";
+    const TQVComparisonResult kResult =
+        RunRequest(oDriver, wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(p_oDir.file("report.txt")),
+                   Utf8ToWide(p_oDir.file("errors.txt")), u"", false)
+            .m_kResult;
+    SetDravikProgramPath(WideString());
+    ::unsetenv("FREETDSCONF");
+    p_sErrors = ReadBytes(p_oDir.file("errors.txt"));
+    return kResult;
+}
+
 // The fault: an object the scripter left out (a hash index of a memory-optimised table) was
 // named only in a comment of the temporary script and a status line, so the error file of a
 // batch run said nothing of it.
 TEST_F(AppShellTest, BatchErrorFileNamesWhatScriptingLeftOut) {
     if (!std::filesystem::exists(DravikPath())) GTEST_SKIP() << "build the dravik target first";
-    ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);  // no configured servers
     TTdsResponder oResponder;
-    oResponder.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/../sql-access/data/server.fixture");
     TCatalogFixture oCatalog;
     const long long iTable = oCatalog.AddObject(u"dbo", u"Hot", u"U");
     oCatalog.AddColumn(iTable, u"ID", u"int", 0, 10, 0, false);
     oCatalog.AddIndex(iTable, u"dbo", u"IX_Hot", 0, false, false, {1});
     oCatalog.SetIndexType(iTable, u"IX_Hot", 7);
-    oCatalog.Install(oResponder);
-    oResponder.Start();
-    // The stand-in server offers no encryption: its entry says "Encryption: optional".
-    SaveServerSecurity(Utf8ToWide(oResponder.ServerName()), {false, true});
-    InstallDBSQLParserFactory();
-    SetDravikProgramPath(Utf8ToWide(DravikPath()));
-    ResetSQLDMO();
+    ServeCatalog(oResponder, oCatalog, m_oDir.file("freetds.conf"));
 
-    TQVCompareDriver oDriver;
-    const WideString wsSource = u"||" + Utf8ToWide(oResponder.ServerName()) + u"|Sales|" +
-                                Utf8ToWide(m_oDir.file("source_db.sql")) + u"|sa|secret";
-    const TQVComparisonResult kResult =
-        RunRequest(oDriver, wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(m_oDir.file("report.txt")),
-                   Utf8ToWide(m_oDir.file("errors.txt")), u"", false)
-            .m_kResult;
-    SetDravikProgramPath(WideString());
-    ::unsetenv("FREETDSCONF");
-    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    std::string sErrors;
+    const TQVComparisonResult kResult = RunBatchFromDatabase(oResponder, m_oDir, sErrors);
     EXPECT_EQ(kResult, crSuccess) << sErrors << m_oMessages.str();
 
     const std::size_t iSource = sErrors.find("Source Script");
@@ -55,6 +69,33 @@ TEST_F(AppShellTest, BatchErrorFileNamesWhatScriptingLeftOut) {
     ASSERT_NE(iLeftOut, std::string::npos) << sErrors;
     EXPECT_LT(iSource, iLeftOut) << sErrors;
     EXPECT_LT(iLeftOut, iTarget) << sErrors;
+    EXPECT_EQ(sErrors.find("secret"), std::string::npos);
+}
+
+// Batch mode has nobody to accept a partial script: a login without VIEW DEFINITION stops the
+// run, even when the question's answer would be the partial script, and the error file says
+// which permission is missing (it said only "Unable to script source item ref").
+TEST_F(AppShellTest, BatchStopsWithoutViewDefinitionNamingThePermission) {
+    if (!std::filesystem::exists(DravikPath())) GTEST_SKIP() << "build the dravik target first";
+    TTdsResponder oResponder;
+    TCatalogFixture oCatalog;
+    oCatalog.AddObject(u"dbo", u"Customer", u"U");
+    oCatalog.AddHiddenModule(u"dbo", u"Hidden", u"P");
+    ServeCatalog(oResponder, oCatalog, m_oDir.file("freetds.conf"));
+    oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                               "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    m_oSink.AddScriptedAnswer(c_iFirstCustomButtonId);
+    std::string sErrors;
+    const TQVComparisonResult kResult = RunBatchFromDatabase(oResponder, m_oDir, sErrors);
+    EXPECT_EQ(kResult, crSideNotRead) << sErrors << m_oMessages.str();
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("source_db.sql")));
+    const std::size_t iPermission =
+        sErrors.find("The login \"sa\" may open database \"Sales\" but lacks the VIEW DEFINITION permission");
+    ASSERT_NE(iPermission, std::string::npos) << sErrors;
+    EXPECT_LT(iPermission, sErrors.find("Unable to script source item ref")) << sErrors;
+    EXPECT_EQ(sErrors.find("Partial script"), std::string::npos) << sErrors;
+    EXPECT_EQ(m_oMessages.str().find("Script Partially"), std::string::npos)
+        << "batch mode offers no partial script: " << m_oMessages.str();
     EXPECT_EQ(sErrors.find("secret"), std::string::npos);
 }
 

@@ -114,6 +114,33 @@ TEST_F(MessageBoxTest, ConsoleSinkWritesTheMessageAndAnswersWithoutAPerson) {
         << "a lone OK button is no choice; line breaks become one blank";
 }
 
+// A choice of the caller's own: the sink sees its caption, pressing it answers its own
+// identifier (not the OK the other unknown identifiers map to), and a box without a person
+// never takes it by default.
+TEST_F(MessageBoxTest, ACustomChoiceAnswersItsOwnIdentifierAndIsNeverTheDefault) {
+    const std::vector<TQVCustomButton> aChoices = {{c_iFirstCustomButtonId, u"Script Partially"}};
+    TRecordingSink oRecorder(c_iFirstCustomButtonId);
+    SetMessageBoxSink(&oRecorder);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"q", mtConfirmation, {mbOK, mbCancel}, aChoices, 0), c_iFirstCustomButtonId);
+    ASSERT_EQ(oRecorder.m_oLast.m_aCustomButtons.size(), 1u);
+    EXPECT_EQ(oRecorder.m_oLast.m_aCustomButtons[0].m_wsCaption, u"Script Partially");
+    EXPECT_EQ(oRecorder.m_oLast.m_iCommonButtons, TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON);
+
+    std::ostringstream oOut;
+    TQVConsoleMessageBoxSink oConsole(oOut, "qvksva");
+    SetMessageBoxSink(&oConsole);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"Another login?", mtConfirmation, {mbOK, mbCancel}, aChoices, 0), mrOk);
+    oConsole.AddScriptedAnswer(c_iFirstCustomButtonId);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"Another login?", mtConfirmation, {mbOK, mbCancel}, aChoices, 0),
+              c_iFirstCustomButtonId);
+    EXPECT_EQ(VistaMessageDlg(nullptr, u"Only this?", mtConfirmation, {}, aChoices, 0), mrOk)
+        << "a lone custom choice is not the default either: the dialog's own OK";
+    EXPECT_EQ(oOut.str(),
+              "qvksva: question: Another login? (answered OK)\n"
+              "qvksva: question: Another login? (answered Script Partially)\n"
+              "qvksva: question: Only this?\n");
+}
+
 TEST(MessageBoxDefaultsTest, DefaultButtonFollowsTheTaskDialogOrder) {
     EXPECT_EQ(TaskDialogDefaultButton(0), IDOK);
     EXPECT_EQ(TaskDialogDefaultButton(TDCBF_CANCEL_BUTTON | TDCBF_NO_BUTTON), IDNO);

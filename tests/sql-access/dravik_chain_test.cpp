@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "QVKeyStore.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
+#include "QVTestCertificates.h"
 #include "SQLAccessTestSupport.h"
 
 using namespace qv;
@@ -78,6 +80,67 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
                   0u)
             << WideToUtf8(e.Message());
     }
+}
+
+// The fault: a server whose certificate was rejected, or which offers no encryption, was
+// reported as "Server not found - ... Specified SQL Server Not Found": the server was there,
+// and what was wrong with it lay buried in the inner text.
+TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
+    oStore.CloseKey();
+    TTdsResponder oOther;
+    oOther.SetCertificate(oCertificates.m_sOtherCertificate, oCertificates.m_sOtherKey);
+    oOther.Start();
+    SaveServerSecurity(Server(), {false, false});  // the stand-in without TLS, encryption required
+    const struct {
+        const char* m_sWhy;
+        WideString m_wsServer;
+        const char16_t* m_wsSays;
+    } aCases[] = {
+        {"a certificate made for another name", Utf8ToWide(oOther.ServerName()), u"was rejected: it was made for \"other.example"},
+        {"a server without encryption", Server(), u"does not offer encryption"},
+    };
+    for (const auto& c : aCases) {
+        try {
+            SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(c.m_wsServer, u"sa", u"secret"));
+            ADD_FAILURE() << c.m_sWhy << ": connected";
+        } catch (const ESQLUtilServerNotFound& e) {
+            ADD_FAILURE() << c.m_sWhy << ": reported as a missing server: " << WideToUtf8(e.Message());
+        } catch (const ESQLUtilError& e) {
+            EXPECT_NE(e.Message().find(c.m_wsSays), WideString::npos) << c.m_sWhy << ": " << WideToUtf8(e.Message());
+            EXPECT_EQ(e.Message().find(u"Not Found"), WideString::npos) << c.m_sWhy << ": " << WideToUtf8(e.Message());
+        }
+    }
+    EXPECT_TRUE(oOther.Logins().empty()) << "nothing was sent to the server that could not prove its name";
+}
+
+// The console program read the server's connection settings from the key store itself, so a
+// run could connect otherwise than the login value it was given said (a setting the key
+// store did not take, or changed meanwhile). The stand-in offers no encryption.
+TEST_F(DravikChain, TheRunConnectsAsItsLoginValueSays) {
+    TQVServerLogin oLogin = ServerLogin(Server(), u"sa", u"secret");
+    ASSERT_TRUE(oLogin.m_oSecurity.m_bEncryptionOptional) << "the stand-in's entry";
+    SaveServerSecurity(Server(), {false, false});
+    std::vector<WideString> aDatabases;
+    EXPECT_NO_THROW(TQVSQLDMOUtil2005().GetDatabaseList(oLogin, aDatabases)) << "the login value says optional";
+    EXPECT_FALSE(aDatabases.empty());
+
+    SaveServerSecurity(Server(), {false, true});
+    oLogin.m_oSecurity.m_bEncryptionOptional = false;
+    aDatabases.clear();
+    try {
+        TQVSQLDMOUtil2005().GetDatabaseList(oLogin, aDatabases);
+        ADD_FAILURE() << "connected without encryption where the login value requires it";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_NE(pOwn, nullptr) << e.what();
+        EXPECT_NE(pOwn->Message().find(u"does not offer encryption"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
+    EXPECT_TRUE(aDatabases.empty());
 }
 
 // The console program's argument list never holds the password; the hand-over file is

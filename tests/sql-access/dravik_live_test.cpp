@@ -1,5 +1,6 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +30,19 @@ protected:
         ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3", true));
         oStore.WriteInteger(u"ADOCommandTimeout", p_iSeconds);
     }
-    void Script(const WideString& p_wsDatabase, const std::string& p_sFile) {
+    // What the script left out, as the answer's message channel names it.
+    std::vector<WideString> Script(const WideString& p_wsDatabase, const std::string& p_sFile, bool p_bPartial = false) {
         TMSSQLVersion kVersion;
-        SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
-                                 TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
-                                                     sgoUDTs, sgoViews, sgoExtendedProps},
-                                 kVersion, nullptr);
+        return SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
+                                        TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables,
+                                                            sgoTriggers, sgoUDTs, sgoViews, sgoExtendedProps},
+                                        kVersion, nullptr, p_bPartial);
+    }
+    // The rights check answers: VIEW DEFINITION (1 or 0) and the server's major version.
+    void AnswerRights(int p_iCanView, int p_iMajor) {
+        m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                     "\n@columns can_view_definition:int|major_version:int\n@row " +
+                                     std::to_string(p_iCanView) + "|" + std::to_string(p_iMajor) + "\n");
     }
     // A Unicode script file as text.
     static std::u16string ReadScript(const std::string& p_sFile) {
@@ -44,16 +52,21 @@ protected:
             ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
         return ws;
     }
+    // The server stops answering half-way through the catalog, at the columns.
     void StallOnTheCatalog() {
         TCatalogFixture oCatalog;
         oCatalog.AddObject(u"dbo", u"T", u"U");
         oCatalog.Install(m_oResponder);
-        m_oResponder.m_sStallOnQueryPrefix = WideToUtf8(DravikCatalogQueries().front().m_wsText);
+        for (const TQVCatalogQuery& q : DravikCatalogQueries())
+            if (WideString(q.m_wsName) == u"columns") m_oResponder.m_sStallOnQueryPrefix = WideToUtf8(q.m_wsText);
+        ASSERT_FALSE(m_oResponder.m_sStallOnQueryPrefix.empty());
     }
 };
 
 // The fault: catalog queries had no time-out and the program waited for the console program
-// without limit, so a server that stopped answering left the comparison waiting for ever.
+// without limit, so a server that stopped answering left the comparison waiting for ever. And
+// every catalog query was one step, "Reading the catalog", so the message could not say which
+// query the server stopped in.
 TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     SetQueryTimeout(2);
     StallOnTheCatalog();
@@ -66,11 +79,13 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
         const auto* pOwn = dynamic_cast<const Exception*>(&e);
         const WideString wsMessage = pOwn ? pOwn->Message() : Utf8ToWide(e.what());
         EXPECT_NE(wsMessage.find(u"did not answer in time"), WideString::npos) << WideToUtf8(wsMessage);
-        EXPECT_NE(wsMessage.find(u"reading the catalog"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"reading the catalog: columns"), WideString::npos) << WideToUtf8(wsMessage);
     }
     EXPECT_EQ(m_oResponder.StalledBatches(), 1);
-    // The steps reached the watcher as the console program named them.
-    EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog"), aSteps.end());
+    // The steps reached the watcher as the console program named them, a query each.
+    EXPECT_NE(std::find(aSteps.begin(), aSteps.end(), u"Reading the catalog: database"), aSteps.end());
+    ASSERT_FALSE(aSteps.empty());
+    EXPECT_EQ(aSteps.back(), u"Reading the catalog: columns") << "the last step is the query the server stopped in";
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
 }
 
@@ -91,8 +106,8 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
                               sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
     const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
-    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog"), std::string::npos) << sOutput;
-    EXPECT_NE(sAll.find("did not answer in time while reading the catalog"), std::string::npos) << sAll;
+    EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
+    EXPECT_NE(sAll.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sAll;
 }
 
 // Cancel ends the console program at once: long before the query's own time-out.
@@ -148,8 +163,7 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
     TCatalogFixture oCatalog;
     oCatalog.AddModule(u"dbo", u"Hidden", u"P", u"CREATE PROCEDURE [dbo].[Hidden] AS SELECT 1\r\n");
     oCatalog.Install(m_oResponder);
-    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
-                                 "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    AnswerRights(0, 16);
     try {
         Script(u"Sales", m_oDir.file("partial.sql"));
         ADD_FAILURE() << "a login without VIEW DEFINITION scripted the database";
@@ -164,8 +178,7 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
 
     // A server older than SQL Server 2014 lacks views and columns the catalog queries name
     // (SQL Server 2012 has no sys.hash_indexes): it is refused before the catalog is read.
-    m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
-                                 "\n@columns can_view_definition:int|major_version:int\n@row 1|11\n");
+    AnswerRights(1, 11);
     try {
         Script(u"Sales", m_oDir.file("old.sql"));
         ADD_FAILURE() << "a SQL Server 2012 catalog was read";
@@ -174,6 +187,46 @@ TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {
         ASSERT_TRUE(pOwn);
         EXPECT_NE(pOwn->Message().find(u"SQL Server 2014 or later"), WideString::npos) << WideToUtf8(pOwn->Message());
     }
+}
+
+// The user accepted a partial script: the same login scripts what the catalog shows it, every
+// module whose text it cannot see is named, and the first message says that what the server
+// hides from it is not named at all. An older server is refused all the same.
+TEST_F(DravikLive, APartialScriptNamesWhatItLeavesOutAndSaysItIsPartial) {
+    TCatalogFixture oCatalog;
+    const long long iTable = oCatalog.AddObject(u"dbo", u"Customer", u"U");
+    oCatalog.AddColumn(iTable, u"ID", u"int", 0, 10, 0, false);
+    oCatalog.AddModule(u"dbo", u"Shown", u"P", u"CREATE PROCEDURE [dbo].[Shown] AS SELECT 1\r\n");
+    oCatalog.AddHiddenModule(u"dbo", u"Hidden", u"P");
+    oCatalog.AddHiddenModule(u"dbo", u"vHidden", u"V");
+    oCatalog.Install(m_oResponder);
+    AnswerRights(0, 16);
+    const std::vector<WideString> aMessages = Script(u"Sales", m_oDir.file("partial.sql"), true);
+    ASSERT_EQ(aMessages.size(), 3u);
+    EXPECT_EQ(aMessages[0],
+              u"Partial script: login \"sa\" lacks the VIEW DEFINITION permission on database \"Sales\". Objects whose "
+              u"definitions it cannot see are named below; objects the catalog does not show to it at all are neither "
+              u"scripted nor named here (the server hides them).");
+    std::vector<WideString> aLeftOut(aMessages.begin() + 1, aMessages.end());
+    std::sort(aLeftOut.begin(), aLeftOut.end());
+    EXPECT_EQ(aLeftOut,
+              (std::vector<WideString>{
+                  u"Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
+                  u"Not scripted: view [dbo].[vHidden]: its definition is not visible to this login (VIEW DEFINITION)"}));
+    const std::u16string wsScript = ReadScript(m_oDir.file("partial.sql"));
+    EXPECT_NE(wsScript.find(u"CREATE TABLE [dbo].[Customer]"), std::u16string::npos) << WideToUtf8(wsScript);
+    EXPECT_NE(wsScript.find(u"CREATE PROCEDURE [dbo].[Shown]"), std::u16string::npos) << WideToUtf8(wsScript);
+
+    AnswerRights(0, 11);
+    try {
+        Script(u"Sales", m_oDir.file("old.sql"), true);
+        ADD_FAILURE() << "a partial script of a SQL Server 2012 catalog was read";
+    } catch (const EQVSQLSMOUserPermissionError& e) {
+        ADD_FAILURE() << "the old server was taken for a missing permission: " << WideToUtf8(e.Message());
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"SQL Server 2014 or later"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("old.sql")));
 }
 
 }  // namespace

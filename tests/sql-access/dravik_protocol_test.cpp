@@ -76,8 +76,8 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
     oAnswer.m_wsDebugInfo = u"Продажи";
     oAnswer.m_aMessages = {u"Not scripted: hash index [IX_h] of [dbo].[T]", u""};
     oAnswer.m_aResult = {u"2", c_wsResultEndMarker, u"b\nc"};
-    for (TQVDravikError k : {deNone, dePermissionMissing, deLoginFailed, deServerNotFound, deTimeout, deTLSRefused,
-                             deCertificateRejected, deConnectionDropped, deOther}) {
+    for (TQVDravikError k : {deNone, dePermissionMissing, deViewDefinitionMissing, deLoginFailed, deServerNotFound,
+                             deTimeout, deTLSRefused, deCertificateRejected, deConnectionDropped, deOther}) {
         oAnswer.m_kError = k;
         const TDravikAnswer o = DecodeAnswer(EncodeAnswer(oAnswer), u"Op");
         EXPECT_EQ(o.m_kError, k);
@@ -91,6 +91,13 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
 
     const TQVServerLogin oLogin{u"SRV,1433", u"sa", u"pw\"x", {}};
     TDravikScriptDatabaseRequest oScript{oLogin, u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"};
+    TDravikScriptDatabaseRequest oPartial = oScript;
+    oPartial.m_bPartial = true;
+    // The server's own settings travel with the login, each on or off.
+    oPartial.m_oLogin.m_oSecurity = {true, true};
+    TQVServerLogin oTrusting = oLogin, oOptional = oLogin;
+    oTrusting.m_oSecurity.m_bTrustServerCertificate = true;
+    oOptional.m_oSecurity.m_bEncryptionOptional = true;
     const struct {
         TDravikRequest m_oRequest;
         const char16_t* m_wsOpName;
@@ -104,9 +111,14 @@ TEST(DravikProtocol, AnswersAndRequestsRoundTrip) {
         {TDravikVersionFromTextRequest{u"Microsoft SQL Server 2019"}, u"GetVersionFromVersionText",
          {u"Microsoft SQL Server 2019"}, -1},
         {TDravikServerListRequest{}, u"GetSQLServerList", {}, -1},
-        {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
-        {TDravikVersionStringRequest{oLogin}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433"}, 1},
-        {oScript, u"ScriptDatabase", {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO"}, 1},
+        {TDravikDatabaseListRequest{oLogin}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u""}, 1},
+        {TDravikDatabaseListRequest{oTrusting}, u"GetDatabaseList", {u"sa", u"pw\"x", u"SRV,1433", u"trust-certificate"}, 1},
+        {TDravikVersionStringRequest{oOptional}, u"VersionString", {u"sa", u"pw\"x", u"SRV,1433", u"encryption-optional"}, 1},
+        {oScript, u"ScriptDatabase",
+         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"full", u""}, 1},
+        {oPartial, u"ScriptDatabase",
+         {u"sa", u"pw\"x", u"SRV,1433", u"Sales", u"/tmp/a b.sql", u"GO", u"TVQO", u"partial",
+          u"trust-certificate,encryption-optional"}, 1},
     };
     for (const auto& c : aCases) {
         const TDravikCommand oCommand = EncodeRequest(c.m_oRequest);
@@ -161,7 +173,10 @@ protected:
     std::vector<WideString> m_aLog;
 };
 
-enum TRaised { rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rLoginFailed, rServerNotFound, rSQLUtil };
+enum TRaised {
+    rNone, rSMOGeneral, rSMOConnection, rDMOGeneral, rPermission, rViewDefinition, rLoginFailed, rServerNotFound,
+    rSecureConnection, rSQLUtil
+};
 
 TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) {
     try {
@@ -176,6 +191,9 @@ TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) 
     } catch (const EQVSQLSMOConnectionFailure& e) {
         p_wsMessage = e.Message();
         return rSMOConnection;
+    } catch (const EQVSQLSMOViewDefinitionMissing& e) {
+        p_wsMessage = e.Message();
+        return rViewDefinition;
     } catch (const EQVSQLSMOUserPermissionError& e) {
         p_wsMessage = e.Message();
         return rPermission;
@@ -185,6 +203,9 @@ TRaised Classify(const std::function<void()>& p_pCall, WideString& p_wsMessage) 
     } catch (const ESQLUtilServerNotFound& e) {
         p_wsMessage = e.Message();
         return rServerNotFound;
+    } catch (const ESQLUtilSecureConnectionFailed& e) {
+        p_wsMessage = e.Message();
+        return rSecureConnection;
     } catch (const ESQLUtilError& e) {
         p_wsMessage = e.Message();
         return rSQLUtil;
@@ -199,7 +220,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
     auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw")); };
     auto Script = [&] {
-        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true);
+        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true, false);
     };
     struct Case {
         const char* m_sWhat;
@@ -229,11 +250,12 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=An error has "
          u"occurred while establishing a connection to the server: x",
          "server"},
+        // The server is there: a rejected certificate or missing encryption is no missing server.
         {"version: certificate rejected", Version, "\r\nFailed to connect to server SRV.\r\ncert\r\n\r\n\r\n",
-         rServerNotFound, u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=cert",
+         rSecureConnection, u"Connection Failed: Exception=Failed to connect to server SRV.; Inner Exception=cert",
          "certificate"},
-        {"version: no encryption", Version, "\r\nFailed to connect to server SRV.\r\ntls\r\n\r\n\r\n", rServerNotFound,
-         u"Specified SQL Server Not Found: Exception=Failed to connect to server SRV.; Inner Exception=tls", "tls"},
+        {"version: no encryption", Version, "\r\nFailed to connect to server SRV.\r\ntls\r\n\r\n\r\n", rSecureConnection,
+         u"Connection Failed: Exception=Failed to connect to server SRV.; Inner Exception=tls", "tls"},
         {"version: other connection failure", Version, "\r\nTimeout expired\r\nnetwork\r\n\r\n\r\n", rSQLUtil,
          u"Connection Failed: Exception=Timeout expired; Inner Exception=network", "dropped"},
         {"version: answered", Version, "\r\n\r\n\r\n\r\nMicrosoft SQL Server 2019\r\n", rNone, u""},
@@ -243,6 +265,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
          rPermission,
          u"The server principal \"bob\" is not able to access the database \"Sales\" under the current security context.",
          "permission"},
+        // Only VIEW DEFINITION missing: the one refusal a partial script may pass.
+        {"script: view definition", Script, "lacks VIEW DEFINITION\r\n\r\n\r\n\r\nfalse\r\n", rViewDefinition,
+         u"lacks VIEW DEFINITION", "viewdefinition"},
         // The words of a permission error without its code: the scripter's text was searched
         // for them, so an object named so turned any failure into a question for another login.
         {"script: permission words without the code", Script,
@@ -269,9 +294,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     }
     // The password of a scripting run is its second parameter; the letters come last.
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
-    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true, false);
     EXPECT_EQ(TCannedRunner::s_aParams,
-              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO"}));
+              (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO", u"full", u""}));
 }
 
 TEST_F(DravikAnswers, ListCountsAndInformationalErrors) {

@@ -177,6 +177,12 @@ public:
         if (p_wsType == u"TR") Rows(u"triggers").push_back({N(iId), u"0"});
         return iId;
     }
+    // A module whose text the login may not see: its definition reads NULL, and the catalog
+    // does not say it is encrypted.
+    long long AddHiddenModule(const std::u16string& p_wsSchema, const std::u16string& p_wsName,
+                              const std::u16string& p_wsType) {
+        return AddModule(p_wsSchema, p_wsName, p_wsType, Null());
+    }
     void DisableTrigger(long long p_iTrigger) {
         for (TRow& r : Rows(u"triggers"))
             if (r[0] == N(p_iTrigger)) r[1] = u"1";

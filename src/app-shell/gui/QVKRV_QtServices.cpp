@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,6 +43,9 @@ QMessageBox::Icon BoxIcon(int p_iIcon) {
 
 TQVQtMessageBoxSink g_oSink;
 
+// The property that holds a custom button's identifier.
+constexpr const char* c_sCustomButtonId = "qvTaskDialogButtonId";
+
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeTaskDialogBox(const TQVTaskDialogRequest& p_oRequest) {
@@ -61,8 +65,14 @@ std::unique_ptr<QMessageBox> MakeTaskDialogBox(const TQVTaskDialogRequest& p_oRe
     QMessageBox::StandardButtons kButtons;
     for (const TButtonMap& o : c_aButtons)
         if (p_oRequest.m_iCommonButtons & o.m_iFlag) kButtons |= o.m_kButton;
-    if (kButtons == QMessageBox::NoButton) kButtons = QMessageBox::Ok;
+    if (kButtons == QMessageBox::NoButton && p_oRequest.m_aCustomButtons.empty()) kButtons = QMessageBox::Ok;
     oBox->setStandardButtons(kButtons);
+    // A choice of the caller's own carries its identifier; it is never the default button.
+    for (const TQVCustomButton& o : p_oRequest.m_aCustomButtons) {
+        QPushButton* pButton = oBox->addButton(Q(o.m_wsCaption), QMessageBox::AcceptRole);
+        pButton->setAutoDefault(false);
+        pButton->setProperty(c_sCustomButtonId, o.m_iId);
+    }
     const int iDefault = TaskDialogDefaultButton(p_oRequest.m_iCommonButtons);
     for (const TButtonMap& o : c_aButtons)
         if (o.m_iId == iDefault && (kButtons & o.m_kButton)) oBox->setDefaultButton(o.m_kButton);
@@ -99,6 +109,8 @@ int TQVQtMessageBoxSink::ShowOnGuiThread(const TQVTaskDialogRequest& p_oRequest)
     QAbstractButton* pClicked = oBox->clickedButton();
     // Closed without any button: the dialog's default answer.
     if (pClicked == nullptr) return TaskDialogDefaultButton(p_oRequest.m_iCommonButtons);
+    const QVariant oCustomId = pClicked->property(c_sCustomButtonId);
+    if (oCustomId.isValid()) return oCustomId.toInt();
     return TaskDialogButtonId(oBox->standardButton(pClicked));
 }
 

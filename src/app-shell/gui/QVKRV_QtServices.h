@@ -1,6 +1,7 @@
 // What the core asks of a window, answered with Qt: the message box (a task dialog drawn as a
-// QMessageBox: icon, title, main instruction, text and the common buttons), the form font,
-// letting the message loop run, and the help system that shows a help context.
+// QMessageBox: icon, title, main instruction, text, the common buttons and the caller's own
+// choices), the form font, letting the message loop run, and the help system that shows a
+// help context.
 #pragma once
 #include <QMessageBox>
 #include <functional>

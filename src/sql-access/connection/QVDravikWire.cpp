@@ -11,6 +11,7 @@ const std::pair<TQVDravikError, const char16_t*> c_aErrorNames[] = {
     {deNone, u"none"},          {dePermissionMissing, u"permission"}, {deLoginFailed, u"login"},
     {deServerNotFound, u"server"}, {deTimeout, u"timeout"},           {deTLSRefused, u"tls"},
     {deCertificateRejected, u"certificate"}, {deConnectionDropped, u"dropped"}, {deOther, u"other"},
+    {deViewDefinitionMissing, u"viewdefinition"},
 };
 
 WideString ErrorName(TQVDravikError p_kError) {
@@ -30,18 +31,50 @@ const WideString& Param(const std::vector<WideString>& p_aParams, std::size_t p_
     return p_i < p_aParams.size() ? p_aParams[p_i] : s_wsEmpty;
 }
 
-// Login, password, server: the first three parameters of the operations that connect.
+// The server's own connection settings as one parameter: the words of those that are on,
+// "trust-certificate" and "encryption-optional", separated by ","; empty: neither (the
+// certificate checked, encryption required).
+constexpr const char16_t* c_wsTrustCertificate = u"trust-certificate";
+constexpr const char16_t* c_wsEncryptionOptional = u"encryption-optional";
+WideString SecurityParam(const TQVServerSecurity& p_oSecurity) {
+    WideString ws;
+    if (p_oSecurity.m_bTrustServerCertificate) ws = c_wsTrustCertificate;
+    if (p_oSecurity.m_bEncryptionOptional) ws += (ws.empty() ? u"" : u",") + WideString(c_wsEncryptionOptional);
+    return ws;
+}
+TQVServerSecurity SecurityFromParam(const WideString& p_wsParam) {
+    TQVServerSecurity oSecurity;
+    for (std::size_t iStart = 0; iStart <= p_wsParam.size();) {
+        std::size_t iEnd = p_wsParam.find(u',', iStart);
+        if (iEnd == WideString::npos) iEnd = p_wsParam.size();
+        const WideString wsWord = p_wsParam.substr(iStart, iEnd - iStart);
+        if (wsWord == c_wsTrustCertificate) oSecurity.m_bTrustServerCertificate = true;
+        if (wsWord == c_wsEncryptionOptional) oSecurity.m_bEncryptionOptional = true;
+        iStart = iEnd + 1;
+    }
+    return oSecurity;
+}
+
+// Login, password, server: the first three parameters of the operations that connect; the
+// server's connection settings come last (p_iSecurityIndex).
 std::vector<WideString> LoginParams(const TQVServerLogin& p_oLogin) {
     return {p_oLogin.m_wsLogin, p_oLogin.m_wsPassword, p_oLogin.m_wsServer};
 }
-TQVServerLogin LoginFromParams(const std::vector<WideString>& p_aParams) {
+TQVServerLogin LoginFromParams(const std::vector<WideString>& p_aParams, std::size_t p_iSecurityIndex) {
     TQVServerLogin oLogin;
     oLogin.m_wsLogin = Param(p_aParams, 0);
     oLogin.m_wsPassword = Param(p_aParams, 1);
     oLogin.m_wsServer = Param(p_aParams, 2);
+    oLogin.m_oSecurity = SecurityFromParam(Param(p_aParams, p_iSecurityIndex));
     return oLogin;
 }
 constexpr int c_iPasswordIndex = 1;
+constexpr std::size_t c_iListSecurityIndex = 3;    // GetDatabaseList, VersionString
+constexpr std::size_t c_iScriptSecurityIndex = 8;  // ScriptDatabase
+
+// The last parameter of "ScriptDatabase": whether a partial script was accepted.
+constexpr const char16_t* c_wsPartialScript = u"partial";
+constexpr const char16_t* c_wsFullScript = u"full";
 
 struct TEncoder {
     TDravikCommand operator()(const TDravikEchoRequest& r) const { return {u"Echo", {r.m_wsText}}; }
@@ -55,15 +88,23 @@ struct TEncoder {
     }
     TDravikCommand operator()(const TDravikServerListRequest&) const { return {u"GetSQLServerList", {}}; }
     TDravikCommand operator()(const TDravikDatabaseListRequest& r) const {
-        return {u"GetDatabaseList", LoginParams(r.m_oLogin), c_iPasswordIndex};
+        return {u"GetDatabaseList", ConnectingParams(r.m_oLogin, {}), c_iPasswordIndex};
     }
     TDravikCommand operator()(const TDravikVersionStringRequest& r) const {
-        return {u"VersionString", LoginParams(r.m_oLogin), c_iPasswordIndex};
+        return {u"VersionString", ConnectingParams(r.m_oLogin, {}), c_iPasswordIndex};
     }
     TDravikCommand operator()(const TDravikScriptDatabaseRequest& r) const {
-        std::vector<WideString> aParams = LoginParams(r.m_oLogin);
-        aParams.insert(aParams.end(), {r.m_wsDatabase, r.m_wsScriptFile, r.m_wsSeparator, r.m_wsOptionLetters});
-        return {u"ScriptDatabase", std::move(aParams), c_iPasswordIndex};
+        return {u"ScriptDatabase",
+                ConnectingParams(r.m_oLogin, {r.m_wsDatabase, r.m_wsScriptFile, r.m_wsSeparator, r.m_wsOptionLetters,
+                                              r.m_bPartial ? c_wsPartialScript : c_wsFullScript}),
+                c_iPasswordIndex};
+    }
+    // The login's three, the operation's own, then the server's connection settings.
+    static std::vector<WideString> ConnectingParams(const TQVServerLogin& p_oLogin, std::vector<WideString> p_aOwn) {
+        std::vector<WideString> aParams = LoginParams(p_oLogin);
+        aParams.insert(aParams.end(), p_aOwn.begin(), p_aOwn.end());
+        aParams.push_back(SecurityParam(p_oLogin.m_oSecurity));
+        return aParams;
     }
 };
 
@@ -80,10 +121,11 @@ TDravikRequest DecodeRequest(const TDravikCommand& p_oCommand) {
     if (ws == u"GetVersionInfo") return TDravikVersionInfoRequest{};
     if (ws == u"GetVersionFromVersionText") return TDravikVersionFromTextRequest{Param(a, 0)};
     if (ws == u"GetSQLServerList") return TDravikServerListRequest{};
-    if (ws == u"GetDatabaseList") return TDravikDatabaseListRequest{LoginFromParams(a)};
-    if (ws == u"VersionString") return TDravikVersionStringRequest{LoginFromParams(a)};
+    if (ws == u"GetDatabaseList") return TDravikDatabaseListRequest{LoginFromParams(a, c_iListSecurityIndex)};
+    if (ws == u"VersionString") return TDravikVersionStringRequest{LoginFromParams(a, c_iListSecurityIndex)};
     if (ws == u"ScriptDatabase")
-        return TDravikScriptDatabaseRequest{LoginFromParams(a), Param(a, 3), Param(a, 4), Param(a, 5), Param(a, 6)};
+        return TDravikScriptDatabaseRequest{LoginFromParams(a, c_iScriptSecurityIndex), Param(a, 3), Param(a, 4),
+                                            Param(a, 5), Param(a, 6), Param(a, 7) == c_wsPartialScript};
     throw Exception(u"Unknown operation \"" + ws + u"\"");
 }
 

@@ -1,7 +1,9 @@
 // The console program's wire format, shared by both ends: the program that starts it and
 // the console program itself. A request is one record per operation, sent as the operation's
 // name and its parameters on the command line (the password never among them: its place
-// reads "(removed)" and the text goes through the private hand-over file). The answer is one
+// reads "(removed)" and the text goes through the private hand-over file). A request that
+// connects carries the server's connection settings of its login value, so that the run
+// uses those the program showed, not what the key store holds by then. The answer is one
 // record: what went wrong as a code and the four error texts, the messages of the run (what
 // the scripter left out) and the result lines, written as lines with their line breaks and
 // backslashes escaped, so that no text can end a line or fake the end marker.
@@ -22,6 +24,7 @@ inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 enum TQVDravikError : int {
     deNone,
     dePermissionMissing,     // the login may not read the database or its definitions
+    deViewDefinitionMissing, // the login may read the database but lacks VIEW DEFINITION there
     deLoginFailed,           // the server refused the login
     deServerNotFound,        // the server cannot be reached
     deTimeout,               // the server did not answer in time
@@ -46,6 +49,9 @@ struct TDravikScriptDatabaseRequest {
     WideString m_wsScriptFile;
     WideString m_wsSeparator = u"GO";
     WideString m_wsOptionLetters;  // what to script, see ScriptKindsFromLetters
+    // The user accepted a partial script: a login without VIEW DEFINITION scripts what the
+    // catalog shows it instead of being refused (an older server is refused all the same).
+    bool m_bPartial = false;
 };
 using TDravikRequest =
     std::variant<TDravikEchoRequest, TDravikClientLibraryVersionRequest, TDravikCompatVersionsRequest,

@@ -144,11 +144,12 @@ TQVODBCSettings LoadODBCSettings() {
     return oSettings;
 }
 
-TQVODBCSettings LoadODBCSettings(const WideString& p_wsServer) {
+TQVODBCSettings LoadODBCSettings(const WideString& p_wsServer) { return LoadODBCSettings(LoadServerSecurity(p_wsServer)); }
+
+TQVODBCSettings LoadODBCSettings(const TQVServerSecurity& p_oSecurity) {
     TQVODBCSettings oSettings = LoadODBCSettings();
-    const TQVServerSecurity oSecurity = LoadServerSecurity(p_wsServer);
-    if (oSecurity.m_bTrustServerCertificate) oSettings.m_bTrustServerCertificate = true;
-    if (oSecurity.m_bEncryptionOptional) oSettings.m_bEncrypt = false;
+    if (p_oSecurity.m_bTrustServerCertificate) oSettings.m_bTrustServerCertificate = true;
+    if (p_oSecurity.m_bEncryptionOptional) oSettings.m_bEncrypt = false;
     return oSettings;
 }
 

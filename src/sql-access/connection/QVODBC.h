@@ -63,6 +63,9 @@ struct TQVServerSecurity {
 };
 TQVServerSecurity LoadServerSecurity(const WideString& p_wsServer);
 void SaveServerSecurity(const WideString& p_wsServer, const TQVServerSecurity& p_oSecurity);
+// The settings with a server's own security applied (as LoadODBCSettings(server) does with
+// the one kept for it).
+TQVODBCSettings LoadODBCSettings(const TQVServerSecurity& p_oSecurity);
 
 // One ODBC connection-string value: in braces, every "}" doubled, so that no value can end
 // early and add attributes. EQVODBCError when the FreeTDS driver would read the value

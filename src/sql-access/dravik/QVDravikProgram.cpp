@@ -47,7 +47,7 @@ void ReportStatus(const WideString& p_wsText) {
     std::fflush(stdout);
 }
 
-// "Reading the catalog" as a message's step: "reading the catalog".
+// "Reading the catalog: columns" as a message's step: "reading the catalog: columns".
 WideString StepText() {
     WideString ws = CurrentStep();
     if (!ws.empty() && ws[0] >= u'A' && ws[0] <= u'Z' && (ws.size() < 2 || !(ws[1] >= u'A' && ws[1] <= u'Z')))
@@ -72,7 +72,7 @@ public:
 void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
              const WideString& p_wsDatabase = WideString()) {
     const WideString& wsServer = p_oLogin.m_wsServer;
-    const TQVODBCSettings oSettings = LoadODBCSettings(wsServer);
+    const TQVODBCSettings oSettings = LoadODBCSettings(p_oLogin.m_oSecurity);
     ReportStatus(u"Connecting to " + wsServer);
     try {
         p_oConnection.Open(BuildConnectionRequest(wsServer, p_wsDatabase, p_oLogin.m_wsLogin, p_oLogin.m_wsPassword,
@@ -144,13 +144,22 @@ WideString NoAccessText(const WideString& p_wsLogin, const WideString& p_wsDatab
            u"\" under the current security context.";
 }
 
+// Thrown when the login may read the database but lacks VIEW DEFINITION on it: a partial
+// script could be made.
+class EViewDefinitionMissing : public EPermissionMissing {
+public:
+    using EPermissionMissing::EPermissionMissing;
+};
+
 // Without VIEW DEFINITION on the database a login sees only part of the catalog and no module
 // texts: its script would come out partial without a word, and the objects it cannot see
-// would look like extras of the other side. The catalog queries name views and columns that
-// SQL Server 2014 brought (memory-optimized tables, hash indexes; sequences came with 2012):
-// an older server is refused before the first of them would fail half-way.
-void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
-                          const WideString& p_wsServer) {
+// would look like extras of the other side. Refused unless the user accepted a partial
+// script (p_bPartial); returns whether the login lacks the permission. The catalog queries
+// name views and columns that SQL Server 2014 brought (memory-optimized tables, hash indexes;
+// sequences came with 2012): an older server is refused before the first of them would fail
+// half-way, partial script or not.
+bool CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
+                          const WideString& p_wsServer, bool p_bPartial) {
     ReportStatus(u"Checking the login's rights");
     const std::vector<TQVResultSet> aSets = p_oConnection.Execute(c_wsScriptingRightsQuery);
     const bool bAnswered = !aSets.empty() && !aSets[0].m_aRows.empty() && aSets[0].m_aRows[0].size() >= 2 &&
@@ -163,10 +172,20 @@ void CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
         throw Exception(u"Server \"" + p_wsServer + u"\" runs SQL Server version " + IntToWide(iMajor) +
                         u"; reading a database's catalog needs SQL Server 2014 or later");
     const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
-    if (!oCanView || TrimWide(*oCanView) != u"1")
-        throw EPermissionMissing(NoAccessText(p_wsLogin, p_wsDatabase) + u" The login lacks the VIEW DEFINITION permission on database \"" +
-                        p_wsDatabase + u"\": without it the server shows only part of the catalog and no module texts. "
-                        u"Grant it (GRANT VIEW DEFINITION TO the login's user in that database) or use another login.");
+    const bool bCanView = oCanView && TrimWide(*oCanView) == u"1";
+    if (!bCanView && !p_bPartial)
+        throw EViewDefinitionMissing(u"The login \"" + p_wsLogin + u"\" may open database \"" + p_wsDatabase +
+                                     u"\" but lacks the VIEW DEFINITION permission on it: without it the server shows "
+                                     u"only part of the catalog and no module texts. Grant it (GRANT VIEW DEFINITION TO "
+                                     u"the login's user in that database) or use another login.");
+    return !bCanView;
+}
+
+// The first message of a partial script: what it cannot name.
+WideString PartialScriptText(const WideString& p_wsLogin, const WideString& p_wsDatabase) {
+    return u"Partial script: login \"" + p_wsLogin + u"\" lacks the VIEW DEFINITION permission on database \"" +
+           p_wsDatabase + u"\". Objects whose definitions it cannot see are named below; objects the catalog does "
+           u"not show to it at all are neither scripted nor named here (the server hides them).";
 }
 
 // The objects left out go to p_aLeftOut.
@@ -186,7 +205,8 @@ WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::v
             throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase));
         throw;
     }
-    CheckScriptingRights(oConnection, wsLogin, wsDatabase, p_oRequest.m_oLogin.m_wsServer);
+    if (CheckScriptingRights(oConnection, wsLogin, wsDatabase, p_oRequest.m_oLogin.m_wsServer, p_oRequest.m_bPartial))
+        p_aLeftOut.push_back(PartialScriptText(wsLogin, wsDatabase));
     TQVCatalog oCatalog;
     try {
         oCatalog = ReadCatalog(oConnection, ReportStatus);
@@ -315,11 +335,14 @@ TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest) {
         // A time-out or a dropped connection after the login: said with the step it stopped at.
         const TQVServerLogin* pLogin = LoginOf(p_oRequest);
         const WideString wsServer = pLogin ? pLogin->m_wsServer : WideString();
+        const TQVODBCSettings oSettings = pLogin ? LoadODBCSettings(pLogin->m_oSecurity) : LoadODBCSettings();
         TQVDravikError kKind = deOther;
         const WideString wsText = e.IsTimeout() || e.IsConnectionFailure()
-                                      ? ExplainODBCError(e, wsServer, StepText(), LoadODBCSettings(wsServer), &kKind)
+                                      ? ExplainODBCError(e, wsServer, StepText(), oSettings, &kKind)
                                       : e.Message();
         Fail(oAnswer, kKind, wsText);
+    } catch (const EViewDefinitionMissing& e) {
+        Fail(oAnswer, deViewDefinitionMissing, e.Message());
     } catch (const EPermissionMissing& e) {
         Fail(oAnswer, dePermissionMissing, e.Message());
     } catch (const Exception& e) {

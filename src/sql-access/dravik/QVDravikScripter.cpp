@@ -1456,8 +1456,10 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
 
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress) {
     TQVCatalog oCatalog;
-    if (p_fnProgress) p_fnProgress(u"Reading the catalog");
     for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+        // Each query is a step of its own, so that a time-out or a dropped connection says
+        // which one it stopped in.
+        if (p_fnProgress) p_fnProgress(u"Reading the catalog: " + ReplaceAllWide(q.m_wsName, u"_", u" "));
         std::vector<TQVResultSet> aSets = p_oConnection.Execute(q.m_wsText);
         oCatalog[q.m_wsName] = aSets.empty() ? TQVResultSet() : std::move(aSets.front());
     }

@@ -40,7 +40,8 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
                          const TQVScriptProgress& p_fnProgress = nullptr,
                          std::vector<WideString>* p_pLeftOut = nullptr);
 
-// Runs the catalog queries on an open connection.
+// Runs the catalog queries on an open connection; each is a step "Reading the catalog: " and
+// its name (blanks for underscores).
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress = nullptr);
 
 // Writes a script: UTF-16LE with FF FE when Unicode, else ANSI; raises Exception on failure.

@@ -4,8 +4,11 @@
 #pragma once
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,9 +21,18 @@
 #include "QVKeyStore.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_RunState.h"
+#include "QVKRV_SelectFileFrame.h"
 #include "QVTestSupport.h"
 
 namespace qv::test {
+
+// Types a reference into a selector's edit box as the user does, over what it held.
+inline void TypeInto(TfraSelectFile* p_pSelector, const std::string& p_sText) {
+    QLineEdit* pEdit = p_pSelector->EditBox()->lineEdit();
+    pEdit->selectAll();
+    QTest::keyClick(pEdit, Qt::Key_Delete);
+    QTest::keyClicks(pEdit, QString::fromStdString(p_sText));
+}
 
 struct TShownBox {
     QMessageBox::Icon m_kIcon;

@@ -56,12 +56,6 @@ protected:
         }
         return true;
     }
-    static void TypeInto(TfraSelectFile* p_pSelector, const std::string& p_sText) {
-        QLineEdit* pEdit = p_pSelector->EditBox()->lineEdit();
-        pEdit->selectAll();
-        QTest::keyClick(pEdit, Qt::Key_Delete);
-        QTest::keyClicks(pEdit, QString::fromStdString(p_sText));
-    }
     std::string BoxTexts() const {
         std::string s;
         for (const TShownBox& o : m_aBoxes) s += o.m_sText.toStdString() + "\n";

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,10 +34,12 @@
 #include "QVCatalogFixture.h"
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
+#include "QVDravikProgram.h"
 #include "QVKRV_ConfigureWebUpdateForm.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
 #include "QVKRV_FeedbackForm.h"
+#include "QVKRV_MessageLogForm.h"
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_ScriptPreviewForm.h"
@@ -481,6 +484,7 @@ protected:
         TCatalogFixture oCatalog;
         const long long iTable = oCatalog.AddObject(u"dbo", u"Customer", u"U");
         oCatalog.AddColumn(iTable, u"CustomerID", u"int", 0, 10, 0, false);
+        AddToCatalog(oCatalog);
         oCatalog.Install(m_oResponder);
         m_oResponder.Start();
         // The stand-in offers no TLS here: the server's entry says encryption is optional.
@@ -495,12 +499,14 @@ protected:
         SetDravikProgramPath(WideString());
         ::unsetenv("FREETDSCONF");
     }
+    // What the database holds besides its table.
+    virtual void AddToCatalog(TCatalogFixture&) {}
+    static bool HaveDravik() { return std::filesystem::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"); }
     TTdsResponder m_oResponder;
 };
 
 TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
-    if (!std::filesystem::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"))
-        GTEST_SKIP() << "build the dravik target for the database side";
+    if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
     TfrmMain& oMain = MakeMain();
     TfrmLogin* pLogin = InstallLoginDialog(&oMain);
     oMain.show();
@@ -535,6 +541,107 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
     bool bSalesLogin = false;
     for (const auto& [sUser, sPassword] : m_oResponder.Logins()) bSalesLogin = bSalesLogin || (sUser == "sa" && sPassword == "secret");
     EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
+}
+
+// The source's login lacks VIEW DEFINITION on the database: two procedures read with no text.
+// The run stopped with the permission named and the only way on was another login; the user
+// may now accept a partial script instead, and the message log then names what it lacks.
+class PartialScriptJourney : public LoginJourney {
+protected:
+    void AddToCatalog(TCatalogFixture& p_oCatalog) override {
+        p_oCatalog.AddHiddenModule(u"dbo", u"pHidden", u"P");
+        p_oCatalog.AddHiddenModule(u"dbo", u"vHidden", u"V");
+    }
+    void SetUp() override {
+        LoginJourney::SetUp();
+        m_oResponder.LoadFixtureText(std::string("@query ") + WideToUtf8(c_wsScriptingRightsQuery) +
+                                     "\n@columns can_view_definition:int|major_version:int\n@row 0|16\n");
+    }
+    // What the user saw of the permission question and the message log.
+    struct TSeen {
+        QString m_sQuestion;
+        std::vector<QString> m_aButtons;
+        std::vector<WideString> m_aLogMessages;
+    };
+    // Types the database source with its login and the target, clicks Compare, and answers
+    // the permission question with the button of that caption; the message log, when it
+    // opens, is read and closed with Escape.
+    TSeen CompareAnswering(TfrmMain& p_oMain, const QString& p_sButton) {
+        TSeen oSeen;
+        std::function<void(QMessageBox&)> pRecordAndDefault = TQVQtMessageBoxSink::OnShown();
+        TQVQtMessageBoxSink::OnShown() = [&, pRecordAndDefault](QMessageBox& p_oBox) {
+            if (!p_oBox.text().startsWith(QStringLiteral("Supplied login is unable to script database objects."))) {
+                pRecordAndDefault(p_oBox);
+                return;
+            }
+            oSeen.m_sQuestion = p_oBox.text();
+            QAbstractButton* pAnswer = nullptr;
+            for (QAbstractButton* pButton : p_oBox.buttons()) {
+                if (!pButton->isVisible()) continue;
+                oSeen.m_aButtons.push_back(WithoutMnemonic(pButton->text()));
+                if (WithoutMnemonic(pButton->text()) == p_sButton) pAnswer = pButton;
+            }
+            ASSERT_NE(pAnswer, nullptr) << p_sButton.toStdString();
+            QTest::mouseClick(pAnswer, Qt::LeftButton);
+        };
+        QTimer oWatch;
+        oWatch.setInterval(10);
+        QObject::connect(&oWatch, &QTimer::timeout, [&] {
+            auto* pLog = qobject_cast<TfrmMessageLog*>(QApplication::activeModalWidget());
+            if (pLog == nullptr) return;
+            for (const TfrmMessageLog::TMessage& o : pLog->Messages()) oSeen.m_aLogMessages.push_back(o.m_wsText);
+            QTest::keyClick(pLog, Qt::Key_Escape);
+        });
+        TypeInto(p_oMain.SourceSelector(),
+                 "||" + m_oResponder.ServerName() + "|Sales|" + m_oDir.file("sales.sql") + "|sa|secret");
+        TypeInto(p_oMain.TargetSelector(), m_sTarget);
+        m_aBoxes.clear();
+        oWatch.start();
+        QTest::mouseClick(p_oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+        p_oMain.WaitForComparison();
+        for (int i = 0; i < 100 && oSeen.m_aLogMessages.empty() && p_oMain.HasComparisonResult(); ++i) QTest::qWait(20);
+        Settle();
+        oWatch.stop();
+        TQVQtMessageBoxSink::OnShown() = pRecordAndDefault;
+        return oSeen;
+    }
+    static bool Has(const std::vector<WideString>& p_aMessages, const WideString& p_wsStart) {
+        return std::any_of(p_aMessages.begin(), p_aMessages.end(),
+                           [&](const WideString& ws) { return ws.rfind(p_wsStart, 0) == 0; });
+    }
+};
+
+TEST_F(PartialScriptJourney, TheUserAcceptsAPartialScriptAndTheMessageLogNamesWhatItLacks) {
+    if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
+    TfrmMain& oMain = ShowMain();
+    const TSeen oSeen = CompareAnswering(oMain, QStringLiteral("Script Partially"));
+    std::vector<QString> aButtons = oSeen.m_aButtons;
+    std::sort(aButtons.begin(), aButtons.end());
+    EXPECT_EQ(aButtons, (std::vector<QString>{"Cancel", "OK", "Script Partially"}));
+    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("The login \"sa\" may open database \"Sales\" but lacks the VIEW DEFINITION permission")))
+        << oSeen.m_sQuestion.toStdString();
+    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("would treat them as extras of the target")))
+        << oSeen.m_sQuestion.toStdString();
+    ASSERT_TRUE(oMain.HasComparisonResult()) << "the comparison went on with the partial script";
+    EXPECT_TRUE(std::filesystem::exists(m_oDir.file("sales.sql")));
+    EXPECT_TRUE(Has(oSeen.m_aLogMessages, u"Partial script: login \"sa\" lacks the VIEW DEFINITION permission on "
+                                          u"database \"Sales\"."));
+    for (const char16_t* ws : {u"Not scripted: procedure [dbo].[pHidden]: its definition is not visible to this login",
+                               u"Not scripted: view [dbo].[vHidden]: its definition is not visible to this login"})
+        EXPECT_TRUE(Has(oSeen.m_aLogMessages, ws)) << WideToUtf8(ws);
+    EXPECT_TRUE(BoxesStartingWith(QStringLiteral("Unable to script")).empty());
+}
+
+TEST_F(PartialScriptJourney, CancelStopsTheRunWithThePermissionNamed) {
+    if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
+    TfrmMain& oMain = ShowMain();
+    const TSeen oSeen = CompareAnswering(oMain, QStringLiteral("Cancel"));
+    EXPECT_TRUE(oSeen.m_sQuestion.contains(QStringLiteral("lacks the VIEW DEFINITION permission")))
+        << oSeen.m_sQuestion.toStdString();
+    EXPECT_FALSE(oMain.HasComparisonResult());
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("sales.sql")));
+    EXPECT_EQ(BoxesStartingWith(QStringLiteral("Unable to script source item ref")).size(), 1u);
+    EXPECT_TRUE(oSeen.m_aLogMessages.empty());
 }
 
 // The select button as the user sees it: its picture.
