@@ -189,18 +189,23 @@ bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login) {
     const std::pair<TLegacyMSSQLVersion, TQVDriverKind> aOrder[] = {
         {sv70, TQVDriverKind::dk70}, {sv65, TQVDriverKind::dk65},
         {sv2000, TQVDriverKind::dk2000}, {sv2005OrNewer, TQVDriverKind::dk2005}};
+    // What the last library met, so that the user learns why (a rejected certificate, an
+    // unreachable server) and not only that nothing could decide.
+    WideString wsLastError;
     for (const auto& [kVersion, kKind] : aOrder) {
         if (!FSQLVersions.Contains(kVersion)) continue;
         TQVSQLDMOUtilBase* pDriver = GetLibraryObject(kKind);
         try {
             return pDriver->CheckSQLLogin(Login);
         } catch (const std::exception& e) {
-            if (pDriver->IsLoginFailedError(MessageOf(e))) return false;
+            wsLastError = MessageOf(e);
+            if (pDriver->IsLoginFailedError(wsLastError)) return false;
             // Another library may still decide.
         }
     }
     throw ESQLUtilError(u"Unable to verify SQL login information.  Either SQL Server is unavailable or SQL client "
-                        u"software is missing (SQLOLE/SQLDMO).");
+                        u"software is missing (SQLOLE/SQLDMO)." +
+                        (wsLastError.empty() ? WideString() : u"\r\n\r\n" + wsLastError));
 }
 
 std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,

@@ -124,7 +124,16 @@ TEST_F(Drivers, SQLDMOOnlyMachine) {
     }
     m_pServer->m_oFailures[u"Connect"] = u"[DBNETLIB]SQL Server does not exist or access denied.";
     EXPECT_THROW(SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilServerNotFound);
-    EXPECT_THROW(SQLUtilCheckSQLLogin(ServerLogin(u"SRV", u"sa", u"pw")), ESQLUtilError) << "no library could decide";
+    // No library could decide: the message says what the last one met, which the fixed text
+    // alone ("Either SQL Server is unavailable or ...") left the user to guess.
+    try {
+        SQLUtilCheckSQLLogin(ServerLogin(u"SRV", u"sa", u"pw"));
+        FAIL() << "no library could decide";
+    } catch (const ESQLUtilError& e) {
+        EXPECT_EQ(e.Message().rfind(u"Unable to verify SQL login information.  Either SQL Server", 0), 0u);
+        EXPECT_NE(e.Message().find(u"\r\n\r\n[DBNETLIB]SQL Server does not exist or access denied."), WideString::npos)
+            << WideToUtf8(e.Message());
+    }
 }
 
 TEST_F(Drivers, TransferFlags) {
