@@ -517,6 +517,48 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
 
+// What stands on an object the script leaves out goes with it, named: a trigger on a table
+// whose type is unknown or on a view the login cannot see, a full-text index on such a table,
+// the binding of a rule whose text is hidden. They were written, and the server refuses each
+// when the script is run (the object they name does not exist).
+TEST(ScriptCatalogLeavesOut, WhatStandsOnAnObjectLeftOutGoesWithIt) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"Shapes", u"U", u"0"}, {u"110", u"dbo", u"trShapes", u"TR", u"100"},
+                          {u"200", u"dbo", u"vHidden", u"V", u"0"}, {u"210", u"dbo", u"trHidden", u"TR", u"200"},
+                          {u"300", u"dbo", u"rHidden", u"R", u"0"}, {u"400", u"dbo", u"Plain", u"U", u"0"},
+                          {u"410", u"dbo", u"trPlain", u"TR", u"400"}});
+    AddRows(oCatalog, u"columns",
+            {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable", u"rule_object_id"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt}, {u"100", u"2", u"Shape", u"240", u"-1", u"1", std::nullopt},
+             {u"400", u"1", u"ID", u"56", u"4", u"0", u"300"}});
+    AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+            {{u"110", u"CREATE TRIGGER trShapes ON dbo.Shapes AFTER INSERT AS SELECT 1", u"1", u"1", u"0"},
+             {u"200", std::nullopt, u"1", u"1", u"0"},
+             {u"210", u"CREATE TRIGGER trHidden ON dbo.vHidden INSTEAD OF INSERT AS SELECT 1", u"1", u"1", u"0"},
+             {u"300", std::nullopt, u"1", u"1", u"0"},
+             {u"410", u"CREATE TRIGGER trPlain ON dbo.Plain AFTER INSERT AS SELECT 1", u"1", u"1", u"0"}});
+    AddRows(oCatalog, u"fulltext_indexes", {u"object_id", u"catalog_name", u"key_index_name"},
+            {{u"100", u"Docs", u"PK_Shapes"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = kKinds.m_bViews = kKinds.m_bTriggers = kKinds.m_bRules = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+    std::sort(aMessages.begin(), aMessages.end());
+    EXPECT_EQ(aMessages,
+              (std::vector<std::string>{
+                  "Not scripted: binding of rule [dbo].[rHidden] to [dbo].[Plain].[ID]: the rule is not scripted",
+                  "Not scripted: full-text index on [dbo].[Shapes]: its table is not scripted",
+                  "Not scripted: rule [dbo].[rHidden]: its definition is not visible to this login (VIEW DEFINITION)",
+                  "Not scripted: table [dbo].[Shapes]: the type of its column [Shape] (type id 240) is not in the catalog",
+                  "Not scripted: trigger [dbo].[trHidden]: [dbo].[vHidden], which it is on, is not scripted",
+                  "Not scripted: trigger [dbo].[trShapes]: [dbo].[Shapes], which it is on, is not scripted",
+                  "Not scripted: view [dbo].[vHidden]: its definition is not visible to this login (VIEW DEFINITION)"}));
+    EXPECT_NE(sScript.find("CREATE TRIGGER trPlain ON dbo.Plain"), std::string::npos) << sScript;
+    for (const char* sAbsent : {"CREATE TRIGGER trShapes", "CREATE TRIGGER trHidden", "FULLTEXT INDEX", "sp_bindrule"})
+        EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+}
+
 // Compression was read from partition 1 alone: a partitioned table or index whose partitions
 // are compressed differently came out as if every partition were like the first.
 TEST(ScriptCatalogCompression, EachPartitionKeepsItsCompression) {

@@ -724,6 +724,11 @@ private:
     void Binding(long long p_iBound, bool p_bRule, const WideString& p_wsObject, bool p_bFutureOnly) {
         const TObject* p = Find(p_iBound);
         if (!p || p->m_iParent != 0) return;
+        if (m_oLeftOut.count(p->m_iId)) {
+            LeaveOut(WideString(p_bRule ? u"binding of rule " : u"binding of default ") + Qualified(*p) + u" to " +
+                     p_wsObject + u": the " + (p_bRule ? u"rule" : u"default") + u" is not scripted");
+            return;
+        }
         Batch(WideString(p_bRule ? u"EXEC sys.sp_bindrule @rulename=" : u"EXEC sys.sp_bindefault @defname=") +
               QuoteSQLLiteral(Qualified(*p)) + u", @objname=" + QuoteSQLLiteral(p_wsObject) +
               (p_bFutureOnly ? u" , @futureonly='futureonly'" : u""));
@@ -1179,9 +1184,11 @@ private:
             // not kept readable, and a login without VIEW DEFINITION on it reads NULL.
             if (p_o.m_bEncrypted)
                 Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
-            else
+            else {
                 LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
                          u": its definition is not visible to this login (VIEW DEFINITION)");
+                m_oLeftOut.insert(p_o.m_iId);
+            }
             return;
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
@@ -1265,6 +1272,13 @@ private:
             for (const char16_t* pType : p_aTypes)
                 if (o.m_wsType == pType && !(o.m_wsType == u"D" && o.m_iParent != 0)) {
                     if (iCount++ == 0) Progress(u"Scripting " + p_wsWhat);
+                    // A trigger goes with its table or view: the server refuses one on an
+                    // object the script does not create.
+                    if (const TObject* pOn = o.m_iParent && m_oLeftOut.count(o.m_iParent) ? Find(o.m_iParent) : nullptr) {
+                        LeaveOut(ModuleKind(u"TR") + u" " + Qualified(o) + u": " + Qualified(*pOn) + u", which it is on, is not scripted");
+                        m_oLeftOut.insert(o.m_iId);
+                        continue;
+                    }
                     ScriptModule(o);
                     // A table's disabled trigger, as the statement that disables it.
                     const TObject* pTable = o.m_bDisabled && o.m_iParent ? Find(o.m_iParent) : nullptr;
@@ -1348,6 +1362,10 @@ private:
         for (std::size_t i = 0; i < oIndexes.Count(); ++i) {
             const TObject* pTable = Find(oIndexes.Int(i, u"object_id"));
             if (!pTable) continue;
+            if (m_oLeftOut.count(pTable->m_iId)) {
+                LeaveOut(u"full-text index on " + Qualified(*pTable) + u": its table is not scripted");
+                continue;
+            }
             WideString wsColumns;
             for (std::size_t j = 0; j < oColumns.Count(); ++j) {
                 if (oColumns.Int(j, u"object_id") != pTable->m_iId) continue;
