@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "GuiShellTestSupport.h"
 #include "QVCatalogFixture.h"
@@ -216,6 +218,67 @@ TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommands
     ClickToolButton(oMain, "actFileNew");
     Settle();
     ExpectNothingActsOnAComparison(oMain, "after New Project");
+}
+
+// A project as the user keeps one: both sides typed, Views left out in Project Options,
+// saved, closed and opened again through the File menu; the project brings the sides and the
+// kinds back, the window's kind boxes say so, and the next comparison leaves views out.
+TEST_F(MainWindowJourney, AProjectSavedClosedAndOpenedBringsBackItsSidesAndKinds) {
+    TfrmMain& oMain = ShowMain();
+    const std::string sProject = m_oDir.file("Sales.kvx");
+    oMain.m_pChooseProjectFile = [&](bool) { return Utf8ToWide(sProject); };
+    TypeInto(oMain.SourceSelector(), m_sSource);
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    auto* pViews = oMain.findChild<QCheckBox*>(QStringLiteral("dckViews"));
+    ASSERT_TRUE(pViews->isChecked());
+    bool bDialog = false;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pAll = p_oModal.findChild<QCheckBox*>(QStringLiteral("chkScriptAll"));
+        auto* pKind = p_oModal.findChild<QCheckBox*>(QStringLiteral("chkScriptViews"));
+        bDialog = pAll != nullptr && pKind != nullptr;
+        if (bDialog) {
+            ClickButton(pAll);
+            ClickButton(pKind);
+        }
+        QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
+    Settle();
+    ASSERT_TRUE(bDialog);
+    EXPECT_FALSE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoViews));
+    ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Save Project As..."));
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(sProject));
+    EXPECT_EQ(oMain.windowTitle().toStdU16String(), WideString(u"Sales - ") + c_wsMainFormCaption);
+
+    m_aBoxes.clear();
+    ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Close Project"));
+    Settle();
+    EXPECT_TRUE(m_aBoxes.empty()) << "a saved project closes without a question: " << m_aBoxes.front().m_sText.toStdString();
+
+    ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Open Project..."));
+    Settle();
+    EXPECT_EQ(oMain.SourceSelector()->Text(), Utf8ToWide(m_sSource));
+    EXPECT_EQ(oMain.TargetSelector()->Text(), Utf8ToWide(m_sTarget));
+    EXPECT_FALSE(pViews->isChecked());
+    EXPECT_EQ(oMain.windowTitle().toStdU16String(), WideString(u"Sales - ") + c_wsMainFormCaption);
+
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    EXPECT_FALSE(pViews->isChecked()) << "the window shows the kinds this comparison compared";
+    const TQVResultTreeModel& oModel = *oMain.TreeModel();
+    const QModelIndex oRoot = oModel.index(0, 0);
+    std::map<QString, int> oCategories;
+    for (int i = 0; i < oModel.rowCount(oRoot); ++i)
+        oCategories[oModel.data(oModel.index(i, 0, oRoot)).toString()] = oModel.rowCount(oModel.index(i, 0, oRoot));
+    EXPECT_EQ(oCategories[QStringLiteral("TABLES")], 5);
+    EXPECT_EQ(oCategories[QStringLiteral("VIEWS")], 0) << "views were left out";
+    m_aBoxes.clear();
+    ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Close Project"));
+    Settle();
+    EXPECT_TRUE(m_aBoxes.empty()) << "comparing changes nothing to save: " << m_aBoxes.front().m_sText.toStdString();
 }
 
 // With "Don't produce change scripts" and a script-file target, Proceed used to mark the node
