@@ -260,8 +260,11 @@ public:
     bool ParseWideField(const WideString& p_wsTableName, class TQVSQLField* p_oField,
                         class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
                         std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
-    // One column (a TQVSQLField) or parameter (a TQVSQLParam): name, [AS] type and the rest.
-    void ParseDBVar(class TQVSQLType* p_oVar);
+    // One column or parameter: name, [AS] type and the rest. The caller knows which it reads,
+    // so every column is not asked its class.
+    void ParseDBVar(class TQVSQLField* p_oField);
+    void ParseDBVar(class TQVSQLParam* p_oParam);
+    void ParseDBVarOf(class TQVSQLType* p_oVar, class TQVSQLField* p_pField, class TQVSQLParam* p_pParam);
     // '...' or N'...'; only a capital N is the prefix (p_bUnicode), and it is not returned.
     WideString ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes);
     WideString ParseWideUnicodeConstantAsIs(bool& p_bUnicode);
