@@ -340,8 +340,9 @@ public:
 
 protected:
     // The object part of a table's name, or its simple name (the result table of a
-    // function): what the made-up names of its unnamed constraints are made from.
-    static WideString TableNameForConstraints(const class TQVSQLTable* p_oTable);
+    // function): what the made-up names of its unnamed constraints are made from. The text
+    // is the name's own (an empty one for a table without a name).
+    static const WideString& TableNameForConstraints(const class TQVSQLTable* p_oTable);
     void AddTableConstraint(class TQVSQLTable* p_oTable, std::unique_ptr<class TDBConstraint> p_oConstraint);
     // What one table item gave (each part may be empty) goes to the table, constraints
     // through AddTableConstraint.

@@ -235,7 +235,8 @@ WideStringView TrimmedView(WideStringView p_wsText) {
 void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     TScriptOperation* oOperation = m_oDBStructure->GetLastOperation();
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
-    const WideString wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : WideString();
+    static const WideString s_wsNoName;
+    const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
     if (!IsObjectIncludedByProject(wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
