@@ -262,8 +262,7 @@ void TQVParser::ReadNextLine() {
         }
         // Straight into the row: the reader replaces the text it is given.
         m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText.push_back(u'\r');
-        oRow->m_wsText.push_back(u'\n');
+        oRow->m_wsText.append(u"\r\n", 2);
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();
