@@ -510,9 +510,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
 
 // ---- skipping -----------------------------------------------------------------------------
 
+// The token passed over is looked at before it is taken, while its text is still valid: a
+// copy of every token passed over (rows of data, long literals among them) is not made.
 void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
-        const WideString wsToken = PeekWideToken();
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
         SkipWideToken();
@@ -521,7 +523,7 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 
 void TDBSQLParser::SkipToBlockEnd() {
     while (!EndOfFile()) {
-        const WideString wsToken = PeekWideToken();
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"sv))
             return;
         SkipWideToken();
