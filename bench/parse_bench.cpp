@@ -116,6 +116,22 @@ void BM_ParseGeneratedScript(benchmark::State& p_oState) {
 }
 BENCHMARK(BM_ParseGeneratedScript)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One string literal of 100,000 lines (a PRINT), then a table: a token that the reader looks
+// ahead over and then reads again from its buffered lines.
+void BM_ParseLongLiteral(benchmark::State& p_oState) {
+    const std::string sFile = std::string(QV_BINARY_DIR) + "/bench_long_literal.sql";
+    {
+        std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
+        oOut << "PRINT '";
+        for (int i = 0; i < 100000; ++i)
+            oOut << (i == 0 ? "" : "\r\n") << "SELECT " << i << " AS x -- a line of the literal";
+        oOut << "'\r\nGO\r\nCREATE TABLE dbo.T (a int)\r\nGO\r\n";
+    }
+    ParseFile(p_oState, sFile);
+    std::filesystem::remove(sFile);
+}
+BENCHMARK(BM_ParseLongLiteral)->Unit(benchmark::kMillisecond);
+
 void BM_ParseSampleNorthwind(benchmark::State& p_oState) {
     const std::string sFile = std::string(QV_CORPUS_DIR) + "/instnwnd.sql";
     if (!std::filesystem::exists(sFile)) {

@@ -1,8 +1,10 @@
 // The application's text routines.
 #include "QVKR_TextHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <vector>
 
 #include "QVStd.h"
 
@@ -65,8 +67,19 @@ size_t EnclosingPairCount(WideStringView p_wsText) {
     size_t iLeading = 0;
     while (iLeading < n && p_wsText[iLeading] == u'(') ++iLeading;
     if (iLeading == 0) return 0;
-    std::vector<size_t> aClose(iLeading, n);  // n: not closed
-    std::vector<size_t> aOpen;
+    // The leading "(" at index d stands at depth d + 1 and is closed where the depth first
+    // falls from d + 1 to d: every "(" opened after it is closed before. Most texts (a
+    // default "(0)") have one or two, kept without an allocation.
+    constexpr size_t c_iKeptAtHand = 8;
+    size_t aCloseAtHand[c_iKeptAtHand];
+    std::vector<size_t> aCloseFar;
+    size_t* aClose = aCloseAtHand;
+    if (iLeading > c_iKeptAtHand) {
+        aCloseFar.resize(iLeading);
+        aClose = aCloseFar.data();
+    }
+    std::fill(aClose, aClose + iLeading, n);  // n: not closed
+    size_t iDepth = 0;
     char16_t cCloser = 0;  // inside a quoted part: the character that ends it
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = p_wsText[i];
@@ -76,10 +89,10 @@ size_t EnclosingPairCount(WideStringView p_wsText) {
         }
         if (c == u'\'' || c == u'"') cCloser = c;
         else if (c == u'[') cCloser = u']';
-        else if (c == u'(') aOpen.push_back(i);
-        else if (c == u')' && !aOpen.empty()) {
-            if (aOpen.back() < iLeading) aClose[aOpen.back()] = i;
-            aOpen.pop_back();
+        else if (c == u'(') ++iDepth;
+        else if (c == u')' && iDepth > 0) {
+            --iDepth;
+            if (iDepth < iLeading && aClose[iDepth] == n) aClose[iDepth] = i;
         }
     }
     size_t k = 0;

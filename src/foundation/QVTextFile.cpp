@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv {
 
@@ -410,6 +413,28 @@ void TQVTextFile::NoteUnicodeCharsFrom(WideString& p_wsValue, size_t p_iOld) {
 // unit-by-unit loop would append them (characters above 255 reported the same way): whole
 // UTF-16 units, or UTF-8 bytes below 0x80. False when none can be taken so (the read-ahead
 // ends inside a unit, a UTF-8 sequence comes next, or the data is at its end).
+namespace {
+
+// How many of the p_iCount bytes from p_pBytes on are below 128 and not LF: sixteen at a time
+// where the processor offers it.
+size_t AsciiRunBeforeLf(const unsigned char* p_pBytes, size_t p_iCount) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i oLf = _mm_set1_epi8('\n');
+    for (; i + 16 <= p_iCount; i += 16) {
+        const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
+        const int iStop = _mm_movemask_epi8(oBytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(oBytes, oLf));
+        if (iStop != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(iStop)));
+    }
+#endif
+    while (i < p_iCount && p_pBytes[i] < 0x80 && p_pBytes[i] != '\n')
+        ++i;
+    return i;
+}
+
+}  // namespace
+
 bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
     if (m_bFileIsUtf8 && m_cPendingLowSurrogate != 0)
         return false;
@@ -419,37 +444,40 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
     const auto* pEnd = reinterpret_cast<const unsigned char*>(m_oText->ReadAheadEnd());
     const size_t iOld = p_wsValue.size();
     if (m_bFileIsUtf8) {
-        const unsigned char* p = pStart;
-        while (p < pEnd && *p < 0x80 && *p != '\n')
-            ++p;
-        if (p < pEnd && *p == '\n') {
-            ++p;
+        // The bytes below 128 before the line's LF, and the LF when it comes next.
+        size_t iTaken = AsciiRunBeforeLf(pStart, static_cast<size_t>(pEnd - pStart));
+        if (pStart + iTaken < pEnd && pStart[iTaken] == '\n') {
+            ++iTaken;
             p_bLf = true;
         }
-        if (p == pStart)
+        if (iTaken == 0)
             return false;
-        p_wsValue.append(static_cast<size_t>(p - pStart), u'\0');
-        WidenLatin1(pStart, static_cast<size_t>(p - pStart), p_wsValue.data() + iOld);
-        m_oText->Consume(p - pStart);
+        p_wsValue.append(iTaken, u'\0');
+        WidenLatin1(pStart, iTaken, p_wsValue.data() + iOld);
+        m_oText->Consume(static_cast<std::ptrdiff_t>(iTaken));
         return true;
     }
     const size_t iUnits = static_cast<size_t>(pEnd - pStart) / 2;
     if (iUnits == 0)
         return false;
+    // The units up to and with the line's LF (or the end of the read-ahead), counted first so
+    // that only they are added to the line.
+    auto UnitAt = [pStart](size_t p_i) { return static_cast<char16_t>(pStart[2 * p_i] | (pStart[2 * p_i + 1] << 8)); };
     size_t iCount = 0;
     char16_t cAbove = 0;
-    p_wsValue.append(iUnits, u'\0');
-    char16_t* pOut = p_wsValue.data() + iOld;
     while (iCount < iUnits) {
-        const auto cUnit = static_cast<char16_t>(pStart[2 * iCount] | (pStart[2 * iCount + 1] << 8));
-        pOut[iCount++] = cUnit;
+        const char16_t cUnit = UnitAt(iCount);
+        ++iCount;
         cAbove |= cUnit & 0xFF00;
         if (cUnit == u'\n') {
             p_bLf = true;
             break;
         }
     }
-    p_wsValue.erase(iOld + iCount);
+    p_wsValue.append(iCount, u'\0');
+    char16_t* pOut = p_wsValue.data() + iOld;
+    for (size_t i = 0; i < iCount; ++i)
+        pOut[i] = UnitAt(i);
     m_oText->Consume(static_cast<std::ptrdiff_t>(2 * iCount));
     if (cAbove != 0)
         NoteUnicodeCharsFrom(p_wsValue, iOld);

@@ -317,7 +317,8 @@ WideString TrimWide(WideStringView p_wsText) {
 
 // ---- one byte per character ----------------------------------------------------------
 
-// Sixteen units at a time where the processor offers it; the tail one at a time.
+// Sixteen units at a time where the processor offers it; a text shorter than sixteen one at
+// a time.
 bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned char* p_pOut) {
     std::size_t i = 0;
 #if defined(__SSE2__)
@@ -328,6 +329,16 @@ bool NarrowToLatin1(const char16_t* p_pUnits, std::size_t p_iCount, unsigned cha
         const __m128i oHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + i + 8));
         oAbove = _mm_or_si128(oAbove, _mm_and_si128(_mm_or_si128(oLow, oHigh), oHighBytes));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + i), _mm_packus_epi16(oLow, oHigh));
+    }
+    // The rest of a text of sixteen or more as its last sixteen units, which overlap units
+    // already copied.
+    if (i < p_iCount && p_iCount >= 16) {
+        const std::size_t iLast = p_iCount - 16;
+        const __m128i oLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + iLast));
+        const __m128i oHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pUnits + iLast + 8));
+        oAbove = _mm_or_si128(oAbove, _mm_and_si128(_mm_or_si128(oLow, oHigh), oHighBytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p_pOut + iLast), _mm_packus_epi16(oLow, oHigh));
+        i = p_iCount;
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi8(oAbove, _mm_setzero_si128())) != 0xFFFF)
         return false;
@@ -358,6 +369,12 @@ void WidenLatin1(const unsigned char* p_pBytes, std::size_t p_iCount, char16_t* 
 #if defined(__SSE2__)
     for (; i + 16 <= p_iCount; i += 16)
         WidenSixteen(p_pBytes + i, p_pOut + i);
+    // The rest of a text of sixteen or more as the last sixteen, which overlap units already
+    // written with the same values.
+    if (i < p_iCount && p_iCount >= 16) {
+        WidenSixteen(p_pBytes + (p_iCount - 16), p_pOut + (p_iCount - 16));
+        return;
+    }
 #endif
     for (; i < p_iCount; ++i)
         p_pOut[i] = p_pBytes[i];
@@ -371,6 +388,13 @@ std::size_t WidenAsciiPrefix(const unsigned char* p_pBytes, std::size_t p_iCount
         const int iHigh = _mm_movemask_epi8(WidenSixteen(p_pBytes + i, p_pOut + i));
         if (iHigh != 0)
             return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(iHigh)));
+    }
+    // The rest of a run of sixteen or more as the last sixteen bytes, which overlap bytes
+    // already found below 128: a byte above 127 among them stands at or after i.
+    if (i < p_iCount && p_iCount >= 16) {
+        const std::size_t iLast = p_iCount - 16;
+        const int iHigh = _mm_movemask_epi8(WidenSixteen(p_pBytes + iLast, p_pOut + iLast));
+        return iHigh != 0 ? iLast + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(iHigh))) : p_iCount;
     }
 #endif
     for (; i < p_iCount && p_pBytes[i] < 0x80; ++i)

@@ -260,8 +260,11 @@ public:
     bool ParseWideField(const WideString& p_wsTableName, class TQVSQLField* p_oField,
                         class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned,
                         std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
-    // One column (a TQVSQLField) or parameter (a TQVSQLParam): name, [AS] type and the rest.
-    void ParseDBVar(class TQVSQLType* p_oVar);
+    // One column or parameter: name, [AS] type and the rest. The caller knows which it reads,
+    // so every column is not asked its class.
+    void ParseDBVar(class TQVSQLField* p_oField);
+    void ParseDBVar(class TQVSQLParam* p_oParam);
+    void ParseDBVarOf(class TQVSQLType* p_oVar, class TQVSQLField* p_pField, class TQVSQLParam* p_pParam);
     // '...' or N'...'; only a capital N is the prefix (p_bUnicode), and it is not returned.
     WideString ParseWideUnicodeConstant(bool& p_bUnicode, bool p_bProcessEmbeddedQuotes);
     WideString ParseWideUnicodeConstantAsIs(bool& p_bUnicode);
@@ -337,8 +340,9 @@ public:
 
 protected:
     // The object part of a table's name, or its simple name (the result table of a
-    // function): what the made-up names of its unnamed constraints are made from.
-    static WideString TableNameForConstraints(const class TQVSQLTable* p_oTable);
+    // function): what the made-up names of its unnamed constraints are made from. The text
+    // is the name's own (an empty one for a table without a name).
+    static const WideString& TableNameForConstraints(const class TQVSQLTable* p_oTable);
     void AddTableConstraint(class TQVSQLTable* p_oTable, std::unique_ptr<class TDBConstraint> p_oConstraint);
     // What one table item gave (each part may be empty) goes to the table, constraints
     // through AddTableConstraint.

@@ -333,14 +333,21 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
 
 // One column or parameter: name, [AS] type, then the column's options or the parameter's
 // default and OUTPUT.
-void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
+void TDBSQLParser::ParseDBVar(TQVSQLField* p_oField)
 {
-    // A column is never a parameter: the second cast only for what is not a column.
-    auto* pField = dynamic_cast<TQVSQLField*>(p_oVar);
-    auto* pParam = pField == nullptr ? dynamic_cast<TQVSQLParam*>(p_oVar) : nullptr;
+    ParseDBVarOf(p_oField, p_oField, nullptr);
+}
 
+void TDBSQLParser::ParseDBVar(TQVSQLParam* p_oParam)
+{
+    ParseDBVarOf(p_oParam, nullptr, p_oParam);
+}
+
+// p_oVar is the column p_pField or the parameter p_pParam; the other is null.
+void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQLParam* p_pParam)
+{
     WideString wsName = ParseWideBracketsText();
-    if (pParam != nullptr) {
+    if (p_pParam != nullptr) {
         WideString wsLast = wsName;
         while (wsLast == u"@"sv) {
             wsLast = GetWideToken();
@@ -354,24 +361,24 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
     bool bComputed = false;
     if (SameText(PeekToken(), u"AS"sv)) {
         SkipWideToken();
-        if (pField != nullptr) {
+        if (p_pField != nullptr) {
             bComputed = true;
-            pField->SetComputed(true);
-            pField->SetComputedTextAsWideString(ParseComputedExpression(pField));
+            p_pField->SetComputed(true);
+            p_pField->SetComputedTextAsWideString(ParseComputedExpression(p_pField));
         }
     }
     ParseDataType(bComputed, p_oVar);
 
-    if (pField != nullptr) {
-        pField->SetIdentity(false);
-        pField->SetNullType(dbntNone);
-        pField->SetCollateTypeAsWideString(WideString());
+    if (p_pField != nullptr) {
+        p_pField->SetIdentity(false);
+        p_pField->SetNullType(dbntNone);
+        p_pField->SetCollateTypeAsWideString(WideString());
         bool bFileStream = SameText(PeekToken(), u"FILESTREAM"sv);
         if (bFileStream)
             SkipWideToken();
-        pField->SetFileStream(bFileStream);
-        if (TakesCollation(pField->FieldType()))
-            pField->SetCollateTypeAsWideString(ParseCollateClause());
+        p_pField->SetFileStream(bFileStream);
+        if (TakesCollation(p_pField->FieldType()))
+            p_pField->SetCollateTypeAsWideString(ParseCollateClause());
         // [c] int SPARSE NULL, [cs] xml COLUMN_SET FOR ALL_SPARSE_COLUMNS: the column is held,
         // its sparse storage is not.
         if (SameText(PeekToken(), u"SPARSE"sv)) {
@@ -389,27 +396,27 @@ void TDBSQLParser::ParseDBVar(TQVSQLType* p_oVar)
         if (SameText(PeekToken(), u"PRIMARY"sv) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
             SkipWideToken();
             SkipWideToken();
-            pField->SetPrimaryKey(true);
+            p_pField->SetPrimaryKey(true);
             // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
             // but it must not be left for the table reader, which would end the table there.
             const WideStringView wsKind = PeekToken();
             if (SameText(wsKind, u"CLUSTERED"sv) || SameText(wsKind, u"NONCLUSTERED"sv))
                 SkipWideToken();
         }
-        ParseColumnNullability(pField, true);
+        ParseColumnNullability(p_pField, true);
         return;
     }
-    if (pParam != nullptr) {
-        pParam->SetParamAccessType(dbpatInput);
-        pParam->SetDefaultValue(Variant::OfKind(varNull));
+    if (p_pParam != nullptr) {
+        p_pParam->SetParamAccessType(dbpatInput);
+        p_pParam->SetDefaultValue(Variant::OfKind(varNull));
         if (PeekToken() == u"="sv) {
             SkipWideToken();
-            pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
+            p_pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
         }
         const WideStringView wsNext = PeekToken();
         if (SameText(wsNext, u"OUT"sv) || SameText(wsNext, u"OUTPUT"sv)) {
             SkipWideToken();
-            pParam->SetParamAccessType(dbpatOutput);
+            p_pParam->SetParamAccessType(dbpatOutput);
         }
     }
 }

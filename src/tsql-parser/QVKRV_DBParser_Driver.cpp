@@ -235,7 +235,8 @@ WideStringView TrimmedView(WideStringView p_wsText) {
 void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     TScriptOperation* oOperation = m_oDBStructure->GetLastOperation();
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
-    const WideString wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : WideString();
+    static const WideString s_wsNoName;
+    const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
     if (!IsObjectIncludedByProject(wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
@@ -509,9 +510,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
 
 // ---- skipping -----------------------------------------------------------------------------
 
+// The token passed over is looked at before it is taken, while its text is still valid: a
+// copy of every token passed over (rows of data, long literals among them) is not made.
 void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
-        const WideString wsToken = PeekWideToken();
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
         SkipWideToken();
@@ -520,7 +523,7 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 
 void TDBSQLParser::SkipToBlockEnd() {
     while (!EndOfFile()) {
-        const WideString wsToken = PeekWideToken();
+        const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"sv))
             return;
         SkipWideToken();

@@ -14,11 +14,12 @@ namespace qv {
 
 using namespace std::string_view_literals;
 
-WideString TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable)
+const WideString& TDBSQLParser::TableNameForConstraints(const TQVSQLTable* p_oTable)
 {
+    static const WideString s_wsNone;
     const TQVSQLObjectName* pName = p_oTable->Name();
     if (pName == nullptr)
-        return WideString();
+        return s_wsNone;
     if (!pName->SimpleNameAsWideString().empty())
         return pName->SimpleNameAsWideString();
     return pName->ObjectNameAsWideString();
@@ -193,7 +194,7 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
     bool bEnded = false;
     // Made once, not once per item: the items never change the table's name.
     const WideString wsContext(u"CREATE TABLE");
-    const WideString wsTableName = TableNameForConstraints(p_oTable);
+    const WideString& wsTableName = TableNameForConstraints(p_oTable);
     while (!bEnded && !EndOfFile()) {
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;

@@ -615,7 +615,9 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
 void TDBSQLParser::ParseTableHint()
 {
     bool bWith = false;
-    if (SameText(PeekNTokensWide(2), u"WITH ("sv)) {
+    // Most table sources have no hint: one peeked word (which the next read takes from the
+    // peek) settles that before two tokens are read and put back.
+    if (SameText(PeekToken(), u"WITH"sv) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
         SkipWideToken();
         bWith = true;
     }

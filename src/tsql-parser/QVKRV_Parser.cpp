@@ -239,10 +239,13 @@ void TQVParser::DropLinesBeforeCurrent() {
 
 void TQVParser::ReadNextLine() {
     if (static_cast<size_t>(m_iRowIdx) + 1 < m_oBuffers.size()) {
-        // Lines read before a return to a saved position are read again from the buffer.
+        // Lines read before a return to a saved position are read again from the buffer. With
+        // no position saved, the lines passed are dropped once they are half the buffer (or by
+        // the next trim), not one at a time: each drop moves every line behind it, and a token
+        // of many thousand lines read again took time by the square of its lines.
         m_iIdx = 1;
         ++m_iRowIdx;
-        if (m_oMarkedIndexes.empty())
+        if (m_oMarkedIndexes.empty() && 2 * static_cast<size_t>(m_iRowIdx) >= m_oBuffers.size())
             TrimBuffers();
     } else {
         if (ReaderAtEnd())
@@ -262,8 +265,7 @@ void TQVParser::ReadNextLine() {
         }
         // Straight into the row: the reader replaces the text it is given.
         m_oFile->ReadLn(oRow->m_wsText);
-        oRow->m_wsText.push_back(u'\r');
-        oRow->m_wsText.push_back(u'\n');
+        oRow->m_wsText.append(u"\r\n", 2);
         oRow->m_oInfo.m_bContainsUnicodeChars = m_oFile->IsUnicodeInRegion();
     }
     SyncCurrentLine();

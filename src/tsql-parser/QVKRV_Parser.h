@@ -60,7 +60,8 @@ enum TTokenCaptureOption { tcoIncludePrecedingWhitespace = 0, tcoExcludePrecedin
 // Invariants:
 // - the current line is m_oBuffers[m_iRowIdx]; every buffered line ends with CR LF, whatever
 //   line break (or none) the file had;
-// - with no saved position the buffer holds only lines from the current one on;
+// - with no saved position the buffer holds only lines from the current one on, but for
+//   lines passed while lines read before are read again, which the next trim drops;
 // - a character handed out by the character layer is one character, the pair CR LF, one
 //   quote standing for a whole quote run of an embedded string, or the empty text, which
 //   means nothing more can be read here (end of file or end of the embedded string).

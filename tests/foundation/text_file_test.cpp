@@ -106,6 +106,13 @@ TEST(TextFile, LineEnds) {
         const std::string path = dir.file("f.txt");
         test::WriteBytes(path, c.bytes);
         EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << c.why;
+        if (c.bytes.empty() || c.bytes[0] == '\xFF')
+            continue;
+        // The same breaks in the two encodings whose lines are read a run of units at a time.
+        test::WriteBytes(path, "\xEF\xBB\xBF" + c.bytes);
+        EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << "UTF-8: " << c.why;
+        test::WriteBytes(path, "\xFF\xFE" + Utf16(AnsiToWide(c.bytes)));
+        EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << "UTF-16: " << c.why;
     }
 }
 

@@ -41,6 +41,8 @@ TEST(SqlFragment, StripOuterParentheses) {
         {u"((x)", u"((x)", "an unclosed pair"},
         {u"(((x)))y)", u"(((x)))y)", "the first pair closes before the end"},
         {u"(((a)) + ((b)))", u"((a)) + ((b))", "one enclosing pair of three leading ones"},
+        {u"(a)(b)", u"(a)(b)", "a pair opened again at the first one's depth does not enclose"},
+        {u"((a)(b))", u"(a)(b)", "two inner pairs at one depth"},
     };
     for (const auto& c : cases) {
         WideString s = c.text;

@@ -162,6 +162,27 @@ TEST_F(DriverTest, CreateOfAnUnknownKindIsReportedAndStillTakesPart) {
     EXPECT_EQ(oOperation->GetSQLText()->GetTextWide(), u"CREATE\r\nWIDGET\r\n  dbo.W1 (a int)");
 }
 
+// A stray word after a table's definition is reported at the line it stands on. The reader
+// once looked two tokens ahead for it, so the message named the line of the GO after it.
+TEST_F(DriverTest, AWordAfterATableIsReportedAtItsOwnLine) {
+    struct {
+        const char* sScript;
+        int iLine;
+        const char* sWhy;
+    } aCases[] = {
+        {"CREATE TABLE dbo.T (\r\n  a int NULL\r\n) junk\r\nGO\r\n", 3, "on the table's last line, GO below"},
+        {"CREATE TABLE dbo.T (a int NULL)\r\n\r\njunk\r\nGO\r\n", 3, "on a line of its own after a blank line"},
+        {"CREATE TABLE dbo.T (a int NULL) ON [PRIMARY]\r\njunk more\r\nGO\r\n", 2, "after the filegroup, more words behind it"},
+    };
+    for (const auto& c : aCases) {
+        Parse(c.sScript);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{"Parse Error: \"AFTER TABLE DEFINITION \"junk\" FOUND, IGNORED.\" (line: " +
+                                                         std::to_string(c.iLine) + ")"}))
+            << c.sWhy;
+        EXPECT_EQ(m_oStructure->Tables().size(), 1u) << c.sWhy;
+    }
+}
+
 TEST_F(DriverTest, CreateKindsTheModelDoesNotHoldAreRecordedAsUnsupported) {
     Parse("CREATE SERVICE [svc] ON QUEUE q\r\nGO\r\nCREATE QUEUE dbo.q WITH STATUS = ON\r\nGO\r\n"
           "CREATE MESSAGE TYPE mt\r\nGO\r\nCREATE CONTRACT c\r\nGO\r\nCREATE ASSEMBLY a FROM 'x'\r\nGO");

@@ -289,6 +289,33 @@ TEST_F(TokenizerTest, SavedPositionsReturnAndKeepTheLineCount) {
     EXPECT_TRUE(p.EndOfFile());
 }
 
+// A token of many lines that a peek read ahead is read again from the buffered lines, which
+// are dropped in batches behind it (dropped one at a time, each drop moved all the others and
+// such a token took time by the square of its lines, which bench/qv_parse_bench times): the
+// token, the text and a saved position taken after it come out as before.
+TEST_F(TokenizerTest, ATokenOfManyLinesReadAgainComesBackWhole) {
+    std::string sLiteral = "'";
+    for (int i = 1; i <= 3000; ++i)
+        sLiteral += "line " + std::to_string(i) + (i < 3000 ? "\r\n" : "'");
+    TTestParser& p = Open("x " + sLiteral + " y\r\nz");
+    p.SetAccumulateText(true);
+    EXPECT_EQ(p.GetWideToken(), u"x");
+    // Compared whole, but not printed whole when they differ.
+    EXPECT_TRUE(WideToUtf8(p.PeekWideToken()) == sLiteral);
+    EXPECT_TRUE(WideToUtf8(p.GetWideToken()) == sLiteral) << "read again from the buffered lines";
+    EXPECT_TRUE(WideToUtf8(p.AccumulatedText()) == "x " + sLiteral) << "every character once";
+    EXPECT_EQ(p.PeekWideToken(), u"y");
+    p.MarkIndex();
+    EXPECT_EQ(p.GetWideToken(), u"y");
+    EXPECT_EQ(p.GetWideToken(), u"z");
+    p.RecallIndex();
+    EXPECT_EQ(p.GetWideToken(), u"y");
+    EXPECT_EQ(p.GetWideToken(), u"z");
+    EXPECT_EQ(p.GetWideToken(), u"");
+    EXPECT_TRUE(p.EndOfFile());
+    EXPECT_EQ(p.LineCount(), 3001);
+}
+
 TEST_F(TokenizerTest, EndOfFileIsFalseWhileBufferedLinesRemain) {
     // Regression: after a return to a saved position the reader is at its end, but the
     // lines read ahead are still to be read.

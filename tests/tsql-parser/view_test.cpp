@@ -176,6 +176,28 @@ TEST(CreateView, AliasColumnListsAreNoTableHints)
               "... WITH ( <lock hint> expected, \"FOO\" found instead, treating as unknown lock hint.");
 }
 
+// WITH ( after a table source is its hint in any letter case and over line breaks; the hint
+// is settled by one peeked word before the two words are looked at together.
+TEST(CreateView, TableHintsInAnyCaseAndOverLines)
+{
+    const struct {
+        const char* m_sStatement;
+        const char* m_sTokenText;
+    } c_aCases[] = {
+        {"CREATE VIEW v AS SELECT a FROM dbo.T with (nolock)", "SELECTaFROMdbo.Twith(nolock)"},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T t WITH\n(NOLOCK) JOIN dbo.U u WITH (TABLOCK) ON u.id = t.id",
+         "SELECTaFROMdbo.TtWITH(NOLOCK)JOINdbo.UuWITH(TABLOCK)ONu.id=t.id"},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T WITH /* hint */ (NOLOCK) WHERE a = 1",
+         "SELECTaFROMdbo.TWITH(NOLOCK)WHEREa=1"},
+    };
+    for (const auto& oCase : c_aCases) {
+        ParsedView oView = ParseView(oCase.m_sStatement);
+        ASSERT_NE(oView.m_pView, nullptr) << oCase.m_sStatement;
+        EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << oCase.m_sStatement << "\n" << oView.m_oScript.m_oMessages[0];
+        EXPECT_EQ(WithoutBlanks(oView.m_pView->TokenTextAsWideString()), oCase.m_sTokenText) << oCase.m_sStatement;
+    }
+}
+
 // A body that ends before FROM is no error; the next batch is read as usual.
 TEST(CreateView, BodyEndingBeforeFrom)
 {
