@@ -90,7 +90,7 @@ struct TQVTaskDialogRequest {
     WideString m_wsText;
     int m_iCommonButtons = 0;  // TDCBF_* flags; none (and no custom button) means a lone OK button
     int m_iIcon = 0;           // TD_*_ICON
-    std::vector<TQVCustomButton> m_aCustomButtons;  // shown before the common buttons
+    std::vector<TQVCustomButton> m_aCustomButtons;  // shown beside the common buttons
 };
 
 // Shows a task dialog and tells which button was pressed (an ID* value), or 0 when it could

@@ -1274,8 +1274,9 @@ private:
                     if (iCount++ == 0) Progress(u"Scripting " + p_wsWhat);
                     // A trigger goes with its table or view: the server refuses one on an
                     // object the script does not create.
-                    if (const TObject* pOn = o.m_iParent && m_oLeftOut.count(o.m_iParent) ? Find(o.m_iParent) : nullptr) {
-                        LeaveOut(ModuleKind(u"TR") + u" " + Qualified(o) + u": " + Qualified(*pOn) + u", which it is on, is not scripted");
+                    const TObject* pOn = m_oLeftOut.count(o.m_iParent) ? Find(o.m_iParent) : nullptr;
+                    if (pOn) {
+                        LeaveOut(u"trigger " + Qualified(o) + u": " + Qualified(*pOn) + u", which it is on, is not scripted");
                         m_oLeftOut.insert(o.m_iId);
                         continue;
                     }
