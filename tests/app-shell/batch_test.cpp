@@ -499,8 +499,8 @@ std::map<std::string, std::string> FolderState(const std::string& p_sDir) {
 // source before it was read; a failing run emptied the file behind a linked report; a pipe
 // as the report, or /dev/zero as the source, held the run for ever. No run may lose or empty
 // a file, none may wait for ever. Each row starts from the same folder
-// (two scripts, an earlier run's report and error file, links to a script and to a plain
-// file, a pipe) and lists the files that change and how their new content starts; every
+// (two scripts, an earlier run's report and error file, a symbolic and a hard link to a
+// script, a link to a plain file, a pipe) and lists the files that change and how their new content starts; every
 // other entry of the folder must be exactly as it was, and nothing else may appear.
 TEST_F(BatchTest, ProgramNeverLosesAFile) {
     QV_REQUIRE_PROGRAM();
@@ -524,6 +524,12 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
          c_sClash + "The report file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
         {"generated script is a link to the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "ls.sql"}, false, 2,
          c_sClash + "The generated script file \"@/ls.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"change script is the source", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-altersql", "s.sql"}, false, 2,
+         c_sClash + "The change-script file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
+        {"change script (short form) is the target", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "t.sql"}, false, 2,
+         c_sClash + "The change-script file \"@/t.sql\" is the target script \"@/t.sql\".\n", {}},
+        {"report is a hard link to the source", {"s.sql", "t.sql", "-o", "hs.sql"}, false, 2,
+         c_sClash + "The report file \"@/hs.sql\" is the source script \"@/s.sql\".\n", {}},
         {"report is the error file", {"s.sql", "t.sql", "-o", "x.txt", "-e", "x.txt"}, false, 2,
          c_sClash + "The report file \"@/x.txt\" and the error file \"@/x.txt\" are the same file.\n", {}},
         {"error file is a link to the report", {"s.sql", "t.sql", "-o", "real.txt", "-e", "link.txt"}, false, 2,
@@ -552,6 +558,7 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
         WriteBytes(sDir + "/errors.txt", "old errors");
         WriteBytes(sDir + "/real.txt", "real");
         std::filesystem::create_symlink("s.sql", sDir + "/ls.sql");
+        std::filesystem::create_hard_link(sDir + "/s.sql", sDir + "/hs.sql");
         std::filesystem::create_symlink("real.txt", sDir + "/link.txt");
         ASSERT_EQ(::mkfifo((sDir + "/f").c_str(), 0600), 0);
         const std::map<std::string, std::string> oBefore = FolderState(sDir);

@@ -92,7 +92,9 @@ TEST_F(AppShellTest, BatchStopsWithoutViewDefinitionNamingThePermission) {
     const std::size_t iPermission =
         sErrors.find("The login \"sa\" may open database \"Sales\" but lacks the VIEW DEFINITION permission");
     ASSERT_NE(iPermission, std::string::npos) << sErrors;
-    EXPECT_LT(iPermission, sErrors.find("Unable to script source item ref")) << sErrors;
+    const std::size_t iUnable = sErrors.find("Unable to script source item ref");
+    ASSERT_NE(iUnable, std::string::npos) << sErrors;
+    EXPECT_LT(iPermission, iUnable) << "the permission is named first\n" << sErrors;
     EXPECT_EQ(sErrors.find("Partial script"), std::string::npos) << sErrors;
     EXPECT_EQ(m_oMessages.str().find("Script Partially"), std::string::npos)
         << "batch mode offers no partial script: " << m_oMessages.str();

@@ -6,7 +6,6 @@
 #include "QVGradientBands.h"
 #include "QVLabelEffectStyle.h"
 #include "QVUrlLabelTarget.h"
-#include "QVVersion.h"
 #include "QVVersionCaption.h"
 
 namespace qv {
@@ -24,9 +23,8 @@ TEST(GradientBands, OptionsDialogTitleBar) {
     EXPECT_EQ(aBands.front().Color, kShadow);
     EXPECT_EQ(aBands.back().Rect, (TQVRect{468, 0, 472, 15}));
     EXPECT_EQ(aBands.back().Color, kFace);
-    // Band 58: (59 * c1 + 58 * c2) / 117 per channel, truncated.
-    EXPECT_EQ(aBands[58].Color, RGBColor((59 * 128 + 58 * 212) / 117, (59 * 128 + 58 * 208) / 117,
-                                         (59 * 128 + 58 * 200) / 117));
+    // Band 58 of 117: 59/117 of the shadow and 58/117 of the face per channel, truncated.
+    EXPECT_EQ(aBands[58].Color, RGBColor(169, 167, 163));
     for (std::size_t k = 1; k < aBands.size(); ++k) EXPECT_GE(RedOf(aBands[k].Color), RedOf(aBands[k - 1].Color));
 }
 
@@ -182,8 +180,10 @@ TEST(VersionCaption, Formats) {
     for (const Case& k : kCases) EXPECT_EQ(VersionCaption(k.kFormat, k.kVersion), k.wsCaption);
 
     const TQVFileVersion kBuilt = ProgramFileVersion();
-    EXPECT_EQ(kBuilt.Major, QV_VERSION_MAJOR);
-    EXPECT_EQ(kBuilt.Build, QV_VERSION_BUILD);
+    // The project's version, 2.3.0, build 0.
+    EXPECT_EQ(kBuilt.Major, 2);
+    EXPECT_EQ(kBuilt.Minor, 3);
+    EXPECT_EQ(kBuilt.Build, 0);
 }
 
 TEST(UrlLabelTarget, OnlyWebAndMailAddresses) {

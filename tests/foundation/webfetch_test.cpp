@@ -112,7 +112,8 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(m_oServed.path());
         m_pServer = std::make_unique<TPythonServer>(m_oServed.path().string());
-        if (!m_pServer->Running()) GTEST_SKIP() << "python3 -m http.server could not be started";
+        // python3 is a dependency the install script provides: a server that does not start is a failure.
+        ASSERT_TRUE(m_pServer->Running()) << "python3 -m http.server could not be started";
     }
 
     // Downloads and records the progress totals and message-hook calls.

@@ -87,7 +87,7 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
 // and what was wrong with it lay buried in the inner text.
 TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
-    if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+    ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
     TKeyStore oStore;
     ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
     oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));

@@ -19,7 +19,8 @@ protected:
         std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n";
         ::setenv("FREETDSCONF", m_oDir.file("freetds.conf").c_str(), 1);
         m_oCertificates = MakeTestCertificates(m_oDir.file(""));
-        if (!m_oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+        // openssl is a dependency the install script provides: certificates it cannot make are a failure.
+        ASSERT_TRUE(m_oCertificates.m_bMade) << "openssl could not make the test certificates";
         m_oSettings.m_wsCAFile = Utf8ToWide(m_oCertificates.m_sAuthority);
         m_oSettings.m_iLoginTimeoutSeconds = 20;
     }

@@ -109,6 +109,8 @@ public:
     QMenu* BuiltInPopupMenu();
     bool IsDragSelecting() const { return m_bDragSelecting; }
     bool IsBlockDragging() const { return m_bBlockDragging; }
+    // Whether the timer that scrolls and extends a selection dragged past an edge is running.
+    bool AutoScrollTimerActive() const { return m_oPosCheckTimer.isActive(); }
 
     // ---- properties ----
     bool Modified() const { return m_oDoc->Modified(); }

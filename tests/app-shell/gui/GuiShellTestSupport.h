@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,53 @@ inline void TypeInto(TfraSelectFile* p_pSelector, const std::string& p_sText) {
     pEdit->selectAll();
     QTest::keyClick(pEdit, Qt::Key_Delete);
     QTest::keyClicks(pEdit, QString::fromStdString(p_sText));
+}
+
+// Closes the modal windows that are open, innermost first (a dialog's exec() then returns).
+inline void CloseOpenModals() {
+    for (int i = 0; i < 8; ++i) {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        if (auto* pDialog = qobject_cast<QDialog*>(pModal)) pDialog->reject();
+        else pModal->close();
+        QApplication::processEvents();
+    }
+}
+
+// Runs the step on the modal window once it is open (from inside its own loop); with
+// p_bPassMessageBoxes, message boxes that open first are left to the box sink. The step is
+// meant to close its window. A step that failed (an ASSERT returns from it at once) or that
+// left its window open for long would hold the test in that window's loop until the
+// runner's time-out: the window is then closed here, so the test ends with its failure.
+inline void WhenModal(std::function<void(QWidget&)> p_pStep, bool p_bPassMessageBoxes = false) {
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, p_pStep, p_bPassMessageBoxes] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        if (p_bPassMessageBoxes && qobject_cast<QMessageBox*>(pModal) != nullptr) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        const QPointer<QWidget> pStepWindow(pModal);
+        p_pStep(*pModal);
+        if (pStepWindow.isNull() || !pStepWindow->isVisible()) return;
+        if (::testing::Test::HasFailure()) {
+            CloseOpenModals();
+            return;
+        }
+        // Left open without a failure: given time to close by itself (a click's work may
+        // finish later), then closed and failed.
+        auto* pWatch = new QTimer;
+        pWatch->setSingleShot(true);
+        QObject::connect(pWatch, &QTimer::timeout, [pWatch, pStepWindow] {
+            pWatch->deleteLater();
+            if (pStepWindow.isNull() || !pStepWindow->isVisible()) return;
+            ADD_FAILURE() << "the modal step left " << pStepWindow->metaObject()->className() << " open";
+            CloseOpenModals();
+        });
+        pWatch->start(30000);
+    });
+    pTimer->start();
 }
 
 struct TShownBox {

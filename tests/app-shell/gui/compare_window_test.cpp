@@ -108,8 +108,8 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         {"RULES", 18}, {"UDTS", 19}, {"SCHEMAS", 20}, {"XML SCHEMA COLLS", 21}, {"ROLES", 22}};
     ASSERT_GE(oModel.rowCount(oRoot), static_cast<int>(aCategories.size()));
     // What the window shows for each object of the examples, written out: its caption (owner
-    // included, as the option to show it is on by default), state image, result and the two
-    // operation types.
+    // included, as the option to show it is on by default), state image, result, the two
+    // operation types and the description.
     struct TShownObject {
         const char* m_sCategory;
         const char* m_sCaption;
@@ -117,19 +117,24 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         const char* m_sResult;
         const char* m_sSourceOp;
         const char* m_sTargetOp;
+        const char* m_sDescription;
     };
+    const char* c_sSubItems = "All or some of the sub-items differ. \n";
     const TShownObject aExpected[] = {
-        {"STORED PROCS", "dbo.usp_AddOrder", 2, "Different", "Create", "Create"},
-        {"STORED PROCS", "dbo.usp_ShipOrder", 1, "Equal", "Create", "Create"},
-        {"FUNCTIONS", "dbo.fnOrderTotal", 4, "Missing from target", "Create", "None"},
-        {"TABLES", "dbo.AuditLog", 3, "Missing from source", "None", "Create"},
-        {"TABLES", "dbo.Customer", 2, "Different", "Create", "Create"},
-        {"TABLES", "dbo.OrderLine", 2, "Different", "Create", "Create"},
-        {"TABLES", "dbo.Orders", 2, "Different", "Create", "Create"},
-        {"TABLES", "dbo.Product", 2, "Different", "Create", "Create"},
-        {"VIEWS", "dbo.vOpenOrders", 2, "Different", "Create", "Create"},
-        {"TRIGGERS", "dbo.trOrderLine_Check", 2, "Different", "Create", "Create"},
-        {"UDTS", "dbo.PhoneNumber", 4, "Missing from target", "Create", "None"},
+        {"STORED PROCS", "dbo.usp_AddOrder", 2, "Different", "Create", "Create", c_sSubItems},
+        {"STORED PROCS", "dbo.usp_ShipOrder", 1, "Equal", "Create", "Create", "Exact match.\n"},
+        {"FUNCTIONS", "dbo.fnOrderTotal", 4, "Missing from target", "Create", "None", "Object missing from target"},
+        {"TABLES", "dbo.AuditLog", 3, "Missing from source", "None", "Create", "Object missing from source"},
+        {"TABLES", "dbo.Customer", 2, "Different", "Create", "Create", c_sSubItems},
+        {"TABLES", "dbo.OrderLine", 2, "Different", "Create", "Create", c_sSubItems},
+        {"TABLES", "dbo.Orders", 2, "Different", "Create", "Create", c_sSubItems},
+        {"TABLES", "dbo.Product", 2, "Different", "Create", "Create", c_sSubItems},
+        {"VIEWS", "dbo.vOpenOrders", 2, "Different", "Create", "Create", "Item differs.\n"},
+        {"TRIGGERS", "dbo.trOrderLine_Check", 2, "Different", "Create", "Create", "Item differs.\nTrigger types are different"},
+        {"UDTS", "dbo.PhoneNumber", 4, "Missing from target", "Create", "None", "Object missing from target"},
+    };
+    auto OnBothSides = [](const TShownObject& p_o) {
+        return std::string(p_o.m_sSourceOp) != "None" && std::string(p_o.m_sTargetOp) != "None";
     };
     std::size_t iNext = 0;
     std::set<int> aStatesSeen;
@@ -161,11 +166,9 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
             // The details name the object as the tree does.
             EXPECT_EQ(oMain.findChild<QLineEdit*>(QStringLiteral("edtItemNameW"))->text().toStdString(),
                       oExpected.m_sCaption);
-            EXPECT_EQ(pDescription->toPlainText(),
-                      QString::fromStdU16String(pData->CompareResultTextAsWideString()).replace("\r\n", "\n"));
+            EXPECT_EQ(pDescription->toPlainText().toStdString(), oExpected.m_sDescription) << oExpected.m_sCaption;
             // Compare SQL Text asks for both sides.
-            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(),
-                      pData->Item1Operation() != nullptr && pData->Item2Operation() != nullptr);
+            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
         }
         // A category's state rolls up from its objects.
         const int iCategoryState = oModel.data(oCategory, TQVResultTreeModel::c_iStateIndexRole).toInt();
@@ -179,13 +182,12 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
 
     // With the external comparison program on, a pair still enables Compare SQL Text.
     AppOptions().SetCompareUtilEnabled(true);
+    iNext = 0;
     for (int c = 0; c < oModel.rowCount(oRoot); ++c)
-        for (int i = 0; i < oModel.rowCount(oModel.index(c, 0, oRoot)); ++i) {
-            const QModelIndex o = oModel.index(i, 0, oModel.index(c, 0, oRoot));
-            oTree.setCurrentIndex(o);
-            const TTreeViewCompareResultData* p = oModel.DataOf(o);
-            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(),
-                      p->Item1Operation() != nullptr && p->Item2Operation() != nullptr);
+        for (int i = 0; i < oModel.rowCount(oModel.index(c, 0, oRoot)) && iNext < std::size(aExpected); ++i) {
+            oTree.setCurrentIndex(oModel.index(i, 0, oModel.index(c, 0, oRoot)));
+            const TShownObject& oExpected = aExpected[iNext++];
+            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
         }
 }
 

@@ -56,7 +56,7 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     };
     std::vector<TModal> aModals;
     int iLogRows = 0, iMessages = 0;
-    QString sCaption, sHeading, sViewerFile;
+    QString sCaption, sHeading, sViewerFile, sThirdRow;
     int iViewerLine = 0;
     QTimer oWatch;
     oWatch.setInterval(10);
@@ -81,6 +81,7 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
             iViewerLine = p_iLine;
         };
         QTableWidget& oGrid = *pLog->Grid();
+        sThirdRow = oGrid.item(2, 0)->text();
         oGrid.scrollToItem(oGrid.item(2, 0));
         const QRect oCell = oGrid.visualItemRect(oGrid.item(2, 0));
         QTest::mouseClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
@@ -111,7 +112,10 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     EXPECT_EQ(sCaption, QStringLiteral("Message Log - Source script [%1] (500 messages)").arg(QString::fromStdString(sSource)));
     EXPECT_TRUE(sHeading.contains(QString::fromStdString(sSource))) << sHeading.toStdString();
     EXPECT_EQ(sViewerFile.toStdString(), sSource);
-    EXPECT_GT(iViewerLine, 0);
+    // The repetitions come by name (t0, t1, t10, ...): the third is the second CREATE TABLE of
+    // dbo.t10, after 500 tables of four lines each and ten more, on line 2041.
+    EXPECT_NE(sThirdRow.indexOf(QStringLiteral("\"dbo.t10\" (line: 2041)")), -1) << sThirdRow.toStdString();
+    EXPECT_EQ(iViewerLine, 500 * 4 + 10 * 4 + 1);
 }
 
 }  // namespace

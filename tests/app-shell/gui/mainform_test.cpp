@@ -46,7 +46,8 @@ TEST_F(MainFormTest, StartUpRunsInItsFixedOrder) {
     EXPECT_EQ(aCreate.front(), u"FormCreate");
     EXPECT_GE(IndexOf(aCreate, u"LoadOptions"), 0);
     EXPECT_EQ(IndexOf(aCreate, u"FormShow"), -1);
-    EXPECT_EQ(oMain.BottomInfoCaption()->text().toStdU16String(), c_wsStartPrompt);
+    EXPECT_EQ(oMain.BottomInfoCaption()->text().toStdString(),
+              "SELECT DATABASES OR SCRIPT FILES TO COMPARE, THEN PRESS THE COMPARE BUTTON");
     EXPECT_FALSE(oMain.HasComparisonResult());
 
     oMain.show();
@@ -61,14 +62,15 @@ TEST_F(MainFormTest, StartUpRunsInItsFixedOrder) {
     EXPECT_LT(iCommandLine, iShowDone);
     // Posted by the first showing, handled after it.
     EXPECT_LT(iShowDone, iWarnings);
-    EXPECT_EQ(oMain.FormBaseCaption(), c_wsMainFormCaption);
+    EXPECT_EQ(WideToUtf8(oMain.FormBaseCaption()), "Quorvane Kestrova 2.3.0");
     // Started without parameters: no command line to show, the idle hint, no error road.
     EXPECT_FALSE(oMain.Action("actViewCommandLine")->isVisible());
     EXPECT_EQ(oMain.MessagePane()->text(), QStringLiteral("feedback"));
     EXPECT_FALSE(RunState().g_bCommandLineError);
-    // The first run without SQL Server access tells the user so, once.
-    EXPECT_EQ(BoxesStartingWith(QStringLiteral("The SQLDMO or SQLOLE libraries need to be installed")).size(),
-              SQLUtilSQLClientInstalled() ? 0u : 1u);
+    // The first run without SQL Server access tells the user so, once (the test program has
+    // no SQL client library: no console program stands beside it).
+    EXPECT_FALSE(SQLUtilSQLClientInstalled());
+    EXPECT_EQ(BoxesStartingWith(QStringLiteral("The SQLDMO or SQLOLE libraries need to be installed")).size(), 1u);
     oMain.m_pEndProgram = {};
 }
 
@@ -109,7 +111,8 @@ TEST_F(MainFormTest, StatusTextsAndProgress) {
     EXPECT_FALSE(oMain.HasComparisonResult());
     EXPECT_TRUE(oMain.BottomInfoCaption()->text().isEmpty());
     oMain.ShowStartPrompt();
-    EXPECT_EQ(oMain.BottomInfoCaption()->text().toStdU16String(), c_wsStartPrompt);
+    EXPECT_EQ(oMain.BottomInfoCaption()->text().toStdString(),
+              "SELECT DATABASES OR SCRIPT FILES TO COMPARE, THEN PRESS THE COMPARE BUTTON");
 
     for (TStatusIconSet k : {sisMissingAndExtra, sisSourceAndTargetDim, sisSourceAndTarget}) {
         oMain.SetStatusIconSet(k);
@@ -331,7 +334,7 @@ TEST_F(MainFormTest, HelpModeEnteredAndLeft) {
 TEST_F(MainFormTest, MainWindowKeepsItsPlaceUnderItsKey) {
     TfrmMain& oMain = ShowMain();
     ASSERT_NE(oMain.FormPositionSaver(), nullptr);
-    EXPECT_EQ(oMain.FormPositionSaver()->RegistryKey(), c_wsMainFormPositionKey);
+    EXPECT_EQ(WideToUtf8(oMain.FormPositionSaver()->RegistryKey()), "Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\MainForm");
     EXPECT_EQ(oMain.FormPositionSaver()->objectName(), QStringLiteral("sfpSaveFormPos"));
     EXPECT_TRUE(TSaveFormPos::AllSavers().contains(oMain.FormPositionSaver()));
 }

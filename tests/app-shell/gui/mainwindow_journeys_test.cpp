@@ -70,20 +70,6 @@ bool WaitFor(const std::function<bool()>& p_pCondition) {
     return p_pCondition();
 }
 
-// Runs the step on the modal window once it is open (from inside its own loop).
-void WhenModal(std::function<void(QWidget&)> p_pStep) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, p_pStep] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr || qobject_cast<QMessageBox*>(pModal) != nullptr) return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        p_pStep(*pModal);
-    });
-    pTimer->start();
-}
-
 QAction* FindByText(const QList<QAction*>& p_aActions, const QString& p_sText) {
     for (QAction* p : p_aActions)
         if (WithoutMnemonic(p->text()) == p_sText) return p;
@@ -125,14 +111,18 @@ protected:
         return true;
     }
 
-    // The item's enabled state as the open menu shows it (the menu then closes again).
+    // The item's enabled state as the open menu shows it (the menu then closes again). A menu
+    // or item that is not there fails the test: "disabled" must not pass for a renamed item.
     static bool MenuItemEnabled(TfrmMain& p_oMain, const QString& p_sMenu, const QString& p_sItem) {
         QMenuBar* pBar = p_oMain.menuBar();
         QAction* pTitle = FindByText(pBar->actions(), p_sMenu);
+        EXPECT_NE(pTitle, nullptr) << "no menu " << p_sMenu.toStdString();
+        if (pTitle == nullptr) return false;
         QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pTitle).center());
         QMenu* pMenu = pTitle->menu();
         WaitFor([&] { return pMenu->isVisible(); });
         QAction* pItem = FindByText(pMenu->actions(), p_sItem);
+        EXPECT_NE(pItem, nullptr) << "no item " << p_sItem.toStdString() << " in " << p_sMenu.toStdString();
         const bool bEnabled = pItem != nullptr && pItem->isEnabled();
         pMenu->close();
         Settle();
@@ -176,6 +166,16 @@ protected:
         return p_oMain.findChild<QLineEdit*>(QString::fromLatin1(p_sField))->text();
     }
 
+    // Presses the shortcut in the main window as the user does: a shortcut acts only in the
+    // active window, so a key sent to an inactive one proves nothing.
+    static void PressShortcut(TfrmMain& p_oMain, Qt::Key p_kKey) {
+        p_oMain.activateWindow();
+        QApplication::setActiveWindow(&p_oMain);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
+        QWidget* pFocus = p_oMain.focusWidget() != nullptr ? p_oMain.focusWidget() : &p_oMain;
+        QTest::keyClick(pFocus, p_kKey, Qt::ControlModifier);
+    }
+
     // The commands that act on a comparison are off, in the menus, on the tool bar and for
     // their shortcut keys alike.
     void ExpectNothingActsOnAComparison(TfrmMain& p_oMain, const char* p_sWhy) {
@@ -185,8 +185,8 @@ protected:
         EXPECT_FALSE(MenuItemEnabled(p_oMain, "View", "Reports...")) << p_sWhy;
         for (const char* s : {"actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actFileReports"})
             EXPECT_FALSE(ToolButton(p_oMain, s)->isEnabled()) << p_sWhy << " " << s;
-        QTest::keyClick(&p_oMain, Qt::Key_P, Qt::ControlModifier);
-        QTest::keyClick(&p_oMain, Qt::Key_M, Qt::ControlModifier);
+        PressShortcut(p_oMain, Qt::Key_P);
+        PressShortcut(p_oMain, Qt::Key_M);
         Settle();
         EXPECT_FALSE(p_oMain.ScriptPreview()->isVisible()) << p_sWhy;
     }
@@ -220,6 +220,37 @@ TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommands
     ExpectNothingActsOnAComparison(oMain, "after New Project");
 }
 
+// Ctrl+P and Ctrl+M were pressed only where they must do nothing. On the comparison on screen
+// Ctrl+P opens the selected node's change script in the preview, and Ctrl+M applies it: the
+// change goes into the change-script file and the node is marked made equal.
+TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const QModelIndex oView = ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ASSERT_TRUE(oView.isValid());
+    const int iState = StateOf(oMain, oView);
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    PressShortcut(oMain, Qt::Key_P);
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); })) << "Ctrl+P opens the preview";
+    const std::string sPreviewed = WideToUtf8(oPreview.PreviewText());
+    EXPECT_NE(sPreviewed.find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << sPreviewed;
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !oPreview.isVisible(); }));
+    EXPECT_FALSE(std::filesystem::exists(sOut)) << "a preview applies nothing";
+    EXPECT_EQ(StateOf(oMain, oView), iState);
+
+    m_aBoxes.clear();
+    PressShortcut(oMain, Qt::Key_M);
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(sOut)) << "Ctrl+M applies the change";
+    EXPECT_NE(ReadBytes(sOut).find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << ReadBytes(sOut);
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
+    EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
+}
+
 // A project as the user keeps one: both sides typed, Views left out in Project Options,
 // saved, closed and opened again through the File menu; the project brings the sides and the
 // kinds back, the window's kind boxes say so, and the next comparison leaves views out.
@@ -241,7 +272,7 @@ TEST_F(MainWindowJourney, AProjectSavedClosedAndOpenedBringsBackItsSidesAndKinds
             ClickButton(pKind);
         }
         QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    });
+    }, true);
     ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
     Settle();
     ASSERT_TRUE(bDialog);
@@ -425,7 +456,7 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
         QApplication::processEvents();
         QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
-    });
+    }, true);
     m_aBoxes.clear();
     ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
     Settle();
@@ -462,7 +493,7 @@ TEST_F(MainWindowJourney, TheHelpMenuReachesTheUpdateWindowAndTheFeedbackForm) {
         sCaption = pPackages->windowTitle();
         iInstalls = pPackages->lstInstalls->count();
         pPackages->reject();
-    });
+    }, true);
     ASSERT_TRUE(ChooseMenuItem(oMain, "Help", "Web Update"));
     Settle();
     EXPECT_EQ(sCaption, QStringLiteral("Quorvane WebUpdate"));
@@ -591,7 +622,7 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
         QTest::mouseClick(pLogin->edtPassword, Qt::LeftButton);
         QTest::keyClicks(pLogin->edtPassword, QStringLiteral("secret"));
         QTest::keyClick(pLogin->edtPassword, Qt::Key_Return);
-    });
+    }, true);
     m_kAnswer = QMessageBox::Yes;  // the script file named for the database may be written
     QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
     oMain.WaitForComparison();

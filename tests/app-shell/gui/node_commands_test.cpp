@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -39,20 +40,6 @@ namespace {
 std::string Example(const std::string& p_sName) { return std::string(QV_SOURCE_DIR) + "/examples/" + p_sName; }
 
 QString Unix(QString p_s) { return p_s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
-
-// Runs the step on the modal window once it is open (from inside its own loop).
-void WhenModal(std::function<void(QWidget&)> p_pStep) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, p_pStep] {
-        QWidget* pModal = QApplication::activeModalWidget();
-        if (pModal == nullptr) return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        p_pStep(*pModal);
-    });
-    pTimer->start();
-}
 
 class NodeCommandsTest : public ExamplePairTest {
 protected:
@@ -440,8 +427,16 @@ TEST_F(MessageLogTest, ParseMessagesOpenTheLogAtTheirLines) {
     Compare(m_sSource, m_sTarget);
     ASSERT_EQ(aMessages.size(), 3u);
     EXPECT_EQ(sCaption, QStringLiteral("Message Log - Source script [%1] (3 messages)").arg(QString::fromStdString(m_sSource)));
-    ASSERT_GT(aMessages[1].m_iLineNumber, 0);
-    EXPECT_EQ(sOpened, m_sSource + "\n+" + std::to_string(aMessages[1].m_iLineNumber) + "\n");
+    // The second unreadable view is reported where its AS was expected: at the GO after it,
+    // whose line is counted in the script (not taken from the log).
+    const std::string sText = ReadBytes(m_sSource);
+    const std::size_t iAt = sText.find("CREATE VIEW [dbo].[v2]\r\nGO");
+    ASSERT_NE(iAt, std::string::npos);
+    const int iLine = 2 + static_cast<int>(std::count(sText.begin(), sText.begin() + static_cast<std::ptrdiff_t>(iAt), '\n'));
+    EXPECT_NE(WideToUtf8(aMessages[1].m_wsText).find("(line: " + std::to_string(iLine) + ")"), std::string::npos)
+        << WideToUtf8(aMessages[1].m_wsText);
+    EXPECT_EQ(aMessages[1].m_iLineNumber, iLine);
+    EXPECT_EQ(sOpened, m_sSource + "\n+" + std::to_string(iLine) + "\n");
 }
 
 TEST_F(MessageLogTest, EditorCommandsCopyAndSave) {

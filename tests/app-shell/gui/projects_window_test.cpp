@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ProjectsWindowTest, SavedClosedAndOpenedAgain) {
     TfrmMain& oMain = Main();
-    EXPECT_EQ(oMain.windowTitle().toStdU16String(), WideString(u"untitled - ") + c_wsMainFormCaption);
+    EXPECT_EQ(oMain.windowTitle().toStdString(), "untitled - Quorvane Kestrova 2.3.0");
     oMain.SourceSelector()->SetText(u"/data/a.sql");
     oMain.TargetSelector()->SetText(u"/data/b & c.sql");
     TScriptGenObjectSet kKinds = CurrentProject().Options().ScriptGenObjects();
@@ -47,7 +47,7 @@ TEST_F(ProjectsWindowTest, SavedClosedAndOpenedAgain) {
     oMain.Action("actFileClose")->trigger();
     EXPECT_TRUE(m_aBoxes.empty() || !m_aBoxes.back().m_sText.startsWith(QStringLiteral("Changes to the current")))
         << "a saved project closes without asking";
-    EXPECT_EQ(oMain.windowTitle().toStdU16String(), WideString(u"untitled - ") + c_wsMainFormCaption);
+    EXPECT_EQ(oMain.windowTitle().toStdString(), "untitled - Quorvane Kestrova 2.3.0");
     EXPECT_TRUE(oMain.SourceSelector()->Text().empty()) << "no comparison in the history yet";
 
     WideString wsProblem;

@@ -366,7 +366,7 @@ TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
     EXPECT_EQ(WideToUtf8(SQLClientVersionsText(oVersions)), "SQL Server 2000\r\nSQL Server 2019\r\nODBC 18");
     // The program's one version text heads the list.
     oAbout.ShowSystemInfo();
-    EXPECT_NE(TakeMessages().find(WideToUtf8(c_wsVersionDisplayText)), std::string::npos);
+    EXPECT_NE(TakeMessages().find("Kestrova 2.3.0 (build 0)"), std::string::npos);
 }
 
 TEST_F(ShellDialogTest, UpgradeWarningsAndExcludedObjectsShowTheirEntries) {

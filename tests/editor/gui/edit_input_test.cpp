@@ -262,8 +262,10 @@ TEST_F(Editor, DraggingPastTheBottomEdgeScrollsAndExtendsTheSelection) {
                         QPoint(oStart.x(), m_oEdit.viewport()->height() + 40));
     EXPECT_TRUE(m_oEdit.IsTextSelected());
     EXPECT_GT(m_oEdit.Document().BlockEndRow(), 2 + iTop);
-    QTest::qWait(120);
-    EXPECT_EQ(m_oEdit.TopmostYRow(), iTop) << "the timer stops with the release";
+    // Waiting a while and finding the view where it was passed on a loaded machine while the
+    // timer still ran: the timer itself must be stopped.
+    EXPECT_FALSE(m_oEdit.AutoScrollTimerActive()) << "the timer stops with the release";
+    EXPECT_EQ(m_oEdit.TopmostYRow(), iTop);
 }
 
 }  // namespace
