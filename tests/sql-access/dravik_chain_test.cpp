@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "QVKeyStore.h"
+#include "QVProcess.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
 #include "QVTestCertificates.h"
@@ -116,6 +118,64 @@ TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
         }
     }
     EXPECT_TRUE(oOther.Logins().empty()) << "nothing was sent to the server that could not prove its name";
+}
+
+// The fault: with encryption required, a prelogin answer of "encryption off" (the login only)
+// was taken, and the whole catalog was read in the clear from whoever rewrote that answer,
+// with exit status 0. Now the batch run ends with the failure status and a message naming the
+// downgrade, and no batch reaches the stand-in.
+TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
+    oStore.CloseKey();
+    TTdsResponder oForged;
+    oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+    oForged.m_bEncryptLoginOnly = true;
+    oForged.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+    oForged.Start();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                               "||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"),
+                               "-e", m_oDir.file("errors.txt")},
+                              sOutput, iExit, 120000));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sAll.find("downgrade"), std::string::npos) << sAll;
+    EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
+    EXPECT_TRUE(oForged.Logins().empty());
+}
+
+// The fault: a server that completed the TLS handshake and closed the connection at the login
+// was said to have a rejected certificate, and "Nothing was sent to the server"; the login had
+// been sent and the certificate was good.
+TEST_F(DravikChain, AConnectionDroppedAtTheLoginBlamesNoCertificate) {
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
+    oStore.CloseKey();
+    TTdsResponder oDropping;
+    oDropping.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+    oDropping.m_bDropAtLogin = true;
+    oDropping.Start();
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Utf8ToWide(oDropping.ServerName()), u"sa", u"secret"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().find(u"certificate"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"Nothing was sent"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"was lost while logging in"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_GE(oDropping.CompletedHandshakes(), 1);
 }
 
 // The console program read the server's connection settings from the key store itself, so a

@@ -431,7 +431,7 @@ ssize_t TlsPush(gnutls_transport_ptr_t p_pLink, const void* p_pData, std::size_t
     return static_cast<ssize_t>(p_iCount);
 }
 
-Bytes PreloginAnswer(bool p_bTls) {
+Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly) {
     // Options VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, then the data.
     const std::uint8_t aOptions[] = {0, 1, 2, 3, 4};
     const std::uint16_t aLengths[] = {6, 1, 1, 0, 1};
@@ -446,7 +446,7 @@ Bytes PreloginAnswer(bool p_bTls) {
         Put8(aHead, aLengths[i] & 0xFF);
         switch (i) {
             case 0: aData.insert(aData.end(), {15, 0, 0x07, 0xD0, 0, 0}); break;  // 15.0.2000
-            case 1: Put8(aData, p_bTls ? 0x03 : 0x02); break;                     // ENCRYPT_REQ, ENCRYPT_NOT_SUP
+            case 1: Put8(aData, !p_bTls ? 0x02 : p_bLoginOnly ? 0x00 : 0x03); break;  // NOT_SUP, OFF, REQ
             case 2: Put8(aData, 0x00); break;
             case 4: Put8(aData, 0x00); break;
             default: break;
@@ -740,7 +740,7 @@ void TTdsResponder::Serve(int p_iSocket) {
         Bytes aOut;
         if (bStalled) continue;  // a server that stopped answering reads and says nothing
         if (iType == 0x12 && !oLink.m_pSession) {  // PRELOGIN
-            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr))) return;
+            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr, m_bEncryptLoginOnly))) return;
             if (!m_pCredentials) continue;
             // The client's handshake follows in prelogin packets.
             gnutls_init(&oLink.m_pSession, GNUTLS_SERVER);
@@ -769,6 +769,12 @@ void TTdsResponder::Serve(int p_iSocket) {
             continue;
         }
         if (iType == 0x10) {  // LOGIN7
+            if (m_bDropAtLogin) return;
+            // Encryption off: the login came encrypted, the rest travels in the clear.
+            if (m_bEncryptLoginOnly && oLink.m_pSession) {
+                gnutls_deinit(oLink.m_pSession);
+                oLink.m_pSession = nullptr;
+            }
             if (m_iLoginDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_iLoginDelayMs));
             const std::u16string wsUser = Ucs2At(aData, Get16(aData, 40), Get16(aData, 42));
             const std::u16string wsPassword = DecodePassword(aData, Get16(aData, 44), Get16(aData, 46));

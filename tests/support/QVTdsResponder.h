@@ -67,6 +67,12 @@ public:
     // more is answered on that connection: a server that stopped answering.
     std::string m_sStallOnQueryPrefix;
 
+    // With a certificate: answers prelogin with encryption off (ENCRYPT_OFF), so that only the
+    // login travels encrypted and everything after it in the clear, as a server that is not
+    // set to force encryption answers, or a forger on the path who rewrote the answer.
+    bool m_bEncryptLoginOnly = false;
+    // The connection is closed when the login arrives (after the TLS handshake, if any).
+    bool m_bDropAtLogin = false;
     // Offers and requires TLS with this certificate and key (PEM files); before Start.
     void SetCertificate(const std::string& p_sCertificateFile, const std::string& p_sKeyFile);
     int CompletedHandshakes() const { return m_iHandshakes; }

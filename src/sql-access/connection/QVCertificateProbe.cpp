@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVEncryptionGuard.h"
 #include "QVODBC.h"
 
 namespace qv {
@@ -181,11 +182,16 @@ WideString CertificateNames(const gnutls_datum_t& p_oCertificate) {
 
 TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const TQVODBCSettings& p_oSettings) {
     TQVCertificateProbe oProbe;
-    WideString wsHost = ParseServerName(p_wsServer).m_wsHost;
-    WideString wsPort = ParseServerName(p_wsServer).m_wsPort;
-    for (const TQVConfiguredServer& o : ReadConfiguredServers())
-        if (SameText(o.m_wsName, TrimWide(p_wsServer))) wsHost = ParseServerName(o.m_wsHost).m_wsHost;
-    if (!ParseServerName(p_wsServer).m_wsInstance.empty() && wsPort.empty()) return oProbe;  // port not known here
+    // The host and port the connection went to: those of the server's configuration section
+    // when it has one.
+    const TQVServerAddress oTarget = ServerTarget(p_wsServer);
+    WideString wsHost = oTarget.m_wsHost;
+    if (wsHost.size() > 2 && wsHost.front() == u'[' && wsHost.back() == u']') wsHost = wsHost.substr(1, wsHost.size() - 2);
+    WideString wsPort = oTarget.m_wsPort;
+    if (wsPort.empty() && !oTarget.m_wsInstance.empty()) {
+        wsPort = Utf8ToWide(ResolveInstancePort(WideToUtf8(wsHost), WideToUtf8(oTarget.m_wsInstance), 3));
+        if (wsPort.empty()) return oProbe;  // port not known here
+    }
     if (wsPort.empty()) wsPort = u"1433";
     TProbeLink oLink;
     oLink.m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, std::min(p_oSettings.m_iLoginTimeoutSeconds, 30)));
