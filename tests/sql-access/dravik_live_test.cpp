@@ -1,6 +1,12 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +114,62 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
     const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
     EXPECT_NE(sAll.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sAll;
+}
+
+// The fault: interrupting a batch run while a query was stalled left the console program
+// running with its connection open until its own time-out, and its files in the private
+// temporary folder. Each of the signals that end a run now ends the console program and
+// removes its files.
+TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    SetQueryTimeout(600);
+    StallOnTheCatalog();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    // The run's own temporary folder, so that only its files are looked at.
+    const std::string sTemp = m_oDir.file("tmp");
+    std::filesystem::create_directories(sTemp);
+    const char* pOldTemp = std::getenv("TMPDIR");
+    const std::string sOldTemp = pOldTemp ? pOldTemp : "";
+    for (const int iSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(iSignal));
+        const int iStalled = m_oResponder.StalledBatches();
+        ::setenv("TMPDIR", sTemp.c_str(), 1);
+        pid_t iRun = -1;
+        const int iSpawn = SpawnProcess({sProgram, "-batch", "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget,
+                                         "-o", m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                                        iRun);
+        if (pOldTemp) ::setenv("TMPDIR", sOldTemp.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        ASSERT_EQ(iSpawn, 0);
+        // The console program, once the server has stopped answering it.
+        std::vector<pid_t> aConsole;
+        for (int i = 0; i < 600 && (m_oResponder.StalledBatches() == iStalled || aConsole.empty()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            aConsole.clear();
+            for (const auto& oEntry : std::filesystem::directory_iterator("/proc")) {
+                const std::string sStat = ReadBytes(oEntry.path().string() + "/stat");
+                const std::size_t iEnd = sStat.rfind(')');
+                if (iEnd == std::string::npos || sStat.find("(dravik)") == std::string::npos) continue;
+                int iParent = 0;
+                if (std::sscanf(sStat.c_str() + iEnd + 1, " %*c %d", &iParent) == 1 && iParent == iRun)
+                    aConsole.push_back(static_cast<pid_t>(std::stol(oEntry.path().filename().string())));
+            }
+        }
+        ASSERT_GT(m_oResponder.StalledBatches(), iStalled) << "the run did not reach the stalled query";
+        ASSERT_FALSE(aConsole.empty()) << "the console program was not seen";
+        ::kill(iRun, iSignal);
+        int iStatus = 0;
+        ASSERT_TRUE(WaitForProcess(iRun, 30000, &iStatus)) << "the run did not end";
+        EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == iSignal) << iStatus;
+        for (const pid_t iPid : aConsole) {
+            const std::string sStat = ReadBytes("/proc/" + std::to_string(iPid) + "/stat");
+            EXPECT_EQ(sStat.find("(dravik)"), std::string::npos) << "the console program still runs: " << sStat;
+        }
+        for (const auto& oEntry : std::filesystem::recursive_directory_iterator(sTemp))
+            EXPECT_FALSE(oEntry.is_regular_file()) << "left behind: " << oEntry.path();
+    }
 }
 
 // Cancel ends the console program at once: long before the query's own time-out.
