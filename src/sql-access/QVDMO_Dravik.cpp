@@ -195,13 +195,14 @@ void EndProcessGroup(pid_t p_iPid) {
 WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName) {
     using Clock = std::chrono::steady_clock;
     const TQVConsoleWatch oWatch = ConsoleWatch();
-    // Unless set: each query of the console program ends at its time-out, so a run silent for
-    // ten times both time-outs has hung where no time-out reaches (a last resort).
+    // Unless set: the console program ends each of its steps (a status line each) within its
+    // login or query time-out and a few seconds itself, so a run silent for twice both has
+    // hung where no time-out reaches (a last resort).
     int iSilence = SilenceLimit();
     if (iSilence == 0) {
         const TQVODBCSettings oSettings = LoadODBCSettings();
         if (oSettings.m_iQueryTimeoutSeconds > 0)
-            iSilence = 10 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds);
+            iSilence = 2 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds) + 30;
     }
     auto tLastLine = Clock::now();
     std::string sPending;
@@ -334,6 +335,9 @@ TDravikAnswer TSmoFileExecutor::Execute(const TDravikCommand& p_oCommand) {
         throw;
     }
     oRunning.reset();
+    // A run the console program's own watch ended may leave the driver's configuration file.
+    for (const std::string& sFile : RunFiles(std::string(), std::string(), iPid))
+        if (!sFile.empty()) RemoveFile(sFile);
     SQLAccessLogDebug(u"TSmoFileExecutor.Execute - executed cmd");
 
     std::ifstream oFile(sResultFile, std::ios::binary);

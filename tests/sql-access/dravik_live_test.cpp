@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -93,6 +94,35 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     ASSERT_FALSE(aSteps.empty());
     EXPECT_EQ(aSteps.back(), u"Reading the catalog: columns") << "the last step is the query the server stopped in";
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
+}
+
+// The faults: a server that stopped answering ended the run only after twice the query
+// time-out (the driver waits again for the acknowledgement of its cancel), and one that
+// trickled its answer a byte a second was never timed out (only the last-resort watch of
+// this side, about fifty minutes with the defaults, ended it). Each ends within the time-out
+// and a few seconds now (the ceiling is generous: this checks the outcome, not a speed).
+TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
+    constexpr int c_iTimeout = 8;
+    SetQueryTimeout(c_iTimeout);
+    StallOnTheCatalog();
+    const std::string sColumns = m_oResponder.m_sStallOnQueryPrefix;
+    for (const bool bTrickle : {false, true}) {
+        SCOPED_TRACE(bTrickle ? "trickling" : "stalled");
+        m_oResponder.m_sStallOnQueryPrefix = bTrickle ? std::string() : sColumns;
+        m_oResponder.m_sTrickleOnQueryPrefix = bTrickle ? sColumns : std::string();
+        const auto tStart = std::chrono::steady_clock::now();
+        try {
+            Script(u"Sales", m_oDir.file("slow.sql"));
+            ADD_FAILURE() << "scripting a server that does not answer in time succeeded";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(u"did not answer in time while reading the catalog: columns"), WideString::npos)
+                << WideToUtf8(e.Message());
+        }
+        const auto iSeconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart).count();
+        EXPECT_LT(iSeconds, c_iTimeout + 6) << "the run took " << iSeconds << " s with a time-out of " << c_iTimeout << " s";
+        EXPECT_FALSE(std::filesystem::exists(m_oDir.file("slow.sql")));
+    }
 }
 
 // Batch mode: the console program's steps on standard error, and a stalled server ends the

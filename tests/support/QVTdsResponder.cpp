@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <stdexcept>
 #include <cerrno>
 #include <cstring>
@@ -374,7 +375,9 @@ bool ReadMessage(TLink& p_oLink, std::uint8_t& p_iType, Bytes& p_aData) {
     }
 }
 
-bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData) {
+// p_iByteIntervalMs > 0: each byte on its own, that long after the one before (a server that
+// trickles its answer); false when the link ends or Stop is called meanwhile.
+bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData, int p_iByteIntervalMs = 0) {
     const std::size_t c_iMaxBody = 4096 - 8;
     std::size_t iPos = 0;
     std::uint8_t iPacket = 1;
@@ -390,7 +393,17 @@ bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData) {
         Put8(aPacket, iPacket++);
         Put8(aPacket, 0);
         aPacket.insert(aPacket.end(), p_aData.begin() + iPos, p_aData.begin() + iPos + n);
-        if (!WriteFull(p_oLink, aPacket.data(), aPacket.size())) return false;
+        if (p_iByteIntervalMs > 0) {
+            for (std::uint8_t b : aPacket) {
+                if (!WriteFull(p_oLink, &b, 1)) return false;
+                for (int i = 0; i < p_iByteIntervalMs; i += 50) {
+                    if (*p_oLink.m_pStop) return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        } else if (!WriteFull(p_oLink, aPacket.data(), aPacket.size())) {
+            return false;
+        }
         iPos += n;
     } while (iPos < p_aData.size());
     return true;
@@ -836,6 +849,9 @@ void TTdsResponder::Serve(int p_iSocket) {
                 ++m_iStalled;
                 continue;
             }
+            const bool bTrickle = !m_sTrickleOnQueryPrefix.empty() &&
+                                  NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sTrickleOnQueryPrefix), 0) == 0;
+            if (bTrickle) ++m_iStalled;
             const TTdsAnswer* pAnswer = FindAnswer(sQuery);
             if (!pAnswer && m_bUnknownQueryIsError) {
                 PutMessage(aOut, true, 50000, 1, 16,
@@ -857,7 +873,7 @@ void TTdsResponder::Serve(int p_iSocket) {
                 }
             }
             PutDone(aOut, 0, 0);
-            if (!WriteMessage(oLink, 0x04, aOut)) return;
+            if (!WriteMessage(oLink, 0x04, aOut, bTrickle ? 1000 : 0)) return;
             continue;
         }
         // Anything else (RPC, transaction requests): a plain done.

@@ -66,6 +66,8 @@ public:
     // A batch whose normalised text starts with this (not empty) gets no answer, and nothing
     // more is answered on that connection: a server that stopped answering.
     std::string m_sStallOnQueryPrefix;
+    // A batch that starts so gets its answer one byte a second (counted as stalled too).
+    std::string m_sTrickleOnQueryPrefix;
 
     // With a certificate: answers prelogin with encryption off (ENCRYPT_OFF), so that only the
     // login travels encrypted and everything after it in the clear, as a server that is not

@@ -787,6 +787,12 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
     if (p_oError.IsLoginFailure())
         return Say(deLoginFailed, u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
                                       u"). Check the login name and password, and that the login may use the server.");
+    if (p_oError.IsTimeout() && (p_wsStep.empty() || p_wsStep == u"connecting"))
+        return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time while connecting: the login "
+                                  u"time-out of " + IntToWide(p_oSettings.m_iLoginTimeoutSeconds) +
+                                  u" seconds ran out (a fixed time; the command time-out of the options does not "
+                                  u"change it). Check that the server runs and accepts connections, and that nothing "
+                                  u"between holds them up.");
     if (p_oError.IsTimeout())
         return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time" + wsStep +
                                   u" (time-out). The server may be busy or blocked (an open transaction can hold a lock "
