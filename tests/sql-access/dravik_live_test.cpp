@@ -125,6 +125,23 @@ TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
     }
 }
 
+// The fault: a connection dropped in the middle of an answer gave "The batch failed" or an
+// empty message. It says now that the connection was lost, and in which step.
+TEST_F(DravikLive, ADroppedConnectionSaysSoNamingTheStep) {
+    StallOnTheCatalog();
+    m_oResponder.m_sDropOnQueryPrefix = m_oResponder.m_sStallOnQueryPrefix;
+    m_oResponder.m_sStallOnQueryPrefix.clear();
+    try {
+        Script(u"Sales", m_oDir.file("dropped.sql"));
+        ADD_FAILURE() << "scripting over a dropped connection succeeded";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"was lost while reading the catalog: columns"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"The batch failed"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_EQ(m_oResponder.StalledBatches(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("dropped.sql")));
+}
+
 // Batch mode: the console program's steps on standard error, and a stalled server ends the
 // run at the time-out with the failure status and the step named.
 TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {

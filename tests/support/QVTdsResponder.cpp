@@ -873,6 +873,17 @@ void TTdsResponder::Serve(int p_iSocket) {
                 }
             }
             PutDone(aOut, 0, 0);
+            if (!m_sDropOnQueryPrefix.empty() &&
+                NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sDropOnQueryPrefix), 0) == 0) {
+                ++m_iStalled;
+                Bytes aHeader{0x04, 0x01, 0, 0, 0, 51, 1, 0};
+                const std::size_t iLength = aOut.size() + 8;
+                aHeader[2] = static_cast<std::uint8_t>((iLength >> 8) & 0xFF);
+                aHeader[3] = static_cast<std::uint8_t>(iLength & 0xFF);
+                aHeader.insert(aHeader.end(), aOut.begin(), aOut.begin() + static_cast<std::ptrdiff_t>(aOut.size() / 2));
+                WriteFull(oLink, aHeader.data(), aHeader.size());
+                return;
+            }
             if (!WriteMessage(oLink, 0x04, aOut, bTrickle ? 1000 : 0)) return;
             continue;
         }

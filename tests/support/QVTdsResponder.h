@@ -68,6 +68,8 @@ public:
     std::string m_sStallOnQueryPrefix;
     // A batch that starts so gets its answer one byte a second (counted as stalled too).
     std::string m_sTrickleOnQueryPrefix;
+    // A batch that starts so gets the first half of its answer, then the connection closes.
+    std::string m_sDropOnQueryPrefix;
 
     // With a certificate: answers prelogin with encryption off (ENCRYPT_OFF), so that only the
     // login travels encrypted and everything after it in the clear, as a server that is not

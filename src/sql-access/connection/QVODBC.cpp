@@ -691,6 +691,23 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
     return aSets;
 }
 
+// An error of a batch on a connection that broke meanwhile is the broken connection, whatever
+// the driver said (often nothing, or only that the batch failed).
+std::vector<TQVResultSet> DrainOrLost(SQLHDBC p_hDbc, SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::vector<WideString>* p_aMessages) {
+    try {
+        return DrainResults(p_hStmt, p_iRc, p_aMessages);
+    } catch (const EQVODBCError& e) {
+        if (e.IsConnectionFailure() || e.IsTimeout()) throw;
+        SQLUINTEGER iDead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttrW(p_hDbc, SQL_ATTR_CONNECTION_DEAD, &iDead, 0, nullptr)) && iDead == SQL_CD_TRUE)
+            throw EQVODBCError(e.Message() == u"The batch failed" || e.Message().empty()
+                                   ? WideString(u"the server closed the connection")
+                                   : e.Message(),
+                               u"08S01", e.NativeError());
+        throw;
+    }
+}
+
 struct TStatement {
     SQLHSTMT m_h = SQL_NULL_HSTMT;
     explicit TStatement(SQLHDBC p_hDbc) {
@@ -709,7 +726,7 @@ std::vector<TQVResultSet> TQVODBCConnection::Execute(const WideString& p_wsBatch
     if (iTimeout > 0)
         SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(iTimeout)), 0);
     const SQLRETURN rc = SQLExecDirectW(oStmt.m_h, const_cast<SQLWCHAR*>(W(p_wsBatch)), SQL_NTS);
-    return DrainResults(oStmt.m_h, rc, p_aMessages);
+    return DrainOrLost(m_pImpl->m_hDbc, oStmt.m_h, rc, p_aMessages);
 }
 
 std::vector<TQVResultSet> TQVODBCConnection::ExecuteWithParams(const WideString& p_wsQuery,
@@ -729,7 +746,7 @@ std::vector<TQVResultSet> TQVODBCConnection::ExecuteWithParams(const WideString&
             Fail(SQL_HANDLE_STMT, oStmt.m_h, u"Unable to bind a parameter");
     }
     const SQLRETURN rc = SQLExecDirectW(oStmt.m_h, const_cast<SQLWCHAR*>(W(p_wsQuery)), SQL_NTS);
-    return DrainResults(oStmt.m_h, rc, nullptr);
+    return DrainOrLost(m_pImpl->m_hDbc, oStmt.m_h, rc, nullptr);
 }
 
 WideString TQVODBCConnection::ExecuteScalar(const WideString& p_wsQuery, const std::vector<WideString>& p_aParams) {
@@ -828,7 +845,7 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
                                          u"). Check the server name and port, that the server runs and accepts TCP/IP "
                                          u"connections, and that no firewall stands between.");
     if (p_oError.IsConnectionFailure())
-        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer + u"\" was dropped" + wsStep +
+        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer + u"\" was lost" + wsStep +
                                             u" (" + wsText + u"). Nothing after that step was done; try again.");
     return wsText;
 }
