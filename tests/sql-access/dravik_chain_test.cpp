@@ -147,10 +147,42 @@ TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
                                "-e", m_oDir.file("errors.txt")},
                               sOutput, iExit, 120000));
     EXPECT_EQ(iExit, 1) << sOutput;
-    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
-    EXPECT_NE(sAll.find("downgrade"), std::string::npos) << sAll;
+    EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n" << sErrors;
     EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
     EXPECT_TRUE(oForged.Logins().empty());
+}
+
+// With "Trust server certificate" set, a batch run says once, on standard error and in the
+// error file, that the certificate was not checked.
+TEST_F(DravikChain, ABatchRunSaysOnceThatATrustedCertificateWasNotChecked) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
+    TTdsResponder oOther;
+    oOther.SetCertificate(oCertificates.m_sOtherCertificate, oCertificates.m_sOtherKey);
+    oOther.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+    oOther.Start();
+    SaveServerSecurity(Utf8ToWide(oOther.ServerName()), {true, false});
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    const std::string sRef = "||" + oOther.ServerName() + "|Sales||sa|secret";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch", sRef, sRef, "-o",
+                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                              sOutput, iExit, 120000));
+    auto Count = [](const std::string& s, const std::string& p) {
+        std::size_t n = 0;
+        for (std::size_t i = s.find(p); i != std::string::npos; i = s.find(p, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(Count(sOutput, "was not checked"), 1u) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(Count(sErrors, "was not checked"), 1u) << sErrors;
+    EXPECT_GE(oOther.CompletedHandshakes(), 1);
 }
 
 // The fault: a server that completed the TLS handshake and closed the connection at the login

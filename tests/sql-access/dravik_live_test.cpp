@@ -158,9 +158,12 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
                                m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
                               sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
-    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
-    EXPECT_NE(sAll.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sAll;
+    EXPECT_NE(sOutput.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sOutput;
+    // The error file carries the cause as standard error does, not only that the side was
+    // not read.
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sErrors;
 }
 
 // The fault: interrupting a batch run while a query was stalled left the console program
