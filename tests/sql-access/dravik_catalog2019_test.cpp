@@ -777,6 +777,19 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"CREATE PROCEDURE [dbo].[Ship] WITH EXECUTE AS 'ship''er'\r\nAS\r\nEXTERNAL NAME [Orders].[Orders.Procs].[Ship]\r\nGO\r\n"},
          {},
          {}},
+        {"modules renamed after they were made",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"NewName", u"P", u"0"}, {u"200", u"sales", u"vNew", u"V", u"0"},
+                            {u"300", u"dbo", u"Same", u"P", u"0"}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"100", u"CREATE PROCEDURE [dbo].[Old]]Name] AS SELECT 1", u"1", u"1", u"0"},
+                      {u"200", u"/* made by hand */\r\ncreate view dbo . vOld\r\nAS SELECT 2", u"1", u"1", u"0"},
+                      {u"300", u"CREATE PROCEDURE same AS SELECT 3", u"1", u"1", u"0"}});
+         },
+         {"CREATE PROCEDURE [dbo].[NewName] AS SELECT 1\r\nGO\r\n",
+          "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n", "CREATE PROCEDURE same AS SELECT 3\r\n"},
+         {},
+         {"Old"}},
         {"names holding a line break followed by GO",
          [&](TQVCatalog& c) {
              AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"},

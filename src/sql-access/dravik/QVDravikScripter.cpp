@@ -1323,9 +1323,92 @@ private:
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
         Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (p_o.m_bQuotedIdentifier ? u"ON" : u"OFF"));
-        Batch(**p_o.m_pDefinition);
+        Batch(UnderCatalogName(p_o, **p_o.m_pDefinition));
         // An indexed view's indexes follow the view.
         if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
+    }
+
+    // A module's stored text keeps the name it was created with: after a rename the catalog
+    // holds another. The text's CREATE names the object as the catalog does.
+    static WideString UnderCatalogName(const TObject& p_o, const WideString& p_wsText) {
+        std::size_t i = 0;
+        const std::size_t n = p_wsText.size();
+        auto SkipBlanks = [&] {
+            for (;;) {
+                while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t' || p_wsText[i] == u'\r' || p_wsText[i] == u'\n')) ++i;
+                if (i + 1 < n && p_wsText[i] == u'-' && p_wsText[i + 1] == u'-') {
+                    while (i < n && p_wsText[i] != u'\n') ++i;
+                } else if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
+                    int iDepth = 0;
+                    do {
+                        if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') ++iDepth, i += 2;
+                        else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') --iDepth, i += 2;
+                        else ++i;
+                    } while (i < n && iDepth > 0);
+                } else {
+                    return;
+                }
+            }
+        };
+        auto IsWordChar = [](char16_t c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                   c == u'@' || c == u'#' || c == u'$' || c > 0x7F;
+        };
+        auto Word = [&] {
+            SkipBlanks();
+            const std::size_t iStart = i;
+            while (i < n && IsWordChar(p_wsText[i])) ++i;
+            return UpperCase(p_wsText.substr(iStart, i - iStart));
+        };
+        if (Word() != u"CREATE") return p_wsText;
+        WideString wsKind = Word();
+        if (wsKind == u"OR") {
+            if (Word() != u"ALTER") return p_wsText;
+            wsKind = Word();
+        }
+        if (wsKind != u"PROCEDURE" && wsKind != u"PROC" && wsKind != u"VIEW" && wsKind != u"FUNCTION" && wsKind != u"TRIGGER" &&
+            wsKind != u"RULE" && wsKind != u"DEFAULT")
+            return p_wsText;
+        SkipBlanks();
+        const std::size_t iNameStart = i;
+        std::vector<WideString> aParts;
+        for (;;) {
+            WideString wsPart;
+            if (i < n && (p_wsText[i] == u'[' || p_wsText[i] == u'"')) {
+                const char16_t cClose = p_wsText[i] == u'[' ? u']' : u'"';
+                for (++i;; ++i) {
+                    if (i >= n) return p_wsText;
+                    if (p_wsText[i] == cClose) {
+                        if (i + 1 < n && p_wsText[i + 1] == cClose) {
+                            wsPart += cClose;
+                            ++i;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    wsPart += p_wsText[i];
+                }
+            } else {
+                const std::size_t iStart = i;
+                while (i < n && IsWordChar(p_wsText[i])) ++i;
+                if (i == iStart) return p_wsText;
+                wsPart = p_wsText.substr(iStart, i - iStart);
+            }
+            aParts.push_back(wsPart);
+            std::size_t j = i;
+            while (j < n && (p_wsText[j] == u' ' || p_wsText[j] == u'\t')) ++j;
+            if (j < n && p_wsText[j] == u'.' && aParts.size() < 4) {
+                i = j + 1;
+                while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t')) ++i;
+                continue;
+            }
+            break;
+        }
+        const bool bSameName = SameText(aParts.back(), p_o.m_wsName) &&
+                               (aParts.size() < 2 || SameText(aParts[aParts.size() - 2], p_o.m_wsSchema));
+        if (bSameName) return p_wsText;
+        return p_wsText.substr(0, iNameStart) + Qualified(p_o) + p_wsText.substr(i);
     }
 
     static WideString ModuleKind(const WideString& t) {
