@@ -790,6 +790,18 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
           "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n", "CREATE PROCEDURE same AS SELECT 3\r\n"},
          {},
          {"Old"}},
+        {"the database's DDL triggers",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"database_triggers",
+                     {u"object_id", u"name", u"is_disabled", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"},
+                     {{u"100", u"trNoDrops", u"1", u"CREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK", u"1", u"1"},
+                      {u"200", u"trSealed", u"0", std::nullopt, std::nullopt, std::nullopt}});
+         },
+         {"SET QUOTED_IDENTIFIER ON\r\nGO\r\nCREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK\r\nGO\r\n"
+          "DISABLE TRIGGER [trNoDrops] ON DATABASE\r\nGO\r\n"},
+         {"Not scripted: database trigger [trSealed]: its text is not readable (encrypted, a CLR trigger, or not visible to "
+          "this login)"},
+         {}},
         {"names holding a line break followed by GO",
          [&](TQVCatalog& c) {
              AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"},

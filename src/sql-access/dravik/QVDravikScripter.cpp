@@ -119,6 +119,11 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"triggers",
          u"SELECT tr.object_id, tr.is_disabled, tr.is_instead_of_trigger FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
          u"ORDER BY tr.object_id"},
+        // The database's own DDL triggers, which sys.objects does not hold.
+        {u"database_triggers",
+         u"SELECT tr.object_id, tr.name, tr.is_disabled, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier "
+         u"FROM sys.triggers AS tr LEFT JOIN sys.sql_modules AS m ON m.object_id = tr.object_id "
+         u"WHERE tr.parent_class = 0 AND tr.is_ms_shipped = 0 ORDER BY tr.object_id"},
         {u"dependencies",
          u"SELECT DISTINCT d.referencing_id, d.referenced_id FROM sys.sql_expression_dependencies AS d "
          u"WHERE d.referenced_id IS NOT NULL ORDER BY d.referencing_id, d.referenced_id"},
@@ -351,6 +356,7 @@ public:
         }
         ScriptModules();
         if (m_kKinds.m_bTriggers) ScriptModulesOfType({u"TR", u"TA"}, u"triggers");
+        if (m_kKinds.m_bTriggers) ScriptDatabaseTriggers();
         if (m_kKinds.m_bTables) ScriptFulltextIndexes();
         ScriptSynonyms();
         if (m_kKinds.m_bExtendedProps) ScriptExtendedProperties();
@@ -1500,6 +1506,30 @@ private:
                     const TObject* pTable = o.m_bDisabled && o.m_iParent ? Find(o.m_iParent) : nullptr;
                     if (pTable) Batch(u"DISABLE TRIGGER " + Qualified(o) + u" ON " + Qualified(*pTable));
                 }
+    }
+
+    // The database's DDL triggers (CREATE TRIGGER ... ON DATABASE), a disabled one disabled
+    // after it is made; one without a readable text (encrypted, CLR, or hidden from this
+    // login) is named.
+    void ScriptDatabaseTriggers() {
+        const TRows oRows(m_oCatalog, u"database_triggers");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            const WideString wsName = QuoteSQLName(oRows.Text(i, u"name"));
+            if (BreaksBatches(oRows.Text(i, u"name"))) {
+                LeaveOut(u"database trigger " + wsName + u": its name holds a line break followed by " + m_wsSeparator +
+                         u", which would end its batch");
+                continue;
+            }
+            if (oRows.IsNull(i, u"definition")) {
+                LeaveOut(u"database trigger " + wsName +
+                         u": its text is not readable (encrypted, a CLR trigger, or not visible to this login)");
+                continue;
+            }
+            Batch(WideString(u"SET ANSI_NULLS ") + (oRows.Bool(i, u"uses_ansi_nulls", true) ? u"ON" : u"OFF"));
+            Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (oRows.Bool(i, u"uses_quoted_identifier", true) ? u"ON" : u"OFF"));
+            Batch(oRows.Text(i, u"definition"));
+            if (oRows.Bool(i, u"is_disabled")) Batch(u"DISABLE TRIGGER " + wsName + u" ON DATABASE");
+        }
     }
 
     static bool IsFunction(const WideString& t) {
