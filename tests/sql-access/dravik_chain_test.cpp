@@ -22,6 +22,23 @@ namespace {
 
 using DravikChain = SQLAccessChain;
 
+// The test authority, trusted for every server (the key store's "CAFile").
+void TrustTestAuthority(const TTestCertificates& p_oCertificates) {
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(p_oCertificates.m_sAuthority));
+    oStore.CloseKey();
+}
+
+std::string BatchProgram() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"; }
+
+// A batch run with these arguments, its standard error joined to its standard output.
+bool RunBatch(const std::vector<std::string>& p_aArgs, std::string& p_sOutput, int& p_iExit) {
+    std::vector<std::string> aArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", BatchProgram(), "-batch"};
+    aArgs.insert(aArgs.end(), p_aArgs.begin(), p_aArgs.end());
+    return RunAndCapture(aArgs, p_sOutput, p_iExit, 120000);
+}
+
 TEST_F(DravikChain, EchoAndVersions) {
     EXPECT_TRUE(TQVSQLDMOUtilBase::IsDravikRegistered());
     EXPECT_NE(TQVSQLDMOUtilBase::GetClientLibraryVersion().find(u"FreeTDS"), WideString::npos);
@@ -90,10 +107,7 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
 TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
-    TKeyStore oStore;
-    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
-    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
-    oStore.CloseKey();
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
     TTdsResponder oOther;
     oOther.SetCertificate(oCertificates.m_sOtherCertificate, oCertificates.m_sOtherKey);
     oOther.Start();
@@ -125,14 +139,10 @@ TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
 // with exit status 0. Now the batch run ends with the failure status and a message naming the
 // downgrade, and no batch reaches the stand-in.
 TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
-    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
-    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    if (!std::filesystem::exists(BatchProgram())) GTEST_SKIP() << "build the qvksva target for batch mode";
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
-    TKeyStore oStore;
-    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
-    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
-    oStore.CloseKey();
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
     TTdsResponder oForged;
     oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
     oForged.m_bEncryptLoginOnly = true;
@@ -142,10 +152,9 @@ TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
     std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
-                               "||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"),
-                               "-e", m_oDir.file("errors.txt")},
-                              sOutput, iExit, 120000));
+    ASSERT_TRUE(RunBatch({"||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"), "-e",
+                          m_oDir.file("errors.txt")},
+                         sOutput, iExit));
     EXPECT_EQ(iExit, 1) << sOutput;
     EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
@@ -157,8 +166,7 @@ TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
 // With "Trust server certificate" set, a batch run says once, on standard error and in the
 // error file, that the certificate was not checked.
 TEST_F(DravikChain, ABatchRunSaysOnceThatATrustedCertificateWasNotChecked) {
-    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
-    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    if (!std::filesystem::exists(BatchProgram())) GTEST_SKIP() << "build the qvksva target for batch mode";
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
     TTdsResponder oOther;
@@ -171,9 +179,7 @@ TEST_F(DravikChain, ABatchRunSaysOnceThatATrustedCertificateWasNotChecked) {
     const std::string sRef = "||" + oOther.ServerName() + "|Sales||sa|secret";
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch", sRef, sRef, "-o",
-                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
-                              sOutput, iExit, 120000));
+    ASSERT_TRUE(RunBatch({sRef, sRef, "-o", m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")}, sOutput, iExit));
     auto Count = [](const std::string& s, const std::string& p) {
         std::size_t n = 0;
         for (std::size_t i = s.find(p); i != std::string::npos; i = s.find(p, i + 1)) ++n;
@@ -191,10 +197,7 @@ TEST_F(DravikChain, ABatchRunSaysOnceThatATrustedCertificateWasNotChecked) {
 TEST_F(DravikChain, AConnectionDroppedAtTheLoginBlamesNoCertificate) {
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     if (!oCertificates.m_bMade) GTEST_SKIP() << "openssl could not make the test certificates";
-    TKeyStore oStore;
-    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
-    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
-    oStore.CloseKey();
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
     TTdsResponder oDropping;
     oDropping.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
     oDropping.m_bDropAtLogin = true;

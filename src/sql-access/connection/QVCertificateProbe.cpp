@@ -146,38 +146,6 @@ bool ConnectTo(TProbeLink& p_o, const std::string& p_sHost, const std::string& p
     return bConnected;
 }
 
-WideString CertificateNames(const gnutls_datum_t& p_oCertificate) {
-    gnutls_x509_crt_t pCertificate = nullptr;
-    gnutls_x509_crt_init(&pCertificate);
-    WideString wsNames;
-    auto Add = [&wsNames](const std::string& p_s) {
-        const WideString ws = Utf8ToWide(p_s);
-        if (ws.empty() || (u", " + wsNames + u",").find(u", " + ws + u",") != WideString::npos) return;
-        if (!wsNames.empty()) wsNames += u", ";
-        wsNames += ws;
-    };
-    if (gnutls_x509_crt_import(pCertificate, &p_oCertificate, GNUTLS_X509_FMT_DER) == 0) {
-        char aBuffer[1024];
-        std::size_t iSize = sizeof aBuffer;
-        if (gnutls_x509_crt_get_dn_by_oid(pCertificate, GNUTLS_OID_X520_COMMON_NAME, 0, 0, aBuffer, &iSize) == 0)
-            Add(std::string(aBuffer, iSize));
-        for (unsigned i = 0; i < 32; ++i) {
-            iSize = sizeof aBuffer;
-            const int iType = gnutls_x509_crt_get_subject_alt_name(pCertificate, i, aBuffer, &iSize, nullptr);
-            if (iType < 0) break;
-            if (iType == GNUTLS_SAN_DNSNAME) {
-                Add(std::string(aBuffer, iSize));
-            } else if (iType == GNUTLS_SAN_IPADDRESS && (iSize == 4 || iSize == 16)) {
-                char aText[INET6_ADDRSTRLEN] = {0};
-                ::inet_ntop(iSize == 4 ? AF_INET : AF_INET6, aBuffer, aText, sizeof aText);
-                Add(aText);
-            }
-        }
-    }
-    gnutls_x509_crt_deinit(pCertificate);
-    return wsNames;
-}
-
 }  // namespace
 
 TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const TQVODBCSettings& p_oSettings) {
@@ -238,7 +206,7 @@ TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const T
     const gnutls_datum_t* pPeers = iRc == 0 ? gnutls_certificate_get_peers(oLink.m_pSession, &iCount) : nullptr;
     if (pPeers && iCount > 0) {
         oProbe.m_bHaveCertificate = true;
-        oProbe.m_wsNames = CertificateNames(pPeers[0]);
+        oProbe.m_wsNames = CertificateNames(pPeers[0].data, pPeers[0].size);
         unsigned iStatus = 0;
         if (gnutls_certificate_verify_peers3(oLink.m_pSession, sHost.c_str(), &iStatus) == 0 && iStatus != 0) {
             gnutls_datum_t oText{};

@@ -89,32 +89,6 @@ int EncryptionOf(const Bytes& p_aBody) {
     return -1;
 }
 
-std::string CertificateNamesOf(gnutls_x509_crt_t p_pCertificate) {
-    std::string sNames;
-    auto Add = [&sNames](const std::string& s) {
-        if (s.empty()) return;
-        if (!sNames.empty()) sNames += ", ";
-        sNames += s;
-    };
-    char aBuffer[1024];
-    std::size_t iSize = sizeof aBuffer;
-    if (gnutls_x509_crt_get_dn_by_oid(p_pCertificate, GNUTLS_OID_X520_COMMON_NAME, 0, 0, aBuffer, &iSize) == 0)
-        Add(std::string(aBuffer, iSize));
-    for (unsigned i = 0; i < 32; ++i) {
-        iSize = sizeof aBuffer;
-        const int iType = gnutls_x509_crt_get_subject_alt_name(p_pCertificate, i, aBuffer, &iSize, nullptr);
-        if (iType < 0) break;
-        if (iType == GNUTLS_SAN_DNSNAME) {
-            Add(std::string(aBuffer, iSize));
-        } else if (iType == GNUTLS_SAN_IPADDRESS && (iSize == 4 || iSize == 16)) {
-            char aText[INET6_ADDRSTRLEN] = {0};
-            ::inet_ntop(iSize == 4 ? AF_INET : AF_INET6, aBuffer, aText, sizeof aText);
-            Add(aText);
-        }
-    }
-    return sNames;
-}
-
 // Reads the server's side of a TLS handshake as it passes (its records inside prelogin
 // packets) up to the server's certificate.
 class THandshakeReader {
@@ -234,6 +208,39 @@ int ConnectTo(const std::string& p_sHost, const std::string& p_sPort, int p_iWak
 }
 
 }  // namespace
+
+WideString CertificateNames(const unsigned char* p_pDer, std::size_t p_iSize) {
+    gnutls_x509_crt_t pCertificate = nullptr;
+    gnutls_x509_crt_init(&pCertificate);
+    WideString wsNames;
+    auto Add = [&wsNames](const std::string& p_s) {
+        const WideString ws = Utf8ToWide(p_s);
+        if (ws.empty() || (u", " + wsNames + u",").find(u", " + ws + u",") != WideString::npos) return;
+        if (!wsNames.empty()) wsNames += u", ";
+        wsNames += ws;
+    };
+    const gnutls_datum_t oDer{const_cast<unsigned char*>(p_pDer), static_cast<unsigned>(p_iSize)};
+    if (gnutls_x509_crt_import(pCertificate, &oDer, GNUTLS_X509_FMT_DER) == 0) {
+        char aBuffer[1024];
+        std::size_t iSize = sizeof aBuffer;
+        if (gnutls_x509_crt_get_dn_by_oid(pCertificate, GNUTLS_OID_X520_COMMON_NAME, 0, 0, aBuffer, &iSize) == 0)
+            Add(std::string(aBuffer, iSize));
+        for (unsigned i = 0; i < 32; ++i) {
+            iSize = sizeof aBuffer;
+            const int iType = gnutls_x509_crt_get_subject_alt_name(pCertificate, i, aBuffer, &iSize, nullptr);
+            if (iType < 0) break;
+            if (iType == GNUTLS_SAN_DNSNAME) {
+                Add(std::string(aBuffer, iSize));
+            } else if (iType == GNUTLS_SAN_IPADDRESS && (iSize == 4 || iSize == 16)) {
+                char aText[INET6_ADDRSTRLEN] = {0};
+                ::inet_ntop(iSize == 4 ? AF_INET : AF_INET6, aBuffer, aText, sizeof aText);
+                Add(aText);
+            }
+        }
+    }
+    gnutls_x509_crt_deinit(pCertificate);
+    return wsNames;
+}
 
 std::string ResolveInstancePort(const std::string& p_sHost, const std::string& p_sInstance, int p_iTimeoutSeconds) {
     addrinfo oHints{};
@@ -383,7 +390,8 @@ void TQVEncryptionGuard::Run() {
                                               static_cast<unsigned>(oReader.Certificate().size())};
                     const bool bRead = gnutls_x509_crt_import(pCertificate, &oDer, GNUTLS_X509_FMT_DER) == 0;
                     const bool bNamed = bRead && gnutls_x509_crt_check_hostname(pCertificate, m_oTarget.m_sHost.c_str()) != 0;
-                    if (bRead) m_sNames = CertificateNamesOf(pCertificate);
+                    if (bRead)
+                        m_sNames = WideToUtf8(qv::CertificateNames(oReader.Certificate().data(), oReader.Certificate().size()));
                     gnutls_x509_crt_deinit(pCertificate);
                     if (!bNamed) {
                         m_kVerdict = gvWrongName;

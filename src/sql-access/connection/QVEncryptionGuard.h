@@ -10,6 +10,7 @@
 // key).
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ struct TQVGuardTarget {
     std::string m_sPort;
     bool m_bCheckName = true;  // the certificate must name m_sHost
 };
+
+// The names a certificate (DER) was made for: its subject's common name and its alternative
+// DNS names and IP addresses, joined by ", ".
+WideString CertificateNames(const unsigned char* p_pDer, std::size_t p_iSize);
 
 // The TCP port of a named instance, as the SQL Server Browser of the host answers (UDP 1434);
 // empty when it does not answer within p_iTimeoutSeconds.

@@ -365,10 +365,14 @@ TQVConnectionRequest BuildConnectionRequest(const WideString& p_wsServer, const 
                     continue;
                 sConf += "\t" + sLine + "\n";
             }
-        } else if (!bGuarded) {
-            sConf += "\thost = " + ConfigurationValue(oAddress.m_wsHost, u"server name") + "\n";
-            if (!oAddress.m_wsInstance.empty())
-                sConf += "\tinstance = " + ConfigurationValue(oAddress.m_wsInstance, u"instance name") + "\n";
+        } else {
+            // Checked also where the relay takes them: nothing of a name may become a line.
+            const std::string sHost = ConfigurationValue(oAddress.m_wsHost, u"server name");
+            const std::string sInstance = ConfigurationValue(oAddress.m_wsInstance, u"instance name");
+            if (!bGuarded) {
+                sConf += "\thost = " + sHost + "\n";
+                if (!sInstance.empty()) sConf += "\tinstance = " + sInstance + "\n";
+            }
         }
         if (!bGuarded && !oAddress.m_wsPort.empty()) sConf += "\tport = " + WideToUtf8(oAddress.m_wsPort) + "\n";
         sConf += "\ttds version = 7.4\n\tclient charset = UTF-8\n";
