@@ -213,6 +213,19 @@ TEST_F(DravikChain, AConnectionDroppedAtTheLoginBlamesNoCertificate) {
     EXPECT_GE(oDropping.CompletedHandshakes(), 1);
 }
 
+// The fault: a login that timed out advised raising the command time-out, which does not
+// govern the login; the message names the fixed login time-out.
+TEST_F(DravikChain, ALoginTimeOutNamesTheLoginTimeOut) {
+    m_oResponder.m_iLoginDelayMs = 19000;  // longer than the login time-out of 15 seconds
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"secret"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"login time-out of 15 seconds"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"raise the command time-out"), WideString::npos) << WideToUtf8(e.Message());
+    }
+}
+
 // The console program read the server's connection settings from the key store itself, so a
 // run could connect otherwise than the login value it was given said (a setting the key
 // store did not take, or changed meanwhile). The stand-in offers no encryption.
