@@ -192,6 +192,20 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
     bool bHaveLogin = !wsLogin.empty() || GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
     bool bPartial = false;  // the user accepted a script of what the login can see
+    // A certificate the user chose to trust is not checked: batch mode says so once per
+    // server, on standard error and in the error file.
+    if (p_bBatch && (p_oLogin.m_oSecurity.m_bTrustServerCertificate || LoadServerSecurity(p_wsServer).m_bTrustServerCertificate)) {
+        bool bSaid = false;
+        for (const WideString& ws : m_aUncheckedCertificates) bSaid = bSaid || SameText(ws, p_wsServer);
+        if (!bSaid) {
+            m_aUncheckedCertificates.push_back(p_wsServer);
+            const WideString wsNote = u"The certificate of server \"" + p_wsServer +
+                                      u"\" was not checked: \"Trust server certificate\" is set for it, so the "
+                                      u"connection is encrypted but the server's identity is not proven.";
+            std::fprintf(stderr, "%s\n", WideToUtf8(wsNote).c_str());
+            m_oErrorFile.AppendLines({wsNote, u""});
+        }
+    }
     for (int iAttempt = 1; iAttempt <= 4; ++iAttempt) {
         if (!bHaveLogin) {
             p_kVersion = svUnknown;
@@ -220,6 +234,8 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
             bHaveLogin = GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
             if (!bHaveLogin) return;
         } catch (const std::exception& e) {
+            // Batch mode's error file carries the cause as standard error does.
+            if (p_bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
             VistaMessageDlg(nullptr,
                             u"Exception " + ExceptionClassName(e) + u" occurred attempting to script database:\r\n" +
                                 MessageOf(e),
@@ -278,6 +294,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
+        if (bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
     }
     if (oSourceRef.IsDatabase()) p_oOutcome.m_kSourceVersion = kVersion;
     if (wsSourceFile.empty() || (oSourceRef.IsDatabase() && !PathExists(wsSourceFile))) {
@@ -293,6 +310,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
+        if (bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
     }
     if (oTargetRef.IsDatabase()) p_oOutcome.m_kTargetVersion = kVersion;
     if (wsTargetFile.empty() || (oTargetRef.IsDatabase() && !PathExists(wsTargetFile))) {

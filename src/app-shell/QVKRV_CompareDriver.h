@@ -101,6 +101,7 @@ private:
     TSourceTargetName m_oNames;
     TQVErrorFile m_oErrorFile;  // batch mode only
     std::map<WideString, std::vector<WideString>> m_oLeftOutByScript;  // by the script file written
+    std::vector<WideString> m_aUncheckedCertificates;  // servers already said to be trusted unchecked
 };
 
 }  // namespace qv

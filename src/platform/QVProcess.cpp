@@ -76,7 +76,11 @@ int SpawnProcess(const std::vector<std::string>& p_aArgs, pid_t& p_iPid, int p_i
     if (p_iStdoutFd >= 0) posix_spawn_file_actions_adddup2(&oActions, p_iStdoutFd, STDOUT_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&oActions, 3);
     if (!p_sWorkFolder.empty()) posix_spawn_file_actions_addchdir_np(&oActions, p_sWorkFolder.c_str());
-    posix_spawnattr_setflags(&oAttr, POSIX_SPAWN_SETPGROUP);
+    // The child starts with no signal blocked, whatever the caller blocks while it starts it.
+    sigset_t kNone;
+    sigemptyset(&kNone);
+    posix_spawnattr_setsigmask(&oAttr, &kNone);
+    posix_spawnattr_setflags(&oAttr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&oAttr, 0);
     const int iResult = posix_spawnp(&p_iPid, aArgv[0], &oActions, &oAttr, aArgv.data(), environ);
     posix_spawnattr_destroy(&oAttr);

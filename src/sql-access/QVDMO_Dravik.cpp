@@ -7,11 +7,16 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <sys/wait.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -94,6 +99,81 @@ void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
     }
 }
 
+// ---- nothing left running -----------------------------------------------------------------
+//
+// A signal that ends this program (an interrupt, a termination, a hang-up) ends the console
+// program it waits for as well, with its process group, and removes the files of its run:
+// the answer, the password's hand-over file and the driver's configuration files. The
+// handler uses only what a signal handler may (kill, waitpid, unlink), on paths made before
+// the program was started.
+
+constexpr int c_iRunFiles = 6;
+constexpr std::size_t c_iPathMax = 4096;
+struct TRunningConsole {
+    std::atomic<pid_t> m_iPid{0};
+    char m_aFiles[c_iRunFiles][c_iPathMax] = {};
+};
+TRunningConsole s_oRunning;  // one run at a time: every operation waits for its program
+struct sigaction s_aOldActions[3];
+constexpr int c_aEndingSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+void EndRunningConsole() {
+    const pid_t iPid = s_oRunning.m_iPid.exchange(0);
+    if (iPid <= 0) return;
+    ::kill(-iPid, SIGKILL);
+    int iStatus = 0;
+    while (::waitpid(iPid, &iStatus, 0) < 0 && errno == EINTR) {
+    }
+    for (const char* sFile : s_oRunning.m_aFiles)
+        if (sFile[0] != '\0') ::unlink(sFile);
+}
+
+void OnEndingSignal(int p_iSignal) {
+    const int iSaved = errno;
+    EndRunningConsole();
+    for (int i = 0; i < 3; ++i)
+        if (c_aEndingSignals[i] == p_iSignal) ::sigaction(p_iSignal, &s_aOldActions[i], nullptr);
+    errno = iSaved;
+    ::raise(p_iSignal);
+}
+
+void InstallEndingSignalHandlers() {
+    static std::once_flag s_oOnce;
+    std::call_once(s_oOnce, [] {
+        for (int i = 0; i < 3; ++i) {
+            struct sigaction oAction {};
+            oAction.sa_handler = OnEndingSignal;
+            sigemptyset(&oAction.sa_mask);
+            oAction.sa_flags = SA_RESETHAND;
+            ::sigaction(c_aEndingSignals[i], nullptr, &s_aOldActions[i]);
+            // A signal this program ignores (started under nohup) stays ignored.
+            if (s_aOldActions[i].sa_handler == SIG_IGN && !(s_aOldActions[i].sa_flags & SA_SIGINFO)) continue;
+            ::sigaction(c_aEndingSignals[i], &oAction, nullptr);
+        }
+    });
+}
+
+// The files a run of the console program may leave: its answer, the hand-over file, and the
+// driver's configuration files it writes while it connects (named after its process).
+std::vector<std::string> RunFiles(const std::string& p_sResult, const std::string& p_sSecret, pid_t p_iPid) {
+    std::vector<std::string> a{p_sResult, p_sSecret};
+    for (int i = 1; static_cast<int>(a.size()) < c_iRunFiles; ++i)
+        a.push_back(PrivateTempFolder() + "freetds-" + std::to_string(p_iPid) + "-" + std::to_string(i) + ".conf");
+    return a;
+}
+
+// Marks the console program as running for the signal handlers while it lives.
+struct TRunningMark {
+    explicit TRunningMark(pid_t p_iPid, const std::vector<std::string>& p_aFiles) {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(c_iRunFiles); ++i) {
+            const std::string s = i < p_aFiles.size() && p_aFiles[i].size() < c_iPathMax ? p_aFiles[i] : std::string();
+            std::memcpy(s_oRunning.m_aFiles[i], s.c_str(), s.size() + 1);
+        }
+        s_oRunning.m_iPid = p_iPid;
+    }
+    ~TRunningMark() { s_oRunning.m_iPid = 0; }
+};
+
 }  // namespace
 
 void SetConsoleWatch(TQVConsoleWatch p_oWatch) { ConsoleWatch() = std::move(p_oWatch); }
@@ -115,13 +195,14 @@ void EndProcessGroup(pid_t p_iPid) {
 WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName) {
     using Clock = std::chrono::steady_clock;
     const TQVConsoleWatch oWatch = ConsoleWatch();
-    // Unless set: each query of the console program ends at its time-out, so a run silent for
-    // ten times both time-outs has hung where no time-out reaches (a last resort).
+    // Unless set: the console program ends each of its steps (a status line each) within its
+    // login or query time-out and a few seconds itself, so a run silent for twice both has
+    // hung where no time-out reaches (a last resort).
     int iSilence = SilenceLimit();
     if (iSilence == 0) {
         const TQVODBCSettings oSettings = LoadODBCSettings();
         if (oSettings.m_iQueryTimeoutSeconds > 0)
-            iSilence = 10 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds);
+            iSilence = 2 * (oSettings.m_iQueryTimeoutSeconds + oSettings.m_iLoginTimeoutSeconds) + 30;
     }
     auto tLastLine = Clock::now();
     std::string sPending;
@@ -225,8 +306,17 @@ TDravikAnswer TSmoFileExecutor::Execute(const TDravikCommand& p_oCommand) {
 
     int aPipe[2];
     if (::pipe2(aPipe, O_CLOEXEC) != 0) throw ESQLUtilError(u"Unable to run " + wsCommandLine);
+    InstallEndingSignalHandlers();
     pid_t iPid = 0;
+    // Signals that would end this program wait until the console program is marked as running.
+    sigset_t kEnding, kOld;
+    sigemptyset(&kEnding);
+    for (int iSignal : c_aEndingSignals) sigaddset(&kEnding, iSignal);
+    ::pthread_sigmask(SIG_BLOCK, &kEnding, &kOld);
     const int iSpawn = SpawnProcess(aArgv, iPid, aPipe[1]);
+    std::optional<TRunningMark> oRunning;
+    if (iSpawn == 0) oRunning.emplace(iPid, RunFiles(sResultFile, oCleanup.m_sSecret, iPid));
+    ::pthread_sigmask(SIG_SETMASK, &kOld, nullptr);
     ::close(aPipe[1]);
     if (iSpawn != 0) {
         ::close(aPipe[0]);
@@ -236,7 +326,18 @@ TDravikAnswer TSmoFileExecutor::Execute(const TDravikCommand& p_oCommand) {
         int m_iFd;
         ~TCloseOutput() { ::close(m_iFd); }
     } oCloseOutput{aPipe[0]};
-    WatchProcess(iPid, aPipe[0], wsOpName);
+    try {
+        WatchProcess(iPid, aPipe[0], wsOpName);
+    } catch (...) {
+        // Ended at a cancel or a time-out: what it may have left goes too.
+        oRunning.reset();
+        for (const std::string& sFile : RunFiles(sResultFile, oCleanup.m_sSecret, iPid)) RemoveFile(sFile);
+        throw;
+    }
+    oRunning.reset();
+    // A run the console program's own watch ended may leave the driver's configuration file.
+    for (const std::string& sFile : RunFiles(std::string(), std::string(), iPid))
+        if (!sFile.empty()) RemoveFile(sFile);
     SQLAccessLogDebug(u"TSmoFileExecutor.Execute - executed cmd");
 
     std::ifstream oFile(sResultFile, std::ios::binary);

@@ -2,6 +2,7 @@
 // (data/catalog-2019.rows): the script says what the server holds, in the order it can run
 // in, reads back as the same database, and names what the reader passes over.
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "QVCatalogViews.h"
@@ -377,6 +378,7 @@ TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) 
     std::vector<std::string> aMessages;
     const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
     const std::vector<std::string> aWanted = {
+        "Not scripted: procedure [dbo].[Sealed]: its text is encrypted (WITH ENCRYPTION)",
         "Not scripted: procedure [dbo].[Hidden]: its definition is not visible to this login (VIEW DEFINITION)",
         "Not scripted: view [dbo].[Unknown]: its definition is not visible to this login (VIEW DEFINITION)",
         "Not scripted: function [dbo].[NoRow]: its definition is not visible to this login (VIEW DEFINITION)",
@@ -386,8 +388,7 @@ TEST(ScriptCatalogModules, ANullDefinitionIsEncryptedOnlyWhereTheCatalogSaysSo) 
     std::sort(aWantedSorted.begin(), aWantedSorted.end());
     EXPECT_EQ(aSorted, aWantedSorted);
     for (const std::string& s : aWanted) EXPECT_NE(sScript.find("-- " + s + "\r\n"), std::string::npos) << s << "\n" << sScript;
-    EXPECT_NE(sScript.find("-- [dbo].[Sealed]: the text of this module is encrypted"), std::string::npos) << sScript;
-    EXPECT_EQ(sScript.find("[Hidden]: the text of this module is encrypted"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("[Hidden]: its text is encrypted"), std::string::npos) << sScript;
     EXPECT_NE(sScript.find("CREATE PROCEDURE dbo.Plain AS SELECT 1"), std::string::npos) << sScript;
 }
 
@@ -509,11 +510,13 @@ TEST(ScriptCatalogLeavesOut, ObjectsOfAnUnknownTypeAreNamed) {
     EXPECT_EQ(aMessages,
               (std::vector<std::string>{
                   "Not scripted: CLR module [dbo].[fnArea]: the type of its parameter @g (type id 241) is not in the catalog",
+                  "Not scripted: foreign key [FK_Uses_Shapes] on [dbo].[Uses]: [dbo].[Shapes], which it refers to, is not "
+                  "scripted",
                   "Not scripted: sequence [dbo].[Numbers]: its type (type id 127) is not in the catalog",
                   "Not scripted: table [dbo].[Shapes]: the type of its column [Shape] (type id 240) is not in the catalog",
                   "Not scripted: type [dbo].[Odd]: its base type (type id 250) is not in the catalog"}));
     EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Uses]"), std::string::npos) << sScript;
-    for (const char* sAbsent : {"[type ", "CREATE TABLE [dbo].[Shapes]", "FK_Uses_Shapes", "CREATE FUNCTION", "CREATE SEQUENCE"})
+    for (const char* sAbsent : {"[type ", "CREATE TABLE [dbo].[Shapes]", "FOREIGN KEY", "CREATE FUNCTION", "CREATE SEQUENCE"})
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
 
@@ -629,6 +632,219 @@ TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
              "EXTERNAL NAME [Text].[Text.Triggers].[Audit]\r\nGO\r\n",
          })
         EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+}
+
+// Catalog rows a server can return that the scripter wrote wrongly: each case's rows, what
+// its script must hold (in SQL Server's own form) and the "Not scripted" line it must give,
+// and what must not stand in it. The faults: a clustered columnstore index of a
+// memory-optimized table came out as "INDEX [CCI] NONCLUSTERED ( )"; a table type's hash key
+// as a plain key, its other indexes and its memory optimization not at all; a NULL check,
+// default, computed column, filter or schema (a login that cannot see them) gave invalid SQL
+// ("CHECK,", "DEFAULT  FOR", "[].[T]") or a different object (a stored column, an unfiltered
+// unique index); an encrypted view was not named and its trigger was written; a CLR module's
+// EXECUTE AS a named user was lost; a name holding a line break and GO split the script.
+TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
+    using TRowList = std::vector<std::vector<std::optional<std::u16string>>>;
+    const std::vector<std::u16string> aColumnColumns = {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length",
+                                                        u"is_nullable", u"computed_definition", u"is_persisted"};
+    const std::vector<std::u16string> aIndexColumns = {u"object_id", u"index_id", u"name", u"type", u"is_unique",
+                                                       u"is_primary_key", u"data_space_name", u"is_system_named",
+                                                       u"bucket_count", u"has_filter", u"filter_definition"};
+    const std::vector<std::u16string> aKeyColumns = {u"object_id", u"index_id", u"column_id", u"key_ordinal"};
+    const std::vector<std::u16string> aTableTypeColumns = {u"user_type_id", u"schema_name", u"name", u"system_type_id",
+                                                           u"max_length", u"is_user_defined", u"is_table_type",
+                                                           u"type_table_object_id", u"is_memory_optimized"};
+    const struct {
+        const char* m_sWhy;
+        std::function<void(TQVCatalog&)> m_fnRows;
+        std::vector<const char*> m_aScript;   // parts the script holds
+        std::vector<const char*> m_aLeftOut;  // its "Not scripted" lines, in order
+        std::vector<const char*> m_aAbsent;   // what must not stand in it
+    } aCases[] = {
+        {"a clustered columnstore index of a memory-optimized table",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Orders", u"U", u"0"}});
+             AddRows(c, u"tables", {u"object_id", u"is_memory_optimized", u"durability_desc"}, {{u"100", u"1", u"SCHEMA_AND_DATA"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"100", u"2", u"PK_Orders", u"7", u"1", u"1", std::nullopt, u"0", u"1024", u"0", std::nullopt},
+                      {u"100", u"3", u"CCI", u"5", u"0", u"0", std::nullopt, std::nullopt, std::nullopt, u"0", std::nullopt}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"100", u"2", u"1", u"1"}, {u"100", u"3", u"1", u"0"}});
+         },
+         {" CONSTRAINT [PK_Orders] PRIMARY KEY NONCLUSTERED HASH \r\n(\r\n\t[ID]\r\n)WITH ( BUCKET_COUNT = 1024),\r\n"
+          "INDEX [CCI] CLUSTERED COLUMNSTORE\r\n)WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\r\nGO\r\n"},
+         {},
+         {"[CCI] NONCLUSTERED"}},
+        {"a memory-optimized table type with a hash key and another index",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"types", aTableTypeColumns,
+                     {{u"56", u"sys", u"int", u"56", u"4", u"0", u"0", std::nullopt, std::nullopt},
+                      {u"300", u"dbo", u"CartLines", u"243", u"-1", u"1", u"1", u"200", u"1"}});
+             AddObjects(c, {{u"200", u"dbo", u"TT_CartLines_1", u"TT", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"200", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"200", u"2", u"N", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"200", u"2", u"PK_1", u"7", u"1", u"1", std::nullopt, u"1", u"64", u"0", std::nullopt},
+                      {u"200", u"3", u"IX_N", u"2", u"0", u"0", std::nullopt, std::nullopt, std::nullopt, u"0", std::nullopt}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"200", u"2", u"1", u"1"}, {u"200", u"3", u"2", u"1"}});
+         },
+         {"CREATE TYPE [dbo].[CartLines] AS TABLE(\r\n\t[ID] [int] NOT NULL,\r\n\t[N] [int] NULL,\r\n"
+          " PRIMARY KEY NONCLUSTERED HASH \r\n(\r\n\t[ID]\r\n)WITH ( BUCKET_COUNT = 64),\r\n"
+          "INDEX [IX_N] NONCLUSTERED \r\n(\r\n\t[N] ASC\r\n)\r\n)\r\nWITH ( MEMORY_OPTIMIZED = ON )\r\nGO\r\n"},
+         {},
+         {}},
+        {"a disk table type's index other than its keys",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"types", aTableTypeColumns,
+                     {{u"56", u"sys", u"int", u"56", u"4", u"0", u"0", std::nullopt, std::nullopt},
+                      {u"300", u"dbo", u"Ids", u"243", u"-1", u"1", u"1", u"200", u"0"}});
+             AddObjects(c, {{u"200", u"dbo", u"TT_Ids_1", u"TT", u"0"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"200", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"200", u"0", std::nullopt, u"0", u"0", u"0", std::nullopt, std::nullopt, std::nullopt, u"0", std::nullopt},
+                      {u"200", u"2", u"IX_ID", u"2", u"0", u"0", std::nullopt, std::nullopt, std::nullopt, u"0", std::nullopt}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"200", u"2", u"1", u"1"}});
+         },
+         {"CREATE TYPE [dbo].[Ids] AS TABLE(\r\n\t[ID] [int] NOT NULL,\r\nINDEX [IX_ID] NONCLUSTERED \r\n(\r\n\t[ID] ASC\r\n)\r\n)\r\nGO\r\n"},
+         {},
+         {"MEMORY_OPTIMIZED"}},
+        {"a check and a default whose definitions the login cannot see",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"CK_T", u"C", u"100"},
+                            {u"300", u"dbo", u"DF_T", u"D", u"100"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"check_constraints",
+                     {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+                     {{u"200", u"100", u"0", std::nullopt, u"0"}});
+             AddRows(c, u"default_constraints",
+                     {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+                     {{u"300", u"100", u"1", std::nullopt, u"0"}});
+         },
+         {"CREATE TABLE [dbo].[T](\r\n\t[A] [int] NULL\r\n)\r\nGO\r\n"},
+         {"Not scripted: check constraint [CK_T] on [dbo].[T]: its definition is not visible to this login",
+          "Not scripted: default constraint [DF_T] on [dbo].[T]: its definition is not visible to this login"},
+         {"CHECK", "DEFAULT"}},
+        {"a computed column whose definition the login cannot see",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"100", u"2", u"Twice", u"56", u"4", u"1", std::nullopt, u"0"}});
+         },
+         {},
+         {"Not scripted: table [dbo].[T]: the definition of its computed column [Twice] is not visible to this login"},
+         {"CREATE TABLE", "[Twice] [int]"}},
+        {"a filtered index whose filter the login cannot see",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"100", u"0", std::nullopt, u"0", u"0", u"0", u"PRIMARY", std::nullopt, std::nullopt, u"0", std::nullopt},
+                      {u"100", u"2", u"UX_A", u"2", u"1", u"0", u"PRIMARY", std::nullopt, std::nullopt, u"1", std::nullopt}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"100", u"2", u"1", u"1"}});
+         },
+         {"CREATE TABLE [dbo].[T]"},
+         {"Not scripted: index [UX_A] on [dbo].[T]: its filter is not visible to this login"},
+         {"CREATE UNIQUE"}},
+        {"an object whose schema the login cannot see",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", std::nullopt, u"T", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+         },
+         {},
+         {"Not scripted: table [T] (object id 100): its schema is not visible to this login"},
+         {"[]", "CREATE TABLE"}},
+        {"an encrypted view and the trigger on it",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"vSecret", u"V", u"0"}, {u"200", u"dbo", u"trSecret", u"TR", u"100"}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"100", std::nullopt, u"1", u"1", u"1"},
+                      {u"200", u"CREATE TRIGGER dbo.trSecret ON dbo.vSecret INSTEAD OF INSERT AS SELECT 1", u"1", u"1", u"0"}});
+         },
+         {},
+         {"Not scripted: view [dbo].[vSecret]: its text is encrypted (WITH ENCRYPTION)",
+          "Not scripted: trigger [dbo].[trSecret]: [dbo].[vSecret], which it is on, is not scripted"},
+         {"CREATE TRIGGER"}},
+        {"a CLR procedure that executes as a named user",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Ship", u"PC", u"0"}});
+             AddRows(c, u"assembly_modules",
+                     {u"object_id", u"assembly_name", u"assembly_class", u"assembly_method", u"execute_as_principal_id",
+                      u"execute_as_name"},
+                     {{u"100", u"Orders", u"Orders.Procs", u"Ship", u"7", u"ship'er"}});
+         },
+         {"CREATE PROCEDURE [dbo].[Ship] WITH EXECUTE AS 'ship''er'\r\nAS\r\nEXTERNAL NAME [Orders].[Orders.Procs].[Ship]\r\nGO\r\n"},
+         {},
+         {}},
+        {"modules renamed after they were made",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"NewName", u"P", u"0"}, {u"200", u"sales", u"vNew", u"V", u"0"},
+                            {u"300", u"dbo", u"Same", u"P", u"0"}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"100", u"CREATE PROCEDURE [dbo].[Old]]Name] AS SELECT 1", u"1", u"1", u"0"},
+                      {u"200", u"/* made by hand */\r\ncreate view dbo . vOld\r\nAS SELECT 2", u"1", u"1", u"0"},
+                      {u"300", u"CREATE PROCEDURE same AS SELECT 3", u"1", u"1", u"0"}});
+         },
+         {"CREATE PROCEDURE [dbo].[NewName] AS SELECT 1\r\nGO\r\n",
+          "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n", "CREATE PROCEDURE same AS SELECT 3\r\n"},
+         {},
+         {"Old"}},
+        {"the database's DDL triggers",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"database_triggers",
+                     {u"object_id", u"name", u"is_disabled", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"},
+                     {{u"100", u"trNoDrops", u"1", u"CREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK", u"1", u"1"},
+                      {u"200", u"trSealed", u"0", std::nullopt, std::nullopt, std::nullopt}});
+         },
+         {"SET QUOTED_IDENTIFIER ON\r\nGO\r\nCREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK\r\nGO\r\n"
+          "DISABLE TRIGGER [trNoDrops] ON DATABASE\r\nGO\r\n"},
+         {"Not scripted: database trigger [trSealed]: its text is not readable (encrypted, a CLR trigger, or not visible to "
+          "this login)"},
+         {}},
+        {"names holding a line break followed by GO",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"},
+                            {u"300", u"dbo", u"Col", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"200", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"300", u"1", u"x\n  go", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+         },
+         {"CREATE TABLE [dbo].[Ok]"},
+         {"Not scripted: table [dbo].[T\\r\\nGO\\r\\nDROP TABLE dbo.Other --]: its name holds a line break followed by GO, "
+          "which would end its batch",
+          "Not scripted: table [dbo].[Col]: the name of its column [x\\n  go] holds a line break followed by GO, which would "
+          "end its batch"},
+         {"\nDROP TABLE dbo.Other", "CREATE TABLE [dbo].[Col]"}},
+    };
+    for (const auto& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        TQVCatalog oCatalog;
+        AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+        oCase.m_fnRows(oCatalog);
+        TQVScriptKinds kKinds;
+        kKinds.m_bTables = kKinds.m_bUDTs = kKinds.m_bViews = kKinds.m_bTriggers = kKinds.m_bProcs = true;
+        std::vector<std::string> aMessages;
+        const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+        for (const char* sPart : oCase.m_aScript) EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_EQ(aMessages, std::vector<std::string>(oCase.m_aLeftOut.begin(), oCase.m_aLeftOut.end())) << sScript;
+        for (const char* sLine : oCase.m_aLeftOut)
+            EXPECT_NE(sScript.find(std::string("-- ") + sLine + "\r\n"), std::string::npos) << sLine << "\n" << sScript;
+        for (const char* sAbsent : oCase.m_aAbsent) EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
+        // No line of the script but its separators reads as a batch separator.
+        std::istringstream oLines(sScript);
+        std::size_t iSeparators = 0, iBatches = 0;
+        for (std::string sLine; std::getline(oLines, sLine);) {
+            if (!sLine.empty() && sLine.back() == '\r') sLine.pop_back();
+            const std::string sTrimmed = sLine.substr(0, sLine.find_last_not_of(" \t") + 1);
+            if (sTrimmed.size() >= 2 && (sTrimmed.substr(sTrimmed.find_first_not_of(" \t")) == "GO" ||
+                                         sTrimmed.substr(sTrimmed.find_first_not_of(" \t")) == "go"))
+                ++iSeparators;
+        }
+        for (std::size_t i = sScript.find("\r\nGO\r\n"); i != std::string::npos; i = sScript.find("\r\nGO\r\n", i + 1)) ++iBatches;
+        EXPECT_EQ(iSeparators, iBatches + (sScript.rfind("GO\r\n", 0) == 0 ? 1 : 0)) << sScript;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "QVKeyStore.h"
+#include "QVProcess.h"
 #include "QVODBC.h"
 #include "QVTempFolder.h"
 #include "QVTestCertificates.h"
@@ -19,6 +21,23 @@ using namespace qv::test;
 namespace {
 
 using DravikChain = SQLAccessChain;
+
+// The test authority, trusted for every server (the key store's "CAFile").
+void TrustTestAuthority(const TTestCertificates& p_oCertificates) {
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(p_oCertificates.m_sAuthority));
+    oStore.CloseKey();
+}
+
+std::string BatchProgram() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"; }
+
+// A batch run with these arguments, its standard error joined to its standard output.
+bool RunBatch(const std::vector<std::string>& p_aArgs, std::string& p_sOutput, int& p_iExit) {
+    std::vector<std::string> aArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", BatchProgram(), "-batch"};
+    aArgs.insert(aArgs.end(), p_aArgs.begin(), p_aArgs.end());
+    return RunAndCapture(aArgs, p_sOutput, p_iExit, 120000);
+}
 
 TEST_F(DravikChain, EchoAndVersions) {
     EXPECT_TRUE(TQVSQLDMOUtilBase::IsDravikRegistered());
@@ -88,10 +107,7 @@ TEST_F(DravikChain, WrongPasswordAndUnknownServer) {
 TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
-    TKeyStore oStore;
-    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
-    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
-    oStore.CloseKey();
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
     TTdsResponder oOther;
     oOther.SetCertificate(oCertificates.m_sOtherCertificate, oCertificates.m_sOtherKey);
     oOther.Start();
@@ -116,6 +132,98 @@ TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
         }
     }
     EXPECT_TRUE(oOther.Logins().empty()) << "nothing was sent to the server that could not prove its name";
+}
+
+// The fault: with encryption required, a prelogin answer of "encryption off" (the login only)
+// was taken, and the whole catalog was read in the clear from whoever rewrote that answer,
+// with exit status 0. Now the batch run ends with the failure status and a message naming the
+// downgrade, and no batch reaches the stand-in.
+TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
+    if (!std::filesystem::exists(BatchProgram())) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
+    TTdsResponder oForged;
+    oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+    oForged.m_bEncryptLoginOnly = true;
+    oForged.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+    oForged.Start();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunBatch({"||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"), "-e",
+                          m_oDir.file("errors.txt")},
+                         sOutput, iExit));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n" << sErrors;
+    EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
+    EXPECT_TRUE(oForged.Logins().empty());
+}
+
+// With "Trust server certificate" set, a batch run says once, on standard error and in the
+// error file, that the certificate was not checked.
+TEST_F(DravikChain, ABatchRunSaysOnceThatATrustedCertificateWasNotChecked) {
+    if (!std::filesystem::exists(BatchProgram())) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
+    TTdsResponder oOther;
+    oOther.SetCertificate(oCertificates.m_sOtherCertificate, oCertificates.m_sOtherKey);
+    oOther.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+    oOther.Start();
+    SaveServerSecurity(Utf8ToWide(oOther.ServerName()), {true, false});
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    const std::string sRef = "||" + oOther.ServerName() + "|Sales||sa|secret";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunBatch({sRef, sRef, "-o", m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")}, sOutput, iExit));
+    auto Count = [](const std::string& s, const std::string& p) {
+        std::size_t n = 0;
+        for (std::size_t i = s.find(p); i != std::string::npos; i = s.find(p, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(Count(sOutput, "was not checked"), 1u) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(Count(sErrors, "was not checked"), 1u) << sErrors;
+    EXPECT_GE(oOther.CompletedHandshakes(), 1);
+}
+
+// The fault: a server that completed the TLS handshake and closed the connection at the login
+// was said to have a rejected certificate, and "Nothing was sent to the server"; the login had
+// been sent and the certificate was good.
+TEST_F(DravikChain, AConnectionDroppedAtTheLoginBlamesNoCertificate) {
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
+    ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
+    TTdsResponder oDropping;
+    oDropping.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+    oDropping.m_bDropAtLogin = true;
+    oDropping.Start();
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Utf8ToWide(oDropping.ServerName()), u"sa", u"secret"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().find(u"certificate"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"Nothing was sent"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"was lost while logging in"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_GE(oDropping.CompletedHandshakes(), 1);
+}
+
+// The fault: a login that timed out advised raising the command time-out, which does not
+// govern the login; the message names the fixed login time-out.
+TEST_F(DravikChain, ALoginTimeOutNamesTheLoginTimeOut) {
+    m_oResponder.m_iLoginDelayMs = 19000;  // longer than the login time-out of 15 seconds
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"secret"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"login time-out of 15 seconds"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"raise the command time-out"), WideString::npos) << WideToUtf8(e.Message());
+    }
 }
 
 // The console program read the server's connection settings from the key store itself, so a

@@ -1,6 +1,13 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +96,52 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("stalled.sql")));
 }
 
+// The faults: a server that stopped answering ended the run only after twice the query
+// time-out (the driver waits again for the acknowledgement of its cancel), and one that
+// trickled its answer a byte a second was never timed out (only the last-resort watch of
+// this side, about fifty minutes with the defaults, ended it). Each ends within the time-out
+// and a few seconds now (the ceiling is generous: this checks the outcome, not a speed).
+TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
+    constexpr int c_iTimeout = 8;
+    SetQueryTimeout(c_iTimeout);
+    StallOnTheCatalog();
+    const std::string sColumns = m_oResponder.m_sStallOnQueryPrefix;
+    for (const bool bTrickle : {false, true}) {
+        SCOPED_TRACE(bTrickle ? "trickling" : "stalled");
+        m_oResponder.m_sStallOnQueryPrefix = bTrickle ? std::string() : sColumns;
+        m_oResponder.m_sTrickleOnQueryPrefix = bTrickle ? sColumns : std::string();
+        const auto tStart = std::chrono::steady_clock::now();
+        try {
+            Script(u"Sales", m_oDir.file("slow.sql"));
+            ADD_FAILURE() << "scripting a server that does not answer in time succeeded";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(u"did not answer in time while reading the catalog: columns"), WideString::npos)
+                << WideToUtf8(e.Message());
+        }
+        const auto iSeconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart).count();
+        EXPECT_LT(iSeconds, c_iTimeout + 6) << "the run took " << iSeconds << " s with a time-out of " << c_iTimeout << " s";
+        EXPECT_FALSE(std::filesystem::exists(m_oDir.file("slow.sql")));
+    }
+}
+
+// The fault: a connection dropped in the middle of an answer gave "The batch failed" or an
+// empty message. It says now that the connection was lost, and in which step.
+TEST_F(DravikLive, ADroppedConnectionSaysSoNamingTheStep) {
+    StallOnTheCatalog();
+    m_oResponder.m_sDropOnQueryPrefix = m_oResponder.m_sStallOnQueryPrefix;
+    m_oResponder.m_sStallOnQueryPrefix.clear();
+    try {
+        Script(u"Sales", m_oDir.file("dropped.sql"));
+        ADD_FAILURE() << "scripting over a dropped connection succeeded";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"was lost while reading the catalog: columns"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"The batch failed"), WideString::npos) << WideToUtf8(e.Message());
+    }
+    EXPECT_EQ(m_oResponder.StalledBatches(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("dropped.sql")));
+}
+
 // Batch mode: the console program's steps on standard error, and a stalled server ends the
 // run at the time-out with the failure status and the step named.
 TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
@@ -105,9 +158,68 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
                                m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
                               sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
-    const std::string sAll = sOutput + ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
-    EXPECT_NE(sAll.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sAll;
+    EXPECT_NE(sOutput.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sOutput;
+    // The error file carries the cause as standard error does, not only that the side was
+    // not read.
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sErrors;
+}
+
+// The fault: interrupting a batch run while a query was stalled left the console program
+// running with its connection open until its own time-out, and its files in the private
+// temporary folder. Each of the signals that end a run now ends the console program and
+// removes its files.
+TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    SetQueryTimeout(600);
+    StallOnTheCatalog();
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    // The run's own temporary folder, so that only its files are looked at.
+    const std::string sTemp = m_oDir.file("tmp");
+    std::filesystem::create_directories(sTemp);
+    const char* pOldTemp = std::getenv("TMPDIR");
+    const std::string sOldTemp = pOldTemp ? pOldTemp : "";
+    for (const int iSignal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(iSignal));
+        const int iStalled = m_oResponder.StalledBatches();
+        ::setenv("TMPDIR", sTemp.c_str(), 1);
+        pid_t iRun = -1;
+        const int iSpawn = SpawnProcess({sProgram, "-batch", "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget,
+                                         "-o", m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                                        iRun);
+        if (pOldTemp) ::setenv("TMPDIR", sOldTemp.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        ASSERT_EQ(iSpawn, 0);
+        // The console program, once the server has stopped answering it.
+        std::vector<pid_t> aConsole;
+        for (int i = 0; i < 600 && (m_oResponder.StalledBatches() == iStalled || aConsole.empty()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            aConsole.clear();
+            for (const auto& oEntry : std::filesystem::directory_iterator("/proc")) {
+                const std::string sStat = ReadBytes(oEntry.path().string() + "/stat");
+                const std::size_t iEnd = sStat.rfind(')');
+                if (iEnd == std::string::npos || sStat.find("(dravik)") == std::string::npos) continue;
+                int iParent = 0;
+                if (std::sscanf(sStat.c_str() + iEnd + 1, " %*c %d", &iParent) == 1 && iParent == iRun)
+                    aConsole.push_back(static_cast<pid_t>(std::stol(oEntry.path().filename().string())));
+            }
+        }
+        ASSERT_GT(m_oResponder.StalledBatches(), iStalled) << "the run did not reach the stalled query";
+        ASSERT_FALSE(aConsole.empty()) << "the console program was not seen";
+        ::kill(iRun, iSignal);
+        int iStatus = 0;
+        ASSERT_TRUE(WaitForProcess(iRun, 30000, &iStatus)) << "the run did not end";
+        EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == iSignal) << iStatus;
+        for (const pid_t iPid : aConsole) {
+            const std::string sStat = ReadBytes("/proc/" + std::to_string(iPid) + "/stat");
+            EXPECT_EQ(sStat.find("(dravik)"), std::string::npos) << "the console program still runs: " << sStat;
+        }
+        for (const auto& oEntry : std::filesystem::recursive_directory_iterator(sTemp))
+            EXPECT_FALSE(oEntry.is_regular_file()) << "left behind: " << oEntry.path();
+    }
 }
 
 // Cancel ends the console program at once: long before the query's own time-out.

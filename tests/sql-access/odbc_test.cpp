@@ -32,26 +32,40 @@ protected:
 TEST_F(ODBCConnectionString, EveryServerRequiresEncryptionAndChecksTheCertificate) {
     const TQVODBCSettings oFreeTDS;
     const WideString wsString = u"DRIVER={FreeTDS};Servername={kestrova connection};UID={sa};PWD={p;w=d};Database={Sales};";
+    // With encryption required the driver connects through the relay, whose host and port
+    // come when it listens: the section holds neither, and the request keeps the server's.
     struct Case {
         const char16_t* m_wsServer;
         const char* m_sSection;  // the connection's section of the private configuration file
+        TQVServerAddress m_oTarget;
     } const aCases[] = {
-        {u"db.example.com", "\thost = db.example.com\n"},
-        {u"127.0.0.1,1500", "\thost = 127.0.0.1\n\tport = 1500\n"},
-        {u"(local)\\SQLEXPRESS", "\thost = 127.0.0.1\n\tinstance = SQLEXPRESS\n"},
-        // A configured server keeps its own section's lines; the connection's come after them.
-        {u"Local Box", "\thost = 127.0.0.1\n\tport = 1600\n\tencryption = off\n"},
+        {u"db.example.com", "", {u"db.example.com", u"", u""}},
+        {u"127.0.0.1,1500", "", {u"127.0.0.1", u"", u"1500"}},
+        {u"(local)\\SQLEXPRESS", "", {u"127.0.0.1", u"SQLEXPRESS", u""}},
+        // A configured server keeps its own section's other lines; the connection's come after them.
+        {u"Local Box", "\tencryption = off\n", {u"127.0.0.1", u"", u"1600"}},
     };
     const std::string sTail =
         "\ttds version = 7.4\n\tclient charset = UTF-8\n\tencryption = require\n\tca file = system\n"
-        "\tcheck certificate hostname = yes\n";
+        "\tcheck certificate hostname = no\n";
     for (const Case& c : aCases) {
         const TQVConnectionRequest o = BuildConnectionRequest(c.m_wsServer, u"Sales", u"sa", u"p;w=d", oFreeTDS);
         EXPECT_EQ(o.m_wsConnectionString, wsString) << WideToUtf8(c.m_wsServer);
         EXPECT_EQ(o.m_sFreeTDSConfiguration, "[global]\n\ttds version = 7.4\n\tdump file = /tmp/never\n[kestrova connection]\n" +
                                                  std::string(c.m_sSection) + sTail)
             << WideToUtf8(c.m_wsServer);
+        EXPECT_TRUE(o.m_bGuarded && o.m_bCheckCertificateName) << WideToUtf8(c.m_wsServer);
+        EXPECT_EQ(o.m_oTarget.m_wsHost, c.m_oTarget.m_wsHost) << WideToUtf8(c.m_wsServer);
+        EXPECT_EQ(o.m_oTarget.m_wsInstance, c.m_oTarget.m_wsInstance) << WideToUtf8(c.m_wsServer);
+        EXPECT_EQ(o.m_oTarget.m_wsPort, c.m_oTarget.m_wsPort) << WideToUtf8(c.m_wsServer);
     }
+    // Encryption optional: the driver connects to the server itself and checks the name.
+    TQVODBCSettings oRequest;
+    oRequest.m_bEncrypt = false;
+    const TQVConnectionRequest oDirect = BuildConnectionRequest(u"127.0.0.1,1500", u"", u"sa", u"", oRequest);
+    EXPECT_FALSE(oDirect.m_bGuarded);
+    EXPECT_NE(oDirect.m_sFreeTDSConfiguration.find("\thost = 127.0.0.1\n\tport = 1500\n"), std::string::npos);
+    EXPECT_NE(oDirect.m_sFreeTDSConfiguration.find("\tcheck certificate hostname = yes\n"), std::string::npos);
 
     TQVODBCSettings oOptional;
     oOptional.m_bEncrypt = false;

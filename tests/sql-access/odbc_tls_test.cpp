@@ -2,6 +2,7 @@
 // checked against the trusted authorities and the server's name before the login is sent.
 #include <gtest/gtest.h>
 
+#include "QVDravikWire.h"
 #include "QVODBC.h"
 #include "QVTdsResponder.h"
 #include "QVTestCertificates.h"
@@ -107,6 +108,59 @@ TEST_F(ODBCTls, ServerWithoutEncryptionIsRefusedUnlessOptional) {
     SaveServerSecurity(Utf8ToWide(oResponder.ServerName()), {false, true});
     EXPECT_EQ(Version(oResponder, LoadODBCSettings(Utf8ToWide(oResponder.ServerName()))),
               u"Microsoft SQL Server 2019 - 15.0.2000.5");
+}
+
+// The fault: with encryption required, the driver took a prelogin answer of "encryption off"
+// (login only) and went on in the clear after the login; the answer is not protected, so
+// anything on the path could rewrite that one byte and read and change every query. The
+// connection now ends before the login, whatever the driver would accept.
+TEST_F(ODBCTls, AnAnswerOfEncryptionOffEndsTheConnectionBeforeTheLogin) {
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sGoodCertificate, m_oCertificates.m_sGoodKey);
+    oResponder.m_bEncryptLoginOnly = true;
+    oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2019 - 15.0.2000.5\n");
+    oResponder.Start();
+    try {
+        Version(oResponder, m_oSettings);
+        ADD_FAILURE() << "went on after an answer that encrypts the login only";
+    } catch (const EQVODBCError& e) {
+        TQVDravikError kKind = deNone;
+        const WideString wsMessage = ExplainODBCError(e, Utf8ToWide(oResponder.ServerName()), u"connecting", m_oSettings, &kKind);
+        EXPECT_NE(wsMessage.find(u"downgrade"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"encrypt the login only"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_EQ(kKind, deTLSRefused);
+    }
+    EXPECT_TRUE(oResponder.Logins().empty()) << "the login went out";
+    EXPECT_TRUE(oResponder.Batches().empty()) << "a batch reached the server in the clear";
+    // With the certificate not checked the answer is refused all the same.
+    TQVODBCSettings oTrusting = m_oSettings;
+    oTrusting.m_bTrustServerCertificate = true;
+    EXPECT_THROW(Version(oResponder, oTrusting), EQVODBCError);
+    EXPECT_TRUE(oResponder.Batches().empty());
+    // Encryption optional for this server: the user accepted clear traffic, so it connects.
+    TQVODBCSettings oOptional = m_oSettings;
+    oOptional.m_bEncrypt = false;
+    EXPECT_EQ(Version(oResponder, oOptional), u"Microsoft SQL Server 2019 - 15.0.2000.5");
+}
+
+// A server named by a configuration section of its own, with its own port: the connection
+// and the look at a rejected certificate both go to that port.
+TEST_F(ODBCTls, ConfiguredServerWithItsOwnPort) {
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sOtherCertificate, m_oCertificates.m_sOtherKey);
+    oResponder.Start();
+    std::ofstream(m_oDir.file("freetds.conf")) << "[global]\n\ttds version = 7.4\n[Other]\n\thost = 127.0.0.1\n\tport = "
+                                               << oResponder.Port() << "\n";
+    try {
+        TQVODBCConnection oConnection;
+        oConnection.Open(BuildConnectionRequest(u"Other", u"", u"sa", u"secret", m_oSettings), 20);
+        ADD_FAILURE() << "connected to a server whose certificate names another host";
+    } catch (const EQVODBCError& e) {
+        const WideString wsMessage = ExplainODBCError(e, u"Other", u"connecting", m_oSettings);
+        EXPECT_NE(wsMessage.find(u"was made for \"other.example"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_EQ(wsMessage.find(u"cannot be reached"), WideString::npos) << WideToUtf8(wsMessage);
+    }
+    EXPECT_TRUE(oResponder.Logins().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <stdexcept>
 #include <cerrno>
 #include <cstring>
@@ -374,7 +375,9 @@ bool ReadMessage(TLink& p_oLink, std::uint8_t& p_iType, Bytes& p_aData) {
     }
 }
 
-bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData) {
+// p_iByteIntervalMs > 0: each byte on its own, that long after the one before (a server that
+// trickles its answer); false when the link ends or Stop is called meanwhile.
+bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData, int p_iByteIntervalMs = 0) {
     const std::size_t c_iMaxBody = 4096 - 8;
     std::size_t iPos = 0;
     std::uint8_t iPacket = 1;
@@ -390,7 +393,17 @@ bool WriteMessage(TLink& p_oLink, std::uint8_t p_iType, const Bytes& p_aData) {
         Put8(aPacket, iPacket++);
         Put8(aPacket, 0);
         aPacket.insert(aPacket.end(), p_aData.begin() + iPos, p_aData.begin() + iPos + n);
-        if (!WriteFull(p_oLink, aPacket.data(), aPacket.size())) return false;
+        if (p_iByteIntervalMs > 0) {
+            for (std::uint8_t b : aPacket) {
+                if (!WriteFull(p_oLink, &b, 1)) return false;
+                for (int i = 0; i < p_iByteIntervalMs; i += 50) {
+                    if (*p_oLink.m_pStop) return false;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+        } else if (!WriteFull(p_oLink, aPacket.data(), aPacket.size())) {
+            return false;
+        }
         iPos += n;
     } while (iPos < p_aData.size());
     return true;
@@ -431,7 +444,7 @@ ssize_t TlsPush(gnutls_transport_ptr_t p_pLink, const void* p_pData, std::size_t
     return static_cast<ssize_t>(p_iCount);
 }
 
-Bytes PreloginAnswer(bool p_bTls) {
+Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly) {
     // Options VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, then the data.
     const std::uint8_t aOptions[] = {0, 1, 2, 3, 4};
     const std::uint16_t aLengths[] = {6, 1, 1, 0, 1};
@@ -446,7 +459,7 @@ Bytes PreloginAnswer(bool p_bTls) {
         Put8(aHead, aLengths[i] & 0xFF);
         switch (i) {
             case 0: aData.insert(aData.end(), {15, 0, 0x07, 0xD0, 0, 0}); break;  // 15.0.2000
-            case 1: Put8(aData, p_bTls ? 0x03 : 0x02); break;                     // ENCRYPT_REQ, ENCRYPT_NOT_SUP
+            case 1: Put8(aData, !p_bTls ? 0x02 : p_bLoginOnly ? 0x00 : 0x03); break;  // NOT_SUP, OFF, REQ
             case 2: Put8(aData, 0x00); break;
             case 4: Put8(aData, 0x00); break;
             default: break;
@@ -740,7 +753,7 @@ void TTdsResponder::Serve(int p_iSocket) {
         Bytes aOut;
         if (bStalled) continue;  // a server that stopped answering reads and says nothing
         if (iType == 0x12 && !oLink.m_pSession) {  // PRELOGIN
-            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr))) return;
+            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr, m_bEncryptLoginOnly))) return;
             if (!m_pCredentials) continue;
             // The client's handshake follows in prelogin packets.
             gnutls_init(&oLink.m_pSession, GNUTLS_SERVER);
@@ -769,6 +782,12 @@ void TTdsResponder::Serve(int p_iSocket) {
             continue;
         }
         if (iType == 0x10) {  // LOGIN7
+            if (m_bDropAtLogin) return;
+            // Encryption off: the login came encrypted, the rest travels in the clear.
+            if (m_bEncryptLoginOnly && oLink.m_pSession) {
+                gnutls_deinit(oLink.m_pSession);
+                oLink.m_pSession = nullptr;
+            }
             if (m_iLoginDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_iLoginDelayMs));
             const std::u16string wsUser = Ucs2At(aData, Get16(aData, 40), Get16(aData, 42));
             const std::u16string wsPassword = DecodePassword(aData, Get16(aData, 44), Get16(aData, 46));
@@ -830,6 +849,9 @@ void TTdsResponder::Serve(int p_iSocket) {
                 ++m_iStalled;
                 continue;
             }
+            const bool bTrickle = !m_sTrickleOnQueryPrefix.empty() &&
+                                  NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sTrickleOnQueryPrefix), 0) == 0;
+            if (bTrickle) ++m_iStalled;
             const TTdsAnswer* pAnswer = FindAnswer(sQuery);
             if (!pAnswer && m_bUnknownQueryIsError) {
                 PutMessage(aOut, true, 50000, 1, 16,
@@ -851,7 +873,18 @@ void TTdsResponder::Serve(int p_iSocket) {
                 }
             }
             PutDone(aOut, 0, 0);
-            if (!WriteMessage(oLink, 0x04, aOut)) return;
+            if (!m_sDropOnQueryPrefix.empty() &&
+                NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sDropOnQueryPrefix), 0) == 0) {
+                ++m_iStalled;
+                Bytes aHeader{0x04, 0x01, 0, 0, 0, 51, 1, 0};
+                const std::size_t iLength = aOut.size() + 8;
+                aHeader[2] = static_cast<std::uint8_t>((iLength >> 8) & 0xFF);
+                aHeader[3] = static_cast<std::uint8_t>(iLength & 0xFF);
+                aHeader.insert(aHeader.end(), aOut.begin(), aOut.begin() + static_cast<std::ptrdiff_t>(aOut.size() / 2));
+                WriteFull(oLink, aHeader.data(), aHeader.size());
+                return;
+            }
+            if (!WriteMessage(oLink, 0x04, aOut, bTrickle ? 1000 : 0)) return;
             continue;
         }
         // Anything else (RPC, transaction requests): a plain done.

@@ -66,7 +66,17 @@ public:
     // A batch whose normalised text starts with this (not empty) gets no answer, and nothing
     // more is answered on that connection: a server that stopped answering.
     std::string m_sStallOnQueryPrefix;
+    // A batch that starts so gets its answer one byte a second (counted as stalled too).
+    std::string m_sTrickleOnQueryPrefix;
+    // A batch that starts so gets the first half of its answer, then the connection closes.
+    std::string m_sDropOnQueryPrefix;
 
+    // With a certificate: answers prelogin with encryption off (ENCRYPT_OFF), so that only the
+    // login travels encrypted and everything after it in the clear, as a server that is not
+    // set to force encryption answers, or a forger on the path who rewrote the answer.
+    bool m_bEncryptLoginOnly = false;
+    // The connection is closed when the login arrives (after the TLS handshake, if any).
+    bool m_bDropAtLogin = false;
     // Offers and requires TLS with this certificate and key (PEM files); before Start.
     void SetCertificate(const std::string& p_sCertificateFile, const std::string& p_sKeyFile);
     int CompletedHandshakes() const { return m_iHandshakes; }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVEncryptionGuard.h"
 #include "QVODBC.h"
 
 namespace qv {
@@ -145,47 +146,20 @@ bool ConnectTo(TProbeLink& p_o, const std::string& p_sHost, const std::string& p
     return bConnected;
 }
 
-WideString CertificateNames(const gnutls_datum_t& p_oCertificate) {
-    gnutls_x509_crt_t pCertificate = nullptr;
-    gnutls_x509_crt_init(&pCertificate);
-    WideString wsNames;
-    auto Add = [&wsNames](const std::string& p_s) {
-        const WideString ws = Utf8ToWide(p_s);
-        if (ws.empty() || (u", " + wsNames + u",").find(u", " + ws + u",") != WideString::npos) return;
-        if (!wsNames.empty()) wsNames += u", ";
-        wsNames += ws;
-    };
-    if (gnutls_x509_crt_import(pCertificate, &p_oCertificate, GNUTLS_X509_FMT_DER) == 0) {
-        char aBuffer[1024];
-        std::size_t iSize = sizeof aBuffer;
-        if (gnutls_x509_crt_get_dn_by_oid(pCertificate, GNUTLS_OID_X520_COMMON_NAME, 0, 0, aBuffer, &iSize) == 0)
-            Add(std::string(aBuffer, iSize));
-        for (unsigned i = 0; i < 32; ++i) {
-            iSize = sizeof aBuffer;
-            const int iType = gnutls_x509_crt_get_subject_alt_name(pCertificate, i, aBuffer, &iSize, nullptr);
-            if (iType < 0) break;
-            if (iType == GNUTLS_SAN_DNSNAME) {
-                Add(std::string(aBuffer, iSize));
-            } else if (iType == GNUTLS_SAN_IPADDRESS && (iSize == 4 || iSize == 16)) {
-                char aText[INET6_ADDRSTRLEN] = {0};
-                ::inet_ntop(iSize == 4 ? AF_INET : AF_INET6, aBuffer, aText, sizeof aText);
-                Add(aText);
-            }
-        }
-    }
-    gnutls_x509_crt_deinit(pCertificate);
-    return wsNames;
-}
-
 }  // namespace
 
 TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const TQVODBCSettings& p_oSettings) {
     TQVCertificateProbe oProbe;
-    WideString wsHost = ParseServerName(p_wsServer).m_wsHost;
-    WideString wsPort = ParseServerName(p_wsServer).m_wsPort;
-    for (const TQVConfiguredServer& o : ReadConfiguredServers())
-        if (SameText(o.m_wsName, TrimWide(p_wsServer))) wsHost = ParseServerName(o.m_wsHost).m_wsHost;
-    if (!ParseServerName(p_wsServer).m_wsInstance.empty() && wsPort.empty()) return oProbe;  // port not known here
+    // The host and port the connection went to: those of the server's configuration section
+    // when it has one.
+    const TQVServerAddress oTarget = ServerTarget(p_wsServer);
+    WideString wsHost = oTarget.m_wsHost;
+    if (wsHost.size() > 2 && wsHost.front() == u'[' && wsHost.back() == u']') wsHost = wsHost.substr(1, wsHost.size() - 2);
+    WideString wsPort = oTarget.m_wsPort;
+    if (wsPort.empty() && !oTarget.m_wsInstance.empty()) {
+        wsPort = Utf8ToWide(ResolveInstancePort(WideToUtf8(wsHost), WideToUtf8(oTarget.m_wsInstance), 3));
+        if (wsPort.empty()) return oProbe;  // port not known here
+    }
     if (wsPort.empty()) wsPort = u"1433";
     TProbeLink oLink;
     oLink.m_tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, std::min(p_oSettings.m_iLoginTimeoutSeconds, 30)));
@@ -232,7 +206,7 @@ TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const T
     const gnutls_datum_t* pPeers = iRc == 0 ? gnutls_certificate_get_peers(oLink.m_pSession, &iCount) : nullptr;
     if (pPeers && iCount > 0) {
         oProbe.m_bHaveCertificate = true;
-        oProbe.m_wsNames = CertificateNames(pPeers[0]);
+        oProbe.m_wsNames = CertificateNames(pPeers[0].data, pPeers[0].size);
         unsigned iStatus = 0;
         if (gnutls_certificate_verify_peers3(oLink.m_pSession, sHost.c_str(), &iStatus) == 0 && iStatus != 0) {
             gnutls_datum_t oText{};

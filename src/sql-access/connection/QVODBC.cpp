@@ -20,6 +20,7 @@
 #include <fstream>
 
 #include "QVDravikWire.h"
+#include "QVEncryptionGuard.h"
 #include "QVKeyStore.h"
 #include "QVTempFolder.h"
 
@@ -233,13 +234,16 @@ std::vector<TQVConfiguredServer> ReadConfiguredServers() {
         if (wsLine.empty() || wsLine[0] == u'#' || wsLine[0] == u';') continue;
         if (wsLine[0] == u'[' && wsLine.back() == u']') {
             const WideString wsName = TrimWide(wsLine.substr(1, wsLine.size() - 2));
-            if (!SameText(wsName, u"global") && !wsName.empty()) aServers.push_back({wsName, WideString()});
+            if (!SameText(wsName, u"global") && !wsName.empty()) aServers.push_back({wsName, WideString(), WideString(), WideString()});
             continue;
         }
         const std::size_t iEquals = wsLine.find(u'=');
         if (iEquals == WideString::npos || aServers.empty()) continue;
-        if (SameText(TrimWide(wsLine.substr(0, iEquals)), u"host"))
-            aServers.back().m_wsHost = TrimWide(wsLine.substr(iEquals + 1));
+        const WideString wsKey = TrimWide(wsLine.substr(0, iEquals));
+        const WideString wsValue = TrimWide(wsLine.substr(iEquals + 1));
+        if (SameText(wsKey, u"host")) aServers.back().m_wsHost = wsValue;
+        else if (SameText(wsKey, u"port")) aServers.back().m_wsPort = wsValue;
+        else if (SameText(wsKey, u"instance")) aServers.back().m_wsInstance = wsValue;
     }
     return aServers;
 }
@@ -254,6 +258,18 @@ const TQVConfiguredServer* FindConfiguredServer(const std::vector<TQVConfiguredS
 }
 
 }  // namespace
+
+TQVServerAddress ServerTarget(const WideString& p_wsServer) {
+    const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
+    TQVServerAddress oName = ParseServerName(p_wsServer);
+    if (const TQVConfiguredServer* p = FindConfiguredServer(aServers, p_wsServer)) {
+        TQVServerAddress oSection = ParseServerName(p->m_wsHost);
+        if (!p->m_wsPort.empty()) oSection.m_wsPort = p->m_wsPort;
+        if (!p->m_wsInstance.empty()) oSection.m_wsInstance = p->m_wsInstance;
+        return oSection;
+    }
+    return oName;
+}
 
 bool IsLoopbackServer(const WideString& p_wsServer) {
     const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
@@ -335,23 +351,46 @@ TQVConnectionRequest BuildConnectionRequest(const WideString& p_wsServer, const 
         // configuration file: the connection gets a section of its own there.
         const std::vector<TQVConfiguredServer> aServers = ReadConfiguredServers();
         const bool bConfigured = FindConfiguredServer(aServers, p_wsServer) != nullptr;
+        // With encryption required the connection goes through the relay, which takes the
+        // host and port; the server's own stay with the request.
+        const bool bGuarded = p_oSettings.m_bEncrypt;
         std::string sConf = "[global]\n";
         for (const std::string& sLine : ConfigurationSectionLines(u"global")) sConf += "\t" + sLine + "\n";
         sConf += std::string("[") + c_sConnectionSection + "]\n";
         if (bConfigured) {
-            for (const std::string& sLine : ConfigurationSectionLines(p_wsServer)) sConf += "\t" + sLine + "\n";
+            for (const std::string& sLine : ConfigurationSectionLines(p_wsServer)) {
+                const std::string sKey = WideToUtf8(TrimWide(Utf8ToWide(sLine.substr(0, sLine.find('=')))));
+                if (bGuarded && (SameText(Utf8ToWide(sKey), u"host") || SameText(Utf8ToWide(sKey), u"port") ||
+                                 SameText(Utf8ToWide(sKey), u"instance")))
+                    continue;
+                sConf += "\t" + sLine + "\n";
+            }
         } else {
-            sConf += "\thost = " + ConfigurationValue(oAddress.m_wsHost, u"server name") + "\n";
-            if (!oAddress.m_wsInstance.empty())
-                sConf += "\tinstance = " + ConfigurationValue(oAddress.m_wsInstance, u"instance name") + "\n";
+            // Checked also where the relay takes them: nothing of a name may become a line.
+            const std::string sHost = ConfigurationValue(oAddress.m_wsHost, u"server name");
+            const std::string sInstance = ConfigurationValue(oAddress.m_wsInstance, u"instance name");
+            if (!bGuarded) {
+                sConf += "\thost = " + sHost + "\n";
+                if (!sInstance.empty()) sConf += "\tinstance = " + sInstance + "\n";
+            }
         }
-        if (!oAddress.m_wsPort.empty()) sConf += "\tport = " + WideToUtf8(oAddress.m_wsPort) + "\n";
+        if (!bGuarded && !oAddress.m_wsPort.empty()) sConf += "\tport = " + WideToUtf8(oAddress.m_wsPort) + "\n";
         sConf += "\ttds version = 7.4\n\tclient charset = UTF-8\n";
         sConf += std::string("\tencryption = ") + (p_oSettings.m_bEncrypt ? "require" : "request") + "\n";
         if (!p_oSettings.m_bTrustServerCertificate) {
             const std::string sCA =
                 p_oSettings.m_wsCAFile.empty() ? std::string("system") : ConfigurationValue(p_oSettings.m_wsCAFile, u"certificate file");
-            sConf += "\tca file = " + sCA + "\n\tcheck certificate hostname = yes\n";
+            // Through the relay the driver would check the name against 127.0.0.1: the
+            // relay checks it against the server's.
+            sConf += "\tca file = " + sCA + "\n\tcheck certificate hostname = " + (bGuarded ? "no" : "yes") + "\n";
+        }
+        if (bGuarded) {
+            oRequest.m_bGuarded = true;
+            oRequest.m_wsServer = p_wsServer;
+            oRequest.m_oTarget = ServerTarget(p_wsServer);
+            if (!oRequest.m_oTarget.m_wsPort.empty() && !IsDigits(oRequest.m_oTarget.m_wsPort))
+                throw EQVODBCError(u"The port of server \"" + p_wsServer + u"\" is not a number", u"HY000", 0);
+            oRequest.m_bCheckCertificateName = !p_oSettings.m_bTrustServerCertificate;
         }
         oRequest.m_sFreeTDSConfiguration = sConf;
         ws += u";Servername={" + Utf8ToWide(c_sConnectionSection) + u"}";
@@ -388,6 +427,7 @@ struct TQVODBCConnection::TImpl {
     SQLHDBC m_hDbc = SQL_NULL_HDBC;
     bool m_bOpen = false;
     int m_iQueryTimeout = 0;
+    std::unique_ptr<TQVEncryptionGuard> m_pGuard;  // the relay of the open connection
 };
 
 void TQVODBCConnection::SetQueryTimeout(int p_iSeconds) { m_pImpl->m_iQueryTimeout = p_iSeconds < 0 ? 0 : p_iSeconds; }
@@ -459,20 +499,94 @@ struct TPrivateConfiguration {
 
 }  // namespace
 
+namespace {
+
+// Why the relay ended a connection, in words; empty when it did not.
+WideString GuardRefusal(const TQVEncryptionGuard& p_oGuard, const WideString& p_wsServer) {
+    const WideString wsServer = u"Server \"" + p_wsServer + u"\"";
+    switch (p_oGuard.Verdict()) {
+        case gvLoginOnly:
+            return wsServer + u" answered that it would encrypt the login only and nothing after it, and the connection "
+                   u"requires encryption throughout: the connection was ended before the login, so neither the login "
+                   u"nor any query was sent. This answer can be a downgrade by something on the network between (the "
+                   u"answer itself is not protected); if the server is set so, turn on its Force Encryption, or set "
+                   u"\"Encryption: optional\" for this server if its traffic may travel in the clear.";
+        case gvNoEncryption:
+            return wsServer + u" does not offer encryption, and the connection requires it. Turn on encryption on the "
+                   u"server, or set \"Encryption: optional\" for this server if its traffic may travel in the clear.";
+        case gvWrongName:
+            return u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" +
+                   p_oGuard.CertificateNames() +
+                   u"\", not for the name connected to. The connection was ended in the encrypted handshake, before "
+                   u"the login. Connect with a name the certificate holds, or set \"Trust server certificate\" for this "
+                   u"server if you know it to be the right one.";
+        case gvCertificateUnseen:
+            return wsServer + u" chose an encryption handshake whose certificate cannot be checked against the server's "
+                   u"name here; the connection was ended before the login.";
+        case gvBadAnswer:
+            return wsServer + u" gave no readable answer to the start of the connection (the prelogin exchange); the "
+                   u"connection was ended before the login.";
+        case gvStranger:
+            return u"Another program connected to this connection's private relay first; the connection to server \"" +
+                   p_wsServer + u"\" was ended before the login. Try again.";
+        case gvPending:
+        case gvPassed:
+        case gvUnreachable:
+            break;
+    }
+    return WideString();
+}
+
+}  // namespace
+
 void TQVODBCConnection::Open(const TQVConnectionRequest& p_oRequest, int p_iLoginTimeoutSeconds) {
     if (p_oRequest.m_sFreeTDSConfiguration.empty()) {
         Open(p_oRequest.m_wsConnectionString, p_iLoginTimeoutSeconds);
         return;
     }
+    std::string sConfiguration = p_oRequest.m_sFreeTDSConfiguration;
+    std::unique_ptr<TQVEncryptionGuard> pGuard;
+    if (p_oRequest.m_bGuarded) {
+        TQVGuardTarget oTarget;
+        oTarget.m_sHost = WideToUtf8(p_oRequest.m_oTarget.m_wsHost);
+        if (oTarget.m_sHost.size() > 2 && oTarget.m_sHost.front() == '[' && oTarget.m_sHost.back() == ']')
+            oTarget.m_sHost = oTarget.m_sHost.substr(1, oTarget.m_sHost.size() - 2);
+        oTarget.m_sPort = WideToUtf8(p_oRequest.m_oTarget.m_wsPort);
+        if (oTarget.m_sPort.empty() && !p_oRequest.m_oTarget.m_wsInstance.empty()) {
+            oTarget.m_sPort = ResolveInstancePort(oTarget.m_sHost, WideToUtf8(p_oRequest.m_oTarget.m_wsInstance),
+                                                  std::min(p_iLoginTimeoutSeconds > 0 ? p_iLoginTimeoutSeconds : 15, 5));
+            if (oTarget.m_sPort.empty())
+                throw EQVODBCError(u"The port of instance \"" + p_oRequest.m_oTarget.m_wsInstance + u"\" on host \"" +
+                                       p_oRequest.m_oTarget.m_wsHost +
+                                       u"\" could not be found: its SQL Server Browser (UDP port 1434) did not answer",
+                                   u"08001", 0);
+        }
+        if (oTarget.m_sPort.empty()) oTarget.m_sPort = "1433";
+        oTarget.m_bCheckName = p_oRequest.m_bCheckCertificateName;
+        pGuard = std::make_unique<TQVEncryptionGuard>(oTarget, p_iLoginTimeoutSeconds > 0 ? p_iLoginTimeoutSeconds : 15);
+        sConfiguration += "\thost = 127.0.0.1\n\tport = " + std::to_string(pGuard->Port()) + "\n";
+    }
     std::lock_guard<std::mutex> oLock(ConfigurationMutex());
-    TPrivateConfiguration oConfiguration(p_oRequest.m_sFreeTDSConfiguration);
-    Open(p_oRequest.m_wsConnectionString, p_iLoginTimeoutSeconds);
+    TPrivateConfiguration oConfiguration(sConfiguration);
+    try {
+        Open(p_oRequest.m_wsConnectionString, p_iLoginTimeoutSeconds);
+    } catch (const EQVODBCError& e) {
+        if (pGuard) {
+            const WideString wsRefusal = GuardRefusal(*pGuard, p_oRequest.m_wsServer);
+            if (!wsRefusal.empty()) throw EQVODBCError(wsRefusal, pGuard->Verdict() == gvWrongName ? u"08KV2" : u"08KV1", 0);
+            if (pGuard->Verdict() == gvUnreachable)
+                throw EQVODBCError(u"Unable to connect: the server does not answer at its address", u"08001", 0);
+        }
+        throw;
+    }
+    m_pImpl->m_pGuard = std::move(pGuard);
 }
 
 void TQVODBCConnection::Close() {
     if (!m_pImpl->m_bOpen) return;
     SQLDisconnect(m_pImpl->m_hDbc);
     m_pImpl->m_bOpen = false;
+    m_pImpl->m_pGuard.reset();
 }
 
 bool TQVODBCConnection::IsOpen() const { return m_pImpl->m_bOpen; }
@@ -581,6 +695,23 @@ std::vector<TQVResultSet> DrainResults(SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::v
     return aSets;
 }
 
+// An error of a batch on a connection that broke meanwhile is the broken connection, whatever
+// the driver said (often nothing, or only that the batch failed).
+std::vector<TQVResultSet> DrainOrLost(SQLHDBC p_hDbc, SQLHSTMT p_hStmt, SQLRETURN p_iRc, std::vector<WideString>* p_aMessages) {
+    try {
+        return DrainResults(p_hStmt, p_iRc, p_aMessages);
+    } catch (const EQVODBCError& e) {
+        if (e.IsConnectionFailure() || e.IsTimeout()) throw;
+        SQLUINTEGER iDead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttrW(p_hDbc, SQL_ATTR_CONNECTION_DEAD, &iDead, 0, nullptr)) && iDead == SQL_CD_TRUE)
+            throw EQVODBCError(e.Message() == u"The batch failed" || e.Message().empty()
+                                   ? WideString(u"the server closed the connection")
+                                   : e.Message(),
+                               u"08S01", e.NativeError());
+        throw;
+    }
+}
+
 struct TStatement {
     SQLHSTMT m_h = SQL_NULL_HSTMT;
     explicit TStatement(SQLHDBC p_hDbc) {
@@ -599,7 +730,7 @@ std::vector<TQVResultSet> TQVODBCConnection::Execute(const WideString& p_wsBatch
     if (iTimeout > 0)
         SQLSetStmtAttrW(oStmt.m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(iTimeout)), 0);
     const SQLRETURN rc = SQLExecDirectW(oStmt.m_h, const_cast<SQLWCHAR*>(W(p_wsBatch)), SQL_NTS);
-    return DrainResults(oStmt.m_h, rc, p_aMessages);
+    return DrainOrLost(m_pImpl->m_hDbc, oStmt.m_h, rc, p_aMessages);
 }
 
 std::vector<TQVResultSet> TQVODBCConnection::ExecuteWithParams(const WideString& p_wsQuery,
@@ -619,7 +750,7 @@ std::vector<TQVResultSet> TQVODBCConnection::ExecuteWithParams(const WideString&
             Fail(SQL_HANDLE_STMT, oStmt.m_h, u"Unable to bind a parameter");
     }
     const SQLRETURN rc = SQLExecDirectW(oStmt.m_h, const_cast<SQLWCHAR*>(W(p_wsQuery)), SQL_NTS);
-    return DrainResults(oStmt.m_h, rc, nullptr);
+    return DrainOrLost(m_pImpl->m_hDbc, oStmt.m_h, rc, nullptr);
 }
 
 WideString TQVODBCConnection::ExecuteScalar(const WideString& p_wsQuery, const std::vector<WideString>& p_aParams) {
@@ -672,9 +803,17 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
         kKind = p_kKind;
         return p_wsText;
     };
+    if (p_oError.IsEncryptionRefused())
+        return Say(p_oError.State() == u"08KV2" ? deCertificateRejected : deTLSRefused, wsText);
     if (p_oError.IsLoginFailure())
         return Say(deLoginFailed, u"Server \"" + p_wsServer + u"\" refused the login (" + wsText +
                                       u"). Check the login name and password, and that the login may use the server.");
+    if (p_oError.IsTimeout() && (p_wsStep.empty() || p_wsStep == u"connecting"))
+        return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time while connecting: the login "
+                                  u"time-out of " + IntToWide(p_oSettings.m_iLoginTimeoutSeconds) +
+                                  u" seconds ran out (a fixed time; the command time-out of the options does not "
+                                  u"change it). Check that the server runs and accepts connections, and that nothing "
+                                  u"between holds them up.");
     if (p_oError.IsTimeout())
         return Say(deTimeout, u"Server \"" + p_wsServer + u"\" did not answer in time" + wsStep +
                                   u" (time-out). The server may be busy or blocked (an open transaction can hold a lock "
@@ -690,19 +829,27 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
                                            ? ProbeServerCertificate(p_wsServer, p_oSettings)
                                            : TQVCertificateProbe();
     if (oProbe.m_bNoEncryption) return Say(deTLSRefused, wsNoEncryption);
-    if (oProbe.m_bHaveCertificate)
+    // The certificate is blamed only when it would not have been trusted.
+    if (oProbe.m_bHaveCertificate && !oProbe.m_wsProblem.empty())
         return Say(deCertificateRejected,
                    u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" +
-                       oProbe.m_wsNames + u"\"" +
-                       (oProbe.m_wsProblem.empty() ? WideString() : u" (" + oProbe.m_wsProblem + u")") +
-                       u". Nothing was sent to the server. Connect with a name the certificate holds, install its "
-                       u"authority, or set \"Trust server certificate\" for this server if you know it to be the right one.");
+                       oProbe.m_wsNames + u"\" (" + oProbe.m_wsProblem +
+                       u"). The connection was ended in the encrypted handshake, before the login. Connect with a name "
+                       u"the certificate holds, install its authority, or set \"Trust server certificate\" for this "
+                       u"server if you know it to be the right one.");
+    // A certificate the probe trusts: the handshake went through and the server ended the
+    // connection afterwards, during the login.
+    if (oProbe.m_bHaveCertificate && p_oError.IsConnectionFailure())
+        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer +
+                                            u"\" was lost while logging in, after the encrypted handshake (" + wsText +
+                                            u"). The server or something between ended it; try again, and check the "
+                                            u"server's log if it keeps happening.");
     if (p_oError.IsConnectionFailure() && bConnecting)
         return Say(deServerNotFound, u"Server \"" + p_wsServer + u"\" cannot be reached (" + wsText +
                                          u"). Check the server name and port, that the server runs and accepts TCP/IP "
                                          u"connections, and that no firewall stands between.");
     if (p_oError.IsConnectionFailure())
-        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer + u"\" was dropped" + wsStep +
+        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer + u"\" was lost" + wsStep +
                                             u" (" + wsText + u"). Nothing after that step was done; try again.");
     return wsText;
 }

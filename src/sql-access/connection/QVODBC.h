@@ -21,6 +21,9 @@ public:
         : Exception(std::move(p_wsMessage)), m_wsState(std::move(p_wsState)), m_iNativeError(p_iNativeError) {}
     const WideString& State() const { return m_wsState; }
     int NativeError() const { return m_iNativeError; }
+    // The relay ended the connection before the login because the server did not encrypt
+    // all of it or its certificate names another host; the message says which.
+    bool IsEncryptionRefused() const { return m_wsState == u"08KV1" || m_wsState == u"08KV2"; }
     // The driver refused the login (SQLSTATE 28000 or server error 18456).
     bool IsLoginFailure() const;
     // The time-out of a query or of the login ran out (SQLSTATE HYT00 or HYT01).
@@ -87,10 +90,16 @@ TQVServerAddress ParseServerName(const WideString& p_wsServer);
 struct TQVConfiguredServer {
     WideString m_wsName;
     WideString m_wsHost;
+    WideString m_wsPort;
+    WideString m_wsInstance;
 };
 std::vector<TQVConfiguredServer> ReadConfiguredServers();
 // The path of that file.
 std::string UserFreeTDSConfigurationPath();
+
+// Where a server name leads: its configuration section's host, port and instance when the
+// FreeTDS configuration file names it, else the parts of the name itself.
+TQVServerAddress ServerTarget(const WideString& p_wsServer);
 
 // The host's resolved addresses are all loopback addresses (127.0.0.0/8, ::1); "(local)" and
 // "." count as 127.0.0.1. Decided by the address, never by the name's text.
@@ -100,9 +109,16 @@ bool IsLoopbackServer(const WideString& p_wsServer);
 // configuration file it reads while connecting (the host, port or instance, protocol,
 // encryption, trusted authorities and host-name check of this connection; the server's own
 // section of the user's configuration file copied first when the server is named there).
+// With encryption required, FreeTDS connects through a relay that ends the connection unless
+// the server encrypts all of it (QVEncryptionGuard.h): the configuration file then lacks the
+// host and port, which the relay's take, and the server's own are kept here.
 struct TQVConnectionRequest {
     WideString m_wsConnectionString;
     std::string m_sFreeTDSConfiguration;  // empty: none
+    bool m_bGuarded = false;
+    WideString m_wsServer;                // as the user named it, for messages
+    TQVServerAddress m_oTarget;           // the server's host, port and instance
+    bool m_bCheckCertificateName = false; // the relay checks the certificate's name
 };
 // The request for a server, a database (empty: the login's default) and a login (empty: the
 // operating system's login). EQVODBCError for a server name that cannot be used.

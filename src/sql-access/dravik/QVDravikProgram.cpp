@@ -5,7 +5,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <iterator>
 #include <fstream>
 #include <sstream>
@@ -33,23 +39,114 @@ const TReleaseName c_aReleases[] = {
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Status lines of long work: to standard output, one line each, flushed at once, for the
-// program that waits (its window's status line, batch mode's standard error).
-// The step named in a message when the server stops answering or the connection drops.
-WideString& CurrentStep() {
-    static WideString s_wsStep;
-    return s_wsStep;
+// Every step of a run ends within its time-out and a few seconds: the driver waits a second
+// time for the acknowledgement of the cancel it sends at a query's time-out, and a server
+// that trickles its answer a byte at a time is never timed out by it at all. The watch ends
+// the run itself: each step (a status line) gets until the connection's login or query
+// time-out plus this grace, the whole run until the sum for all its queries; a step that
+// runs out writes the time-out answer naming the step and ends the program.
+constexpr int c_iStepGraceSeconds = 3;
+
+struct TRunWatch {
+    using Clock = std::chrono::steady_clock;
+    std::mutex m_oMutex;
+    std::condition_variable m_oWake;
+    WideString m_wsStep;
+    int m_iStepSeconds = 0;                        // 0: steps are not timed
+    std::optional<Clock::time_point> m_tStepEnd;
+    std::optional<Clock::time_point> m_tRunEnd;
+    bool m_bAnswered = false;                      // the answer is written (or being written)
+    std::function<void(const WideString&)> m_pOnTimeout;  // writes the time-out answer
+    std::thread m_oThread;
+    bool m_bStop = false;
+};
+
+TRunWatch& RunWatch() {
+    static TRunWatch s_oWatch;
+    return s_oWatch;
 }
 
-void ReportStatus(const WideString& p_wsText) {
-    CurrentStep() = p_wsText;
+// The step named in a message when the server stops answering or the connection drops.
+WideString CurrentStepText() {
+    std::lock_guard<std::mutex> oLock(RunWatch().m_oMutex);
+    return RunWatch().m_wsStep;
+}
+
+// Status lines of long work: to standard output, one line each, flushed at once, for the
+// program that waits (its window's status line, batch mode's standard error).
+void ReportTimedStatus(const WideString& p_wsText, int p_iSeconds) {
+    TRunWatch& o = RunWatch();
+    {
+        std::lock_guard<std::mutex> oLock(o.m_oMutex);
+        o.m_wsStep = p_wsText;
+        if (p_iSeconds > 0) o.m_tStepEnd = TRunWatch::Clock::now() + std::chrono::seconds(p_iSeconds + c_iStepGraceSeconds);
+        else o.m_tStepEnd.reset();
+    }
+    o.m_oWake.notify_all();
     std::fprintf(stdout, "dravik: %s\n", WideToUtf8(p_wsText).c_str());
     std::fflush(stdout);
 }
 
+void ReportStatus(const WideString& p_wsText) {
+    int iSeconds = 0;
+    {
+        std::lock_guard<std::mutex> oLock(RunWatch().m_oMutex);
+        iSeconds = RunWatch().m_iStepSeconds;
+    }
+    ReportTimedStatus(p_wsText, iSeconds);
+}
+
+// Steps from now on are timed with the query time-out (0: not timed), and the whole run with
+// p_iRunSeconds (0: not bounded).
+void TimeSteps(int p_iQuerySeconds, int p_iRunSeconds) {
+    TRunWatch& o = RunWatch();
+    std::lock_guard<std::mutex> oLock(o.m_oMutex);
+    o.m_iStepSeconds = p_iQuerySeconds;
+    if (p_iRunSeconds > 0) o.m_tRunEnd = TRunWatch::Clock::now() + std::chrono::seconds(p_iRunSeconds);
+}
+
+void StartRunWatch(std::function<void(const WideString&)> p_pOnTimeout) {
+    TRunWatch& o = RunWatch();
+    o.m_pOnTimeout = std::move(p_pOnTimeout);
+    o.m_oThread = std::thread([&o] {
+        std::unique_lock<std::mutex> oLock(o.m_oMutex);
+        while (!o.m_bStop && !o.m_bAnswered) {
+            std::optional<TRunWatch::Clock::time_point> tEnd = o.m_tStepEnd;
+            if (o.m_tRunEnd && (!tEnd || *o.m_tRunEnd < *tEnd)) tEnd = o.m_tRunEnd;
+            if (!tEnd) {
+                o.m_oWake.wait(oLock);
+                continue;
+            }
+            if (TRunWatch::Clock::now() < *tEnd) {
+                o.m_oWake.wait_until(oLock, *tEnd);
+                continue;
+            }
+            o.m_bAnswered = true;
+            const WideString wsStep = o.m_wsStep;
+            oLock.unlock();
+            o.m_pOnTimeout(wsStep);
+            std::fflush(stdout);
+            ::_exit(0);
+        }
+    });
+}
+
+// Stops the watch; false when it has already answered (the program is ending).
+bool StopRunWatch() {
+    TRunWatch& o = RunWatch();
+    {
+        std::lock_guard<std::mutex> oLock(o.m_oMutex);
+        if (o.m_bAnswered) return false;
+        o.m_bAnswered = true;
+        o.m_bStop = true;
+    }
+    o.m_oWake.notify_all();
+    if (o.m_oThread.joinable()) o.m_oThread.join();
+    return true;
+}
+
 // "Reading the catalog: columns" as a message's step: "reading the catalog: columns".
-WideString StepText() {
-    WideString ws = CurrentStep();
+WideString StepText(WideString ws = CurrentStepText()) {
     if (!ws.empty() && ws[0] >= u'A' && ws[0] <= u'Z' && (ws.size() < 2 || !(ws[1] >= u'A' && ws[1] <= u'Z')))
         ws[0] = static_cast<char16_t>(ws[0] + 32);
     return ws;
@@ -73,7 +170,7 @@ void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
              const WideString& p_wsDatabase = WideString()) {
     const WideString& wsServer = p_oLogin.m_wsServer;
     const TQVODBCSettings oSettings = LoadODBCSettings(p_oLogin.m_oSecurity);
-    ReportStatus(u"Connecting to " + wsServer);
+    ReportTimedStatus(u"Connecting to " + wsServer, oSettings.m_iLoginTimeoutSeconds);
     try {
         p_oConnection.Open(BuildConnectionRequest(wsServer, p_wsDatabase, p_oLogin.m_wsLogin, p_oLogin.m_wsPassword,
                                                   oSettings),
@@ -94,6 +191,11 @@ void Connect(TQVODBCConnection& p_oConnection, const TQVServerLogin& p_oLogin,
         throw oFailure;
     }
     p_oConnection.SetQueryTimeout(oSettings.m_iQueryTimeoutSeconds);
+    // Every query from here on ends within its time-out and the grace, and the whole run
+    // within that for each catalog query and the few around them.
+    const int iQuery = oSettings.m_iQueryTimeoutSeconds;
+    const int iQueries = static_cast<int>(DravikCatalogQueries().size()) + 4;
+    TimeSteps(iQuery, iQuery > 0 ? iQueries * (iQuery + c_iStepGraceSeconds) : 0);
 }
 
 WideString ClientLibraryVersion() { return LoadODBCSettings().m_wsDriver + u" through " + ODBCDriverManagerVersion(); }
@@ -320,6 +422,27 @@ void Fail(TDravikAnswer& p_oAnswer, TQVDravikError p_kError, const WideString& p
     p_oAnswer.m_wsExceptionText = p_wsText;
 }
 
+// The answer of a run whose step ran out of time.
+TDravikAnswer TimeoutAnswer(const TDravikRequest& p_oRequest, const WideString& p_wsStep) {
+    const TQVServerLogin* pLogin = LoginOf(p_oRequest);
+    const WideString wsServer = pLogin ? pLogin->m_wsServer : WideString();
+    const TQVODBCSettings oSettings = pLogin ? LoadODBCSettings(pLogin->m_oSecurity) : LoadODBCSettings();
+    const bool bConnecting = p_wsStep.rfind(u"Connecting to ", 0) == 0;
+    TDravikAnswer oAnswer;
+    TQVDravikError kKind = deTimeout;
+    const WideString wsText = ExplainODBCError(EQVODBCError(u"The server did not answer in time", u"HYT00", 0), wsServer,
+                                               bConnecting ? WideString(u"connecting") : StepText(p_wsStep), oSettings, &kKind);
+    if (bConnecting) {
+        oAnswer.m_kError = kKind;
+        oAnswer.m_wsConnectionExceptionText = u"Failed to connect to server " + wsServer + u".";
+        oAnswer.m_wsConnectionInnerExceptionText = wsText;
+    } else {
+        Fail(oAnswer, kKind, wsText);
+    }
+    if (!IsListOperation(EncodeRequest(p_oRequest).m_wsOpName)) oAnswer.m_aResult.emplace_back();
+    return oAnswer;
+}
+
 }  // namespace
 
 TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest) {
@@ -400,7 +523,15 @@ int DravikMain(const std::vector<std::string>& p_aArgs) {
         oAnswer.m_wsExceptionText = u"The password could not be read from its hand-over file";
     } else {
         try {
-            oAnswer = RunDravikOperation(DecodeRequest(TDravikCommand{wsOpName, aParams}));
+            const TDravikRequest oRequest = DecodeRequest(TDravikCommand{wsOpName, aParams});
+            const std::string sAnswerFile = sFolder + sGuid + ".qvdx_out";
+            StartRunWatch([&oRequest, &sAnswerFile](const WideString& p_wsStep) {
+                WriteAnswer(sAnswerFile, TimeoutAnswer(oRequest, p_wsStep));
+            });
+            oAnswer = RunDravikOperation(oRequest);
+            // The watch answered meanwhile: it ends the program.
+            if (!StopRunWatch())
+                for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         } catch (const Exception& e) {
             // An operation this program does not know: its text, and an empty result line.
             oAnswer.m_kError = deOther;

@@ -30,7 +30,8 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"types",
          u"SELECT t.user_type_id, SCHEMA_NAME(t.schema_id) AS schema_name, t.name, t.system_type_id, t.max_length, "
          u"t.precision, t.scale, t.is_nullable, t.is_user_defined, t.rule_object_id, t.default_object_id, "
-         u"t.is_assembly_type, t.is_table_type, asm.name AS assembly_name, at.assembly_class, tt.type_table_object_id "
+         u"t.is_assembly_type, t.is_table_type, asm.name AS assembly_name, at.assembly_class, tt.type_table_object_id, "
+         u"tt.is_memory_optimized "
          u"FROM sys.types AS t LEFT JOIN sys.assembly_types AS at ON at.user_type_id = t.user_type_id "
          u"LEFT JOIN sys.assemblies AS asm ON asm.assembly_id = at.assembly_id "
          u"LEFT JOIN sys.table_types AS tt ON tt.user_type_id = t.user_type_id ORDER BY t.user_type_id"},
@@ -99,7 +100,7 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"INNER JOIN sys.objects AS o ON o.object_id = m.object_id WHERE o.is_ms_shipped = 0 ORDER BY m.object_id"},
         {u"assembly_modules",
          u"SELECT am.object_id, asm.name AS assembly_name, am.assembly_class, am.assembly_method, "
-         u"am.execute_as_principal_id FROM sys.assembly_modules AS am "
+         u"am.execute_as_principal_id, USER_NAME(am.execute_as_principal_id) AS execute_as_name FROM sys.assembly_modules AS am "
          u"INNER JOIN sys.assemblies AS asm ON asm.assembly_id = am.assembly_id ORDER BY am.object_id"},
         {u"parameters",
          u"SELECT pm.object_id, pm.parameter_id, pm.name, pm.user_type_id, pm.max_length, pm.precision, pm.scale, "
@@ -118,6 +119,11 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"triggers",
          u"SELECT tr.object_id, tr.is_disabled, tr.is_instead_of_trigger FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
          u"ORDER BY tr.object_id"},
+        // The database's own DDL triggers, which sys.objects does not hold.
+        {u"database_triggers",
+         u"SELECT tr.object_id, tr.name, tr.is_disabled, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier "
+         u"FROM sys.triggers AS tr LEFT JOIN sys.sql_modules AS m ON m.object_id = tr.object_id "
+         u"WHERE tr.parent_class = 0 AND tr.is_ms_shipped = 0 ORDER BY tr.object_id"},
         {u"dependencies",
          u"SELECT DISTINCT d.referencing_id, d.referenced_id FROM sys.sql_expression_dependencies AS d "
          u"WHERE d.referenced_id IS NOT NULL ORDER BY d.referencing_id, d.referenced_id"},
@@ -252,6 +258,7 @@ struct TType {
     bool m_bAssemblyType = false, m_bTableType = false;
     WideString m_wsAssembly, m_wsAssemblyClass;
     long long m_iTableObject = 0;
+    bool m_bMemoryOptimized = false;  // a table type's
 };
 
 struct TColumn {
@@ -260,7 +267,7 @@ struct TColumn {
     long long m_iType = 0, m_iMaxLength = 0, m_iPrecision = 0, m_iScale = 0;
     bool m_bNullable = true, m_bIdentity = false, m_bRowGuid = false, m_bPersisted = false, m_bXmlDocument = false;
     WideString m_wsSeed, m_wsIncrement, m_wsComputed, m_wsCollation;
-    bool m_bComputed = false, m_bSparse = false, m_bColumnSet = false, m_bIdentityNotForReplication = false;
+    bool m_bComputed = false, m_bHiddenComputed = false, m_bSparse = false, m_bColumnSet = false, m_bIdentityNotForReplication = false;
     long long m_iDefault = 0, m_iRule = 0, m_iXmlCollection = 0;
 };
 
@@ -278,6 +285,7 @@ struct TIndex {
     bool m_bPadded = false, m_bIgnoreDupKey = false, m_bNoRecompute = false, m_bAllowRowLocks = true,
          m_bAllowPageLocks = true, m_bDisabled = false;
     WideString m_wsFilter;       // the WHERE of a filtered index, as the server keeps it
+    bool m_bHiddenFilter = false;  // filtered, but the login cannot see the filter
     WideString m_wsCompression;  // NONE, ROW, PAGE, COLUMNSTORE, COLUMNSTORE_ARCHIVE (of partition 1)
     std::vector<std::pair<long long, WideString>> m_aPartitions;  // each partition's number and compression
     long long m_iUsingXmlIndex = 0;  // a secondary XML index: the primary one it is built on
@@ -304,6 +312,7 @@ struct TParameter {
 struct TExternal {
     WideString m_wsAssembly, m_wsClass, m_wsMethod;
     bool m_bExecuteAsOwner = false;  // execute_as_principal_id -2
+    WideString m_wsExecuteAsUser;    // EXECUTE AS a named user
     std::vector<TParameter> m_aParameters;
     std::vector<WideString> m_aEvents;  // a CLR trigger's statements
 };
@@ -347,6 +356,7 @@ public:
         }
         ScriptModules();
         if (m_kKinds.m_bTriggers) ScriptModulesOfType({u"TR", u"TA"}, u"triggers");
+        if (m_kKinds.m_bTriggers) ScriptDatabaseTriggers();
         if (m_kKinds.m_bTables) ScriptFulltextIndexes();
         ScriptSynonyms();
         if (m_kKinds.m_bExtendedProps) ScriptExtendedProperties();
@@ -415,6 +425,7 @@ private:
             t.m_wsAssembly = oTypes.Text(i, u"assembly_name");
             t.m_wsAssemblyClass = oTypes.Text(i, u"assembly_class");
             t.m_iTableObject = oTypes.Int(i, u"type_table_object_id");
+            t.m_bMemoryOptimized = oTypes.Bool(i, u"is_memory_optimized");
             m_aTypeOrder.push_back(oTypes.Int(i, u"user_type_id"));
             m_oTypes[m_aTypeOrder.back()] = std::move(t);
         }
@@ -448,7 +459,10 @@ private:
             c.m_bRowGuid = oColumns.Bool(i, u"is_rowguidcol");
             c.m_wsSeed = oColumns.Text(i, u"seed_value");
             c.m_wsIncrement = oColumns.Text(i, u"increment_value");
+            // A computed column has a row in sys.computed_columns (is_persisted is never NULL
+            // there), even where the login cannot see its definition.
             c.m_bComputed = !oColumns.IsNull(i, u"computed_definition");
+            c.m_bHiddenComputed = !c.m_bComputed && !oColumns.IsNull(i, u"is_persisted");
             c.m_wsComputed = oColumns.Text(i, u"computed_definition");
             c.m_bPersisted = oColumns.Bool(i, u"is_persisted");
             c.m_iDefault = oColumns.Int(i, u"default_object_id");
@@ -478,7 +492,10 @@ private:
             x.m_bAllowRowLocks = oIndexes.Bool(i, u"allow_row_locks", true);
             x.m_bAllowPageLocks = oIndexes.Bool(i, u"allow_page_locks", true);
             x.m_bDisabled = oIndexes.Bool(i, u"is_disabled");
-            if (oIndexes.Bool(i, u"has_filter")) x.m_wsFilter = oIndexes.Text(i, u"filter_definition");
+            if (oIndexes.Bool(i, u"has_filter")) {
+                x.m_wsFilter = oIndexes.Text(i, u"filter_definition");
+                x.m_bHiddenFilter = oIndexes.IsNull(i, u"filter_definition");
+            }
             x.m_wsCompression = UpperCase(TrimWide(oIndexes.Text(i, u"data_compression_desc")));
             x.m_iUsingXmlIndex = oIndexes.Int(i, u"using_xml_index_id");
             x.m_wsXmlSecondaryType = UpperCase(TrimWide(oIndexes.Text(i, u"secondary_type_desc")));
@@ -520,7 +537,9 @@ private:
             o.m_pExternal->m_wsAssembly = oModules.Text(i, u"assembly_name");
             o.m_pExternal->m_wsClass = oModules.Text(i, u"assembly_class");
             o.m_pExternal->m_wsMethod = oModules.Text(i, u"assembly_method");
-            o.m_pExternal->m_bExecuteAsOwner = oModules.Int(i, u"execute_as_principal_id") == -2;
+            const long long iExecuteAs = oModules.Int(i, u"execute_as_principal_id");
+            o.m_pExternal->m_bExecuteAsOwner = iExecuteAs == -2;
+            if (iExecuteAs > 0) o.m_pExternal->m_wsExecuteAsUser = oModules.Text(i, u"execute_as_name");
         });
         ForEachObjectRow(u"parameters", u"object_id", [](const TRows& oParameters, std::size_t i, TObject& o) {
             if (!o.m_pExternal) return;
@@ -544,6 +563,90 @@ private:
         ForEachObjectRow(u"dependencies", u"referencing_id", [](const TRows& oDependencies, std::size_t i, TObject& o) {
             o.m_aDependsOn.push_back(oDependencies.Int(i, u"referenced_id"));
         });
+        for (const auto& [iId, t] : m_oTypes)
+            if (t.m_bTableType && t.m_bMemoryOptimized)
+                if (TObject* p = Find(t.m_iTableObject)) p->m_wsDurability = u"SCHEMA_ONLY";
+        LeaveOutWhatCannotBeWritten();
+    }
+
+    // A line break followed by the batch separator inside a name: written between
+    // separators, the name would end its batch half-way.
+    bool BreaksBatches(const WideString& p_wsName) const {
+        for (std::size_t i = 0; i < p_wsName.size(); ++i) {
+            if (p_wsName[i] != u'\r' && p_wsName[i] != u'\n') continue;
+            std::size_t j = i + 1;
+            while (j < p_wsName.size() && (p_wsName[j] == u' ' || p_wsName[j] == u'\t' || p_wsName[j] == u'\r' || p_wsName[j] == u'\n'))
+                ++j;
+            if (j + m_wsSeparator.size() <= p_wsName.size() && SameText(p_wsName.substr(j, m_wsSeparator.size()), m_wsSeparator)) {
+                const std::size_t k = j + m_wsSeparator.size();
+                if (k == p_wsName.size() || !((p_wsName[k] >= u'A' && p_wsName[k] <= u'Z') || (p_wsName[k] >= u'a' && p_wsName[k] <= u'z') ||
+                                              p_wsName[k] == u'_'))
+                    return true;
+            }
+        }
+        return false;
+    }
+    static WideString ObjectKind(const WideString& t) {
+        if (t == u"U") return u"table";
+        if (t == u"SO") return u"sequence";
+        if (t == u"SN") return u"synonym";
+        if (t == u"TT") return u"table type";
+        if (t == u"C" || t == u"D" || t == u"F" || t == u"PK" || t == u"UQ") return u"constraint";
+        return ModuleKind(t);
+    }
+
+    // Objects whose name, schema or definitions the script cannot hold are left out by name
+    // before anything is written, and what stands on them goes with them: a name that would
+    // end its batch, a schema the login cannot see, a check, default or computed column whose
+    // definition it cannot see (a table without its computed column would be a shorter
+    // table; a check or default left out is named).
+    void LeaveOutWhatCannotBeWritten() {
+        for (TObject& o : m_aObjects) {
+            if (m_oLeftOut.count(o.m_iId)) continue;
+            const WideString wsKind = ObjectKind(o.m_wsType);
+            // A constraint is written inside its table's statements: its table goes.
+            TObject* pTable = (wsKind == u"constraint" && o.m_iParent) ? Find(o.m_iParent) : nullptr;
+            TObject& oWhole = pTable ? *pTable : o;
+            if (o.m_wsSchema.empty()) {
+                LeaveOut(wsKind + u" " + QuoteSQLName(o.m_wsName) + u" (object id " + IntToWide(o.m_iId) +
+                         u"): its schema is not visible to this login");
+                m_oLeftOut.insert(o.m_iId);
+                continue;
+            }
+            WideString wsWhy;
+            if (BreaksBatches(o.m_wsSchema) || BreaksBatches(o.m_wsName)) wsWhy = u"its name";
+            for (const TColumn& c : o.m_aColumns)
+                if (wsWhy.empty() && BreaksBatches(c.m_wsName)) wsWhy = u"the name of its column " + QuoteSQLName(c.m_wsName);
+            for (const TIndex& x : o.m_aIndexes)
+                if (wsWhy.empty() && BreaksBatches(x.m_wsName)) wsWhy = u"the name of its index " + QuoteSQLName(x.m_wsName);
+            if (!wsWhy.empty()) {
+                LeaveOut(wsKind + u" " + Qualified(o) + (pTable ? u" on " + Qualified(*pTable) : WideString()) + u": " + wsWhy +
+                         u" holds a line break followed by " + m_wsSeparator + u", which would end its batch");
+                m_oLeftOut.insert(o.m_iId);
+                m_oLeftOut.insert(oWhole.m_iId);
+                continue;
+            }
+            for (const TColumn& c : o.m_aColumns)
+                if (c.m_bHiddenComputed) {
+                    LeaveOut(wsKind + u" " + Qualified(o) + u": the definition of its computed column " + QuoteSQLName(c.m_wsName) +
+                             u" is not visible to this login");
+                    m_oLeftOut.insert(o.m_iId);
+                    break;
+                }
+        }
+        // Checks and defaults without a definition: left out by name, their table written without them.
+        for (const char16_t* wsQuery : {u"check_constraints", u"default_constraints"}) {
+            const TRows oRows(m_oCatalog, wsQuery);
+            for (std::size_t i = 0; i < oRows.Count(); ++i) {
+                const TObject* pConstraint = Find(oRows.Int(i, u"object_id"));
+                const TObject* pTable = Find(oRows.Int(i, u"parent_object_id"));
+                if (!pConstraint || !pTable || !oRows.IsNull(i, u"definition") || m_oLeftOut.count(pTable->m_iId)) continue;
+                LeaveOut(WideString(wsQuery[0] == u'c' ? u"check constraint " : u"default constraint ") +
+                         QuoteSQLName(pConstraint->m_wsName) + u" on " + Qualified(*pTable) +
+                         u": its definition is not visible to this login");
+                m_oLeftOut.insert(pConstraint->m_iId);
+            }
+        }
     }
 
     WideString TypeText(long long p_iType, long long p_iMaxLength, long long p_iPrecision, long long p_iScale,
@@ -631,6 +734,12 @@ private:
         for (long long iId : m_aTypeOrder) {
             const TType& t = m_oTypes[iId];
             if (!t.m_bUserDefined) continue;
+            if (BreaksBatches(t.m_wsSchema) || BreaksBatches(t.m_wsName)) {
+                LeaveOut(u"type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) +
+                         u": its name holds a line break followed by " + m_wsSeparator + u", which would end its batch");
+                if (t.m_bTableType) m_oLeftOut.insert(t.m_iTableObject);
+                continue;
+            }
             const WideString wsType = u"CREATE TYPE " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName);
             if (t.m_bAssemblyType) {
                 Batch(wsType + u"\r\nEXTERNAL NAME " + QuoteSQLName(t.m_wsAssembly) + u"." + QuoteSQLName(t.m_wsAssemblyClass));
@@ -641,16 +750,24 @@ private:
                              u": its columns are not in the catalog");
                     continue;
                 }
+                if (m_oLeftOut.count(pTable->m_iId)) continue;  // named already
+                if (std::any_of(pTable->m_aIndexes.begin(), pTable->m_aIndexes.end(),
+                                [](const TIndex& x) { return x.m_iType == itHash && !IsNumberText(x.m_wsBucketCount); })) {
+                    LeaveOut(u"table type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) +
+                             u": the bucket count of its hash index is not readable");
+                    continue;
+                }
                 if (LeftOutForUnknownType(u"table type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName), *pTable))
                     continue;
                 std::map<long long, WideString> oColumnDefaults;
                 for (std::size_t i = 0; i < oDefaults.Count(); ++i)
-                    if (oDefaults.Int(i, u"parent_object_id") == pTable->m_iId)
+                    if (oDefaults.Int(i, u"parent_object_id") == pTable->m_iId && !m_oLeftOut.count(oDefaults.Int(i, u"object_id")))
                         oColumnDefaults[oDefaults.Int(i, u"parent_column_id")] = oDefaults.Text(i, u"definition");
                 const auto itChecks = oSorted.find(pTable->m_iId);
+                // A memory-optimized table type says so after its items.
                 Batch(wsType + u" AS TABLE(\r\n" +
                       TableItems(*pTable, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, oColumnDefaults) +
-                      u"\r\n)");
+                      u"\r\n)" + (t.m_bMemoryOptimized ? u"\r\nWITH ( MEMORY_OPTIMIZED = ON )" : u""));
             } else if (!m_oTypes.count(t.m_iSystemTypeId)) {
                 LeaveOut(u"type " + QuoteSQLName(t.m_wsSchema) + u"." + QuoteSQLName(t.m_wsName) + u": its base type (type id " +
                          IntToWide(t.m_iSystemTypeId) + u") is not in the catalog");
@@ -685,7 +802,7 @@ private:
         const TRows oRows(m_oCatalog, u"sequences");
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
             const TObject* p = Find(oRows.Int(i, u"object_id"));
-            if (!p) continue;
+            if (!p || m_oLeftOut.count(p->m_iId)) continue;
             // The values are written bare: each must be a number.
             bool bNumbers = true;
             for (const char16_t* wsColumn : {u"start_value", u"increment", u"minimum_value", u"maximum_value", u"cache_size"})
@@ -717,7 +834,7 @@ private:
     void ScriptSynonyms() {
         const TRows oRows(m_oCatalog, u"synonyms");
         for (std::size_t i = 0; i < oRows.Count(); ++i)
-            if (const TObject* p = Find(oRows.Int(i, u"object_id")))
+            if (const TObject* p = Find(oRows.Int(i, u"object_id")); p && !m_oLeftOut.count(p->m_iId))
                 Batch(u"CREATE SYNONYM " + Qualified(*p) + u" FOR " + oRows.Text(i, u"base_object_name"));
     }
 
@@ -847,7 +964,7 @@ private:
         std::map<long long, TChecks> oResult;
         for (std::size_t i = 0; i < p_oChecks.Count(); ++i) {
             const TObject* pTable = Find(p_oChecks.Int(i, u"parent_object_id"));
-            if (!pTable || !Find(p_oChecks.Int(i, u"object_id"))) continue;
+            if (!pTable || !Find(p_oChecks.Int(i, u"object_id")) || m_oLeftOut.count(p_oChecks.Int(i, u"object_id"))) continue;
             const bool bTableType = pTable->m_wsType == u"TT";
             const bool bInline = !p_oChecks.Bool(i, u"is_disabled") &&
                                  (!p_oChecks.Bool(i, u"is_not_trusted") || p_oChecks.Bool(i, u"is_not_for_replication"));
@@ -918,17 +1035,20 @@ private:
             if (!x.m_bSystemNamed && !bTableType) ws += u"CONSTRAINT " + QuoteSQLName(x.m_wsName) + u" ";
             ws += WideString(x.m_bPrimaryKey ? u"PRIMARY KEY " : u"UNIQUE ");
             // A table type's keys, and a memory-optimized table's, take no options or filegroup.
-            if (bInMemory)
+            if (bInMemory || x.m_iType == itHash)
                 ws += InMemoryIndexBody(o, x);
             else
                 ws += WideString(x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ") +
                       (bTableType ? u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)" : IndexBody(o, x, true));
         }
-        // A memory-optimized table's other indexes are made with it.
-        if (bInMemory)
+        // A memory-optimized table's other indexes are made with it, and so are a table type's.
+        if (bInMemory || bTableType)
             for (const TIndex& x : o.m_aIndexes)
                 if (x.m_iType != itHeap && !x.m_bPrimaryKey && !x.m_bUniqueConstraint)
-                    ws += u",\r\nINDEX " + QuoteSQLName(x.m_wsName) + u" " + InMemoryIndexBody(o, x);
+                    ws += u",\r\nINDEX " + QuoteSQLName(x.m_wsName) + u" " +
+                          (bInMemory || x.m_iType == itHash ? InMemoryIndexBody(o, x)
+                                                            : WideString(x.m_iType == itClustered ? u"CLUSTERED " : u"NONCLUSTERED ") +
+                                                                  u"\r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)");
         if (p_pChecks)
             if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
                 for (std::size_t iCheck : it->second) ws += u",\r\n " + CheckClause(p_oChecks, iCheck);
@@ -938,6 +1058,7 @@ private:
     // NONCLUSTERED [HASH] and the columns of an index of a memory-optimized table, a hash
     // index's with its bucket count: "NONCLUSTERED HASH \r\n(\r\n\t[a]\r\n)WITH ( BUCKET_COUNT = 1024)".
     WideString InMemoryIndexBody(const TObject& o, const TIndex& x) const {
+        if (x.m_iType == itClusteredColumnstore) return u"CLUSTERED COLUMNSTORE";
         if (x.m_iType != itHash) return u"NONCLUSTERED \r\n(\r\n" + IndexColumns(o, x, false) + u"\r\n)";
         return u"NONCLUSTERED HASH \r\n(\r\n" + IndexColumns(o, x, false, false) + u"\r\n)WITH ( BUCKET_COUNT = " +
                x.m_wsBucketCount + u")";
@@ -955,6 +1076,12 @@ private:
             const WideString wsOn = u" ON " + Qualified(o);
             const WideString wsName = QuoteSQLName(x.m_wsName);
             if (!o.m_wsDurability.empty()) continue;  // made with the table
+            // Without its filter the index would be a different one (a unique index over all
+            // rows instead of some).
+            if (x.m_bHiddenFilter) {
+                LeaveOut(u"index " + wsName + u" on " + Qualified(o) + u": its filter is not visible to this login");
+                continue;
+            }
             switch (x.m_iType) {
                 case itClustered:
                 case itNonClustered:
@@ -1037,10 +1164,13 @@ private:
 
     // An object the script cannot hold: named in the script, in the progress messages and in
     // the run's messages.
+    // Names a statement the script leaves out: a comment line in the script and a message.
+    // Line breaks in the names are written \r and \n, so that the line stays one comment.
     void LeaveOut(const WideString& p_wsWhat) {
-        Progress(u"Not scripted: " + p_wsWhat);
-        if (m_pLeftOut) m_pLeftOut->push_back(u"Not scripted: " + p_wsWhat);
-        m_wsScript += u"-- Not scripted: " + p_wsWhat + u"\r\n";
+        const WideString ws = ReplaceAllWide(ReplaceAllWide(p_wsWhat, u"\r", u"\\r"), u"\n", u"\\n");
+        Progress(u"Not scripted: " + ws);
+        if (m_pLeftOut) m_pLeftOut->push_back(u"Not scripted: " + ws);
+        m_wsScript += u"-- Not scripted: " + ws + u"\r\n";
     }
 
     void ScriptTables() {
@@ -1053,6 +1183,7 @@ private:
         std::size_t iDone = 0;
         for (const TObject* p : aTables) {
             const TObject& o = *p;
+            if (m_oLeftOut.count(o.m_iId)) continue;  // named already
             if (!o.m_wsDurability.empty()) {
                 // A memory-optimized table is made with its indexes; a hash index needs its
                 // bucket count, written bare.
@@ -1093,7 +1224,9 @@ private:
         for (std::size_t i = 0; i < oDefaults.Count(); ++i) {
             const TObject* pConstraint = Find(oDefaults.Int(i, u"object_id"));
             const TObject* pTable = Find(oDefaults.Int(i, u"parent_object_id"));
-            if (!pConstraint || !pTable || pTable->m_wsType != u"U" || m_oLeftOut.count(pTable->m_iId)) continue;
+            if (!pConstraint || !pTable || pTable->m_wsType != u"U" || m_oLeftOut.count(pTable->m_iId) ||
+                m_oLeftOut.count(pConstraint->m_iId))
+                continue;
             Batch(u"ALTER TABLE " + Qualified(*pTable) + u" ADD " + ConstraintName(*pConstraint, oDefaults, i) +
                   u" DEFAULT " + oDefaults.Text(i, u"definition") + u" FOR " +
                   ColumnName(pTable, oDefaults.Int(i, u"parent_column_id")));
@@ -1151,8 +1284,12 @@ private:
             const TObject* pKey = Find(oKeys.Int(i, u"object_id"));
             const TObject* pTable = Find(oKeys.Int(i, u"parent_object_id"));
             const TObject* pReferenced = Find(oKeys.Int(i, u"referenced_object_id"));
-            if (!pKey || !pTable || !pReferenced || m_oLeftOut.count(pTable->m_iId) || m_oLeftOut.count(pReferenced->m_iId))
+            if (!pKey || !pTable || !pReferenced || m_oLeftOut.count(pTable->m_iId)) continue;
+            if (m_oLeftOut.count(pReferenced->m_iId)) {
+                LeaveOut(u"foreign key " + QuoteSQLName(pKey->m_wsName) + u" on " + Qualified(*pTable) + u": " +
+                         Qualified(*pReferenced) + u", which it refers to, is not scripted");
                 continue;
+            }
             WideString wsColumns, wsReferenced;
             for (const auto& [iParent, iReferenced] : oKeyColumns[pKey->m_iId]) {
                 if (!wsColumns.empty()) wsColumns += u", ", wsReferenced += u", ";
@@ -1175,6 +1312,7 @@ private:
     }
 
     void ScriptModule(const TObject& p_o) {
+        if (m_oLeftOut.count(p_o.m_iId)) return;  // named already
         if (p_o.m_pExternal) {
             ScriptExternalModule(p_o);
             return;
@@ -1182,20 +1320,101 @@ private:
         if (!p_o.m_pDefinition || !*p_o.m_pDefinition) {
             // Without its text the module cannot be written: an encrypted module's text is
             // not kept readable, and a login without VIEW DEFINITION on it reads NULL.
-            if (p_o.m_bEncrypted)
-                Batch(u"-- " + Qualified(p_o) + u": the text of this module is encrypted");
-            else {
-                LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
-                         u": its definition is not visible to this login (VIEW DEFINITION)");
-                m_oLeftOut.insert(p_o.m_iId);
-            }
+            // Either way it is left out, and what stands on it (a view's triggers) with it.
+            LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
+                     (p_o.m_bEncrypted ? u": its text is encrypted (WITH ENCRYPTION)"
+                                       : u": its definition is not visible to this login (VIEW DEFINITION)"));
+            m_oLeftOut.insert(p_o.m_iId);
             return;
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
         Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (p_o.m_bQuotedIdentifier ? u"ON" : u"OFF"));
-        Batch(**p_o.m_pDefinition);
+        Batch(UnderCatalogName(p_o, **p_o.m_pDefinition));
         // An indexed view's indexes follow the view.
         if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
+    }
+
+    // A module's stored text keeps the name it was created with: after a rename the catalog
+    // holds another. The text's CREATE names the object as the catalog does.
+    static WideString UnderCatalogName(const TObject& p_o, const WideString& p_wsText) {
+        std::size_t i = 0;
+        const std::size_t n = p_wsText.size();
+        auto SkipBlanks = [&] {
+            for (;;) {
+                while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t' || p_wsText[i] == u'\r' || p_wsText[i] == u'\n')) ++i;
+                if (i + 1 < n && p_wsText[i] == u'-' && p_wsText[i + 1] == u'-') {
+                    while (i < n && p_wsText[i] != u'\n') ++i;
+                } else if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
+                    int iDepth = 0;
+                    do {
+                        if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') ++iDepth, i += 2;
+                        else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') --iDepth, i += 2;
+                        else ++i;
+                    } while (i < n && iDepth > 0);
+                } else {
+                    return;
+                }
+            }
+        };
+        auto IsWordChar = [](char16_t c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                   c == u'@' || c == u'#' || c == u'$' || c > 0x7F;
+        };
+        auto Word = [&] {
+            SkipBlanks();
+            const std::size_t iStart = i;
+            while (i < n && IsWordChar(p_wsText[i])) ++i;
+            return UpperCase(p_wsText.substr(iStart, i - iStart));
+        };
+        if (Word() != u"CREATE") return p_wsText;
+        WideString wsKind = Word();
+        if (wsKind == u"OR") {
+            if (Word() != u"ALTER") return p_wsText;
+            wsKind = Word();
+        }
+        if (wsKind != u"PROCEDURE" && wsKind != u"PROC" && wsKind != u"VIEW" && wsKind != u"FUNCTION" && wsKind != u"TRIGGER" &&
+            wsKind != u"RULE" && wsKind != u"DEFAULT")
+            return p_wsText;
+        SkipBlanks();
+        const std::size_t iNameStart = i;
+        std::vector<WideString> aParts;
+        for (;;) {
+            WideString wsPart;
+            if (i < n && (p_wsText[i] == u'[' || p_wsText[i] == u'"')) {
+                const char16_t cClose = p_wsText[i] == u'[' ? u']' : u'"';
+                for (++i;; ++i) {
+                    if (i >= n) return p_wsText;
+                    if (p_wsText[i] == cClose) {
+                        if (i + 1 < n && p_wsText[i + 1] == cClose) {
+                            wsPart += cClose;
+                            ++i;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    wsPart += p_wsText[i];
+                }
+            } else {
+                const std::size_t iStart = i;
+                while (i < n && IsWordChar(p_wsText[i])) ++i;
+                if (i == iStart) return p_wsText;
+                wsPart = p_wsText.substr(iStart, i - iStart);
+            }
+            aParts.push_back(wsPart);
+            std::size_t j = i;
+            while (j < n && (p_wsText[j] == u' ' || p_wsText[j] == u'\t')) ++j;
+            if (j < n && p_wsText[j] == u'.' && aParts.size() < 4) {
+                i = j + 1;
+                while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t')) ++i;
+                continue;
+            }
+            break;
+        }
+        const bool bSameName = SameText(aParts.back(), p_o.m_wsName) &&
+                               (aParts.size() < 2 || SameText(aParts[aParts.size() - 2], p_o.m_wsSchema));
+        if (bSameName) return p_wsText;
+        return p_wsText.substr(0, iNameStart) + Qualified(p_o) + p_wsText.substr(i);
     }
 
     static WideString ModuleKind(const WideString& t) {
@@ -1227,7 +1446,9 @@ private:
             if (!wsParameters.empty()) wsParameters += t == u"PC" ? u",\r\n\t" : u", ";
             wsParameters += ParameterText(m);
         }
-        const WideString wsExecuteAs = e.m_bExecuteAsOwner ? u" WITH EXECUTE AS OWNER" : u"";
+        const WideString wsExecuteAs = e.m_bExecuteAsOwner          ? WideString(u" WITH EXECUTE AS OWNER")
+                                       : !e.m_wsExecuteAsUser.empty() ? u" WITH EXECUTE AS " + QuoteSQLLiteral(e.m_wsExecuteAsUser).substr(1)
+                                                                      : WideString();
         const WideString wsExternal = u"EXTERNAL NAME " + QuoteSQLName(e.m_wsAssembly) + u"." + QuoteSQLName(e.m_wsClass) +
                                       (t == u"AF" ? WideString() : u"." + QuoteSQLName(e.m_wsMethod));
         WideString ws;
@@ -1285,6 +1506,30 @@ private:
                     const TObject* pTable = o.m_bDisabled && o.m_iParent ? Find(o.m_iParent) : nullptr;
                     if (pTable) Batch(u"DISABLE TRIGGER " + Qualified(o) + u" ON " + Qualified(*pTable));
                 }
+    }
+
+    // The database's DDL triggers (CREATE TRIGGER ... ON DATABASE), a disabled one disabled
+    // after it is made; one without a readable text (encrypted, CLR, or hidden from this
+    // login) is named.
+    void ScriptDatabaseTriggers() {
+        const TRows oRows(m_oCatalog, u"database_triggers");
+        for (std::size_t i = 0; i < oRows.Count(); ++i) {
+            const WideString wsName = QuoteSQLName(oRows.Text(i, u"name"));
+            if (BreaksBatches(oRows.Text(i, u"name"))) {
+                LeaveOut(u"database trigger " + wsName + u": its name holds a line break followed by " + m_wsSeparator +
+                         u", which would end its batch");
+                continue;
+            }
+            if (oRows.IsNull(i, u"definition")) {
+                LeaveOut(u"database trigger " + wsName +
+                         u": its text is not readable (encrypted, a CLR trigger, or not visible to this login)");
+                continue;
+            }
+            Batch(WideString(u"SET ANSI_NULLS ") + (oRows.Bool(i, u"uses_ansi_nulls", true) ? u"ON" : u"OFF"));
+            Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (oRows.Bool(i, u"uses_quoted_identifier", true) ? u"ON" : u"OFF"));
+            Batch(oRows.Text(i, u"definition"));
+            if (oRows.Bool(i, u"is_disabled")) Batch(u"DISABLE TRIGGER " + wsName + u" ON DATABASE");
+        }
     }
 
     static bool IsFunction(const WideString& t) {
