@@ -650,6 +650,26 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
     }
 }
 
+// A NUL in a name went into the report and the change script as it was; a tool that runs
+// the script stops reading its text there. The report shows the symbol for it (in UTF-16,
+// as for any name beyond Windows-1252), and no change script holding one is made.
+TEST_F(BatchTest, ProgramNeverWritesANulOfAName) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    WriteBytes(sDir + "/n.sql", std::string("CREATE TABLE [dbo].[a\0b] (c int NULL)\r\nGO\r\n", 43));
+    WriteBytes(sDir + "/m.sql", "CREATE TABLE [dbo].[x] (c int NULL)\r\nGO\r\n");
+    TRun oRun = RunProgramIn(sDir, {"-b", "n.sql", "m.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"});
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    const std::string c_sRefused =
+        "The change script was not made: a name in it holds a NUL character, which a script cannot carry";
+    EXPECT_EQ(oRun.m_sErr, "qvksva: error: " + c_sRefused + "\n");
+    EXPECT_FALSE(std::filesystem::exists(sDir + "/g.sql"));
+    EXPECT_NE(ReadBytes(sDir + "/errors.txt").find("Error During Transform: " + c_sRefused), std::string::npos);
+    const std::string sReport = ReadBytes(sDir + "/output.txt");
+    EXPECT_NE(sReport.find(Utf16Bytes(u"  S+  dbo.a\u2400b\r\n")), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find(std::string("a\0\0\0b", 5)), std::string::npos) << "a NUL of the name in the report";
+}
+
 // A settings file that cannot be used gave other results without a word (owner names out
 // of the report, "<>" for "~"), and a pipe or a link to /dev/zero in its place held the run
 // for ever or read until memory ran out. Each such file is now named once on standard
