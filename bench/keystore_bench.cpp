@@ -23,7 +23,7 @@ void BM_ParseOneKeyOfManyValues(benchmark::State& p_oState) {
     const int iValues = static_cast<int>(p_oState.range(0));
     const std::string sText = HiveText(iValues);
     for (auto _ : p_oState) benchmark::DoNotOptimize(qv::ParseHiveText(sText, u"HKEY_CURRENT_USER", "bench.reg"));
-    p_oState.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(iValues), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    p_oState.counters["per_value"] = benchmark::Counter(static_cast<double>(iValues), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ParseOneKeyOfManyValues)->Arg(5000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
