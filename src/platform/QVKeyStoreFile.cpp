@@ -668,7 +668,7 @@ struct THiveRead {
 // link, folder, pipe or device) of a sane size is read, without ever waiting; any other, or
 // one that cannot be read or parsed, is unusable, with p_sWhy telling why.
 THiveRead ReadHiveFileNow(const std::string& p_sFile, WideStringView p_wsRootName, const struct stat* p_pStat,
-                          std::string& p_sWhy) {
+                          int p_iLookError, std::string& p_sWhy) {
     THiveRead o;
     auto Unusable = [&](const std::string& p_sReason) {
         p_sWhy = "Registry file \"" + p_sFile + "\" cannot be read: " + p_sReason;
@@ -677,6 +677,9 @@ THiveRead ReadHiveFileNow(const std::string& p_sFile, WideStringView p_wsRootNam
         return o;
     };
     if (p_pStat == nullptr) {
+        // No file is an empty hive; a name that cannot be looked at (its folder is a file,
+        // or may not be searched) is one that cannot be used.
+        if (p_iLookError != ENOENT) return Unusable(std::strerror(p_iLookError));
         o.m_pHive = std::make_shared<const TKeyStoreHive>();
         return o;
     }
@@ -712,8 +715,9 @@ std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile, Wi
                                                   bool p_bFresh, bool* p_pbUnusable = nullptr) {
     struct stat st {};
     const bool bExists = ::lstat(p_sFile.c_str(), &st) == 0;
-    if (!bExists && errno != ENOENT) FailErrno("Cannot open the registry file", p_sFile, errno);
-    const TFileStamp oStamp = bExists ? StampOf(st) : TFileStamp{};
+    const int iLookError = bExists ? 0 : errno;
+    TFileStamp oStamp = bExists ? StampOf(st) : TFileStamp{};
+    if (!bExists) oStamp.m_iMode = static_cast<mode_t>(iLookError);  // each reason a stamp of its own
     {
         std::lock_guard<std::mutex> oLock(g_oCacheMutex);
         auto it = g_oCache.find(p_sFile);
@@ -724,7 +728,8 @@ std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile, Wi
         }
     }
     std::string sWhy;
-    THiveRead oRead = ReadHiveFileNow(p_sFile, p_wsRootName, bExists ? &st : nullptr, sWhy);
+    THiveRead oRead = ReadHiveFileNow(p_sFile, p_wsRootName, bExists ? &st : nullptr, iLookError, sWhy);
+    if (!bExists) oRead.m_oStamp = oStamp;
     if (oRead.m_bUnusable) NoticeUnusable(p_sFile, sWhy);
     if (p_pbUnusable != nullptr) *p_pbUnusable = oRead.m_bUnusable;
     std::lock_guard<std::mutex> oLock(g_oCacheMutex);

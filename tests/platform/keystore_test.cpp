@@ -351,6 +351,12 @@ TEST_F(KeyStoreTest, UnusableFilesGiveTheDefaultsOnceAndAreNeverWaitedOn) {
              std::filesystem::resize_file(p, 65 * 1024 * 1024);  // sparse: nothing is written
          },
          "it is larger than 64 MB"},
+        {"under a name that is a file, not a folder",
+         [](const std::string& p) {
+             test::WriteBytes(p.substr(0, p.rfind('/')) + "/file", "");
+             ::setenv("QV_REGISTRY_DIR", (p.substr(0, p.rfind('/')) + "/file").c_str(), 1);
+         },
+         "Not a directory"},
         {"random bytes", [](const std::string& p) { test::WriteBytes(p, std::string("\x93\x07\xfe\x00\x41\xc8", 6)); },
          "is damaged at line 1: the text is not valid UTF-8"},
         {"cut off in a key line", [&](const std::string& p) { test::WriteBytes(p, c_sHive.substr(0, 50)); },
@@ -371,7 +377,7 @@ TEST_F(KeyStoreTest, UnusableFilesGiveTheDefaultsOnceAndAreNeverWaitedOn) {
         EXPECT_FALSE(oStore.ValueExists(u"V"));
         oStore.WriteInteger(u"W", 3);
         EXPECT_EQ(oStore.ReadInteger(u"W"), 3);
-        const std::string sWhere = "Registry file \"" + sFile + "\" ";
+        const std::string sWhere = "Registry file \"" + KeyStoreHiveFileName(TKeyStoreRoot::ksrCurrentUser) + "\" ";
         const std::string sWhy = oCase.m_sReason.rfind("is ", 0) == 0 ? oCase.m_sReason : "cannot be read: " + oCase.m_sReason;
         EXPECT_THAT(oNotices.m_aTexts, ElementsAre(sWhere + sWhy + c_sDefaults));
         EXPECT_EQ(std::filesystem::symlink_status(sFile, ec).type(), kBefore);
