@@ -54,10 +54,10 @@ public:
     // While a report is generated the window goes on answering: Cancel (or closing the
     // dialog) stops the template's transform instead of closing the dialog.
     bool Generating() const { return m_bGenerating; }
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
-    void reject() override;
 
 private:
     void FormShow();
