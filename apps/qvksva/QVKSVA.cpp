@@ -11,6 +11,7 @@
 
 #include "QVKRV_App.h"
 #include "QVKRV_CommandLine.h"
+#include "QVFileNames.h"
 #if QV_HAVE_WINDOWS
 #include "QVKSVA_WindowModule.h"
 #endif
@@ -18,7 +19,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> aArgs(argv, argv + argc);
     std::vector<qv::WideString> aArguments;
-    for (const std::string& s : aArgs) aArguments.push_back(qv::Utf8ToWide(s));
+    for (const std::string& s : aArgs) aArguments.push_back(qv::FileNameToWide(s));
     if (aArguments.empty()) aArguments.emplace_back();
 #if QV_HAVE_WINDOWS
     if (qv::IsBatchCommandLine(aArguments) || !qv::CanShowWindows()) return qv::RunProgram(aArgs, std::cout, std::cerr);

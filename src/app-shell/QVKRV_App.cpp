@@ -1,5 +1,7 @@
 #include "QVKRV_App.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "QVDMO_Dravik.h"
@@ -9,9 +11,11 @@
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_TempTextFiles.h"
+#include "QVKeyStoreFile.h"
 #include "QVKRV_RunState.h"
 #include "QVNewFile.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -57,6 +61,9 @@ void SetProgramFolders(const std::string& p_sArg0) {
 namespace {
 
 void StartUp(const std::string& p_sArg0) {
+    // A settings file that cannot be used is named once, as a warning, and the run goes on
+    // with the defaults.
+    SetKeyStoreNoticeHandler([](const WideString& p_wsText) { VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0); });
     SetProgramFolders(p_sArg0);
     try {
         EnsureLogConfigFile();
@@ -78,11 +85,55 @@ WideString ExceptionText(const std::exception& p_oError) {
     return Utf8ToWide(p_oError.what());
 }
 
+// One version of a file: every write of the batch road gives a new inode, time or size.
+struct TFileVersion {
+    bool m_bExists = false;
+    dev_t m_iDev = 0;
+    ino_t m_iIno = 0;
+    off_t m_iSize = 0;
+    long long m_iMTimeNs = 0;
+    bool operator==(const TFileVersion&) const = default;
+};
+
+TFileVersion VersionOf(const WideString& p_wsFileName) {
+    struct stat o {};
+    if (p_wsFileName.empty() || ::stat(WideToFileName(p_wsFileName).c_str(), &o) != 0 || !S_ISREG(o.st_mode)) return {};
+    return {true, o.st_dev, o.st_ino, o.st_size, o.st_mtim.tv_sec * 1000000000LL + o.st_mtim.tv_nsec};
+}
+
+// The report and the error file a run names without being told: it says where it wrote
+// them, so that nobody's ./output.txt is replaced without a word.
+class TDefaultFilesNotice {
+public:
+    TDefaultFilesNotice(const TQVComparisonRequest& p_oRequest, std::ostream& p_oOut) : m_oOut(p_oOut) {
+        if (p_oRequest.m_bDefaultOutputFile) m_aFiles.push_back({u"Report", p_oRequest.m_wsOutputFile, {}});
+        if (p_oRequest.m_bDefaultErrorsFile) m_aFiles.push_back({u"Error file", p_oRequest.m_wsErrorsFile, {}});
+        for (TFile& o : m_aFiles) o.m_oBefore = VersionOf(o.m_wsName);
+    }
+    ~TDefaultFilesNotice() {
+        for (const TFile& o : m_aFiles) {
+            const TFileVersion oNow = VersionOf(o.m_wsName);
+            if (oNow.m_bExists && !(oNow == o.m_oBefore))
+                m_oOut << ForConsole(WideString(o.m_wsWhat) + u" written to \"" + o.m_wsName + u"\"") << '\n';
+        }
+    }
+
+private:
+    struct TFile {
+        const char16_t* m_wsWhat;
+        WideString m_wsName;
+        TFileVersion m_oBefore;
+    };
+    std::ostream& m_oOut;
+    std::vector<TFile> m_aFiles;
+};
+
 // The batch road. Nothing it meets ends the program abruptly: an error that reaches this
 // level (a file that cannot be created or written) is shown, added to the error file when
 // that one is open, and the run ends with the failure status.
-int RunBatch(TQVComparisonRequest p_oRequest) {
+int RunBatch(TQVComparisonRequest p_oRequest, std::ostream& p_oOut) {
     TQVNewFile::RemoveOpenFilesOnSignals();
+    const TDefaultFilesNotice oNotice(p_oRequest, p_oOut);
     TQVCompareDriver oDriver;
     try {
         p_oRequest.TakeCurrentSettings();
@@ -112,7 +163,7 @@ void DeleteFilesMadeByProgram() {
 int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, std::ostream& p_oErr) {
     StartUp(p_aArgs.empty() ? std::string() : p_aArgs.front());
     std::vector<WideString> aArguments;
-    for (const std::string& s : p_aArgs) aArguments.push_back(Utf8ToWide(s));
+    for (const std::string& s : p_aArgs) aArguments.push_back(FileNameToWide(s));
     if (aArguments.empty()) aArguments.emplace_back();
 
     TQVRunState& oState = RunState();
@@ -140,7 +191,7 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
         case clrReset:
             break;
         case clrBatch:
-            iExit = RunBatch(oRequest);
+            iExit = RunBatch(oRequest, p_oOut);
             break;
         default:
             p_oErr << "The Kestrova window needs a display, and none was found; use -batch <source> <target> to "

@@ -9,6 +9,7 @@
 #include "QVKRV_RunState.h"
 #include "QVKeyStore.h"
 #include "QVWinStd.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -16,7 +17,7 @@ namespace {
 
 bool FolderExists(const WideString& p_wsFolder) {
     std::error_code ec;
-    return !p_wsFolder.empty() && std::filesystem::is_directory(std::filesystem::path(WideToUtf8(p_wsFolder)), ec);
+    return !p_wsFolder.empty() && std::filesystem::is_directory(std::filesystem::path(WideToFileName(p_wsFolder)), ec);
 }
 
 WideString WithSeparator(WideString p_ws) {
@@ -59,7 +60,7 @@ int GetInstalledUpdateID(const WideString& p_wsProduct, int p_iMajor, int p_iMin
 WideString SetupHelpFile() {
     const WideString wsFile = WithSeparator(AppContext().DataFolder()) + u"KSVAMAIN.CHM";
     std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(wsFile)), ec) ? wsFile : WideString();
+    return std::filesystem::is_regular_file(std::filesystem::path(WideToFileName(wsFile)), ec) ? wsFile : WideString();
 }
 
 WideString GetAppTempFolder() {
@@ -76,14 +77,14 @@ WideString GetWin32TempFileName(bool p_bKeepFile) {
         throw EQVInternalError(
             u"Unexpected error occurred in GetWin32TempFileName - Error resulted in blank temp folder name.");
     if (!FolderExists(wsFolder)) throw EQVInvalidFileName(u"Temp folder doesn't exist: \"" + wsFolder + u"\"");
-    std::string sTemplate = WideToUtf8(WithSeparator(wsFolder)) + "KSVXXXXXX.tmp";
+    std::string sTemplate = WideToFileName(WithSeparator(wsFolder)) + "KSVXXXXXX.tmp";
     const int iFd = ::mkstemps(sTemplate.data(), 4);
     if (iFd < 0)
         throw EQVInternalError(u"Win32 error #" + IntToWide(errno) + u" occurred in " +
                                u"GetTempFileName - Error resulted " + u"in invalid file name.");
     ::close(iFd);
     if (!p_bKeepFile) ::unlink(sTemplate.c_str());
-    return Utf8ToWide(sTemplate);
+    return FileNameToWide(sTemplate);
 }
 
 }  // namespace qv

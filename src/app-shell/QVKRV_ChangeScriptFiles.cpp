@@ -8,13 +8,14 @@
 
 #include "QVException.h"
 #include "QVNewFile.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
 namespace {
 
-std::filesystem::path ToPath(const WideString& p_ws) { return std::filesystem::path(WideToUtf8(p_ws)); }
-WideString FromPath(const std::filesystem::path& p_o) { return Utf8ToWide(p_o.string()); }
+std::filesystem::path ToPath(const WideString& p_ws) { return std::filesystem::path(WideToFileName(p_ws)); }
+WideString FromPath(const std::filesystem::path& p_o) { return FileNameToWide(p_o.string()); }
 
 std::string Utf16LEBytes(const WideString& p_ws) {
     std::string s;

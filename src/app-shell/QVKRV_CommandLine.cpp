@@ -1,9 +1,5 @@
 #include "QVKRV_CommandLine.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
-
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUpgrade.h"
@@ -11,6 +7,7 @@
 #include "QVKR_ScriptRefText.h"
 #include "QVNewFile.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -76,10 +73,9 @@ constexpr TOptionDef c_aOptions[] = {
     {u"SPLASH", u"S", 0},        {u"S", u"S", 0},
 };
 
+// Absolute, and otherwise the name the user gave (see AbsoluteFileName).
 WideString FullPath(const WideString& p_wsFile) {
-    std::error_code ec;
-    const std::filesystem::path oPath = std::filesystem::absolute(std::filesystem::path(WideToUtf8(p_wsFile)), ec);
-    return ec ? p_wsFile : Utf8ToWide(oPath.lexically_normal().string());
+    return FileNameToWide(AbsoluteFileName(WideToFileName(p_wsFile)));
 }
 
 WideString ExpandRef(const WideString& p_wsRef) {
@@ -124,14 +120,8 @@ struct TBatchFileName {
 };
 
 bool NameSameFile(const WideString& p_wsA, const WideString& p_wsB) {
-    const std::string sA = WideToUtf8(p_wsA), sB = WideToUtf8(p_wsB);
-    struct stat oA {}, oB {};
-    const bool bA = ::stat(sA.c_str(), &oA) == 0, bB = ::stat(sB.c_str(), &oB) == 0;
-    if (bA && bB) return oA.st_dev == oB.st_dev && oA.st_ino == oB.st_ino;
-    return !bA && !bB && ResolvedFileName(sA) == ResolvedFileName(sB);
+    return IsSameFile(WideToFileName(p_wsA), WideToFileName(p_wsB));
 }
-
-
 
 WideString Capitalised(WideString p_ws) {
     if (!p_ws.empty()) p_ws[0] = UpperCaseChar(p_ws[0]);
@@ -287,10 +277,12 @@ TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArgument
                 const TQVCommandLineOption* pOutput = oParser.GetOption(u"O");
                 p_oRequest.m_wsOutputFile =
                     FullPath(pOutput != nullptr ? FirstParam(pOutput) : WideString(u"output.txt"));
+                p_oRequest.m_bDefaultOutputFile = pOutput == nullptr;
                 p_oRequest.m_wsOutputFormat = FirstParam(oParser.GetOption(u"F"));
                 const TQVCommandLineOption* pErrors = oParser.GetOption(u"E");
                 p_oRequest.m_wsErrorsFile =
                     FullPath(pErrors != nullptr ? FirstParam(pErrors) : WideString(u"errors.txt"));
+                p_oRequest.m_bDefaultErrorsFile = pErrors == nullptr;
                 p_oRequest.m_wsAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
                 if (const TQVCommandLineOption* pGenerate = oParser.GetOption(u"G")) {
                     if (oParser.HasOption(u"T"))

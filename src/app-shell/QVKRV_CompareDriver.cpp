@@ -27,6 +27,7 @@
 #include "QVNewFile.h"
 #include "QVTextFile.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -34,7 +35,7 @@ namespace {
 
 bool PathExists(const WideString& p_wsPath) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(WideToUtf8(p_wsPath)), ec);
+    return std::filesystem::exists(std::filesystem::path(WideToFileName(p_wsPath)), ec);
 }
 
 WideString FolderOf(const WideString& p_wsFile) {
@@ -51,7 +52,7 @@ void ShowError(const WideString& p_wsText) {
 // Checked by name, before it is opened, so that nothing waits on a pipe's writer.
 void CheckScriptIsRegularFile(const WideString& p_wsFile) {
     struct stat oStat {};
-    if (::stat(WideToUtf8(p_wsFile).c_str(), &oStat) == 0 && !S_ISREG(oStat.st_mode) && !S_ISDIR(oStat.st_mode))
+    if (::stat(WideToFileName(p_wsFile).c_str(), &oStat) == 0 && !S_ISREG(oStat.st_mode) && !S_ISDIR(oStat.st_mode))
         throw EInOutError(u"Cannot open file \"" + p_wsFile + u"\". Not a regular file: only script files can be read");
 }
 

@@ -29,6 +29,11 @@ struct TQVComparisonRequest {
     WideString m_wsOutputFile;  // the report (batch mode; empty: none)
     WideString m_wsOutputFormat;
     WideString m_wsErrorsFile;  // batch mode
+    // The report and the error file take their names from the program, not the command
+    // line ("output.txt" and "errors.txt" in the current folder): the run says where it
+    // wrote them.
+    bool m_bDefaultOutputFile = false;
+    bool m_bDefaultErrorsFile = false;
     // The texts the window shows for each side while it is read (empty: the file's name).
     WideString m_wsSourceCaption;
     WideString m_wsTargetCaption;

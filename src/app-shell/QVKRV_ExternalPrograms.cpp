@@ -9,6 +9,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVProcess.h"
 #include "QVWinStd.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -33,8 +34,8 @@ WideString ReplaceEvery(WideString p_wsText, const WideString& p_wsOld, const Wi
 }
 
 bool StartDetached(const WideString& p_wsProgram, const std::vector<WideString>& p_aArguments) {
-    std::vector<std::string> aArgs{WideToUtf8(p_wsProgram)};
-    for (const WideString& ws : p_aArguments) aArgs.push_back(WideToUtf8(ws));
+    std::vector<std::string> aArgs{WideToFileName(p_wsProgram)};
+    for (const WideString& ws : p_aArguments) aArgs.push_back(WideToFileName(ws));
     pid_t iPid = 0;
     if (SpawnProcess(aArgs, iPid) != 0) return false;
     ReapInBackground(iPid);
@@ -53,7 +54,7 @@ std::vector<WideString> FillCommandTemplate(const WideString& p_wsTemplate, cons
 
 bool LaunchExternalEditor(const WideString& p_wsFileName, const WideString& p_wsCaption, int p_iLine) {
     const TAppOptions& oOptions = AppOptions();
-    WideString wsCaption = std::filesystem::path(WideToUtf8(p_wsFileName)).filename().u16string();
+    WideString wsCaption = FileNameToWide(std::filesystem::path(WideToFileName(p_wsFileName)).filename().string());
     if (!p_wsCaption.empty()) wsCaption += u" (" + p_wsCaption + u")";
     const std::vector<WideString> aArguments = FillCommandTemplate(
         oOptions.EditorCommandLine(),
@@ -87,7 +88,7 @@ bool LaunchCompareUtility(const WideString& p_wsFile1, const WideString& p_wsFil
     const TAppOptions& oOptions = AppOptions();
     if (!oOptions.CompareUtilEnabled()) return false;
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(WideToUtf8(oOptions.CompareUtilFileName())), ec)) {
+    if (!std::filesystem::exists(std::filesystem::path(WideToFileName(oOptions.CompareUtilFileName())), ec)) {
         p_wsError = u"The comparison utility that has been configured for use when comparing SQL text cannot be "
                     u"found.  Please make sure that \"" +
                     oOptions.CompareUtilFileName() + u"\" is a valid file.";

@@ -8,6 +8,7 @@
 #include <log4cxx/xml/xmllayout.h>
 
 #include "QVTextFile.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -25,7 +26,7 @@ bool ReadLogConfigFile(const WideString& p_wsFileName, WideString& p_wsLevel, Wi
     p_wsLevel.clear();
     p_wsLogFile.clear();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(WideToUtf8(p_wsFileName)), ec)) return false;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(WideToFileName(p_wsFileName)), ec)) return false;
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Reset();

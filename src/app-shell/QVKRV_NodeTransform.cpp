@@ -934,6 +934,13 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             if (!p_oRequest.m_bDisableWarnings) return false;
         }
         WideString wsScript = oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
+        // A NUL ends the text for the tools that run scripts: what stands after it in its
+        // batch would be cut off. Such a script is neither written nor run.
+        if (wsScript.find(u'\0') != WideString::npos) {
+            p_aErrors.push_back(u"The change script was not made: a name in it holds a NUL character, which a script "
+                                u"cannot carry");
+            return false;
+        }
         if (!p_oRequest.m_wsGenerateFile.empty()) {
             WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);
             return true;

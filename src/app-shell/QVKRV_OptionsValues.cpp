@@ -11,6 +11,7 @@
 #include "QVKestrovaGeneral.h"
 #include "QVTempFolder.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -21,7 +22,7 @@ constexpr const char16_t* c_awsStyleCaptions[] = {u"Standard", u"Enhanced", u"Fl
 bool FolderExists(const WideString& p_wsFolder) {
     if (p_wsFolder.empty()) return false;
     std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(WideToUtf8(p_wsFolder)), ec);
+    return std::filesystem::is_directory(std::filesystem::path(WideToFileName(p_wsFolder)), ec);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void WriteLogConfigFile(const WideString& p_wsFileName, const WideString& p_wsLe
     };
     std::string sText;
     for (const WideString& wsLine : awsLines) sText += WideToAnsi(wsLine) + "\r\n";
-    std::ofstream oFile(std::filesystem::path(WideToUtf8(p_wsFileName)), std::ios::binary | std::ios::trunc);
+    std::ofstream oFile(std::filesystem::path(WideToFileName(p_wsFileName)), std::ios::binary | std::ios::trunc);
     oFile << sText;
     oFile.close();
     if (!oFile) throw Exception(u"Cannot write the logging configuration file \"" + p_wsFileName + u"\".");
@@ -52,7 +53,7 @@ void WriteLogConfigFile(const WideString& p_wsFileName, const WideString& p_wsLe
 
 void DeleteLogConfigFile(const WideString& p_wsFileName) {
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(WideToUtf8(p_wsFileName)), ec);
+    std::filesystem::remove(std::filesystem::path(WideToFileName(p_wsFileName)), ec);
 }
 
 // The private temporary folder ends with its "/" already.

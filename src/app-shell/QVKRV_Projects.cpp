@@ -18,6 +18,7 @@
 #include "QVStd.h"
 #include "QVWideStd.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -129,7 +130,7 @@ bool ReadProjectFile(const WideString& p_wsFileName, TKVProject& p_oProject, Wid
     p_wsProblem.clear();
     p_iMajor = p_iMinor = p_iFormat = 0;
     std::error_code ec;
-    const std::string sFile = WideToUtf8(p_wsFileName);
+    const std::string sFile = WideToFileName(p_wsFileName);
     if (!std::filesystem::is_regular_file(std::filesystem::path(sFile), ec))
         throw EQVInvalidFileName(u"Unable to open file \"" + p_wsFileName + u"\" (file doesn't exist)");
 
@@ -253,7 +254,7 @@ std::string ProjectFileText(const TKVProject& p_oProject) {
 }
 
 void WriteProjectFile(const WideString& p_wsFileName, const TKVProject& p_oProject) {
-    const std::string sFile = WideToUtf8(p_wsFileName);
+    const std::string sFile = WideToFileName(p_wsFileName);
     const std::string sText = ProjectFileText(p_oProject);
     std::string sTemp = sFile + ".XXXXXX";
     const int iFd = ::mkstemp(sTemp.data());

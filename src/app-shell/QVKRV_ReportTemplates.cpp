@@ -12,6 +12,7 @@
 #include "QVTextFile.h"
 #include "QVWinStd.h"
 #include "VistaHelper.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 // The report as UTF-8 with the CR LF that ends the text, over any file of that name.
 void WriteUtf8Report(const WideString& p_wsFile, const WideString& p_wsText) {
-    std::ofstream oOut(fs::path(WideToUtf8(p_wsFile)), std::ios::binary | std::ios::trunc);
+    std::ofstream oOut(fs::path(WideToFileName(p_wsFile)), std::ios::binary | std::ios::trunc);
     const std::string sText = WideToUtf8(p_wsText) + "\r\n";
     oOut.write(sText.data(), static_cast<std::streamsize>(sText.size()));
     oOut.close();
@@ -42,7 +43,7 @@ bool HasXslExtension(const std::string& p_sName) {
 std::vector<std::string> ListTemplateFiles(const WideString& p_wsFolder) {
     std::vector<std::string> aNames;
     std::error_code ec;
-    for (fs::directory_iterator it(fs::path(WideToUtf8(p_wsFolder)), ec), itEnd; !ec && it != itEnd; it.increment(ec)) {
+    for (fs::directory_iterator it(fs::path(WideToFileName(p_wsFolder)), ec), itEnd; !ec && it != itEnd; it.increment(ec)) {
         const std::string sName = it->path().filename().string();
         if (!HasXslExtension(sName) || it->is_directory(ec)) continue;
         aNames.push_back(sName);
@@ -60,7 +61,7 @@ void AskToDeleteIllegalTemplate(const WideString& p_wsFileName) {
                                         mtWarning, {mbYes, mbNo}, 2033);
     if (iAnswer != mrYes) return;
     std::error_code ec;
-    fs::remove(fs::path(WideToUtf8(p_wsFileName)), ec);
+    fs::remove(fs::path(WideToFileName(p_wsFileName)), ec);
 }
 
 // The sequence number of a name's first field (decimal digits); false when it does not fit
@@ -102,7 +103,7 @@ bool TQVReportList::PopulateReportStyles(const WideString& p_wsFolder) {
     WideString wsFolder = p_wsFolder;
     if (wsFolder.empty() || wsFolder.back() != u'/') wsFolder += u'/';
     for (const std::string& sName : ListTemplateFiles(wsFolder)) {
-        const WideString wsFileName = wsFolder + Utf8ToWide(sName);
+        const WideString wsFileName = wsFolder + FileNameToWide(sName);
         WideString wsRest = Utf8ToWide(sName);
         bool bFound = false;
         const WideString wsSequence = ExtractTokenEx(wsRest, u".", bFound);
@@ -167,7 +168,9 @@ TQVReportOutcome TQVReportGenerator::GenerateReport(const TQVTemplateFileInfo& p
     WideString wsReport;
     std::string sEncoding;
     try {
-        wsReport = TransformReportFile(oOutcome.m_wsDataFile, p_oTemplate.m_sFileName, &sEncoding);
+        TQVReportTransformLimits oLimits;
+        oLimits.m_pCancel = m_pCancel;
+        wsReport = TransformReportFile(oOutcome.m_wsDataFile, p_oTemplate.m_sFileName, &sEncoding, oLimits);
     } catch (const EQVReportParseError& e) {
         VistaMessageDlg(nullptr, e.Message(), mtError, {mbOK, mbHelp}, 2039);
         return oOutcome;

@@ -6,6 +6,7 @@
 // the report and style names stands for a blank. Files whose first field is "Lib" are shared
 // stylesheets that templates include, not templates.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,6 +109,8 @@ public:
     bool m_bOpenWhenWritten = true;
     // The folder both files go to; the private temporary folder unless set (tests).
     WideString m_wsOutputFolder;
+    // Set from another thread (the dialog's Cancel), it stops the template's transform.
+    const std::atomic<bool>* m_pCancel = nullptr;
 
 private:
     const TQVTreeView& m_oTree;

@@ -13,7 +13,11 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <unistd.h>
+
 #include <cctype>
+#include <condition_variable>
+#include <thread>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -27,6 +31,7 @@
 #include <sstream>
 
 #include "QVFormat.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -82,7 +87,7 @@ WideString Trimmed(std::string p_s) {
 }
 
 std::string ReadFileBytes(const WideString& p_wsFileName) {
-    std::ifstream oIn(WideToUtf8(p_wsFileName), std::ios::binary);
+    std::ifstream oIn(WideToFileName(p_wsFileName), std::ios::binary);
     if (!oIn) {
         const int iError = errno;
         throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(iError)));
@@ -360,14 +365,74 @@ std::string SerializeResult(xmlDocPtr p_pResult, xsltStylesheetPtr p_pStyle) {
     return sText;
 }
 
+// Resident memory of the process in bytes (0 when it cannot be told).
+std::size_t ResidentBytes() {
+    std::ifstream oIn("/proc/self/statm");
+    std::size_t iPages = 0, iResident = 0;
+    if (!(oIn >> iPages >> iResident)) return 0;
+    return iResident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Watches one transform from a thread of its own: past its time or memory, or when it is
+// cancelled, the transform is told to stop (libxslt looks at its state between
+// instructions, as xsl:message terminate="yes" has it do), and the reason is kept.
+class TTransformWatch {
+public:
+    enum TReason { trNone, trTime, trMemory, trCancel };
+
+    TTransformWatch(xsltTransformContextPtr p_pCtxt, const TQVReportTransformLimits& p_oLimits)
+        : m_pCtxt(p_pCtxt), m_oLimits(p_oLimits), m_iStartBytes(ResidentBytes()),
+          m_oDeadline(std::chrono::steady_clock::now() + p_oLimits.m_oTime), m_oThread([this] { Watch(); }) {}
+    ~TTransformWatch() {
+        {
+            std::lock_guard<std::mutex> oLock(m_oMutex);
+            m_bDone = true;
+        }
+        m_oWake.notify_one();
+        m_oThread.join();
+    }
+    TTransformWatch(const TTransformWatch&) = delete;
+    TTransformWatch& operator=(const TTransformWatch&) = delete;
+
+    TReason Reason() const { return m_kReason.load(); }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> oLock(m_oMutex);
+        while (!m_bDone) {
+            m_oWake.wait_for(oLock, std::chrono::milliseconds(20));
+            if (m_bDone) break;
+            TReason kReason = trNone;
+            if (m_oLimits.m_pCancel != nullptr && m_oLimits.m_pCancel->load()) kReason = trCancel;
+            else if (std::chrono::steady_clock::now() >= m_oDeadline) kReason = trTime;
+            else if (const std::size_t iNow = ResidentBytes(); iNow > m_iStartBytes + m_oLimits.m_iMemoryBytes)
+                kReason = trMemory;
+            if (kReason == trNone) continue;
+            m_kReason.store(kReason);
+            __atomic_store_n(&m_pCtxt->state, XSLT_STATE_STOPPED, __ATOMIC_SEQ_CST);
+            break;
+        }
+    }
+
+    xsltTransformContextPtr m_pCtxt;
+    TQVReportTransformLimits m_oLimits;
+    std::size_t m_iStartBytes;
+    std::chrono::steady_clock::time_point m_oDeadline;
+    std::atomic<TReason> m_kReason{trNone};
+    std::mutex m_oMutex;
+    std::condition_variable m_oWake;
+    bool m_bDone = false;
+    std::thread m_oThread;  // last: started once the rest is there
+};
+
 }  // namespace
 
 WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile,
-                               std::string* p_pDeclaredEncoding) {
+                               std::string* p_pDeclaredEncoding, const TQVReportTransformLimits& p_oLimits) {
     InitialiseXslt();
     TTransformRun oRun;
     std::error_code ec;
-    oRun.m_oTemplateFolder = fs::canonical(fs::path(WideToUtf8(p_wsTemplateFile)).parent_path(), ec);
+    oRun.m_oTemplateFolder = fs::canonical(fs::path(WideToFileName(p_wsTemplateFile)).parent_path(), ec);
     TRunScope oScope(oRun);
 
     TDocPtr oData = ParseFile(p_wsDataFile, c_wsReportDataFileWhat, c_iParseOptions);
@@ -391,9 +456,32 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
     xsltSetCtxtSecurityPrefs(g_pSecurity, oCtxt.get());
     xsltSetCtxtParseOptions(oCtxt.get(), c_iParseOptions);
     xsltSetTransformErrorFunc(oCtxt.get(), nullptr, CollectMessage);
-    TDocPtr oResult(xsltApplyStylesheetUser(oStyle.get(), oData.get(), nullptr, nullptr, nullptr, oCtxt.get()));
+    TTransformWatch::TReason kStopped = TTransformWatch::trNone;
+    TDocPtr oResult;
+    {
+        TTransformWatch oWatch(oCtxt.get(), p_oLimits);
+        oResult.reset(xsltApplyStylesheetUser(oStyle.get(), oData.get(), nullptr, nullptr, nullptr, oCtxt.get()));
+        kStopped = oWatch.Reason();
+    }
     const xsltTransformState kState = oCtxt->state;
     oCtxt.reset();
+
+    if (kStopped == TTransformWatch::trCancel)
+        throw EQVReportTransformError(u"The report template \"" + p_wsTemplateFile + u"\" was cancelled.");
+    if (kStopped != TTransformWatch::trNone) {
+        const long long iSeconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(p_oLimits.m_oTime).count() / 1000;
+        const long long iMegabytes = static_cast<long long>(p_oLimits.m_iMemoryBytes >> 20);
+        const WideString wsSeconds = iSeconds >= 1 ? IntToWide(iSeconds) + u" seconds"
+                                                   : IntToWide(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                   p_oLimits.m_oTime).count()) + u" ms";
+        throw EQVReportTransformError(
+            wsStopped +
+            (kStopped == TTransformWatch::trTime ? u"it ran longer than " + wsSeconds
+                                                 : u"it needed more than " + IntToWide(iMegabytes) + u" MB of memory") +
+            u". A report template may run for at most " + wsSeconds + u" and take at most " + IntToWide(iMegabytes) +
+            u" MB of memory.");
+    }
 
     if (!oRun.m_wsRefusal.empty()) throw EQVReportTransformError(wsStopped + oRun.m_wsRefusal + wsRule);
     if (!oResult || kState != XSLT_STATE_OK)

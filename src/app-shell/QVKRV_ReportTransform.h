@@ -4,6 +4,9 @@
 // access refused, and may read only files that lie directly in its own folder (its shared
 // library file, "Lib.*.xsl", included or imported from there).
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "QVException.h"
@@ -48,12 +51,24 @@ public:
 inline constexpr const char16_t* c_wsReportDataFileWhat = u"report data file";
 inline constexpr const char16_t* c_wsReportTemplateFileWhat = u"report template file";
 
+// How long a transform may run and how much memory it may take (what the process holds
+// beyond what it held when the transform began), and a flag that cancels it from another
+// thread. A template can take time and memory without end (a template that calls itself
+// twice at each step); past a bound, or when cancelled, it is stopped.
+struct TQVReportTransformLimits {
+    std::chrono::milliseconds m_oTime{std::chrono::minutes(2)};
+    std::size_t m_iMemoryBytes = std::size_t(1) << 30;
+    const std::atomic<bool>* m_pCancel = nullptr;
+};
+
 // Transforms the data file with the template; the result is the report's text (the
 // stylesheet's output as characters, whatever encoding its xsl:output names), and in
 // p_pDeclaredEncoding (when given) the encoding its xsl:output names, upper case, empty when
-// it names none or its output is plain text (which declares nothing). A file that cannot be parsed raises EQVReportParseError; a missing file
-// EInOutError; anything else that goes wrong EQVReportTransformError.
+// it names none or its output is plain text (which declares nothing). A file that cannot be
+// parsed raises EQVReportParseError; a missing file EInOutError; anything else that goes
+// wrong, a transform stopped at a bound or cancelled included, EQVReportTransformError.
 WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile,
-                               std::string* p_pDeclaredEncoding = nullptr);
+                               std::string* p_pDeclaredEncoding = nullptr,
+                               const TQVReportTransformLimits& p_oLimits = {});
 
 }  // namespace qv

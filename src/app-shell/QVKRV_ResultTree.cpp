@@ -421,10 +421,12 @@ bool ForEachReportLine(const TQVTreeNode* p_pRoot, const WideString& p_wsFormatV
     auto Code = [](const TQVTreeNode* p_pNode) {
         return p_pNode->Data() == nullptr ? WideString(u"  ") : ItemEqualStatusToCode(p_pNode->Data()->CompareStatus());
     };
+    // A NUL in a name is shown as the symbol for it, never written as it is.
+    constexpr char16_t c_cShownNul = u'\u2400';
     auto Note = [&bWide](const WideString& p_ws) {
         if (bWide) return;
         for (char16_t c : p_ws)
-            if (c > 255) {
+            if (c > 255 || c == u'\0') {
                 bWide = true;
                 break;
             }
@@ -435,6 +437,7 @@ bool ForEachReportLine(const TQVTreeNode* p_pRoot, const WideString& p_wsFormatV
         wsLine += wsCode;
         wsLine += u"  ";
         wsLine += p_pNode->Text();
+        std::replace(wsLine.begin(), wsLine.end(), u'\0', c_cShownNul);
         p_fLine(wsLine);
     };
     const WideString wsEmpty;

@@ -5,12 +5,13 @@
 
 #include "QVKRV_AppFolders.h"
 #include "QVTextFile.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
 bool DeleteFileIfExists(const WideString& p_wsFileName) {
     std::error_code ec;
-    const std::filesystem::path oPath(WideToUtf8(p_wsFileName));
+    const std::filesystem::path oPath(WideToFileName(p_wsFileName));
     if (!std::filesystem::exists(std::filesystem::symlink_status(oPath, ec))) return true;
     return std::filesystem::remove(oPath, ec) && !ec;
 }

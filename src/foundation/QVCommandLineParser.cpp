@@ -1,5 +1,6 @@
 // Command-line parsing against registered options.
 #include "QVCommandLineParser.h"
+#include "QVFileNames.h"
 
 #include <fstream>
 #include <iterator>
@@ -18,7 +19,8 @@ bool SameAsciiUpper(WideStringView p_sA, WideStringView p_sB) {
     return true;
 }
 
-// The arguments of this process as the kernel holds them: NUL-separated UTF-8.
+// The arguments of this process as the kernel holds them: NUL-separated bytes, file names
+// among them, so they keep every byte.
 std::vector<WideString> ProcessArguments() {
     std::ifstream oFile("/proc/self/cmdline", std::ios::binary);
     std::string sAll((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
@@ -27,7 +29,7 @@ std::vector<WideString> ProcessArguments() {
     while (iStart < sAll.size()) {
         std::size_t iEnd = sAll.find('\0', iStart);
         if (iEnd == std::string::npos) iEnd = sAll.size();
-        o.push_back(Utf8ToWide(sAll.substr(iStart, iEnd - iStart)));
+        o.push_back(FileNameToWide(sAll.substr(iStart, iEnd - iStart)));
         iStart = iEnd + 1;
     }
     return o;

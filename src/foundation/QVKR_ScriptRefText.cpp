@@ -1,9 +1,9 @@
 // Script references: parsing, formatting and making the script part a full path.
 #include "QVKR_ScriptRefText.h"
 
-#include <filesystem>
-
+#include "QVNewFile.h"
 #include "QVStd.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -38,8 +38,10 @@ void ExpandScriptRefFileName(const WideString& p_wsText, WideString& p_wsResult)
         p_wsResult = p_wsText;
         return;
     }
-    const std::filesystem::path oFull = std::filesystem::absolute(WideToUtf8(wsScript)).lexically_normal();
-    FormatScriptRef(wsServer, wsDatabase, Utf8ToWide(oFull.string()), wsFourth, wsFifth, p_wsResult);
+    // The name as given, made absolute: ".." is left to the system, which takes it after
+    // any link before it.
+    const std::string sFull = AbsoluteFileName(WideToFileName(wsScript));
+    FormatScriptRef(wsServer, wsDatabase, FileNameToWide(sFull), wsFourth, wsFifth, p_wsResult);
 }
 
 }  // namespace qv

@@ -8,11 +8,12 @@
 
 #include "QVCommonExceptions.h"
 #include "QVStd.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
 int CountLinesInWideFile(const WideString& p_wsFileName) {
-    std::ifstream oFile(WideToUtf8(p_wsFileName), std::ios::binary);
+    std::ifstream oFile(WideToFileName(p_wsFileName), std::ios::binary);
     if (!oFile)
         throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(errno)));
     // Units (byte pairs 0D 00) are counted from the start of the file, across block

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "QVFormat.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -281,7 +282,7 @@ void CreateFolderPath(WideStringView p_wsPath) {
     while (!wsRest.empty()) {
         wsFolder += ExtractToken(wsRest, u"/");
         wsFolder += u'/';
-        const std::string sFolder = WideToUtf8(wsFolder);
+        const std::string sFolder = WideToFileName(wsFolder);
         struct stat oInfo {};
         if (::stat(sFolder.c_str(), &oInfo) == 0) continue;
         if (::mkdir(sFolder.c_str(), 0777) != 0 && errno != EEXIST)

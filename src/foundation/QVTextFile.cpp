@@ -1,5 +1,6 @@
 // The text-file reader and writer.
 #include "QVTextFile.h"
+#include "QVFileNames.h"
 
 #include <array>
 #include <cerrno>
@@ -15,7 +16,7 @@ namespace {
 
 WideString SystemMessage(int p_iError) { return Utf8ToWide(std::strerror(p_iError)); }
 
-std::string LocalName(const WideString& p_sFileName) { return WideToUtf8(p_sFileName); }
+std::string LocalName(const WideString& p_sFileName) { return WideToFileName(p_sFileName); }
 
 // The UTF-16 unit of each Windows-1252 byte, taken once from the shared conversion.
 const std::array<char16_t, 256>& AnsiUnits() {

@@ -190,25 +190,28 @@ std::string LowerAscii(std::string p_s) {
     return p_s;
 }
 
-// Where a URL leads: its scheme and host in lower case, as libcurl itself reads them, so the
-// check and the download can never disagree about the host.
+// Where a URL leads: its scheme and host in lower case and its port (the scheme's own when
+// none is written), as libcurl itself reads them, so the check and the download can never
+// disagree about the place. Another port of a host is another server.
 struct TOrigin {
     std::string m_sScheme;
     std::string m_sHost;
+    std::string m_sPort;
     bool operator==(const TOrigin&) const = default;
 };
 
 bool ParseOrigin(const std::string& p_sURL, TOrigin& p_kOrigin) {
     std::unique_ptr<CURLU, TCurlUrlDeleter> pUrl(curl_url());
     if (!pUrl || curl_url_set(pUrl.get(), CURLUPART_URL, p_sURL.c_str(), 0) != CURLUE_OK) return false;
-    auto part = [&](CURLUPart p_kPart, std::string& p_sValue) {
+    auto part = [&](CURLUPart p_kPart, std::string& p_sValue, unsigned int p_iFlags = 0) {
         char* pValue = nullptr;
-        if (curl_url_get(pUrl.get(), p_kPart, &pValue, 0) != CURLUE_OK || pValue == nullptr) return false;
+        if (curl_url_get(pUrl.get(), p_kPart, &pValue, p_iFlags) != CURLUE_OK || pValue == nullptr) return false;
         p_sValue = LowerAscii(pValue);
         curl_free(pValue);
         return !p_sValue.empty();
     };
-    return part(CURLUPART_SCHEME, p_kOrigin.m_sScheme) && part(CURLUPART_HOST, p_kOrigin.m_sHost);
+    return part(CURLUPART_SCHEME, p_kOrigin.m_sScheme) && part(CURLUPART_HOST, p_kOrigin.m_sHost) &&
+           part(CURLUPART_PORT, p_kOrigin.m_sPort, CURLU_DEFAULT_PORT);
 }
 
 bool IsLoopbackHost(const std::string& p_sHost) {
@@ -236,7 +239,7 @@ WideString RedirectRefusal(const TOrigin& p_kFrom, const std::string& p_sTo, con
         return u"the server redirects from https to " + wsTo;
     if (p_kLimits.m_bSameHostRedirects && !(kTo == p_kFrom))
         return u"the server redirects to " + wsTo + u", away from " + Utf8ToWide(p_kFrom.m_sScheme) + u"://" +
-               Utf8ToWide(p_kFrom.m_sHost);
+               Utf8ToWide(p_kFrom.m_sHost) + u":" + Utf8ToWide(p_kFrom.m_sPort);
     return {};
 }
 
@@ -314,6 +317,9 @@ void FetchURLToFile(const WideString& p_wsURL, const WideString& p_wsFileName,
             sCurrent = sNext;
             continue;
         }
+        // An error page is that, however long: its status comes before its size.
+        if (iStatus != 0 && !IsSuccessStatus(iStatus))
+            throw Exception(wsCannotOpen + u" (HTTP status " + IntToWide(iStatus) + u")");
         if (oContext.m_bTooLarge || iResult == CURLE_FILESIZE_EXCEEDED)
             throw Exception(wsStopped + u"it is larger than " + IntToWide(p_kLimits.m_iMaxBytes) + u" bytes");
         if (iResult == CURLE_OPERATION_TIMEDOUT) throw Exception(wsStopped + wsReason);

@@ -15,6 +15,7 @@
 #include "QVShell.h"
 #include "QVTempFolder.h"
 #include "QVVersion.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -56,7 +57,7 @@ std::string FolderOf(const std::string& p_sFileName) {
 
 bool ExecuteElevated(void* /*p_pParentWindow*/, const WideString& p_wsFileName) {
     if (p_wsFileName.empty()) return false;
-    const std::string sFile = std::filesystem::absolute(WideToUtf8(p_wsFileName)).string();
+    const std::string sFile = std::filesystem::absolute(WideToFileName(p_wsFileName)).string();
     return StartElevated(sFile, FolderOf(sFile));
 }
 
@@ -66,7 +67,7 @@ bool ShellExecuteFile(void* p_pParentWindow, const WideString& p_wsFileName, con
                                            u"...\" too long (max 1024 chars)");
     if (SameText(p_wsVerb, u"runas")) return ExecuteElevated(p_pParentWindow, p_wsFileName);
     if (!SameText(p_wsVerb, u"open")) return false;
-    return DesktopOpen(WideToUtf8(p_wsFileName));
+    return DesktopOpen(WideToFileName(p_wsFileName));
 }
 
 bool ShellOpenFile(void* p_pParentWindow, const WideString& p_wsFileName) {
@@ -106,7 +107,7 @@ bool IsSubstDrive(char16_t /*p_cDriveLetter*/) {
 void GetFileVersion(const WideString& p_wsFileName, int& p_iMajor, int& p_iMinor, int& p_iRelease, int& p_iBuild) {
     p_iMajor = p_iMinor = p_iRelease = p_iBuild = 0;
     std::error_code oError;
-    const auto oFile = std::filesystem::canonical(WideToUtf8(p_wsFileName), oError);
+    const auto oFile = std::filesystem::canonical(WideToFileName(p_wsFileName), oError);
     if (oError) return;
     const auto oSelf = std::filesystem::canonical("/proc/self/exe", oError);
     if (oError || oFile != oSelf) return;

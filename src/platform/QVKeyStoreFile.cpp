@@ -2,6 +2,9 @@
 #include "QVKeyStoreFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -129,30 +132,32 @@ std::vector<WideString> TKeyStoreValue::AsMultiString() const {
 // ---- keys and hive -------------------------------------------------------------------
 
 const TKeyStoreValue* TKeyStoreKey::FindValue(WideStringView p_wsName) const {
-    for (const TKeyStoreValue& o : m_oValues)
-        if (SameText(o.m_wsName, p_wsName)) return &o;
-    return nullptr;
+    const auto it = m_oIndex.find(FoldCase(p_wsName));
+    return it == m_oIndex.end() ? nullptr : &m_oValues[it->second];
 }
 
 bool TKeyStoreKey::SetValue(const TKeyStoreValue& p_oValue) {
-    for (TKeyStoreValue& o : m_oValues) {
-        if (!SameText(o.m_wsName, p_oValue.m_wsName)) continue;
-        if (o.m_iType == p_oValue.m_iType && o.m_sData == p_oValue.m_sData) return false;
-        o.m_iType = p_oValue.m_iType;
-        o.m_sData = p_oValue.m_sData;
+    const auto [it, bNew] = m_oIndex.try_emplace(FoldCase(p_oValue.m_wsName), m_oValues.size());
+    if (bNew) {
+        m_oValues.push_back(p_oValue);
         return true;
     }
-    m_oValues.push_back(p_oValue);
+    TKeyStoreValue& o = m_oValues[it->second];
+    if (o.m_iType == p_oValue.m_iType && o.m_sData == p_oValue.m_sData) return false;
+    o.m_iType = p_oValue.m_iType;
+    o.m_sData = p_oValue.m_sData;
     return true;
 }
 
 bool TKeyStoreKey::DeleteValue(WideStringView p_wsName) {
-    for (auto it = m_oValues.begin(); it != m_oValues.end(); ++it) {
-        if (!SameText(it->m_wsName, p_wsName)) continue;
-        m_oValues.erase(it);
-        return true;
-    }
-    return false;
+    const auto it = m_oIndex.find(FoldCase(p_wsName));
+    if (it == m_oIndex.end()) return false;
+    const std::size_t iAt = it->second;
+    m_oIndex.erase(it);
+    m_oValues.erase(m_oValues.begin() + static_cast<std::ptrdiff_t>(iAt));
+    for (auto& [wsName, iPos] : m_oIndex)
+        if (iPos > iAt) --iPos;
+    return true;
 }
 
 std::vector<WideString> SplitKeyPath(WideStringView p_wsPath) {
@@ -570,19 +575,23 @@ private:
     int m_iFd;
 };
 
-// The whole content of an open file.
-std::string ReadAll(int p_iFd, const std::string& p_sFile) {
-    std::string s;
+// A hive file larger than this is not a settings file: it is not read at all.
+constexpr off_t c_iMaxHiveFileSize = 64 * 1024 * 1024;
+
+// The whole content of an open file, at most p_iMax bytes and a few more (which tell that
+// there was more); the error number of a failed read, 0 when it went well.
+int ReadAll(int p_iFd, std::size_t p_iMax, std::string& p_sText) {
     char sBuf[65536];
-    while (true) {
+    while (p_sText.size() <= p_iMax) {
         ssize_t n = ::read(p_iFd, sBuf, sizeof sBuf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            FailErrno("Cannot read the registry file", p_sFile, errno);
+            return errno;
         }
-        if (n == 0) return s;
-        s.append(sBuf, static_cast<std::size_t>(n));
+        if (n == 0) return 0;
+        p_sText.append(sBuf, static_cast<std::size_t>(n));
     }
+    return 0;
 }
 
 void WriteAll(int p_iFd, const std::string& p_sText, const std::string& p_sFile) {
@@ -597,10 +606,13 @@ void WriteAll(int p_iFd, const std::string& p_sText, const std::string& p_sFile)
     }
 }
 
-// What identifies one version of a hive file: a rename always brings a new inode.
+// What identifies one version of a hive file: a rename always brings a new inode, a change
+// in place a new modification time or size.
 struct TFileStamp {
+    bool m_bExists = false;
     dev_t m_iDev = 0;
     ino_t m_iIno = 0;
+    mode_t m_iMode = 0;
     off_t m_iSize = 0;
     long long m_iMTimeNs = 0;
     long long m_iCTimeNs = 0;
@@ -611,40 +623,129 @@ TFileStamp StampOf(const struct stat& st) {
     auto fNs = [](const timespec& t) {
         return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
     };
-    return {st.st_dev, st.st_ino, st.st_size, fNs(st.st_mtim), fNs(st.st_ctim)};
+    return {true, st.st_dev, st.st_ino, st.st_mode, st.st_size, fNs(st.st_mtim), fNs(st.st_ctim)};
 }
 
+// The hive as last read from one file. A file that could not be used (not a regular file,
+// too large, unreadable, damaged) gives an empty hive, the defaults; changes made while it
+// is so are kept here only, so that the file is never written over.
 struct TCacheEntry {
     TFileStamp m_oStamp;
     std::shared_ptr<const TKeyStoreHive> m_pHive;
+    bool m_bUnusable = false;
 };
 
 std::mutex g_oCacheMutex;
-std::map<std::string, TCacheEntry> g_oCache;  // file name -> last parsed version
+std::map<std::string, TCacheEntry> g_oCache;  // file name -> last read version
+std::map<std::string, bool> g_oNoticeGiven;   // file name -> told once already
+std::function<void(const WideString&)> g_fNotice;
 
-// Reads and parses the file as it is now; an absent file is an empty hive. A writer passes
-// p_bFresh, so that what it writes back never rests on a stamp that merely looked the same.
-std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile,
-                                                  WideStringView p_wsRootName, bool p_bFresh) {
-    TFd oFd(::open(p_sFile.c_str(), O_RDONLY | O_CLOEXEC));
-    if (oFd.Get() < 0) {
-        if (errno == ENOENT) return std::make_shared<const TKeyStoreHive>();
-        FailErrno("Cannot open the registry file", p_sFile, errno);
+// Tells once per file and process why a hive file is not used.
+void NoticeUnusable(const std::string& p_sFile, const std::string& p_sWhy) {
+    std::function<void(const WideString&)> fNotice;
+    {
+        std::lock_guard<std::mutex> oLock(g_oCacheMutex);
+        if (g_oNoticeGiven[p_sFile]) return;
+        g_oNoticeGiven[p_sFile] = true;
+        fNotice = g_fNotice;
     }
+    const WideString wsText = Utf8(p_sWhy + ". The default settings are used; the file is left as it is.");
+    if (fNotice) {
+        fNotice(wsText);
+        return;
+    }
+    const std::string sLine = std::string(program_invocation_short_name) + ": warning: " + WideToUtf8(wsText) + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, sLine.data(), sLine.size());
+}
+
+struct THiveRead {
+    std::shared_ptr<const TKeyStoreHive> m_pHive;
+    TFileStamp m_oStamp;
+    bool m_bUnusable = false;
+};
+
+// Reads the file as it is now. An absent file is an empty hive. Only a regular file (not a
+// link, folder, pipe or device) of a sane size is read, without ever waiting; any other, or
+// one that cannot be read or parsed, is unusable, with p_sWhy telling why.
+THiveRead ReadHiveFileNow(const std::string& p_sFile, WideStringView p_wsRootName, const struct stat* p_pStat,
+                          int p_iLookError, std::string& p_sWhy) {
+    THiveRead o;
+    auto Unusable = [&](const std::string& p_sReason) {
+        p_sWhy = "Registry file \"" + p_sFile + "\" cannot be read: " + p_sReason;
+        o.m_pHive = std::make_shared<const TKeyStoreHive>();
+        o.m_bUnusable = true;
+        return o;
+    };
+    if (p_pStat == nullptr) {
+        // No file is an empty hive; a name that cannot be looked at (its folder is a file,
+        // or may not be searched) is one that cannot be used.
+        if (p_iLookError != ENOENT) return Unusable(std::strerror(p_iLookError));
+        o.m_pHive = std::make_shared<const TKeyStoreHive>();
+        return o;
+    }
+    o.m_oStamp = StampOf(*p_pStat);
+    if (S_ISLNK(p_pStat->st_mode)) return Unusable("it is a symbolic link");
+    if (!S_ISREG(p_pStat->st_mode)) return Unusable("it is not a regular file");
+    if (p_pStat->st_size > c_iMaxHiveFileSize) return Unusable("it is larger than 64 MB");
+    TFd oFd(::open(p_sFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (oFd.Get() < 0) return Unusable(std::strerror(errno));
+    // What was opened may have been put in its place since: only that is read.
     struct stat st {};
-    if (::fstat(oFd.Get(), &st) != 0) FailErrno("Cannot read the registry file", p_sFile, errno);
-    TFileStamp oStamp = StampOf(st);
+    if (::fstat(oFd.Get(), &st) != 0) return Unusable(std::strerror(errno));
+    o.m_oStamp = StampOf(st);
+    if (!S_ISREG(st.st_mode)) return Unusable("it is not a regular file");
+    std::string sText;
+    if (const int iError = ReadAll(oFd.Get(), static_cast<std::size_t>(c_iMaxHiveFileSize), sText); iError != 0)
+        return Unusable(std::strerror(iError));
+    if (sText.size() > static_cast<std::size_t>(c_iMaxHiveFileSize)) return Unusable("it is larger than 64 MB");
+    try {
+        o.m_pHive = std::make_shared<const TKeyStoreHive>(ParseHiveText(sText, p_wsRootName, p_sFile));
+    } catch (const EKeyStoreError& e) {
+        Unusable("");
+        p_sWhy = e.what();
+    }
+    return o;
+}
+
+// The hive of the file: the copy read before while the file is unchanged (same inode,
+// size and times), else read again. A writer passes p_bFresh, so that what it writes back
+// never rests on a stamp that merely looked the same; p_pbUnusable tells it whether the
+// file may be written.
+std::shared_ptr<const TKeyStoreHive> ReadHiveFile(const std::string& p_sFile, WideStringView p_wsRootName,
+                                                  bool p_bFresh, bool* p_pbUnusable = nullptr) {
+    struct stat st {};
+    const bool bExists = ::lstat(p_sFile.c_str(), &st) == 0;
+    const int iLookError = bExists ? 0 : errno;
+    TFileStamp oStamp = bExists ? StampOf(st) : TFileStamp{};
+    if (!bExists) oStamp.m_iMode = static_cast<mode_t>(iLookError);  // each reason a stamp of its own
     {
         std::lock_guard<std::mutex> oLock(g_oCacheMutex);
         auto it = g_oCache.find(p_sFile);
-        if (!p_bFresh && it != g_oCache.end() && it->second.m_oStamp == oStamp)
+        // A file not used stays unused while it is unchanged, writers included.
+        if (it != g_oCache.end() && it->second.m_oStamp == oStamp && (!p_bFresh || it->second.m_bUnusable)) {
+            if (p_pbUnusable != nullptr) *p_pbUnusable = it->second.m_bUnusable;
             return it->second.m_pHive;
+        }
     }
-    auto pHive = std::make_shared<const TKeyStoreHive>(
-        ParseHiveText(ReadAll(oFd.Get(), p_sFile), p_wsRootName, p_sFile));
+    std::string sWhy;
+    THiveRead oRead = ReadHiveFileNow(p_sFile, p_wsRootName, bExists ? &st : nullptr, iLookError, sWhy);
+    if (!bExists) oRead.m_oStamp = oStamp;
+    if (oRead.m_bUnusable) NoticeUnusable(p_sFile, sWhy);
+    if (p_pbUnusable != nullptr) *p_pbUnusable = oRead.m_bUnusable;
     std::lock_guard<std::mutex> oLock(g_oCacheMutex);
-    g_oCache[p_sFile] = {oStamp, pHive};
-    return pHive;
+    // Compared with the name's stamp (lstat) next time, so that an unchanged file needs no
+    // opening; a file that changed while it was read matches no stamp and is read again.
+    TFileStamp oKept = oStamp;
+    if (oRead.m_oStamp != oStamp) oKept.m_iMode = ~mode_t{0};
+    g_oCache[p_sFile] = {oKept, oRead.m_pHive, oRead.m_bUnusable};
+    return oRead.m_pHive;
+}
+
+// Keeps a change to an unusable file's hive in memory only.
+void KeepUnusableHive(const std::string& p_sFile, TKeyStoreHive p_oHive) {
+    std::lock_guard<std::mutex> oLock(g_oCacheMutex);
+    auto it = g_oCache.find(p_sFile);
+    if (it != g_oCache.end()) it->second.m_pHive = std::make_shared<const TKeyStoreHive>(std::move(p_oHive));
 }
 
 // Holds the exclusive advisory lock of one hive file while it lives.
@@ -664,6 +765,28 @@ private:
     std::unique_ptr<TFd> m_oFd;
 };
 
+// A writer killed outright (SIGKILL, a crash) left "<file>.tmp-<process id>" beside the
+// hive. Those of this user whose process is gone are removed; they are never read.
+void RemoveStaleTemporaries(const std::string& p_sFile) {
+    const std::string sFolder = FolderOf(p_sFile);
+    const std::string sPrefix = p_sFile.substr(sFolder.size() + 1) + ".tmp-";
+    DIR* pDir = ::opendir(sFolder.c_str());
+    if (pDir == nullptr) return;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string sName = pEntry->d_name;
+        if (sName.rfind(sPrefix, 0) != 0 || sName.size() == sPrefix.size() || sName.size() > sPrefix.size() + 10) continue;
+        const std::string sPid = sName.substr(sPrefix.size());
+        if (sPid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long long iPid = std::stoll(sPid);
+        if (iPid <= 0 || iPid == ::getpid() || iPid > INT32_MAX) continue;
+        if (::kill(static_cast<pid_t>(iPid), 0) == 0 || errno != ESRCH) continue;
+        const std::string sPath = sFolder + "/" + sName;
+        struct stat st {};
+        if (::lstat(sPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(sPath.c_str());
+    }
+    ::closedir(pDir);
+}
+
 bool IsPrivateRoot(TKeyStoreRoot p_kRoot) { return p_kRoot != TKeyStoreRoot::ksrLocalMachine; }
 
 }  // namespace
@@ -682,6 +805,11 @@ std::string KeyStoreHiveFileName(TKeyStoreRoot p_kRoot) {
     return sConfig + "/quorvane/" + sName;
 }
 
+void SetKeyStoreNoticeHandler(std::function<void(const WideString&)> p_fNotice) {
+    std::lock_guard<std::mutex> oLock(g_oCacheMutex);
+    g_fNotice = std::move(p_fNotice);
+}
+
 std::shared_ptr<const TKeyStoreHive> LoadKeyStoreHive(TKeyStoreRoot p_kRoot) {
     return ReadHiveFile(KeyStoreHiveFileName(p_kRoot), KeyStoreRootName(p_kRoot), false);
 }
@@ -692,10 +820,22 @@ void ModifyKeyStoreHive(TKeyStoreRoot p_kRoot,
     const WideString wsRoot = KeyStoreRootName(p_kRoot);
     const mode_t iFileMode = IsPrivateRoot(p_kRoot) ? 0600 : 0644;
     const std::string sFolder = FolderOf(sFile);
-    MakeFolders(sFolder, IsPrivateRoot(p_kRoot) ? 0700 : 0755);
 
+    // A file known to be unusable takes no lock file beside it either.
+    bool bUnusable = false;
+    std::shared_ptr<const TKeyStoreHive> pKnown = ReadHiveFile(sFile, wsRoot, false, &bUnusable);
+    if (bUnusable) {
+        TKeyStoreHive oHive = *pKnown;
+        if (p_fChange(oHive)) KeepUnusableHive(sFile, std::move(oHive));
+        return;
+    }
+    MakeFolders(sFolder, IsPrivateRoot(p_kRoot) ? 0700 : 0755);
     THiveLock oLock(sFile, iFileMode);
-    TKeyStoreHive oHive = *ReadHiveFile(sFile, wsRoot, true);
+    TKeyStoreHive oHive = *ReadHiveFile(sFile, wsRoot, true, &bUnusable);
+    if (bUnusable) {
+        if (p_fChange(oHive)) KeepUnusableHive(sFile, std::move(oHive));
+        return;
+    }
     if (!p_fChange(oHive)) return;
     const std::string sText = FormatHiveText(oHive, wsRoot);
 
@@ -706,6 +846,7 @@ void ModifyKeyStoreHive(TKeyStoreRoot p_kRoot,
 
     const std::string sTemp = sFile + ".tmp-" + std::to_string(::getpid());
     ::unlink(sTemp.c_str());  // a leftover of a crashed run of this same process id
+    RemoveStaleTemporaries(sFile);
     TFd oFd(::open(sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, iMode));
     if (oFd.Get() < 0) FailErrno("Cannot create the temporary registry file", sTemp, errno);
     try {

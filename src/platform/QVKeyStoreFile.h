@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKeyStore.h"
@@ -27,14 +28,19 @@ namespace qv {
 
 // One key: its path below the root as first written (names joined with "\") and its values
 // in the order they were added. Value names are unique ignoring case.
+// Values are found through an index of their folded names, so that a key of many values
+// reads in linear time.
 struct TKeyStoreKey {
     WideString m_wsPath;
-    std::vector<TKeyStoreValue> m_oValues;
+    std::vector<TKeyStoreValue> m_oValues;  // changed only through the operations below
 
     const TKeyStoreValue* FindValue(WideStringView p_wsName) const;
     // Adds or replaces the value; false when an equal value was there already.
     bool SetValue(const TKeyStoreValue& p_oValue);
     bool DeleteValue(WideStringView p_wsName);
+
+private:
+    std::unordered_map<WideString, std::size_t> m_oIndex;  // folded name -> position
 };
 
 // Every key of one hive. The root itself (empty path) always exists; every key's parent
@@ -75,12 +81,23 @@ std::string FormatHiveText(const TKeyStoreHive& p_oHive, WideStringView p_wsRoot
 // EKeyStoreError "The registry root <root> is not available here".
 std::string KeyStoreHiveFileName(TKeyStoreRoot p_kRoot);
 
-// The hive as its file holds it now (an empty hive when there is no file). Repeated loads
-// of an unchanged file share one parsed copy.
+// Where the key store says, once per file, that a hive file cannot be used and that the
+// defaults apply ("Registry file "<file>" cannot be read: <why>. The default settings are
+// used; the file is left as it is."). Without a handler the text goes to standard error as
+// "<program>: warning: <text>". An empty function restores that.
+void SetKeyStoreNoticeHandler(std::function<void(const WideString&)> p_fNotice);
+
+// The hive as its file holds it now (an empty hive when there is no file). The file is read
+// once and again only when it changed (its inode, size or times): loads of an unchanged
+// file share one parsed copy without opening it. A file that cannot be used (a link, a
+// folder, a pipe or device, larger than 64 MB, unreadable or damaged) is never waited on
+// and gives an empty hive, the defaults; the key store says once why (see
+// SetKeyStoreNoticeHandler).
 std::shared_ptr<const TKeyStoreHive> LoadKeyStoreHive(TKeyStoreRoot p_kRoot);
 
 // Applies p_fChange to the current content under the file's lock; when it returns true the
-// hive is written back (temporary file, flush, rename). Failures raise EKeyStoreError; an
+// hive is written back (temporary file, flush, rename). A file that cannot be used is never
+// written over: the change is kept in this process only. Failures raise EKeyStoreError; an
 // exception from p_fChange leaves the file untouched.
 void ModifyKeyStoreHive(TKeyStoreRoot p_kRoot,
                         const std::function<bool(TKeyStoreHive&)>& p_fChange);

@@ -1,12 +1,16 @@
 #include "QVNewFile.h"
+#include "QVFileNames.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -58,12 +62,50 @@ std::string RandomSuffix() {
     return s;
 }
 
-// ".<name>.<random>" in the folder of the name.
-std::string TemporaryNameBeside(const std::string& p_sName) {
+// The folder part of a name (with its "/"; empty for the current folder) and the rest.
+void SplitName(const std::string& p_sName, std::string& p_sFolder, std::string& p_sBase) {
     const std::size_t iSep = p_sName.rfind('/');
-    const std::string sFolder = iSep == std::string::npos ? std::string() : p_sName.substr(0, iSep + 1);
-    const std::string sBase = iSep == std::string::npos ? p_sName : p_sName.substr(iSep + 1);
-    return sFolder + "." + sBase + "." + RandomSuffix();
+    p_sFolder = iSep == std::string::npos ? std::string() : p_sName.substr(0, iSep + 1);
+    p_sBase = iSep == std::string::npos ? p_sName : p_sName.substr(iSep + 1);
+}
+
+// ".<name>.qv<process id>.<random>" in the folder of the name: the process id tells a later
+// run whether the file's writer is still there.
+std::string TemporaryNameBeside(const std::string& p_sName) {
+    std::string sFolder, sBase;
+    SplitName(p_sName, sFolder, sBase);
+    return sFolder + "." + sBase + ".qv" + std::to_string(::getpid()) + "." + RandomSuffix();
+}
+
+// A process that was killed outright (SIGKILL, a crash) left its temporary file beside the
+// name. Such files of ours are removed before the name is written again: only those named
+// for this name, owned by this user, whose process is gone.
+void RemoveStaleTemporariesBeside(const std::string& p_sName) {
+    std::string sFolder, sBase;
+    SplitName(p_sName, sFolder, sBase);
+    const std::string sPrefix = "." + sBase + ".qv";
+    DIR* pDir = ::opendir(sFolder.empty() ? "." : sFolder.c_str());
+    if (pDir == nullptr) return;
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        const std::string_view sEntry(pEntry->d_name);
+        if (sEntry.rfind(sPrefix, 0) != 0) continue;
+        // "<digits>.<8 letters>" after the prefix.
+        const std::string_view sRest = sEntry.substr(sPrefix.size());
+        const std::size_t iDot = sRest.find('.');
+        if (iDot == 0 || iDot == std::string_view::npos || iDot > 10 || sRest.size() - iDot - 1 != 8) continue;
+        long long iPid = 0;
+        bool bDigits = true;
+        for (char c : sRest.substr(0, iDot)) {
+            bDigits = bDigits && c >= '0' && c <= '9';
+            iPid = iPid * 10 + (c - '0');
+        }
+        if (!bDigits || iPid <= 0 || iPid == ::getpid() || iPid > INT32_MAX) continue;
+        if (::kill(static_cast<pid_t>(iPid), 0) == 0 || errno != ESRCH) continue;  // still there, or not ours to ask
+        const std::string sPath = sFolder + std::string(sEntry);
+        struct stat o {};
+        if (::lstat(sPath.c_str(), &o) == 0 && S_ISREG(o.st_mode) && o.st_uid == ::geteuid()) ::unlink(sPath.c_str());
+    }
+    ::closedir(pDir);
 }
 
 // How long a direct write waits for a pipe's reader to open it or to take more bytes.
@@ -132,10 +174,43 @@ std::string ResolvedFileName(const std::string& p_sFileName) {
     return p_sFileName;
 }
 
+std::string AbsoluteFileName(std::string_view p_sFileName) {
+    std::string sIn(p_sFileName);
+    if (sIn.empty()) return sIn;
+    if (sIn.front() != '/') {
+        std::error_code ec;
+        const std::string sHere = std::filesystem::current_path(ec).string();
+        if (ec) return sIn;
+        sIn = sHere + "/" + sIn;
+    }
+    // Names between "/"; an inner "." goes, a last one stays ("file/." is not "file").
+    std::string sOut;
+    std::size_t i = 0;
+    while (i < sIn.size()) {
+        const std::size_t iEnd = std::min(sIn.find('/', i), sIn.size());
+        const std::string_view sName(sIn.data() + i, iEnd - i);
+        const bool bLast = iEnd >= sIn.size();
+        if (!sName.empty() && (sName != "." || bLast)) {
+            sOut += '/';
+            sOut += sName;
+        }
+        i = iEnd + 1;
+    }
+    if (sOut.empty() || sIn.back() == '/') sOut += '/';
+    return sOut;
+}
+
+bool IsSameFile(const std::string& p_sA, const std::string& p_sB) {
+    struct stat oA {}, oB {};
+    const bool bA = ::stat(p_sA.c_str(), &oA) == 0, bB = ::stat(p_sB.c_str(), &oB) == 0;
+    if (bA && bB) return oA.st_dev == oB.st_dev && oA.st_ino == oB.st_ino;
+    return !bA && !bB && ResolvedFileName(p_sA) == ResolvedFileName(p_sB);
+}
+
 void TQVNewFile::Open(const WideString& p_wsFileName) {
     Discard();
     m_wsFileName = p_wsFileName;
-    const std::string sGiven = WideToUtf8(p_wsFileName);
+    const std::string sGiven = WideToFileName(p_wsFileName);
     if (sGiven.empty()) Fail(u"Cannot create file", ENOENT);
     m_iModeToKeep = 0;
     m_bInPlace = false;
@@ -148,7 +223,11 @@ void TQVNewFile::Open(const WideString& p_wsFileName) {
         m_bOpen = true;
         return;
     }
+    // A file made read-only is not replaced (a new file renamed over it would be), not even
+    // by one who could write it anyway (root).
+    if (oKind.m_bExists && (oKind.m_oStat.st_mode & 0222) == 0) Fail(u"Cannot create file", u"The file is read-only");
     if (oKind.m_bExists) m_iModeToKeep = oKind.m_oStat.st_mode & 07777;
+    RemoveStaleTemporariesBeside(m_sName);
     m_iFd = CreateTemporaryBeside(m_sName, m_sTempName);
     if (m_iFd < 0) {
         const int iError = errno;
@@ -329,13 +408,13 @@ void WriteNewFile(const WideString& p_wsFileName, std::string_view p_sBytes) {
 }
 
 bool IsWrittenDirectly(const WideString& p_wsFileName) {
-    const std::string sName = WideToUtf8(p_wsFileName);
+    const std::string sName = WideToFileName(p_wsFileName);
     return !sName.empty() && TargetKindOf(sName).m_bDirect;
 }
 
 bool IsPlainFile(const WideString& p_wsFileName) {
     struct stat o {};
-    return ::lstat(WideToUtf8(p_wsFileName).c_str(), &o) == 0 && S_ISREG(o.st_mode);
+    return ::lstat(WideToFileName(p_wsFileName).c_str(), &o) == 0 && S_ISREG(o.st_mode);
 }
 
 }  // namespace qv

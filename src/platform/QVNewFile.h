@@ -8,7 +8,8 @@
 // is there, so that nothing is opened (a pipe's reader never sees an early end of file) and
 // nothing is emptied before the run has its result: a name that is not a regular file (a
 // terminal, a pipe, /dev/null, /dev/full), and a file the user may write in a folder where
-// they may not create one.
+// they may not create one. A read-only file (no write permission for anyone) is never
+// replaced.
 #pragma once
 #include <string>
 #include <string_view>
@@ -79,6 +80,15 @@ bool IsPlainFile(const WideString& p_wsFileName);
 // True when the name is written directly (see TQVNewFile): it is, or leads to, something
 // other than a regular file, or it leads into /proc (as /dev/stdout does).
 bool IsWrittenDirectly(const WideString& p_wsFileName);
+
+// The name as given, made absolute against the current folder: only "." names and
+// doubled "/" are dropped. ".." stays for the system to take, because "lnk/.." is the
+// folder above the one the link leads to, not the folder that holds the link.
+std::string AbsoluteFileName(std::string_view p_sFileName);
+
+// True when both names lead to one file (the same device and inode); for names of which
+// neither exists yet, when they would be created as one file.
+bool IsSameFile(const std::string& p_sA, const std::string& p_sB);
 
 // The name with every symbolic link on its way followed (also a last one that leads
 // nowhere yet) and "." and ".." resolved: two names that come out alike name one file. The

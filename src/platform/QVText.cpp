@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "QVCaseTables.h"
+#include "QVFileNames.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -60,11 +61,16 @@ void AppendUtf16(WideString& p_wsOut, char32_t p_c) {
 
 }  // namespace
 
-WideString Utf8ToWide(std::string_view p_sText) {
+namespace {
+
+// Malformed sequences become U+FFFD, or with p_bKeepBytes each of their bytes the lone
+// surrogate U+DC00 + byte.
+WideString DecodeUtf8(std::string_view p_sText, bool p_bKeepBytes) {
     WideString out;
     out.reserve(p_sText.size());
     std::size_t i = 0;
     const std::size_t n = p_sText.size();
+    auto Malformed = [&](unsigned char b) { out.push_back(p_bKeepBytes ? char16_t(0xDC00 + b) : char16_t(0xFFFD)); };
     while (i < n) {
         unsigned char b = static_cast<unsigned char>(p_sText[i]);
         if (b < 0x80) {
@@ -77,7 +83,7 @@ WideString Utf8ToWide(std::string_view p_sText) {
         if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
         else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
         else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        else { Malformed(b); ++i; continue; }
         bool ok = i + extra < n;
         for (int k = 1; ok && k <= extra; ++k) {
             unsigned char cb = static_cast<unsigned char>(p_sText[i + k]);
@@ -86,7 +92,7 @@ WideString Utf8ToWide(std::string_view p_sText) {
         }
         static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
         if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(0xFFFD);
+            Malformed(b);
             ++i;
             continue;
         }
@@ -96,7 +102,7 @@ WideString Utf8ToWide(std::string_view p_sText) {
     return out;
 }
 
-std::string WideToUtf8(WideStringView p_wsText) {
+std::string EncodeUtf8(WideStringView p_wsText, bool p_bKeepBytes) {
     std::string out;
     out.reserve(p_wsText.size());
     for (std::size_t i = 0; i < p_wsText.size(); ++i) {
@@ -105,6 +111,9 @@ std::string WideToUtf8(WideStringView p_wsText) {
             p_wsText[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (p_wsText[i + 1] - 0xDC00);
             ++i;
+        } else if (p_bKeepBytes && c >= 0xDC80 && c <= 0xDCFF) {
+            out.push_back(static_cast<char>(c - 0xDC00));
+            continue;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
@@ -112,6 +121,16 @@ std::string WideToUtf8(WideStringView p_wsText) {
     }
     return out;
 }
+
+}  // namespace
+
+WideString Utf8ToWide(std::string_view p_sText) { return DecodeUtf8(p_sText, false); }
+
+std::string WideToUtf8(WideStringView p_wsText) { return EncodeUtf8(p_wsText, false); }
+
+WideString FileNameToWide(std::string_view p_sName) { return DecodeUtf8(p_sName, true); }
+
+std::string WideToFileName(WideStringView p_wsName) { return EncodeUtf8(p_wsName, true); }
 
 WideString AnsiToWide(std::string_view p_sText) {
     WideString out;

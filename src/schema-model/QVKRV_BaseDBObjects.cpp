@@ -160,9 +160,27 @@ void TQVSQLSimpleNamedObject::Assign(const TQVSQLObjectWithProperties* p_oObj)
 {
     TQVSQLObjectWithProperties::Assign(p_oObj);
     if (const auto* l_oNamed = dynamic_cast<const TQVSQLSimpleNamedObject*>(p_oObj)) {
+        if (!m_wsName.empty() && m_wsName != l_oNamed->m_wsName)
+            NoteNameChange();
         m_wsName = l_oNamed->m_wsName;
         m_bUnnamed = l_oNamed->m_bUnnamed;
     }
+}
+
+std::mutex& TQVSimpleNameIndex::Mutex()
+{
+    static std::mutex s_oMutex;
+    return s_oMutex;
+}
+
+TQVSimpleNameIndex::TIndex& TQVSimpleNameIndex::Update(std::size_t p_iSize) const
+{
+    const std::uint64_t iChanges = TQVSQLSimpleNamedObject::NameChanges();
+    if (!m_oIndex || m_oIndex->m_iNameChanges != iChanges || p_iSize < m_oIndex->m_iIndexed) {
+        m_oIndex = std::make_unique<TIndex>();
+        m_oIndex->m_iNameChanges = iChanges;
+    }
+    return *m_oIndex;
 }
 
 WideString TQVSQLSimpleNamedObject::GetUnnamedName() const

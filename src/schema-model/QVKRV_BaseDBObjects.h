@@ -13,7 +13,11 @@
 // A class takes part in CopyCreate with QV_SCHEMA_COPY_CREATE(Class, Root) and a protected
 // copy constructor that copies its own fields deeply; the root declares CopyCreateVirtual().
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -170,18 +174,89 @@ public:
     void Assign(const TQVSQLObjectWithProperties* p_oObj) override;
 
     const WideString& NameAsWideString() const { return m_wsName; }
-    void SetNameAsWideString(const WideString& p_wsName) { m_wsName = p_wsName; }
+    void SetNameAsWideString(const WideString& p_wsName)
+    {
+        if (!m_wsName.empty() && m_wsName != p_wsName)
+            NoteNameChange();
+        m_wsName = p_wsName;
+    }
     bool Unnamed() const { return m_bUnnamed; }
     void SetUnnamed(bool p_bUnnamed) { m_bUnnamed = p_bUnnamed; }
 
     // The text shown for an object without a name: "<< unnamed >>".
     virtual WideString GetUnnamedName() const;
 
+    // How often a name of any such object changed once it had one: an index by name over a
+    // list of them (TQVSimpleNameIndex) is built again after a change.
+    static std::uint64_t NameChanges() { return s_iNameChanges.load(std::memory_order_relaxed); }
+
 protected:
     TQVSQLSimpleNamedObject(const TQVSQLSimpleNamedObject&) = default;
+    static void NoteNameChange() { s_iNameChanges.fetch_add(1, std::memory_order_relaxed); }
 
     WideString m_wsName;
     bool m_bUnnamed = false;
+
+private:
+    static inline std::atomic<std::uint64_t> s_iNameChanges{0};
+};
+
+// The first object of a list whose simple name equals a text ignoring case, as a walk from
+// the start finds it, without the walk for long lists (a table of thousands of columns or
+// constraints): the positions of the folded names, built on first use, brought up to date
+// as the list grows, built again when it shrank, when the owner changed its order
+// (Clear) or when any simple name changed. Short lists are walked.
+class TQVSimpleNameIndex {
+public:
+    TQVSimpleNameIndex() = default;
+    // A copy starts empty and fills on its first lookup.
+    TQVSimpleNameIndex(const TQVSimpleNameIndex&) {}
+    TQVSimpleNameIndex& operator=(const TQVSimpleNameIndex&)
+    {
+        Clear();
+        return *this;
+    }
+
+    template <class T>
+    T* Find(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName) const
+    {
+        auto bMatches = [&](std::size_t i) {
+            return p_oList[i] && SameText(p_oList[i]->NameAsWideString(), p_wsName);
+        };
+        if (p_oList.size() < c_iWalkedBelow) {
+            for (std::size_t i = 0; i < p_oList.size(); ++i)
+                if (bMatches(i))
+                    return p_oList[i].get();
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> oLock(Mutex());
+        TIndex& oIndex = Update(p_oList.size());
+        for (std::size_t i = oIndex.m_iIndexed; i < p_oList.size(); ++i)
+            oIndex.m_oPositions.emplace(KeyOf(p_oList[i] ? p_oList[i]->NameAsWideString() : WideString()),
+                                        static_cast<std::uint32_t>(i));
+        oIndex.m_iIndexed = p_oList.size();
+        std::size_t iBest = p_oList.size();
+        auto [it, itEnd] = oIndex.m_oPositions.equal_range(KeyOf(p_wsName));
+        for (; it != itEnd; ++it)
+            if (it->second < iBest && bMatches(it->second))
+                iBest = it->second;
+        return iBest < p_oList.size() ? p_oList[iBest].get() : nullptr;
+    }
+    // The owner removed an object or changed the order of its list.
+    void Clear() { m_oIndex.reset(); }
+
+private:
+    static constexpr std::size_t c_iWalkedBelow = 32;
+    struct TIndex {
+        std::unordered_multimap<std::size_t, std::uint32_t> m_oPositions;
+        std::size_t m_iIndexed = 0;
+        std::uint64_t m_iNameChanges = 0;
+    };
+    static std::size_t KeyOf(const WideString& p_wsName) { return std::hash<WideString>{}(FoldCase(p_wsName)); }
+    static std::mutex& Mutex();
+    TIndex& Update(std::size_t p_iSize) const;
+
+    mutable std::unique_ptr<TIndex> m_oIndex;
 };
 
 }  // namespace qv

@@ -40,7 +40,8 @@ public:
     bool Empty() const { return m_pBlock == nullptr; }
     // An empty text frees the block.
     void Set(WideStringView p_wsText);
-    // text := text + p_wsText.
+    // text := text + p_wsText, in time of the appended text: a block made by appending has
+    // room to grow (its length rounded up to a power of two).
     void Append(WideStringView p_wsText);
 
 private:
@@ -48,6 +49,7 @@ private:
     struct TBlock {
         std::atomic<std::uint32_t> m_iHolders;
         bool m_bWide;
+        bool m_bRoom = false;  // made by Append: room for RoomFor(m_iLength) characters
         std::size_t m_iLength;
     };
     void Hold() const

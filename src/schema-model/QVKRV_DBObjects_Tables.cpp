@@ -537,9 +537,8 @@ TQVSQLConstraint* TQVSQLTableViewBase::AddConstraint(std::unique_ptr<TQVSQLConst
 {
     if (!p_oConstraint)
         return nullptr;
-    for (const auto& l_oExisting : m_oConstraints)
-        if (SameText(l_oExisting->NameAsWideString(), p_oConstraint->NameAsWideString()))
-            return nullptr;  // refused: p_oConstraint is freed here, the list is unchanged
+    if (m_oConstraintNames.Find(m_oConstraints, p_oConstraint->NameAsWideString()) != nullptr)
+        return nullptr;  // refused: p_oConstraint is freed here, the list is unchanged
     m_oConstraints.push_back(std::move(p_oConstraint));
     return m_oConstraints.back().get();
 }
@@ -562,8 +561,10 @@ void TQVSQLTableViewBase::RemoveConstraint(const WideString& p_wsConstraintName)
     auto l_it = std::find_if(m_oConstraints.begin(), m_oConstraints.end(), [&](const auto& l_oConstraint) {
         return SameText(l_oConstraint->NameAsWideString(), p_wsConstraintName);
     });
-    if (l_it != m_oConstraints.end())
+    if (l_it != m_oConstraints.end()) {
         m_oConstraints.erase(l_it);
+        m_oConstraintNames.Clear();
+    }
 }
 
 // ---- TQVSQLTable ---------------------------------------------------------------------------
@@ -630,6 +631,7 @@ void TQVSQLTable::RemoveField(const WideString& p_wsFieldName)
     for (auto l_itAfter = l_it; l_itAfter != m_oFields.end(); ++l_itAfter)
         (*l_itAfter)->SetIndex((*l_itAfter)->Index() - 1);
     m_oFields.erase(l_it);
+    m_oFieldNames.Clear();
 }
 
 TQVSQLField* TQVSQLTable::GetField(int p_iIndex) const
@@ -639,10 +641,8 @@ TQVSQLField* TQVSQLTable::GetField(int p_iIndex) const
 
 TQVSQLField* TQVSQLTable::GetFieldByNameWide(const WideString& p_wsFieldName) const
 {
-    for (const auto& l_oField : m_oFields)
-        if (l_oField->NameEqualsWide(p_wsFieldName))
-            return l_oField.get();
-    return nullptr;
+    // NameEqualsWide is SameText on the name, which the index compares too.
+    return m_oFieldNames.Find(m_oFields, p_wsFieldName);
 }
 
 void TQVSQLTable::TrimLists()

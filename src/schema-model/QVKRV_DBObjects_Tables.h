@@ -336,6 +336,7 @@ protected:
     void AddConstraintCopies(const TQVSQLTableViewBase& p_oSource);
 
     TQVSQLConstraintList m_oConstraints;
+    TQVSimpleNameIndex m_oConstraintNames;
 };
 
 using TQVSQLFieldList = std::vector<std::unique_ptr<TQVSQLField>>;
@@ -403,6 +404,7 @@ protected:
     TQVRareText m_oFileStreamDevice;
     TQVRareText m_oTableOptions;
     TQVSQLFieldList m_oFields;
+    TQVSimpleNameIndex m_oFieldNames;
     TQVSQLIndexList m_oIndexes;
     int m_iLastFieldIndex = 0;
 };

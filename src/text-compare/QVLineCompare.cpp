@@ -16,6 +16,7 @@
 #include "QVCompareBlocks.h"
 #include "QVLineSimilarity.h"
 #include "QVRowSlab.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -317,7 +318,7 @@ TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText)
 }
 
 TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
-    std::FILE* pFile = std::fopen(WideToUtf8(p_sFileName).c_str(), "rb");
+    std::FILE* pFile = std::fopen(WideToFileName(p_sFileName).c_str(), "rb");
     if (!pFile) {
         const int iError = errno;
         throw EInOutError(u"Cannot open file \"" + p_sFileName + u"\". " + Utf8ToWide(std::strerror(iError)));

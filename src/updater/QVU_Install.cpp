@@ -78,12 +78,30 @@ void KeepBackup(const std::string& p_sTarget, const std::string& p_sBackup) {
     FailIO(u"Unable to keep backup file", p_sBackup, oError ? oError.value() : errno);
 }
 
+// The permissions of a file that is new in the folder. The hand-over file gives none, so a
+// program (an ELF file, or a script that names its interpreter) may run, and anything else
+// is read by all and written by its owner.
+mode_t NewFileMode(const std::string& p_sDownloaded) {
+    char aStart[4] = {};
+    ssize_t n = 0;
+    const int iFd = ::open(p_sDownloaded.c_str(), O_RDONLY | O_CLOEXEC);
+    if (iFd >= 0) {
+        n = ::read(iFd, aStart, sizeof aStart);
+        ::close(iFd);
+    }
+    const bool bElf = n == 4 && std::memcmp(aStart, "\x7f" "ELF", 4) == 0;
+    const bool bScript = n >= 2 && aStart[0] == '#' && aStart[1] == '!';
+    return bElf || bScript ? 0755 : 0644;
+}
+
 }  // namespace
 
 int TQVInstallJournal::RestoreAll(std::vector<std::string>& p_aFailed) {
     int iRestored = 0;
     for (auto it = m_aFiles.rbegin(); it != m_aFiles.rend(); ++it) {
-        const bool bOk = it->m_bHadTarget ? ::rename(it->m_sBackup.c_str(), it->m_sTarget.c_str()) == 0
+        // The backup lost its set-user-ID and set-group-ID bits; put back, it has its own again.
+        const bool bOk = it->m_bHadTarget ? ::chmod(it->m_sBackup.c_str(), it->m_iMode) == 0 &&
+                                                ::rename(it->m_sBackup.c_str(), it->m_sTarget.c_str()) == 0
                                           : ::unlink(it->m_sTarget.c_str()) == 0;
         if (bOk)
             ++iRestored;
@@ -167,7 +185,7 @@ void ReplaceInstalledFile(const std::string& p_sDownloadedPath, const WideString
         throw EQVInvalidPathName(u"Refusing to replace \"" + W(sTarget) + u"\": it is a symbolic link");
     if (bHadTarget && !S_ISREG(oTarget.st_mode))
         throw EQVInvalidPathName(u"Refusing to replace \"" + W(sTarget) + u"\": it is not a regular file");
-    const mode_t iMode = bHadTarget ? (oTarget.st_mode & 0777) : 0644;
+    const mode_t iMode = bHadTarget ? (oTarget.st_mode & 0777) : NewFileMode(p_sDownloadedPath);
 
     if (Exists(sBackup)) {
         p_wsLog += kCRLF + u"Backup file exists.";
@@ -188,7 +206,11 @@ void ReplaceInstalledFile(const std::string& p_sDownloadedPath, const WideString
         if (bHadTarget) ::unlink(sBackup.c_str());
         throw;
     }
-    p_oJournal.Add({sTarget, sBackup, bHadTarget});
+    // The old program stays as the backup without its set-user-ID and set-group-ID bits: a
+    // replaced program must not go on running with another user's rights under a new name.
+    if (bHadTarget && (oTarget.st_mode & (S_ISUID | S_ISGID)) != 0 && ::chmod(sBackup.c_str(), oTarget.st_mode & 0777) != 0)
+        p_wsLog += kCRLF + u"Unable to take the set-ID bits off the backup file: " + W(std::strerror(errno));
+    p_oJournal.Add({sTarget, sBackup, bHadTarget, static_cast<unsigned>(oTarget.st_mode & 07777)});
     p_wsLog += kCRLF + u"File copied from " + W(p_sDownloadedPath) + u" to " + W(sTarget);
 }
 

@@ -15,6 +15,7 @@ struct TQVReplacedFile {
     std::string m_sTarget;
     std::string m_sBackup;
     bool m_bHadTarget = false;
+    unsigned m_iMode = 0;  // the replaced file's permissions, set-ID bits included
 };
 
 // What the run has replaced so far; RestoreAll undoes it, last first.

@@ -115,6 +115,10 @@ bool TQVUpdater::Run() {
     try {
         m_sDownloadFolder = CreateDownloadFolder(m_sTempFolder);
         if (!DownloadAll()) {
+            // Each failed download is removed; a folder left empty goes too.
+            std::string sFolder = m_sDownloadFolder;
+            while (sFolder.size() > 1 && sFolder.back() == '/') sFolder.pop_back();
+            if (::rmdir(sFolder.c_str()) == 0) m_oLog.Write(u"Removed the empty download folder " + W(sFolder) + u".");
             m_oUI.ErrorBox(u"Downloads failed.  Updates will not be installed.  Please try again later.");
             m_oLog.Write(u"Downloads failed.");
             m_oLog.Close();

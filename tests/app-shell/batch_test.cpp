@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iostream>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -270,9 +271,17 @@ TEST_F(BatchTest, ProgramRunsWithoutDisplayAndWritesIntoTheCurrentFolder) {
     EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
     EXPECT_NE(ReadBytes(sDir + "/output.txt").find("Total Nodes = "), std::string::npos);
     EXPECT_EQ(ReadBytes(sDir + "/errors.txt").substr(0, 20), "Error Output File - ");
+    // Names the user did not give: the run says where it wrote them (it replaced
+    // ./output.txt and ./errors.txt without a word).
+    EXPECT_EQ(oRun.m_sOut, "Report written to \"" + sDir + "/output.txt\"\nError file written to \"" + sDir +
+                               "/errors.txt\"\n");
+    oRun = RunProgramIn(sDir, {"-b", "missing.sql", "b.sql", "-o", "r.txt"});
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    EXPECT_EQ(oRun.m_sOut, "Error file written to \"" + sDir + "/errors.txt\"\n") << "no report was written";
 
     oRun = RunProgramIn(sDir, {"-b", "-delete", sDir + "/a.sql", sDir + "/b.sql", "-o", "r.txt", "-e", "e.txt"});
     EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    EXPECT_EQ(oRun.m_sOut, "");
     EXPECT_TRUE(std::filesystem::exists(sDir + "/a.sql")) << "-delete never removes the user's scripts";
     EXPECT_TRUE(std::filesystem::exists(sDir + "/r.txt"));
 }
@@ -480,15 +489,16 @@ TEST_F(BatchTest, ProgramFileFailuresOfAnotherUser) {
 }
 
 // What a folder holds: each entry with its kind and, for a regular file, its bytes; a link
-// as "-> target".
-std::map<std::string, std::string> FolderState(const std::string& p_sDir) {
+// as "-> target"; the entries of a folder (not of a link to one) under "folder/".
+std::map<std::string, std::string> FolderState(const std::string& p_sDir, const std::string& p_sPrefix = "") {
     std::map<std::string, std::string> oState;
     for (const auto& o : std::filesystem::directory_iterator(p_sDir)) {
-        const std::string sName = o.path().filename().string();
+        const std::string sName = p_sPrefix + o.path().filename().string();
         if (sName == "registry" || sName == "data") continue;
         if (o.is_symlink()) oState[sName] = "-> " + std::filesystem::read_symlink(o.path()).string();
         else if (o.is_fifo()) oState[sName] = "(pipe)";
         else if (o.is_regular_file()) oState[sName] = ReadBytes(o.path().string());
+        else if (o.is_directory()) oState.merge(FolderState(o.path().string(), sName + "/"));
         else oState[sName] = "(other)";
     }
     return oState;
@@ -500,8 +510,14 @@ std::map<std::string, std::string> FolderState(const std::string& p_sDir) {
 // as the report, or /dev/zero as the source, held the run for ever. No run may lose or empty
 // a file, none may wait for ever. Each row starts from the same folder
 // (two scripts, an earlier run's report and error file, a symbolic and a hard link to a
-// script, a link to a plain file, a pipe) and lists the files that change and how their new content starts; every
-// other entry of the folder must be exactly as it was, and nothing else may appear.
+// script, a link to a plain file, a pipe) and lists the files that change and how their new
+// content starts; every other entry of the folder must be exactly as it was, and nothing
+// else may appear but the files a row names as changed.
+//
+// "lnk" leads to the folder "d/e", so "lnk/../s.sql" is "d/s.sql" (a copy of the target,
+// so that a report of it shows no differences), never "./s.sql": a name is opened as it is
+// given and compared by the file it reaches. A name that is not UTF-8 ("caf\xe9.txt" in
+// Latin-1) is used byte for byte; "caf\xef\xbf\xbd.txt" is what a lossy conversion makes of it.
 TEST_F(BatchTest, ProgramNeverLosesAFile) {
     QV_REQUIRE_PROGRAM();
     const std::string sDir = m_oDir.path().string();
@@ -514,7 +530,9 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
         int m_iExit;
         std::string m_sMessage;  // standard error; "@" the folder
         std::map<std::string, std::string> m_oChanged;  // file -> start of its new content
+        std::string m_sReportHolds = {};                // a line the report "output.txt" holds
     };
+    const std::string c_sLatin1Out = "caf\xe9.txt", c_sLatin1In = "s\xe9.sql", c_sLossy = "caf\xef\xbf\xbd.txt";
     const TCase aCases[] = {
         {"report is the source", {"s.sql", "t.sql", "-o", "s.sql"}, false, 2,
          c_sClash + "The report file \"@/s.sql\" is the source script \"@/s.sql\".\n", {}},
@@ -547,6 +565,32 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
          "qvksva: error: Cannot open file \"/dev/zero\". " + c_sNotRegular + "\n",
          {{"errors.txt", "Error Output File - "}}},
         {"two outputs on one device", {"s.sql", "t.sql", "-o", "/dev/null", "-e", "/dev/null"}, false, 0, "", {}},
+        // Names through a link to a folder, and names that are not UTF-8.
+        {"report is the source through a link's parent", {"d/s.sql", "t.sql", "-o", "lnk/../s.sql"}, false, 2,
+         c_sClash + "The report file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"error file is the source through a link's parent", {"d/s.sql", "t.sql", "-e", "lnk/../s.sql"}, false, 2,
+         c_sClash + "The error file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"generated script is the source through a link's parent",
+         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-g", "lnk/../s.sql"}, false, 2,
+         c_sClash + "The generated script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"change script is the source through a link's parent",
+         {"d/s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-a", "lnk/../s.sql"}, false, 2,
+         c_sClash + "The change-script file \"@/lnk/../s.sql\" is the source script \"@/d/s.sql\".\n", {}},
+        {"a source through a link's parent is the file it names", {"lnk/../s.sql", "t.sql"}, false, 0, "",
+         {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  0\r\n"},
+        {"a report named in Latin-1", {"s.sql", "t.sql", "-o", c_sLatin1Out}, false, 0, "",
+         {{"errors.txt", "Error Output File - "}, {c_sLatin1Out, "Comparison Report - "}}},
+        {"a source named in Latin-1", {c_sLatin1In, "t.sql"}, false, 0, "",
+         {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}, "Differences =  32\r\n"},
+        // A read-only file was replaced as if it were the program's to replace.
+        {"a read-only report", {"s.sql", "t.sql", "-o", "ro.txt"}, false, 1,
+         "qvksva: error: Cannot create file \"@/ro.txt\". The file is read-only\n",
+         {{"errors.txt", "Error Output File - "}}},
+        {"a read-only change-script file", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-autodefaults", "-a", "ro.txt"},
+         false, 1,
+         "qvksva: error: Unable to write change script to file \"@/ro.txt\", the reason given was: \"Cannot create "
+         "file \"@/ro.txt\". The file is read-only\"\n",
+         {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}},
     };
     auto Expand = [&](const std::string& p_s) { return WithFolder(p_s, sDir); };
     for (const TCase& oCase : aCases) {
@@ -561,6 +605,13 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
         std::filesystem::create_hard_link(sDir + "/s.sql", sDir + "/hs.sql");
         std::filesystem::create_symlink("real.txt", sDir + "/link.txt");
         ASSERT_EQ(::mkfifo((sDir + "/f").c_str(), 0600), 0);
+        std::filesystem::create_directories(sDir + "/d/e");
+        std::filesystem::copy_file(Example("target.sql"), sDir + "/d/s.sql");
+        std::filesystem::create_directory_symlink("d/e", sDir + "/lnk");
+        std::filesystem::copy_file(Example("source.sql"), sDir + "/" + c_sLatin1In);
+        WriteBytes(sDir + "/" + c_sLossy, "unrelated");
+        WriteBytes(sDir + "/ro.txt", "read-only");
+        std::filesystem::permissions(sDir + "/ro.txt", std::filesystem::perms(0444));
         const std::map<std::string, std::string> oBefore = FolderState(sDir);
 
         std::string sPiped;
@@ -593,8 +644,93 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
             else
                 EXPECT_EQ(it->second.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << it->second;
         }
-        for (const auto& [sName, sIs] : oAfter)
-            EXPECT_TRUE(oBefore.count(sName) == 1) << sName << " appeared";
+        for (const auto& [sName, sIs] : oAfter) {
+            if (oBefore.count(sName) == 1) continue;
+            const auto itChanged = oCase.m_oChanged.find(sName);
+            if (itChanged == oCase.m_oChanged.end())
+                ADD_FAILURE() << sName << " appeared";
+            else
+                EXPECT_EQ(sIs.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << sIs;
+        }
+        if (!oCase.m_sReportHolds.empty())
+            EXPECT_NE(oAfter.at("output.txt").find(oCase.m_sReportHolds), std::string::npos) << oAfter.at("output.txt");
+    }
+}
+
+// A NUL in a name went into the report and the change script as it was; a tool that runs
+// the script stops reading its text there. The report shows the symbol for it (in UTF-16,
+// as for any name beyond Windows-1252), and no change script holding one is made.
+TEST_F(BatchTest, ProgramNeverWritesANulOfAName) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    WriteBytes(sDir + "/n.sql", std::string("CREATE TABLE [dbo].[a\0b] (c int NULL)\r\nGO\r\n", 43));
+    WriteBytes(sDir + "/m.sql", "CREATE TABLE [dbo].[x] (c int NULL)\r\nGO\r\n");
+    TRun oRun = RunProgramIn(sDir, {"-b", "n.sql", "m.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"});
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    const std::string c_sRefused =
+        "The change script was not made: a name in it holds a NUL character, which a script cannot carry";
+    EXPECT_EQ(oRun.m_sErr, "qvksva: error: " + c_sRefused + "\n");
+    EXPECT_FALSE(std::filesystem::exists(sDir + "/g.sql"));
+    EXPECT_NE(ReadBytes(sDir + "/errors.txt").find("Error During Transform: " + c_sRefused), std::string::npos);
+    const std::string sReport = ReadBytes(sDir + "/output.txt");
+    EXPECT_NE(sReport.find(Utf16Bytes(u"  S+  dbo.a\u2400b\r\n")), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find(std::string("a\0\0\0b", 5)), std::string::npos) << "a NUL of the name in the report";
+}
+
+// A settings file that cannot be used gave other results without a word (owner names out
+// of the report, "<>" for "~"), and a pipe or a link to /dev/zero in its place held the run
+// for ever or read until memory ran out. Each such file is now named once on standard
+// error, the run uses the defaults (its report is that of a run without settings) and
+// ends with the status its comparison earns, and the file stays as it was.
+TEST_F(BatchTest, ProgramWithAnUnusableKeyStore) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    std::filesystem::copy_file(Example("source.sql"), sDir + "/a.sql");
+    std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
+    const TRun oReference = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-o", "reference.txt", "-e", "e.txt"});
+    ASSERT_EQ(oReference.m_iExit, 0) << oReference.m_sErr;
+    ASSERT_EQ(oReference.m_sErr, "");
+    const std::string sReference = ReportBody(sDir + "/reference.txt");
+    const std::string sHive = sDir + "/registry/HKEY_CURRENT_USER.reg";
+    const std::string c_sGood = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quorvane]\n";
+    const struct {
+        const char* m_sWhy;
+        std::function<void()> m_fMake;
+        std::string m_sWhat;  // after the file's name
+    } aCases[] = {
+        {"random bytes", [&] { WriteBytes(sHive, std::string("\x1f\x8b\x08\x00\xd3\x9a\x00\x41", 8)); },
+         "is damaged at line 1: the text is not valid UTF-8"},
+        {"a truncated file", [&] { WriteBytes(sHive, c_sGood.substr(0, 60)); },
+         "is damaged at line 3: a key line must end with \"]\""},
+        {"a folder", [&] { std::filesystem::create_directory(sHive); }, "cannot be read: it is not a regular file"},
+        {"a link to another file", [&] {
+             WriteBytes(sDir + "/registry/other.reg", c_sGood);
+             std::filesystem::create_symlink("other.reg", sHive);
+         },
+         "cannot be read: it is a symbolic link"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(sHive.c_str(), 0600), 0); }, "cannot be read: it is not a regular file"},
+        {"a link to an endless device", [&] { std::filesystem::create_symlink("/dev/zero", sHive); },
+         "cannot be read: it is a symbolic link"},
+    };
+    for (const auto& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        std::filesystem::remove_all(sDir + "/registry");
+        std::filesystem::create_directory(sDir + "/registry");
+        oCase.m_fMake();
+        const std::map<std::string, std::string> oBefore = FolderState(sDir + "/registry");
+        const std::string sWarning = "qvksva: warning: Registry file \"" + sHive + "\" " + oCase.m_sWhat +
+                                     ". The default settings are used; the file is left as it is.\n";
+        TRun oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql"});
+        EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr, sWarning);
+        EXPECT_EQ(ReportBody(sDir + "/output.txt"), sReference);
+        // A run that fails keeps its own status.
+        oRun = RunProgramIn(sDir, {"-b", "missing.sql", "b.sql"});
+        EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr.substr(0, sWarning.size()), sWarning);
+        EXPECT_NE(oRun.m_sErr.find("qvksva: error: Cannot open file \"" + sDir + "/missing.sql\""), std::string::npos)
+            << oRun.m_sErr;
+        EXPECT_EQ(FolderState(sDir + "/registry"), oBefore);
     }
 }
 

@@ -5,6 +5,9 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <atomic>
+#include <thread>
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -401,6 +404,62 @@ TEST_F(ReportTest, TemplateThatWritesFilesOrReadsOutsideItsFolderIsStopped) {
     const std::string sText = WideToUtf8(TransformReportFile(Utf8ToWide(m_oDir.file("data.xml")), Utf8ToWide(sTemplate)));
     EXPECT_NE(sText.find("from the folder"), std::string::npos) << sText;
     EXPECT_EQ(sText.find("outside"), std::string::npos) << sText;
+}
+
+// A template can run for ever: one that calls itself twice at each step kept the window at
+// full processor and Cancel did nothing. It is stopped at its time bound, at its memory
+// bound and when cancelled, and says which.
+TEST_F(ReportTest, EndlessTemplateIsStoppedAtItsBoundsAndByCancel) {
+    WriteBytes(m_oDir.file("data.xml"), "<kestrovareport><title>T</title></kestrovareport>");
+    const std::string sTwice = Template(
+        "1.BASEREPORT1.R.S.txt.xsl",
+        std::string(c_sStylesheetStart) +
+            "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:call-template name=\"f\">"
+            "<xsl:with-param name=\"n\" select=\"60\"/></xsl:call-template></xsl:template>"
+            "<xsl:template name=\"f\"><xsl:param name=\"n\"/><xsl:if test=\"$n &gt; 0\">"
+            "<xsl:call-template name=\"f\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+            "<xsl:call-template name=\"f\"><xsl:with-param name=\"n\" select=\"$n - 1\"/></xsl:call-template>"
+            "</xsl:if></xsl:template></xsl:stylesheet>");
+    const std::string sDoubling = Template(
+        "2.BASEREPORT2.R.S.txt.xsl",
+        std::string(c_sStylesheetStart) +
+            "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:call-template name=\"g\">"
+            "<xsl:with-param name=\"s\" select=\"'0123456789abcdef'\"/></xsl:call-template></xsl:template>"
+            "<xsl:template name=\"g\"><xsl:param name=\"s\"/><xsl:call-template name=\"g\">"
+            "<xsl:with-param name=\"s\" select=\"concat($s, $s)\"/></xsl:call-template></xsl:template>"
+            "</xsl:stylesheet>");
+    std::atomic<bool> bCancel{false};
+    const struct {
+        const char* m_sWhy;
+        const std::string& m_sTemplate;
+        TQVReportTransformLimits m_oLimits;
+        std::string m_sMessage;
+    } aCases[] = {
+        {"time", sTwice, {std::chrono::milliseconds(300), std::size_t(1) << 30, nullptr},
+         "was stopped: it ran longer than 300 ms. A report template may run for at most 300 ms and take at most "
+         "1024 MB of memory."},
+        {"memory", sDoubling, {std::chrono::seconds(120), std::size_t(64) << 20, nullptr},
+         "was stopped: it needed more than 64 MB of memory. A report template may run for at most 120 seconds and "
+         "take at most 64 MB of memory."},
+        {"cancel", sTwice, {std::chrono::seconds(120), std::size_t(1) << 30, &bCancel}, "was cancelled."},
+    };
+    for (const auto& o : aCases) {
+        SCOPED_TRACE(o.m_sWhy);
+        bCancel = false;
+        std::thread oUser;
+        if (o.m_oLimits.m_pCancel != nullptr)
+            oUser = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                bCancel = true;
+            });
+        try {
+            TransformReportFile(Utf8ToWide(m_oDir.file("data.xml")), Utf8ToWide(o.m_sTemplate), nullptr, o.m_oLimits);
+            ADD_FAILURE() << "not stopped";
+        } catch (const EQVReportTransformError& e) {
+            EXPECT_EQ(e.what(), "The report template \"" + o.m_sTemplate + "\" " + o.m_sMessage);
+        }
+        if (oUser.joinable()) oUser.join();
+    }
 }
 
 }  // namespace

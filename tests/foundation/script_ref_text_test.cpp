@@ -47,8 +47,11 @@ TEST(ScriptRef, FormatAndRoundTrip) {
     EXPECT_EQ(out, u"|| srv | db | a.sql");
 
     const WideString cwd = Utf8ToWide(std::filesystem::current_path().string());
+    // ".." is the system's to take: through a link "sub/.." is not the current folder.
     ExpandScriptRefFileName(u"|| srv | db | sub/../a.sql", out);
-    EXPECT_EQ(out, u"|| srv | db | " + cwd + u"/a.sql");
+    EXPECT_EQ(out, u"|| srv | db | " + cwd + u"/sub/../a.sql");
+    ExpandScriptRefFileName(u"./x//a.sql", out);
+    EXPECT_EQ(out, cwd + u"/x/a.sql");
     ExpandScriptRefFileName(u"|| srv | db | ", out);
     EXPECT_EQ(out, u"|| srv | db | ");
     ExpandScriptRefFileName(u"/abs/b.sql", out);

@@ -234,8 +234,13 @@ TEST(WebFetchFailureTest, UnreachableOrForeignUrlsCannotBeOpened) {
 TEST(WebFetchRedirectTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
     test::TTestHttpServer oServer(64, std::chrono::seconds(30));
     test::TTestHttpServer oOther(8, std::chrono::seconds(30), "127.0.0.2");
+    test::TTestHttpServer oOtherPort(8, std::chrono::seconds(30));
     ASSERT_TRUE(oServer.Running());
     ASSERT_TRUE(oOther.Running());
+    ASSERT_TRUE(oOtherPort.Running());
+    oOtherPort.Serve("/file", "another server of this host");
+    oServer.Redirect("/other-port", oOtherPort.Url("/file"));
+    const std::string sHere = oServer.Url("").substr(0, oServer.Url("").find('/', 7));
     oServer.Serve("/file", "the file");
     oOther.Serve("/file", "the other file");
     oServer.Redirect("/once", "/file");
@@ -264,7 +269,9 @@ TEST(WebFetchRedirectTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
         {"/other-name", true, "stopped: the server redirects to http://localhost", "another host, when it may not"},
         {"/elsewhere", false, "stopped: the server redirects to http://updates.example/file", "plain http to the net"},
         {"/nowhere", false, " (HTTP status 302)", "a redirect that names no place"},
+        {"/other-port", false, "another server of this host", "another port, when any host may serve"},
     };
+    const std::string sOtherPort = "stopped: the server redirects to " + oOtherPort.Url("/file") + ", away from " + sHere;
     for (const Case& k : kCases) {
         test::TempDir oDir;
         const std::string sTarget = oDir.file("f.bin");
@@ -285,6 +292,21 @@ TEST(WebFetchRedirectTest, RedirectsAreCheckedBeforeTheyAreFollowed) {
     // second; now the first request and five redirects.
     EXPECT_EQ(oServer.RequestsOf("/loop"), 6);
     EXPECT_EQ(oOther.Requests(), 0);
+
+    // A port is part of the place: the same host on another port is another server, which a
+    // download kept to its host does not reach.
+    test::TempDir oDir;
+    TQVFetchLimits kLimits = test::QuickFetchLimits();
+    kLimits.m_bSameHostRedirects = true;
+    const int iBefore = oOtherPort.Requests();
+    try {
+        FetchURLToFile(Utf8ToWide(oServer.Url("/other-port")), Utf8ToWide(oDir.file("f.bin")), {}, {}, kLimits);
+        ADD_FAILURE() << "a redirect to another port was followed";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(sOtherPort), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(oOtherPort.Requests(), iBefore);
+    EXPECT_TRUE(std::filesystem::is_empty(oDir.path()));
 }
 
 TEST(WebFetchLimitsTest, DownloadsTooLargeTooSlowOrTooLongStopAndLeaveNothing) {
@@ -323,6 +345,21 @@ TEST(WebFetchLimitsTest, DownloadsTooLargeTooSlowOrTooLongStopAndLeaveNothing) {
         EXPECT_EQ(test::ReadBytes(sTarget), "earlier download") << k.sWhy;
         EXPECT_FALSE(LeftoverPartFilesIn(oDir.path())) << k.sWhy;
     }
+    // An error page longer than the limit is the error it is: it was reported as "larger
+    // than 15 bytes".
+    test::TTestHttpServer oServer(4, std::chrono::seconds(15));
+    ASSERT_TRUE(oServer.Running());
+    oServer.Serve("/gone", {404, sKilobyte, "", 100});
+    test::TempDir oDir;
+    TQVFetchLimits kLimits = test::QuickFetchLimits();
+    kLimits.m_iMaxBytes = 15;
+    try {
+        FetchURLToFile(Utf8ToWide(oServer.Url("/gone")), Utf8ToWide(oDir.file("f.bin")), {}, {}, kLimits);
+        ADD_FAILURE() << "a 404 was taken for a download";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.what(), "Cannot open URL " + oServer.Url("/gone") + " (HTTP status 404)");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(oDir.path()));
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,20 +267,32 @@ struct TDamagedCase {
 
 class DamagedHiveTest : public KeyStoreTest, public ::testing::WithParamInterface<TDamagedCase> {};
 
+// The notices of the key store while the object lives.
+class TNotices {
+public:
+    TNotices() {
+        SetKeyStoreNoticeHandler([this](const WideString& p_ws) { m_aTexts.push_back(WideToUtf8(p_ws)); });
+    }
+    ~TNotices() { SetKeyStoreNoticeHandler({}); }
+    std::vector<std::string> m_aTexts;
+};
+
+constexpr const char* c_sDefaults = ". The default settings are used; the file is left as it is.";
+
+// A damaged file is named once with its line, reads as the defaults (an empty hive) and is
+// never written over: a change lives in this process only.
 TEST_P(DamagedHiveTest, IsReportedWithPathAndLineAndNeverReplaced) {
     const TDamagedCase& oCase = GetParam();
     test::WriteBytes(UserFile(), oCase.m_sText);
     const std::string sExpected = "Registry file \"" + UserFile() + "\" is damaged at line " +
-                                  std::to_string(oCase.m_iLine) + ": " + oCase.m_sReason;
+                                  std::to_string(oCase.m_iLine) + ": " + oCase.m_sReason + c_sDefaults;
+    TNotices oNotices;
     TKeyStore oStore;
-    try {
-        oStore.OpenKey(u"K", false);
-        ADD_FAILURE() << "reading a damaged file succeeded";
-    } catch (const EKeyStoreError& e) {
-        EXPECT_EQ(e.what(), sExpected);
-    }
-    EXPECT_THROW(oStore.WriteInteger(u"V", 1), EKeyStoreError);
-    EXPECT_THROW(oStore.OpenKey(u"New", true), EKeyStoreError);
+    EXPECT_FALSE(oStore.OpenKey(u"K", false));
+    ASSERT_TRUE(oStore.OpenKey(u"New", true));
+    oStore.WriteInteger(u"V", 1);
+    EXPECT_EQ(oStore.ReadInteger(u"V"), 1);
+    EXPECT_THAT(oNotices.m_aTexts, ElementsAre(sExpected));
     EXPECT_EQ(test::ReadBytes(UserFile()), oCase.m_sText);
 }
 
@@ -308,6 +325,124 @@ INSTANTIATE_TEST_SUITE_P(
         TDamagedCase{"Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n"
                      "\"V\"=\"\xff\"\n",
                      3, "the text is not valid UTF-8"}));
+
+// What cannot be a settings file is never opened to wait or read without end: each reads
+// as the defaults with one notice, takes changes in this process only and stays as it was.
+TEST_F(KeyStoreTest, UnusableFilesGiveTheDefaultsOnceAndAreNeverWaitedOn) {
+    const std::string c_sHive = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000007\n";
+    const struct {
+        const char* m_sWhy;
+        std::function<void(const std::string&)> m_fMake;
+        std::string m_sReason;
+    } aCases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "it is not a regular file"},
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"a link to an endless device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is a symbolic link"},
+        {"a link to another file, a good hive at that",
+         [&](const std::string& p) {
+             test::WriteBytes(p + ".other", c_sHive);
+             std::filesystem::create_symlink(p + ".other", p);
+         },
+         "it is a symbolic link"},
+        {"larger than any settings file",
+         [](const std::string& p) {
+             test::WriteBytes(p, "Windows Registry Editor Version 5.00\n");
+             std::filesystem::resize_file(p, 65 * 1024 * 1024);  // sparse: nothing is written
+         },
+         "it is larger than 64 MB"},
+        {"under a name that is a file, not a folder",
+         [](const std::string& p) {
+             test::WriteBytes(p.substr(0, p.rfind('/')) + "/file", "");
+             ::setenv("QV_REGISTRY_DIR", (p.substr(0, p.rfind('/')) + "/file").c_str(), 1);
+         },
+         "Not a directory"},
+        {"random bytes", [](const std::string& p) { test::WriteBytes(p, std::string("\x93\x07\xfe\x00\x41\xc8", 6)); },
+         "is damaged at line 1: the text is not valid UTF-8"},
+        {"cut off in a key line", [&](const std::string& p) { test::WriteBytes(p, c_sHive.substr(0, 50)); },
+         "is damaged at line 2: a key line must end with \"]\""},
+    };
+    for (const auto& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        const test::TempDir oDir;
+        ::setenv("QV_REGISTRY_DIR", oDir.path().c_str(), 1);
+        const std::string sFile = oDir.file("HKEY_CURRENT_USER.reg");
+        oCase.m_fMake(sFile);
+        std::error_code ec;
+        const auto kBefore = std::filesystem::symlink_status(sFile, ec).type();
+        TNotices oNotices;
+        TKeyStore oStore;
+        EXPECT_FALSE(oStore.OpenKey(u"K", false));
+        ASSERT_TRUE(oStore.OpenKey(u"K", true));
+        EXPECT_FALSE(oStore.ValueExists(u"V"));
+        oStore.WriteInteger(u"W", 3);
+        EXPECT_EQ(oStore.ReadInteger(u"W"), 3);
+        const std::string sWhere = "Registry file \"" + KeyStoreHiveFileName(TKeyStoreRoot::ksrCurrentUser) + "\" ";
+        const std::string sWhy = oCase.m_sReason.rfind("is ", 0) == 0 ? oCase.m_sReason : "cannot be read: " + oCase.m_sReason;
+        EXPECT_THAT(oNotices.m_aTexts, ElementsAre(sWhere + sWhy + c_sDefaults));
+        EXPECT_EQ(std::filesystem::symlink_status(sFile, ec).type(), kBefore);
+        if (std::filesystem::exists(sFile + ".other")) EXPECT_EQ(test::ReadBytes(sFile + ".other"), c_sHive);
+        for (const auto& o : std::filesystem::directory_iterator(oDir.path()))
+            EXPECT_EQ(o.path().string().find(".tmp"), std::string::npos) << o.path();
+    }
+    ::setenv("QV_REGISTRY_DIR", m_oDir.path().c_str(), 1);
+}
+
+// The file is read once; a change by another program (a new size or time) is seen at the
+// next read, one made in this process at once.
+TEST_F(KeyStoreTest, ReadAgainOnlyWhenTheFileChanged) {
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"K", true));
+    oStore.WriteInteger(u"V", 1);
+    EXPECT_EQ(oStore.ReadInteger(u"V"), 1);
+    // Another program's write: same length, a later time.
+    std::string sText = test::ReadBytes(UserFile());
+    sText.replace(sText.find("dword:00000001"), 14, "dword:00000002");
+    test::WriteBytes(UserFile(), sText);
+    const timespec aTimes[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, UserFile().c_str(), aTimes, 0), 0);
+    EXPECT_EQ(oStore.ReadInteger(u"V"), 2);
+    test::WriteBytes(UserFile(), sText + "\"X\"=dword:00000005\n");
+    EXPECT_EQ(oStore.ReadInteger(u"X"), 5);
+}
+
+// A writer killed outright left its temporary file beside the hive for ever: the next write
+// removes those whose process is gone.
+TEST_F(KeyStoreTest, TemporaryFilesOfAKilledWriterAreRemoved) {
+    const pid_t iGone = ::fork();
+    if (iGone == 0) ::_exit(0);
+    ASSERT_GT(iGone, 0);
+    ::waitpid(iGone, nullptr, 0);
+    const std::string sGone = UserFile() + ".tmp-" + std::to_string(iGone), sAlive = UserFile() + ".tmp-1";
+    test::WriteBytes(sGone, "left");
+    test::WriteBytes(sAlive, "busy");
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"K", true));
+    oStore.WriteInteger(u"V", 1);
+    EXPECT_FALSE(std::filesystem::exists(sGone));
+    EXPECT_TRUE(std::filesystem::exists(sAlive)) << "its process is there";
+}
+
+// Many values in one key: each is found by its name without a walk over the others, so
+// reading and writing them stays linear (the time itself is measured in bench/).
+TEST_F(KeyStoreTest, ManyValuesInOneKeyKeepTheirOrderAndNames) {
+    std::string sText = "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\K]\n";
+    for (int i = 0; i < 2000; ++i) sText += "\"v" + std::to_string(i) + "\"=dword:" + std::string(7, '0') + "1\n";
+    sText += "\"V5\"=dword:00000009\n";  // the same name in other letters replaces the first
+    test::WriteBytes(UserFile(), sText);
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"K", false));
+    const std::vector<WideString> aNames = oStore.GetValueNames();
+    ASSERT_EQ(aNames.size(), 2000u);
+    EXPECT_EQ(aNames[5], u"v5");
+    EXPECT_EQ(oStore.ReadInteger(u"v5"), 9);
+    EXPECT_TRUE(oStore.DeleteValue(u"V0"));
+    EXPECT_EQ(oStore.ReadInteger(u"V1999"), 1);
+    EXPECT_FALSE(oStore.ValueExists(u"v0"));
+    oStore.WriteInteger(u"v1999", 4);
+    EXPECT_EQ(oStore.GetValueNames().back(), u"v1999");
+    EXPECT_EQ(oStore.ReadInteger(u"V1999"), 4);
+}
 
 TEST(KeyStoreFileTest, HivesLiveWhereTheUserAndSystemKeepSettings) {
     const char* sHome = std::getenv("HOME");

@@ -187,6 +187,79 @@ TEST(NewFileTest, LinksAreFollowedToTheFileTheyLeadTo) {
     EXPECT_EQ(ResolvedFileName(oDir.file("sub/../dangling.txt")), oDir.file("sub/later.txt"));
 }
 
+// A name is made absolute and otherwise kept as given: "lnk/.." is the folder above the one
+// the link leads to, so only the system may take "..". Two names are one file when they
+// reach one inode, whatever their text.
+TEST(NewFileTest, NamesAreKeptAsGivenAndComparedByTheFileTheyReach) {
+    TempDir oDir;
+    fs::create_directories(oDir.file("d/e"));
+    fs::create_directory_symlink("d/e", oDir.file("lnk"));
+    WriteBytes(oDir.file("d/s.sql"), "deep");
+    WriteBytes(oDir.file("s.sql"), "here");
+    const std::string sHere = fs::current_path().string();
+    const struct {
+        const char* m_sName;
+        std::string m_sAbsolute;
+    } aNames[] = {
+        {"lnk/../s.sql", sHere + "/lnk/../s.sql"},
+        {"./a//b/./c", sHere + "/a/b/c"},
+        {"/x/.", "/x/."},
+        {"/x/y/", "/x/y/"},
+        {"//", "/"},
+    };
+    for (const auto& o : aNames) EXPECT_EQ(AbsoluteFileName(o.m_sName), o.m_sAbsolute) << o.m_sName;
+    EXPECT_TRUE(IsSameFile(oDir.file("lnk/../s.sql"), oDir.file("d/s.sql")));
+    EXPECT_FALSE(IsSameFile(oDir.file("lnk/../s.sql"), oDir.file("s.sql")));
+    EXPECT_TRUE(IsSameFile(oDir.file("lnk/../new.txt"), oDir.file("d/new.txt"))) << "neither there yet";
+    EXPECT_FALSE(IsSameFile(oDir.file("lnk/../new.txt"), oDir.file("new.txt")));
+    WriteNewFile(W(AbsoluteFileName(oDir.file("lnk/../s.sql"))), "written");
+    EXPECT_EQ(ReadBytes(oDir.file("d/s.sql")), "written");
+    EXPECT_EQ(ReadBytes(oDir.file("s.sql")), "here");
+}
+
+// A program killed outright left its hidden temporary file beside the name for ever. The
+// next write of the name removes such files of this program whose process is gone, and no
+// other file.
+TEST(NewFileTest, StaleTemporaryFilesOfAKilledRunAreRemoved) {
+    TempDir oDir;
+    const pid_t iGone = ::fork();
+    if (iGone == 0) ::_exit(0);
+    ASSERT_GT(iGone, 0);
+    ::waitpid(iGone, nullptr, 0);
+    const std::string sGone = std::to_string(iGone);
+    const struct {
+        std::string m_sName;
+        bool m_bStays;
+        const char* m_sWhy;
+    } aFiles[] = {
+        {".r.txt.qv" + sGone + ".AbCd1234", false, "its process is gone"},
+        {".r.txt.qv1.AbCd1234", true, "its process is there"},
+        {".r.txt.qv" + sGone + ".short", true, "not a name this program gives"},
+        {".r.txt.AbCd1234", true, "not a name this program gives"},
+        {".other.txt.qv" + sGone + ".AbCd1234", true, "made for another name"},
+    };
+    for (const auto& o : aFiles) WriteBytes(oDir.file(o.m_sName), "left");
+    WriteNewFile(W(oDir.file("r.txt")), "new");
+    EXPECT_EQ(ReadBytes(oDir.file("r.txt")), "new");
+    for (const auto& o : aFiles) EXPECT_EQ(fs::exists(oDir.file(o.m_sName)), o.m_bStays) << o.m_sName << ": " << o.m_sWhy;
+}
+
+// A read-only file was replaced by the new one renamed over it: it is refused, also for a
+// user who could write it anyway.
+TEST(NewFileTest, ReadOnlyFileIsNotReplaced) {
+    TempDir oDir;
+    WriteBytes(oDir.file("ro.txt"), "kept");
+    fs::permissions(oDir.file("ro.txt"), fs::perms(0444));
+    try {
+        WriteNewFile(W(oDir.file("ro.txt")), "new");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.what(), "Cannot create file \"" + oDir.file("ro.txt") + "\". The file is read-only");
+    }
+    EXPECT_EQ(ReadBytes(oDir.file("ro.txt")), "kept");
+    EXPECT_EQ(EntryCount(oDir.path().string()), 1);
+}
+
 // The start-up check of an output opened it, which emptied a linked file and gave a pipe's
 // reader its end of file before anything was written.
 TEST(NewFileTest, CheckCanCreateOpensNothing) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QVTestSupport.h"
+#include "QVFileNames.h"
 
 namespace qv {
 namespace {
@@ -31,6 +32,30 @@ TEST(Text, Utf8RoundTrip) {
     WideString w = u"Grüße \u4E2D \U0001F600";
     EXPECT_EQ(Utf8ToWide(WideToUtf8(w)), w);
     EXPECT_EQ(Utf8ToWide("\xC3"), u"\uFFFD");  // truncated sequence
+}
+
+// A file name is bytes: whatever the system gave comes back byte for byte, and reads as
+// text with U+FFFD where it is not UTF-8.
+TEST(Text, FileNamesKeepTheirBytes) {
+    const struct {
+        std::string m_sBytes;
+        WideString m_wsShown;  // through WideToUtf8 and back
+        const char* m_sWhy;
+    } aCases[] = {
+        {"caf\xe9.txt", u"caf\uFFFD.txt", "Latin-1"},
+        {"caf\xc3\xa9.txt", u"caf\u00E9.txt", "UTF-8 stays text"},
+        {"a\xc3", u"a\uFFFD", "a sequence cut short"},
+        {"\xed\xb2\x80", u"\uFFFD\uFFFD\uFFFD", "a surrogate written as UTF-8"},
+        {"\xf0\x9f\x98\x80\xff/x", u"\U0001F600\uFFFD/x", "a pair, then a byte UTF-8 never has"},
+        {"", u"", "empty"},
+    };
+    for (const auto& o : aCases) {
+        const WideString ws = FileNameToWide(o.m_sBytes);
+        EXPECT_EQ(WideToFileName(ws), o.m_sBytes) << o.m_sWhy;
+        EXPECT_EQ(Utf8ToWide(WideToUtf8(ws)), o.m_wsShown) << o.m_sWhy;
+    }
+    const WideString wsLone{u'x', char16_t(0xD800)};
+    EXPECT_EQ(WideToFileName(wsLone), "x\xEF\xBF\xBD") << "other lone surrogates are no bytes";
 }
 
 TEST(Text, CaseInsensitiveCompare) {

@@ -2,6 +2,9 @@
 // the others when one changes it, and a part most objects lack reads as empty until set.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVWordTable.h"
@@ -54,6 +57,29 @@ TEST(CompactParts, ASharedTextReadsBackExactlyWhateverItsCharacters)
         EXPECT_EQ(oText.Get(), oCase.m_wsText + oCase.m_wsAppended) << oCase.m_sWhy;
         EXPECT_EQ(oHeld.Get(), oCase.m_wsText) << oCase.m_sWhy << ": another holder keeps its text";
     }
+}
+
+// A table's statement text grows by one line for each of its later statements (indexes,
+// keys, columns): appending copied the whole text each time. Many appends, across widths and
+// with other holders taken on the way, read back exactly.
+TEST(CompactParts, ManyAppendsReadBackAndLeaveOtherHoldersAlone)
+{
+    TQVSharedText oText(u"CREATE TABLE t (a int)");
+    WideString wsExpected = oText.Get();
+    std::vector<std::pair<TQVSharedText, WideString>> aHeld;
+    for (int i = 0; i < 3000; ++i) {
+        const WideString wsLine = i == 1500 ? WideString(u"\r\n-- \u4E2D") : u"\r\nCREATE INDEX i" + IntToWide(i);
+        oText.Append(wsLine);
+        wsExpected += wsLine;
+        if (i % 700 == 0) aHeld.emplace_back(oText, wsExpected);
+    }
+    EXPECT_EQ(oText.Get(), wsExpected);
+    for (auto& [oHeld, wsHeld] : aHeld) {
+        EXPECT_EQ(oHeld.Get(), wsHeld);
+        oHeld.Append(u"!");
+        EXPECT_EQ(oHeld.Get(), wsHeld + u"!");
+    }
+    EXPECT_EQ(oText.Get(), wsExpected) << "appending to another holder left this one alone";
 }
 
 TEST(CompactParts, RarePartsReadEmptyUntilSetAndCopyWithTheObject)

@@ -155,6 +155,47 @@ TEST(TableTest, ConstraintsAddedOnceByNameIgnoringCase)
     EXPECT_EQ(l_oTable->GetConstraintCount(), 1);
 }
 
+// A table of thousands of columns or constraints was read in quadratic time: each lookup by
+// name walked the list. Long lists are looked up through an index of their names, which must
+// give what the walk gave: the first equal name ignoring case, after removals and renames too.
+TEST(TableTest, LongListsAreLookedUpByNameAsAWalkWould)
+{
+    auto l_oTable = Table(u"T");
+    for (int i = 0; i < 200; ++i) {
+        l_oTable->AddField(Column(u"c" + IntToWide(i)));
+        ASSERT_NE(l_oTable->AddConstraint(Constraint(u"K" + IntToWide(i), dbctCheck)), nullptr);
+    }
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"C150")->Index(), 151);
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"c200"), nullptr);
+    EXPECT_EQ(l_oTable->AddConstraint(Constraint(u"k199", dbctUnique)), nullptr) << "a name given twice";
+    EXPECT_EQ(l_oTable->GetConstraintCount(), 200);
+
+    // A removal moves the ones after it; a rename is found by its new name only.
+    l_oTable->RemoveField(u"c10");
+    l_oTable->AddField(Column(u"c10"));
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"c11")->Index(), 11);
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"C10"), l_oTable->GetField(199));
+    l_oTable->GetFieldByNameWide(u"c20")->SetNameAsWideString(u"renamed");
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"c20"), nullptr);
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"RENAMED"), l_oTable->GetField(19));
+    l_oTable->RemoveConstraint(u"k5");
+    EXPECT_NE(l_oTable->AddConstraint(Constraint(u"K5", dbctCheck)), nullptr);
+    l_oTable->GetConstraint(0)->SetNameAsWideString(u"Late");
+    EXPECT_EQ(l_oTable->AddConstraint(Constraint(u"LATE", dbctCheck)), nullptr) << "a renamed constraint keeps its place";
+    EXPECT_NE(l_oTable->AddConstraint(Constraint(u"K0", dbctCheck)), nullptr);
+
+    // Two columns of one name: the first is the one found, as before.
+    l_oTable->AddField(Column(u"twice"));
+    TQVSQLField* l_oFirst = l_oTable->GetField(l_oTable->GetFieldCount() - 1);
+    l_oTable->AddField(Column(u"TWICE"));
+    EXPECT_EQ(l_oTable->GetFieldByNameWide(u"Twice"), l_oFirst);
+    // A copy looks up in its own lists.
+    auto l_oCopy = l_oTable->CopyCreate();
+    auto* l_pCopy = dynamic_cast<TQVSQLTable*>(l_oCopy.get());
+    ASSERT_NE(l_pCopy, nullptr);
+    EXPECT_EQ(l_pCopy->GetFieldByNameWide(u"c150"), l_pCopy->GetField(149));
+}
+
 TEST(TableTest, AddDefaultConstraintMovesItOntoTheColumn)
 {
     auto l_oTable = Table(u"Orders");

@@ -215,8 +215,9 @@ TEST_F(UpdaterRun, AFailureInTheSecondFileRestoresTheFirst) {
 }
 
 TEST_F(UpdaterRun, FailedDownloadsAreNeverSavedAsTheFile) {
+    // A 404 page longer than the file's size is still a 404, not a file too large.
     m_oServer.Serve("/gone", "<html>Not here</html>", 404);
-    HandOver({{"qvksva", "", "d41d8cd98f00b204e9800998ecf8427e", "/gone"},
+    HandOver({{"qvksva", "", "d41d8cd98f00b204e9800998ecf8427e", "/gone", "Kestrova", 15},
               {"plain", "x", Md5Of("x", false), "", "Kestrova", -1, "LEGACYFILES"}});
     // The second record points at a plain-http server elsewhere.
     std::string sFile = test::ReadBytes(m_sTemp + "QVUPDATE.TXT");
@@ -232,8 +233,11 @@ TEST_F(UpdaterRun, FailedDownloadsAreNeverSavedAsTheFile) {
                                       " (HTTP status 404)\" occurred trying to download file \"" +
                                       m_oServer.Url("/gone") + "\"");
     EXPECT_NE(m_oUI.m_aErrors[1].find("updates are downloaded over https"), std::string::npos);
-    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder() + "qvksva"));
-    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder() + "plain"));
+    // Nothing was downloaded: the folder goes too, which stayed after each failed run.
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder()));
+    std::string sFolder = oUpdater.DownloadFolder();
+    sFolder.pop_back();
+    EXPECT_TRUE(LogHas("Removed the empty download folder " + sFolder + "."));
     EXPECT_TRUE(LogHas("Exception: Cannot open URL " + m_oServer.Url("/gone") + " (HTTP status 404)"));
 }
 
@@ -338,7 +342,7 @@ TEST_F(UpdaterRun, DownloadsThatGoAstrayOrTooFarAreStoppedAndLeaveNothing) {
     }
     EXPECT_EQ(m_oUI.m_aStates, std::vector<int>(std::size(kStops), qsiFailed));
     EXPECT_EQ(oOther.Requests(), 0);
-    EXPECT_TRUE(fs::is_empty(oUpdater.DownloadFolder()));
+    EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder())) << "the folder, left empty, goes too";
     EXPECT_EQ(InstallFolder(), std::vector<std::string>{"qvksva"});
     EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old program");
     EXPECT_FALSE(oUpdater.AllInstalled());
@@ -426,9 +430,13 @@ TEST_F(UpdaterRun, InstalledFilesKeepTheirPermissionsButNeverSetIdBits) {
     ASSERT_EQ(::chmod(m_oInstall.file("qvdata").c_str(), 0640), 0);
     // Regression: a stray file under the in-use test's name made its file "in use".
     Installed("qvksva.renametest", "stray");
+    // New files: programs may run (they were installed 0644), anything else is 0644.
+    const std::string sElf = std::string("\x7f" "ELF\x02\x01\x01", 7), sScript = "#!/bin/sh\nexit 0\n";
     HandOver({{"qvksva", "new program", Md5Of("new program")},
               {"qvdata", "new data", Md5Of("new data")},
-              {"kestrova.chm", "new help", Md5Of("new help")}});
+              {"kestrova.chm", "new help", Md5Of("new help")},
+              {"dravik", sElf, Md5Of(sElf)},
+              {"qvrun.sh", sScript, Md5Of(sScript)}});
     TQVUpdater oUpdater(m_oUI, m_sTemp);
     EXPECT_TRUE(RunAll(oUpdater));
 
@@ -436,8 +444,14 @@ TEST_F(UpdaterRun, InstalledFilesKeepTheirPermissionsButNeverSetIdBits) {
     EXPECT_EQ(ModeOf("qvksva") & 07777, 0755u);
     EXPECT_EQ(ModeOf("qvdata") & 07777, 0640u);
     EXPECT_EQ(ModeOf("kestrova.chm") & 07777, 0644u);
-    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvdata", "qvdata.bak", "qvksva", "qvksva.bak",
-                                                         "qvksva.renametest"}));
+    EXPECT_EQ(ModeOf("dravik") & 07777, 0755u);
+    EXPECT_EQ(ModeOf("qvrun.sh") & 07777, 0755u);
+    // The old set-user-ID program stays as its backup without those bits.
+    EXPECT_EQ(ModeOf("qvksva.bak") & 07777, 0755u);
+    EXPECT_EQ(ModeOf("qvdata.bak") & 07777, 0640u);
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.bak")), "old program");
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"dravik", "kestrova.chm", "qvdata", "qvdata.bak", "qvksva",
+                                                         "qvksva.bak", "qvksva.renametest", "qvrun.sh"}));
     EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva.renametest")), "stray");
     EXPECT_TRUE(oUpdater.AllInstalled());
     EXPECT_FALSE(fs::exists(oUpdater.DownloadFolder()));

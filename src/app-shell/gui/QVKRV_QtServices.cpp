@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "QVGuiThread.h"
+#include "QVKeyStoreFile.h"
 #include "QVKRV_WhatsThis.h"
 #include "QVMessageLoop.h"
 
@@ -128,6 +129,7 @@ void ApplyVistaFormFont(QWidget* p_pForm) {
 
 void InstallQtServices() {
     SetMessageBoxSink(&g_oSink);
+    SetKeyStoreNoticeHandler([](const WideString& p_wsText) { VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0); });
     SetProcessMessagesHook([] {
         if (QApplication::instance() != nullptr && IsGuiThread()) QApplication::processEvents();
     });
@@ -135,6 +137,7 @@ void InstallQtServices() {
 
 void RemoveQtServices() {
     SetMessageBoxSink(nullptr);
+    SetKeyStoreNoticeHandler({});
     SetProcessMessagesHook({});
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <thread>
 
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
@@ -192,17 +194,48 @@ bool TfrmReporting::GenerateReport() {
     TQVReportGenerator oGenerator(*m_pTreeViewRef, m_sSourceDBRef, m_sTargetDBRef);
     oGenerator.m_bOpenWhenWritten = false;
     oGenerator.m_wsOutputFolder = m_wsOutputFolder;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_oLastOutcome = oGenerator.GenerateReport(oTemplate);
-    } catch (const std::exception& e) {
-        QApplication::restoreOverrideCursor();
+    oGenerator.m_pCancel = &m_bCancel;
+    // The report is made on a thread of its own while this window goes on answering, so
+    // that Cancel reaches a template that runs long.
+    m_bCancel = false;
+    m_bGenerating = true;
+    btnGenerateReport->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    TQVReportOutcome oOutcome;
+    std::exception_ptr pError;
+    QEventLoop oWait;
+    std::thread oWork([&] {
+        try {
+            oOutcome = oGenerator.GenerateReport(oTemplate);
+        } catch (...) {
+            pError = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&oWait, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    oWait.exec();
+    oWork.join();
+    QApplication::restoreOverrideCursor();
+    btnGenerateReport->setEnabled(true);
+    m_bGenerating = false;
+    if (pError) {
         m_oLastOutcome = TQVReportOutcome();
-        VistaMessageDlg(this, ErrorText(e), mtError, {mbOK}, 0);
+        try {
+            std::rethrow_exception(pError);
+        } catch (const std::exception& e) {
+            VistaMessageDlg(this, ErrorText(e), mtError, {mbOK}, 0);
+        }
         return false;
     }
-    QApplication::restoreOverrideCursor();
+    m_oLastOutcome = oOutcome;
     return true;
+}
+
+void TfrmReporting::reject() {
+    if (m_bGenerating) {
+        m_bCancel = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 int RunReportsDialog(TfrmReporting& p_oForm, const TQVTreeView& p_oTree, const WideString& p_wsSourceDBRef,

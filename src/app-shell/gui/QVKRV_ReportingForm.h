@@ -2,6 +2,7 @@
 // the choice of this run preselected, and "Generate Report", which writes the report of the
 // comparison result with the chosen style and opens it.
 #pragma once
+#include <atomic>
 #include "QVDialog.h"
 
 #include <functional>
@@ -50,6 +51,11 @@ public:
     TfraFeedbackBar* fraFeedbackBar1 = nullptr;
     TSaveFormPos* sfpSaveFormPos = nullptr;
 
+    // While a report is generated the window goes on answering: Cancel (or closing the
+    // dialog) stops the template's transform instead of closing the dialog.
+    bool Generating() const { return m_bGenerating; }
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* p_pEvent) override;
 
@@ -73,6 +79,8 @@ private:
     WideString m_sSourceDBRef;
     WideString m_sTargetDBRef;
     TQVReportOutcome m_oLastOutcome;
+    bool m_bGenerating = false;
+    std::atomic<bool> m_bCancel{false};
 };
 
 // The main window's report command: sets the dialog up for the result tree, scans the

@@ -17,6 +17,7 @@
 #include "QVKRV_WhatsThis.h"
 #include "QVDLG_SelectDBDialog.h"
 #include "QVSQL_LoginDialog.h"
+#include "QVFileNames.h"
 
 namespace qv {
 
@@ -71,7 +72,7 @@ void TQVWindowProgram::StartUp(bool p_bShow) {
 
 int RunWindowProgram(int p_iArgc, char** p_pArgv) {
     std::vector<WideString> aArguments;
-    for (int i = 0; i < p_iArgc; ++i) aArguments.push_back(Utf8ToWide(p_pArgv[i]));
+    for (int i = 0; i < p_iArgc; ++i) aArguments.push_back(FileNameToWide(p_pArgv[i]));
     QApplication oApp(p_iArgc, p_pArgv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     TQVWindowProgram oProgram(aArguments);
