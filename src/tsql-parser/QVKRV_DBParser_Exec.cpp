@@ -196,7 +196,13 @@ void TDBSQLParser::ParseExecSPAddType() {
 
 void TDBSQLParser::ParseExecParens() {
     const WideString wsWord = PeekWideToken();
-    if (!SameText(wsWord, u"DECRYPT"sv)) {
+    if (IsStringLiteralToken(wsWord)) {
+        ParseExecStringParens();
+        return;
+    }
+    // EXEC (@sql), EXEC (@a + @b): a statement made at run time, read over silently.
+    const bool bVariable = !wsWord.empty() && wsWord[0] == u'@';
+    if (!bVariable && !SameText(wsWord, u"DECRYPT"sv)) {
         LogParseErrorWideFmt(u"EXEC(\"DECRYPT\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsWord);
         IgnoreParseSQLCommand();
         return;
@@ -213,6 +219,37 @@ void TDBSQLParser::ParseExecParens() {
             --iDepth;
     }
     IgnoreParseSQLCommand();
+}
+
+// EXEC ('CREATE PROCEDURE dbo.p AS RETURN 0;'): a CREATE in the literal is read as the
+// statement it holds (the stub that scripts create under an existence guard before they
+// alter it); other statement text is passed over. The rest, up to the closing parenthesis,
+// is read too.
+void TDBSQLParser::ParseExecStringParens() {
+    if (OpenEmbeddedLiteral(false)) {
+        try {
+            if (SameText(PeekToken(), u"CREATE"sv)) {
+                SkipWideToken();
+                ParseCreate(false, false);
+            }
+            IgnoreParseSQLCommand();
+        } catch (...) {
+            CloseEmbeddedLiteral();
+            throw;
+        }
+        CloseEmbeddedLiteral();
+    }
+    int iDepth = 1;
+    while (iDepth > 0 && !EndOfFile()) {
+        const WideStringView wsNext = PeekToken();
+        if (wsNext.empty() || IsBatchSeparator(wsNext))
+            break;
+        if (wsNext == u"("sv)
+            ++iDepth;
+        else if (wsNext == u")"sv)
+            --iDepth;
+        SkipWideToken();
+    }
 }
 
 // ---- full text, roles ---------------------------------------------------------------------

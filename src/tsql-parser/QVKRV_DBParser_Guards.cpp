@@ -264,9 +264,18 @@ void TDBSQLParser::ParseIf() {
         ParseIfMicrosoftVersion();
     } else if (IsWord(wsToken, u"OBJECT_ID")) {
         ParseIfObjectID();
-    } else {
+    } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
         LogParseErrorWideFmt(u"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
         IgnoreParseUnknownSQLCommand();
+    } else {
+        // IF @@ERROR <> 0 ..., IF db_name() <> N'x' ..., IF @v IS NULL ...: a condition of the
+        // script's own, not an existence check. It is passed over and the statement it
+        // governs read as any guarded statement; one that holds nothing the model keeps (SET,
+        // PRINT, RAISERROR) is passed over to the end of the batch.
+        m_iGuardDepth = 0;
+        SkipRestOfGuard();
+        if (!ReadAnyGuardedStatement())
+            IgnoreParseSQLCommand();
     }
 }
 
@@ -353,6 +362,16 @@ void TDBSQLParser::ParseIfObjectID() {
         return;
     }
     SkipWideToken();
+    // IF OBJECT_ID(...) IS NULL: the statement creates what is missing, often a stub through
+    // EXEC ('CREATE PROCEDURE ...') that an ALTER later in the script defines.
+    if (IsWord(PeekToken(), u"IS") && IsWord(PeekNTokensWide(2), u"IS NULL")) {
+        SkipWideToken();
+        SkipWideToken();
+        // Any other statement (a PRINT, a RAISERROR) holds nothing the model keeps.
+        if (!ReadAnyGuardedStatement())
+            IgnoreParseSQLCommand();
+        return;
+    }
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"IF OBJECT_ID(<object name>, <object type>)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed)) {

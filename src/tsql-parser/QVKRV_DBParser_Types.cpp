@@ -605,9 +605,35 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         if (!bParenthesised && (SameText(wsAfter, u"WITH"sv) || SameText(wsAfter, u"FOR"sv)))
             break;
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator != u","sv)
+        if (wsSeparator != u","sv) {
             LogParseErrorWideFmt(
                 u"EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"%s\" FOUND INSTEAD", wsSeparator);
+            // A parameter follows: the list goes on. Anything else is not read parameter by
+            // parameter, which would take the body for parameters and report it a token at a
+            // time: it is passed over to the AS.
+            const WideStringView wsNext = PeekToken();
+            if (wsNext.empty() || wsNext[0] != u'@') {
+                SkipToRoutineAs();
+                break;
+            }
+        }
+    }
+}
+
+// Consumes tokens up to the AS that begins a routine's body (outside parentheses), GO or the
+// end; the AS is not consumed.
+void TDBSQLParser::SkipToRoutineAs()
+{
+    int iDepth = 0;
+    while (!EndOfFile()) {
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth <= 0 && SameText(wsToken, u"AS"sv)))
+            return;
+        if (wsToken == u"("sv)
+            ++iDepth;
+        else if (wsToken == u")"sv)
+            --iDepth;
+        SkipWideToken();
     }
 }
 
@@ -622,6 +648,8 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
             p_oProc->SetEncrypted(true);
         } else if (SameText(wsOption, u"RECOMPILE"sv)) {
             p_oProc->SetRecompile(true);
+        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv) || SameText(wsOption, u"SCHEMABINDING"sv)) {
+            // A natively compiled procedure's options: its text, which is compared, holds them.
         } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = PeekWideToken();
             if (!SameText(wsAs, u"AS"sv)) {

@@ -326,7 +326,7 @@ TEST(CreateProcedure, MalformedProceduresAreLoggedAndStillAdded)
         {"CREATE PROCEDURE p FOR ATTACH AS SELECT 1",
          "CREATE PROCEDURE ... FOR \"REPLICATION\" EXPECTED, \"ATTACH\" FOUND INSTEAD", 0},
         {"CREATE PROCEDURE p @a int BEGIN SELECT 1 END",
-         "EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"BEGIN\" FOUND INSTEAD", 2},
+         "EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"BEGIN\" FOUND INSTEAD", 1},
     };
     for (const auto& c : c_aCases) {
         ParsedScript oScript = ParseScript(std::string(c.m_sText) + "\nGO\n");
