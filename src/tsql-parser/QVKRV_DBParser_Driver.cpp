@@ -766,7 +766,12 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
             const WideString wsBefore = p_wsLine.substr(0, std::min(iPos, p_wsLine.size()));
             const WideString wsAfter = iPos + 1 < p_wsLine.size() ? p_wsLine.substr(iPos + 1) : WideString();
             const char16_t cFound = iPos < p_wsLine.size() ? p_wsLine[iPos] : u'?';
-            const WideString wsPicture = ShortenLinePart(wsBefore) + u"?(" + WideString(1, cFound) + u"=#" +
+            // The character itself and its code, in parentheses where it stands. A "?" in front
+            // of it would read as a character the script does not hold, and half of a
+            // surrogate pair is no character to show: its code alone is.
+            const bool bSurrogate = cFound >= 0xD800 && cFound <= 0xDFFF;
+            const WideString wsPicture = ShortenLinePart(wsBefore) + u"(" +
+                                         (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
             LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" ",
                                    p_iLineNumber, p_iCharIndex, wsPicture);
