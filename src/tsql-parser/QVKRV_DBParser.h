@@ -480,6 +480,13 @@ public:
     void ParseExecSPBindDefault();
     void ParseExecParens();
     void ParseExecStringParens();
+    // The literal that comes next (an N'...' one only when p_bUnicodeOnly) read as the
+    // statement it holds when that is a CREATE, else passed over; false, with nothing read,
+    // when no such literal comes next.
+    bool ReadCreateInLiteral(bool p_bUnicodeOnly);
+    // Consumes tokens up to and with the ")" that brings the open parentheses, p_iDepth at
+    // first, to none; stops before GO and at the end.
+    void SkipToClosingParenthesis(int p_iDepth);
     void ParseExecSPFullTextDatabase();
     void ParseExecSPDropRole();
     void ParseExecSPAddRoleMember();

@@ -207,17 +207,7 @@ void TDBSQLParser::ParseExecParens() {
         IgnoreParseSQLCommand();
         return;
     }
-    int iDepth = 1;
-    while (iDepth > 0 && !EndOfFile()) {
-        const WideString wsNext = PeekWideToken();
-        if (wsNext.empty() || IsBatchSeparator(wsNext))
-            break;
-        SkipWideToken();
-        if (wsNext == u"("sv)
-            ++iDepth;
-        else if (wsNext == u")"sv)
-            --iDepth;
-    }
+    SkipToClosingParenthesis(1);
     IgnoreParseSQLCommand();
 }
 
@@ -226,30 +216,8 @@ void TDBSQLParser::ParseExecParens() {
 // alter it); other statement text is passed over. The rest, up to the closing parenthesis,
 // is read too.
 void TDBSQLParser::ParseExecStringParens() {
-    if (OpenEmbeddedLiteral(false)) {
-        try {
-            if (SameText(PeekToken(), u"CREATE"sv)) {
-                SkipWideToken();
-                ParseCreate(false, false);
-            }
-            IgnoreParseSQLCommand();
-        } catch (...) {
-            CloseEmbeddedLiteral();
-            throw;
-        }
-        CloseEmbeddedLiteral();
-    }
-    int iDepth = 1;
-    while (iDepth > 0 && !EndOfFile()) {
-        const WideStringView wsNext = PeekToken();
-        if (wsNext.empty() || IsBatchSeparator(wsNext))
-            break;
-        if (wsNext == u"("sv)
-            ++iDepth;
-        else if (wsNext == u")"sv)
-            --iDepth;
-        SkipWideToken();
-    }
+    ReadCreateInLiteral(false);
+    SkipToClosingParenthesis(1);
 }
 
 // ---- full text, roles ---------------------------------------------------------------------
@@ -318,10 +286,13 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         if (PeekToken() == u"="sv)
             SkipWideToken();
     }
-    if (!OpenEmbeddedLiteral(true)) {
+    if (!ReadCreateInLiteral(true))
         SkipWideToken();
-        return;
-    }
+}
+
+bool TDBSQLParser::ReadCreateInLiteral(bool p_bUnicodeOnly) {
+    if (!OpenEmbeddedLiteral(p_bUnicodeOnly))
+        return false;
     try {
         if (SameText(PeekToken(), u"CREATE"sv)) {
             SkipWideToken();
@@ -334,6 +305,22 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         throw;
     }
     CloseEmbeddedLiteral();
+    return true;
+}
+
+void TDBSQLParser::SkipToClosingParenthesis(int p_iDepth) {
+    while (!EndOfFile()) {
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            return;
+        if (wsToken == u"("sv)
+            ++p_iDepth;
+        else if (wsToken == u")"sv)
+            --p_iDepth;
+        SkipWideToken();
+        if (p_iDepth <= 0)
+            return;
+    }
 }
 
 // ---- sp_addextendedproperty ---------------------------------------------------------------

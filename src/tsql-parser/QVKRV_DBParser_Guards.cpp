@@ -269,12 +269,19 @@ void TDBSQLParser::ParseIf() {
         IgnoreParseUnknownSQLCommand();
     } else {
         // IF @@ERROR <> 0 ..., IF db_name() <> N'x' ..., IF @v IS NULL ...: a condition of the
-        // script's own, not an existence check. It is passed over and the statement it
-        // governs read as any guarded statement; one that holds nothing the model keeps (SET,
-        // PRINT, RAISERROR) is passed over to the end of the batch.
+        // script's own, not an existence check. It is passed over; a CREATE, ALTER or DROP it
+        // governs is read as a guarded one, anything else (SET, PRINT, RAISERROR, EXEC of a
+        // procedure of the server's) to the end of the batch.
         m_iGuardDepth = 0;
         SkipRestOfGuard();
-        if (!ReadAnyGuardedStatement())
+        WideString wsWord = PeekWideToken();
+        if (IsWord(wsWord, u"BEGIN")) {
+            const WideString wsTwo = PeekNTokensWide(2);
+            const size_t iBlank = wsTwo.find(u' ');
+            wsWord = iBlank == WideString::npos ? WideString() : wsTwo.substr(iBlank + 1);
+        }
+        if (!(IsWord(wsWord, u"CREATE") || IsWord(wsWord, u"ALTER") || IsWord(wsWord, u"DROP")) ||
+            !ReadAnyGuardedStatement())
             IgnoreParseSQLCommand();
     }
 }

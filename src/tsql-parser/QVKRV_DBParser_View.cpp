@@ -640,21 +640,6 @@ void TDBSQLParser::ParseTableHint()
 // p_wsFound (not read), when the list does not end with ")".
 bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_wsFound)
 {
-    auto SkipParenthesised = [this] {
-        int iDepth = 0;
-        while (!EndOfFile()) {
-            const WideStringView wsToken = PeekToken();
-            if (wsToken.empty() || IsBatchSeparator(wsToken))
-                return;
-            if (wsToken == u"("sv)
-                ++iDepth;
-            else if (wsToken == u")"sv)
-                --iDepth;
-            SkipWideToken();
-            if (iDepth == 0)
-                return;
-        }
-    };
     while (!EndOfFile()) {
         const WideString wsHint = GetWideToken();
         if (p_wsFirstHint.empty())
@@ -665,11 +650,11 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
         if (PeekToken() == u"="sv) {
             SkipWideToken();
             if (PeekToken() == u"("sv)
-                SkipParenthesised();
+                SkipToClosingParenthesis(0);
             else
                 SkipWideToken();
         } else if (PeekToken() == u"("sv) {
-            SkipParenthesised();
+            SkipToClosingParenthesis(0);
         }
         p_wsFound = PeekWideToken();
         if (p_wsFound == u","sv) {
