@@ -229,11 +229,8 @@ public:
     // After CREATE PROC[EDURE] and the name; the procedure is added in every case. A numbered
     // procedure (p;2) gives p_oObjectName the numbered object name as well.
     void ParseCreateProcedure(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
-    // After ALTER PROCEDURE and the name: the procedure created earlier takes the parsed
-    // definition; nothing is added.
-    void ParseAlterProcedure(class TQVSQLObjectName* p_oObjectName);
-    void ParseProcedureDefinition(bool p_bCreate, class TQVSQLObjectName* p_oObjectName,
-                                  class TScriptOperation* p_oOperation);
+    // (ALTER PROCEDURE is read as CREATE PROCEDURE is; see ParseAlter.)
+    void ParseProcedureDefinition(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
     // RETURNS NULL ON NULL INPUT of a function, after the word RETURNS.
     void ParseReturnsNullOnNullInput(class TQVSQLFunction* p_oFunction);
     // The tokens from the next one up to GO (not taken) or the end, joined by one blank where

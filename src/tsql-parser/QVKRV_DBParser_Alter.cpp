@@ -1,7 +1,9 @@
-// ALTER PROCEDURE and ALTER TABLE. ALTER TABLE makes no operation of its own: its effects go
-// into the table the script created, and its text joins the supplementary text of that
-// table's CREATE operation. Both find their object by its full name, so dbo.T and sales.T in
-// one script each get their own statements.
+// ALTER statements. ALTER PROCEDURE, FUNCTION, VIEW and TRIGGER define their module as its
+// CREATE does. ALTER TABLE makes no operation of its own: its effects go into the table the
+// script created, and its text joins the supplementary text of that table's CREATE
+// operation; it finds its table by its full name, so dbo.T and sales.T in one script each get
+// their own statements. ALTER ROLE changes a role's members; other ALTER statements are kept
+// as unsupported statements.
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParser_Keywords.h"
 

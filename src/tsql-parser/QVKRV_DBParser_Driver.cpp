@@ -405,7 +405,14 @@ void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
 }
 
 void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
-    const WideString wsKindWord = GetWideToken();
+    WideString wsKindWord = GetWideToken();
+    // CREATE OR ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER): a definition, as an ALTER's is, in
+    // place of a module of that name the script defined before.
+    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && SameText(PeekToken(), u"ALTER"sv);
+    if (bOrAlter) {
+        SkipWideToken();
+        wsKindWord = GetWideToken();
+    }
     if (SkipCreateNotHeld(wsKindWord))
         return;
     TCreateKind kKind = LookUpCreateKind(wsKindWord);
@@ -549,7 +556,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         return;
     if (oOperation->SystemObject() && m_bFilterSystemObjects)
         return;
-    m_oDBStructure->AddOperation(std::move(oOperation));
+    TScriptOperation* pAdded = m_oDBStructure->AddOperation(std::move(oOperation));
+    if (bOrAlter)
+        m_oDBStructure->ReplaceEarlierModule(pAdded->GetScriptedObjectRef());
 }
 
 // ---- skipping -----------------------------------------------------------------------------

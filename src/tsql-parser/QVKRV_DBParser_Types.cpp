@@ -556,12 +556,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
 
 void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
 {
-    ParseProcedureDefinition(true, p_oObjectName, p_oOperation);
-}
-
-void TDBSQLParser::ParseAlterProcedure(TQVSQLObjectName* p_oObjectName)
-{
-    ParseProcedureDefinition(false, p_oObjectName, nullptr);
+    ParseProcedureDefinition(p_oObjectName, p_oOperation);
 }
 
 // The parameters of a procedure, with or without parentheses.
@@ -685,7 +680,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
 
 // After CREATE|ALTER PROCEDURE and the name: [;number] [parameters] [WITH options]
 // [FOR REPLICATION] AS body.
-void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_oObjectName,
+void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
                                             TScriptOperation* p_oOperation)
 {
     auto oProc = std::make_unique<TQVSQLStoredProc>();
@@ -719,25 +714,9 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     else
         LogParseErrorWideFmt(u"CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"%s\" FOUND INSTEAD", wsCurrent);
 
-    if (p_bCreate) {
-        TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
-        if (p_oOperation != nullptr)
-            p_oOperation->SetScriptedObjectRef(pProc);
-        return;
-    }
-    TQVSQLStoredProc* pExisting = DBStructure()->GetProcByName(p_oObjectName);
-    if (pExisting == nullptr) {
-        LogParseErrorWideFmt(
-            u"ALTER PROCEDURE \"%s\" - unable to find this stored proc- it must be created first!",
-            p_oObjectName->AsFullObjectNameWide());
-        return;
-    }
-    // The ALTER statement's own text is not known here; the procedure keeps the text it was
-    // created with rather than losing it to the empty text of the parsed copy.
-    WideString wsVerbatim = pExisting->VerbatimTextAsWideString();
-    pExisting->Assign(oProc.get());
-    if (pExisting->VerbatimTextAsWideString().empty())
-        pExisting->SetVerbatimTextAsWideString(wsVerbatim);
+    TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(pProc);
 }
 
 }  // namespace qv

@@ -118,6 +118,9 @@ TEST(AlteredModules, AreOneObjectWithTheAltersDefinition)
          "ALTER TRIGGER dbo.tr ON dbo.t AFTER INSERT, UPDATE AS SELECT 1\nGO\n",
          "tr", "CREATE TRIGGER dbo.tr ON dbo.t AFTER INSERT, UPDATE AS SELECT 1"},
         {"ALTER PROCEDURE dbo.p AS SELECT 1\nGO\n", "p", "CREATE PROCEDURE dbo.p AS SELECT 1"},
+        {"IF OBJECT_ID('dbo.p') IS NULL EXEC ('CREATE PROCEDURE dbo.p AS RETURN 0;');\nGO\n"
+         "CREATE OR ALTER PROCEDURE dbo.p AS SELECT 2\nGO\n",
+         "p", "CREATE OR ALTER PROCEDURE dbo.p AS SELECT 2"},
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
