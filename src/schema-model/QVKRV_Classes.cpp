@@ -218,6 +218,21 @@ TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_
     return it != m_oOperations.rend() ? it->get() : nullptr;
 }
 
+bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater)
+{
+    const TQVSQLBaseObject* oEarlier = FindEarlierModule(p_oLater);
+    if (oEarlier == nullptr)
+        return false;
+    if (const TScriptOperation* oCreate = GetCreateOperationOf(oEarlier)) {
+        auto it = std::find_if(m_oOperations.begin(), m_oOperations.end(),
+                               [&](const auto& o) { return o.get() == oCreate; });
+        m_oOperations.erase(it);
+        ++m_iOperationRemovals;
+    }
+    RemoveModule(oEarlier);
+    return true;
+}
+
 void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
 {
     if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)

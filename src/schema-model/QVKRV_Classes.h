@@ -127,6 +127,11 @@ public:
     // part equals the object's ignoring case (owners not compared); null for no object.
     TScriptOperation* GetOperationForObject(const TQVSQLBaseObject* p_oScriptObject,
                                             TScriptOperationType p_kOpType, bool p_bSearchForward) const;
+    // A module defined again later in the script (a stub, then the ALTER that gives its
+    // definition): the earlier procedure, function, view or trigger of p_oLater's name and its
+    // CREATE operation are freed, so that p_oLater and its own operation stand for the object.
+    // False when there was no earlier one.
+    bool ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater);
     // Frees and removes the first DROP of the object (object part, ignoring case).
     void RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject);
     // Pairs each CREATE with the oldest earlier unpaired DROP of the same object kind whose

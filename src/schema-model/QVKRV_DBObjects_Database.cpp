@@ -91,6 +91,49 @@ TQVSQLTrigger* TQVSQLDatabase::GetTrigger(int p_iIndex) const { return ItemAt(m_
 TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return m_oTableIndex.FindEqual(m_oTables, p_oTableName); }
 TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return m_oViewIndex.FindEqual(m_oViews, p_oViewName); }
 
+namespace {
+
+template <class T>
+bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObject* p_oObject)
+{
+    auto it = std::find_if(p_oList.begin(), p_oList.end(), [&](const auto& o) { return o.get() == p_oObject; });
+    if (it == p_oList.end())
+        return false;
+    p_oList.erase(it);  // the list shrinks, so its name index is built again on the next lookup
+    return true;
+}
+
+template <class T>
+const TQVSQLBaseObject* Other(const T* p_oFound, const TQVSQLBaseObject* p_oLater)
+{
+    return p_oFound != p_oLater ? p_oFound : nullptr;
+}
+
+}  // namespace
+
+TQVSQLBaseObject* TQVSQLDatabase::FindEarlierModule(const TQVSQLBaseObject* p_oLater) const
+{
+    if (p_oLater == nullptr || p_oLater->Name() == nullptr)
+        return nullptr;
+    const TQVSQLObjectName* oName = p_oLater->Name();
+    const TQVSQLBaseObject* oFound = nullptr;
+    if (dynamic_cast<const TQVSQLStoredProc*>(p_oLater) != nullptr)
+        oFound = Other(GetProcByName(oName), p_oLater);
+    else if (dynamic_cast<const TQVSQLFunction*>(p_oLater) != nullptr)
+        oFound = Other(GetFunctionByName(oName), p_oLater);
+    else if (dynamic_cast<const TQVSQLView*>(p_oLater) != nullptr)
+        oFound = Other(GetViewByName(oName), p_oLater);
+    else if (dynamic_cast<const TQVSQLTrigger*>(p_oLater) != nullptr)
+        oFound = Other(GetTriggerByName(oName), p_oLater);
+    return const_cast<TQVSQLBaseObject*>(oFound);
+}
+
+bool TQVSQLDatabase::RemoveModule(const TQVSQLBaseObject* p_oModule)
+{
+    return EraseObject(m_oStoredProcs, p_oModule) || EraseObject(m_oFunctions, p_oModule) ||
+           EraseObject(m_oViews, p_oModule) || EraseObject(m_oTriggers, p_oModule);
+}
+
 TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const
 {
     if (TQVSQLTable* l_oTable = GetTableByName(p_oViewOrTableName))

@@ -26,6 +26,16 @@ void TQVSQLRole::AddMember(const WideString& p_wsMemberName)
     m_oMembers.Add(p_wsMemberName);
 }
 
+void TQVSQLRole::RemoveMember(const WideString& p_wsMemberName)
+{
+    for (int i = 0; i < m_oMembers.Count(); ++i) {
+        if (SameText(m_oMembers.GetWideString(i), p_wsMemberName)) {
+            m_oMembers.Delete(i);
+            return;
+        }
+    }
+}
+
 bool TQVSQLFullTextCatalog::Equals(const TQVSQLFullTextCatalog* p_oCatalog) const
 {
     if (p_oCatalog == nullptr)

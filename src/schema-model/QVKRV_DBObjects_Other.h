@@ -23,7 +23,8 @@ protected:
     WideString m_sAuthorization;
 };
 
-// A database role: CREATE ROLE with its members (sp_addrolemember, in the order added), or
+// A database role: CREATE ROLE with its members (sp_addrolemember or ALTER ROLE ... ADD
+// MEMBER, in the order added), or
 // one of the nine fixed roles.
 class TQVSQLRole : public TQVSQLBaseObject {
     QV_SCHEMA_COPY_CREATE(TQVSQLRole, TQVSQLObjectWithProperties)
@@ -39,6 +40,8 @@ public:
     void SetStandardSystemRole(bool p_b) { m_bStandardSystemRole = p_b; }
 
     void AddMember(const WideString& p_wsMemberName);
+    // Takes away the first member of that name (ignoring case), if any.
+    void RemoveMember(const WideString& p_wsMemberName);
     int MemberCount() const { return m_oMembers.Count(); }
     WideString GetMember(int p_iIdx) const { return m_oMembers.GetWideString(p_iIdx); }
 

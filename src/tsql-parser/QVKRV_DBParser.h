@@ -92,11 +92,15 @@ public:
     // A CREATE statement whose word CREATE has been read. p_bExpectBlockEnd: it stands inside
     // BEGIN ... END; p_bEmbeddedString: inside a quoted string of an EXEC.
     void ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString);
-    // CREATE SEQUENCE, SYNONYM, AGGREGATE, SPATIAL INDEX and COLUMNSTORE INDEX: kinds the model
+    // CREATE SEQUENCE, SYNONYM, AGGREGATE, SPATIAL INDEX, COLUMNSTORE INDEX, DATABASE, LOGIN,
+    // STATISTICS, PARTITION FUNCTION / SCHEME and the keys and certificates: kinds the model
     // does not hold. The words after CREATE are read when the statement is one of them; it is
     // then passed over to its batch's end, recorded as unsupported and named in a warning, and
     // the result is true.
     bool SkipCreateNotHeld(const WideString& p_wsKindWord);
+    // A database's name as written after CREATE or ALTER DATABASE, a sqlcmd variable
+    // $(name) included.
+    WideString ReadDatabaseNameText();
     void IgnoreParseComments();
     bool IgnoreParseComment();
     // Skips the rest of the statement to the next GO and records it as an unknown object.
@@ -225,11 +229,8 @@ public:
     // After CREATE PROC[EDURE] and the name; the procedure is added in every case. A numbered
     // procedure (p;2) gives p_oObjectName the numbered object name as well.
     void ParseCreateProcedure(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
-    // After ALTER PROCEDURE and the name: the procedure created earlier takes the parsed
-    // definition; nothing is added.
-    void ParseAlterProcedure(class TQVSQLObjectName* p_oObjectName);
-    void ParseProcedureDefinition(bool p_bCreate, class TQVSQLObjectName* p_oObjectName,
-                                  class TScriptOperation* p_oOperation);
+    // (ALTER PROCEDURE is read as CREATE PROCEDURE is; see ParseAlter.)
+    void ParseProcedureDefinition(class TQVSQLObjectName* p_oObjectName, class TScriptOperation* p_oOperation);
     // RETURNS NULL ON NULL INPUT of a function, after the word RETURNS.
     void ParseReturnsNullOnNullInput(class TQVSQLFunction* p_oFunction);
     // The tokens from the next one up to GO (not taken) or the end, joined by one blank where
@@ -247,6 +248,7 @@ protected:
     std::unique_ptr<class TQVSQLType> ParseFunctionResult(bool& p_bInline);
     void ParseFunctionOptions(class TQVSQLFunction* p_oFunction);
     void ParseProcedureParams(class TQVSQLStoredProc* p_oProc);
+    void SkipToRoutineAs();
     WideString ParseProcedureOptions(class TQVSQLStoredProc* p_oProc);
 
 public:
@@ -393,6 +395,7 @@ public:
     bool ParseCTEHeader(class TQVSQLView* p_oView);
     // [WITH] ( hint ) after a table source; nothing is read when neither follows.
     void ParseTableHint();
+    bool ReadTableHintList(WideString& p_wsFirstHint, WideString& p_wsFound);
     // name[.name...]( ... ) read as one text without blanks: a table-valued function call.
     WideString ReadFunctionCallText();
     // Not a reserved word, begins with a letter and holds no parenthesis.
@@ -432,11 +435,17 @@ protected:
 public:
 
     // ---- ALTER
-    // After ALTER: ALTER PROCEDURE replaces a procedure the script created, ALTER TABLE
-    // changes a table the script created; anything else is reported.
+    // After ALTER: ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER) defines the module, in place of
+    // one the script created before; ALTER TABLE changes a table the script created; ALTER
+    // ROLE ... ADD or DROP MEMBER changes a role's members; any other ALTER is kept as an
+    // unsupported statement and named in a warning.
     void ParseAlter();
     // ALTER INDEX name ON table ...: an index's state, which the model does not hold.
     void SkipAlterIndex();
+    // p_iAlterEnd: the length of the statement's text with the word ALTER, just read.
+    void ParseAlterModule(int p_iAlterEnd);
+    void ParseAlterRole();
+    void SkipAlterNotHeld();
     // A warning that p_wsWhat, read in the statement, is not compared.
     void WarnNotCompared(const WideString& p_wsWhat);
     void ReadExecuteAsNotCompared(const WideString& p_wsObject);
@@ -467,6 +476,14 @@ public:
     void ParseExecSPBindRule();
     void ParseExecSPBindDefault();
     void ParseExecParens();
+    void ParseExecStringParens();
+    // The literal that comes next (an N'...' one only when p_bUnicodeOnly) read as the
+    // statement it holds when that is a CREATE, else passed over; false, with nothing read,
+    // when no such literal comes next.
+    bool ReadCreateInLiteral(bool p_bUnicodeOnly);
+    // Consumes tokens up to and with the ")" that brings the open parentheses, p_iDepth at
+    // first, to none; stops before GO and at the end.
+    void SkipToClosingParenthesis(int p_iDepth);
     void ParseExecSPFullTextDatabase();
     void ParseExecSPDropRole();
     void ParseExecSPAddRoleMember();

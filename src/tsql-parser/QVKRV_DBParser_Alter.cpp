@@ -1,7 +1,9 @@
-// ALTER PROCEDURE and ALTER TABLE. ALTER TABLE makes no operation of its own: its effects go
-// into the table the script created, and its text joins the supplementary text of that
-// table's CREATE operation. Both find their object by its full name, so dbo.T and sales.T in
-// one script each get their own statements.
+// ALTER statements. ALTER PROCEDURE, FUNCTION, VIEW and TRIGGER define their module as its
+// CREATE does. ALTER TABLE makes no operation of its own: its effects go into the table the
+// script created, and its text joins the supplementary text of that table's CREATE
+// operation; it finds its table by its full name, so dbo.T and sales.T in one script each get
+// their own statements. ALTER ROLE changes a role's members; other ALTER statements are kept
+// as unsupported statements.
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParser_Keywords.h"
 
@@ -18,39 +20,28 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool IsBlank(char16_t p_c) { return p_c == u' ' || p_c == u'\t' || p_c == u'\r' || p_c == u'\n'; }
-
-// The statement's text as a definition: its ALTER word becomes CREATE, so that a change
-// script that drops and re-creates the procedure runs it as it stands.
-WideString AlterTextAsCreate(const WideString& p_wsText)
+// A name as written: a database-level name (a schema, a role) has no owner.
+WideString NameAsWritten(const TQVSQLObjectName& p_oName)
 {
-    for (size_t i = 0; i + 5 <= p_wsText.size(); ++i) {
-        if ((i == 0 || IsBlank(p_wsText[i - 1])) && SameText(p_wsText.substr(i, 5), u"ALTER"sv) &&
-            (i + 5 == p_wsText.size() || IsBlank(p_wsText[i + 5])))
-            return p_wsText.substr(0, i) + u"CREATE" + p_wsText.substr(i + 5);
-    }
-    return p_wsText;
+    return p_oName.OwnerNameAsWideString().empty() ? p_oName.ObjectNameAsWideString() : p_oName.AsFullObjectNameWide();
+}
+
+// A module altered: ALTER PROCEDURE, PROC, FUNCTION, VIEW or TRIGGER.
+bool IsModuleWord(WideStringView p_wsWord)
+{
+    return SameText(p_wsWord, u"PROCEDURE"sv) || SameText(p_wsWord, u"PROC"sv) || SameText(p_wsWord, u"FUNCTION"sv) ||
+           SameText(p_wsWord, u"VIEW"sv) || SameText(p_wsWord, u"TRIGGER"sv);
 }
 
 }  // namespace
 
 void TDBSQLParser::ParseAlter()
 {
+    // The statement's text ends with the word ALTER just read.
+    const int iAlterEnd = Text().Length();
     WideString wsWord = PeekWideToken();
-    if (SameText(wsWord, u"PROCEDURE"sv) || SameText(wsWord, u"PROC"sv)) {
-        SkipWideToken();
-        auto oName = std::make_unique<TQVSQLObjectName>();
-        try {
-            ParseObjectName(oName.get());
-            ParseAlterProcedure(oName.get());
-            // The procedure holds the altered body, not the text it was first created with
-            // (scripts often create a stub and alter it).
-            if (TQVSQLStoredProc* pProc = DBStructure()->GetProcByName(oName.get()))
-                pProc->SetVerbatimTextAsWideString(
-                    AlterTextAsCreate(TrimLineBreaksWide(TrimWide(Text().ToWideString()))));
-        } catch (const Exception&) {
-            // A broken ALTER PROCEDURE leaves the procedure as it was.
-        }
+    if (IsModuleWord(wsWord)) {
+        ParseAlterModule(iAlterEnd);
         return;
     }
     if (SameText(wsWord, u"TABLE"sv)) {
@@ -63,8 +54,100 @@ void TDBSQLParser::ParseAlter()
         SkipAlterIndex();
         return;
     }
-    SkipWideToken();
-    LogParseErrorWideFmt(u"\"ALTER TABLE/PROCEDURE\" EXPECTED, \"ALTER %s\" FOUND INSTEAD", wsWord);
+    if (SameText(wsWord, u"ROLE"sv)) {
+        SkipWideToken();
+        ParseAlterRole();
+        return;
+    }
+    SkipAlterNotHeld();
+}
+
+// ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER) is a definition of the module, read as its
+// CREATE is and written in change scripts as a CREATE. Scripts often create a stub (through
+// EXEC under an existence guard) and then alter it: the module defined earlier in the script
+// gives way to this one, its operation too, so that the object is compared, shown and
+// scripted with the ALTER's definition. A module the script did not create before is
+// defined by its ALTER alone.
+void TDBSQLParser::ParseAlterModule(int p_iAlterEnd)
+{
+    // The word ALTER becomes CREATE in the statement's text, which is the module's definition.
+    if (p_iAlterEnd >= 5 && SameText(Text().Substring(p_iAlterEnd - 4, 5), u"ALTER"sv)) {
+        const WideString wsAfter = Text().Substring(p_iAlterEnd + 1);  // what a look ahead added
+        Text().SetLength(p_iAlterEnd - 5);
+        Text().Append(u"CREATE");
+        Text().Append(wsAfter);
+    }
+    const int32_t iOperationsBefore = DBStructure()->OperationCount();
+    ParseCreate(false, false);
+    if (DBStructure()->OperationCount() > iOperationsBefore)
+        DBStructure()->ReplaceEarlierModule(DBStructure()->GetLastOperation()->GetScriptedObjectRef());
+}
+
+// ALTER ROLE r ADD MEMBER m records the member as sp_addrolemember does, DROP MEMBER takes
+// it away; ALTER ROLE r WITH NAME = ... is not compared.
+void TDBSQLParser::ParseAlterRole()
+{
+    TQVSQLObjectName oRoleName;
+    ParseObjectName(&oRoleName);
+    const WideString wsRole = oRoleName.ObjectNameAsWideString();
+    const WideString wsAction = PeekWideToken();
+    const bool bAdd = SameText(wsAction, u"ADD"sv);
+    if ((bAdd || SameText(wsAction, u"DROP"sv)) && SameText(PeekNTokensWide(2), UpperCase(wsAction) + u" MEMBER")) {
+        SkipWideToken();
+        SkipWideToken();
+        const WideString wsMember = ParseWideBracketsText();
+        TQVSQLRole* oRole = DBStructure()->GetRoleByName(&oRoleName);
+        if (oRole == nullptr)
+            LogParseWarningWideFmt(u"ALTER ROLE \"%s\" %s MEMBER \"%s\" REFERS TO MISSING ROLE", wsRole,
+                                   UpperCase(wsAction), wsMember);
+        else if (bAdd)
+            oRole->AddMember(wsMember);
+        else
+            oRole->RemoveMember(wsMember);
+        return;
+    }
+    IgnoreParseSQLCommand();
+    WarnNotCompared(u"ALTER ROLE \"" + wsRole + u"\" " + UpperCase(wsAction));
+    AddUnsupportedStatement(u"Alter Role: " + NameAsWritten(oRoleName));
+}
+
+// ALTER DATABASE, ALTER XML SCHEMA COLLECTION ... ADD, ALTER SCHEMA ... TRANSFER, ALTER
+// AUTHORIZATION, ALTER USER and the other ALTER statements whose effect the model does not
+// hold: the statement is kept, as written, as an unsupported statement, and a warning
+// names it.
+void TDBSQLParser::SkipAlterNotHeld()
+{
+    WideString wsKind = UpperCase(GetWideToken());
+    if (SameText(wsKind, u"XML"sv) && SameText(PeekToken(), u"SCHEMA"sv)) {
+        SkipWideToken();
+        if (SameText(PeekToken(), u"COLLECTION"sv))
+            SkipWideToken();
+        wsKind = u"XML SCHEMA COLLECTION";
+    } else if (SameText(wsKind, u"FULLTEXT"sv) || SameText(wsKind, u"MASTER"sv) || SameText(wsKind, u"SERVICE"sv) ||
+               SameText(wsKind, u"MESSAGE"sv) || SameText(wsKind, u"PARTITION"sv) ||
+               SameText(wsKind, u"SYMMETRIC"sv) || SameText(wsKind, u"ASYMMETRIC"sv) ||
+               SameText(wsKind, u"APPLICATION"sv) ||
+               (SameText(wsKind, u"DATABASE"sv) && SameText(PeekToken(), u"SCOPED"sv))) {
+        // A kind of two words: ALTER FULLTEXT INDEX, MASTER KEY, PARTITION SCHEME, ...
+        const WideString wsSecond = PeekWideToken();
+        if (!wsSecond.empty() && wsSecond[0] != u'[' && !IsBatchSeparator(wsSecond)) {
+            SkipWideToken();
+            wsKind += u" " + UpperCase(wsSecond);
+        }
+    }
+    WideString wsName;
+    const WideString wsNext = PeekWideToken();
+    if (SameText(wsKind, u"DATABASE"sv)) {
+        wsName = ReadDatabaseNameText();
+    } else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && wsNext != u";"sv && !SameText(wsNext, u"ON"sv) &&
+        !SameText(wsNext, u"SET"sv) && !SameText(wsNext, u"ADD"sv) && !SameText(wsNext, u"WITH"sv)) {
+        TQVSQLObjectName oName;
+        ParseObjectName(&oName);
+        wsName = NameAsWritten(oName);
+    }
+    IgnoreParseSQLCommand();
+    WarnNotCompared(u"ALTER " + wsKind + (wsName.empty() ? WideString() : u" \"" + wsName + u"\""));
+    AddUnsupportedStatement(u"Alter " + wsKind + u": " + wsName);
 }
 
 // ALTER INDEX [ix] ON [dbo].[t] DISABLE (or REBUILD, REORGANIZE, SET ...): the model holds an

@@ -407,8 +407,22 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         return;
     }
     if (p_pParam != nullptr) {
+        // @p type [NULL | NOT NULL] [= default] [OUT | OUTPUT] [READONLY]: the nullability
+        // of a natively compiled procedure's parameter and the READONLY of a table-valued
+        // one stand in the routine's text, which is compared; the parameter has no place
+        // for them.
         p_pParam->SetParamAccessType(dbpatInput);
         p_pParam->SetDefaultValue(Variant::OfKind(varNull));
+        if (SameText(PeekToken(), u"NULL"sv)) {
+            SkipWideToken();
+        } else if (SameText(PeekToken(), u"NOT"sv)) {
+            SkipWideToken();
+            const WideString wsNull = PeekWideToken();
+            if (SameText(wsNull, u"NULL"sv))
+                SkipWideToken();
+            else
+                LogParseErrorWideFmt(u"NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
+        }
         if (PeekToken() == u"="sv) {
             SkipWideToken();
             p_pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
@@ -418,6 +432,8 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
             SkipWideToken();
             p_pParam->SetParamAccessType(dbpatOutput);
         }
+        if (SameText(PeekToken(), u"READONLY"sv))
+            SkipWideToken();
     }
 }
 

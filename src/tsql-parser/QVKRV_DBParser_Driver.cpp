@@ -288,35 +288,74 @@ void TDBSQLParser::ParseSQLCommand() {
 
 // ---- CREATE dispatch ----------------------------------------------------------------------
 
+namespace {
+
 // The caption under which a statement of a kind the model does not hold is listed, and the
 // words of its kind as a warning names them.
 struct TNotHeldKind {
+    std::u16string_view m_wsWord;
+    std::u16string_view m_wsSecondWord;  // empty: the kind is one word
     const char16_t* m_wsCaption;
     const char16_t* m_wsStatement;
-    bool m_bIndex;  // its name is followed by ON and the table's name
+    bool m_bIndex;   // its name is followed by ON and the table's name
+    bool m_bNoName;  // CREATE MASTER KEY names nothing
 };
 
+constexpr TNotHeldKind c_aNotHeldKinds[] = {
+    {u"SEQUENCE", u"", u"Sequence: ", u"CREATE SEQUENCE", false, false},
+    {u"SYNONYM", u"", u"Synonym: ", u"CREATE SYNONYM", false, false},
+    {u"AGGREGATE", u"", u"CLR Aggregate: ", u"CREATE AGGREGATE", false, false},
+    {u"SPATIAL", u"INDEX", u"Spatial Index: ", u"CREATE SPATIAL INDEX", true, false},
+    {u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true, false},
+    {u"DATABASE", u"", u"Database: ", u"CREATE DATABASE", false, false},
+    {u"LOGIN", u"", u"Login: ", u"CREATE LOGIN", false, false},
+    {u"STATISTICS", u"", u"Statistics: ", u"CREATE STATISTICS", true, false},
+    {u"PARTITION", u"FUNCTION", u"Partition Function: ", u"CREATE PARTITION FUNCTION", false, false},
+    {u"PARTITION", u"SCHEME", u"Partition Scheme: ", u"CREATE PARTITION SCHEME", false, false},
+    {u"CERTIFICATE", u"", u"Certificate: ", u"CREATE CERTIFICATE", false, false},
+    {u"CREDENTIAL", u"", u"Credential: ", u"CREATE CREDENTIAL", false, false},
+    {u"SYMMETRIC", u"KEY", u"Symmetric Key: ", u"CREATE SYMMETRIC KEY", false, false},
+    {u"ASYMMETRIC", u"KEY", u"Asymmetric Key: ", u"CREATE ASYMMETRIC KEY", false, false},
+    {u"MASTER", u"KEY", u"Master Key", u"CREATE MASTER KEY", false, true},
+};
+
+}  // namespace
+
+// A database's name as written: [db], db, or a sqlcmd variable $(name).
+WideString TDBSQLParser::ReadDatabaseNameText() {
+    if (PeekToken() != u"$"sv)
+        return ParseWideBracketsText();
+    WideString wsName;
+    while (!EndOfFile()) {
+        const WideString wsToken = GetWideToken();
+        if (wsToken.empty())
+            break;
+        wsName += wsToken;
+        if (wsToken == u")"sv || (wsName.size() > 1 && wsName[1] != u'('))
+            break;
+    }
+    return wsName;
+}
+
 bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
-    static const TNotHeldKind c_kSequence{u"Sequence: ", u"CREATE SEQUENCE", false};
-    static const TNotHeldKind c_kSynonym{u"Synonym: ", u"CREATE SYNONYM", false};
-    static const TNotHeldKind c_kAggregate{u"CLR Aggregate: ", u"CREATE AGGREGATE", false};
-    static const TNotHeldKind c_kSpatial{u"Spatial Index: ", u"CREATE SPATIAL INDEX", true};
-    static const TNotHeldKind c_kColumnstore{u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true};
+    static constexpr TNotHeldKind c_kColumnstore{u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ",
+                                                 u"CREATE COLUMNSTORE INDEX", true, false};
     const TNotHeldKind* pKind = nullptr;
-    if (SameText(p_wsKindWord, u"SEQUENCE"sv)) {
-        pKind = &c_kSequence;
-    } else if (SameText(p_wsKindWord, u"SYNONYM"sv)) {
-        pKind = &c_kSynonym;
-    } else if (SameText(p_wsKindWord, u"AGGREGATE"sv)) {
-        pKind = &c_kAggregate;
-    } else if (SameText(p_wsKindWord, u"SPATIAL"sv) && SameText(PeekToken(), u"INDEX"sv)) {
-        SkipWideToken();
-        pKind = &c_kSpatial;
-    } else if (SameText(p_wsKindWord, u"COLUMNSTORE"sv) && SameText(PeekToken(), u"INDEX"sv)) {
-        SkipWideToken();
-        pKind = &c_kColumnstore;
-    } else if ((SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
-               SameText(PeekToken(), u"COLUMNSTORE"sv)) {
+    for (const TNotHeldKind& oKind : c_aNotHeldKinds) {
+        if (!SameText(p_wsKindWord, oKind.m_wsWord))
+            continue;
+        if (oKind.m_wsSecondWord.empty()) {
+            pKind = &oKind;
+            break;
+        }
+        if (SameText(PeekToken(), oKind.m_wsSecondWord)) {
+            SkipWideToken();
+            pKind = &oKind;
+            break;
+        }
+    }
+    if (pKind == nullptr && (SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
+        SameText(PeekToken(), u"COLUMNSTORE"sv)) {
         SkipWideToken();
         if (SameText(PeekToken(), u"INDEX"sv))
             SkipWideToken();
@@ -324,17 +363,22 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
     }
     if (pKind == nullptr)
         return false;
-    TQVSQLObjectName oName;
-    ParseObjectName(&oName);
-    WideString wsName = oName.AsFullObjectNameWide();
-    if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
-        SkipWideToken();
-        TQVSQLObjectName oTable;
-        ParseObjectName(&oTable);
-        wsName = oName.ObjectNameAsWideString() + u" ON " + oTable.AsFullObjectNameWide();
+    WideString wsName;
+    if (SameText(p_wsKindWord, u"DATABASE"sv)) {
+        wsName = ReadDatabaseNameText();
+    } else if (!pKind->m_bNoName) {
+        TQVSQLObjectName oName;
+        ParseObjectName(&oName);
+        wsName = oName.AsFullObjectNameWide();
+        if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
+            SkipWideToken();
+            TQVSQLObjectName oTable;
+            ParseObjectName(&oTable);
+            wsName = oName.ObjectNameAsWideString() + u" ON " + oTable.AsFullObjectNameWide();
+        }
     }
     IgnoreParseSQLCommand();
-    WarnNotCompared(WideString(pKind->m_wsStatement) + u" \"" + wsName + u"\"");
+    WarnNotCompared(WideString(pKind->m_wsStatement) + (wsName.empty() ? WideString() : u" \"" + wsName + u"\""));
     auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
     oUnsupported->SetNameAsWideString(pKind->m_wsCaption + wsName);
     oUnsupported->SetVerbatimTextAsWideString(Text().ToWideString());
@@ -361,7 +405,14 @@ void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
 }
 
 void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
-    const WideString wsKindWord = GetWideToken();
+    WideString wsKindWord = GetWideToken();
+    // CREATE OR ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER): a definition, as an ALTER's is, in
+    // place of a module of that name the script defined before.
+    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && SameText(PeekToken(), u"ALTER"sv);
+    if (bOrAlter) {
+        SkipWideToken();
+        wsKindWord = GetWideToken();
+    }
     if (SkipCreateNotHeld(wsKindWord))
         return;
     TCreateKind kKind = LookUpCreateKind(wsKindWord);
@@ -505,7 +556,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         return;
     if (oOperation->SystemObject() && m_bFilterSystemObjects)
         return;
-    m_oDBStructure->AddOperation(std::move(oOperation));
+    TScriptOperation* pAdded = m_oDBStructure->AddOperation(std::move(oOperation));
+    if (bOrAlter)
+        m_oDBStructure->ReplaceEarlierModule(pAdded->GetScriptedObjectRef());
 }
 
 // ---- skipping -----------------------------------------------------------------------------
@@ -722,7 +775,12 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
             const WideString wsBefore = p_wsLine.substr(0, std::min(iPos, p_wsLine.size()));
             const WideString wsAfter = iPos + 1 < p_wsLine.size() ? p_wsLine.substr(iPos + 1) : WideString();
             const char16_t cFound = iPos < p_wsLine.size() ? p_wsLine[iPos] : u'?';
-            const WideString wsPicture = ShortenLinePart(wsBefore) + u"?(" + WideString(1, cFound) + u"=#" +
+            // The character itself and its code, in parentheses where it stands. A "?" in front
+            // of it would read as a character the script does not hold, and half of a
+            // surrogate pair is no character to show: its code alone is.
+            const bool bSurrogate = cFound >= 0xD800 && cFound <= 0xDFFF;
+            const WideString wsPicture = ShortenLinePart(wsBefore) + u"(" +
+                                         (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
             LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" ",
                                    p_iLineNumber, p_iCharIndex, wsPicture);

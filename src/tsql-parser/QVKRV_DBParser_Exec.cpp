@@ -196,23 +196,28 @@ void TDBSQLParser::ParseExecSPAddType() {
 
 void TDBSQLParser::ParseExecParens() {
     const WideString wsWord = PeekWideToken();
-    if (!SameText(wsWord, u"DECRYPT"sv)) {
+    if (IsStringLiteralToken(wsWord)) {
+        ParseExecStringParens();
+        return;
+    }
+    // EXEC (@sql), EXEC (@a + @b): a statement made at run time, read over silently.
+    const bool bVariable = !wsWord.empty() && wsWord[0] == u'@';
+    if (!bVariable && !SameText(wsWord, u"DECRYPT"sv)) {
         LogParseErrorWideFmt(u"EXEC(\"DECRYPT\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsWord);
         IgnoreParseSQLCommand();
         return;
     }
-    int iDepth = 1;
-    while (iDepth > 0 && !EndOfFile()) {
-        const WideString wsNext = PeekWideToken();
-        if (wsNext.empty() || IsBatchSeparator(wsNext))
-            break;
-        SkipWideToken();
-        if (wsNext == u"("sv)
-            ++iDepth;
-        else if (wsNext == u")"sv)
-            --iDepth;
-    }
+    SkipToClosingParenthesis(1);
     IgnoreParseSQLCommand();
+}
+
+// EXEC ('CREATE PROCEDURE dbo.p AS RETURN 0;'): a CREATE in the literal is read as the
+// statement it holds (the stub that scripts create under an existence guard before they
+// alter it); other statement text is passed over. The rest, up to the closing parenthesis,
+// is read too.
+void TDBSQLParser::ParseExecStringParens() {
+    ReadCreateInLiteral(false);
+    SkipToClosingParenthesis(1);
 }
 
 // ---- full text, roles ---------------------------------------------------------------------
@@ -281,10 +286,13 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         if (PeekToken() == u"="sv)
             SkipWideToken();
     }
-    if (!OpenEmbeddedLiteral(true)) {
+    if (!ReadCreateInLiteral(true))
         SkipWideToken();
-        return;
-    }
+}
+
+bool TDBSQLParser::ReadCreateInLiteral(bool p_bUnicodeOnly) {
+    if (!OpenEmbeddedLiteral(p_bUnicodeOnly))
+        return false;
     try {
         if (SameText(PeekToken(), u"CREATE"sv)) {
             SkipWideToken();
@@ -297,6 +305,22 @@ void TDBSQLParser::ParseExecSPExecuteSQL() {
         throw;
     }
     CloseEmbeddedLiteral();
+    return true;
+}
+
+void TDBSQLParser::SkipToClosingParenthesis(int p_iDepth) {
+    while (!EndOfFile()) {
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken))
+            return;
+        if (wsToken == u"("sv)
+            ++p_iDepth;
+        else if (wsToken == u")"sv)
+            --p_iDepth;
+        SkipWideToken();
+        if (p_iDepth <= 0)
+            return;
+    }
 }
 
 // ---- sp_addextendedproperty ---------------------------------------------------------------

@@ -264,9 +264,25 @@ void TDBSQLParser::ParseIf() {
         ParseIfMicrosoftVersion();
     } else if (IsWord(wsToken, u"OBJECT_ID")) {
         ParseIfObjectID();
-    } else {
+    } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
         LogParseErrorWideFmt(u"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
         IgnoreParseUnknownSQLCommand();
+    } else {
+        // IF @@ERROR <> 0 ..., IF db_name() <> N'x' ..., IF @v IS NULL ...: a condition of the
+        // script's own, not an existence check. It is passed over; a CREATE, ALTER or DROP it
+        // governs is read as a guarded one, anything else (SET, PRINT, RAISERROR, EXEC of a
+        // procedure of the server's) to the end of the batch.
+        m_iGuardDepth = 0;
+        SkipRestOfGuard();
+        WideString wsWord = PeekWideToken();
+        if (IsWord(wsWord, u"BEGIN")) {
+            const WideString wsTwo = PeekNTokensWide(2);
+            const size_t iBlank = wsTwo.find(u' ');
+            wsWord = iBlank == WideString::npos ? WideString() : wsTwo.substr(iBlank + 1);
+        }
+        if (!(IsWord(wsWord, u"CREATE") || IsWord(wsWord, u"ALTER") || IsWord(wsWord, u"DROP")) ||
+            !ReadAnyGuardedStatement())
+            IgnoreParseSQLCommand();
     }
 }
 
@@ -353,6 +369,16 @@ void TDBSQLParser::ParseIfObjectID() {
         return;
     }
     SkipWideToken();
+    // IF OBJECT_ID(...) IS NULL: the statement creates what is missing, often a stub through
+    // EXEC ('CREATE PROCEDURE ...') that an ALTER later in the script defines.
+    if (IsWord(PeekToken(), u"IS") && IsWord(PeekNTokensWide(2), u"IS NULL")) {
+        SkipWideToken();
+        SkipWideToken();
+        // Any other statement (a PRINT, a RAISERROR) holds nothing the model keeps.
+        if (!ReadAnyGuardedStatement())
+            IgnoreParseSQLCommand();
+        return;
+    }
     WideString wsError;
     int32_t iFailed = 0;
     if (!ParseExactWideSQL(u"IF OBJECT_ID(<object name>, <object type>)", {u"IS", u"NOT", u"NULL"}, wsError, iFailed)) {

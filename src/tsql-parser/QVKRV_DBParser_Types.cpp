@@ -556,12 +556,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
 
 void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation)
 {
-    ParseProcedureDefinition(true, p_oObjectName, p_oOperation);
-}
-
-void TDBSQLParser::ParseAlterProcedure(TQVSQLObjectName* p_oObjectName)
-{
-    ParseProcedureDefinition(false, p_oObjectName, nullptr);
+    ParseProcedureDefinition(p_oObjectName, p_oOperation);
 }
 
 // The parameters of a procedure, with or without parentheses.
@@ -605,9 +600,35 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
         if (!bParenthesised && (SameText(wsAfter, u"WITH"sv) || SameText(wsAfter, u"FOR"sv)))
             break;
         WideString wsSeparator = GetWideToken();
-        if (wsSeparator != u","sv)
+        if (wsSeparator != u","sv) {
             LogParseErrorWideFmt(
                 u"EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"%s\" FOUND INSTEAD", wsSeparator);
+            // A parameter follows: the list goes on. Anything else is not read parameter by
+            // parameter, which would take the body for parameters and report it a token at a
+            // time: it is passed over to the AS.
+            const WideStringView wsNext = PeekToken();
+            if (wsNext.empty() || wsNext[0] != u'@') {
+                SkipToRoutineAs();
+                break;
+            }
+        }
+    }
+}
+
+// Consumes tokens up to the AS that begins a routine's body (outside parentheses), GO or the
+// end; the AS is not consumed.
+void TDBSQLParser::SkipToRoutineAs()
+{
+    int iDepth = 0;
+    while (!EndOfFile()) {
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth <= 0 && SameText(wsToken, u"AS"sv)))
+            return;
+        if (wsToken == u"("sv)
+            ++iDepth;
+        else if (wsToken == u")"sv)
+            --iDepth;
+        SkipWideToken();
     }
 }
 
@@ -622,6 +643,8 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
             p_oProc->SetEncrypted(true);
         } else if (SameText(wsOption, u"RECOMPILE"sv)) {
             p_oProc->SetRecompile(true);
+        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv) || SameText(wsOption, u"SCHEMABINDING"sv)) {
+            // A natively compiled procedure's options: its text, which is compared, holds them.
         } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = PeekWideToken();
             if (!SameText(wsAs, u"AS"sv)) {
@@ -657,7 +680,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
 
 // After CREATE|ALTER PROCEDURE and the name: [;number] [parameters] [WITH options]
 // [FOR REPLICATION] AS body.
-void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_oObjectName,
+void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
                                             TScriptOperation* p_oOperation)
 {
     auto oProc = std::make_unique<TQVSQLStoredProc>();
@@ -691,25 +714,9 @@ void TDBSQLParser::ParseProcedureDefinition(bool p_bCreate, TQVSQLObjectName* p_
     else
         LogParseErrorWideFmt(u"CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"%s\" FOUND INSTEAD", wsCurrent);
 
-    if (p_bCreate) {
-        TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
-        if (p_oOperation != nullptr)
-            p_oOperation->SetScriptedObjectRef(pProc);
-        return;
-    }
-    TQVSQLStoredProc* pExisting = DBStructure()->GetProcByName(p_oObjectName);
-    if (pExisting == nullptr) {
-        LogParseErrorWideFmt(
-            u"ALTER PROCEDURE \"%s\" - unable to find this stored proc- it must be created first!",
-            p_oObjectName->AsFullObjectNameWide());
-        return;
-    }
-    // The ALTER statement's own text is not known here; the procedure keeps the text it was
-    // created with rather than losing it to the empty text of the parsed copy.
-    WideString wsVerbatim = pExisting->VerbatimTextAsWideString();
-    pExisting->Assign(oProc.get());
-    if (pExisting->VerbatimTextAsWideString().empty())
-        pExisting->SetVerbatimTextAsWideString(wsVerbatim);
+    TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
+    if (p_oOperation != nullptr)
+        p_oOperation->SetScriptedObjectRef(pProc);
 }
 
 }  // namespace qv

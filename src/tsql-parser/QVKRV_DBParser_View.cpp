@@ -35,10 +35,13 @@ constexpr std::array<std::u16string_view, 18> c_aReservedWords = {
 constexpr std::array<std::u16string_view, 6> c_aJoinWords = {u"INNER", u"OUTER", u"JOIN",
                                                              u"CROSS", u"LEFT",  u"RIGHT"};
 
-constexpr std::array<std::u16string_view, 15> c_aLockHints = {
+constexpr std::array<std::u16string_view, 26> c_aLockHints = {
     u"FASTFIRSTROW", u"HOLDLOCK", u"NOLOCK",       u"PAGLOCK",     u"READCOMMITTED",
     u"READPAST",     u"READUNCOMMITTED", u"REPEATABLEREAD", u"ROWLOCK", u"SERIALIZABLE",
-    u"TABLOCK",      u"TABLOCKX", u"UPDLOCK",      u"XLOCK",       u"INDEX"};
+    u"TABLOCK",      u"TABLOCKX", u"UPDLOCK",      u"XLOCK",       u"INDEX",
+    u"NOEXPAND",     u"FORCESEEK", u"FORCESCAN",   u"NOWAIT",      u"READCOMMITTEDLOCK",
+    u"SNAPSHOT",     u"KEEPIDENTITY", u"KEEPDEFAULTS", u"IGNORE_CONSTRAINTS", u"IGNORE_TRIGGERS",
+    u"SPATIAL_WINDOW_MAX_CELLS"};
 
 // "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
 bool IsComparisonOperator(const WideString& p_wsToken)
@@ -502,15 +505,12 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
         SkipWideToken();
         WideString wsToken = GetWideToken();
         if (wsToken == u"("sv) {
-            WideString wsHint = GetWideToken();
-            p_oView->SetHintTypeAsWideString(wsHint);
-            WideString wsClose = GetWideToken();
-            if (wsClose != u")"sv)
+            WideString wsHint;
+            WideString wsClose;
+            if (!ReadTableHintList(wsHint, wsClose))
                 LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH (%s \")\" EXPECTED BUT \"%s\" FOUND INSTEAD",
                                      wsHint, wsClose);
-            else if (!IsLockHint(wsHint))
-                LogParseWarningWideFmt(
-                    u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
+            p_oView->SetHintTypeAsWideString(wsHint);
         } else if (SameText(wsToken, u"CHECK"sv)) {
             WideString wsOption = PeekWideToken();
             if (SameText(wsOption, u"OPTION"sv)) {
@@ -624,25 +624,51 @@ void TDBSQLParser::ParseTableHint()
     WideString wsToken = PeekWideToken();
     if (wsToken == u"("sv) {
         SkipWideToken();
-        WideString wsHint = GetWideToken();
-        if (!IsLockHint(wsHint))
-            LogParseWarningWideFmt(
-                u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
-        if (SameText(wsHint, u"INDEX"sv)) {
-            SkipWideToken();
-            while (!EndOfFile()) {
-                WideString wsPart = GetWideToken();
-                if (wsPart != u","sv)
-                    break;
-                SkipWideToken();
-            }
-        }
-        WideString wsClose = GetWideToken();
-        if (wsClose != u")"sv)
+        WideString wsHint;
+        WideString wsClose;
+        if (!ReadTableHintList(wsHint, wsClose))
             LogParseErrorWideFmt(u"... WITH ( ... \")\" expected, \"%s\" found instead.", wsClose);
     } else if (bWith) {
         LogParseErrorWideFmt(u"... WITH \"(\" expected, \"%s\" found instead.", wsToken);
     }
+}
+
+// After the "(" of a table hint list: WITH (NOLOCK, INDEX(ix)), WITH (UPDLOCK, HOLDLOCK),
+// WITH (INDEX = ix, FORCESEEK): the hints separated by commas (or by blanks, as older scripts
+// write them), each with its own parenthesised arguments or "= value", up to and with the
+// closing ")". p_wsFirstHint: the first hint. False, with the token found in its place in
+// p_wsFound (not read), when the list does not end with ")".
+bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_wsFound)
+{
+    while (!EndOfFile()) {
+        const WideString wsHint = GetWideToken();
+        if (p_wsFirstHint.empty())
+            p_wsFirstHint = wsHint;
+        if (!IsLockHint(wsHint))
+            LogParseWarningWideFmt(
+                u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
+        if (PeekToken() == u"="sv) {
+            SkipWideToken();
+            if (PeekToken() == u"("sv)
+                SkipToClosingParenthesis(0);
+            else
+                SkipWideToken();
+        } else if (PeekToken() == u"("sv) {
+            SkipToClosingParenthesis(0);
+        }
+        p_wsFound = PeekWideToken();
+        if (p_wsFound == u","sv) {
+            SkipWideToken();
+            continue;
+        }
+        if (p_wsFound == u")"sv) {
+            SkipWideToken();
+            return true;
+        }
+        if (!IsLockHint(p_wsFound))
+            return false;
+    }
+    return false;
 }
 
 // ---- names for the FROM reader

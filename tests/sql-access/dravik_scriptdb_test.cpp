@@ -318,7 +318,6 @@ TEST_F(ScriptDatabaseChain, PubsDatabaseComparesEqualToItsScript) {
         {"dbo.discounts/discount", "~T", "the script writes the alias dec, the catalog knows decimal: the same type written otherwise"},
         {"dbo.publishers/<< unnamed >>", "<>",
          "the server keeps pub_id in (...) as a chain of ORs, which no comparison of check texts reasons about"},
-        {"UNKNOWN/dbo.pubs", "T-", "CREATE DATABASE, a statement kind the parser keeps as an operation of unknown kind"},
     };
     std::vector<std::string> aDifferent;
     std::string sSection, sParent;

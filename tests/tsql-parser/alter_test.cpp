@@ -100,7 +100,6 @@ TEST(AlterTable, Messages)
         {"ALTER TABLE t ALTER c bigint", "ALTER TABLE t ALTER \"COLUMN\" expected, but \"c\" found instead"},
         {"ALTER TABLE t ALTER COLUMN nope int", "ALTER TABLE t ALTER nope - field not found in existing table definition"},
         {"ALTER TABLE t ADD z int x", "\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"x\" FOUND INSTEAD."},
-        {"ALTER VIEW v AS SELECT 1", "\"ALTER TABLE/PROCEDURE\" EXPECTED, \"ALTER VIEW\" FOUND INSTEAD"},
     };
     for (const auto& oCase : c_aCases) {
         ParsedScript oScript = ParseScript(std::string(c_sTable) + oCase.m_sStatement + "\nGO\n");

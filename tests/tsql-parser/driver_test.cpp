@@ -430,7 +430,7 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
     const std::vector<std::string> oMessages = Messages();
     ASSERT_EQ(oMessages.size(), 51u) << "one per line, only the first character of a line";
     EXPECT_EQ(oMessages[0], "Parse Warning: \"Unicode character encountered on line #1 at column #9, line text: "
-                            "\"PRINT N'?(\xC4\x80=#256)\" \" (line: 1)")
+                            "\"PRINT N'(\xC4\x80=#256)\" \" (line: 1)")
         << "the line as read so far, up to the character";
     EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
     EXPECT_EQ(oMessages[50], "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
@@ -446,7 +446,12 @@ TEST_F(DriverTest, UnicodeWarningShortensLongLineParts) {
     p.DoUnicodeCharFound(wsLine, 1, 40);
     ASSERT_EQ(p.ErrorCount(), 1) << "a line is reported once";
     EXPECT_EQ(p.GetErrorText(0), u"Parse Warning: \"Unicode character encountered on line #1 at column #40, line "
-                                 u"text: \"abcdefghijk...23456789ABC?(\u0416=#1046)\" \" (line: 0)");
+                                 u"text: \"abcdefghijk...23456789ABC(\u0416=#1046)\" \" (line: 0)");
+    // The first unit of a character beyond the basic plane is shown by its code alone.
+    p.DoUnicodeCharFound(u"x = N'\xD83D", 2, 7);
+    ASSERT_EQ(p.ErrorCount(), 2);
+    EXPECT_EQ(p.GetErrorText(1), u"Parse Warning: \"Unicode character encountered on line #2 at column #7, line "
+                                 u"text: \"x = N'(=#55357)\" \" (line: 0)");
 }
 
 TEST_F(DriverTest, UnicodeWarningsNeedTheOption) {

@@ -111,12 +111,12 @@ TEST(ExecTest, AddTypeWithoutCommaIsReportedAndStillAdded) {
 // ---- dispatch -----------------------------------------------------------------------------------
 
 TEST(ExecTest, UnknownProcedureIsWarnedAndKeptAsUnknownStatement) {
-    ParsedScript o = ParseScript("EXEC dbo.sp_foo 1\nGO\nEXEC ('SELECT 1')\nGO\n");
+    ParsedScript o = ParseScript("EXEC dbo.sp_foo 1\nGO\nEXEC (42)\nGO\n");
     ASSERT_EQ(o.m_oMessages.size(), 2u) << Joined(o.m_oMessages);
     EXPECT_EQ(o.m_oMessages[0],
               "EXEC \"SP_BINDEFAULT\"/\"SP_ADDTYPE\"/\"SP_BINDRULE\"/\"SP_ADDEXTENDEDPROPERTY\"/\"SP_EXECUTESQL\"/"
               "\"SP_ADDROLEMEMBER\" EXPECTED, \"sp_foo\" FOUND INSTEAD");
-    EXPECT_EQ(o.m_oMessages[1], "EXEC(\"DECRYPT\" EXPECTED BUT \"'SELECT 1'\" FOUND INSTEAD");
+    EXPECT_EQ(o.m_oMessages[1], "EXEC(\"DECRYPT\" EXPECTED BUT \"42\" FOUND INSTEAD");
     EXPECT_EQ(o.m_oStructure->GetUnknownCount(), 1);
 }
 

@@ -159,7 +159,6 @@ TEST(GuardsTest, MessagesOfBrokenGuards) {
         const char* m_sMessage;
     };
     const Case c_aCases[] = {
-        {"IF @@ERROR <> 0 PRINT 'x'\nGO\n", "IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"@@ERROR\" FOUND INSTEAD."},
         {"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty(N'MS_Description', N'SCHEMA', N'dbo'))\n"
          "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'x'\nGO\n",
          "IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"3\" FOUND INSTEAD."},

@@ -326,7 +326,7 @@ TEST(CreateProcedure, MalformedProceduresAreLoggedAndStillAdded)
         {"CREATE PROCEDURE p FOR ATTACH AS SELECT 1",
          "CREATE PROCEDURE ... FOR \"REPLICATION\" EXPECTED, \"ATTACH\" FOUND INSTEAD", 0},
         {"CREATE PROCEDURE p @a int BEGIN SELECT 1 END",
-         "EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"BEGIN\" FOUND INSTEAD", 2},
+         "EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"BEGIN\" FOUND INSTEAD", 1},
     };
     for (const auto& c : c_aCases) {
         ParsedScript oScript = ParseScript(std::string(c.m_sText) + "\nGO\n");
@@ -347,38 +347,6 @@ TEST(CreateProcedure, MissingAsKeepsNoBody)
     EXPECT_EQ(oReader.Structure().GetStoredProc(0)->TokenTextAsWideString(), u"");
     std::vector<std::string> oExpected = {
         "CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"SELECT\" FOUND INSTEAD"};
-    EXPECT_EQ(oReader.Messages(), oExpected);
-}
-
-TEST(AlterProcedure, TakesOverTheDefinitionOfTheCreatedProcedure)
-{
-    ScriptReader oReader("@x varchar(3) AS SELECT 2");
-    auto oProc = std::make_unique<TQVSQLStoredProc>();
-    oProc->SetName(std::make_unique<TQVSQLObjectName>(u"p"));
-    oProc->SetTokenTextAsWideString(u"SELECT 1");
-    oProc->SetVerbatimTextAsWideString(u"CREATE PROCEDURE p AS SELECT 1");
-    TQVSQLStoredProc* pProc = oReader.Structure().AddStoredProc(std::move(oProc));
-    TQVSQLObjectName oName(u"P");
-    oName.SetOwnerNameAsWideString(u"dbo");
-    oReader.Parser().ParseAlterProcedure(&oName);
-    ASSERT_EQ(oReader.Structure().GetStoredProcCount(), 1);
-    ASSERT_EQ(pProc->GetParamCount(), 1);
-    EXPECT_EQ(Utf8(pProc->GetParam(0)->NameAsWideString()), "@x");
-    EXPECT_EQ(Utf8(pProc->TokenTextAsWideString()), "SELECT 2");
-    // The ALTER statement's text is not known to the reader; the created text stays.
-    EXPECT_EQ(Utf8(pProc->VerbatimTextAsWideString()), "CREATE PROCEDURE p AS SELECT 1");
-    EXPECT_TRUE(oReader.Messages().empty());
-}
-
-TEST(AlterProcedure, UnknownProcedureChangesNothing)
-{
-    ScriptReader oReader("AS SELECT 2");
-    TQVSQLObjectName oName(u"q");
-    oReader.Parser().ParseAlterProcedure(&oName);
-    EXPECT_EQ(oReader.Structure().GetStoredProcCount(), 0);
-    EXPECT_EQ(oReader.Structure().GetOperationCount(), 0);
-    std::vector<std::string> oExpected = {
-        "ALTER PROCEDURE \"dbo.q\" - unable to find this stored proc- it must be created first!"};
     EXPECT_EQ(oReader.Messages(), oExpected);
 }
 

@@ -183,18 +183,29 @@ TEST(CreateView, TableHintsInAnyCaseAndOverLines)
     const struct {
         const char* m_sStatement;
         const char* m_sTokenText;
+        int m_iTables;  // the table references read: a hint is none
     } c_aCases[] = {
-        {"CREATE VIEW v AS SELECT a FROM dbo.T with (nolock)", "SELECTaFROMdbo.Twith(nolock)"},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T with (nolock)", "SELECTaFROMdbo.Twith(nolock)", 1},
         {"CREATE VIEW v AS SELECT a FROM dbo.T t WITH\n(NOLOCK) JOIN dbo.U u WITH (TABLOCK) ON u.id = t.id",
-         "SELECTaFROMdbo.TtWITH(NOLOCK)JOINdbo.UuWITH(TABLOCK)ONu.id=t.id"},
+         "SELECTaFROMdbo.TtWITH(NOLOCK)JOINdbo.UuWITH(TABLOCK)ONu.id=t.id", 2},
         {"CREATE VIEW v AS SELECT a FROM dbo.T WITH /* hint */ (NOLOCK) WHERE a = 1",
-         "SELECTaFROMdbo.TWITH(NOLOCK)WHEREa=1"},
+         "SELECTaFROMdbo.TWITH(NOLOCK)WHEREa=1", 1},
+        // Lists of hints, each with its own arguments, read whole.
+        {"CREATE VIEW v AS SELECT a FROM dbo.T WITH (NOLOCK, INDEX(ix_a)) WHERE a = 1",
+         "SELECTaFROMdbo.TWITH(NOLOCK,INDEX(ix_a))WHEREa=1", 1},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T WITH (INDEX(ix_a), NOLOCK), dbo.U",
+         "SELECTaFROMdbo.TWITH(INDEX(ix_a),NOLOCK),dbo.U", 2},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T t WITH (UPDLOCK, HOLDLOCK) JOIN dbo.U u ON u.id = t.id",
+         "SELECTaFROMdbo.TtWITH(UPDLOCK,HOLDLOCK)JOINdbo.UuONu.id=t.id", 2},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T WITH (INDEX = ix_a, FORCESEEK)", "SELECTaFROMdbo.TWITH(INDEX=ix_a,FORCESEEK)", 1},
+        {"CREATE VIEW v AS SELECT a FROM dbo.T WITH (INDEX(ix_a, ix_b) ROWLOCK)", "SELECTaFROMdbo.TWITH(INDEX(ix_a,ix_b)ROWLOCK)", 1},
     };
     for (const auto& oCase : c_aCases) {
         ParsedView oView = ParseView(oCase.m_sStatement);
         ASSERT_NE(oView.m_pView, nullptr) << oCase.m_sStatement;
         EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << oCase.m_sStatement << "\n" << oView.m_oScript.m_oMessages[0];
         EXPECT_EQ(WithoutBlanks(oView.m_pView->TokenTextAsWideString()), oCase.m_sTokenText) << oCase.m_sStatement;
+        EXPECT_EQ(oView.m_pView->GetAliasedTableRefCount(), oCase.m_iTables) << oCase.m_sStatement;
     }
 }
 

@@ -226,7 +226,11 @@ void TfrmMessageLog::GetFeedbackFormData(WideString& p_wsFormName, WideString& p
 void TfrmMessageLog::showEvent(QShowEvent* p_pEvent) {
     // The caption names the scripts, so that two logs in a row are told apart.
     const QString sScripts = m_aScripts.empty() ? QString() : QStringLiteral(" - ") + QS(ScriptsText());
-    setWindowTitle(QStringLiteral("Message Log%1 (%2 messages)").arg(sScripts).arg(MessageCount()));
+    const int iCount = MessageCount();
+    setWindowTitle(QStringLiteral("Message Log%1 (%2 %3)")
+                       .arg(sScripts)
+                       .arg(iCount)
+                       .arg(iCount == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
     if (m_pGrid->currentRow() < 0 && !m_aMessages.empty()) m_pGrid->setCurrentCell(0, 0);
     TQVDialog::showEvent(p_pEvent);
 }

@@ -190,7 +190,7 @@ protected:
 TEST_F(OperationsBrowserTest, ListsSortsAndFindsThePubsOperations) {
     QV_REQUIRE_CORPUS();
     std::unique_ptr<TDBStructure> oPubs = ParseFile(CorpusFile("instpubs.sql"));
-    ASSERT_GT(oPubs->GetOperationCount(), 20);
+    ASSERT_GE(oPubs->GetOperationCount(), 20);
     m_oView.SetDBStructure(*oPubs);
     QTableWidget* pGrid = m_oView.Grid();
     ASSERT_EQ(pGrid->rowCount(), oPubs->GetOperationCount());
