@@ -543,7 +543,8 @@ namespace {
 
 // A system-versioned table (and its history table) cannot be dropped or replaced while its
 // versioning is on. Guarded, so that it does nothing where versioning is off already.
-void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL)
+void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL,
+                               TQVSQLStatementType p_kType)
 {
     if (p_oTable->SystemVersioningOption().empty())
         return;
@@ -552,7 +553,7 @@ void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQL
                                    p_oSQLScripter->QuotedTextWide(l_wsName, true) +
                                    u") AND temporal_type = 2) ALTER TABLE " + l_wsName +
                                    u" SET (SYSTEM_VERSIONING = OFF)",
-                               sstTransferSetup);
+                               p_kType);
 }
 
 // SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...) of the source, given back after the rebuild.
@@ -602,7 +603,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         p_oSQL.NewBatch();
     }
 
-    AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL);
+    AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL, sstTransferSetup);
 
     // Every column that becomes NOT NULL needs its value before anything is written.
     for (const auto& l_oTargetField : p_oTarget->Fields()) {
@@ -696,7 +697,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     if (p_oSource == nullptr && p_oTarget == nullptr)
         throw EQVInternalError(u"GetTableTransformSQL: no table given");
     if (p_oSource == nullptr) {
-        AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL);
+        // Typed as the drop, so that the drops of a whole script keep it.
+        AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL, sstDrop);
         p_oSQL.AddStatementAsBatch(u"DROP TABLE " + QuotedName(p_oTarget->Name(), p_oSQLScripter), sstDrop);
         p_bRequiresObjectDrop = true;
         return;
