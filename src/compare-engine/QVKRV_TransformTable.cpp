@@ -12,6 +12,7 @@
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_ColumnConversion.h"
+#include "QVKRV_CompareTables.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKR_VariantCompare.h"
 #include "QVSQLUtil_Common.h"
@@ -209,7 +210,7 @@ bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oT
         return true;
     if (p_oSource.NotForReplication() != p_oTarget.NotForReplication())
         return true;
-    if (!SameText(p_oSource.ColumnClausesText(), p_oTarget.ColumnClausesText()))
+    if (!SameClauseText(p_oSource.ColumnClausesText(), p_oTarget.ColumnClausesText()))
         return true;
     // ALTER TABLE cannot change these either; without the rebuild the change would be lost.
     return !SameText(p_oSource.CollateTypeAsWideString(), p_oTarget.CollateTypeAsWideString()) ||
@@ -458,7 +459,7 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     // Options such as MEMORY_OPTIMIZED are given when a table is created, not changed later;
     // so is the period of a temporal table here.
     if (!SameText(p_oSource->TableOptions(), p_oTarget->TableOptions()) ||
-        !SameText(p_oSource->PeriodText(), p_oTarget->PeriodText()))
+        !SameClauseText(p_oSource->PeriodText(), p_oTarget->PeriodText()))
         return true;
     if ((HasUnnamedCheckConstraint(p_oSource) || HasUnnamedCheckConstraint(p_oTarget)) &&
         !UnnamedCheckConstraintsMatch(p_oSource, p_oTarget))

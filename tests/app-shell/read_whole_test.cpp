@@ -150,6 +150,44 @@ TEST_P(ReadWhole, WrittenBackAsWrittenOrLeftOutByName) {
 INSTANTIATE_TEST_SUITE_P(Forms, ReadWhole, ::testing::ValuesIn(c_aCases),
                          [](const ::testing::TestParamInfo<TReadWholeCase>& p) { return std::string(p.param.m_sName); });
 
+// Clauses kept as written compare as statements do, letter case and the layout of blanks
+// beside parentheses, commas and equals signs aside: a database scripted by the server and a
+// hand-written script of the same table are alike.
+TEST_F(FullScriptBatchTest, KeptClausesCompareAsStatements) {
+    const std::string sEncrypted =
+        "ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [K], ENCRYPTION_TYPE = Deterministic, ALGORITHM = 'AEAD_AES_256_CBC_HMAC_SHA_256')";
+    const struct {
+        std::string m_sSource, m_sTarget;
+        int m_iDifferences;
+        const char* m_sWhy;
+    } aCases[] = {
+        {"[c] int SPARSE NULL", "[c] int sparse NULL", 0, "letter case"},
+        {"[c] char(11) COLLATE Latin1_General_BIN2 " + sEncrypted + " NOT NULL",
+         "[c] char(11) COLLATE Latin1_General_BIN2 ENCRYPTED WITH(COLUMN_ENCRYPTION_KEY=[K],ENCRYPTION_TYPE=Deterministic,"
+         "ALGORITHM='AEAD_AES_256_CBC_HMAC_SHA_256') NOT NULL",
+         0, "blanks beside parentheses, commas and equals signs"},
+        {"[c] int SPARSE NULL", "[c] int NULL", 3, "sparse against plain: the table, its category and the column"},
+        {"[c] char(11) COLLATE Latin1_General_BIN2 " + sEncrypted + " NOT NULL",
+         "[c] char(11) COLLATE Latin1_General_BIN2 NOT NULL", 3, "encrypted against plain"},
+    };
+    m_oRun.m_wsTransformPath.clear();
+    m_oRun.m_wsGenerateFile.clear();
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.m_sWhy);
+        WriteBytes(m_oDir.file("s.sql"), "CREATE TABLE dbo.T ([a] int NULL, " + c.m_sSource + ")\r\nGO\r\n");
+        WriteBytes(m_oDir.file("t.sql"), "CREATE TABLE dbo.T ([a] int NULL, " + c.m_sTarget + ")\r\nGO\r\n");
+        TQVCompareDriver oDriver;
+        ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
+                             Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", false,
+                             m_oRun)
+                      .m_kResult,
+                  crSuccess);
+        const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
+        EXPECT_NE(sReport.find("\r\nDifferences =  " + std::to_string(c.m_iDifferences) + "\r\n"), std::string::npos)
+            << sReport;
+    }
+}
+
 // A table the script creates and later drops is no object of its side: neither the report
 // nor the change script names it. Before, it was still created and listed twice.
 TEST_F(FullScriptBatchTest, TableCreatedThenDroppedIsGone) {
