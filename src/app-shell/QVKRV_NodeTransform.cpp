@@ -20,13 +20,30 @@ namespace qv {
 
 namespace {
 
-bool TakesPart(const TQVTreeNode* p_pNode) {
-    const TTreeViewCompareResultData* pData = p_pNode->Data();
-    return pData && pData->CompareStatus() != iesEqual && pData->CompareStatus() != iesMadeEqual;
-}
-
 const TQVSQLBaseObject* ObjectOf(TScriptOperation* p_pOperation) {
     return p_pOperation ? p_pOperation->GetScriptedObjectRef() : nullptr;
+}
+
+// What the reader could not read of a table or table type: empty for every other object and
+// for one read whole.
+const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
+    static const WideString s_wsNone;
+    if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject)) return pTable->UnreadClause();
+    if (const auto* pType = dynamic_cast<const TQVSQLUDDT*>(p_pObject))
+        if (pType->Table()) return pType->Table()->UnreadClause();
+    return s_wsNone;
+}
+
+// An object either side could not read whole is left out of every change script: written
+// from what was read, it would be shortened.
+bool LeftOut(const TTreeViewCompareResultData* p_pData) {
+    return p_pData && (!UnreadClauseOf(ObjectOf(p_pData->Item1Operation())).empty() ||
+                       !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty());
+}
+
+bool TakesPart(const TQVTreeNode* p_pNode) {
+    const TTreeViewCompareResultData* pData = p_pNode->Data();
+    return pData && pData->CompareStatus() != iesEqual && pData->CompareStatus() != iesMadeEqual && !LeftOut(pData);
 }
 
 template <class T>
@@ -53,8 +70,27 @@ void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements
 
 TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
     TCompareNodeChildren aData;
-    for (int i = 0; i < p_pCategory->Count(); ++i) aData.push_back(p_pCategory->Item(i)->Data());
+    for (int i = 0; i < p_pCategory->Count(); ++i)
+        if (!LeftOut(p_pCategory->Item(i)->Data())) aData.push_back(p_pCategory->Item(i)->Data());
     return aData;
+}
+
+// One line per object below the node (or the node itself) that the change script leaves out.
+void CollectLeftOut(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
+    const TTreeViewCompareResultData* pData = p_pNode->Data();
+    if (pData && pData->NodeLevel() == nlObject) {
+        if (!LeftOut(pData) || pData->CompareStatus() == iesEqual || pData->CompareStatus() == iesMadeEqual) return;
+        const bool bSource = !UnreadClauseOf(ObjectOf(pData->Item1Operation())).empty();
+        TScriptOperation* pOperation = bSource ? pData->Item1Operation() : pData->Item2Operation();
+        const TQVSQLBaseObject* pObject = ObjectOf(pOperation);
+        const WideString wsKind = dynamic_cast<const TQVSQLTable*>(pObject) ? u"Table " : u"Type ";
+        const WideString wsName = pObject->Name() ? pObject->Name()->AsFullObjectNameWide() : WideString(u"N/A");
+        p_aLines.push_back(wsKind + wsName + u" is left out of this change script: the " +
+                           (bSource ? u"source" : u"target") + u" script's definition of it was not read whole (" +
+                           UnreadClauseOf(pObject) + u")");
+        return;
+    }
+    for (int i = 0; i < p_pNode->Count(); ++i) CollectLeftOut(p_pNode->Item(i), p_aLines);
 }
 
 const TQVTreeNode* FindChildNode(const TQVTreeNode* p_pCategory, const WideString& p_wsFullName) {
@@ -168,6 +204,7 @@ void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatement
     p_oSQL.Clear();
     p_bWarning = false;
     const TTreeViewCompareResultData& oData = *p_pNode->Data();
+    if (LeftOut(&oData)) return;  // named in front of the script by its caller
     const TQVSQLBaseObject* pSource = ObjectOf(oData.Item1Operation());
     const TQVSQLBaseObject* pTarget = ObjectOf(oData.Item2Operation());
     const TItemEqualStatus kStatus = oData.CompareStatus();
@@ -941,16 +978,29 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
                                 u"cannot carry");
             return false;
         }
+        // What the script leaves out is named at its head and in the errors, and the run
+        // does not count as done.
+        std::vector<WideString> aLeftOut;
+        CollectLeftOut(pNode, aLeftOut);
+        WideString wsHead;
+        for (const WideString& wsLine : aLeftOut) {
+            WideString wsComment = wsLine;
+            std::replace(wsComment.begin(), wsComment.end(), u'\r', u' ');
+            std::replace(wsComment.begin(), wsComment.end(), u'\n', u' ');
+            wsHead += u"-- " + wsComment + u"\r\n";
+        }
+        if (!wsHead.empty()) wsScript = wsHead + u"\r\n" + wsScript;
+        p_aErrors.insert(p_aErrors.end(), aLeftOut.begin(), aLeftOut.end());
         if (!p_oRequest.m_wsGenerateFile.empty()) {
             WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);
-            return true;
+            return aLeftOut.empty();
         }
         WideString wsMessage;
         if (!ApplyChange(p_oTree, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);
             return false;
         }
-        return true;
+        return aLeftOut.empty();
     } catch (const Exception& e) {
         p_aErrors.push_back(e.Message());
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTables.h"
@@ -279,31 +280,53 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
         pNode->SetSelectedIndex(27);
         return pNode;
     };
-    std::vector<TQVTreeNode*> aSourceUnsupported;
-    for (int i = 0; i < m_oSourceDB.GetUnsupportedCount(); ++i)
-        aSourceUnsupported.push_back(
-            AddPlain(m_aCategories[ciUnsupported], u"SOURCE: " + m_oSourceDB.GetUnsupported(i)->NameAsWideString()));
-    // A statement the model does not hold is compared by its text alone: one the other side
-    // holds under the same name in the same text is no difference (each pairs once).
-    std::vector<bool> aPaired(aSourceUnsupported.size(), false);
-    for (int i = 0; i < m_oTargetDB.GetUnsupportedCount(); ++i) {
-        const TDBUnsupportedObject* pTarget = m_oTargetDB.GetUnsupported(i);
-        TQVTreeNode* pNode = AddPlain(m_aCategories[ciUnsupported], u"TARGET: " + pTarget->NameAsWideString());
-        for (std::size_t j = 0; j < aSourceUnsupported.size(); ++j) {
-            const TDBUnsupportedObject* pSource = m_oSourceDB.GetUnsupported(static_cast<int>(j));
-            if (aPaired[j] || pSource->NameAsWideString() != pTarget->NameAsWideString() ||
-                !SameStatementText(pSource->VerbatimTextAsWideString(), pTarget->VerbatimTextAsWideString()))
-                continue;
-            aPaired[j] = true;
-            aSourceUnsupported[j]->SetSameOnBothSides(true);
-            pNode->SetSameOnBothSides(true);
-            break;
+    // A statement the model does not hold, or whose kind the reader does not know, is
+    // compared by its text alone: one the other side holds in the same text (under the same
+    // caption, where the caption is not made from the text) is no difference (each pairs once).
+    auto AddVerbatimNodes = [&](TQVTreeNode* p_pCategory, int p_iSourceCount, int p_iTargetCount, auto p_fCaption,
+                                auto p_fText, bool p_bSameCaption) {
+        // Texts alike have the same characters outside whitespace: the candidates of a target
+        // statement are looked up by them, so that many statements pair in linear time.
+        auto Key = [](const WideString& p_wsText) {
+            WideString wsKey;
+            for (const char16_t c : p_wsText)
+                if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') wsKey += c;
+            return wsKey;
+        };
+        std::vector<TQVTreeNode*> aSourceNodes;
+        std::vector<WideString> aSourceCaptions;
+        std::unordered_map<WideString, std::vector<std::size_t>> oSourceByKey;
+        for (int i = 0; i < p_iSourceCount; ++i) {
+            aSourceCaptions.push_back(p_fCaption(m_oSourceDB, i));
+            aSourceNodes.push_back(AddPlain(p_pCategory, u"SOURCE: " + aSourceCaptions.back()));
+            oSourceByKey[Key(p_fText(m_oSourceDB, i))].push_back(static_cast<std::size_t>(i));
         }
-    }
-    for (int i = 0; i < m_oSourceDB.GetUnknownCount(); ++i)
-        AddPlain(m_aCategories[ciUnknown], u"SOURCE: " + m_oSourceDB.GetUnknown(i)->GetMadeUpNameWide());
-    for (int i = 0; i < m_oTargetDB.GetUnknownCount(); ++i)
-        AddPlain(m_aCategories[ciUnknown], u"TARGET: " + m_oTargetDB.GetUnknown(i)->GetMadeUpNameWide());
+        std::vector<bool> aPaired(aSourceNodes.size(), false);
+        for (int i = 0; i < p_iTargetCount; ++i) {
+            const WideString wsCaption = p_fCaption(m_oTargetDB, i);
+            TQVTreeNode* pNode = AddPlain(p_pCategory, u"TARGET: " + wsCaption);
+            const WideString wsText = p_fText(m_oTargetDB, i);
+            const auto itCandidates = oSourceByKey.find(Key(wsText));
+            if (itCandidates == oSourceByKey.end()) continue;
+            for (const std::size_t j : itCandidates->second) {
+                if (aPaired[j] || (p_bSameCaption && aSourceCaptions[j] != wsCaption) ||
+                    !SameStatementText(p_fText(m_oSourceDB, static_cast<int>(j)), wsText))
+                    continue;
+                aPaired[j] = true;
+                aSourceNodes[j]->SetSameOnBothSides(true);
+                pNode->SetSameOnBothSides(true);
+                break;
+            }
+        }
+    };
+    AddVerbatimNodes(
+        m_aCategories[ciUnsupported], m_oSourceDB.GetUnsupportedCount(), m_oTargetDB.GetUnsupportedCount(),
+        [](const TDBStructure& p_oDB, int p_i) { return p_oDB.GetUnsupported(p_i)->NameAsWideString(); },
+        [](const TDBStructure& p_oDB, int p_i) { return p_oDB.GetUnsupported(p_i)->VerbatimTextAsWideString(); }, true);
+    AddVerbatimNodes(
+        m_aCategories[ciUnknown], m_oSourceDB.GetUnknownCount(), m_oTargetDB.GetUnknownCount(),
+        [](const TDBStructure& p_oDB, int p_i) { return p_oDB.GetUnknown(p_i)->GetMadeUpNameWide(); },
+        [](const TDBStructure& p_oDB, int p_i) { return p_oDB.GetUnknown(p_i)->VerbatimTextAsWideString(); }, false);
 
     m_oLeafNames.clear();
 

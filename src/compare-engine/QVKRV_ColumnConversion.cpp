@@ -79,7 +79,8 @@ int FractionDigits(const TQVSQLField& p_oField)
 
 bool IsColumnCopyable(const TQVSQLField* p_oField)
 {
-    return p_oField->FieldType() != dbftTimeStamp && !p_oField->Computed();
+    // The server fills a GENERATED ALWAYS column itself and takes no value for it.
+    return p_oField->FieldType() != dbftTimeStamp && !p_oField->Computed() && !p_oField->GeneratedAlways();
 }
 
 bool CanConvertFieldType(TQVSQLVarType p_kNewType, TQVSQLVarType p_kOldType, const WideString& p_wsOldTypeText,

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-// False for a timestamp column and for a computed column (the server fills both).
+// False for a timestamp, a computed and a GENERATED ALWAYS column (the server fills them).
 bool IsColumnCopyable(const TQVSQLField* p_oField);
 
 // Whether a value of the old type can be converted to the new type at all; the type texts

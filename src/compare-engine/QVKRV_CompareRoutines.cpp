@@ -378,8 +378,9 @@ bool SameTypeBody(const TQVSQLUDDT& p_o1, const TQVSQLUDDT& p_o2) {
     const TQVSQLTable* p1 = p_o1.Table();
     const TQVSQLTable* p2 = p_o2.Table();
     if (p1 == nullptr || p2 == nullptr) return p1 == p2;
+    // MEMORY_OPTIMIZED = ON makes another type: the server takes it only at CREATE TYPE.
     return p1->GetFieldCount() == p2->GetFieldCount() && p1->Equals(p2) && p2->Equals(p1) &&
-           p1->GetConstraintCount() == p2->GetConstraintCount();
+           p1->GetConstraintCount() == p2->GetConstraintCount() && SameText(p1->TableOptions(), p2->TableOptions());
 }
 
 }  // namespace

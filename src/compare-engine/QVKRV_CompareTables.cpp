@@ -209,6 +209,10 @@ bool SameStatementText(const WideString& p_wsText1, const WideString& p_wsText2)
     return StatementTextForComparing(p_wsText1) == StatementTextForComparing(p_wsText2);
 }
 
+bool SameClauseText(const WideString& p_wsText1, const WideString& p_wsText2) {
+    return SameStatementText(UpperCase(p_wsText1), UpperCase(p_wsText2));
+}
+
 bool IsSystemDefaultName(const WideString& p_wsName) {
     const WideStringView wsPrefix = u"DF__";
     if (p_wsName.size() < wsPrefix.size() || WideStringView(p_wsName).substr(0, wsPrefix.size()) != wsPrefix)
@@ -292,6 +296,11 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
                   FormatWide(u"Field collation is \"%s\" in %s and \"%s\" in %s",
                              {f1->CollateTypeAsWideString(), Src(), f2->CollateTypeAsWideString(), Tgt()}));
     CompareComputed(f1, f2, p_wsText, kStatus, oOptions.m_bIgnoreComputedTextParenDiffs);
+    // SPARSE, GENERATED ALWAYS, ENCRYPTED WITH (...), MASKED WITH (...), as written.
+    if (!SameClauseText(f1->ColumnClausesText(), f2->ColumnClausesText()))
+        FieldDiff(p_wsText, kStatus, iesDifferent,
+                  FormatWide(u"Field clauses are \"%s\" in %s and \"%s\" in %s",
+                             {f1->ColumnClausesText(), Src(), f2->ColumnClausesText(), Tgt()}));
     if (f1->NotForReplication() != f2->NotForReplication() && kStatus == iesEqual)
         FieldDiff(p_wsText, kStatus, iesEquivalent, u"Replication options differ");
     CompareExtendedProperties(f1, f2, p_wsText, kStatus);
@@ -390,6 +399,11 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
                                FormatWide(u"Table options are \"%s\" in %s and \"%s\" in %s",
                                           {p_oTable1->TableOptions(), Src(),
                                            p_oTable2->TableOptions(), Tgt()}));
+        }
+        if (p_oTable2 != nullptr && !SameClauseText(p_oTable1->PeriodText(), p_oTable2->PeriodText())) {
+            kResult = iesDifferent;
+            AddCompareTextLine(p_wsCompareText, FormatWide(u"Table period is \"%s\" in %s and \"%s\" in %s",
+                                                           {p_oTable1->PeriodText(), Src(), p_oTable2->PeriodText(), Tgt()}));
         }
         break;
     case iesSubItemsEquivalent:

@@ -36,5 +36,9 @@ bool IsSystemDefaultName(const WideString& p_wsName);
 // uniform and the blanks beside parentheses, commas and equals signs dropped; letter case
 // and everything inside literals counts.
 bool SameStatementText(const WideString& p_wsText1, const WideString& p_wsText2);
+// Two texts of clauses kept as written (a column's SPARSE, GENERATED ALWAYS, ENCRYPTED WITH
+// (...); a table's PERIOD FOR SYSTEM_TIME (...)) say the same when they do as statements,
+// letter case aside: "ENCRYPTED WITH(A=B)" and "encrypted with (A = B)" alike.
+bool SameClauseText(const WideString& p_wsText1, const WideString& p_wsText2);
 
 }  // namespace qv

@@ -429,7 +429,9 @@ WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter
     switch (p_oType.SubType()) {
         case ustTable:
             if (p_oType.Table() != nullptr)
-                return wsHead + u" AS TABLE " + GetTableTypeBodySQL(p_oType.Table(), p_oSQLScripter);
+                return wsHead + u" AS TABLE " + GetTableTypeBodySQL(p_oType.Table(), p_oSQLScripter) +
+                       (p_oType.Table()->TableOptions().empty() ? WideString()
+                                                                : u" WITH (" + p_oType.Table()->TableOptions() + u")");
             return wsHead + u" AS TABLE ()";
         case ustExternalName: {
             WideString wsName = p_oSQLScripter->QuotedObjectNameWide(p_oType.ExternalAssemblyName());

@@ -12,6 +12,7 @@
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_ColumnConversion.h"
+#include "QVKRV_CompareTables.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKR_VariantCompare.h"
 #include "QVSQLUtil_Common.h"
@@ -161,10 +162,18 @@ bool IsKeyInBody(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstra
 // Written inside CREATE TABLE rather than as a constraint of its own: every unnamed CHECK, the
 // keys of a memory-optimised table, and a named CHECK declared on a column when named column
 // checks are written there.
+// A system-versioned table is created with its primary key: the server turns versioning on
+// only for a table that has one.
+bool IsVersioningKey(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint)
+{
+    return p_oConstraint.ConstraintType() == dbctPrimaryKey && !p_oTable->SystemVersioningOption().empty();
+}
+
 bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
                           bool p_bNamedColumnChecks)
 {
     return IsUnnamedCheck(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
+           IsVersioningKey(p_oTable, p_oConstraint) ||
            (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
 }
 
@@ -200,6 +209,8 @@ bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oT
         p_oSource.FieldTypeWideString() != p_oTarget.FieldTypeWideString())
         return true;
     if (p_oSource.NotForReplication() != p_oTarget.NotForReplication())
+        return true;
+    if (!SameClauseText(p_oSource.ColumnClausesText(), p_oTarget.ColumnClausesText()))
         return true;
     // ALTER TABLE cannot change these either; without the rebuild the change would be lost.
     return !SameText(p_oSource.CollateTypeAsWideString(), p_oTarget.CollateTypeAsWideString()) ||
@@ -305,6 +316,9 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     l_wsResult += u' ' + l_wsTypeText;
     if (!p_oField->CollateTypeAsWideString().empty())
         l_wsResult += u" COLLATE " + p_oField->CollateTypeAsWideString();
+    // SPARSE, GENERATED ALWAYS AS ROW START, ENCRYPTED WITH (...): as the script wrote them.
+    if (!p_oField->ColumnClausesText().empty())
+        l_wsResult += u' ' + p_oField->ColumnClausesText();
     if (p_oField->RowGuidCol())
         l_wsResult += u" ROWGUIDCOL";
     if (p_oField->Identity()) {
@@ -351,7 +365,7 @@ namespace {
 // its table beside the old one, whose constraint names are still taken.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
-                    const TSourceTargetName* p_oNames)
+                    const TSourceTargetName* p_oNames, bool p_bWithSystemVersioning = true)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -395,6 +409,19 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
     }
+    for (const auto& l_oConstraint : p_oTable->Constraints()) {
+        const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
+        if (!p_bWithSystemVersioning || l_oKey == nullptr || IsKeyInBody(p_oTable, *l_oKey) ||
+            !IsVersioningKey(p_oTable, *l_oKey))
+            continue;
+        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
+        l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter);
+    }
+    // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
+    if (!p_oTable->PeriodText().empty()) {
+        p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
+        l_wsLine = u"  " + p_oTable->PeriodText();
+    }
     p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
     WideString l_wsAfter;
     const bool l_bFileGroups = FileGroupsInUse(p_oNames);
@@ -405,8 +432,10 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             l_wsAfter +=
                 u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
     }
-    if (!p_oTable->TableOptions().empty())
-        l_wsAfter += u" WITH (" + p_oTable->TableOptions() + u")";
+    const WideString l_wsOptions =
+        p_bWithSystemVersioning ? p_oTable->TableOptions() : p_oTable->TableOptionsWithoutSystemVersioning();
+    if (!l_wsOptions.empty())
+        l_wsAfter += u" WITH (" + l_wsOptions + u")";
     if (l_bFileGroups || !l_wsAfter.empty())
         p_oCreateSQL.AddStatement(l_wsAfter, sstCreate);
 }
@@ -427,8 +456,10 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 {
     if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
         return true;
-    // Options such as MEMORY_OPTIMIZED are given when a table is created, not changed later.
-    if (!SameText(p_oSource->TableOptions(), p_oTarget->TableOptions()))
+    // Options such as MEMORY_OPTIMIZED are given when a table is created, not changed later;
+    // so is the period of a temporal table here.
+    if (!SameText(p_oSource->TableOptions(), p_oTarget->TableOptions()) ||
+        !SameClauseText(p_oSource->PeriodText(), p_oTarget->PeriodText()))
         return true;
     if ((HasUnnamedCheckConstraint(p_oSource) || HasUnnamedCheckConstraint(p_oTarget)) &&
         !UnnamedCheckConstraintsMatch(p_oSource, p_oTarget))
@@ -507,6 +538,38 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
     return EscapeSQLQuotes(l_wsText);
 }
 
+// ---- system versioning around a drop or rebuild ---------------------------------------------
+
+namespace {
+
+// A system-versioned table (and its history table) cannot be dropped or replaced while its
+// versioning is on. Guarded, so that it does nothing where versioning is off already.
+void AddSystemVersioningOffSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL,
+                               TQVSQLStatementType p_kType)
+{
+    if (p_oTable->SystemVersioningOption().empty())
+        return;
+    const WideString l_wsName = QuotedName(p_oTable->Name(), p_oSQLScripter);
+    p_oSQL.AddStatementAsBatch(u"IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(" +
+                                   p_oSQLScripter->QuotedTextWide(l_wsName, true) +
+                                   u") AND temporal_type = 2) ALTER TABLE " + l_wsName +
+                                   u" SET (SYSTEM_VERSIONING = OFF)",
+                               p_kType);
+}
+
+// SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...) of the source, given back after the rebuild.
+void AddSystemVersioningOnSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL)
+{
+    const WideString l_wsOption = p_oTable->SystemVersioningOption();
+    if (l_wsOption.empty())
+        return;
+    p_oSQL.AddStatementAsBatch(
+        u"ALTER TABLE " + QuotedName(p_oTable->Name(), p_oSQLScripter) + u" SET (" + l_wsOption + u")",
+        sstAddConstraints);
+}
+
+}  // namespace
+
 // ---- the rebuild --------------------------------------------------------------------------
 
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
@@ -540,6 +603,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         p_oSQL.AddStatements(l_oDrop);
         p_oSQL.NewBatch();
     }
+
+    AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL, sstTransferSetup);
 
     // Every column that becomes NOT NULL needs its value before anything is written.
     for (const auto& l_oTargetField : p_oTarget->Fields()) {
@@ -610,6 +675,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         }
         p_oSQL.NewBatch();
     }
+    // Once its primary key is back.
+    AddSystemVersioningOnSQL(p_oSource, p_oSQLScripter, p_oSQL);
     if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
         TQVSQLSimpleStatements l_oCreateIndex;
         GetFullTextIndexCreateSQL(l_oIndex, p_oSource, p_oSQLScripter, l_oCreateIndex);
@@ -631,6 +698,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     if (p_oSource == nullptr && p_oTarget == nullptr)
         throw EQVInternalError(u"GetTableTransformSQL: no table given");
     if (p_oSource == nullptr) {
+        // Typed as the drop, so that the drops of a whole script keep it.
+        AddSystemVersioningOffSQL(p_oTarget, p_oSQLScripter, p_oSQL, sstDrop);
         p_oSQL.AddStatementAsBatch(u"DROP TABLE " + QuotedName(p_oTarget->Name(), p_oSQLScripter), sstDrop);
         p_bRequiresObjectDrop = true;
         return;
@@ -638,8 +707,9 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     TQVSQLSimpleStatements l_oCreateSQL;
     TQVSQLSimpleStatements l_oDefaultsSQL;
     bool l_bHasIdentity = false;
+    // A rebuilt table takes its system versioning back only once its rows are in.
     CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
-                   p_oNames);
+                   p_oNames, p_oTarget == nullptr);
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;

@@ -233,6 +233,41 @@ bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater)
     return true;
 }
 
+TScriptOperation* TDBStructure::GetLastCreateOf(TScriptOperationTargetType p_kTargetType,
+                                                const TQVSQLObjectName* p_oName) const
+{
+    if (p_oName == nullptr)
+        return nullptr;
+    for (auto it = m_oOperations.rbegin(); it != m_oOperations.rend(); ++it) {
+        const TScriptOperation& oOperation = **it;
+        if (oOperation.OperationType() == soCreate && oOperation.OperationTargetType() == p_kTargetType &&
+            oOperation.GetScriptedObjectRef() != nullptr && oOperation.GetObjectName() != nullptr &&
+            oOperation.GetObjectName()->Equals(p_oName))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void TDBStructure::RemoveCreateAndObject(TScriptOperation* p_oCreate)
+{
+    if (p_oCreate == nullptr)
+        return;
+    std::vector<const TQVSQLBaseObject*> aObjects = {p_oCreate->GetScriptedObjectRef()};
+    // The server drops a table's triggers with it.
+    if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oCreate->GetScriptedObjectRef())) {
+        std::vector<TQVSQLTrigger*> aTriggers;
+        GetTriggersThatRefTable(pTable, aTriggers);
+        aObjects.insert(aObjects.end(), aTriggers.begin(), aTriggers.end());
+    }
+    for (const TQVSQLBaseObject* pObject : aObjects) {
+        std::erase_if(m_oOperations, [&](const std::unique_ptr<TScriptOperation>& p_oOperation) {
+            return p_oOperation->OperationType() == soCreate && p_oOperation->GetScriptedObjectRef() == pObject;
+        });
+        ++m_iOperationRemovals;
+        RemoveObject(pObject);
+    }
+}
+
 void TDBStructure::RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject)
 {
     if (p_oScriptObject == nullptr || p_oScriptObject->Name() == nullptr)

@@ -134,6 +134,12 @@ public:
     bool ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater);
     // Frees and removes the first DROP of the object (object part, ignoring case).
     void RemoveDropForObject(const TQVSQLBaseObject* p_oScriptObject);
+    // The last CREATE of the kind whose name Equals p_oName and that still holds its object;
+    // null when none.
+    TScriptOperation* GetLastCreateOf(TScriptOperationTargetType p_kTargetType, const TQVSQLObjectName* p_oName) const;
+    // Frees the operation and the object it created (a table with the triggers on it and
+    // their CREATEs): what a later DROP of the object leaves of the script.
+    void RemoveCreateAndObject(TScriptOperation* p_oCreate);
     // Pairs each CREATE with the oldest earlier unpaired DROP of the same object kind whose
     // name names the same object (CompareObjectNames 2 to 4): the CREATE becomes dstDropped
     // and the DROP is removed; an unpaired CREATE becomes dstNotDropped. Unpaired DROPs stay.

@@ -83,6 +83,33 @@ TQVSQLXmlSchemaCollection* TQVSQLDatabase::AddXmlSchemaCollection(std::unique_pt
     return Append(m_oXmlSchemaCollections, std::move(p_oCollection));
 }
 
+namespace {
+
+template <class T>
+bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObject* p_oObject)
+{
+    const auto l_it = std::find_if(p_oList.begin(), p_oList.end(),
+                                   [&](const std::unique_ptr<T>& p_oItem) { return p_oItem.get() == p_oObject; });
+    if (l_it == p_oList.end())
+        return false;
+    p_oList.erase(l_it);  // the freed name makes every name index build itself again
+    return true;
+}
+
+}  // namespace
+
+bool TQVSQLDatabase::RemoveObject(const TQVSQLBaseObject* p_oObject)
+{
+    if (p_oObject == nullptr)
+        return false;
+    return EraseObject(m_oTables, p_oObject) || EraseObject(m_oStoredProcs, p_oObject) ||
+           EraseObject(m_oFunctions, p_oObject) || EraseObject(m_oViews, p_oObject) ||
+           EraseObject(m_oDefaults, p_oObject) || EraseObject(m_oRules, p_oObject) ||
+           EraseObject(m_oTriggers, p_oObject) || EraseObject(m_oUDDTs, p_oObject) ||
+           EraseObject(m_oSchemas, p_oObject) || EraseObject(m_oRoles, p_oObject) ||
+           EraseObject(m_oXmlSchemaCollections, p_oObject);
+}
+
 TQVSQLTable* TQVSQLDatabase::GetTable(int p_iIndex) const { return ItemAt(m_oTables, p_iIndex); }
 TQVSQLStoredProc* TQVSQLDatabase::GetStoredProc(int p_iIndex) const { return ItemAt(m_oStoredProcs, p_iIndex); }
 TQVSQLFunction* TQVSQLDatabase::GetFunction(int p_iIndex) const { return ItemAt(m_oFunctions, p_iIndex); }
@@ -173,18 +200,24 @@ void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector
     if (p_oTable == nullptr)
         return;
     const WideString l_wsTarget = ObjectPartOf(*p_oTable);
+    auto AddOnce = [&](TQVSQLTable* p_oTableToAdd) {
+        const WideString l_wsCandidate = ObjectPartOf(*p_oTableToAdd);
+        if (std::none_of(p_oTables.begin(), p_oTables.end(), [&](const TQVSQLTable* p_oListed) {
+                return p_oListed != nullptr && ObjectPartOf(*p_oListed) == l_wsCandidate;
+            }))
+            p_oTables.push_back(p_oTableToAdd);
+    };
     for (const auto& l_oTable : m_oTables) {
+        // A system-versioned table needs its history table: created after it, dropped
+        // before it.
+        if (l_oTable.get() != p_oTable && !l_wsTarget.empty() && SameText(l_oTable->HistoryTableObjectPart(), l_wsTarget))
+            AddOnce(l_oTable.get());
         for (const auto& l_oConstraint : l_oTable->Constraints()) {
             if (l_oConstraint->ConstraintType() != dbctForeignKey || l_oConstraint->GetReferenceObjectName() == nullptr)
                 continue;
             if (!SameText(l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString(), l_wsTarget))
                 continue;
-            const WideString l_wsCandidate = ObjectPartOf(*l_oTable);
-            const bool l_bListed = std::any_of(p_oTables.begin(), p_oTables.end(), [&](const TQVSQLTable* p_oListed) {
-                return p_oListed != nullptr && ObjectPartOf(*p_oListed) == l_wsCandidate;
-            });
-            if (!l_bListed)
-                p_oTables.push_back(l_oTable.get());
+            AddOnce(l_oTable.get());
         }
     }
 }

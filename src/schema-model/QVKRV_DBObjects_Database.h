@@ -40,6 +40,10 @@ public:
     TQVSQLRole* AddRole(std::unique_ptr<TQVSQLRole> p_oRole);
     TQVSQLXmlSchemaCollection* AddXmlSchemaCollection(std::unique_ptr<TQVSQLXmlSchemaCollection> p_oCollection);
 
+    // Frees the object and takes it out of whichever list holds it; an object the database
+    // does not hold changes nothing. Returns whether it was held.
+    bool RemoveObject(const TQVSQLBaseObject* p_oObject);
+
     // ---- counting and indexing (an index outside the list raises EQVIndexOutOfBounds) ----
     int GetTableCount() const { return static_cast<int>(m_oTables.size()); }
     TQVSQLTable* GetTable(int p_iIndex) const;
@@ -97,7 +101,8 @@ public:
     // Each view once per table reference whose name Equals p_oView's name.
     void GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const;
     // Each table with a foreign key referencing p_oTable's object part (ignoring case and
-    // owners), unless the list already holds a table of exactly that object part.
+    // owners), or whose history table it is, unless the list already holds a table of
+    // exactly that object part.
     void GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const;
 
     // Not set by this class; the compared side keeps its own flag of the same meaning.

@@ -401,7 +401,8 @@ TQVSQLField::TQVSQLField(const TQVSQLField& p_oSource) : TQVSQLType(p_oSource)
 TQVSQLField::TOther::TOther(const TOther& p_oOther)
     : m_oWorkingDefaultValue(p_oOther.m_oWorkingDefaultValue ? std::make_unique<Variant>(*p_oOther.m_oWorkingDefaultValue)
                                                              : nullptr),
-      m_wsCollateType(p_oOther.m_wsCollateType)
+      m_wsCollateType(p_oOther.m_wsCollateType),
+      m_wsClauses(p_oOther.m_wsClauses)
 {
     if (p_oOther.m_oComputedFieldDefn) {
         m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
@@ -444,6 +445,12 @@ void TQVSQLField::SetComputedTextAsWideString(const WideString& p_wsText)
             p_oOther.m_oComputedFieldDefn = std::make_unique<TQVComputedColumnDefn>();
         p_oOther.m_oComputedFieldDefn->SetColumnDefText(p_wsText);
     });
+}
+
+bool TQVSQLField::GeneratedAlways() const
+{
+    WideString l_wsClauses = UpperCase(ColumnClausesText());
+    return l_wsClauses.find(u"GENERATED ALWAYS") != WideString::npos;
 }
 
 const TQVComputedColumnDefn& TQVSQLField::ComputedFieldDefn() const
@@ -575,6 +582,8 @@ TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
       m_oTextImageDevice(p_oSource.m_oTextImageDevice),
       m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
       m_oTableOptions(p_oSource.m_oTableOptions),
+      m_oPeriod(p_oSource.m_oPeriod),
+      m_oUnreadClause(p_oSource.m_oUnreadClause),
       m_iLastFieldIndex(p_oSource.m_iLastFieldIndex)
 {
     for (const auto& l_oField : p_oSource.m_oFields)
@@ -601,6 +610,8 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     m_oTextImageDevice = l_oTable->m_oTextImageDevice;
     m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
     m_oTableOptions = l_oTable->m_oTableOptions;
+    m_oPeriod = l_oTable->m_oPeriod;
+    m_oUnreadClause = l_oTable->m_oUnreadClause;
     m_iLastFieldIndex = l_oTable->m_iLastFieldIndex;
 }
 
@@ -610,6 +621,103 @@ bool TQVSQLTable::MemoryOptimized() const
     WideString l_wsOptions = UpperCase(TableOptions());
     std::erase(l_wsOptions, u' ');
     return l_wsOptions.find(u"MEMORY_OPTIMIZED=ON") != WideString::npos;
+}
+
+namespace {
+
+// The options text split at its top-level commas: "LEDGER = ON", "SYSTEM_VERSIONING = ON
+// (HISTORY_TABLE = [dbo].[H])"; each part without the blanks around it.
+std::vector<WideString> TopLevelOptions(const WideString& p_wsOptions)
+{
+    std::vector<WideString> l_aParts;
+    WideString l_wsPart;
+    int l_iDepth = 0;
+    char16_t l_cQuote = 0;
+    for (char16_t c : p_wsOptions) {
+        if (l_cQuote != 0) {
+            if (c == l_cQuote)
+                l_cQuote = 0;
+        } else if (c == u'\'' || c == u'[' || c == u'"') {
+            l_cQuote = c == u'[' ? u']' : c;
+        } else if (c == u'(') {
+            ++l_iDepth;
+        } else if (c == u')') {
+            --l_iDepth;
+        } else if (c == u',' && l_iDepth == 0) {
+            l_aParts.push_back(TrimWide(l_wsPart));
+            l_wsPart.clear();
+            continue;
+        }
+        l_wsPart += c;
+    }
+    if (!TrimWide(l_wsPart).empty())
+        l_aParts.push_back(TrimWide(l_wsPart));
+    return l_aParts;
+}
+
+bool IsSystemVersioningOn(const WideString& p_wsOption)
+{
+    WideString l_wsWords = UpperCase(p_wsOption);
+    std::erase(l_wsWords, u' ');
+    return l_wsWords.rfind(u"SYSTEM_VERSIONING=ON", 0) == 0;
+}
+
+}  // namespace
+
+WideString TQVSQLTable::SystemVersioningOption() const
+{
+    for (const WideString& l_wsOption : TopLevelOptions(TableOptions()))
+        if (IsSystemVersioningOn(l_wsOption))
+            return l_wsOption;
+    return WideString();
+}
+
+WideString TQVSQLTable::TableOptionsWithoutSystemVersioning() const
+{
+    WideString l_wsResult;
+    for (const WideString& l_wsOption : TopLevelOptions(TableOptions())) {
+        if (IsSystemVersioningOn(l_wsOption))
+            continue;
+        l_wsResult += (l_wsResult.empty() ? u"" : u", ") + l_wsOption;
+    }
+    return l_wsResult;
+}
+
+WideString TQVSQLTable::HistoryTableObjectPart() const
+{
+    // SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H], DATA_CONSISTENCY_CHECK = ON): the
+    // last part of the name, without its brackets or quotes.
+    const WideString l_wsOption = SystemVersioningOption();
+    const std::size_t l_iAt = UpperCase(l_wsOption).find(u"HISTORY_TABLE");
+    if (l_iAt == WideString::npos)
+        return WideString();
+    std::size_t i = l_wsOption.find(u'=', l_iAt);
+    if (i == WideString::npos)
+        return WideString();
+    WideString l_wsPart;
+    char16_t l_cQuote = 0;
+    for (++i; i < l_wsOption.size(); ++i) {
+        const char16_t c = l_wsOption[i];
+        if (l_cQuote != 0) {
+            if (c == l_cQuote && !(i + 1 < l_wsOption.size() && l_wsOption[i + 1] == l_cQuote))
+                l_cQuote = 0;
+            else
+                l_wsPart += c;
+            if (c == l_cQuote && i + 1 < l_wsOption.size() && l_wsOption[i + 1] == l_cQuote)
+                ++i;
+            continue;
+        }
+        if (c == u'[' || c == u'"') {
+            l_cQuote = c == u'[' ? u']' : c;
+        } else if (c == u'.') {
+            l_wsPart.clear();
+        } else if (c == u',' || c == u')') {
+            break;
+        } else if (c != u' ') {
+            l_wsPart += c;
+        }
+    }
+    return l_wsPart;
 }
 
 TQVSQLField* TQVSQLTable::AddField(std::unique_ptr<TQVSQLField> p_oField)

@@ -218,6 +218,16 @@ public:
     {
         m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsCollateType = p_ws; });
     }
+    // The clauses of the column the other fields do not hold, in the order written, with
+    // whitespace made single blanks: SPARSE, COLUMN_SET FOR ALL_SPARSE_COLUMNS, GENERATED
+    // ALWAYS AS ROW START [HIDDEN], ENCRYPTED WITH (...), MASKED WITH (...). Empty for most.
+    const WideString& ColumnClausesText() const { return m_oOther.Get().m_wsClauses; }
+    void SetColumnClausesText(const WideString& p_ws)
+    {
+        m_oOther.Change([&](TOther& p_oOther) { p_oOther.m_wsClauses = p_ws; });
+    }
+    // GENERATED ALWAYS AS ...: the server fills the column; no statement writes a value to it.
+    bool GeneratedAlways() const;
 
     // The computed definition as written; writing a different text parses it again.
     const WideString& ComputedTextAsWideString() const { return ComputedFieldDefn().ColumnDefText(); }
@@ -266,7 +276,11 @@ protected:
         std::unique_ptr<Variant> m_oWorkingDefaultValue;
         std::unique_ptr<TQVComputedColumnDefn> m_oComputedFieldDefn;  // only for a computed definition
         WideString m_wsCollateType;
-        bool Unset() const { return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_wsCollateType.empty(); }
+        WideString m_wsClauses;
+        bool Unset() const
+        {
+            return !m_oWorkingDefaultValue && !m_oComputedFieldDefn && m_wsCollateType.empty() && m_wsClauses.empty();
+        }
     };
     TQVRareGroup<TIdentity> m_oIdentity;
     TQVRareGroup<TDefault> m_oDefault;
@@ -367,6 +381,23 @@ public:
     void SetTableOptions(const WideString& p_ws) { m_oTableOptions.Set(p_ws); }
     // A memory-optimised table: its keys and indexes stand inside its CREATE TABLE.
     bool MemoryOptimized() const;
+    // The option "SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...)" of the table's options, as
+    // written; empty when the table is not system-versioned.
+    WideString SystemVersioningOption() const;
+    // The table's options without the system versioning (a table created for a rebuild
+    // takes it only once its rows are in).
+    WideString TableOptionsWithoutSystemVersioning() const;
+    // The object part of the history table's name of a system-versioned table (brackets
+    // removed); empty without.
+    WideString HistoryTableObjectPart() const;
+    // The PERIOD FOR SYSTEM_TIME (start, end) item of a temporal table, as written with
+    // whitespace made single blanks; empty when the table has none.
+    const WideString& PeriodText() const { return m_oPeriod.Get(); }
+    void SetPeriodText(const WideString& p_ws) { m_oPeriod.Set(p_ws); }
+    // What the reader could not read of the table's definition (the message it logged);
+    // empty for a table read whole. A table not read whole is left out of change scripts.
+    const WideString& UnreadClause() const { return m_oUnreadClause.Get(); }
+    void SetUnreadClause(const WideString& p_ws) { m_oUnreadClause.Set(p_ws); }
 
     // Takes ownership, gives the column the next number and appends it; returns it.
     TQVSQLField* AddField(std::unique_ptr<TQVSQLField> p_oField);
@@ -403,6 +434,8 @@ protected:
     TQVRareText m_oTextImageDevice;  // most tables have neither
     TQVRareText m_oFileStreamDevice;
     TQVRareText m_oTableOptions;
+    TQVRareText m_oPeriod;
+    TQVRareText m_oUnreadClause;
     TQVSQLFieldList m_oFields;
     TQVSimpleNameIndex m_oFieldNames;
     TQVSQLIndexList m_oIndexes;

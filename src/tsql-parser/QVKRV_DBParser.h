@@ -302,6 +302,13 @@ protected:
     void ParseIdentityClause(TQVIdentityClause& p_oClause);
     void ApplyIdentityClause(class TQVSQLField* p_oField, const TQVIdentityClause& p_oClause);
     void ParseColumnNullability(class TQVSQLField* p_oField, bool p_bReadDefault);
+    // SPARSE, COLUMN_SET FOR ALL_SPARSE_COLUMNS, GENERATED ALWAYS AS ..., ENCRYPTED WITH
+    // (...) or MASKED WITH (...): appended to the column's clause text. False, with nothing
+    // read, when the next token starts none of them.
+    bool ParseColumnClause(class TQVSQLField* p_oField);
+    // "(" ... ")" with its nested parentheses, one blank where whitespace stood between two
+    // tokens (none before a comma), comments left out.
+    WideString ReadParenthesisedText();
     void ParseFieldClause(const WideString& p_wsTableName, class TQVSQLField* p_oField,
                           class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned);
     void ParseConstraintColumns(class TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
@@ -328,13 +335,24 @@ public:
     // else sets p_bEnded; a GO is left unread). A column comes back in p_oField, a table
     // constraint or a column's first constraint in p_oConstraint; with p_pFurtherConstraints
     // a column's further constraints are appended there. p_wsTableName is what
-    // TableNameForConstraints gives for the table the item belongs to.
+    // TableNameForConstraints gives for the table the item belongs to. With p_pTable, a
+    // PERIOD FOR SYSTEM_TIME item is read into that table.
     void ParseTableItem(const WideString& p_wsContext, bool p_bExpectSeparator,
                         std::unique_ptr<class TDBConstraint>& p_oConstraint,
                         std::unique_ptr<class TQVSQLField>& p_oField, bool& p_bEnded,
                         const WideString& p_wsTableName,
-                        std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr);
+                        std::vector<std::unique_ptr<class TDBConstraint>>* p_pFurtherConstraints = nullptr,
+                        class TQVSQLTable* p_pTable = nullptr);
 
+    // The text of the first error logged since the message list held p_iMessagesBefore
+    // lines, and in p_wsLine the line it names.
+    WideString FirstErrorSince(int32_t p_iMessagesBefore, WideString& p_wsLine) const;
+    // A table (or a table type's table) whose definition logged an error since then keeps
+    // that error as its unread clause, and a further error names it.
+    void RefuseUnreadTable(class TQVSQLTable* p_oTable, const WideString& p_wsKind,
+                           const class TQVSQLObjectName* p_oName, int32_t p_iMessagesBefore);
+    // PERIOD FOR SYSTEM_TIME (start, end) as a table item.
+    void ParsePeriodItem(class TQVSQLTable* p_pTable);
     // INDEX name [UNIQUE] [[NON]CLUSTERED] [HASH] (columns) ... as a table item.
     void ParseTableIndexItem(class TDBConstraint* p_oConstraint);
     // WITH ( option, ... ) after a table's definition, as its text.

@@ -20,9 +20,9 @@ namespace {
 // The words that may start a further clause of a column definition, after its type.
 bool StartsColumnClause(WideStringView p_wsToken)
 {
-    static constexpr WideStringView c_aWords[] = {u"CONSTRAINT", u"DEFAULT", u"PRIMARY", u"UNIQUE",
-                                                  u"FOREIGN",    u"REFERENCES", u"CHECK", u"NOT",
-                                                  u"NULL",       u"IDENTITY", u"ROWGUIDCOL"};
+    static constexpr WideStringView c_aWords[] = {
+        u"CONSTRAINT", u"DEFAULT",  u"PRIMARY",    u"UNIQUE", u"FOREIGN",    u"REFERENCES", u"CHECK",     u"NOT",
+        u"NULL",       u"IDENTITY", u"ROWGUIDCOL", u"SPARSE", u"COLUMN_SET", u"GENERATED",  u"ENCRYPTED", u"MASKED"};
     for (const WideStringView wsWord : c_aWords)
         if (SameText(p_wsToken, wsWord))
             return true;
@@ -45,6 +45,14 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
         p_oField->SetNullType(dbntNull);
     else if (SameText(wsNull, u"NOT NULL"sv) || SameText(wsNull, u"NONULL"sv))
         p_oField->SetNullType(dbntNotNull);
+}
+
+// The words that start a clause the column keeps as its text (ParseColumnClause).
+bool StartsKeptColumnClause(WideStringView p_wsToken)
+{
+    return SameText(p_wsToken, u"SPARSE"sv) || SameText(p_wsToken, u"COLUMN_SET"sv) ||
+           SameText(p_wsToken, u"GENERATED"sv) || SameText(p_wsToken, u"ENCRYPTED"sv) ||
+           SameText(p_wsToken, u"MASKED"sv);
 }
 
 bool StartsNullOrIdentity(WideStringView p_wsToken)
@@ -276,6 +284,77 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
     }
 }
 
+WideString TDBSQLParser::ReadParenthesisedText()
+{
+    WideString wsText;
+    int iDepth = 0;
+    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
+        const bool bBlank = !wsText.empty() && !WhiteSpaceTextAsWideString().empty() && ws != u","sv;
+        const bool bOpen = ws == u"("sv;
+        const bool bClose = ws == u")"sv;
+        if (bBlank)
+            wsText += u' ';
+        wsText += ws;
+        SkipWideToken();
+        if (bOpen)
+            ++iDepth;
+        else if (bClose && --iDepth <= 0)
+            break;
+    }
+    return wsText;
+}
+
+// Clauses the column keeps as written, each read whole or reported:
+//   [c] int SPARSE NULL
+//   [cs] xml COLUMN_SET FOR ALL_SPARSE_COLUMNS
+//   [ValidFrom] datetime2 GENERATED ALWAYS AS ROW START [HIDDEN] NOT NULL
+//   [SSN] char(11) COLLATE Latin1_General_BIN2 ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [K], ...)
+//   [Email] nvarchar(50) MASKED WITH (FUNCTION = 'email()') NULL
+bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
+{
+    const WideStringView wsWord = PeekToken();
+    if (!StartsKeptColumnClause(wsWord))
+        return false;
+    WideString wsClause(wsWord);
+    SkipWideToken();
+    // The words the clause needs next, each appended as written; a missing one is reported
+    // with what stands there instead.
+    auto Expect = [&](std::initializer_list<WideStringView> p_aWords, const char16_t* p_wsWhat) {
+        const WideStringView wsNext = PeekToken();
+        for (const WideStringView wsAllowed : p_aWords)
+            if (SameText(wsNext, wsAllowed)) {
+                wsClause += u' ';
+                wsClause += wsNext;
+                SkipWideToken();
+                return true;
+            }
+        LogParseErrorWideFmt(u"COLUMN \"%s\" %s %s EXPECTED, \"%s\" FOUND INSTEAD", p_oField->NameAsWideString(),
+                             UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
+        return false;
+    };
+    if (SameText(wsClause, u"COLUMN_SET"sv)) {
+        if (Expect({u"FOR"sv}, u"\"FOR\""))
+            Expect({u"ALL_SPARSE_COLUMNS"sv}, u"\"ALL_SPARSE_COLUMNS\"");
+    } else if (SameText(wsClause, u"GENERATED"sv)) {
+        if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
+            Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
+                   u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
+            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && SameText(PeekToken(), u"HIDDEN"sv))
+            Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
+    } else if (SameText(wsClause, u"ENCRYPTED"sv) || SameText(wsClause, u"MASKED"sv)) {
+        if (Expect({u"WITH"sv}, u"\"WITH\"")) {
+            if (PeekToken() == u"("sv)
+                wsClause += u' ' + ReadParenthesisedText();
+            else
+                LogParseErrorWideFmt(u"COLUMN \"%s\" %s \"(\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                     p_oField->NameAsWideString(), UpperCase(wsClause), PeekWideToken());
+        }
+    }
+    const WideString& wsBefore = p_oField->ColumnClausesText();
+    p_oField->SetColumnClausesText(wsBefore.empty() ? wsClause : wsBefore + u' ' + wsClause);
+    return true;
+}
+
 // Sets what an identity clause found; nothing is cleared.
 void TDBSQLParser::ApplyIdentityClause(TQVSQLField* p_oField, const TQVIdentityClause& p_oClause)
 {
@@ -379,18 +458,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         p_pField->SetFileStream(bFileStream);
         if (TakesCollation(p_pField->FieldType()))
             p_pField->SetCollateTypeAsWideString(ParseCollateClause());
-        // [c] int SPARSE NULL, [cs] xml COLUMN_SET FOR ALL_SPARSE_COLUMNS: the column is held,
-        // its sparse storage is not.
-        if (SameText(PeekToken(), u"SPARSE"sv)) {
-            SkipWideToken();
-            WarnNotCompared(u"SPARSE OF COLUMN \"" + wsName + u"\"");
-        } else if (SameText(PeekToken(), u"COLUMN_SET"sv)) {
-            SkipWideToken();
-            if (SameText(PeekToken(), u"FOR"sv))
-                SkipWideToken();
-            if (SameText(PeekToken(), u"ALL_SPARSE_COLUMNS"sv))
-                SkipWideToken();
-            WarnNotCompared(u"COLUMN_SET FOR ALL_SPARSE_COLUMNS OF COLUMN \"" + wsName + u"\"");
+        while (ParseColumnClause(p_pField)) {
         }
         // The two-token peek only where the first word can start the pair.
         if (SameText(PeekToken(), u"PRIMARY"sv) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
@@ -497,6 +565,10 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
             break;
         if (StartsNullOrIdentity(wsNext)) {
             ParseColumnNullability(p_oField, false);
+            continue;
+        }
+        if (StartsKeptColumnClause(wsNext)) {
+            ParseColumnClause(p_oField);
             continue;
         }
         if (!p_bConstraintReturned) {

@@ -39,7 +39,11 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             }
             auto oTable = std::make_unique<TQVSQLTable>();
             oTable->SetName(std::make_unique<TQVSQLObjectName>());
+            const int32_t iMessagesBefore = ErrorCount();
             ParseTableItems(oTable.get());
+            // ... ) WITH (MEMORY_OPTIMIZED = ON): the type's options, kept as written.
+            oTable->SetTableOptions(ParseTableOptions());
+            RefuseUnreadTable(oTable.get(), u"TYPE", p_oObjectName, iMessagesBefore);
             oType->SetTable(std::move(oTable));
         }
     } else if (SameText(wsWord, u"EXTERNAL"sv)) {

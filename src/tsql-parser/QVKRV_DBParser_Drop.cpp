@@ -161,8 +161,14 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         ParseObjectName(p_oSQLObjectName.get());
         const bool bSystemTable =
             kTarget == sotTable && SameText(p_oSQLObjectName->ObjectNameAsWideString(), u"dtproperties"sv);
-        if (!(bSystemTable && m_bFilterSystemObjects))
+        // CREATE TABLE T ... DROP TABLE T: the script's final state holds no T, so this side
+        // holds neither the object nor its CREATE, and the DROP has nothing left to pair with.
+        if (TScriptOperation* pCreate = m_oDBStructure->GetLastCreateOf(kTarget, p_oSQLObjectName.get())) {
+            m_oDBStructure->RemoveCreateAndObject(pCreate);
+            p_oOperation.reset();
+        } else if (!(bSystemTable && m_bFilterSystemObjects)) {
             AddDrop(kTarget);
+        }
     }
 
     if (p_kParseState == psIfExistsSysobjs && GetExistsSQLObjectName() != nullptr)

@@ -68,14 +68,21 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         // Only the schema-version call of the web membership scripts is read (and dropped);
         // any other bracketed procedure is left to the main loop.
         const WideString wsFirst = ParseWideBracketsText();
+        WideString wsOwner;
+        WideString wsName = wsFirst;
         if (PeekToken() == u"."sv) {
             SkipWideToken();
-            const WideString wsSecond = ParseWideBracketsText();
-            if (SameText(wsFirst, u"dbo"sv) && SameText(wsSecond, u"aspnet_RegisterSchemaVersion"sv)) {
+            wsOwner = wsFirst;
+            wsName = ParseWideBracketsText();
+            if (SameText(wsFirst, u"dbo"sv) && SameText(wsName, u"aspnet_RegisterSchemaVersion"sv)) {
                 TQVSQLParams oParams;
-                ParseExecParameters(wsSecond, oParams);
+                ParseExecParameters(wsName, oParams);
             }
         }
+        // EXECUTE [sys].[sp_addextendedproperty] ..., as SQL Server's own scripting writes it.
+        if (SameText(wsName, u"sp_addextendedproperty"sv) &&
+            (wsOwner.empty() || SameText(wsOwner, u"sys"sv) || SameText(wsOwner, u"dbo"sv)))
+            ParseExecSPAddExtendedProp();
     } else {
         bool bFound = false;
         for (const TExecReaderInfo& oInfo : c_aExecReaders) {
@@ -331,7 +338,10 @@ namespace {
 constexpr std::array<std::u16string_view, 8> c_aExtPropParamNames = {
     u"@name", u"@value", u"@level0type", u"@level0name", u"@level1type", u"@level1name", u"@level2type", u"@level2name"};
 
-void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const WideString& p_wsValue) {
+void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const WideString& p_wsArgument) {
+    // A level given as NULL is no level, as when it is left out: N'MS_Description', N'x',
+    // NULL, NULL names the database.
+    const WideString p_wsValue = p_iField >= 2 && SameText(p_wsArgument, u"NULL"sv) ? WideString() : p_wsArgument;
     switch (p_iField) {
     case 0: p_oProp.SetNameAsEscaped(p_wsValue); break;
     case 1: p_oProp.SetValueAsEscaped(p_wsValue); break;
@@ -351,6 +361,15 @@ void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const Wid
 // The property keeps each argument as written, N prefix and quotes included.
 void TDBSQLParser::ParseExecSPAddExtendedProp() {
     auto ReadArgument = [this]() {
+        // N'TABLE', [Person]: SQL Server's own scripting gives level names as bracketed
+        // names, which stand for the same sysname as the literal.
+        if (PeekToken().starts_with(u"["sv)) {
+            WideString wsName = ParseWideBracketsText();
+            WideString wsLiteral = u"N'";
+            for (const char16_t c : wsName)
+                wsLiteral += c == u'\'' ? WideString(u"''") : WideString(1, c);
+            return wsLiteral + u"'";
+        }
         bool bUnicode = false;
         WideString wsValue = ParseWideUnicodeConstant(bUnicode, false);
         return bUnicode ? u"N" + wsValue : wsValue;

@@ -7,6 +7,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVSQLUtil_Names.h"
 
@@ -44,7 +45,8 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
                                   std::unique_ptr<TDBConstraint>& p_oConstraint,
                                   std::unique_ptr<TQVSQLField>& p_oField, bool& p_bEnded,
                                   const WideString& p_wsTableName,
-                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints)
+                                  std::vector<std::unique_ptr<TDBConstraint>>* p_pFurtherConstraints,
+                                  TQVSQLTable* p_pTable)
 {
     p_oConstraint.reset();
     p_oField.reset();
@@ -61,6 +63,11 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     } else if (ConstraintKeywordType(wsNext) != dbctNone) {
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, false);
+    } else if (p_pTable != nullptr && SameText(wsNext, u"PERIOD"sv) &&
+               SameText(PeekNTokensWide(2), u"PERIOD FOR"sv)) {
+        // PERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo]): no column is named PERIOD and
+        // typed FOR.
+        ParsePeriodItem(p_pTable);
     } else if (SameText(wsNext, u"INDEX"sv)) {
         // INDEX is a reserved word: no unquoted column bears that name.
         p_oConstraint = std::make_unique<TDBConstraint>();
@@ -158,6 +165,28 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
         p_oConstraint->SetOnDeviceAsWideString(wsDevice);
 }
 
+// PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, kept as the table's text.
+void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable)
+{
+    WideString wsText(GetToken());  // PERIOD
+    wsText += u' ';
+    wsText += GetToken();  // FOR
+    if (!SameText(PeekToken(), u"SYSTEM_TIME"sv)) {
+        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR \"SYSTEM_TIME\" EXPECTED, \"%s\" FOUND INSTEAD",
+                             PeekWideToken());
+        return;
+    }
+    wsText += u' ';
+    wsText += GetToken();
+    if (PeekToken() != u"("sv) {
+        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR SYSTEM_TIME \"(\" EXPECTED, \"%s\" FOUND INSTEAD",
+                             PeekWideToken());
+        return;
+    }
+    wsText += u' ' + ReadParenthesisedText();
+    p_pTable->SetPeriodText(wsText);
+}
+
 // WITH ( MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA ): the options' tokens with one
 // blank where whitespace stood between them, comments left out. Empty when no WITH ( follows.
 WideString TDBSQLParser::ParseTableOptions()
@@ -199,7 +228,7 @@ void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
         std::unique_ptr<TDBConstraint> oConstraint;
         std::unique_ptr<TQVSQLField> oField;
         std::vector<std::unique_ptr<TDBConstraint>> oFurther;
-        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther);
+        ParseTableItem(wsContext, true, oConstraint, oField, bEnded, wsTableName, &oFurther, p_oTable);
         AddTableItem(p_oTable, std::move(oField), std::move(oConstraint), oFurther);
     }
 }
@@ -216,6 +245,41 @@ void TDBSQLParser::AddTableItem(TQVSQLTable* p_oTable, std::unique_ptr<TQVSQLFie
         AddTableConstraint(p_oTable, std::move(oOther));
 }
 
+// The first error logged since the message list held p_iMessagesBefore lines, as its text
+// and the line it was logged at: a table or table type whose definition logged one was not
+// read whole. Empty when none was logged.
+WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& p_wsLine) const
+{
+    for (int32_t i = p_iMessagesBefore; i < ErrorCount(); ++i) {
+        const auto* pInfo = static_cast<const TQVMessageLogInfo*>(Errors().Objects(i));
+        if (pInfo == nullptr || pInfo->Severity() != msError)
+            continue;
+        // Parse Error: "text" (line: 12)
+        const WideString wsLine = GetErrorText(i);
+        const std::size_t iOpen = wsLine.find(u'"');
+        const std::size_t iClose = wsLine.rfind(u"\" (line: ");
+        p_wsLine = IntToWide(pInfo->LineNumber());
+        if (iOpen == WideString::npos || iClose == WideString::npos || iClose <= iOpen)
+            return wsLine;
+        return wsLine.substr(iOpen + 1, iClose - iOpen - 1);
+    }
+    return WideString();
+}
+
+// A table or table type read with an error is named and kept whole as far as it was read,
+// but never written shortened: it is left out of change scripts, which say so.
+void TDBSQLParser::RefuseUnreadTable(TQVSQLTable* p_oTable, const WideString& p_wsKind,
+                                     const TQVSQLObjectName* p_oName, int32_t p_iMessagesBefore)
+{
+    WideString wsLine;
+    const WideString wsError = FirstErrorSince(p_iMessagesBefore, wsLine);
+    if (wsError.empty())
+        return;
+    p_oTable->SetUnreadClause(wsError + u" (line: " + wsLine + u")");
+    LogParseErrorWideFmt(u"%s %s NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: %s", p_wsKind,
+                         p_oName != nullptr ? p_oName->AsFullObjectNameWide() : WideString(), wsError);
+}
+
 // After CREATE TABLE and the name: ( items ) [ON fg] [TEXTIMAGE_ON fg] [FILESTREAM_ON fg].
 void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                     bool p_bExpectBlockEnd)
@@ -230,6 +294,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     }
     auto oTable = std::make_unique<TQVSQLTable>();
     oTable->SetName(p_oObjectName->CopyCreate());
+    const int32_t iMessagesBefore = ErrorCount();
     ParseTableItems(oTable.get());
     oTable->TrimLists();
 
@@ -246,6 +311,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (wsOptions.empty())
         wsOptions = ParseTableOptions();
     oTable->SetTableOptions(wsOptions);
+    RefuseUnreadTable(oTable.get(), u"TABLE", p_oObjectName, iMessagesBefore);
 
     // A table followed by a statement in the same batch is complete; the driver goes on with
     // that statement, so nothing after the table is ignored and no message is due.

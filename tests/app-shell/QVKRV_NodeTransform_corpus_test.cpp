@@ -2,6 +2,7 @@
 // sample, leaves no difference; every object the sample creates is created by the script,
 // and the texts that hold literals (routine bodies, defaults, CHECKs, XML schemas) come back
 // character for character, whether or not the comparison itself looks at them.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -67,12 +68,35 @@ std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLi
         for (char& c : sName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         oFound.insert(p_sKind + " " + sName);
     };
+    // DROP TABLE after the CREATE: the script's final state holds no such object.
+    static const std::regex c_oDrop(
+        R"re(\bDROP\s+(TABLE|VIEW|PROCEDURE|PROC|FUNCTION|TRIGGER|TYPE|SCHEMA|RULE|DEFAULT)\s+((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*\.\s*)*(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)))re",
+        std::regex::icase);
     const std::string sCode = CodeOnly(p_sText, p_bBlankLiterals);
-    for (auto it = std::sregex_iterator(sCode.begin(), sCode.end(), c_oCreate); it != std::sregex_iterator(); ++it) {
-        std::string sKind = (*it)[1].str();
-        for (char& c : sKind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        sKind = std::regex_replace(sKind, std::regex(R"(\s+)"), " ");
-        Add(sKind, (*it)[2].str());
+    struct TEvent {
+        std::ptrdiff_t m_iAt;
+        bool m_bCreate;
+        std::string m_sKind, m_sName;
+    };
+    std::vector<TEvent> aEvents;
+    for (const auto& [pRegex, bCreate] : {std::pair{&c_oCreate, true}, std::pair{&c_oDrop, false}})
+        for (auto it = std::sregex_iterator(sCode.begin(), sCode.end(), *pRegex); it != std::sregex_iterator(); ++it) {
+            std::string sKind = (*it)[1].str();
+            for (char& c : sKind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            sKind = std::regex_replace(sKind, std::regex(R"(\s+)"), " ");
+            aEvents.push_back({it->position(), bCreate, sKind, (*it)[2].str()});
+        }
+    std::sort(aEvents.begin(), aEvents.end(), [](const TEvent& a, const TEvent& b) { return a.m_iAt < b.m_iAt; });
+    for (const TEvent& oEvent : aEvents) {
+        if (oEvent.m_bCreate) {
+            Add(oEvent.m_sKind, oEvent.m_sName);
+            continue;
+        }
+        std::set<std::string> oOne;
+        std::swap(oOne, oFound);
+        Add(oEvent.m_sKind, oEvent.m_sName);
+        std::swap(oOne, oFound);
+        for (const std::string& s : oOne) oFound.erase(s);
     }
     for (auto it = std::sregex_iterator(p_sText.begin(), p_sText.end(), c_oAddType); it != std::sregex_iterator(); ++it)
         Add("TYPE", (*it)[1].str());
@@ -131,6 +155,117 @@ void ExpectNoEmptyColumnList(const std::string& p_sScript) {
         std::regex::icase);
     for (const std::string& sLine : TrimmedLines(p_sScript))
         EXPECT_FALSE(std::regex_search(sLine, c_oEmpty)) << "empty column list: " << sLine;
+}
+
+// The last part of a name as written ([a]]b], "x y", plain), without its delimiters.
+std::string LastNamePart(const std::string& p_sName) {
+    static const std::regex c_oLast(R"re((?:\[((?:[^\]]|\]\])*)\]|"([^"]*)"|([A-Za-z0-9_@#$]+))\s*$)re");
+    std::smatch m;
+    if (!std::regex_search(p_sName, m, c_oLast)) return p_sName;
+    std::string s = m[1].matched ? m[1].str() : m[2].matched ? m[2].str() : m[3].str();
+    for (std::size_t i = s.find("]]"); i != std::string::npos; i = s.find("]]", i + 1)) s.erase(i, 1);
+    return s;
+}
+
+// The text from the "(" at p_iOpen to its matching ")", both included.
+std::string Parenthesised(const std::string& p_sText, std::size_t p_iOpen) {
+    int iDepth = 0;
+    for (std::size_t i = p_iOpen; i < p_sText.size(); ++i) {
+        if (p_sText[i] == '[' || p_sText[i] == '"' || p_sText[i] == '\'') {
+            const char cClose = p_sText[i] == '[' ? ']' : p_sText[i];
+            for (++i; i < p_sText.size() && !(p_sText[i] == cClose && (i + 1 >= p_sText.size() || p_sText[i + 1] != cClose)); ++i)
+                if (p_sText[i] == cClose) ++i;
+            continue;
+        }
+        if (p_sText[i] == '(') ++iDepth;
+        if (p_sText[i] == ')' && --iDepth == 0) return p_sText.substr(p_iOpen, i - p_iOpen + 1);
+    }
+    return p_sText.substr(p_iOpen);
+}
+
+// The items of a parenthesised list, split at the commas outside parentheses and names.
+std::vector<std::string> TopLevelItems(const std::string& p_sList) {
+    std::vector<std::string> aItems;
+    std::string sItem;
+    int iDepth = 0;
+    for (std::size_t i = 1; i + 1 < p_sList.size(); ++i) {
+        const char c = p_sList[i];
+        if (c == '[' || c == '"') {
+            const char cClose = c == '[' ? ']' : c;
+            std::size_t j = i + 1;
+            while (j < p_sList.size() && !(p_sList[j] == cClose && !(j + 1 < p_sList.size() && p_sList[j + 1] == cClose)))
+                j += p_sList[j] == cClose ? 2 : 1;
+            sItem += p_sList.substr(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == '(') ++iDepth;
+        if (c == ')') --iDepth;
+        if (c == ',' && iDepth == 0) {
+            aItems.push_back(sItem);
+            sItem.clear();
+            continue;
+        }
+        sItem += c;
+    }
+    aItems.push_back(sItem);
+    return aItems;
+}
+
+// Every column, named key or constraint and index of every CREATE TABLE of the sample (read by
+// a scan of its text, not by the parser) stands in the full change script: the column in the
+// table's own CREATE TABLE, a constraint or index by its name. A shortened table reads back
+// like the shortened source, so the round trip alone does not see it. Tables the sample drops
+// again and temporary tables are left out. Returns the number of items checked.
+int ExpectTablesWhole(const std::string& p_sSample, const std::string& p_sScript) {
+    static const std::regex c_oCreate(
+        R"re(\bCREATE\s+TABLE\s+((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*\.\s*)*(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+))\s*\()re",
+        std::regex::icase);
+    static const std::regex c_oFirstWords(
+        R"re(^\s*(\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*(\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)?)re");
+    const std::string sCode = CodeOnly(p_sSample, true);
+    const std::string sScriptCode = CodeOnly(p_sScript, true);
+    int iChecked = 0;
+    for (auto it = std::sregex_iterator(sCode.begin(), sCode.end(), c_oCreate); it != std::sregex_iterator(); ++it) {
+        const std::string sTable = LastNamePart((*it)[1].str());
+        if (sTable.empty() || sTable[0] == '#') continue;
+        const std::regex oDropped(R"re(\bDROP\s+TABLE\s+(?:\S+\.)?\[?)re" + sTable + R"re(\]?\s)re", std::regex::icase);
+        if (std::regex_search(sCode.begin() + it->position() + it->length(), sCode.end(), oDropped)) continue;
+        const std::string sBody = Parenthesised(sCode, static_cast<std::size_t>(it->position() + it->length() - 1));
+        // The table's CREATE TABLE in the script: the same object name, bracketed.
+        std::string sWritten;
+        for (auto jt = std::sregex_iterator(sScriptCode.begin(), sScriptCode.end(), c_oCreate);
+             jt != std::sregex_iterator(); ++jt)
+            if (LastNamePart((*jt)[1].str()) == sTable)
+                sWritten = Parenthesised(sScriptCode, static_cast<std::size_t>(jt->position() + jt->length() - 1));
+        if (sWritten.empty()) {
+            ADD_FAILURE() << "CREATE TABLE " << sTable << " is not in the script";
+            continue;
+        }
+        for (const std::string& sItem : TopLevelItems(sBody)) {
+            std::smatch m;
+            if (!std::regex_search(sItem, m, c_oFirstWords)) continue;
+            std::string sFirst = m[1].str();
+            std::string sUpper = sFirst;
+            for (char& c : sUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ++iChecked;
+            if (sUpper == "CONSTRAINT" || sUpper == "INDEX") {
+                const std::string sName = "[" + LastNamePart(m[2].str()) + "]";
+                EXPECT_NE(p_sScript.find(sName), std::string::npos) << sTable << ": " << sUpper << " " << sName;
+            } else if (sUpper == "PERIOD") {
+                EXPECT_NE(sWritten.find("PERIOD FOR SYSTEM_TIME"), std::string::npos) << sTable << ": PERIOD";
+            } else if (sUpper == "PRIMARY" || sUpper == "UNIQUE" || sUpper == "CHECK" || sUpper == "FOREIGN") {
+                --iChecked;  // an unnamed table constraint has no name to look for
+            } else {
+                std::string sColumn = LastNamePart(sFirst);
+                std::string sQuoted;
+                for (char c : sColumn) sQuoted += c == ']' ? std::string("]]") : std::string(1, c);
+                EXPECT_NE(sWritten.find("[" + sQuoted + "]"), std::string::npos)
+                    << sTable << ": column " << sColumn << "\n" << sWritten;
+            }
+        }
+    }
+    return iChecked;
 }
 
 // Objects of the samples that the script lacks because the parser does not read them yet:
@@ -213,6 +348,9 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     const std::set<std::string> oSystemNames = CheckSystemNames(sScript, ScriptText(sSource));
     if (c_oNamingSystemProcedures.count(sParam)) EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
     ExpectNoEmptyColumnList(sScript);
+    const int iItems = ExpectTablesWhole(ScriptText(sSource), sScript);
+    EXPECT_GT(iItems, 0) << "the scan found the sample's table items";
+    std::cout << iItems << " columns, named keys and indexes of the sample's tables found in the script\n";
 
     m_oRun.m_wsTransformPath.clear();
     m_oRun.m_wsGenerateFile.clear();
@@ -313,6 +451,24 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     if (itWaiting != c_oWaitingOnParser.end())
         for (const std::string& sObject : itWaiting->second)
             if (oScripted.count(sObject)) std::cout << "Now in the script (drop it from the waiting list): " << sObject << "\n";
+}
+
+// A sample compared with a copy of itself has no difference, statements the reader keeps
+// verbatim included: before, identical unknown statements counted (instawdb and instpubs
+// reported 4, AllSqlObjects 2).
+TEST_P(FullScriptRoundTrip, SampleComparedWithItsCopyHasNoDifferences) {
+    const std::string sParam = GetParam();
+    if (sParam.rfind("data:", 0) != 0) QV_REQUIRE_CORPUS();
+    const std::string sCopy = m_oDir.file("copy.sql");
+    WriteBytes(sCopy, ReadBytes(SampleFile(sParam)));
+    RunState().g_bBatchMode = true;
+    TQVCompareDriver oDriver;
+    ASSERT_EQ(Run(oDriver, SampleFile(sParam), sCopy), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
+    EXPECT_NE(sReport.find("\r\nDifferences =  0\r\n"), std::string::npos) << sReport.substr(0, 3000);
+    const std::size_t iTotal = sReport.find("Total Nodes = ");
+    ASSERT_NE(iTotal, std::string::npos);
+    EXPECT_GT(std::atoi(sReport.c_str() + iTotal + 14), 20) << "the sample's objects were compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FullScriptRoundTrip,

@@ -115,7 +115,8 @@ TEST_F(NodeTransformTest, DropsWithoutAnObjectGiveNoScriptAndNoError) {
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
-    EXPECT_NE(sOut.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sOut;
+    // The table the script drops again is gone from its side: the script does not create it.
+    EXPECT_EQ(sOut.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("CREATE PROCEDURE"), std::string::npos) << sOut;
     EXPECT_EQ(sOut.find("DROP"), std::string::npos) << sOut;
 }

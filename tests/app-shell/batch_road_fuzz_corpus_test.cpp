@@ -158,6 +158,18 @@ bool ParserRaises(const std::string& p_sFile, std::string& p_sWhat) {
     return false;
 }
 
+// Every transform error of the error file names a table or type left out as not read whole.
+bool OnlyTablesLeftOut(const std::string& p_sErrors) {
+    const std::string sMark = "Error During Transform: ";
+    bool bAny = false;
+    for (std::size_t i = p_sErrors.find(sMark); i != std::string::npos; i = p_sErrors.find(sMark, i + 1)) {
+        const std::string sLine = p_sErrors.substr(i, p_sErrors.find('\n', i) - i);
+        if (sLine.find(" is left out of this change script: ") == std::string::npos) return false;
+        bAny = true;
+    }
+    return bAny;
+}
+
 // Where the inputs of the cases that fail are kept, so that they outlive the test: emptied
 // when the test starts.
 std::string KeptInputsFolder() { return std::string(QV_BINARY_DIR) + "/Testing/batch_road_fuzz_inputs"; }
@@ -178,7 +190,7 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         WriteBytes(sKept + "/case_" + std::to_string(p_iCase) + "_target.sql", p_sTarget);
     };
     std::string sFailures, sParserRaised, sStopped;
-    int iParserRaised = 0, iTransformStopped = 0;
+    int iParserRaised = 0, iTransformStopped = 0, iLeftOut = 0;
     for (int iCase = 0; iCase < c_iCases; ++iCase) {
         const std::vector<std::string> aSource = oInputs.Pick();
         const std::string sSource = oInputs.Mutated(aSource, iCase % 3 == 0 ? 15 : 3);
@@ -205,6 +217,14 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         // not failed. Anything else that is not a success is a fault of the road.
         const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
         const size_t iStop = sErrors.find("Error During Transform");
+        // A mutated table the reader could not read whole is left out by name, with the rest
+        // of the script written: a handled end of its own, which the script names.
+        if (kResult == crTransformFailed && iStop != std::string::npos && OnlyTablesLeftOut(sErrors)) {
+            ++iLeftOut;
+            EXPECT_NE(ReadBytes(m_oDir.file("out.sql")).find(" is left out of this change script"), std::string::npos)
+                << "case " << iCase << ": the script does not name what it leaves out";
+            continue;
+        }
         if (kResult == crTransformFailed && iStop != std::string::npos) {
             ++iTransformStopped;
             if (sStopped.size() < 2000)
@@ -222,6 +242,7 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
     }
     EXPECT_EQ(sFailures, "") << "inputs kept in " << sKept;
     EXPECT_EQ(iParserRaised, 0) << "inputs that raise out of the parser (kept in " << sKept << "):\n" << sParserRaised;
+    std::cout << iLeftOut << " of " << c_iCases << " change scripts left out a table not read whole\n";
     EXPECT_LE(iTransformStopped, c_iMostTransformsStopped)
         << iTransformStopped << " of " << c_iCases << " transforms stopped (inputs kept in " << sKept << "):\n"
         << sStopped;

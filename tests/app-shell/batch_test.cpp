@@ -101,12 +101,13 @@ TEST_F(BatchTest, ScriptComparedWithItselfHasNoDifferences) {
     EXPECT_EQ(sReport.find("  <>  "), std::string::npos);
 }
 
-// Statements the model does not hold are compared by their text alone: the same statement
-// on both sides is no difference, however its lines are laid out. Each counted once per side
+// Statements the model does not hold, or whose kind the reader does not know, are compared
+// by their text alone: the same statement on both sides is no difference, however its lines are laid out. Each counted once per side
 // as an entry without data, they made every database with a sequence or a synonym read as
 // different from its own script.
 TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
     constexpr const char* c_sSequence = "CREATE SEQUENCE [dbo].[Numbers] \r\n AS [bigint]\r\n START WITH 1000\r\nGO\r\n";
+    constexpr const char* c_sUnknown = "if db_name() <> 'pubs' raiserror('Wrong database',22,127) with log\r\nGO\r\n";
     constexpr const char* c_sAssembly = "CREATE ASSEMBLY [Geo]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A\r\nGO\r\n";
     const struct {
         std::string m_sSource, m_sTarget;
@@ -134,6 +135,14 @@ TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
         {std::string(c_sSequence) + c_sSequence, c_sSequence, 1, "each statement pairs once"},
         {"CREATE SYNONYM [dbo].[N] FOR [dbo].['x y']\r\nGO\r\n", "CREATE SYNONYM [dbo].[N] FOR [dbo].['x  y']\r\nGO\r\n",
          2, "blanks inside a delimited name count"},
+        // Statements the reader does not know are kept verbatim the same way: before, each
+        // counted as a difference however alike (a sample compared with itself had 4).
+        {c_sUnknown, c_sUnknown, 0, "an unknown statement alike"},
+        {c_sUnknown, "if db_name() <> 'pubs'\r\n  raiserror('Wrong database',22,127) with log\r\nGO\r\n", 0,
+         "an unknown statement laid out otherwise"},
+        {c_sUnknown, "if db_name() <> 'pubs' raiserror('Other',22,127) with log\r\nGO\r\n", 2,
+         "another unknown statement"},
+        {std::string(c_sUnknown) + c_sUnknown, c_sUnknown, 1, "an unknown statement pairs once"},
     };
     for (const auto& c : aCases) {
         SCOPED_TRACE(c.m_sWhy);

@@ -64,16 +64,16 @@ TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {
     EXPECT_EQ(test::Text(oCreates).find("FK_B_A"), std::string::npos);
 }
 
-// A script that creates a table and drops it again leaves a DROP operation of its own, with no
+// A DROP of a table before its CREATE (not yet paired) is a DROP operation of its own, with no
 // table behind it; the whole-script road crashed on such a node when it listed the keys, and
 // once that was mended, took the DROP's node for the table's and left the table out.
 TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
-    auto o = test::MakeNodeList(LoadSql(TableA("int") + "DROP TABLE [dbo].[A]\nGO\n" + g_sTableB), LoadSql("\n"));
+    auto o = test::MakeNodeList(LoadSql("DROP TABLE [dbo].[A]\nGO\n" + TableA("int") + g_sTableB), LoadSql("\n"));
     TScriptOperation* pDrop = nullptr;
     for (int i = 0; i < o->m_oSource->m_oStructure->GetOperationCount(); ++i)
         if (o->m_oSource->m_oStructure->GetOperation(i)->OperationType() == soDrop)
             pDrop = o->m_oSource->m_oStructure->GetOperation(i);
-    ASSERT_NE(pDrop, nullptr) << "the DROP after the CREATE stays an operation of its own";
+    ASSERT_NE(pDrop, nullptr) << "the DROP before the CREATE stays an operation of its own";
     TTreeViewCompareResultData oDropped;
     oDropped.SetItem1(pDrop);
     TCompareNodeChildren oChildren{&oDropped};
@@ -93,7 +93,7 @@ TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
 
     // Beside the node of the CREATE, the list takes the node that holds the table.
     TTreeViewCompareResultData oCreated;
-    oCreated.SetItem1(o->m_oSource->m_oStructure->GetOperation(0));
+    oCreated.SetItem1(o->m_oSource->m_oStructure->GetOperation(1));
     ASSERT_NE(dynamic_cast<TQVSQLTable*>(oCreated.Item1Operation()->ScriptedObjectRef()), nullptr);
     TCompareNodeChildren oBoth{&oDropped, &oCreated};
     TSourceTargetNodeList oBothList;

@@ -17,7 +17,8 @@ TEST_P(TableRoundTripCorpus, EveryTableReadsBackEqual) {
     AppOptions().SetIgnoreComputedTextParenDiffs(false);
     auto oSource = test::LoadScript(test::CorpusFile(GetParam()));
     const std::string sScript = test::NewTablesScript(*oSource);
-    auto oBack = test::LoadSql(sScript);
+    // The script's text is UTF-8 (a property of instawdb says "Résumé"): marked as such.
+    auto oBack = test::LoadSql("\xEF\xBB\xBF" + sScript);
     for (const WideString& wsMessage : oBack->m_oMessages) ADD_FAILURE() << WideToUtf8(wsMessage);
     int iTables = 0;
     EXPECT_TRUE(test::TablesCompareEqual(*oSource, *oBack, iTables));

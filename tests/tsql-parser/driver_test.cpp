@@ -217,7 +217,6 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
         {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
          "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
-        {"CREATE TABLE dbo.S2 (a int SPARSE NULL, cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)", "SPARSE OF COLUMN \"a\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
         // parse error, so that the module read back as broken.
         {"CREATE FUNCTION [dbo].[fnD](@a [float])\r\nRETURNS [float] WITH EXECUTE AS OWNER\r\nAS \r\n"

@@ -85,6 +85,26 @@ TEST(DropTest, DropThenCreateAreBothRecorded) {
     EXPECT_EQ(o.m_oStructure->GetOperation(0)->DroppedStatus(), dstDropped);
 }
 
+// A DROP of an object the script created before it leaves neither the object nor its
+// CREATE (nor the DROP): the side holds the script's final state. A table takes its
+// triggers with it; a CREATE after the DROP stands.
+TEST(DropTest, DropOfAnObjectCreatedBeforeRemovesIt) {
+    ParsedScript o = ParseScript(
+        "CREATE TABLE dbo.T (a int)\nGO\nCREATE TRIGGER dbo.tr ON dbo.T AFTER INSERT AS SELECT 1\nGO\n"
+        "CREATE TABLE dbo.Kept (a int)\nGO\nIF OBJECT_ID('dbo.T') IS NOT NULL DROP TABLE [dbo].[T]\nGO\n"
+        "CREATE VIEW v AS SELECT 1 AS c\nGO\nDROP VIEW v\nGO\nCREATE VIEW v AS SELECT 2 AS c\nGO\n");
+    EXPECT_EQ(o.Table("T"), nullptr);
+    EXPECT_NE(o.Table("Kept"), nullptr);
+    EXPECT_TRUE(o.m_oStructure->Triggers().empty());
+    ASSERT_EQ(o.m_oStructure->Views().size(), 1u);
+    std::vector<std::string> aOperations;
+    for (const auto& oOperation : o.m_oStructure->Operations())
+        aOperations.push_back(WideToUtf8(ScriptOperationTypeToWideString(oOperation->OperationType())) + " " +
+                              WideToUtf8(oOperation->GetObjectName()->ObjectNameAsWideString()));
+    EXPECT_EQ(Joined(aOperations), Joined({"Create Kept", "Create v"}));
+    EXPECT_EQ(o.m_oStructure->Operations().back()->GetScriptedObjectRef(), o.m_oStructure->Views().front().get());
+}
+
 // The guard readers hand the guarded statement over without DROP consumed.
 class GuardedDropTest : public ::testing::Test {
 protected:

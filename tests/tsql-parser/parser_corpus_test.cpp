@@ -116,6 +116,14 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
                 << GetParam() << ": no type operation starts on line " << iLine << ": " << sLine;
         if (!StartsWithNoCase(sLine, "CREATE TABLE ") || sLine.find('#') != std::string::npos)
             continue;
+        // A table the script drops again is gone from its side, and its CREATE with it.
+        std::string sName = sLine.substr(13, sLine.find('(') == std::string::npos ? std::string::npos
+                                                                                   : sLine.find('(') - 13);
+        for (char& c : sName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (std::any_of(oLines.begin() + static_cast<std::ptrdiff_t>(i), oLines.end(), [&](const std::string& s) {
+                return StartsWithNoCase(s, "DROP TABLE " + sName);
+            }))
+            continue;
         EXPECT_NE(std::find(oTableStarts.begin(), oTableStarts.end(), iLine), oTableStarts.end())
             << GetParam() << ": no table operation starts on line " << iLine << ": " << sLine;
     }

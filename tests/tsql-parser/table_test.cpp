@@ -688,3 +688,102 @@ TEST(IndexColumnList, NamesWithSortOrders)
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// Column clauses the model has no field of its own for are kept as the column's text, the
+// period of a temporal table as the table's; before, the table ended at the first of them.
+TEST(CreateTable, ClausesKeptAsWritten)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TABLE dbo.T (Id int NOT NULL,\n"
+        " S datetime2 GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,\n"
+        " E datetime2 NOT NULL GENERATED ALWAYS AS ROW END,\n"
+        " K char(11) COLLATE Latin1_General_BIN2 ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1],\n"
+        "   ENCRYPTION_TYPE = Deterministic, ALGORITHM = 'AEAD_AES_256_CBC_HMAC_SHA_256') NOT NULL,\n"
+        " P int SPARSE NULL, M varchar(9) MASKED WITH (FUNCTION = 'default()') NULL,\n"
+        " CS xml COLUMN_SET FOR ALL_SPARSE_COLUMNS,\n"
+        " PERIOD FOR SYSTEM_TIME (S, E), Last int NULL)\n"
+        "WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[T_History], DATA_CONSISTENCY_CHECK = ON))\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << Joined(oScript.m_oMessages);
+    TQVSQLTable* pTable = oScript.Table("T");
+    ASSERT_NE(pTable, nullptr);
+    const struct {
+        const char* m_sColumn;
+        const char* m_sClauses;
+        TQVSQLNullType m_kNull;
+    } c_aColumns[] = {
+        {"Id", "", dbntNotNull},
+        {"S", "GENERATED ALWAYS AS ROW START HIDDEN", dbntNotNull},
+        {"E", "GENERATED ALWAYS AS ROW END", dbntNotNull},
+        {"K", "ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK1], ENCRYPTION_TYPE = Deterministic, ALGORITHM = "
+              "'AEAD_AES_256_CBC_HMAC_SHA_256')",
+         dbntNotNull},
+        {"P", "SPARSE", dbntNull},
+        {"M", "MASKED WITH (FUNCTION = 'default()')", dbntNull},
+        {"CS", "COLUMN_SET FOR ALL_SPARSE_COLUMNS", dbntNone},
+        {"Last", "", dbntNull},
+    };
+    ASSERT_EQ(pTable->GetFieldCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        const TQVSQLField* pField = pTable->GetField(i);
+        EXPECT_EQ(Utf8(pField->NameAsWideString()), c_aColumns[i].m_sColumn);
+        EXPECT_EQ(Utf8(pField->ColumnClausesText()), c_aColumns[i].m_sClauses) << c_aColumns[i].m_sColumn;
+        EXPECT_EQ(pField->NullType(), c_aColumns[i].m_kNull) << c_aColumns[i].m_sColumn;
+    }
+    EXPECT_EQ(Utf8(pTable->GetField(3)->CollateTypeAsWideString()), "Latin1_General_BIN2");
+    EXPECT_TRUE(pTable->GetField(1)->GeneratedAlways());
+    EXPECT_FALSE(pTable->GetField(4)->GeneratedAlways());
+    EXPECT_EQ(Utf8(pTable->PeriodText()), "PERIOD FOR SYSTEM_TIME (S, E)");
+    EXPECT_EQ(Utf8(pTable->SystemVersioningOption()),
+              "SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[T_History], DATA_CONSISTENCY_CHECK = ON)");
+    EXPECT_EQ(Utf8(pTable->HistoryTableObjectPart()), "T_History");
+    EXPECT_TRUE(pTable->UnreadClause().empty());
+}
+
+// A table or table type the reader cannot read whole is named, with the clause it stopped at;
+// the table keeps the error as its unread clause, and no message is added for one read whole.
+TEST(CreateTable, NotReadWholeIsNamed)
+{
+    const struct {
+        const char* m_sScript;
+        const char* m_sKind;
+        const char* m_sClause;  // part of the first message
+    } c_aCases[] = {
+        {"CREATE TABLE dbo.T (a int NOT NULL, b int FANCY NULL, c int)\nGO\n", "TABLE dbo.T", "FANCY"},
+        {"CREATE TABLE dbo.T (a int, b datetime2 GENERATED ALWAYS AS ROW BEGIN)\nGO\n", "TABLE dbo.T",
+         "\"START\" OR \"END\" EXPECTED, \"BEGIN\" FOUND"},
+        {"CREATE TABLE dbo.T (a int, PERIOD FOR APP_TIME (a, a))\nGO\n", "TABLE dbo.T", "SYSTEM_TIME"},
+        {"CREATE TYPE dbo.TT AS TABLE (a int, b int WEIRD)\nGO\n", "TYPE dbo.TT", "WEIRD"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript oScript = ParseScript(c.m_sScript);
+        ASSERT_GE(oScript.m_oMessages.size(), 2u) << c.m_sScript;
+        EXPECT_NE(oScript.m_oMessages.front().find(c.m_sClause), std::string::npos) << Joined(oScript.m_oMessages);
+        const std::string sNamed = std::string(c.m_sKind) + " NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS";
+        EXPECT_NE(Joined(oScript.m_oMessages).find(sNamed), std::string::npos) << Joined(oScript.m_oMessages);
+        const TQVSQLTable* pTable = oScript.Table("T");
+        if (pTable == nullptr && !oScript.m_oStructure->UDDTs().empty())
+            pTable = oScript.m_oStructure->UDDTs().front()->Table();
+        ASSERT_NE(pTable, nullptr) << c.m_sScript;
+        EXPECT_NE(Utf8(pTable->UnreadClause()).find(c.m_sClause), std::string::npos) << c.m_sScript;
+    }
+}
+
+// A memory-optimised table type keeps its options; before, MEMORY_OPTIMIZED = ON was lost.
+TEST(CreateType, TableTypeOptions)
+{
+    ParsedScript oScript = ParseScript(
+        "CREATE TYPE [Sales].[D] AS TABLE(\n\t[Qty] [smallint] NOT NULL,\n\tINDEX [IX] NONCLUSTERED HASH \n(\n\t[Qty]\n)"
+        "WITH ( BUCKET_COUNT = 8)\n)\nWITH ( MEMORY_OPTIMIZED = ON )\nGO\n");
+    EXPECT_TRUE(oScript.m_oMessages.empty()) << Joined(oScript.m_oMessages);
+    ASSERT_EQ(oScript.m_oStructure->UDDTs().size(), 1u);
+    const TQVSQLTable* pTable = oScript.m_oStructure->UDDTs().front()->Table();
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(Utf8(pTable->TableOptions()), "MEMORY_OPTIMIZED = ON");
+    EXPECT_EQ(pTable->GetConstraintCount(), 1);
+}
+
+}  // namespace
+}  // namespace qv::test
