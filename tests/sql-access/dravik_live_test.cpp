@@ -10,6 +10,7 @@
 #include <thread>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 
@@ -267,6 +268,54 @@ TEST_F(DravikLive, LongModuleDefinitionIsReadWhole) {
     const std::u16string wsScript = ReadScript(m_oDir.file("long.sql"));
     EXPECT_NE(wsScript.find(wsBody.substr(0, wsBody.size() - 2)), std::u16string::npos)
         << "the 200,000-character definition is not in the script whole (script of " << wsScript.size() << " characters)";
+}
+
+// The fault: temporal tables, encrypted and masked columns (SQL Server 2016), graph tables
+// (2017) and ledger tables (2022) were read by no catalog query, so their database was
+// scripted as plain tables, exit 0. The views and columns of a release are asked of that
+// release and later ones only, as the pinned list says; a 2019 server's temporal table comes
+// out system-versioned.
+TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
+    TCatalogFixture oCatalog;
+    const long long iHistory = oCatalog.AddObject(u"dbo", u"DeptHistory", u"U");
+    oCatalog.AddColumn(iHistory, u"ID", u"int", 0, 0, 0, false);
+    oCatalog.AddColumn(iHistory, u"ValidFrom", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddColumn(iHistory, u"ValidTo", u"datetime2", 0, 0, 7, false);
+    const long long iDept = oCatalog.AddObject(u"dbo", u"Dept", u"U");
+    oCatalog.AddColumn(iDept, u"ID", u"int", 0, 0, 0, false);
+    oCatalog.AddColumn(iDept, u"ValidFrom", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddColumn(iDept, u"ValidTo", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddIndex(iDept, u"dbo", u"PK_Dept", 1, true, true, {1});
+    const std::u16string wsDept = TCatalogFixture::N(iDept), wsHistory = TCatalogFixture::N(iHistory);
+    oCatalog.AddRow(u"temporal_tables", {wsDept, u"2", wsHistory, u"2", u"3"});
+    oCatalog.AddRow(u"temporal_tables", {wsHistory, u"1", std::nullopt, std::nullopt, std::nullopt});
+    oCatalog.AddRow(u"column_options", {wsDept, u"2", u"1", u"0", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    oCatalog.AddRow(u"column_options", {wsDept, u"3", u"2", u"0", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    for (int iMajor : {12, 13, 14, 15, 16}) {
+        SCOPED_TRACE("major version " + std::to_string(iMajor));
+        oCatalog.Install(m_oResponder);
+        AnswerRights(1, iMajor);
+        const std::size_t iBefore = m_oResponder.Batches().size();
+        const std::string sFile = m_oDir.file("v" + std::to_string(iMajor) + ".sql");
+        EXPECT_TRUE(Script(u"Sales", sFile).empty());
+        const std::vector<std::string> aAll = m_oResponder.Batches();
+        std::set<std::string> oSent;
+        for (std::size_t i = iBefore; i < aAll.size(); ++i) oSent.insert(TTdsResponder::NormaliseQuery(aAll[i]));
+        for (const auto& q : TCatalogFixture::ExpectedQueries())
+            EXPECT_EQ(oSent.count(TTdsResponder::NormaliseQuery(q.m_sText)), q.m_iSinceMajor <= iMajor ? 1u : 0u)
+                << WideToUtf8(q.m_wsName) << " since " << q.m_iSinceMajor;
+        const std::string sScript = WideToUtf8(ReadScript(sFile));
+        if (iMajor < 13) {
+            EXPECT_EQ(sScript.find("SYSTEM_VERSIONING"), std::string::npos) << sScript;
+            continue;
+        }
+        for (const char* sPart : {"\t[ValidFrom] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\r\n"
+                                  "\t[ValidTo] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\r\n",
+                                  "\tPERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\n"
+                                  "SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory])\r\n)\r\n"})
+            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_LT(sScript.find("CREATE TABLE [dbo].[DeptHistory]"), sScript.find("CREATE TABLE [dbo].[Dept](")) << sScript;
+    }
 }
 
 // The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and
