@@ -318,6 +318,57 @@ TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
     }
 }
 
+// The fault: in a case-sensitive database, tables T and t were scripted both, and the
+// comparison, which matches names ignoring case, compared one of them and ended with exit 0
+// as if it had compared the whole database. Such a database is refused, naming the objects;
+// a case-sensitive database without such names, or with them in different kinds of object,
+// is scripted.
+TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreNamed) {
+    TCatalogFixture oCatalog;
+    oCatalog.SetDatabaseCollation(u"Latin1_General_100_CS_AS");
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"T", u"U"), u"a", u"int");
+    oCatalog.AddModule(u"dbo", u"t", u"P", u"CREATE PROCEDURE dbo.t AS SELECT 1\r\n");
+    oCatalog.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("cs.sql");
+    EXPECT_TRUE(Script(u"Sales", sFile).empty());
+    EXPECT_NE(WideToUtf8(ReadScript(sFile)).find("CREATE TABLE [dbo].[T]"), std::string::npos);
+
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"t", u"U"), u"b", u"int");
+    oCatalog.AddColumn(oCatalog.AddObject(u"DBO", u"T", u"U"), u"c", u"int");
+    const long long iTwoColumns = oCatalog.AddObject(u"dbo", u"Pair", u"U");
+    oCatalog.AddColumn(iTwoColumns, u"Code", u"int");
+    oCatalog.AddColumn(iTwoColumns, u"CODE", u"int");
+    oCatalog.Install(m_oResponder);
+    try {
+        Script(u"Sales", m_oDir.file("clash.sql"));
+        ADD_FAILURE() << "a database with tables T and t was scripted";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_TRUE(pOwn) << e.what();
+        EXPECT_NE(pOwn->Message().find(u"table [dbo].[T], [dbo].[t] and [DBO].[T]"), WideString::npos)
+            << WideToUtf8(pOwn->Message());
+        EXPECT_NE(pOwn->Message().find(u"; columns of [dbo].[Pair]: [Code] and [CODE]"), WideString::npos)
+            << WideToUtf8(pOwn->Message());
+        EXPECT_NE(pOwn->Message().find(u"case-sensitive"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("clash.sql")));
+
+    // Batch mode says so and does not end as if the comparison were whole.
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                              sOutput, iExit, 120000));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("differ only in case: table [dbo].[T], [dbo].[t] and [DBO].[T]"), std::string::npos) << sErrors;
+}
+
 // The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and
 // its script came out partial without a word. Now the run stops first, naming the permission.
 TEST_F(DravikLive, LoginWithoutViewDefinitionStopsNamingThePermission) {

@@ -188,6 +188,8 @@ public:
         for (TRow& r : Rows(u"triggers"))
             if (r[0] == N(p_iTrigger)) r[1] = u"1";
     }
+    // The database's own collation (the default is a case-insensitive one).
+    void SetDatabaseCollation(const std::u16string& p_wsCollation) { Rows(u"database") = {{p_wsCollation}}; }
     // A row of a query no helper above fills, its values in the order the query selects them
     // (an empty optional is NULL).
     void AddRow(const std::u16string& p_wsQuery, const std::vector<std::optional<std::u16string>>& p_aValues) {

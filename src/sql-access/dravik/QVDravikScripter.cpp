@@ -1901,6 +1901,78 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
         .Run();
 }
 
+bool IsCaseSensitiveCollation(const WideString& p_wsCollation) {
+    const WideString ws = UpperCase(p_wsCollation) + u"_";
+    for (const char16_t* wsPart : {u"_CS_", u"_BIN_", u"_BIN2_"})
+        if (ws.find(wsPart) != WideString::npos) return true;
+    return false;
+}
+
+std::vector<WideString> NamesDifferingOnlyInCase(const TQVCatalog& p_oCatalog) {
+    std::vector<WideString> aClashes;
+    const auto itDatabase = p_oCatalog.find(u"database");
+    if (itDatabase == p_oCatalog.end() || itDatabase->second.m_aRows.empty() || itDatabase->second.m_aRows[0].empty() ||
+        !itDatabase->second.m_aRows[0][0] || !IsCaseSensitiveCollation(*itDatabase->second.m_aRows[0][0]))
+        return aClashes;
+    // The kinds the comparison matches by schema and name: the objects that stand alone
+    // (a constraint is compared within its table), and user-defined types.
+    auto KindOf = [](const WideString& t, bool p_bChild) -> WideString {
+        if (t == u"U") return u"table";
+        if (t == u"V") return u"view";
+        if (t == u"P" || t == u"PC" || t == u"X") return u"procedure";
+        if (t == u"FN" || t == u"IF" || t == u"TF" || t == u"FS" || t == u"FT" || t == u"AF") return u"function";
+        if (t == u"TR" || t == u"TA") return u"trigger";
+        if (t == u"R") return u"rule";
+        if (t == u"D" && !p_bChild) return u"default";
+        if (t == u"SN") return u"synonym";
+        if (t == u"SO") return u"sequence";
+        return WideString();
+    };
+    std::map<WideString, std::vector<WideString>> oGroups;  // kind and folded name: the names as held
+    std::vector<WideString> aOrder;
+    auto Add = [&](const WideString& p_wsKind, const WideString& p_wsSchema, const WideString& p_wsName) {
+        if (p_wsKind.empty()) return;
+        const WideString wsName = QuoteSQLName(p_wsSchema) + u"." + QuoteSQLName(p_wsName);
+        const WideString wsKey = p_wsKind + u" " + UpperCase(wsName);
+        std::vector<WideString>& a = oGroups[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        if (std::find(a.begin(), a.end(), wsName) == a.end()) a.push_back(wsName);
+    };
+    const TRows oObjects(p_oCatalog, u"objects");
+    for (std::size_t i = 0; i < oObjects.Count(); ++i)
+        Add(KindOf(TrimWide(oObjects.Text(i, u"type")), oObjects.Int(i, u"parent_object_id") != 0),
+            oObjects.Text(i, u"schema_name"), oObjects.Text(i, u"name"));
+    const TRows oTypes(p_oCatalog, u"types");
+    for (std::size_t i = 0; i < oTypes.Count(); ++i)
+        if (oTypes.Bool(i, u"is_user_defined")) Add(u"type", oTypes.Text(i, u"schema_name"), oTypes.Text(i, u"name"));
+    // Columns are matched by name within their table alike.
+    std::unordered_map<long long, std::size_t> oObjectRows;
+    for (std::size_t i = 0; i < oObjects.Count(); ++i) oObjectRows[oObjects.Int(i, u"object_id")] = i;
+    const TRows oColumns(p_oCatalog, u"columns");
+    for (std::size_t i = 0; i < oColumns.Count(); ++i) {
+        const auto it = oObjectRows.find(oColumns.Int(i, u"object_id"));
+        if (it == oObjectRows.end()) continue;
+        const WideString wsOwner = QuoteSQLName(oObjects.Text(it->second, u"schema_name")) + u"." +
+                                   QuoteSQLName(oObjects.Text(it->second, u"name"));
+        const WideString wsKey = u"columns of " + wsOwner + u": " + UpperCase(QuoteSQLName(oColumns.Text(i, u"name")));
+        std::vector<WideString>& a = oGroups[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        a.push_back(QuoteSQLName(oColumns.Text(i, u"name")));
+    }
+    for (const WideString& wsKey : aOrder) {
+        const std::vector<WideString>& a = oGroups[wsKey];
+        if (a.size() < 2) continue;
+        if (wsKey.rfind(u"columns of ", 0) == 0) {
+            aClashes.push_back(wsKey.substr(0, wsKey.rfind(u": ")) + u": " + a[0] + u" and " + a[1]);
+            continue;
+        }
+        WideString ws = wsKey.substr(0, wsKey.find(u' ')) + u" " + a[0];
+        for (std::size_t i = 1; i < a.size(); ++i) ws += (i + 1 == a.size() ? u" and " : u", ") + a[i];
+        aClashes.push_back(ws);
+    }
+    return aClashes;
+}
+
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, int p_iMajor, const TQVScriptProgress& p_fnProgress) {
     TQVCatalog oCatalog;
     for (const TQVCatalogQuery& q : DravikCatalogQueries(p_iMajor)) {
