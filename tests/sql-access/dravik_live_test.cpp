@@ -60,6 +60,17 @@ protected:
             ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
         return ws;
     }
+    // Batch mode compares database "Sales" of the stand-in with a script of one table: the
+    // output of p_sProgram (standard error included), its exit status; report.txt and
+    // errors.txt in the test's folder.
+    bool CompareSalesInBatch(const std::string& p_sProgram, std::string& p_sOutput, int& p_iExit, int p_iTimeoutMs) {
+        const std::string sTarget = m_oDir.file("target.sql");
+        std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+        return RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", p_sProgram, "-batch",
+                              "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                              m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                             p_sOutput, p_iExit, p_iTimeoutMs);
+    }
     // The server stops answering half-way through the catalog, at the columns.
     void StallOnTheCatalog() {
         TCatalogFixture oCatalog;
@@ -150,14 +161,9 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
     SetQueryTimeout(2);
     StallOnTheCatalog();
-    const std::string sTarget = m_oDir.file("target.sql");
-    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
-                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
-                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
-                              sOutput, iExit, 300000));
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
     EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
     EXPECT_NE(sOutput.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sOutput;
@@ -356,14 +362,9 @@ TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreNamed) {
     // Batch mode says so and does not end as if the comparison were whole.
     const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
-    const std::string sTarget = m_oDir.file("target.sql");
-    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
-                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
-                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
-                              sOutput, iExit, 120000));
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 120000));
     EXPECT_EQ(iExit, 1) << sOutput;
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_NE(sErrors.find("differ only in case: table [dbo].[T], [dbo].[t] and [DBO].[T]"), std::string::npos) << sErrors;
