@@ -640,7 +640,9 @@ TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
 // default, computed column, filter or schema (a login that cannot see them) gave invalid SQL
 // ("CHECK,", "DEFAULT  FOR", "[].[T]") or a different object (a stored column, an unfiltered
 // unique index); an encrypted view was not named and its trigger was written; a CLR module's
-// EXECUTE AS a named user was lost; a name holding a line break and GO split the script.
+// EXECUTE AS a named user was lost; a name holding a line break and GO split the script;
+// system-versioned tables, masked and encrypted columns came out as plain ones, and graph
+// and ledger tables as plain tables, without a word.
 TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
     using TRowList = std::vector<std::vector<std::optional<std::u16string>>>;
     const std::vector<std::u16string> aColumnColumns = {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length",
@@ -800,6 +802,79 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"Not scripted: database trigger [trSealed]: its text is not readable (encrypted, a CLR trigger, or not visible to "
           "this login)"},
          {}},
+        {"a system-versioned table with hidden period columns, a retention period, a masked and an encrypted column",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Dept", u"U", u"0"}, {u"110", u"dbo", u"PK_Dept", u"PK", u"100"},
+                            {u"200", u"dbo", u"DeptHistory", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"2", u"Email", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"100", u"3", u"Salary", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"4", u"ValidFrom", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"5", u"ValidTo", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"200", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"200", u"2", u"ValidFrom", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"100", u"1", u"PK_Dept", u"1", u"1", u"1", u"PRIMARY", u"0", std::nullopt, u"0", std::nullopt},
+                      {u"200", u"0", std::nullopt, u"0", u"0", u"0", u"PRIMARY", std::nullopt, std::nullopt, u"0", std::nullopt}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"100", u"1", u"1", u"1"}});
+             AddRows(c, u"temporal_tables",
+                     {u"object_id", u"temporal_type", u"history_table_id", u"start_column_id", u"end_column_id"},
+                     {{u"100", u"2", u"200", u"4", u"5"}, {u"200", u"1", std::nullopt, std::nullopt, std::nullopt}});
+             AddRows(c, u"column_options",
+                     {u"object_id", u"column_id", u"generated_always_type", u"is_hidden", u"encryption_type_desc",
+                      u"encryption_algorithm_name", u"column_encryption_key_name", u"column_encryption_key_database_name"},
+                     {{u"100", u"3", u"0", u"0", u"DETERMINISTIC", u"AEAD_AES_256_CBC_HMAC_SHA_256", u"CEK_1", std::nullopt},
+                      {u"100", u"4", u"1", u"1", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                      {u"100", u"5", u"2", u"1", std::nullopt, std::nullopt, std::nullopt, std::nullopt}});
+             AddRows(c, u"masked_columns", {u"object_id", u"column_id", u"masking_function"},
+                     {{u"100", u"2", u"partial(1, \"XX'X\", 0)"}});
+             AddRows(c, u"graph_and_retention",
+                     {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
+                     {{u"100", u"0", u"0", u"6", u"MONTH"}});
+         },
+         {"CREATE TABLE [dbo].[DeptHistory](\r\n\t[ID] [int] NOT NULL,\r\n\t[ValidFrom] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n"
+          "CREATE TABLE [dbo].[Dept](\r\n\t[ID] [int] NOT NULL,\r\n"
+          "\t[Email] [int] MASKED WITH (FUNCTION = 'partial(1, \"XX''X\", 0)') NULL,\r\n"
+          "\t[Salary] [int] ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = [CEK_1], ENCRYPTION_TYPE = Deterministic, "
+          "ALGORITHM = 'AEAD_AES_256_CBC_HMAC_SHA_256') NOT NULL,\r\n"
+          "\t[ValidFrom] [int] GENERATED ALWAYS AS ROW START HIDDEN NOT NULL,\r\n"
+          "\t[ValidTo] [int] GENERATED ALWAYS AS ROW END HIDDEN NOT NULL,\r\n"
+          " CONSTRAINT [PK_Dept] PRIMARY KEY CLUSTERED \r\n(\r\n\t[ID] ASC\r\n)",
+          ") ON [PRIMARY],\r\n\tPERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\n"
+          "SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory], HISTORY_RETENTION_PERIOD = 6 MONTHS)\r\n)\r\nGO\r\n"},
+         {"Not scripted: column encryption key [CEK_1] and its column master key: Always Encrypted keys are not scripted; "
+          "the columns encrypted with it ([dbo].[Dept].[Salary]) need it in the database they are made in"},
+         {}},
+        {"graph and ledger tables, with what stands on them",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"Likes", u"U", u"0"},
+                            {u"300", u"dbo", u"Account", u"U", u"0"}, {u"310", u"dbo", u"AccountHistory", u"U", u"0"},
+                            {u"320", u"dbo", u"AccountLedger", u"V", u"0"}, {u"400", u"dbo", u"Log", u"U", u"0"},
+                            {u"500", u"dbo", u"trPerson", u"TR", u"100"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"300", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"400", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"graph_and_retention",
+                     {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
+                     {{u"100", u"1", u"0", std::nullopt, std::nullopt}, {u"200", u"0", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"ledger_tables", {u"object_id", u"ledger_type", u"ledger_view_id", u"history_table_id"},
+                     {{u"300", u"2", u"320", u"310"}, {u"310", u"1", std::nullopt, std::nullopt},
+                      {u"400", u"3", std::nullopt, std::nullopt}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"320", u"CREATE VIEW [dbo].[AccountLedger] AS SELECT 1 AS x", u"1", u"1", u"0"},
+                      {u"500", u"CREATE TRIGGER dbo.trPerson ON dbo.Person AFTER INSERT AS SELECT 1", u"1", u"1", u"0"}});
+         },
+         {},
+         {"Not scripted: table [dbo].[Person]: graph node tables (AS NODE) are not scripted",
+          "Not scripted: table [dbo].[Likes]: graph edge tables (AS EDGE) are not scripted",
+          "Not scripted: table [dbo].[Account]: updatable ledger tables (WITH (LEDGER = ON)) are not scripted",
+          "Not scripted: table [dbo].[AccountHistory]: it belongs to ledger table [dbo].[Account], which is not scripted",
+          "Not scripted: view [dbo].[AccountLedger]: it belongs to ledger table [dbo].[Account], which is not scripted",
+          "Not scripted: table [dbo].[Log]: append-only ledger tables (WITH (LEDGER = ON (APPEND_ONLY = ON))) are not scripted",
+          "Not scripted: trigger [dbo].[trPerson]: [dbo].[Person], which it is on, is not scripted"},
+         {"CREATE TABLE", "CREATE VIEW", "CREATE TRIGGER"}},
         {"names holding a line break followed by GO",
          [&](TQVCatalog& c) {
              AddObjects(c, {{u"100", u"dbo", u"T\r\nGO\r\nDROP TABLE dbo.Other --", u"U", u"0"}, {u"200", u"dbo", u"Ok", u"U", u"0"},

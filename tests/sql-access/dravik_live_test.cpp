@@ -10,6 +10,7 @@
 #include <thread>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 
@@ -58,6 +59,17 @@ protected:
         for (std::size_t i = 2; i + 1 < s.size(); i += 2)
             ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
         return ws;
+    }
+    // Batch mode compares database "Sales" of the stand-in with a script of one table: the
+    // output of p_sProgram (standard error included), its exit status; report.txt and
+    // errors.txt in the test's folder.
+    bool CompareSalesInBatch(const std::string& p_sProgram, std::string& p_sOutput, int& p_iExit, int p_iTimeoutMs) {
+        const std::string sTarget = m_oDir.file("target.sql");
+        std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+        return RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", p_sProgram, "-batch",
+                              "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                              m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
+                             p_sOutput, p_iExit, p_iTimeoutMs);
     }
     // The server stops answering half-way through the catalog, at the columns.
     void StallOnTheCatalog() {
@@ -149,14 +161,9 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
     SetQueryTimeout(2);
     StallOnTheCatalog();
-    const std::string sTarget = m_oDir.file("target.sql");
-    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
-                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
-                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
-                              sOutput, iExit, 300000));
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 300000));
     EXPECT_EQ(iExit, 1) << sOutput;
     EXPECT_NE(sOutput.find("Reading the database: Reading the catalog: columns"), std::string::npos) << sOutput;
     EXPECT_NE(sOutput.find("did not answer in time while reading the catalog: columns"), std::string::npos) << sOutput;
@@ -267,6 +274,100 @@ TEST_F(DravikLive, LongModuleDefinitionIsReadWhole) {
     const std::u16string wsScript = ReadScript(m_oDir.file("long.sql"));
     EXPECT_NE(wsScript.find(wsBody.substr(0, wsBody.size() - 2)), std::u16string::npos)
         << "the 200,000-character definition is not in the script whole (script of " << wsScript.size() << " characters)";
+}
+
+// The fault: temporal tables, encrypted and masked columns (SQL Server 2016), graph tables
+// (2017) and ledger tables (2022) were read by no catalog query, so their database was
+// scripted as plain tables, exit 0. The views and columns of a release are asked of that
+// release and later ones only, as the pinned list says; a 2019 server's temporal table comes
+// out system-versioned.
+TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
+    TCatalogFixture oCatalog;
+    const long long iHistory = oCatalog.AddObject(u"dbo", u"DeptHistory", u"U");
+    oCatalog.AddColumn(iHistory, u"ID", u"int", 0, 0, 0, false);
+    oCatalog.AddColumn(iHistory, u"ValidFrom", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddColumn(iHistory, u"ValidTo", u"datetime2", 0, 0, 7, false);
+    const long long iDept = oCatalog.AddObject(u"dbo", u"Dept", u"U");
+    oCatalog.AddColumn(iDept, u"ID", u"int", 0, 0, 0, false);
+    oCatalog.AddColumn(iDept, u"ValidFrom", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddColumn(iDept, u"ValidTo", u"datetime2", 0, 0, 7, false);
+    oCatalog.AddIndex(iDept, u"dbo", u"PK_Dept", 1, true, true, {1});
+    const std::u16string wsDept = TCatalogFixture::N(iDept), wsHistory = TCatalogFixture::N(iHistory);
+    oCatalog.AddRow(u"temporal_tables", {wsDept, u"2", wsHistory, u"2", u"3"});
+    oCatalog.AddRow(u"temporal_tables", {wsHistory, u"1", std::nullopt, std::nullopt, std::nullopt});
+    oCatalog.AddRow(u"column_options", {wsDept, u"2", u"1", u"0", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    oCatalog.AddRow(u"column_options", {wsDept, u"3", u"2", u"0", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    for (int iMajor : {12, 13, 14, 15, 16}) {
+        SCOPED_TRACE("major version " + std::to_string(iMajor));
+        oCatalog.Install(m_oResponder);
+        AnswerRights(1, iMajor);
+        const std::size_t iBefore = m_oResponder.Batches().size();
+        const std::string sFile = m_oDir.file("v" + std::to_string(iMajor) + ".sql");
+        EXPECT_TRUE(Script(u"Sales", sFile).empty());
+        const std::vector<std::string> aAll = m_oResponder.Batches();
+        std::set<std::string> oSent;
+        for (std::size_t i = iBefore; i < aAll.size(); ++i) oSent.insert(TTdsResponder::NormaliseQuery(aAll[i]));
+        for (const auto& q : TCatalogFixture::ExpectedQueries())
+            EXPECT_EQ(oSent.count(TTdsResponder::NormaliseQuery(q.m_sText)), q.m_iSinceMajor <= iMajor ? 1u : 0u)
+                << WideToUtf8(q.m_wsName) << " since " << q.m_iSinceMajor;
+        const std::string sScript = WideToUtf8(ReadScript(sFile));
+        if (iMajor < 13) {
+            EXPECT_EQ(sScript.find("SYSTEM_VERSIONING"), std::string::npos) << sScript;
+            continue;
+        }
+        for (const char* sPart : {"\t[ValidFrom] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\r\n"
+                                  "\t[ValidTo] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\r\n",
+                                  "\tPERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\n"
+                                  "SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory])\r\n)\r\n"})
+            EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;
+        EXPECT_LT(sScript.find("CREATE TABLE [dbo].[DeptHistory]"), sScript.find("CREATE TABLE [dbo].[Dept](")) << sScript;
+    }
+}
+
+// The fault: in a case-sensitive database, tables T and t were scripted both, and the
+// comparison, which matches names ignoring case, compared one of them and ended with exit 0
+// as if it had compared the whole database. Such a database is refused, naming the objects;
+// a case-sensitive database without such names, or with them in different kinds of object,
+// is scripted.
+TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreNamed) {
+    TCatalogFixture oCatalog;
+    oCatalog.SetDatabaseCollation(u"Latin1_General_100_CS_AS");
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"T", u"U"), u"a", u"int");
+    oCatalog.AddModule(u"dbo", u"t", u"P", u"CREATE PROCEDURE dbo.t AS SELECT 1\r\n");
+    oCatalog.Install(m_oResponder);
+    const std::string sFile = m_oDir.file("cs.sql");
+    EXPECT_TRUE(Script(u"Sales", sFile).empty());
+    EXPECT_NE(WideToUtf8(ReadScript(sFile)).find("CREATE TABLE [dbo].[T]"), std::string::npos);
+
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"t", u"U"), u"b", u"int");
+    oCatalog.AddColumn(oCatalog.AddObject(u"DBO", u"T", u"U"), u"c", u"int");
+    const long long iTwoColumns = oCatalog.AddObject(u"dbo", u"Pair", u"U");
+    oCatalog.AddColumn(iTwoColumns, u"Code", u"int");
+    oCatalog.AddColumn(iTwoColumns, u"CODE", u"int");
+    oCatalog.Install(m_oResponder);
+    try {
+        Script(u"Sales", m_oDir.file("clash.sql"));
+        ADD_FAILURE() << "a database with tables T and t was scripted";
+    } catch (const std::exception& e) {
+        const auto* pOwn = dynamic_cast<const Exception*>(&e);
+        ASSERT_TRUE(pOwn) << e.what();
+        EXPECT_NE(pOwn->Message().find(u"table [dbo].[T], [dbo].[t] and [DBO].[T]"), WideString::npos)
+            << WideToUtf8(pOwn->Message());
+        EXPECT_NE(pOwn->Message().find(u"; columns of [dbo].[Pair]: [Code] and [CODE]"), WideString::npos)
+            << WideToUtf8(pOwn->Message());
+        EXPECT_NE(pOwn->Message().find(u"case-sensitive"), WideString::npos) << WideToUtf8(pOwn->Message());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("clash.sql")));
+
+    // Batch mode says so and does not end as if the comparison were whole.
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 120000));
+    EXPECT_EQ(iExit, 1) << sOutput;
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(sErrors.find("differ only in case: table [dbo].[T], [dbo].[t] and [DBO].[T]"), std::string::npos) << sErrors;
 }
 
 // The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and

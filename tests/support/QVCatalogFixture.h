@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -187,21 +188,43 @@ public:
         for (TRow& r : Rows(u"triggers"))
             if (r[0] == N(p_iTrigger)) r[1] = u"1";
     }
+    // The database's own collation (the default is a case-insensitive one).
+    void SetDatabaseCollation(const std::u16string& p_wsCollation) { Rows(u"database") = {{p_wsCollation}}; }
+    // A row of a query no helper above fills, its values in the order the query selects them
+    // (an empty optional is NULL).
+    void AddRow(const std::u16string& p_wsQuery, const std::vector<std::optional<std::u16string>>& p_aValues) {
+        TRow r;
+        for (const auto& o : p_aValues) r.push_back(o ? *o : Null());
+        Rows(p_wsQuery).push_back(std::move(r));
+    }
     void AddDependency(long long p_iReferencing, long long p_iReferenced) {
         Rows(u"dependencies").push_back({N(p_iReferencing), N(p_iReferenced)});
     }
 
-    // The catalog queries as the tests expect the program to send them (name, text), from
+    // The catalog queries as the tests expect the program to send them, from
     // tests/data/catalog-queries.txt: answering the program's own texts would let any
-    // change of a query pass unseen.
-    static std::vector<std::pair<std::u16string, std::string>> ExpectedQueries() {
-        std::vector<std::pair<std::u16string, std::string>> a;
+    // change of a query pass unseen. A query of a newer release's views names the first
+    // major version that has them.
+    struct TExpectedQuery {
+        std::u16string m_wsName;
+        std::string m_sText;
+        int m_iSinceMajor = 0;
+    };
+    static std::vector<TExpectedQuery> ExpectedQueries() {
+        std::vector<TExpectedQuery> a;
         std::ifstream oFile(std::string(QV_TEST_DATA_DIR) + "/catalog-queries.txt");
         std::string sLine;
         while (std::getline(oFile, sLine)) {
             const std::size_t iTab = sLine.find('\t');
             if (sLine.empty() || sLine[0] == '#' || iTab == std::string::npos) continue;
-            a.emplace_back(Utf8ToWide(sLine.substr(0, iTab)), sLine.substr(iTab + 1));
+            TExpectedQuery q{Utf8ToWide(sLine.substr(0, iTab)), sLine.substr(iTab + 1)};
+            const std::size_t iVersionTab = q.m_sText.find('\t');
+            if (iVersionTab != std::string::npos && iVersionTab > 0 &&
+                q.m_sText.find_first_not_of("0123456789") == iVersionTab) {
+                q.m_iSinceMajor = std::stoi(q.m_sText.substr(0, iVersionTab));
+                q.m_sText = q.m_sText.substr(iVersionTab + 1);
+            }
+            a.push_back(std::move(q));
         }
         if (a.empty()) throw std::runtime_error("tests/data/catalog-queries.txt is missing or empty");
         return a;
@@ -212,9 +235,9 @@ public:
     // end are NULL), a query without rows answering an empty result set.
     std::string FixtureText() const {
         std::string s;
-        for (const auto& [wsName, sText] : ExpectedQueries()) {
-            s += "@query " + sText + "\n" + CatalogColumnsLine(sText);
-            const auto it = m_oRows.find(wsName);
+        for (const TExpectedQuery& q : ExpectedQueries()) {
+            s += "@query " + q.m_sText + "\n" + CatalogColumnsLine(q.m_sText);
+            const auto it = m_oRows.find(q.m_wsName);
             if (it != m_oRows.end())
                 for (const TRow& r : it->second) {
                     s += "@row ";

@@ -261,7 +261,7 @@ public:
 // sequences came with 2012): an older server is refused before the first of them would fail
 // half-way, partial script or not.
 bool CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_wsLogin, const WideString& p_wsDatabase,
-                          const WideString& p_wsServer, bool p_bPartial) {
+                          const WideString& p_wsServer, bool p_bPartial, int& p_iMajor) {
     ReportStatus(u"Checking the login's rights");
     const std::vector<TQVResultSet> aSets = p_oConnection.Execute(c_wsScriptingRightsQuery);
     const bool bAnswered = !aSets.empty() && !aSets[0].m_aRows.empty() && aSets[0].m_aRows[0].size() >= 2 &&
@@ -273,6 +273,7 @@ bool CheckScriptingRights(TQVODBCConnection& p_oConnection, const WideString& p_
     if (iMajor < 12)
         throw Exception(u"Server \"" + p_wsServer + u"\" runs SQL Server version " + IntToWide(iMajor) +
                         u"; reading a database's catalog needs SQL Server 2014 or later");
+    p_iMajor = static_cast<int>(iMajor);
     const std::optional<WideString>& oCanView = aSets[0].m_aRows[0][0];
     const bool bCanView = oCanView && TrimWide(*oCanView) == u"1";
     if (!bCanView && !p_bPartial)
@@ -307,16 +308,30 @@ WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::v
             throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase));
         throw;
     }
-    if (CheckScriptingRights(oConnection, wsLogin, wsDatabase, p_oRequest.m_oLogin.m_wsServer, p_oRequest.m_bPartial))
+    // The catalog queries follow the server's version: the views and columns of newer
+    // releases (temporal, graph and ledger tables, encrypted and masked columns) are read
+    // where the server has them.
+    int iMajor = 0;
+    if (CheckScriptingRights(oConnection, wsLogin, wsDatabase, p_oRequest.m_oLogin.m_wsServer, p_oRequest.m_bPartial, iMajor))
         p_aLeftOut.push_back(PartialScriptText(wsLogin, wsDatabase));
     TQVCatalog oCatalog;
     try {
-        oCatalog = ReadCatalog(oConnection, ReportStatus);
+        oCatalog = ReadCatalog(oConnection, iMajor, ReportStatus);
     } catch (const EQVODBCError& e) {
         // 229, 230: a permission on a catalog view was denied.
         if (e.NativeError() == 229 || e.NativeError() == 230 || e.NativeError() == 916)
             throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
         throw;
+    }
+    // A case-sensitive database may hold objects whose names differ only in case; the
+    // comparison matches names ignoring case and would compare one of each such group as if
+    // it were the whole database. The side is refused, naming them.
+    if (const std::vector<WideString> aClashes = NamesDifferingOnlyInCase(oCatalog); !aClashes.empty()) {
+        WideString wsNames;
+        for (const WideString& ws : aClashes) wsNames += (wsNames.empty() ? u"" : u"; ") + ws;
+        throw Exception(u"Database \"" + wsDatabase + u"\" has a case-sensitive collation and holds objects whose names "
+                        u"differ only in case: " + wsNames + u". The comparison matches names ignoring case and would "
+                        u"compare only one of each, so the database is not scripted.");
     }
     const WideString wsScript = ScriptCatalog(oCatalog, kKinds, p_oRequest.m_wsSeparator, ReportStatus, &p_aLeftOut);
     ReportStatus(u"Writing the script file");

@@ -53,6 +53,36 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"LEFT JOIN sys.identity_columns AS ic ON ic.object_id = c.object_id AND ic.column_id = c.column_id "
          u"LEFT JOIN sys.computed_columns AS cc ON cc.object_id = c.object_id AND cc.column_id = c.column_id "
          u"WHERE o.type IN ('U', 'V', 'TT', 'FT') AND o.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id"},
+        // What SQL Server 2016 brought: system-versioned (temporal) tables with their period
+        // and history table, columns generated as a row's period, hidden, encrypted (Always
+        // Encrypted) or masked.
+        {u"temporal_tables",
+         u"SELECT t.object_id, t.temporal_type, t.history_table_id, p.start_column_id, p.end_column_id "
+         u"FROM sys.tables AS t LEFT JOIN sys.periods AS p ON p.object_id = t.object_id "
+         u"WHERE t.temporal_type <> 0 ORDER BY t.object_id",
+         13},
+        {u"column_options",
+         u"SELECT c.object_id, c.column_id, c.generated_always_type, c.is_hidden, c.encryption_type_desc, "
+         u"c.encryption_algorithm_name, cek.name AS column_encryption_key_name, c.column_encryption_key_database_name "
+         u"FROM sys.columns AS c INNER JOIN sys.objects AS o ON o.object_id = c.object_id "
+         u"LEFT JOIN sys.column_encryption_keys AS cek ON cek.column_encryption_key_id = c.column_encryption_key_id "
+         u"WHERE o.is_ms_shipped = 0 AND (c.generated_always_type <> 0 OR c.is_hidden = 1 OR c.encryption_type IS NOT NULL) "
+         u"ORDER BY c.object_id, c.column_id",
+         13},
+        {u"masked_columns",
+         u"SELECT mc.object_id, mc.column_id, mc.masking_function FROM sys.masked_columns AS mc "
+         u"WHERE mc.is_masked = 1 ORDER BY mc.object_id, mc.column_id",
+         13},
+        // SQL Server 2017: graph tables, and a history table's retention period.
+        {u"graph_and_retention",
+         u"SELECT t.object_id, t.is_node, t.is_edge, t.history_retention_period, t.history_retention_period_unit_desc "
+         u"FROM sys.tables AS t WHERE t.is_node = 1 OR t.is_edge = 1 OR t.temporal_type = 2 ORDER BY t.object_id",
+         14},
+        // SQL Server 2022: ledger tables, with their history tables and ledger views.
+        {u"ledger_tables",
+         u"SELECT t.object_id, t.ledger_type, t.ledger_view_id, t.history_table_id FROM sys.tables AS t "
+         u"WHERE t.ledger_type <> 0 ORDER BY t.object_id",
+         16},
         {u"default_constraints",
          u"SELECT d.object_id, d.parent_object_id, d.parent_column_id, d.definition, d.is_system_named "
          u"FROM sys.default_constraints AS d "
@@ -162,6 +192,13 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
     return s_aQueries;
 }
 
+std::vector<TQVCatalogQuery> DravikCatalogQueries(int p_iMajor) {
+    std::vector<TQVCatalogQuery> a;
+    for (const TQVCatalogQuery& q : DravikCatalogQueries())
+        if (q.m_iSinceMajor <= p_iMajor) a.push_back(q);
+    return a;
+}
+
 TQVScriptKinds ScriptKindsFromLetters(const WideString& p_wsLetters) {
     TQVScriptKinds k;
     for (char16_t c : p_wsLetters) switch (c) {
@@ -269,6 +306,11 @@ struct TColumn {
     WideString m_wsSeed, m_wsIncrement, m_wsComputed, m_wsCollation;
     bool m_bComputed = false, m_bHiddenComputed = false, m_bSparse = false, m_bColumnSet = false, m_bIdentityNotForReplication = false;
     long long m_iDefault = 0, m_iRule = 0, m_iXmlCollection = 0;
+    // SQL Server 2016 on: GENERATED ALWAYS AS ROW START (1) or END (2), HIDDEN, the masking
+    // function, and an Always Encrypted column's key, type and algorithm.
+    long long m_iGeneratedAlways = 0;
+    bool m_bHidden = false, m_bMasked = false;
+    WideString m_wsMask, m_wsEncryptionKey, m_wsEncryptionType, m_wsEncryptionAlgorithm, m_wsEncryptionKeyDatabase;
 };
 
 struct TIndexColumn {
@@ -329,6 +371,13 @@ struct TObject {
     std::vector<long long> m_aDependsOn;
     WideString m_wsTextImageSpace;  // where a table keeps its text, image, xml and max columns
     WideString m_wsDurability;      // a memory-optimized table's: SCHEMA_AND_DATA or SCHEMA_ONLY; empty for others
+    // A system-versioned table (temporal type 2) with its period's columns and history table
+    // (which has temporal type 1), how long the history is kept ("6 MONTHS"; empty: for ever);
+    // a graph table; a ledger table (its type, the view over it).
+    long long m_iTemporalType = 0, m_iHistoryTable = 0, m_iPeriodStart = 0, m_iPeriodEnd = 0;
+    WideString m_wsRetention;
+    bool m_bNode = false, m_bEdge = false;
+    long long m_iLedgerType = 0, m_iLedgerView = 0;
     std::unique_ptr<TExternal> m_pExternal;  // a CLR module's entry point
 };
 
@@ -475,6 +524,43 @@ private:
             c.m_bIdentityNotForReplication = oColumns.Bool(i, u"is_not_for_replication");
             o.m_aColumns.push_back(std::move(c));
         });
+        ForEachObjectRow(u"temporal_tables", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
+            o.m_iTemporalType = oTables.Int(i, u"temporal_type");
+            o.m_iHistoryTable = oTables.Int(i, u"history_table_id");
+            o.m_iPeriodStart = oTables.Int(i, u"start_column_id");
+            o.m_iPeriodEnd = oTables.Int(i, u"end_column_id");
+        });
+        ForEachObjectRow(u"graph_and_retention", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
+            o.m_bNode = oTables.Bool(i, u"is_node");
+            o.m_bEdge = oTables.Bool(i, u"is_edge");
+            const long long iPeriod = oTables.Int(i, u"history_retention_period");
+            const WideString wsUnit = UpperCase(TrimWide(oTables.Text(i, u"history_retention_period_unit_desc")));
+            if (iPeriod > 0 && !wsUnit.empty() && wsUnit != u"INFINITE")
+                o.m_wsRetention = IntToWide(iPeriod) + u" " + wsUnit + (iPeriod == 1 ? u"" : u"S");
+        });
+        ForEachObjectRow(u"ledger_tables", u"object_id", [](const TRows& oTables, std::size_t i, TObject& o) {
+            o.m_iLedgerType = oTables.Int(i, u"ledger_type");
+            o.m_iLedgerView = oTables.Int(i, u"ledger_view_id");
+            if (!o.m_iHistoryTable) o.m_iHistoryTable = oTables.Int(i, u"history_table_id");
+        });
+        ForEachObjectRow(u"column_options", u"object_id", [](const TRows& oColumns, std::size_t i, TObject& o) {
+            for (TColumn& c : o.m_aColumns)
+                if (c.m_iId == oColumns.Int(i, u"column_id")) {
+                    c.m_iGeneratedAlways = oColumns.Int(i, u"generated_always_type");
+                    c.m_bHidden = oColumns.Bool(i, u"is_hidden");
+                    c.m_wsEncryptionKey = oColumns.Text(i, u"column_encryption_key_name");
+                    c.m_wsEncryptionType = UpperCase(TrimWide(oColumns.Text(i, u"encryption_type_desc")));
+                    c.m_wsEncryptionAlgorithm = TrimWide(oColumns.Text(i, u"encryption_algorithm_name"));
+                    c.m_wsEncryptionKeyDatabase = oColumns.Text(i, u"column_encryption_key_database_name");
+                }
+        });
+        ForEachObjectRow(u"masked_columns", u"object_id", [](const TRows& oColumns, std::size_t i, TObject& o) {
+            for (TColumn& c : o.m_aColumns)
+                if (c.m_iId == oColumns.Int(i, u"column_id")) {
+                    c.m_bMasked = true;
+                    c.m_wsMask = oColumns.Text(i, u"masking_function");
+                }
+        });
         ForEachObjectRow(u"indexes", u"object_id", [](const TRows& oIndexes, std::size_t i, TObject& o) {
             TIndex x;
             x.m_iId = oIndexes.Int(i, u"index_id");
@@ -595,6 +681,31 @@ private:
         return ModuleKind(t);
     }
 
+    // Why a table of a kind this script does not write is left out; empty for the others.
+    // Graph and ledger tables, and columns generated as something other than a period's
+    // start or end, are not written; a system-versioned table needs both columns of its
+    // period.
+    static WideString TableKindNotScripted(const TObject& o) {
+        if (o.m_wsType != u"U") return WideString();
+        if (o.m_bNode) return u"graph node tables (AS NODE) are not scripted";
+        if (o.m_bEdge) return u"graph edge tables (AS EDGE) are not scripted";
+        if (o.m_iLedgerType == 1) return u"it is the history table of a ledger table, and ledger tables are not scripted";
+        if (o.m_iLedgerType == 2) return u"updatable ledger tables (WITH (LEDGER = ON)) are not scripted";
+        if (o.m_iLedgerType != 0)
+            return u"append-only ledger tables (WITH (LEDGER = ON (APPEND_ONLY = ON))) are not scripted";
+        for (const TColumn& c : o.m_aColumns)
+            if (c.m_iGeneratedAlways != 0 && c.m_iGeneratedAlways != 1 && c.m_iGeneratedAlways != 2)
+                return u"its column " + QuoteSQLName(c.m_wsName) + u" is generated always as a transaction id or a sequence "
+                       u"number (generated_always_type " + IntToWide(c.m_iGeneratedAlways) + u"), which is not scripted";
+        if (o.m_iTemporalType == 2) {
+            const TColumn* pStart = Column(o, o.m_iPeriodStart);
+            const TColumn* pEnd = Column(o, o.m_iPeriodEnd);
+            if (!pStart || !pEnd || pStart->m_iGeneratedAlways != 1 || pEnd->m_iGeneratedAlways != 2 || !o.m_iHistoryTable)
+                return u"it is system-versioned, but its period for system time or its history table is not in the catalog";
+        }
+        return WideString();
+    }
+
     // Objects whose name, schema or definitions the script cannot hold are left out by name
     // before anything is written, and what stands on them goes with them: a name that would
     // end its batch, a schema the login cannot see, a check, default or computed column whose
@@ -624,6 +735,18 @@ private:
                          u" holds a line break followed by " + m_wsSeparator + u", which would end its batch");
                 m_oLeftOut.insert(o.m_iId);
                 m_oLeftOut.insert(oWhole.m_iId);
+                continue;
+            }
+            if (const WideString wsKindNot = TableKindNotScripted(o); !wsKindNot.empty()) {
+                LeaveOut(u"table " + Qualified(o) + u": " + wsKindNot);
+                m_oLeftOut.insert(o.m_iId);
+                // A ledger table's history table and ledger view go with it.
+                for (long long iWith : {o.m_iLedgerType ? o.m_iHistoryTable : 0, o.m_iLedgerView})
+                    if (const TObject* pWith = iWith ? Find(iWith) : nullptr; pWith && !m_oLeftOut.count(iWith)) {
+                        LeaveOut(ObjectKind(pWith->m_wsType) + u" " + Qualified(*pWith) + u": it belongs to ledger table " +
+                                 Qualified(o) + u", which is not scripted");
+                        m_oLeftOut.insert(iWith);
+                    }
                 continue;
             }
             for (const TColumn& c : o.m_aColumns)
@@ -1005,6 +1128,14 @@ private:
             if (c.m_bRowGuid) ws += u" ROWGUIDCOL";
             ws += CollateText(c);
             if (c.m_bSparse) ws += u" SPARSE";
+            if (c.m_bMasked) ws += u" MASKED WITH (FUNCTION = '" + ReplaceAllWide(c.m_wsMask, u"'", u"''") + u"')";
+            if (c.m_iGeneratedAlways == 1 || c.m_iGeneratedAlways == 2)
+                ws += WideString(u" GENERATED ALWAYS AS ROW ") + (c.m_iGeneratedAlways == 1 ? u"START" : u"END") +
+                      (c.m_bHidden ? u" HIDDEN" : u"");
+            if (!c.m_wsEncryptionKey.empty())
+                ws += u" ENCRYPTED WITH (COLUMN_ENCRYPTION_KEY = " + QuoteSQLName(c.m_wsEncryptionKey) +
+                      u", ENCRYPTION_TYPE = " + (c.m_wsEncryptionType == u"DETERMINISTIC" ? u"Deterministic" : u"Randomized") +
+                      u", ALGORITHM = '" + ReplaceAllWide(c.m_wsEncryptionAlgorithm, u"'", u"''") + u"')";
             ws += c.m_bNullable ? u" NULL" : u" NOT NULL";
         }
         if (!p_wsDefault.empty()) ws += u" DEFAULT " + p_wsDefault;
@@ -1052,6 +1183,10 @@ private:
         if (p_pChecks)
             if (const auto it = p_pChecks->m_oOnTable.find(0); it != p_pChecks->m_oOnTable.end())
                 for (std::size_t iCheck : it->second) ws += u",\r\n " + CheckClause(p_oChecks, iCheck);
+        // A system-versioned table's period, after its keys.
+        if (o.m_iTemporalType == 2)
+            ws += u",\r\n\tPERIOD FOR SYSTEM_TIME (" + ColumnName(&o, o.m_iPeriodStart) + u", " + ColumnName(&o, o.m_iPeriodEnd) +
+                  u")";
         return ws;
     }
 
@@ -1174,9 +1309,18 @@ private:
     }
 
     void ScriptTables() {
+        // A system-versioned table's history table is made before it: SYSTEM_VERSIONING = ON
+        // takes the table it names, where one made later would find the name taken.
         std::vector<const TObject*> aTables;
-        for (const TObject& o : m_aObjects)
-            if (o.m_wsType == u"U") aTables.push_back(&o);
+        std::unordered_set<long long> oOrdered;
+        for (const TObject& o : m_aObjects) {
+            if (o.m_wsType != u"U") continue;
+            if (const TObject* pHistory = o.m_iTemporalType == 2 ? Find(o.m_iHistoryTable) : nullptr;
+                pHistory && pHistory->m_wsType == u"U" && oOrdered.insert(pHistory->m_iId).second)
+                aTables.push_back(pHistory);
+            if (oOrdered.insert(o.m_iId).second) aTables.push_back(&o);
+        }
+        NameColumnEncryptionKeys(aTables);
         Progress(u"Scripting tables (" + IntToWide(static_cast<long long>(aTables.size())) + u")");
         const TRows oChecks(m_oCatalog, u"check_constraints");
         const std::map<long long, TChecks> oSorted = SortChecks(oChecks);
@@ -1198,13 +1342,29 @@ private:
                 }
             }
             if (LeftOutForUnknownType(u"table " + Qualified(o), o)) continue;
+            // SYSTEM_VERSIONING = ON (HISTORY_TABLE = ...), with how long the history is kept.
+            WideString wsVersioning;
+            if (o.m_iTemporalType == 2) {
+                const TObject* pHistory = Find(o.m_iHistoryTable);
+                if (!pHistory || m_oLeftOut.count(pHistory->m_iId)) {
+                    LeaveOut(u"table " + Qualified(o) + u": its history table " +
+                             (pHistory ? Qualified(*pHistory) : u"(object id " + IntToWide(o.m_iHistoryTable) + u")") +
+                             u" is not scripted");
+                    m_oLeftOut.insert(o.m_iId);
+                    continue;
+                }
+                wsVersioning = u"SYSTEM_VERSIONING = ON (HISTORY_TABLE = " + Qualified(*pHistory) +
+                               (o.m_wsRetention.empty() ? WideString() : u", HISTORY_RETENTION_PERIOD = " + o.m_wsRetention) + u")";
+            }
             const auto itChecks = oSorted.find(o.m_iId);
             WideString ws = u"CREATE TABLE " + Qualified(o) + u"(\r\n" +
                             TableItems(o, itChecks == oSorted.end() ? nullptr : &itChecks->second, oChecks, {}) + u"\r\n)";
             // A memory-optimized table lives in memory, not on a filegroup: it says so and how
             // much of it survives a restart, as the server scripts it.
             if (!o.m_wsDurability.empty())
-                ws += u"WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = " + o.m_wsDurability + u" )";
+                ws += u"WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = " + o.m_wsDurability +
+                      (wsVersioning.empty() ? WideString() : u", " + wsVersioning) + u" )";
+            WideString wsHeapCompression;
             // The heap, or the clustered index, holds the table's rows: its filegroup, and a
             // heap's compression.
             for (const TIndex& x : o.m_aIndexes) {
@@ -1213,8 +1373,11 @@ private:
                 ws += DataSpace(x);
                 if (!o.m_wsTextImageSpace.empty()) ws += u" TEXTIMAGE_ON " + QuoteSQLName(o.m_wsTextImageSpace);
                 if (const WideString wsCompression = CompressionText(x); x.m_iType == itHeap && !wsCompression.empty())
-                    ws += u"\r\nWITH\r\n(\r\nDATA_COMPRESSION = " + wsCompression + u"\r\n)";
+                    wsHeapCompression = u"DATA_COMPRESSION = " + wsCompression;
             }
+            if (o.m_wsDurability.empty() && (!wsHeapCompression.empty() || !wsVersioning.empty()))
+                ws += u"\r\nWITH\r\n(\r\n" + wsHeapCompression + (wsHeapCompression.empty() || wsVersioning.empty() ? u"" : u",\r\n") +
+                      wsVersioning + u"\r\n)";
             Batch(ws);
             ScriptIndexes(o);
             if (++iDone % 500 == 0) Progress(u"Scripted " + IntToWide(static_cast<long long>(iDone)) + u" of " +
@@ -1260,6 +1423,26 @@ private:
                 }
             }
         ScriptForeignKeys();
+    }
+
+    // The column encryption keys (and the column master keys that protect them) that encrypted
+    // columns name are not scripted: each is named once, with the columns that need it.
+    void NameColumnEncryptionKeys(const std::vector<const TObject*>& p_aTables) {
+        std::map<WideString, WideString> oKeys;  // key, the columns encrypted with it
+        for (const TObject* p : p_aTables) {
+            if (m_oLeftOut.count(p->m_iId)) continue;
+            for (const TColumn& c : p->m_aColumns)
+                if (!c.m_wsEncryptionKey.empty()) {
+                    const WideString wsKey =
+                        (c.m_wsEncryptionKeyDatabase.empty() ? WideString() : QuoteSQLName(c.m_wsEncryptionKeyDatabase) + u".") +
+                        QuoteSQLName(c.m_wsEncryptionKey);
+                    WideString& wsColumns = oKeys[wsKey];
+                    wsColumns += (wsColumns.empty() ? u"" : u", ") + Qualified(*p) + u"." + QuoteSQLName(c.m_wsName);
+                }
+        }
+        for (const auto& [wsKey, wsColumns] : oKeys)
+            LeaveOut(u"column encryption key " + wsKey + u" and its column master key: Always Encrypted keys are not "
+                     u"scripted; the columns encrypted with it (" + wsColumns + u") need it in the database they are made in");
     }
 
     // " CONSTRAINT [name]" for a constraint its author named; the names the server made up
@@ -1718,9 +1901,81 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
         .Run();
 }
 
-TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress) {
+bool IsCaseSensitiveCollation(const WideString& p_wsCollation) {
+    const WideString ws = UpperCase(p_wsCollation) + u"_";
+    for (const char16_t* wsPart : {u"_CS_", u"_BIN_", u"_BIN2_"})
+        if (ws.find(wsPart) != WideString::npos) return true;
+    return false;
+}
+
+std::vector<WideString> NamesDifferingOnlyInCase(const TQVCatalog& p_oCatalog) {
+    std::vector<WideString> aClashes;
+    const auto itDatabase = p_oCatalog.find(u"database");
+    if (itDatabase == p_oCatalog.end() || itDatabase->second.m_aRows.empty() || itDatabase->second.m_aRows[0].empty() ||
+        !itDatabase->second.m_aRows[0][0] || !IsCaseSensitiveCollation(*itDatabase->second.m_aRows[0][0]))
+        return aClashes;
+    // The kinds the comparison matches by schema and name: the objects that stand alone
+    // (a constraint is compared within its table), and user-defined types.
+    auto KindOf = [](const WideString& t, bool p_bChild) -> WideString {
+        if (t == u"U") return u"table";
+        if (t == u"V") return u"view";
+        if (t == u"P" || t == u"PC" || t == u"X") return u"procedure";
+        if (t == u"FN" || t == u"IF" || t == u"TF" || t == u"FS" || t == u"FT" || t == u"AF") return u"function";
+        if (t == u"TR" || t == u"TA") return u"trigger";
+        if (t == u"R") return u"rule";
+        if (t == u"D" && !p_bChild) return u"default";
+        if (t == u"SN") return u"synonym";
+        if (t == u"SO") return u"sequence";
+        return WideString();
+    };
+    std::map<WideString, std::vector<WideString>> oGroups;  // kind and folded name: the names as held
+    std::vector<WideString> aOrder;
+    auto Add = [&](const WideString& p_wsKind, const WideString& p_wsSchema, const WideString& p_wsName) {
+        if (p_wsKind.empty()) return;
+        const WideString wsName = QuoteSQLName(p_wsSchema) + u"." + QuoteSQLName(p_wsName);
+        const WideString wsKey = p_wsKind + u" " + UpperCase(wsName);
+        std::vector<WideString>& a = oGroups[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        if (std::find(a.begin(), a.end(), wsName) == a.end()) a.push_back(wsName);
+    };
+    const TRows oObjects(p_oCatalog, u"objects");
+    for (std::size_t i = 0; i < oObjects.Count(); ++i)
+        Add(KindOf(TrimWide(oObjects.Text(i, u"type")), oObjects.Int(i, u"parent_object_id") != 0),
+            oObjects.Text(i, u"schema_name"), oObjects.Text(i, u"name"));
+    const TRows oTypes(p_oCatalog, u"types");
+    for (std::size_t i = 0; i < oTypes.Count(); ++i)
+        if (oTypes.Bool(i, u"is_user_defined")) Add(u"type", oTypes.Text(i, u"schema_name"), oTypes.Text(i, u"name"));
+    // Columns are matched by name within their table alike.
+    std::unordered_map<long long, std::size_t> oObjectRows;
+    for (std::size_t i = 0; i < oObjects.Count(); ++i) oObjectRows[oObjects.Int(i, u"object_id")] = i;
+    const TRows oColumns(p_oCatalog, u"columns");
+    for (std::size_t i = 0; i < oColumns.Count(); ++i) {
+        const auto it = oObjectRows.find(oColumns.Int(i, u"object_id"));
+        if (it == oObjectRows.end()) continue;
+        const WideString wsOwner = QuoteSQLName(oObjects.Text(it->second, u"schema_name")) + u"." +
+                                   QuoteSQLName(oObjects.Text(it->second, u"name"));
+        const WideString wsKey = u"columns of " + wsOwner + u": " + UpperCase(QuoteSQLName(oColumns.Text(i, u"name")));
+        std::vector<WideString>& a = oGroups[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        a.push_back(QuoteSQLName(oColumns.Text(i, u"name")));
+    }
+    for (const WideString& wsKey : aOrder) {
+        const std::vector<WideString>& a = oGroups[wsKey];
+        if (a.size() < 2) continue;
+        if (wsKey.rfind(u"columns of ", 0) == 0) {
+            aClashes.push_back(wsKey.substr(0, wsKey.rfind(u": ")) + u": " + a[0] + u" and " + a[1]);
+            continue;
+        }
+        WideString ws = wsKey.substr(0, wsKey.find(u' ')) + u" " + a[0];
+        for (std::size_t i = 1; i < a.size(); ++i) ws += (i + 1 == a.size() ? u" and " : u", ") + a[i];
+        aClashes.push_back(ws);
+    }
+    return aClashes;
+}
+
+TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, int p_iMajor, const TQVScriptProgress& p_fnProgress) {
     TQVCatalog oCatalog;
-    for (const TQVCatalogQuery& q : DravikCatalogQueries()) {
+    for (const TQVCatalogQuery& q : DravikCatalogQueries(p_iMajor)) {
         // Each query is a step of its own, so that a time-out or a dropped connection says
         // which one it stopped in.
         if (p_fnProgress) p_fnProgress(u"Reading the catalog: " + ReplaceAllWide(q.m_wsName, u"_", u" "));

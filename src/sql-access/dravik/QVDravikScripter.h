@@ -14,9 +14,12 @@ namespace qv {
 struct TQVCatalogQuery {
     const char16_t* m_wsName;  // the key of its rows
     const char16_t* m_wsText;  // the query as sent
+    int m_iSinceMajor = 0;     // the first major version of SQL Server whose catalog has what it names (0: all)
 };
-// The catalog queries, in the order they are run.
+// The catalog queries, in the order they are run: every one, or those a server of major
+// version p_iMajor can answer.
 const std::vector<TQVCatalogQuery>& DravikCatalogQueries();
+std::vector<TQVCatalogQuery> DravikCatalogQueries(int p_iMajor);
 
 // What the option letters of "ScriptDatabase" ask for.
 struct TQVScriptKinds {
@@ -40,9 +43,17 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
                          const TQVScriptProgress& p_fnProgress = nullptr,
                          std::vector<WideString>* p_pLeftOut = nullptr);
 
-// Runs the catalog queries on an open connection; each is a step "Reading the catalog: " and
-// its name (blanks for underscores).
-TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, const TQVScriptProgress& p_fnProgress = nullptr);
+// Whether a collation compares letters case-sensitively (a _CS or binary collation).
+bool IsCaseSensitiveCollation(const WideString& p_wsCollation);
+// In a database of a case-sensitive collation, the objects of one kind whose names differ
+// only in case ("table [dbo].[T] and [dbo].[t]"), each group once: the comparison matches
+// names ignoring case, so it could compare only one of them. Empty for a database of a
+// case-insensitive collation.
+std::vector<WideString> NamesDifferingOnlyInCase(const TQVCatalog& p_oCatalog);
+
+// Runs the catalog queries a server of major version p_iMajor answers on an open connection;
+// each is a step "Reading the catalog: " and its name (blanks for underscores).
+TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, int p_iMajor, const TQVScriptProgress& p_fnProgress = nullptr);
 
 // Writes a script: UTF-16LE with FF FE when Unicode, else ANSI; raises Exception on failure.
 void WriteScriptFile(const std::string& p_sPath, const WideString& p_wsScript, bool p_bUnicode);
