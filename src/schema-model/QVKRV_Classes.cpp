@@ -229,7 +229,7 @@ bool TDBStructure::ReplaceEarlierModule(const TQVSQLBaseObject* p_oLater)
         m_oOperations.erase(it);
         ++m_iOperationRemovals;
     }
-    RemoveModule(oEarlier);
+    RemoveObject(oEarlier);
     return true;
 }
 

@@ -121,16 +121,6 @@ TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) c
 namespace {
 
 template <class T>
-bool EraseObject(std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLBaseObject* p_oObject)
-{
-    auto it = std::find_if(p_oList.begin(), p_oList.end(), [&](const auto& o) { return o.get() == p_oObject; });
-    if (it == p_oList.end())
-        return false;
-    p_oList.erase(it);  // the list shrinks, so its name index is built again on the next lookup
-    return true;
-}
-
-template <class T>
 const TQVSQLBaseObject* Other(const T* p_oFound, const TQVSQLBaseObject* p_oLater)
 {
     return p_oFound != p_oLater ? p_oFound : nullptr;
@@ -155,11 +145,6 @@ TQVSQLBaseObject* TQVSQLDatabase::FindEarlierModule(const TQVSQLBaseObject* p_oL
     return const_cast<TQVSQLBaseObject*>(oFound);
 }
 
-bool TQVSQLDatabase::RemoveModule(const TQVSQLBaseObject* p_oModule)
-{
-    return EraseObject(m_oStoredProcs, p_oModule) || EraseObject(m_oFunctions, p_oModule) ||
-           EraseObject(m_oViews, p_oModule) || EraseObject(m_oTriggers, p_oModule);
-}
 
 TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName* p_oViewOrTableName) const
 {

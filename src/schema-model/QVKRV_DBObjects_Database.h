@@ -89,8 +89,6 @@ public:
     // The first procedure, function, view or trigger of p_oLater's kind whose name Equals
     // p_oLater's, when that is another object; else null.
     TQVSQLBaseObject* FindEarlierModule(const TQVSQLBaseObject* p_oLater) const;
-    // Frees a procedure, function, view or trigger held here; false when none is p_oModule.
-    bool RemoveModule(const TQVSQLBaseObject* p_oModule);
 
     // ---- lookup by a text (object part, ignoring case and owners) ----
     TQVSQLTable* GetTableByNameWide(const WideString& p_wsTableName) const;
