@@ -933,6 +933,8 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             p_aErrors.push_back(c_wsConvertWarning);
             if (!p_oRequest.m_bDisableWarnings) return false;
         }
+        // Columns that rebuilt tables lose are listed with the run's messages as well.
+        for (WideString& wsNote : DroppedColumnNotes(oStatements)) p_aErrors.push_back(std::move(wsNote));
         WideString wsScript = oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
         if (!p_oRequest.m_wsGenerateFile.empty()) {
             WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);

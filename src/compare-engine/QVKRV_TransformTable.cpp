@@ -509,6 +509,72 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
 
 // ---- the rebuild --------------------------------------------------------------------------
 
+namespace {
+
+// The start of every statement of a rebuild that runs only while its transaction is open.
+const WideString c_wsWhileRebuildOpen = u"IF @@TRANCOUNT > 0 ";
+
+// Text put on a comment line: a line break inside a name would end the comment there and
+// turn the rest of the name into SQL.
+WideString CommentText(const WideString& p_wsText)
+{
+    WideString l_wsResult = p_wsText;
+    for (char16_t& c : l_wsResult)
+        if (c < u' ' || c == u'\u2028' || c == u'\u2029')
+            c = u' ';
+    return l_wsResult;
+}
+
+// RAISERROR reads "%" in its message as the start of a format item.
+WideString RaiseErrorText(const WideString& p_wsText)
+{
+    WideString l_wsResult;
+    for (char16_t c : p_wsText) {
+        l_wsResult += c;
+        if (c == u'%')
+            l_wsResult += u'%';
+    }
+    return l_wsResult;
+}
+
+// COUNT_BIG counts past 2^31 rows; the releases before SQL Server 2000 have only COUNT.
+WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter)
+{
+    const TMSSQLVersion& l_kVersion = p_oSQLScripter->Version();
+    const bool l_bOld = l_kVersion.IsLegacy() && (l_kVersion.LegacyValue() == sv65 || l_kVersion.LegacyValue() == sv70);
+    return u"(SELECT " + WideString(l_bOld ? u"COUNT(*)" : u"COUNT_BIG(*)") + u" FROM " + p_wsTable + u")";
+}
+
+// One batch of the rebuild that runs only while the rebuild's transaction is open: after a
+// failed copy rolled it back, the statement is read but does nothing.
+void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oBatch)
+{
+    if (p_oBatch.IsEmpty())
+        return;
+    TQVSQLSimpleStatements l_oGuarded;
+    l_oGuarded.Assign(p_oBatch);
+    l_oGuarded.SetItems(0, c_wsWhileRebuildOpen + l_oGuarded.Items(0));
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatements(l_oGuarded);
+    p_oSQL.NewBatch();
+}
+
+}  // namespace
+
+std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
+{
+    static const WideString c_wsStart = u"-- Column ";
+    static const WideString c_wsEnd = u" is dropped with its data";
+    std::vector<WideString> l_aNotes;
+    for (int i = 0; i < p_oSQL.Count(); ++i) {
+        const WideString& l_wsText = p_oSQL.Items(i);
+        if (p_oSQL.ItemInfo(i)->StatementType() == sstComments && l_wsText.starts_with(c_wsStart) &&
+            l_wsText.ends_with(c_wsEnd))
+            l_aNotes.push_back(l_wsText.substr(3));
+    }
+    return l_aNotes;
+}
+
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
@@ -519,9 +585,18 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     p_oSQL.Clear();
     const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
     if (p_bDoNotPreserveData)
-        p_oSQL.AddStatementAsBatch(u"-- The rows of " + l_wsSource +
+        p_oSQL.AddStatementAsBatch(u"-- The rows of " + CommentText(l_wsSource) +
                                        u" are not preserved: the table is dropped and created again empty.",
                                    sstComments);
+    // Columns of the target that the source lacks go with the old table: the script says so.
+    p_oSQL.NewBatch();
+    for (const auto& l_oField : p_oTarget->Fields())
+        if (p_oSource->GetFieldByNameWide(l_oField->NameAsWideString()) == nullptr)
+            p_oSQL.AddStatement(u"-- Column " +
+                                    CommentText(p_oSQLScripter->QuotedObjectNameWide(l_oField->NameAsWideString())) +
+                                    u" of " + CommentText(l_wsSource) + u" is dropped with its data",
+                                sstComments);
+    p_oSQL.NewBatch();
     GetDropExtendedPropertiesSQL(p_oTarget, p_oSQL, p_oSQLScripter, true);
     p_bConvertWarning = false;
 
@@ -530,6 +605,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (p_oSQLScripter->UseSourceSchemaInRename() && !p_oSource->Name()->IsOwnerDBO())
         l_oTempName->SetOwnerNameAsWideString(p_oSource->Name()->OwnerNameAsWideString());
     const WideString l_wsTemp = QuotedName(l_oTempName.get(), p_oSQLScripter);
+    const WideString l_wsTempExists = u"object_id(" + p_oSQLScripter->QuotedUnicodeText(l_wsTemp, true) + u")";
 
     // A full-text index cannot be dropped inside a transaction; the table's is re-created
     // from the source after the rebuild.
@@ -544,7 +620,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     // Every column that becomes NOT NULL needs its value before anything is written.
     for (const auto& l_oTargetField : p_oTarget->Fields()) {
         const TQVSQLField* l_oSourceField = p_oSource->GetFieldByNameWide(l_oTargetField->NameAsWideString());
-        if (l_oSourceField != nullptr && BecomesNotNull(*l_oSourceField, *l_oTargetField))
+        if (l_oSourceField != nullptr && IsCopiedColumn(*l_oSourceField, p_oTarget) &&
+            BecomesNotNull(*l_oSourceField, *l_oTargetField))
             NotNullFillValue(*l_oSourceField, p_oSQLScripter);
     }
     WideString l_wsCopy;
@@ -558,58 +635,70 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions);
-    // Any error from here on rolls back the whole transaction, so the DROP below finds no
-    // open transaction and does not run.
+    // A run-time error from here on rolls back the whole transaction, so the DROP below finds
+    // no open transaction and does not run.
     p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
     p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
-    p_oSQL.AddStatement(u"IF EXISTS(SELECT * FROM sysobjects WHERE name=" +
-                            p_oSQLScripter->QuotedTextWide(l_oTempName->ObjectNameAsWideString(), true) +
-                            u") DROP TABLE " + l_wsTemp,
-                        sstTransferSetup);
+    p_oSQL.AddStatement(u"IF " + l_wsTempExists + u" IS NOT NULL DROP TABLE " + l_wsTemp, sstTransferSetup);
     TQVSQLSimpleStatements l_oCreate;
     l_oCreate.WideFormat(p_oCreateSQL, {l_wsTemp}, sstTransferSetup);
     p_oSQL.AddStatementsToLastBatch(l_oCreate);
     if (l_bIdentityInsert)
         p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" ON", sstInstructions);
     if (!p_bDoNotPreserveData) {
+        // A compile error inside EXEC (a column the old table lacks, a value for a timestamp)
+        // ends only the copy: SET XACT_ABORT leaves the transaction open. The copy's error and
+        // its row count are checked here, in its own batch, and anything amiss rolls the
+        // rebuild back before the old table can be dropped, whatever the tool does next.
         const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oNames);
+        p_oSQL.AddStatement(u"DECLARE @qv_copy_error int", sstDataTransfer);
         p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")",
                                                l_oOptions.m_bUseLineLengthLimit, l_oOptions.m_iLineLengthLimit),
                             sstDataTransfer);
+        p_oSQL.AddStatement(u"SELECT @qv_copy_error = @@ERROR", sstDataTransfer);
+        if (l_bIdentityInsert)
+            p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
+        const WideString l_wsMessage = u"The rows of " + l_wsSource +
+                                       u" were not all copied: its rebuild is rolled back and the table is left as it was.";
+        p_oSQL.AddStatement(u"IF @qv_copy_error <> 0 OR " + RowCountSQL(l_wsTemp, p_oSQLScripter) + u" <> " +
+                                RowCountSQL(l_wsSource, p_oSQLScripter) + u"\r\nBEGIN\r\n"
+                                u"  ROLLBACK TRANSACTION\r\n"
+                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(RaiseErrorText(l_wsMessage), true) +
+                                u", 16, 1)\r\nEND",
+                            sstDataTransfer);
     }
     p_oSQL.NewBatch();
-    if (l_bIdentityInsert)
-        p_oSQL.AddStatementAsBatch(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
-    const WideString l_wsTempLiteral = p_oSQLScripter->QuotedTextWide(l_wsTemp, true);
-    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" + l_wsTempLiteral + u") IS NOT NULL DROP TABLE " +
-                                   l_wsSource,
+    p_oSQL.AddStatementAsBatch(c_wsWhileRebuildOpen + WideString(u"AND ") + l_wsTempExists +
+                                   u" IS NOT NULL DROP TABLE " + l_wsSource,
                                sstTransferCleanup);
     p_oSQL.AddStatementAsBatch(
-        u"IF @@TRANCOUNT > 0 EXECUTE sp_rename " +
+        c_wsWhileRebuildOpen + WideString(u"EXECUTE sp_rename ") +
             p_oSQLScripter->QuotedTextWide(l_oTempName->AsFullObjectNameWide(p_oSQLScripter, true, true), true) +
             u", " + p_oSQLScripter->QuotedTextWide(p_oSource->Name()->ObjectNameAsWideString(), true),
         sstTransferCleanup);
-    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
 
+    // The table's defaults, keys, indexes and checks come back inside the transaction: a run
+    // that stops before COMMIT leaves the old table as it was, never a new one without them.
     if (!p_oDefaultsSQL.IsEmpty()) {
         TQVSQLSimpleStatements l_oDefaults;
         l_oDefaults.WideFormat(p_oDefaultsSQL, {l_wsSource}, sstAddConstraints);
-        p_oSQL.NewBatch();
-        p_oSQL.AddStatements(l_oDefaults);
-        p_oSQL.NewBatch();
+        AddBatchWhileOpen(p_oSQL, l_oDefaults);
     }
-    if (p_oSource->GetConstraintCount() > 0) {
-        p_oSQL.NewBatch();
-        for (const auto& l_oConstraint : p_oSource->Constraints()) {
-            if (IsUnnamedCheck(*l_oConstraint) ||
-                IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
-                continue;
-            TQVSQLSimpleStatements l_oOne;
-            AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
-            p_oSQL.AddStatements(l_oOne);
-        }
-        p_oSQL.NewBatch();
+    for (const auto& l_oConstraint : p_oSource->Constraints()) {
+        if (IsUnnamedCheck(*l_oConstraint) ||
+            IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
+            continue;
+        TQVSQLSimpleStatements l_oOne;
+        AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
     }
+    // The session leaves the rebuild with the settings it came with by default.
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
+    p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+    p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", sstInstructions);
+    p_oSQL.NewBatch();
+    // CREATE FULLTEXT INDEX is refused inside a user transaction.
     if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
         TQVSQLSimpleStatements l_oCreateIndex;
         GetFullTextIndexCreateSQL(l_oIndex, p_oSource, p_oSQLScripter, l_oCreateIndex);

@@ -60,12 +60,20 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
                        bool& p_bHasIdentity, const TSourceTargetName* p_oNames = nullptr);
 
 // The rebuild through a new table that takes the old rows (unless p_bDoNotPreserveData);
-// the copy's text is wrapped at the line length of p_oNames' settings.
+// the copy's text is wrapped at the line length of p_oNames' settings. The old table is
+// dropped only after the copy's batch found its error clear and all rows copied; otherwise
+// that batch rolls the rebuild back and every later step of it does nothing. The table's
+// defaults, keys, indexes and checks are added before COMMIT, its full-text index after.
+// Columns of the target that the source lacks are named in a comment first.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData);
+
+// The texts of the rebuild comments that name a column dropped with its data, without the
+// comment's "-- ", in script order.
+std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL);
 
 // The change in place: D (drops), A (additions), U (updates) in that order; the list is
 // cleared first.
