@@ -272,24 +272,33 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oOne.AddItem(std::move(oItem));
         oOne.GetWorkingDefaultValuesForTables(m_pScripter);
     }
-    TDroppedKeyList oDroppedKeys;
-    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
-                               p_bWarning, p_oSQL, m_bDoNotPreserveData);
-    if (!bDrop && oDroppedKeys.empty()) {
-        AddWhatTheTableNeeds(p_pSource, p_oSQL);
-        return;
-    }
-    // Foreign keys of other tables that reference the rebuilt table: dropped before it,
-    // re-created after it. A table only the target has is gone afterwards: keys that
+    // Foreign keys of other tables that reference the table: a rebuild drops them and adds
+    // them again inside its transaction; otherwise they are dropped before the table's script
+    // and re-created after it. A table only the target has is gone afterwards: keys that
     // reference it cannot come back.
     std::vector<TQVSQLTable*> aTables;
     std::vector<TQVSQLConstraint*> aKeys;
     m_oContext.m_pTargetDB->GetFKsThatRefTable(p_pTarget, aTables, aKeys);
-    TQVSQLSimpleStatements oDrops, oCreates;
+    TTableKeyList oReferencing;
     for (std::size_t i = 0; i < aKeys.size() && i < aTables.size(); ++i) {
         if (aTables[i] == p_pTarget) continue;  // its own keys belong to its script
-        transform_table::AddConstraintDropSQL(aKeys[i], aTables[i], TargetScripter(), oDrops);
-        if (p_pSource) transform_table::AddConstraintCreateSQL(aKeys[i], aTables[i], TargetScripter(), oCreates);
+        oReferencing.m_oTables.push_back(aTables[i]);
+        oReferencing.m_oKeys.push_back(aKeys[i]);
+    }
+    TDroppedKeyList oDroppedKeys;
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
+                               p_bWarning, p_oSQL, m_bDoNotPreserveData, &oReferencing);
+    if ((!bDrop && oDroppedKeys.empty()) || (bDrop && p_pSource)) {
+        AddWhatTheTableNeeds(p_pSource, p_oSQL);
+        return;
+    }
+    TQVSQLSimpleStatements oDrops, oCreates;
+    for (std::size_t i = 0; i < oReferencing.m_oKeys.size(); ++i) {
+        transform_table::AddConstraintDropSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i], TargetScripter(),
+                                              oDrops);
+        if (p_pSource)
+            transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
+                                                    TargetScripter(), oCreates);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);

@@ -2,6 +2,7 @@
 // temporary table. The change in place is in QVKRV_TransformTable_InPlace.cpp.
 #include "QVKRV_TransformTable.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "QVCommonExceptions.h"
@@ -579,7 +580,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData)
+                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys)
 {
     (void)p_oTargetKeys;
     p_oSQL.Clear();
@@ -668,6 +669,16 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                             sstDataTransfer);
     }
     p_oSQL.NewBatch();
+    // Other tables' foreign keys to the table would stop its DROP: they go inside the
+    // transaction, so a rolled-back rebuild keeps them.
+    const size_t l_iReferencing =
+        p_oReferencingKeys ? std::min(p_oReferencingKeys->m_oKeys.size(), p_oReferencingKeys->m_oTables.size()) : 0;
+    for (size_t i = 0; i < l_iReferencing; ++i) {
+        TQVSQLSimpleStatements l_oDrop;
+        transform_table::AddConstraintDropSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i],
+                                              p_oSQLScripter, l_oDrop);
+        AddBatchWhileOpen(p_oSQL, l_oDrop);
+    }
     p_oSQL.AddStatementAsBatch(c_wsWhileRebuildOpen + WideString(u"AND ") + l_wsTempExists +
                                    u" IS NOT NULL DROP TABLE " + l_wsSource,
                                sstTransferCleanup);
@@ -692,6 +703,12 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
+    for (size_t i = 0; i < l_iReferencing; ++i) {
+        TQVSQLSimpleStatements l_oCreate;
+        AddConstraintCreateSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i], p_oSQLScripter,
+                               l_oCreate);
+        AddBatchWhileOpen(p_oSQL, l_oCreate);
+    }
     // The session leaves the rebuild with the settings it came with by default.
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
@@ -713,7 +730,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData)
+                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys)
 {
     p_bRequiresObjectDrop = false;
     p_bConvertWarning = false;
@@ -757,7 +774,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
-                           p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+                           p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData,
+                           p_oReferencingKeys);
     else
         GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
                                   p_oDroppedKeys, p_oSQL);
@@ -766,10 +784,11 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
-                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData)
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
+                                const TTableKeyList* p_oReferencingKeys)
 {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
-                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys);
 }
 
 // ---- full-text index ----------------------------------------------------------------------

@@ -37,13 +37,16 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData);
+                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr);
 
-// GetTableTransformSQL without key lists.
+// GetTableTransformSQL without key lists. p_oReferencingKeys: the foreign keys of other tables
+// that reference the target table, which a rebuild drops and adds again inside its
+// transaction (the other roads leave them to the caller).
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
-                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
+                                const TTableKeyList* p_oReferencingKeys = nullptr);
 
 // Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
 // CHECK constraints, file groups, collation, a new NOT NULL column), under the settings of
@@ -64,12 +67,14 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 // dropped only after the copy's batch found its error clear and all rows copied; otherwise
 // that batch rolls the rebuild back and every later step of it does nothing. The table's
 // defaults, keys, indexes and checks are added before COMMIT, its full-text index after.
-// Columns of the target that the source lacks are named in a comment first.
+// Columns of the target that the source lacks are named in a comment first. The keys of
+// p_oReferencingKeys (other tables' foreign keys to the table) are dropped after the copy and
+// added again before COMMIT.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData);
+                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr);
 
 // The texts of the rebuild comments that name a column dropped with its data, without the
 // comment's "-- ", in script order.

@@ -102,14 +102,16 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
     const std::string sSource = Data("fullscript_source.sql");
     const std::string sTarget = Data("fullscript_target.sql");
     // The TABLES category has the triggers of the rebuilt table around it; one table node
-    // has the keys of other tables but not the triggers.
+    // has the keys of other tables, inside the rebuild's transaction, but not the triggers.
     ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES"),
                   {"DROP TRIGGER [dbo].[trT1]", "ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
                    "DROP TABLE [dbo].[OldT]", "CREATE TABLE [dbo].[NewT]", "CREATE TABLE [dbo].[qvtmp_T1]",
                    "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]", "CREATE TRIGGER dbo.trT1 "});
     const std::string sTable = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T1");
-    ExpectInOrder(sTable, {"ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]", "CREATE TABLE [dbo].[qvtmp_T1]",
-                           "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]"});
+    ExpectInOrder(sTable, {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T1]",
+                           "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+                           "DROP TABLE [dbo].[T1]", "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
+                           "IF @@TRANCOUNT > 0 COMMIT TRANSACTION"});
     EXPECT_EQ(sTable.find("TRIGGER"), std::string::npos) << sTable;
     // Views: the target-only one goes first.
     ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\VIEWS"), {"DROP VIEW [dbo].[vOld]", "CREATE VIEW dbo.vNew"});

@@ -498,6 +498,42 @@ TEST(TableTransform, KeysComeBackBeforeCommit) {
     EXPECT_LT(IndexOf(oLines, "DROP FULLTEXT INDEX ON"), IndexOf(oLines, "BEGIN TRANSACTION"));
 }
 
+// Another table's foreign key to the rebuilt table, given to the rebuild, is dropped inside
+// its transaction after the copy and added again after the table's own key, before COMMIT:
+// a rolled-back rebuild keeps it, a committed one has it.
+TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
+    const std::string sOther = "CREATE TABLE [dbo].[H] (t int NULL, CONSTRAINT FK_H_T FOREIGN KEY (t) REFERENCES T (id))\nGO\n";
+    Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, a bigint NULL, CONSTRAINT PK_T PRIMARY KEY (id))\nGO\n" +
+                              sOther,
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, a int NULL, CONSTRAINT PK_T PRIMARY KEY (id))\nGO\n" +
+                              sOther);
+    TQVSQLTable* pHolder = TableOf(*oPair.m_oTarget, u"H");
+    ASSERT_NE(pHolder, nullptr);
+    TTableKeyList oReferencing;
+    oReferencing.m_oTables.push_back(pHolder);
+    oReferencing.m_oKeys.push_back(pHolder->GetConstraintByNameWide(u"FK_H_T"));
+    ASSERT_NE(oReferencing.m_oKeys[0], nullptr);
+    TSQLScripter oScripter(sv2005OrNewer);
+    TQVSQLStatements oSQL;
+    bool bDrop = false, bConvert = false;
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                               false, &oReferencing);
+    EXPECT_TRUE(DropFollowsCopy(oSQL));
+    const std::vector<test::ScriptLine> oLines = Lines(oSQL);
+    const int iCheck = IndexOf(oLines, "IF @qv_copy_error");
+    const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[H] DROP CONSTRAINT [FK_H_T]");
+    const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
+    const int iPK = IndexOf(oLines, "ADD CONSTRAINT [PK_T]");
+    const int iAddKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[H] ADD CONSTRAINT [FK_H_T] FOREIGN KEY");
+    const int iCommit = IndexOf(oLines, "COMMIT TRANSACTION");
+    ASSERT_NE(iDropKey, -1) << test::Text(oSQL);
+    ASSERT_NE(iAddKey, -1) << test::Text(oSQL);
+    EXPECT_LT(oLines[iCheck].m_iBatch, oLines[iDropKey].m_iBatch);
+    EXPECT_LT(iDropKey, iDrop);
+    EXPECT_LT(iPK, iAddKey);
+    EXPECT_LT(iAddKey, iCommit);
+}
+
 // The leftover new table of an earlier run is looked up in its own schema, and the columns
 // the target loses are named before the rebuild, the line break of a name kept off the SQL
 // (each of its two characters becomes a blank).
