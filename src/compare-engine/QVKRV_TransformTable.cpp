@@ -598,7 +598,6 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                     u" of " + CommentText(l_wsSource) + u" is dropped with its data",
                                 sstComments);
     p_oSQL.NewBatch();
-    GetDropExtendedPropertiesSQL(p_oTarget, p_oSQL, p_oSQLScripter, true);
     p_bConvertWarning = false;
 
     std::unique_ptr<TQVSQLObjectName> l_oTempName = p_oTarget->Name()->CopyCreate();
@@ -678,6 +677,18 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         transform_table::AddConstraintDropSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i],
                                               p_oSQLScripter, l_oDrop);
         AddBatchWhileOpen(p_oSQL, l_oDrop);
+    }
+    // The old table's extended properties go inside the transaction too: a rolled-back
+    // rebuild keeps them.
+    TQVSQLStatements l_oProperties;
+    GetDropExtendedPropertiesSQL(p_oTarget, l_oProperties, p_oSQLScripter, true);
+    for (int b = 0; b < l_oProperties.BatchCount(); ++b) {
+        const TQVSQLBatch& l_oBatch = l_oProperties.GetBatch(b);
+        for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
+            TQVSQLSimpleStatements l_oOne;
+            l_oOne.AddStatement(l_oProperties.Items(i), l_oProperties.ItemInfo(i)->StatementType());
+            AddBatchWhileOpen(p_oSQL, l_oOne);
+        }
     }
     p_oSQL.AddStatementAsBatch(c_wsWhileRebuildOpen + WideString(u"AND ") + l_wsTempExists +
                                    u" IS NOT NULL DROP TABLE " + l_wsSource,

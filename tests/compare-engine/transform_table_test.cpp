@@ -476,10 +476,18 @@ TEST(TableTransform, KeysComeBackBeforeCommit) {
         "CREATE INDEX IX_T_p ON [dbo].[T] (p)\nGO\n"
         "CREATE FULLTEXT INDEX ON [dbo].[T] (n) KEY INDEX PK_T\nGO\n";
     Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, n nvarchar(50) NULL, b bigint" + sTail,
-                          "CREATE TABLE [dbo].[T] (id int NOT NULL, n nvarchar(50) NULL, b int" + sTail);
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, n nvarchar(50) NULL, b int" + sTail +
+                              "EXEC sp_addextendedproperty N'p1', N'v', N'SCHEMA', N'dbo', N'TABLE', N'T'\nGO\n");
     auto oResult = Transform(oPair.Source(), oPair.Target());
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
     const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+    // The old table's properties too are dropped only inside the transaction, after the copy.
+    const int iProperty = IndexOf(oLines, "sp_dropextendedproperty");
+    ASSERT_NE(iProperty, -1) << test::Text(oResult->m_oSQL);
+    EXPECT_EQ(oLines[iProperty].m_sText.rfind("IF @@TRANCOUNT > 0 EXEC sp_dropextendedproperty N'p1'", 0), 0u)
+        << oLines[iProperty].m_sText;
+    EXPECT_GT(oLines[iProperty].m_iBatch, oLines[IndexOf(oLines, "IF @qv_copy_error")].m_iBatch);
+    EXPECT_LT(iProperty, IndexOf(oLines, "DROP TABLE [dbo].[T]"));
     const int iRename = IndexOf(oLines, "sp_rename");
     const int iCommit = IndexOf(oLines, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION");
     ASSERT_GT(iCommit, iRename);
