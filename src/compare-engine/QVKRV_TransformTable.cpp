@@ -720,7 +720,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                l_oCreate);
         AddBatchWhileOpen(p_oSQL, l_oCreate);
     }
-    // The session leaves the rebuild with the settings it came with by default.
+    // The settings the rebuild changed go back to the session's defaults, committed or not.
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
     p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
