@@ -8,7 +8,9 @@
 #include "QVCommonExceptions.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
+#include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects_Routines.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
@@ -560,7 +562,70 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
     p_oSQL.NewBatch();
 }
 
+// CREATE TRIGGER must begin its batch, so inside the rebuild's guard it runs through EXEC: its
+// text as N'' literals of at most 4000 characters each (the longest the older releases read
+// as one), joined with "+", which EXEC takes as one batch.
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter)
+{
+    constexpr std::size_t c_iPiece = 4000;
+    WideString l_wsResult = u"EXEC(";
+    for (std::size_t i = 0; i < p_wsText.size();) {
+        std::size_t n = std::min(c_iPiece, p_wsText.size() - i);
+        // A surrogate pair stays in one piece.
+        if (i + n < p_wsText.size() && p_wsText[i + n - 1] >= 0xD800 && p_wsText[i + n - 1] <= 0xDBFF)
+            --n;
+        if (i > 0)
+            l_wsResult += u"\r\n+ ";
+        l_wsResult += p_oSQLScripter->QuotedUnicodeText(WideStringView(p_wsText).substr(i, n), true);
+        i += n;
+    }
+    return l_wsResult + u")";
+}
+
+WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
+
+// One trigger of the rebuilt table, created again while the rebuild's transaction is open. The
+// server keeps QUOTED_IDENTIFIER and ANSI_NULLS with a trigger as they were when it was
+// created, so both are set in the batch first (ON where the script did not say): SET
+// QUOTED_IDENTIFIER acts while the batch is parsed, so the EXEC'd text is read under it, and
+// SET ANSI_NULLS runs before the EXEC. Returns whether a setting was turned OFF.
+bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigger, TSQLScripter* p_oSQLScripter)
+{
+    const bool l_bAnsiNulls = p_oTrigger.AnsiNulls().value_or(true);
+    const bool l_bQuoted = p_oTrigger.QuotedIdentifier().value_or(true);
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"SET ANSI_NULLS " + OnOff(l_bAnsiNulls), sstInstructions);
+    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER " + OnOff(l_bQuoted), sstInstructions);
+    p_oSQL.AddStatement(c_wsWhileRebuildOpen +
+                            ExecOfModuleText(TrimWide(p_oTrigger.VerbatimTextAsWideString()), p_oSQLScripter),
+                        sstCreate);
+    p_oSQL.NewBatch();
+    return !l_bAnsiNulls || !l_bQuoted;
+}
+
 }  // namespace
+
+TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TDBStructure& p_oTargetDB,
+                                       const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    TTableTriggerList l_aResult;
+    if (p_oSource == nullptr || p_oTarget == nullptr)
+        return l_aResult;
+    std::vector<TQVSQLTrigger*> l_aSource, l_aTarget;
+    p_oSourceDB.GetTriggersThatRefTable(p_oSource, l_aSource);
+    p_oTargetDB.GetTriggersThatRefTable(p_oTarget, l_aTarget);
+    auto Named = [](const TQVSQLTrigger* p) {
+        return p->Name() ? UpperCase(p->Name()->ObjectNameAsWideString()) : WideString();
+    };
+    for (const TQVSQLTrigger* l_oTarget : l_aTarget)
+        for (const TQVSQLTrigger* l_oSource : l_aSource)
+            if (Named(l_oSource) == Named(l_oTarget) &&
+                std::find(l_aResult.begin(), l_aResult.end(), l_oSource) == l_aResult.end()) {
+                l_aResult.push_back(l_oSource);
+                break;
+            }
+    return l_aResult;
+}
 
 std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
 {
@@ -580,7 +645,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys)
+                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                        const TTableTriggerList* p_oTriggers)
 {
     (void)p_oTargetKeys;
     p_oSQL.Clear();
@@ -720,11 +786,20 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                l_oCreate);
         AddBatchWhileOpen(p_oSQL, l_oCreate);
     }
+    // The old table's triggers went with it: the table's own come back before COMMIT too.
+    bool l_bTriggerSettingsOff = false;
+    if (p_oTriggers != nullptr)
+        for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
+            l_bTriggerSettingsOff = AddTriggerWhileOpen(p_oSQL, *l_oTrigger, p_oSQLScripter) || l_bTriggerSettingsOff;
     // The settings the rebuild changed go back to the session's defaults, committed or not.
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
     p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
     p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", sstInstructions);
+    if (l_bTriggerSettingsOff) {
+        p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
+        p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
+    }
     p_oSQL.NewBatch();
     // CREATE FULLTEXT INDEX is refused inside a user transaction.
     if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
@@ -733,6 +808,9 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         p_oSQL.AddStatements(l_oCreateIndex);
     }
     GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
+    if (p_oTriggers != nullptr)
+        for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
+            GetCreateExtendedPropertiesSQL(l_oTrigger, p_oSQL, p_oSQLScripter, true);
 }
 
 // ---- the three roads ----------------------------------------------------------------------
@@ -741,7 +819,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys)
+                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                          const TTableTriggerList* p_oTriggers)
 {
     p_bRequiresObjectDrop = false;
     p_bConvertWarning = false;
@@ -786,7 +865,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
                            p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData,
-                           p_oReferencingKeys);
+                           p_oReferencingKeys, p_oTriggers);
     else
         GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
                                   p_oDroppedKeys, p_oSQL);
@@ -796,10 +875,11 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
-                                const TTableKeyList* p_oReferencingKeys)
+                                const TTableKeyList* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
 {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
-                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys);
+                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys,
+                         p_oTriggers);
 }
 
 // ---- full-text index ----------------------------------------------------------------------

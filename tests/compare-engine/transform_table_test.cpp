@@ -339,14 +339,26 @@ TEST(TableTransform, WholeRebuildText) {
         "  ver rowversion NOT NULL,\n"
         "  CONSTRAINT PK_Cust PRIMARY KEY CLUSTERED (id),\n"
         "  CONSTRAINT CK_Cust_name CHECK (name <> ''))\nGO\n";
+    // The trigger both sides have changes, and was created with both settings OFF (its
+    // double-quoted text is a string only then); the target's other trigger goes with the
+    // old table.
     auto oSource = LoadSql(
         "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
-        "  name nvarchar(40) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n" + sTail);
+        "  name nvarchar(40) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n" + sTail +
+        "SET ANSI_NULLS OFF\nGO\nSET QUOTED_IDENTIFIER OFF\nGO\n"
+        "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT \"it's new\"\nGO\n");
     auto oTarget = LoadSql(
         "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
         "  name nvarchar(20) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n"
-        "  [Old Col] int NULL,\n" + sTail);
-    auto oResult = Transform(TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"));
+        "  [Old Col] int NULL,\n" + sTail +
+        "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT 1\nGO\n"
+        "CREATE TRIGGER [Sales].[trGone] ON [Sales].[Cust] AFTER DELETE AS PRINT 2\nGO\n");
+    const TTableTriggerList aTriggers = RebuiltTableTriggers(*oSource->m_oStructure, *oTarget->m_oStructure,
+                                                             TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"));
+    auto oResult = std::make_unique<Result>();
+    TSQLScripter oScripter(sv2005OrNewer);
+    GetSingleTableTransformSQL(TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"), &oScripter, oResult->m_bDrop,
+                               nullptr, nullptr, oResult->m_bConvert, oResult->m_oSQL, false, nullptr, &aTriggers);
     EXPECT_TRUE(oResult->m_bDrop);
     EXPECT_FALSE(oResult->m_bConvert);
     EXPECT_EQ(test::Text(oResult->m_oSQL),
@@ -386,9 +398,16 @@ TEST(TableTransform, WholeRebuildText) {
               "GO\n"
               "IF @@TRANCOUNT > 0 ALTER TABLE [Sales].[Cust] ADD CONSTRAINT [CK_Cust_name] CHECK (name <> '')\n"
               "GO\n"
+              "SET ANSI_NULLS OFF\n"
+              "SET QUOTED_IDENTIFIER OFF\n"
+              "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT "
+              "\"it''s new\"')\n"
+              "GO\n"
               "IF @@TRANCOUNT > 0 COMMIT TRANSACTION\n"
               "SET XACT_ABORT OFF\n"
               "SET TRANSACTION ISOLATION LEVEL READ COMMITTED\n"
+              "SET ANSI_NULLS ON\n"
+              "SET QUOTED_IDENTIFIER ON\n"
               "GO\n");
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
 }
