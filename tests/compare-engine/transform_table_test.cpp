@@ -412,6 +412,64 @@ TEST(TableTransform, WholeRebuildText) {
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
 }
 
+// A trigger whose script set neither setting is created under both ON, and nothing is put
+// back after it. A text over 4000 characters goes to EXEC as N'' literals of at most 4000
+// characters joined with "+", which hold it whole: the pieces are cut in the text itself, so
+// a doubled quote that falls on the cut is doubled again in both pieces.
+TEST(TableTransform, RebuiltTableTriggerTextsThroughExec) {
+    const std::string sTable = "CREATE TABLE [dbo].[T] (id int NOT NULL, a bigint NULL)\nGO\n";
+    std::string sTrigger = "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT AS PRINT N'";
+    sTrigger += std::string(3999 - sTrigger.size(), 'x') + "''" + std::string(5000, 'y') + "'";
+    ASSERT_EQ(sTrigger.substr(3999, 2), "''");
+    Pair oPair = LoadPair(sTable + sTrigger + "\nGO\n",
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, a int NULL)\nGO\n"
+                          "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT AS PRINT 1\nGO\n");
+    const TTableTriggerList aTriggers =
+        RebuiltTableTriggers(*oPair.m_oSource->m_oStructure, *oPair.m_oTarget->m_oStructure, oPair.Source(),
+                             oPair.Target());
+    ASSERT_EQ(aTriggers.size(), 1u);
+    TSQLScripter oScripter(sv2005OrNewer);
+    TQVSQLStatements oSQL;
+    bool bDrop = false, bConvert = false;
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                               false, nullptr, &aTriggers);
+    const std::vector<test::ScriptLine> oLines = Lines(oSQL);
+    const int iExec = IndexOf(oLines, "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [dbo].[tr]");
+    ASSERT_GE(iExec, 2) << test::Text(oSQL);
+    EXPECT_EQ(oLines[iExec - 2].m_sText, "SET ANSI_NULLS ON");
+    EXPECT_EQ(oLines[iExec - 1].m_sText, "SET QUOTED_IDENTIFIER ON");
+    EXPECT_EQ(oLines[iExec - 1].m_iBatch, oLines[iExec].m_iBatch);
+    int iAnsiNulls = 0;
+    for (const auto& oLine : oLines) iAnsiNulls += oLine.m_sText.starts_with("SET ANSI_NULLS") ? 1 : 0;
+    EXPECT_EQ(iAnsiNulls, 1) << test::Text(oSQL);
+
+    // The EXEC's pieces: each an N'' literal of at most 4000 characters; together the text.
+    std::string sExec = oLines[iExec].m_sText;
+    const std::string sHead = "IF @@TRANCOUNT > 0 EXEC(";
+    ASSERT_TRUE(sExec.starts_with(sHead) && sExec.ends_with(")"));
+    sExec = sExec.substr(sHead.size(), sExec.size() - sHead.size() - 1);
+    std::string sJoined;
+    int iPieces = 0;
+    for (std::size_t iAt = 0; iAt < sExec.size(); ++iPieces) {
+        const std::size_t iEnd = sExec.find("'\r\n+ N'", iAt);
+        std::string sPiece = sExec.substr(iAt, iEnd == std::string::npos ? std::string::npos : iEnd + 1 - iAt);
+        iAt = iEnd == std::string::npos ? sExec.size() : iEnd + 5;
+        ASSERT_TRUE(sPiece.starts_with("N'") && sPiece.ends_with("'")) << sPiece.substr(0, 40);
+        std::string sValue;
+        for (std::size_t i = 2; i + 1 < sPiece.size(); ++i) {
+            sValue += sPiece[i];
+            if (sPiece[i] == '\'') {
+                ASSERT_EQ(sPiece[i + 1], '\'') << "a lone quote ends the literal";
+                ++i;
+            }
+        }
+        EXPECT_LE(sValue.size(), 4000u);
+        sJoined += sValue;
+    }
+    EXPECT_EQ(iPieces, 3);
+    EXPECT_EQ(sJoined, sTrigger);
+}
+
 // A copy the server refuses to compile (xml cannot be cast to int) ends only the EXEC: the
 // batch that holds it takes the error and the row counts and rolls the rebuild back there,
 // so the DROP of the old table after it finds no transaction.
