@@ -154,8 +154,8 @@ public:
     // Target-only views (reverse dependency order) and views with a source (dependency order).
     void ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                       TQVSQLStatements& p_oWithSource, bool& p_bWarning);
-    void TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool p_bIncludeTriggers,
-                              bool& p_bWarning, TQVStringList* p_pRequiredFunctions,
+    void TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning,
+                              TQVStringList* p_pRequiredFunctions,
                               std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables);
     void RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
@@ -173,20 +173,6 @@ private:
         if (!p_pObject->Name()) return false;
         const TQVTreeNode* pNode = FindObjectNode(m_oTree, p_kCategory, *p_pObject->Name());
         return pNode && pNode->Data() && pNode->Data()->CompareStatus() == iesMadeEqual;
-    }
-    // The version of a trigger of a rebuilt table that stands in the target now: the
-    // source's once its own node was made equal, else the target's (also when the scripted
-    // tree has no node for it).
-    const TQVSQLTrigger* CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
-                                        const TQVSQLTrigger* p_pTargetTrigger) const;
-    // The trigger's drop and create phases (it stands for both sides), appended to the lists.
-    void TriggerDropAndCreate(const TQVSQLTrigger* p_pTrigger, TQVSQLStatements& p_oDrops,
-                              TQVSQLStatements& p_oCreates) const {
-        TQVSQLStatements oDrop, oCreate;  // each worker clears its own list
-        RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oDrop}, {GetTriggerCreateSQL, &oCreate}}, p_pTrigger,
-                                    p_pTrigger, TargetScripter(), m_oContext.m_pNames, iesDifferent);
-        p_oDrops.AddStatements(oDrop);
-        p_oCreates.AddStatements(oCreate);
     }
     const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
     TSQLScripter* TargetScripter() const {
@@ -309,24 +295,36 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oOne.AddItem(std::move(oItem));
         oOne.GetWorkingDefaultValuesForTables(m_pScripter);
     }
-    TDroppedKeyList oDroppedKeys;
-    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
-                               p_bWarning, p_oSQL, m_bDoNotPreserveData);
-    if (!bDrop && oDroppedKeys.empty()) {
-        AddWhatTheTableNeeds(p_pSource, p_oSQL);
-        return;
-    }
-    // Foreign keys of other tables that reference the rebuilt table: dropped before it,
-    // re-created after it. A table only the target has is gone afterwards: keys that
+    // Foreign keys of other tables that reference the table: a rebuild drops them and adds
+    // them again inside its transaction; otherwise they are dropped before the table's script
+    // and re-created after it. A table only the target has is gone afterwards: keys that
     // reference it cannot come back.
     std::vector<TQVSQLTable*> aTables;
     std::vector<TQVSQLConstraint*> aKeys;
     m_oContext.m_pTargetDB->GetFKsThatRefTable(p_pTarget, aTables, aKeys);
-    TQVSQLSimpleStatements oDrops, oCreates;
+    TTableKeyList oReferencing;
     for (std::size_t i = 0; i < aKeys.size() && i < aTables.size(); ++i) {
         if (aTables[i] == p_pTarget) continue;  // its own keys belong to its script
-        transform_table::AddConstraintDropSQL(aKeys[i], aTables[i], TargetScripter(), oDrops);
-        if (p_pSource) transform_table::AddConstraintCreateSQL(aKeys[i], aTables[i], TargetScripter(), oCreates);
+        oReferencing.m_oTables.push_back(aTables[i]);
+        oReferencing.m_oKeys.push_back(aKeys[i]);
+    }
+    // A rebuild drops the old table with its triggers and creates them again before COMMIT.
+    const TTableTriggerList aTriggers =
+        RebuiltTableTriggers(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB, p_pSource, p_pTarget);
+    TDroppedKeyList oDroppedKeys;
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
+                               p_bWarning, p_oSQL, m_bDoNotPreserveData, &oReferencing, &aTriggers);
+    if ((!bDrop && oDroppedKeys.empty()) || (bDrop && p_pSource)) {
+        AddWhatTheTableNeeds(p_pSource, p_oSQL);
+        return;
+    }
+    TQVSQLSimpleStatements oDrops, oCreates;
+    for (std::size_t i = 0; i < oReferencing.m_oKeys.size(); ++i) {
+        transform_table::AddConstraintDropSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i], TargetScripter(),
+                                              oDrops);
+        if (p_pSource)
+            transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
+                                                    TargetScripter(), oCreates);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);
@@ -366,20 +364,12 @@ void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatement
     for (int i = 0; i < oWithSource.Count(); ++i) Script(oWithSource.WideStrings(i), p_oWithSource);
 }
 
-const TQVSQLTrigger* TNodeScripter::CurrentTrigger(const TQVSQLTrigger* p_pSourceTrigger,
-                                                   const TQVSQLTrigger* p_pTargetTrigger) const {
-    const TQVTreeNode* pNode = FindObjectNode(m_oTree, ntTriggers, *p_pSourceTrigger->Name());
-    if (pNode && pNode->Data() && pNode->Data()->CompareStatus() == iesMadeEqual) return p_pSourceTrigger;
-    return p_pTargetTrigger;
-}
-
 void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL,
-                                         bool p_bIncludeTriggers, bool& p_bWarning,
-                                         TQVStringList* p_pRequiredFunctions,
+                                         bool& p_bWarning, TQVStringList* p_pRequiredFunctions,
                                          std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables) {
     p_oSQL.Clear();
     p_bWarning = false;
-    TQVSQLStatements D1, D2, D3, D4, D5, D6, D7;
+    TQVSQLStatements D2, D3, D4, D5, D6;
     std::vector<std::unique_ptr<TQVSQLTable>> aOwnDropped;
     std::vector<std::unique_ptr<TQVSQLTable>>& aDropped = p_pDroppedTables ? *p_pDroppedTables : aOwnDropped;
     const TCompareNodeChildren aChildren = ChildData(p_pCategory);
@@ -396,19 +386,8 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
     oList.GetDropConstraintsSQLWide(D2);
-    const std::size_t iDroppedBefore = aDropped.size();
+    // The rebuilt tables' triggers are created again by their rebuilds.
     oList.GetDropTableList(aDropped);
-
-    if (p_bIncludeTriggers) {
-        std::vector<const TQVSQLTable*> aRebuilt;
-        for (std::size_t i = iDroppedBefore; i < aDropped.size(); ++i) aRebuilt.push_back(aDropped[i].get());
-        for (const TTriggerPair& oPair : TriggersOfRebuiltTables(m_oContext, aRebuilt)) {
-            TQVSQLStatements oDrop, oCreate;
-            TriggerDropAndCreate(CurrentTrigger(oPair.m_pSource, oPair.m_pTarget), oDrop, oCreate);
-            D1.AddStatementsFirst(oDrop);
-            D7.AddStatements(oCreate);
-        }
-    }
 
     oList.GetAllChangeSQLWide(false, m_oContext.m_pNames, bWarning, D5, m_bDoNotPreserveData);
     p_bWarning = p_bWarning || bWarning;
@@ -427,7 +406,7 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oTargetList.GetAllChangeSQLWide(true, m_oContext.m_pNames, bWarning, oScratch, m_bDoNotPreserveData);
     D4.BuildDropSQL(oScratch);
 
-    for (const TQVSQLStatements* pList : {&D1, &D2, &D3, &D4, &D5, &D6, &D7}) p_oSQL.AddStatements(*pList);
+    for (const TQVSQLStatements* pList : {&D2, &D3, &D4, &D5, &D6}) p_oSQL.AddStatements(*pList);
 }
 
 void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -466,7 +445,7 @@ void TNodeScripter::Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQ
                     CategoryScript(p_pNode, p_oSQL, p_bWarning);
                     return;
                 case ntTables:
-                    TablesCategoryScript(p_pNode, p_oSQL, true, p_bWarning, nullptr, nullptr);
+                    TablesCategoryScript(p_pNode, p_oSQL, p_bWarning, nullptr, nullptr);
                     return;
                 case ntViews: {
                     TQVSQLStatements oTargetOnly;
@@ -505,10 +484,10 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     std::vector<std::unique_ptr<TQVSQLTable>> aDropped;
     bool bTablesWarning = false, bViewsWarning = false, bProcsWarning = false;
 
-    // Tables, with their foreign keys; not their triggers (the triggers step has them).
+    // Tables, with their foreign keys; a rebuilt table's triggers come back with its rebuild.
     if (const TQVTreeNode* pTables = Category(ntTables); pTables && ChildNodesDiffer(pTables)) {
         TQVSQLStatements oTables;
-        TablesCategoryScript(pTables, oTables, false, bTablesWarning, &oRequiredFunctions, &aDropped);
+        TablesCategoryScript(pTables, oTables, bTablesWarning, &oRequiredFunctions, &aDropped);
         O.AddStatements(oTables);
     }
 
@@ -524,29 +503,18 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
         O.AddStatements(oWithSource);
     }
 
-    // Triggers: changed ones by their phases; unchanged triggers of rebuilt tables are
-    // dropped before the rebuild and re-created after it.
+    // Triggers by their phases, except those of rebuilt tables: each rebuild creates its
+    // table's triggers again (the source's version) before its COMMIT.
     {
         std::vector<const TQVSQLTable*> aRebuilt;
         for (const auto& oTable : aDropped) aRebuilt.push_back(oTable.get());
-        std::vector<TQVSQLTrigger*> aTriggers;
+        std::vector<TQVSQLTrigger*> aRebuiltTriggers;
         for (const TTriggerPair& oPair : TriggersOfRebuiltTables(m_oContext, aRebuilt))
-            aTriggers.push_back(oPair.m_pSource);
-        // A trigger with a change of its own is scripted once, by the triggers' phases.
-        if (const TQVTreeNode* pTriggers = Category(ntTriggers))
-            for (int i = 0; i < pTriggers->Count(); ++i) {
-                const TTreeViewCompareResultData* pData = pTriggers->Item(i)->Data();
-                if (!pData || pData->CompareStatus() == iesEqual) continue;
-                std::erase_if(aTriggers, [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, *pData); });
-            }
+            aRebuiltTriggers.push_back(oPair.m_pSource);
         TQVCategoryPhases oTriggers;
-        GetDropCreateScriptsForNode(Category(ntTriggers), m_oContext, nullptr, nullptr, oTriggers, &aTriggers);
+        GetDropCreateScriptsForNode(Category(ntTriggers), m_oContext, nullptr, nullptr, oTriggers, &aRebuiltTriggers);
         O.AddStatementsFirst(oTriggers.A);
         O.AddStatements(oTriggers.T);
-        TQVSQLStatements oDrops, oCreates;
-        for (const TQVSQLTrigger* pTrigger : aTriggers) TriggerDropAndCreate(pTrigger, oDrops, oCreates);
-        O.AddStatementsFirst(oDrops);
-        O.AddStatements(oCreates);
     }
 
     if (const TQVTreeNode* pProcs = Category(ntStoredProcs); pProcs && ChildNodesDiffer(pProcs)) {
@@ -789,7 +757,7 @@ void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScri
 
 void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                  const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
-                                 TQVCategoryPhases& p_oPhases, std::vector<TQVSQLTrigger*>* p_pExtraTriggers) {
+                                 TQVCategoryPhases& p_oPhases, const std::vector<TQVSQLTrigger*>* p_pSkippedTriggers) {
     for (TQVSQLStatements* pList : {&p_oPhases.A, &p_oPhases.P, &p_oPhases.Q, &p_oPhases.R, &p_oPhases.T,
                                     &p_oPhases.m_oDropsOfChanged, &p_oPhases.m_oDropsOfTargetOnly})
         pList->Clear();
@@ -860,8 +828,9 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         TQVSQLStatements oA, oP, oQ, oR, oT;
         switch (kType) {
             case ntTriggers:
-                if (p_pExtraTriggers)
-                    std::erase_if(*p_pExtraTriggers, [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); });
+                if (p_pSkippedTriggers && std::any_of(p_pSkippedTriggers->begin(), p_pSkippedTriggers->end(),
+                                                      [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); }))
+                    continue;
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
                                             pNames, iesDifferent);
                 break;
@@ -970,6 +939,8 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             p_aErrors.push_back(c_wsConvertWarning);
             if (!p_oRequest.m_bDisableWarnings) return false;
         }
+        // Columns that rebuilt tables lose are listed with the run's messages as well.
+        for (WideString& wsNote : DroppedColumnNotes(oStatements)) p_aErrors.push_back(std::move(wsNote));
         WideString wsScript = oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
         // A NUL ends the text for the tools that run scripts: what stands after it in its
         // batch would be cut off. Such a script is neither written nor run.

@@ -76,8 +76,8 @@ void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScri
 // The five phases of one category's objects, each list cleared first: A drops, P
 // create-bindings, Q drop-bindings, R alters, T creates. FUNCTIONS takes its objects by
 // upper-cased full name and only those in the include list and not in the exclude list (each
-// when given). For TRIGGERS, a changed trigger whose name is in p_pExtraTriggers is taken
-// out of that list (it is scripted here). Other node types raise the internal error.
+// when given). For TRIGGERS, the node of a trigger in p_pSkippedTriggers is left out (the
+// rebuild of its table creates it). Other node types raise the internal error.
 struct TQVCategoryPhases {
     TQVSQLStatements A, P, Q, R, T;
     // A in two parts: the drops of objects the source has too (T re-creates them), and the
@@ -86,7 +86,8 @@ struct TQVCategoryPhases {
 };
 void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                  const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
-                                 TQVCategoryPhases& p_oPhases, std::vector<TQVSQLTrigger*>* p_pExtraTriggers = nullptr);
+                                 TQVCategoryPhases& p_oPhases,
+                                 const std::vector<TQVSQLTrigger*>* p_pSkippedTriggers = nullptr);
 
 // The statements that make the target like the source for the node (cleared first). Object
 // nodes are scripted whatever their status; category nodes script their children that take

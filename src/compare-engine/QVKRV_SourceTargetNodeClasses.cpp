@@ -299,9 +299,13 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
         const TSourceTargetNodeItem* l_oItem = m_oList[p_bReverseOrder ? l_iCount - 1 - n : n].get();
         TQVSQLStatements l_oSQL;
         bool l_bDropped = false, l_bConvert = false;
+        // A rebuild creates the table's triggers again inside its own transaction.
+        const TTableTriggerList l_aTriggers =
+            SourceDB != nullptr ? RebuiltTableTriggers(*SourceDB, *TargetDB, l_oItem->SourceTable, l_oItem->TargetTable)
+                                : TTableTriggerList();
         GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
                              &l_oTargetKeys, &l_oSourceKeys, p_oNames, nullptr, l_bConvert, l_oSQL,
-                             p_bDoNotPreserveData);
+                             p_bDoNotPreserveData, nullptr, &l_aTriggers);
         p_oSQL.AddStatements(l_oSQL);
         if (l_bConvert)
             p_bConvertWarning = true;

@@ -2,12 +2,15 @@
 // temporary table. The change in place is in QVKRV_TransformTable_InPlace.cpp.
 #include "QVKRV_TransformTable.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
+#include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
+#include "QVKRV_DBObjects_Routines.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
@@ -572,20 +575,158 @@ void AddSystemVersioningOnSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLS
 
 // ---- the rebuild --------------------------------------------------------------------------
 
+namespace {
+
+// The start of every statement of a rebuild that runs only while its transaction is open.
+const WideString c_wsWhileRebuildOpen = u"IF @@TRANCOUNT > 0 ";
+
+// Text put on a comment line: a line break inside a name would end the comment there and
+// turn the rest of the name into SQL.
+WideString CommentText(const WideString& p_wsText)
+{
+    WideString l_wsResult = p_wsText;
+    for (char16_t& c : l_wsResult)
+        if (c < u' ' || c == u'\u2028' || c == u'\u2029')
+            c = u' ';
+    return l_wsResult;
+}
+
+// RAISERROR reads "%" in its message as the start of a format item.
+WideString RaiseErrorText(const WideString& p_wsText)
+{
+    WideString l_wsResult;
+    for (char16_t c : p_wsText) {
+        l_wsResult += c;
+        if (c == u'%')
+            l_wsResult += u'%';
+    }
+    return l_wsResult;
+}
+
+// COUNT_BIG counts past 2^31 rows; the releases before SQL Server 2000 have only COUNT.
+WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter)
+{
+    const TMSSQLVersion& l_kVersion = p_oSQLScripter->Version();
+    const bool l_bOld = l_kVersion.IsLegacy() && (l_kVersion.LegacyValue() == sv65 || l_kVersion.LegacyValue() == sv70);
+    return u"(SELECT " + WideString(l_bOld ? u"COUNT(*)" : u"COUNT_BIG(*)") + u" FROM " + p_wsTable + u")";
+}
+
+// One batch of the rebuild that runs only while the rebuild's transaction is open: after a
+// failed copy rolled it back, the statement is read but does nothing.
+void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oBatch)
+{
+    if (p_oBatch.IsEmpty())
+        return;
+    TQVSQLSimpleStatements l_oGuarded;
+    l_oGuarded.Assign(p_oBatch);
+    l_oGuarded.SetItems(0, c_wsWhileRebuildOpen + l_oGuarded.Items(0));
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatements(l_oGuarded);
+    p_oSQL.NewBatch();
+}
+
+// CREATE TRIGGER must begin its batch, so inside the rebuild's guard it runs through EXEC: its
+// text as N'' literals of at most 4000 characters each (the longest the older releases read
+// as one), joined with "+", which EXEC takes as one batch.
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter)
+{
+    constexpr std::size_t c_iPiece = 4000;
+    WideString l_wsResult = u"EXEC(";
+    for (std::size_t i = 0; i < p_wsText.size();) {
+        std::size_t n = std::min(c_iPiece, p_wsText.size() - i);
+        // A surrogate pair stays in one piece.
+        if (i + n < p_wsText.size() && p_wsText[i + n - 1] >= 0xD800 && p_wsText[i + n - 1] <= 0xDBFF)
+            --n;
+        if (i > 0)
+            l_wsResult += u"\r\n+ ";
+        l_wsResult += p_oSQLScripter->QuotedUnicodeText(WideStringView(p_wsText).substr(i, n), true);
+        i += n;
+    }
+    return l_wsResult + u")";
+}
+
+WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
+
+// One trigger of the rebuilt table, created again while the rebuild's transaction is open. The
+// server keeps QUOTED_IDENTIFIER and ANSI_NULLS with a trigger as they were when it was
+// created, so both are set in the batch first (ON where the script did not say): SET
+// QUOTED_IDENTIFIER acts while the batch is parsed, so the EXEC'd text is read under it, and
+// SET ANSI_NULLS runs before the EXEC. Returns whether a setting was turned OFF.
+bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigger, TSQLScripter* p_oSQLScripter)
+{
+    const bool l_bAnsiNulls = p_oTrigger.AnsiNulls().value_or(true);
+    const bool l_bQuoted = p_oTrigger.QuotedIdentifier().value_or(true);
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"SET ANSI_NULLS " + OnOff(l_bAnsiNulls), sstInstructions);
+    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER " + OnOff(l_bQuoted), sstInstructions);
+    p_oSQL.AddStatement(c_wsWhileRebuildOpen +
+                            ExecOfModuleText(TrimWide(p_oTrigger.VerbatimTextAsWideString()), p_oSQLScripter),
+                        sstCreate);
+    p_oSQL.NewBatch();
+    return !l_bAnsiNulls || !l_bQuoted;
+}
+
+}  // namespace
+
+TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TDBStructure& p_oTargetDB,
+                                       const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    TTableTriggerList l_aResult;
+    if (p_oSource == nullptr || p_oTarget == nullptr)
+        return l_aResult;
+    std::vector<TQVSQLTrigger*> l_aSource, l_aTarget;
+    p_oSourceDB.GetTriggersThatRefTable(p_oSource, l_aSource);
+    p_oTargetDB.GetTriggersThatRefTable(p_oTarget, l_aTarget);
+    auto Named = [](const TQVSQLTrigger* p) {
+        return p->Name() ? UpperCase(p->Name()->ObjectNameAsWideString()) : WideString();
+    };
+    for (const TQVSQLTrigger* l_oTarget : l_aTarget)
+        for (const TQVSQLTrigger* l_oSource : l_aSource)
+            if (Named(l_oSource) == Named(l_oTarget) &&
+                std::find(l_aResult.begin(), l_aResult.end(), l_oSource) == l_aResult.end()) {
+                l_aResult.push_back(l_oSource);
+                break;
+            }
+    return l_aResult;
+}
+
+std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
+{
+    static const WideString c_wsStart = u"-- Column ";
+    static const WideString c_wsEnd = u" is dropped with its data";
+    std::vector<WideString> l_aNotes;
+    for (int i = 0; i < p_oSQL.Count(); ++i) {
+        const WideString& l_wsText = p_oSQL.Items(i);
+        if (p_oSQL.ItemInfo(i)->StatementType() == sstComments && l_wsText.starts_with(c_wsStart) &&
+            l_wsText.ends_with(c_wsEnd))
+            l_aNotes.push_back(l_wsText.substr(3));
+    }
+    return l_aNotes;
+}
+
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData)
+                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                        const TTableTriggerList* p_oTriggers)
 {
     (void)p_oTargetKeys;
     p_oSQL.Clear();
     const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
     if (p_bDoNotPreserveData)
-        p_oSQL.AddStatementAsBatch(u"-- The rows of " + l_wsSource +
+        p_oSQL.AddStatementAsBatch(u"-- The rows of " + CommentText(l_wsSource) +
                                        u" are not preserved: the table is dropped and created again empty.",
                                    sstComments);
-    GetDropExtendedPropertiesSQL(p_oTarget, p_oSQL, p_oSQLScripter, true);
+    // Columns of the target that the source lacks go with the old table: the script says so.
+    p_oSQL.NewBatch();
+    for (const auto& l_oField : p_oTarget->Fields())
+        if (p_oSource->GetFieldByNameWide(l_oField->NameAsWideString()) == nullptr)
+            p_oSQL.AddStatement(u"-- Column " +
+                                    CommentText(p_oSQLScripter->QuotedObjectNameWide(l_oField->NameAsWideString())) +
+                                    u" of " + CommentText(l_wsSource) + u" is dropped with its data",
+                                sstComments);
+    p_oSQL.NewBatch();
     p_bConvertWarning = false;
 
     std::unique_ptr<TQVSQLObjectName> l_oTempName = p_oTarget->Name()->CopyCreate();
@@ -593,6 +734,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (p_oSQLScripter->UseSourceSchemaInRename() && !p_oSource->Name()->IsOwnerDBO())
         l_oTempName->SetOwnerNameAsWideString(p_oSource->Name()->OwnerNameAsWideString());
     const WideString l_wsTemp = QuotedName(l_oTempName.get(), p_oSQLScripter);
+    const WideString l_wsTempExists = u"object_id(" + p_oSQLScripter->QuotedUnicodeText(l_wsTemp, true) + u")";
 
     // A full-text index cannot be dropped inside a transaction; the table's is re-created
     // from the source after the rebuild.
@@ -609,7 +751,8 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     // Every column that becomes NOT NULL needs its value before anything is written.
     for (const auto& l_oTargetField : p_oTarget->Fields()) {
         const TQVSQLField* l_oSourceField = p_oSource->GetFieldByNameWide(l_oTargetField->NameAsWideString());
-        if (l_oSourceField != nullptr && BecomesNotNull(*l_oSourceField, *l_oTargetField))
+        if (l_oSourceField != nullptr && IsCopiedColumn(*l_oSourceField, p_oTarget) &&
+            BecomesNotNull(*l_oSourceField, *l_oTargetField))
             NotNullFillValue(*l_oSourceField, p_oSQLScripter);
     }
     WideString l_wsCopy;
@@ -623,66 +766,119 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions);
-    // Any error from here on rolls back the whole transaction, so the DROP below finds no
-    // open transaction and does not run.
+    // A run-time error from here on rolls back the whole transaction, so the DROP below finds
+    // no open transaction and does not run.
     p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
     p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
-    p_oSQL.AddStatement(u"IF EXISTS(SELECT * FROM sysobjects WHERE name=" +
-                            p_oSQLScripter->QuotedTextWide(l_oTempName->ObjectNameAsWideString(), true) +
-                            u") DROP TABLE " + l_wsTemp,
-                        sstTransferSetup);
+    p_oSQL.AddStatement(u"IF " + l_wsTempExists + u" IS NOT NULL DROP TABLE " + l_wsTemp, sstTransferSetup);
     TQVSQLSimpleStatements l_oCreate;
     l_oCreate.WideFormat(p_oCreateSQL, {l_wsTemp}, sstTransferSetup);
     p_oSQL.AddStatementsToLastBatch(l_oCreate);
     if (l_bIdentityInsert)
         p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" ON", sstInstructions);
     if (!p_bDoNotPreserveData) {
+        // A compile error inside EXEC (a column the old table lacks, a value for a timestamp)
+        // ends only the copy: SET XACT_ABORT leaves the transaction open. The copy's error and
+        // its row count are checked here, in its own batch, and anything amiss rolls the
+        // rebuild back before the old table can be dropped, whatever the tool does next.
         const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oNames);
+        p_oSQL.AddStatement(u"DECLARE @qv_copy_error int", sstDataTransfer);
         p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")",
                                                l_oOptions.m_bUseLineLengthLimit, l_oOptions.m_iLineLengthLimit),
                             sstDataTransfer);
+        p_oSQL.AddStatement(u"SELECT @qv_copy_error = @@ERROR", sstDataTransfer);
+        if (l_bIdentityInsert)
+            p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
+        const WideString l_wsMessage = u"The rows of " + l_wsSource +
+                                       u" were not all copied: its rebuild is rolled back and the table is left as it was.";
+        p_oSQL.AddStatement(u"IF @qv_copy_error <> 0 OR " + RowCountSQL(l_wsTemp, p_oSQLScripter) + u" <> " +
+                                RowCountSQL(l_wsSource, p_oSQLScripter) + u"\r\nBEGIN\r\n"
+                                u"  ROLLBACK TRANSACTION\r\n"
+                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(RaiseErrorText(l_wsMessage), true) +
+                                u", 16, 1)\r\nEND",
+                            sstDataTransfer);
     }
     p_oSQL.NewBatch();
-    if (l_bIdentityInsert)
-        p_oSQL.AddStatementAsBatch(u"SET IDENTITY_INSERT " + l_wsTemp + u" OFF", sstInstructions);
-    const WideString l_wsTempLiteral = p_oSQLScripter->QuotedTextWide(l_wsTemp, true);
-    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" + l_wsTempLiteral + u") IS NOT NULL DROP TABLE " +
-                                   l_wsSource,
+    // Other tables' foreign keys to the table would stop its DROP: they go inside the
+    // transaction, so a rolled-back rebuild keeps them.
+    const size_t l_iReferencing =
+        p_oReferencingKeys ? std::min(p_oReferencingKeys->m_oKeys.size(), p_oReferencingKeys->m_oTables.size()) : 0;
+    for (size_t i = 0; i < l_iReferencing; ++i) {
+        TQVSQLSimpleStatements l_oDrop;
+        transform_table::AddConstraintDropSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i],
+                                              p_oSQLScripter, l_oDrop);
+        AddBatchWhileOpen(p_oSQL, l_oDrop);
+    }
+    // The old table's extended properties go inside the transaction too: a rolled-back
+    // rebuild keeps them.
+    TQVSQLStatements l_oProperties;
+    GetDropExtendedPropertiesSQL(p_oTarget, l_oProperties, p_oSQLScripter, true);
+    for (int b = 0; b < l_oProperties.BatchCount(); ++b) {
+        const TQVSQLBatch& l_oBatch = l_oProperties.GetBatch(b);
+        for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
+            TQVSQLSimpleStatements l_oOne;
+            l_oOne.AddStatement(l_oProperties.Items(i), l_oProperties.ItemInfo(i)->StatementType());
+            AddBatchWhileOpen(p_oSQL, l_oOne);
+        }
+    }
+    p_oSQL.AddStatementAsBatch(c_wsWhileRebuildOpen + WideString(u"AND ") + l_wsTempExists +
+                                   u" IS NOT NULL DROP TABLE " + l_wsSource,
                                sstTransferCleanup);
     p_oSQL.AddStatementAsBatch(
-        u"IF @@TRANCOUNT > 0 EXECUTE sp_rename " +
+        c_wsWhileRebuildOpen + WideString(u"EXECUTE sp_rename ") +
             p_oSQLScripter->QuotedTextWide(l_oTempName->AsFullObjectNameWide(p_oSQLScripter, true, true), true) +
             u", " + p_oSQLScripter->QuotedTextWide(p_oSource->Name()->ObjectNameAsWideString(), true),
         sstTransferCleanup);
-    p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
 
+    // The table's defaults, keys, indexes and checks come back inside the transaction: a run
+    // that stops before COMMIT leaves the old table as it was, never a new one without them.
     if (!p_oDefaultsSQL.IsEmpty()) {
         TQVSQLSimpleStatements l_oDefaults;
         l_oDefaults.WideFormat(p_oDefaultsSQL, {l_wsSource}, sstAddConstraints);
-        p_oSQL.NewBatch();
-        p_oSQL.AddStatements(l_oDefaults);
-        p_oSQL.NewBatch();
+        AddBatchWhileOpen(p_oSQL, l_oDefaults);
     }
-    if (p_oSource->GetConstraintCount() > 0) {
-        p_oSQL.NewBatch();
-        for (const auto& l_oConstraint : p_oSource->Constraints()) {
-            if (IsUnnamedCheck(*l_oConstraint) ||
-                IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
-                continue;
-            TQVSQLSimpleStatements l_oOne;
-            AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
-            p_oSQL.AddStatements(l_oOne);
-        }
-        p_oSQL.NewBatch();
+    for (const auto& l_oConstraint : p_oSource->Constraints()) {
+        if (IsUnnamedCheck(*l_oConstraint) ||
+            IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
+            continue;
+        TQVSQLSimpleStatements l_oOne;
+        AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
     }
-    // Once its primary key is back.
+    for (size_t i = 0; i < l_iReferencing; ++i) {
+        TQVSQLSimpleStatements l_oCreate;
+        AddConstraintCreateSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i], p_oSQLScripter,
+                               l_oCreate);
+        AddBatchWhileOpen(p_oSQL, l_oCreate);
+    }
+    // The old table's triggers went with it: the table's own come back before COMMIT too.
+    bool l_bTriggerSettingsOff = false;
+    if (p_oTriggers != nullptr)
+        for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
+            l_bTriggerSettingsOff = AddTriggerWhileOpen(p_oSQL, *l_oTrigger, p_oSQLScripter) || l_bTriggerSettingsOff;
+    // The settings the rebuild changed go back to the session's defaults, committed or not.
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
+    p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+    p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", sstInstructions);
+    if (l_bTriggerSettingsOff) {
+        p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
+        p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
+    }
+    p_oSQL.NewBatch();
+    // Versioning was turned off before the transaction: committed or rolled back, the table
+    // that stands now (with its primary key) gets it back.
     AddSystemVersioningOnSQL(p_oSource, p_oSQLScripter, p_oSQL);
+    // CREATE FULLTEXT INDEX is refused inside a user transaction.
     if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {
         TQVSQLSimpleStatements l_oCreateIndex;
         GetFullTextIndexCreateSQL(l_oIndex, p_oSource, p_oSQLScripter, l_oCreateIndex);
         p_oSQL.AddStatements(l_oCreateIndex);
     }
     GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
+    if (p_oTriggers != nullptr)
+        for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
+            GetCreateExtendedPropertiesSQL(l_oTrigger, p_oSQL, p_oSQLScripter, true);
 }
 
 // ---- the three roads ----------------------------------------------------------------------
@@ -691,7 +887,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData)
+                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                          const TTableTriggerList* p_oTriggers)
 {
     p_bRequiresObjectDrop = false;
     p_bConvertWarning = false;
@@ -738,7 +935,8 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
-                           p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+                           p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData,
+                           p_oReferencingKeys, p_oTriggers);
     else
         GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
                                   p_oDroppedKeys, p_oSQL);
@@ -747,10 +945,12 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
-                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData)
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
+                                const TTableKeyList* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
 {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
-                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData);
+                         p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys,
+                         p_oTriggers);
 }
 
 // ---- full-text index ----------------------------------------------------------------------

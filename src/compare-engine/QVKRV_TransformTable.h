@@ -19,6 +19,15 @@
 
 namespace qv {
 
+class TDBStructure;
+class TQVSQLTrigger;
+
+// The triggers a rebuilt table gets again: the target table's triggers that the source table
+// has too (by name), in the source's version.
+using TTableTriggerList = std::vector<const TQVSQLTrigger*>;
+TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TDBStructure& p_oTargetDB,
+                                       const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget);
+
 // Parallel lists: m_oTables[i] holds m_oKeys[i] (a foreign key). The whole script drops or
 // re-creates these keys around all table scripts, so a table script leaves them alone.
 struct TTableKeyList {
@@ -37,13 +46,19 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData);
+                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr,
+                          const TTableTriggerList* p_oTriggers = nullptr);
 
-// GetTableTransformSQL without key lists.
+// GetTableTransformSQL without key lists. p_oReferencingKeys: the foreign keys of other tables
+// that reference the target table, which a rebuild drops and adds again inside its
+// transaction (the other roads leave them to the caller). p_oTriggers: the triggers a rebuild
+// creates again on the new table before COMMIT (the old table's go with it).
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
-                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData);
+                                bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
+                                const TTableKeyList* p_oReferencingKeys = nullptr,
+                                const TTableTriggerList* p_oTriggers = nullptr);
 
 // Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
 // CHECK constraints, file groups, collation, a new NOT NULL column), under the settings of
@@ -60,12 +75,24 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
                        bool& p_bHasIdentity, const TSourceTargetName* p_oNames = nullptr);
 
 // The rebuild through a new table that takes the old rows (unless p_bDoNotPreserveData);
-// the copy's text is wrapped at the line length of p_oNames' settings.
+// the copy's text is wrapped at the line length of p_oNames' settings. The old table is
+// dropped only after the copy's batch found its error clear and all rows copied; otherwise
+// that batch rolls the rebuild back and every later step of it does nothing. The table's
+// defaults, keys, indexes and checks are added before COMMIT, its full-text index after.
+// Columns of the target that the source lacks are named in a comment first. The keys of
+// p_oReferencingKeys (other tables' foreign keys to the table) are dropped after the copy and
+// added again before COMMIT; so are the triggers of p_oTriggers created, each through EXEC
+// under the settings it was created with.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData);
+                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr,
+                        const TTableTriggerList* p_oTriggers = nullptr);
+
+// The texts of the rebuild comments that name a column dropped with its data, without the
+// comment's "-- ", in script order.
+std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL);
 
 // The change in place: D (drops), A (additions), U (updates) in that order; the list is
 // cleared first.

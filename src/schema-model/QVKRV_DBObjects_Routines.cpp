@@ -148,7 +148,9 @@ TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
       m_kTriggerTypes(p_oSource.m_kTriggerTypes),
       m_kTypesModifier(p_oSource.m_kTypesModifier),
       m_bEncrypted(p_oSource.m_bEncrypted),
-      m_kTriggerOptions(p_oSource.m_kTriggerOptions)
+      m_kTriggerOptions(p_oSource.m_kTriggerOptions),
+      m_oQuotedIdentifier(p_oSource.m_oQuotedIdentifier),
+      m_oAnsiNulls(p_oSource.m_oAnsiNulls)
 {
 }
 

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QVKRV_DBObjects_Tables.h"
@@ -291,6 +292,15 @@ public:
     void SetEncrypted(bool p_b) { m_bEncrypted = p_b; }
     const TQVSQLTriggerOptions& TriggerOptions() const { return m_kTriggerOptions; }
     void SetTriggerOptions(const TQVSQLTriggerOptions& p_k) { m_kTriggerOptions = p_k; }
+    // The QUOTED_IDENTIFIER and ANSI_NULLS settings the server keeps with the trigger, as the
+    // script set them before its CREATE; empty where the script did not say.
+    const std::optional<bool>& QuotedIdentifier() const { return m_oQuotedIdentifier; }
+    const std::optional<bool>& AnsiNulls() const { return m_oAnsiNulls; }
+    void SetCreationSettings(std::optional<bool> p_oQuotedIdentifier, std::optional<bool> p_oAnsiNulls)
+    {
+        m_oQuotedIdentifier = p_oQuotedIdentifier;
+        m_oAnsiNulls = p_oAnsiNulls;
+    }
 
 protected:
     TQVSQLTrigger(const TQVSQLTrigger& p_oSource);
@@ -300,6 +310,8 @@ protected:
     TQVSQLTypesModifier m_kTypesModifier = ttmNone;
     bool m_bEncrypted = false;
     TQVSQLTriggerOptions m_kTriggerOptions;
+    std::optional<bool> m_oQuotedIdentifier;
+    std::optional<bool> m_oAnsiNulls;
 };
 
 // ---- defaults ---------------------------------------------------------------------------

@@ -170,6 +170,10 @@ void GetFieldsNeedingDefaultValue(const TQVSQLTable* p_oNewTable, const TQVSQLTa
     if (p_oNewTable == nullptr)
         return;
     for (const auto& oField : p_oNewTable->Fields()) {
+        // The server fills a timestamp (rowversion) or computed column itself: the copy
+        // leaves it out, so no value is asked for.
+        if (oField->FieldType() == dbftTimeStamp || oField->Computed())
+            continue;
         const TQVSQLField* oOldField =
             p_oOldTable != nullptr ? p_oOldTable->GetFieldByNameWide(oField->NameAsWideString()) : nullptr;
         bool bNeeds;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QVKRV_CompactParts.h"
@@ -100,9 +101,16 @@ public:
 
     bool QuotedIdentifiers() const { return m_bQuotedIdentifiers; }
     void SetQuotedIdentifiers(bool p_bValue) { m_bQuotedIdentifiers = p_bValue; }
+    // What the script's last SET QUOTED_IDENTIFIER and SET ANSI_NULLS said; empty before any.
+    const std::optional<bool>& StatedQuotedIdentifier() const { return m_oStatedQuotedIdentifier; }
+    const std::optional<bool>& StatedAnsiNulls() const { return m_oStatedAnsiNulls; }
+    void SetStatedQuotedIdentifier(bool p_bValue) { m_oStatedQuotedIdentifier = p_bValue; }
+    void SetStatedAnsiNulls(bool p_bValue) { m_oStatedAnsiNulls = p_bValue; }
 
 private:
     bool m_bQuotedIdentifiers = false;
+    std::optional<bool> m_oStatedQuotedIdentifier;
+    std::optional<bool> m_oStatedAnsiNulls;
 };
 
 // One CREATE or DROP statement of a script. Owns its name (which may be null), both texts and

@@ -669,9 +669,14 @@ void TDBSQLParser::ParseSet() {
         SkipWideToken();
         bValue = SameText(wsValue, u"ON"sv);
     }
-    // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state.
-    if (SameText(wsOption, u"QUOTED_IDENTIFIER"sv))
+    // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state. It and ANSI_NULLS are
+    // also kept as stated, for the modules that keep them (triggers).
+    if (SameText(wsOption, u"QUOTED_IDENTIFIER"sv)) {
         m_oSQLSetOptions->SetQuotedIdentifiers(bValue);
+        m_oSQLSetOptions->SetStatedQuotedIdentifier(bValue);
+    } else if (SameText(wsOption, u"ANSI_NULLS"sv)) {
+        m_oSQLSetOptions->SetStatedAnsiNulls(bValue);
+    }
 }
 
 // ---- messages -----------------------------------------------------------------------------

@@ -74,6 +74,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
+    oTrigger->SetCreationSettings(m_oSQLSetOptions->StatedQuotedIdentifier(), m_oSQLSetOptions->StatedAnsiNulls());
     auto oTableName = std::make_unique<TQVSQLObjectName>();
     ParseObjectName(oTableName.get());
     oTrigger->SetTableName(std::move(oTableName));

@@ -187,6 +187,12 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"DECIMAL";
         return true;
     }
+    // rowversion is timestamp under its other name: copied, compared and created as one.
+    if (SameText(p_wsKeyword, u"ROWVERSION"sv)) {
+        p_oType->SetFieldTypeWideString(WideString(), u"ROWVERSION");
+        p_wsKeyword = u"TIMESTAMP";
+        return true;
+    }
     if (SameText(p_wsKeyword, u"CURSOR"sv)) {
         if (!NextIs(u"VARYING"))
             return false;

@@ -56,6 +56,11 @@ void ExpectInOrder(const std::string& p_sScript, const std::vector<const char*>&
     }
 }
 
+// The two triggers of the rebuilt T1 as its rebuild creates them again.
+constexpr const char* kTrT1 = "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER dbo.trT1 ON dbo.T1 FOR INSERT AS SELECT 1')";
+constexpr const char* kTrT1b =
+    "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER dbo.trT1b ON dbo.T1 FOR UPDATE AS SELECT ''new''')";
+
 TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     const std::string sOut =
         Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
@@ -69,8 +74,6 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "DROP RULE [rPositive]",
         "sp_addtype 'Amount'",                        // new user types before the tables
         "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
-        "DROP TRIGGER [dbo].[trT1]\r\n",              // unchanged trigger of the rebuilt T1
-        "DROP TRIGGER [dbo].[trT1b]",                 // changed trigger
         "DROP VIEW [dbo].[vOld]",                     // target-only view
         "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
         "CREATE FUNCTION dbo.fnCalc",
@@ -78,10 +81,13 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "DROP TABLE [dbo].[OldT]",
         "CREATE TABLE [dbo].[NewT]",
         "CREATE TABLE [dbo].[qvtmp_T1]",
+        // T1's triggers go with the old table and come back with the new one, before its
+        // COMMIT: the unchanged one and the changed one in the source's version, each once.
+        kTrT1,
+        kTrT1b,
+        "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
         "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
         "CREATE VIEW dbo.vNew",
-        "CREATE TRIGGER dbo.trT1b",
-        "CREATE TRIGGER dbo.trT1 ",
         "CREATE PROCEDURE dbo.p1",
         "CREATE FUNCTION dbo.fnOther",
         "sp_droptype 'OldType'",                      // old user types after the tables
@@ -91,6 +97,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "DROP FULLTEXT CATALOG ftOld",                // old catalogs last
     });
     EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
+    EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;
 }
 
 TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
@@ -101,16 +108,20 @@ TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
 TEST_F(FullScriptTest, CategoryAndObjectRoads) {
     const std::string sSource = Data("fullscript_source.sql");
     const std::string sTarget = Data("fullscript_target.sql");
-    // The TABLES category has the triggers of the rebuilt table around it; one table node
-    // has the keys of other tables but not the triggers.
-    ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES"),
-                  {"DROP TRIGGER [dbo].[trT1]", "ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
-                   "DROP TABLE [dbo].[OldT]", "CREATE TABLE [dbo].[NewT]", "CREATE TABLE [dbo].[qvtmp_T1]",
-                   "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]", "CREATE TRIGGER dbo.trT1 "});
+    // The TABLES category and one table node both create the rebuilt table's triggers again
+    // inside its transaction; neither drops one. One table node has the keys of other tables
+    // inside the rebuild's transaction too.
+    const std::string sTables = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES");
+    ExpectInOrder(sTables, {"ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]", "DROP TABLE [dbo].[OldT]",
+                            "CREATE TABLE [dbo].[NewT]", "CREATE TABLE [dbo].[qvtmp_T1]", kTrT1, kTrT1b,
+                            "IF @@TRANCOUNT > 0 COMMIT TRANSACTION", "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]"});
+    EXPECT_EQ(sTables.find("DROP TRIGGER"), std::string::npos) << sTables;
     const std::string sTable = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T1");
-    ExpectInOrder(sTable, {"ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]", "CREATE TABLE [dbo].[qvtmp_T1]",
-                           "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]"});
-    EXPECT_EQ(sTable.find("TRIGGER"), std::string::npos) << sTable;
+    ExpectInOrder(sTable, {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T1]",
+                           "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+                           "DROP TABLE [dbo].[T1]", "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
+                           kTrT1, kTrT1b, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION"});
+    EXPECT_EQ(sTable.find("DROP TRIGGER"), std::string::npos) << sTable;
     // Views: the target-only one goes first.
     ExpectInOrder(Generate(sSource, sTarget, u"\\FULL SCRIPT\\VIEWS"), {"DROP VIEW [dbo].[vOld]", "CREATE VIEW dbo.vNew"});
     // An equal category gives nothing; UNKNOWN never does.

@@ -68,6 +68,22 @@ TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {
     EXPECT_EQ(sOut.find("/*"), std::string::npos) << "no section comment in a generated script";
 }
 
+// A rebuilt table that loses columns names them in the script and in the error file; the
+// run itself succeeds.
+TEST_F(NodeTransformTest, ColumnsDroppedByARebuildAreListedInTheErrorFile) {
+    WriteBytes(m_oDir.file("source.sql"), "CREATE TABLE dbo.T (a bigint NOT NULL)\r\nGO\r\n");
+    WriteBytes(m_oDir.file("target.sql"), "CREATE TABLE dbo.T (a int NOT NULL, [Old Col] int NULL)\r\nGO\r\n");
+    m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
+    ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_NE(ReadBytes(m_oDir.file("out.sql")).find("-- Column [Old Col] of [dbo].[T] is dropped with its data\r\n"),
+              std::string::npos)
+        << ReadBytes(m_oDir.file("out.sql"));
+    EXPECT_NE(ReadBytes(m_oDir.file("errors.txt"))
+                  .find("Error During Transform: Column [Old Col] of [dbo].[T] is dropped with its data\r\n"),
+              std::string::npos)
+        << ReadBytes(m_oDir.file("errors.txt"));
+}
+
 TEST_F(NodeTransformTest, AlterFileOnScriptTargetIsNotApplied) {
     m_oRun.m_wsAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));

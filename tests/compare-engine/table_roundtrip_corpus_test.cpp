@@ -34,3 +34,71 @@ INSTANTIATE_TEST_SUITE_P(Samples, TableRoundTripCorpus,
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// The sample's tables against the same tables with one column's type changed in each: every
+// table is rebuilt, and no rebuild drops its old table unless the copy's own batch found the
+// copy whole (the rule the rebuild checker states).
+class TableRebuildCorpus : public ::testing::TestWithParam<const char*> {};
+
+std::vector<TQVSQLTable*> CreatedTables(const test::LoadedSide& p_oSide) {
+    std::vector<TQVSQLTable*> aTables;
+    for (const auto& o : p_oSide.m_oStructure->Operations())
+        if (auto* pTable = dynamic_cast<TQVSQLTable*>(o->ScriptedObjectRef());
+            pTable != nullptr && o->OperationType() == soCreate)
+            aTables.push_back(pTable);
+    return aTables;
+}
+
+TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
+    QV_REQUIRE_CORPUS();
+    ResetAppContext();
+    auto oSource = test::LoadScript(test::CorpusFile(GetParam()));
+    auto oTarget = test::LoadScript(test::CorpusFile(GetParam()));
+    const std::vector<TQVSQLTable*> aSource = CreatedTables(*oSource);
+    const std::vector<TQVSQLTable*> aTarget = CreatedTables(*oTarget);
+    ASSERT_EQ(aSource.size(), aTarget.size());
+    int iChanged = 0, iRebuilt = 0;
+    for (size_t i = 0; i < aSource.size(); ++i) {
+        TQVSQLField* pField = nullptr;
+        for (int f = 0; f < aTarget[i]->GetFieldCount() && pField == nullptr; ++f)
+            if (!aTarget[i]->GetField(f)->Computed()) pField = aTarget[i]->GetField(f);
+        if (pField == nullptr) continue;
+        ++iChanged;
+        pField->SetFieldType(pField->FieldType() == dbftInteger ? dbftBigInt : dbftInteger);
+        pField->SetFieldTypeWideString(WideString(), WideString());
+        for (const bool bDoNotPreserve : {false, true}) {
+            TQVSQLStatements oSQL;
+            bool bDrop = false, bConvert = false;
+            TSQLScripter oScripter(sv2005OrNewer);
+            try {
+                GetSingleTableTransformSQL(aSource[i], aTarget[i], &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                                           bDoNotPreserve);
+            } catch (const Exception& e) {
+                ADD_FAILURE() << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << ": " << WideToUtf8(e.Message());
+                continue;
+            }
+            EXPECT_TRUE(bDrop) << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide());
+            EXPECT_TRUE(test::DropFollowsCopy(oSQL, bDoNotPreserve))
+                << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << "\n" << test::Text(oSQL);
+            iRebuilt += bDrop && !bDoNotPreserve;
+        }
+    }
+    EXPECT_GE(iChanged, 5) << "the sample's tables were read";
+    EXPECT_EQ(iRebuilt, iChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, TableRebuildCorpus,
+                         ::testing::Values("instpubs.sql", "instawdb.sql", "instnwnd.sql", "Chinook_SqlServer.sql",
+                                           "AllSqlObjects.sql"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string s = p.param;
+                             s = s.substr(0, s.find('.'));
+                             std::erase(s, '_');
+                             return s;
+                         });
+
+}  // namespace
+}  // namespace qv

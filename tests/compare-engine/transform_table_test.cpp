@@ -6,6 +6,7 @@
 #include "QVCommonExceptions.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_ColumnConversion.h"
+#include "QVKRV_DBUtils.h"
 #include "TransformTableScripts.h"
 
 namespace qv {
@@ -96,6 +97,7 @@ TEST(TableTransform, ColumnTypesAreWrittenByTheCatalogsNames) {
         {"[Int]", "[int]"},
         {"NVarChar(20)", "[nvarchar] (20)"},
         {"timestamp", "[timestamp]"},
+        {"rowversion", "ROWVERSION"},
         {"uniqueidentifier", "[uniqueidentifier]"},
         {"datetime2(3)", "[datetime2] (3)"},
         {"DEC(5,2)", "DEC (5,2)"},
@@ -190,7 +192,7 @@ TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
     const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
     ASSERT_NE(iDrop, -1);
     EXPECT_EQ(oLines[iDrop].m_sText,
-              "IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]");
+              "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]");
     const int iRename = IndexOf(oLines, "sp_rename");
     ASSERT_GT(iRename, iDrop);
     EXPECT_EQ(oLines[iRename].m_sText, "IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_T', 'T'");
@@ -310,8 +312,9 @@ TEST(TableTransform, CopiedIdentityValuesAreInsertedExplicitly) {
     const int iOff = IndexOf(oLines, "SET IDENTITY_INSERT [dbo].[qvtmp_T] OFF");
     ASSERT_NE(iOn, -1);
     EXPECT_LT(iOn, iCopy);
-    ASSERT_GT(iOff, iCopy);
-    EXPECT_LT(oLines[iCopy].m_iBatch, oLines[iOff].m_iBatch);
+    // Turned off after the copy's error is taken and before a failed copy is rolled back.
+    ASSERT_EQ(iOff, iCopy + 2);
+    EXPECT_EQ(oLines[iCopy].m_iBatch, oLines[iOff].m_iBatch);
     EXPECT_NE(oLines[iCopy].m_sText.find("([id],[a])"), std::string::npos);
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
 }
@@ -329,31 +332,315 @@ TEST(TableTransform, DoNotPreserveDataSaysSoAndCopiesNothing) {
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL, true));
 }
 
-TEST(TableTransform, RebuildStatementTypes) {
-    Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (a bigint NOT NULL CONSTRAINT DF_a DEFAULT (1))\nGO\n",
-                          "CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n");
-    auto oResult = Transform(oPair.Source(), oPair.Target());
-    const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
-    const std::vector<std::pair<std::string, TQVSQLStatementType>> oExpected = {
-        {"SET QUOTED_IDENTIFIER ON", sstInstructions},
-        {"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions},
-        {"SET XACT_ABORT ON", sstInstructions},
-        {"BEGIN TRANSACTION", sstTransferSetup},
-        {"IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_T') DROP TABLE [dbo].[qvtmp_T]", sstTransferSetup},
-        {"CREATE TABLE [dbo].[qvtmp_T]", sstTransferSetup},
-        {" ([a] [bigint] NOT NULL)", sstTransferSetup},
-        {"EXEC(", sstDataTransfer},
-        {"IF @@TRANCOUNT > 0 AND", sstTransferCleanup},
-        {"IF @@TRANCOUNT > 0 EXECUTE sp_rename", sstTransferCleanup},
-        {"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup},
-        {"ALTER TABLE [dbo].[T] ADD", sstAddConstraints},
-        {"  CONSTRAINT [DF_a] DEFAULT 1 FOR [a]", sstAddConstraints},
-    };
-    ASSERT_EQ(oLines.size(), oExpected.size()) << test::Text(oResult->m_oSQL);
-    for (size_t i = 0; i < oExpected.size(); ++i) {
-        EXPECT_EQ(oLines[i].m_sText.rfind(oExpected[i].first, 0), 0u) << oLines[i].m_sText;
-        EXPECT_EQ(oLines[i].m_kType, oExpected[i].second) << oLines[i].m_sText;
+// One whole rebuild, word for word: a narrower column, a column the source lacks, a
+// rowversion beside a timestamp, an identity, a named default, a key and a check.
+TEST(TableTransform, WholeRebuildText) {
+    const std::string sTail =
+        "  ver rowversion NOT NULL,\n"
+        "  CONSTRAINT PK_Cust PRIMARY KEY CLUSTERED (id),\n"
+        "  CONSTRAINT CK_Cust_name CHECK (name <> ''))\nGO\n";
+    // The trigger both sides have changes, and was created with both settings OFF (its
+    // double-quoted text is a string only then); the target's other trigger goes with the
+    // old table.
+    auto oSource = LoadSql(
+        "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
+        "  name nvarchar(40) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n" + sTail +
+        "SET ANSI_NULLS OFF\nGO\nSET QUOTED_IDENTIFIER OFF\nGO\n"
+        "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT \"it's new\"\nGO\n");
+    auto oTarget = LoadSql(
+        "CREATE TABLE [Sales].[Cust] (id int IDENTITY(1,1) NOT NULL,\n"
+        "  name nvarchar(20) NOT NULL CONSTRAINT DF_Cust_name DEFAULT (N'x'),\n"
+        "  [Old Col] int NULL,\n" + sTail +
+        "CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT 1\nGO\n"
+        "CREATE TRIGGER [Sales].[trGone] ON [Sales].[Cust] AFTER DELETE AS PRINT 2\nGO\n");
+    const TTableTriggerList aTriggers = RebuiltTableTriggers(*oSource->m_oStructure, *oTarget->m_oStructure,
+                                                             TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"));
+    auto oResult = std::make_unique<Result>();
+    TSQLScripter oScripter(sv2005OrNewer);
+    GetSingleTableTransformSQL(TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"), &oScripter, oResult->m_bDrop,
+                               nullptr, nullptr, oResult->m_bConvert, oResult->m_oSQL, false, nullptr, &aTriggers);
+    EXPECT_TRUE(oResult->m_bDrop);
+    EXPECT_FALSE(oResult->m_bConvert);
+    EXPECT_EQ(test::Text(oResult->m_oSQL),
+              "-- Column [Old Col] of [Sales].[Cust] is dropped with its data\n"
+              "GO\n"
+              "SET QUOTED_IDENTIFIER ON\n"
+              "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\n"
+              "SET XACT_ABORT ON\n"
+              "BEGIN TRANSACTION\n"
+              "IF object_id(N'[Sales].[qvtmp_Cust]') IS NOT NULL DROP TABLE [Sales].[qvtmp_Cust]\n"
+              "CREATE TABLE [Sales].[qvtmp_Cust]\n"
+              " ([id] [int] IDENTITY(1, 1) NOT NULL,\n"
+              "  [name] [nvarchar] (40) NOT NULL,\n"
+              "  [ver] ROWVERSION NOT NULL)\n"
+              "SET IDENTITY_INSERT [Sales].[qvtmp_Cust] ON\n"
+              "DECLARE @qv_copy_error int\n"
+              "EXEC('INSERT INTO [Sales].[qvtmp_Cust] ([id],[name]) SELECT [id],[name] FROM [Sales].[Cust] WITH "
+              "(TABLOCKX)')\n"
+              "SELECT @qv_copy_error = @@ERROR\n"
+              "SET IDENTITY_INSERT [Sales].[qvtmp_Cust] OFF\n"
+              "IF @qv_copy_error <> 0 OR (SELECT COUNT_BIG(*) FROM [Sales].[qvtmp_Cust]) <> (SELECT COUNT_BIG(*) FROM "
+              "[Sales].[Cust])\r\n"
+              "BEGIN\r\n"
+              "  ROLLBACK TRANSACTION\r\n"
+              "  RAISERROR(N'The rows of [Sales].[Cust] were not all copied: its rebuild is rolled back and the table "
+              "is left as it was.', 16, 1)\r\n"
+              "END\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 AND object_id(N'[Sales].[qvtmp_Cust]') IS NOT NULL DROP TABLE [Sales].[Cust]\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 EXECUTE sp_rename 'Sales.qvtmp_Cust', 'Cust'\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 ALTER TABLE [Sales].[Cust] ADD\n"
+              "  CONSTRAINT [DF_Cust_name] DEFAULT N'x' FOR [name]\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 ALTER TABLE [Sales].[Cust] ADD CONSTRAINT [PK_Cust] PRIMARY KEY CLUSTERED  ([id])\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 ALTER TABLE [Sales].[Cust] ADD CONSTRAINT [CK_Cust_name] CHECK (name <> '')\n"
+              "GO\n"
+              "SET ANSI_NULLS OFF\n"
+              "SET QUOTED_IDENTIFIER OFF\n"
+              "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT "
+              "\"it''s new\"')\n"
+              "GO\n"
+              "IF @@TRANCOUNT > 0 COMMIT TRANSACTION\n"
+              "SET XACT_ABORT OFF\n"
+              "SET TRANSACTION ISOLATION LEVEL READ COMMITTED\n"
+              "SET ANSI_NULLS ON\n"
+              "SET QUOTED_IDENTIFIER ON\n"
+              "GO\n");
+    EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
+}
+
+// A trigger whose script set neither setting is created under both ON, and nothing is put
+// back after it. A text over 4000 characters goes to EXEC as N'' literals of at most 4000
+// characters joined with "+", which hold it whole: the pieces are cut in the text itself, so
+// a doubled quote that falls on the cut is doubled again in both pieces.
+TEST(TableTransform, RebuiltTableTriggerTextsThroughExec) {
+    const std::string sTable = "CREATE TABLE [dbo].[T] (id int NOT NULL, a bigint NULL)\nGO\n";
+    std::string sTrigger = "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT AS PRINT N'";
+    sTrigger += std::string(3999 - sTrigger.size(), 'x') + "''" + std::string(5000, 'y') + "'";
+    ASSERT_EQ(sTrigger.substr(3999, 2), "''");
+    Pair oPair = LoadPair(sTable + sTrigger + "\nGO\n",
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, a int NULL)\nGO\n"
+                          "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] AFTER INSERT AS PRINT 1\nGO\n");
+    const TTableTriggerList aTriggers =
+        RebuiltTableTriggers(*oPair.m_oSource->m_oStructure, *oPair.m_oTarget->m_oStructure, oPair.Source(),
+                             oPair.Target());
+    ASSERT_EQ(aTriggers.size(), 1u);
+    TSQLScripter oScripter(sv2005OrNewer);
+    TQVSQLStatements oSQL;
+    bool bDrop = false, bConvert = false;
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                               false, nullptr, &aTriggers);
+    const std::vector<test::ScriptLine> oLines = Lines(oSQL);
+    const int iExec = IndexOf(oLines, "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [dbo].[tr]");
+    ASSERT_GE(iExec, 2) << test::Text(oSQL);
+    EXPECT_EQ(oLines[iExec - 2].m_sText, "SET ANSI_NULLS ON");
+    EXPECT_EQ(oLines[iExec - 1].m_sText, "SET QUOTED_IDENTIFIER ON");
+    EXPECT_EQ(oLines[iExec - 1].m_iBatch, oLines[iExec].m_iBatch);
+    int iAnsiNulls = 0;
+    for (const auto& oLine : oLines) iAnsiNulls += oLine.m_sText.starts_with("SET ANSI_NULLS") ? 1 : 0;
+    EXPECT_EQ(iAnsiNulls, 1) << test::Text(oSQL);
+
+    // The EXEC's pieces: each an N'' literal of at most 4000 characters; together the text.
+    std::string sExec = oLines[iExec].m_sText;
+    const std::string sHead = "IF @@TRANCOUNT > 0 EXEC(";
+    ASSERT_TRUE(sExec.starts_with(sHead) && sExec.ends_with(")"));
+    sExec = sExec.substr(sHead.size(), sExec.size() - sHead.size() - 1);
+    std::string sJoined;
+    int iPieces = 0;
+    for (std::size_t iAt = 0; iAt < sExec.size(); ++iPieces) {
+        const std::size_t iEnd = sExec.find("'\r\n+ N'", iAt);
+        std::string sPiece = sExec.substr(iAt, iEnd == std::string::npos ? std::string::npos : iEnd + 1 - iAt);
+        iAt = iEnd == std::string::npos ? sExec.size() : iEnd + 5;
+        ASSERT_TRUE(sPiece.starts_with("N'") && sPiece.ends_with("'")) << sPiece.substr(0, 40);
+        std::string sValue;
+        for (std::size_t i = 2; i + 1 < sPiece.size(); ++i) {
+            sValue += sPiece[i];
+            if (sPiece[i] == '\'') {
+                ASSERT_EQ(sPiece[i + 1], '\'') << "a lone quote ends the literal";
+                ++i;
+            }
+        }
+        EXPECT_LE(sValue.size(), 4000u);
+        sJoined += sValue;
     }
+    EXPECT_EQ(iPieces, 3);
+    EXPECT_EQ(sJoined, sTrigger);
+}
+
+// A copy the server refuses to compile (xml cannot be cast to int) ends only the EXEC: the
+// batch that holds it takes the error and the row counts and rolls the rebuild back there,
+// so the DROP of the old table after it finds no transaction.
+TEST(TableTransform, CopyThatFailsToCompileIsRolledBackBeforeTheDrop) {
+    Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, a int NULL)\nGO\n",
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, a xml NULL)\nGO\n");
+    auto oResult = Transform(oPair.Source(), oPair.Target());
+    EXPECT_TRUE(oResult->m_bConvert);
+    EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
+    const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+    const int iCopy = IndexOf(oLines, "EXEC(");
+    const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
+    ASSERT_NE(iCopy, -1);
+    ASSERT_GT(iDrop, iCopy);
+    std::string sBetween;
+    for (int i = iCopy + 1; i < iDrop; ++i) sBetween += oLines[i].m_sText + "\n";
+    EXPECT_EQ(sBetween,
+              "SELECT @qv_copy_error = @@ERROR\n"
+              "IF @qv_copy_error <> 0 OR (SELECT COUNT_BIG(*) FROM [dbo].[qvtmp_T]) <> (SELECT COUNT_BIG(*) FROM "
+              "[dbo].[T])\r\nBEGIN\r\n  ROLLBACK TRANSACTION\r\n  RAISERROR(N'The rows of [dbo].[T] were not all "
+              "copied: its rebuild is rolled back and the table is left as it was.', 16, 1)\r\nEND\n");
+
+    // Before SQL Server 2000 the rows are counted with COUNT; a "%" of a name is no format
+    // item of the message.
+    Pair oOld = LoadPair("CREATE TABLE [dbo].[T%d] (a bigint NULL)\nGO\n", "CREATE TABLE [dbo].[T%d] (a int NULL)\nGO\n");
+    TSQLScripter oScripter(sv70);
+    TQVSQLStatements oSQL;
+    bool bDrop = false, bConvert = false;
+    GetSingleTableTransformSQL(TableOf(*oOld.m_oSource, u"T%d"), TableOf(*oOld.m_oTarget, u"T%d"), &oScripter,
+                               bDrop, nullptr, nullptr, bConvert, oSQL, false);
+    const std::string sText = test::Text(oSQL);
+    EXPECT_NE(sText.find("(SELECT COUNT(*) FROM [dbo].[qvtmp_T%d]) <> (SELECT COUNT(*) FROM [dbo].[T%d])"),
+              std::string::npos)
+        << sText;
+    EXPECT_NE(sText.find("RAISERROR(N'The rows of [dbo].[T%%d] were not all copied"), std::string::npos) << sText;
+}
+
+// rowversion is timestamp by its other name: the copy leaves it out, the two compare alike
+// and need no rebuild, the new table keeps the name written, and a rowversion column new to
+// the table or becoming NOT NULL asks no working value (the server fills it).
+TEST(TableTransform, RowversionIsTimestampEverywhere) {
+    const struct {
+        const char* m_sSource;
+        const char* m_sTarget;
+    } aCases[] = {{"rowversion", "rowversion"}, {"rowversion", "timestamp"}, {"timestamp", "rowversion"},
+                  {"[rowversion]", "timestamp"}};
+    for (const auto& c : aCases) {
+        Pair oPair = LoadPair(std::string("CREATE TABLE [dbo].[T] (id int NOT NULL, v ") + c.m_sSource +
+                                  " NOT NULL, a bigint NULL)\nGO\n",
+                              std::string("CREATE TABLE [dbo].[T] (id int NOT NULL, v ") + c.m_sTarget +
+                                  " NOT NULL, a int NULL)\nGO\n");
+        auto oResult = Transform(oPair.Source(), oPair.Target());
+        const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+        EXPECT_NE(IndexOf(oLines, "INSERT INTO [dbo].[qvtmp_T] ([id],[a]) SELECT [id],CAST([a] AS [bigint]) FROM"), -1)
+            << c.m_sSource << " / " << c.m_sTarget << "\n" << test::Text(oResult->m_oSQL);
+        EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
+    }
+    Pair oSame = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, v rowversion NOT NULL)\nGO\n",
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, v timestamp NOT NULL)\nGO\n");
+    EXPECT_EQ(oSame.Source()->GetFieldByNameWide(u"v")->FieldType(), dbftTimeStamp);
+    EXPECT_FALSE(TableRequiresRebuild(oSame.Source(), oSame.Target()));
+
+    Pair oNew = LoadPair("CREATE TABLE [dbo].[T] (id bigint NOT NULL, v rowversion NOT NULL, w timestamp NOT NULL)\nGO\n",
+                         "CREATE TABLE [dbo].[T] (id int NOT NULL, w timestamp NULL)\nGO\n");
+    std::vector<TQVSQLField*> aNeeding;
+    GetFieldsNeedingDefaultValue(oNew.Source(), oNew.Target(), aNeeding);
+    EXPECT_TRUE(aNeeding.empty());
+    auto oResult = Transform(oNew.Source(), oNew.Target());
+    EXPECT_NE(IndexOf(Lines(oResult->m_oSQL), "([id]) SELECT CAST([id] AS [bigint]) FROM"), -1)
+        << test::Text(oResult->m_oSQL);
+}
+
+// The table's own defaults, keys, indexes, checks and foreign keys come back before COMMIT,
+// each only while the rebuild's transaction is open; the full-text index, which the server
+// refuses inside a transaction, after it, where the session's settings are put back.
+TEST(TableTransform, KeysComeBackBeforeCommit) {
+    const std::string sTail =
+        " NULL CONSTRAINT DF_T_b DEFAULT (0), p int NULL,\n"
+        "  CONSTRAINT PK_T PRIMARY KEY (id), CONSTRAINT UQ_T_b UNIQUE (b), CONSTRAINT CK_T_b CHECK (b >= 0),\n"
+        "  CONSTRAINT FK_T_P FOREIGN KEY (p) REFERENCES P (id))\nGO\n"
+        "CREATE INDEX IX_T_p ON [dbo].[T] (p)\nGO\n"
+        "CREATE FULLTEXT INDEX ON [dbo].[T] (n) KEY INDEX PK_T\nGO\n";
+    Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, n nvarchar(50) NULL, b bigint" + sTail,
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, n nvarchar(50) NULL, b int" + sTail +
+                              "EXEC sp_addextendedproperty N'p1', N'v', N'SCHEMA', N'dbo', N'TABLE', N'T'\nGO\n");
+    auto oResult = Transform(oPair.Source(), oPair.Target());
+    EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
+    const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+    // The old table's properties too are dropped only inside the transaction, after the copy.
+    const int iProperty = IndexOf(oLines, "sp_dropextendedproperty");
+    ASSERT_NE(iProperty, -1) << test::Text(oResult->m_oSQL);
+    EXPECT_EQ(oLines[iProperty].m_sText.rfind("IF @@TRANCOUNT > 0 EXEC sp_dropextendedproperty N'p1'", 0), 0u)
+        << oLines[iProperty].m_sText;
+    EXPECT_GT(oLines[iProperty].m_iBatch, oLines[IndexOf(oLines, "IF @qv_copy_error")].m_iBatch);
+    EXPECT_LT(iProperty, IndexOf(oLines, "DROP TABLE [dbo].[T]"));
+    const int iRename = IndexOf(oLines, "sp_rename");
+    const int iCommit = IndexOf(oLines, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION");
+    ASSERT_GT(iCommit, iRename);
+    for (const char* sPart : {"ALTER TABLE [dbo].[T] ADD", "[PK_T] PRIMARY KEY", "[UQ_T_b] UNIQUE", "[CK_T_b] CHECK",
+                              "[FK_T_P] FOREIGN KEY", "INDEX [IX_T_p] ON [dbo].[T]"}) {
+        const int i = IndexOf(oLines, sPart, iRename);
+        ASSERT_NE(i, -1) << sPart << "\n" << test::Text(oResult->m_oSQL);
+        EXPECT_LT(i, iCommit) << sPart;
+        EXPECT_EQ(oLines[i].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0), 0u) << oLines[i].m_sText;
+        EXPECT_NE(oLines[i].m_iBatch, oLines[iCommit].m_iBatch) << sPart;
+    }
+    EXPECT_EQ(oLines[iCommit + 1].m_sText, "SET XACT_ABORT OFF");
+    EXPECT_EQ(oLines[iCommit + 2].m_sText, "SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+    EXPECT_EQ(oLines[iCommit + 2].m_iBatch, oLines[iCommit].m_iBatch) << "put back whether or not it committed";
+    EXPECT_GT(IndexOf(oLines, "CREATE FULLTEXT INDEX ON"), iCommit);
+    EXPECT_LT(IndexOf(oLines, "DROP FULLTEXT INDEX ON"), IndexOf(oLines, "BEGIN TRANSACTION"));
+}
+
+// Another table's foreign key to the rebuilt table, given to the rebuild, is dropped inside
+// its transaction after the copy and added again after the table's own key, before COMMIT:
+// a rolled-back rebuild keeps it, a committed one has it.
+TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
+    const std::string sOther = "CREATE TABLE [dbo].[H] (t int NULL, CONSTRAINT FK_H_T FOREIGN KEY (t) REFERENCES T (id))\nGO\n";
+    Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, a bigint NULL, CONSTRAINT PK_T PRIMARY KEY (id))\nGO\n" +
+                              sOther,
+                          "CREATE TABLE [dbo].[T] (id int NOT NULL, a int NULL, CONSTRAINT PK_T PRIMARY KEY (id))\nGO\n" +
+                              sOther);
+    TQVSQLTable* pHolder = TableOf(*oPair.m_oTarget, u"H");
+    ASSERT_NE(pHolder, nullptr);
+    TTableKeyList oReferencing;
+    oReferencing.m_oTables.push_back(pHolder);
+    oReferencing.m_oKeys.push_back(pHolder->GetConstraintByNameWide(u"FK_H_T"));
+    ASSERT_NE(oReferencing.m_oKeys[0], nullptr);
+    TSQLScripter oScripter(sv2005OrNewer);
+    TQVSQLStatements oSQL;
+    bool bDrop = false, bConvert = false;
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                               false, &oReferencing);
+    EXPECT_TRUE(DropFollowsCopy(oSQL));
+    const std::vector<test::ScriptLine> oLines = Lines(oSQL);
+    const int iCheck = IndexOf(oLines, "IF @qv_copy_error");
+    const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[H] DROP CONSTRAINT [FK_H_T]");
+    const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
+    const int iPK = IndexOf(oLines, "ADD CONSTRAINT [PK_T]");
+    const int iAddKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[H] ADD CONSTRAINT [FK_H_T] FOREIGN KEY");
+    const int iCommit = IndexOf(oLines, "COMMIT TRANSACTION");
+    ASSERT_NE(iDropKey, -1) << test::Text(oSQL);
+    ASSERT_NE(iAddKey, -1) << test::Text(oSQL);
+    EXPECT_LT(oLines[iCheck].m_iBatch, oLines[iDropKey].m_iBatch);
+    EXPECT_LT(iDropKey, iDrop);
+    EXPECT_LT(iPK, iAddKey);
+    EXPECT_LT(iAddKey, iCommit);
+}
+
+// The leftover new table of an earlier run is looked up in its own schema, and the columns
+// the target loses are named before the rebuild, the line break of a name kept off the SQL
+// (each of its two characters becomes a blank).
+TEST(TableTransform, GuardNamesTheSchemaAndDroppedColumnsAreNamed) {
+    Pair oPair;
+    oPair.m_oSource = LoadSql("CREATE TABLE [Sales].[Cust] (id bigint NOT NULL)\nGO\n");
+    oPair.m_oTarget = LoadSql("CREATE TABLE [Sales].[Cust] (id int NOT NULL, [Old Col] int NULL, [x\ny] int NULL)\nGO\n");
+    auto oResult = Transform(TableOf(*oPair.m_oSource, u"Cust"), TableOf(*oPair.m_oTarget, u"Cust"));
+    const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+    ASSERT_GE(oLines.size(), 2u);
+    EXPECT_EQ(oLines[0].m_sText, "-- Column [Old Col] of [Sales].[Cust] is dropped with its data");
+    EXPECT_EQ(oLines[1].m_sText, "-- Column [x  y] of [Sales].[Cust] is dropped with its data");
+    EXPECT_EQ(oLines[0].m_kType, sstComments);
+    EXPECT_EQ(oLines[1].m_kType, sstComments);
+    EXPECT_NE(IndexOf(oLines, "IF object_id(N'[Sales].[qvtmp_Cust]') IS NOT NULL DROP TABLE [Sales].[qvtmp_Cust]"),
+              -1)
+        << test::Text(oResult->m_oSQL);
+    EXPECT_EQ(test::Text(oResult->m_oSQL).find("sysobjects"), std::string::npos);
+    const std::vector<WideString> aNotes = DroppedColumnNotes(oResult->m_oSQL);
+    ASSERT_EQ(aNotes.size(), 2u);
+    EXPECT_EQ(aNotes[0], u"Column [Old Col] of [Sales].[Cust] is dropped with its data");
+    EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
 }
 
 TEST(TableTransform, UnknownSystemTypesKeepTheirArguments) {

@@ -1,6 +1,7 @@
 // CREATE TRIGGER with DML and DDL events, CREATE RULE and CREATE DEFAULT.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,28 @@ TEST(TriggerTest, DmlTriggerWithModifierEventsAndBody) {
     EXPECT_TRUE(o.m_oMessages.empty()) << Joined(o.m_oMessages);
     ASSERT_EQ(o.m_oStructure->GetOperationCount(), 1);
     EXPECT_EQ(o.m_oStructure->GetOperation(0)->GetScriptedObjectRef(), oTrigger);
+}
+
+// The server keeps QUOTED_IDENTIFIER and ANSI_NULLS with a trigger as they stood at its
+// CREATE: the trigger takes what the script last set, and nothing where it set nothing.
+TEST(TriggerTest, KeepsTheSettingsTheScriptSetBeforeIt) {
+    const struct {
+        const char* m_sBefore;
+        std::optional<bool> m_oQuoted, m_oAnsiNulls;
+    } aCases[] = {
+        {"", std::nullopt, std::nullopt},
+        {"SET QUOTED_IDENTIFIER OFF\nGO\nSET ANSI_NULLS OFF\nGO\n", false, false},
+        {"SET ANSI_NULLS OFF\nGO\nSET ANSI_NULLS ON\nGO\n", std::nullopt, true},
+        {"SET QUOTED_IDENTIFIER ON\nGO\n", true, std::nullopt},
+    };
+    for (const auto& c : aCases) {
+        ParsedScript o = ParseScript(std::string(c.m_sBefore) + "CREATE TRIGGER tr ON T AFTER INSERT AS PRINT 1\nGO\n");
+        const TQVSQLTrigger* oTrigger = OnlyTrigger(o);
+        ASSERT_NE(oTrigger, nullptr) << c.m_sBefore;
+        EXPECT_EQ(oTrigger->QuotedIdentifier(), c.m_oQuoted) << c.m_sBefore;
+        EXPECT_EQ(oTrigger->AnsiNulls(), c.m_oAnsiNulls) << c.m_sBefore;
+        EXPECT_EQ(oTrigger->CopyCreate()->AnsiNulls(), c.m_oAnsiNulls) << "a copy keeps them";
+    }
 }
 
 TEST(TriggerTest, OptionsAndDdlEvents) {

@@ -12,7 +12,7 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+IF object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Customer]
 CREATE TABLE [dbo].[qvtmp_Customer]
  ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
   [Name] [nvarchar] (100) NOT NULL,
@@ -20,20 +20,28 @@ CREATE TABLE [dbo].[qvtmp_Customer]
   [Phone] [PhoneNumber] NULL,
   [CreatedAt] [datetime] NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
+DECLARE @qv_copy_error int
 EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
-GO
+SELECT @qv_copy_error = @@ERROR
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
+IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Customer]) <> (SELECT COUNT(*) FROM [dbo].[Customer])
+BEGIN
+  ROLLBACK TRANSACTION
+  RAISERROR(N'The rows of [dbo].[Customer] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
+END
 GO
-IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
 GO
-IF @@TRANCOUNT > 0 COMMIT TRANSACTION
-GO
-ALTER TABLE [dbo].[Customer] ADD
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD
   CONSTRAINT [DF_Customer_CreatedAt] DEFAULT getdate() FOR [CreatedAt]
 GO
-ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+SET XACT_ABORT OFF
+SET TRANSACTION ISOLATION LEVEL READ COMMITTED
 GO
 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
 GO
@@ -47,28 +55,36 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
+IF object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Product]
 CREATE TABLE [dbo].[qvtmp_Product]
  ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
   [Code] [varchar] (20) NOT NULL,
   [Title] [nvarchar] (200) NOT NULL,
   [Price] [decimal] (19,4) NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
+DECLARE @qv_copy_error int
 EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
-GO
+SELECT @qv_copy_error = @@ERROR
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
+IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Product]) <> (SELECT COUNT(*) FROM [dbo].[Product])
+BEGIN
+  ROLLBACK TRANSACTION
+  RAISERROR(N'The rows of [dbo].[Product] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
+END
 GO
-IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Product', 'Product'
 GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] UNIQUE NONCLUSTERED  ([Code] ASC)
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
+GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
-GO
-ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
-GO
-ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] UNIQUE NONCLUSTERED  ([Code] ASC)
-GO
-ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
+SET XACT_ABORT OFF
+SET TRANSACTION ISOLATION LEVEL READ COMMITTED
 GO
 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
 GO
