@@ -9,6 +9,7 @@
 #include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_MatchByName.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TransformFullTextCatalog.h"
 #include "QVKRV_TransformObjects.h"
@@ -879,8 +880,12 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
-    TNodeScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData)
-        .Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
+    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    // On top of the order of kinds and phases: what each object references.
+    TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
+    OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
+                            pScripter ? pScripter : p_pScripter);
 }
 
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {

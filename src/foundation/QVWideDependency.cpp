@@ -2,6 +2,8 @@
 #include "QVWideDependency.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <unordered_set>
 
 namespace qv {
@@ -133,6 +135,81 @@ void TDependencyGraph::GetDisplayList(std::vector<WideString>& p_oList) {
         p_oList.push_back(wsLine);
     }
     ResetCounters();
+}
+
+std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles) {
+    const std::size_t n = p_aNext.size();
+    // Strongly connected sets (Tarjan, without recursion: a chain of thousands of items
+    // must not exhaust the stack).
+    constexpr std::size_t c_iNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> aIndex(n, c_iNone), aLow(n, 0), aSet(n, c_iNone), aStack;
+    std::vector<bool> aOnStack(n, false);
+    std::vector<std::pair<std::size_t, std::size_t>> aCalls;  // item, next edge to look at
+    std::size_t iCounter = 0, iSets = 0;
+    for (std::size_t iStart = 0; iStart < n; ++iStart) {
+        if (aIndex[iStart] != c_iNone) continue;
+        aCalls.push_back({iStart, 0});
+        aIndex[iStart] = aLow[iStart] = iCounter++;
+        aStack.push_back(iStart);
+        aOnStack[iStart] = true;
+        while (!aCalls.empty()) {
+            auto& [v, e] = aCalls.back();
+            if (e < p_aNext[v].size()) {
+                const std::size_t w = p_aNext[v][e++];
+                if (aIndex[w] == c_iNone) {
+                    aIndex[w] = aLow[w] = iCounter++;
+                    aStack.push_back(w);
+                    aOnStack[w] = true;
+                    aCalls.push_back({w, 0});
+                } else if (aOnStack[w]) {
+                    aLow[v] = std::min(aLow[v], aIndex[w]);
+                }
+                continue;
+            }
+            const std::size_t iDone = v;
+            aCalls.pop_back();
+            if (!aCalls.empty()) aLow[aCalls.back().first] = std::min(aLow[aCalls.back().first], aLow[iDone]);
+            if (aLow[iDone] != aIndex[iDone]) continue;
+            std::vector<std::size_t> aMembers;
+            std::size_t w;
+            do {
+                w = aStack.back();
+                aStack.pop_back();
+                aOnStack[w] = false;
+                aSet[w] = iSets;
+                aMembers.push_back(w);
+            } while (w != iDone);
+            ++iSets;
+            if (aMembers.size() > 1 && p_pCycles) {
+                std::sort(aMembers.begin(), aMembers.end());
+                p_pCycles->push_back(std::move(aMembers));
+            }
+        }
+    }
+    if (p_pCycles)
+        std::sort(p_pCycles->begin(), p_pCycles->end(),
+                  [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) { return a[0] < b[0]; });
+
+    // Kahn's walk, lowest index first; an edge inside a set counts only when it runs forward.
+    auto Kept = [&](std::size_t a, std::size_t b) { return a != b && (aSet[a] != aSet[b] || a < b); };
+    std::vector<std::size_t> aWaits(n, 0);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b : p_aNext[a])
+            if (Kept(a, b)) ++aWaits[b];
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+    for (std::size_t a = 0; a < n; ++a)
+        if (aWaits[a] == 0) oReady.push(a);
+    std::vector<std::size_t> aOrder;
+    aOrder.reserve(n);
+    while (!oReady.empty()) {
+        const std::size_t a = oReady.top();
+        oReady.pop();
+        aOrder.push_back(a);
+        for (std::size_t b : p_aNext[a])
+            if (Kept(a, b) && --aWaits[b] == 0) oReady.push(b);
+    }
+    return aOrder;
 }
 
 }  // namespace qv

@@ -96,4 +96,12 @@ private:
     TDependencyNodeList m_oDependencyNodeList;
 };
 
+// Items 0 to n-1 with edges (p_aNext[a] holds b: a goes before b), in an order that keeps
+// every edge, each item as early as its edges allow and, among items free to go, the lowest
+// index first: items without edges keep their order. Items on a cycle keep their index order
+// among themselves (the edges of the cycle that run against it are not kept); each such set
+// goes to p_pCycles (when given), in index order, the sets by their first item.
+std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles = nullptr);
+
 }  // namespace qv
