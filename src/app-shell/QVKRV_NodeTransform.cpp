@@ -1,6 +1,7 @@
 #include "QVKRV_NodeTransform.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "QVException.h"
 #include "QVKRV_DBConstraint.h"
@@ -574,11 +575,44 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
         GetFullTextCatalogTransformSQL(Catalog(oModified, i), Catalog(oModifiedTarget, i), pScripter, ws);
         O.AddStatementFirst(ws, sstDrop);
     }
+    // A catalog that still holds full-text indexes cannot be dropped: each index that the
+    // script leaves in it (its table neither dropped nor given a new index) is dropped first
+    // and, when the source's table has one, created again where the source puts it.
+    std::unordered_set<WideString> oTablesLeavingCatalogs;
+    for (std::int32_t i = 0; oMissing.Count() > 0 && i < O.Count(); ++i) {
+        TQVStatementEffects oEffects;
+        GetStatementEffects(O.GetItems(i), oEffects);
+        for (const auto* pList : {&oEffects.m_aDrops, &oEffects.m_aFullTextIndexDrops})
+            oTablesLeavingCatalogs.insert(pList->begin(), pList->end());
+    }
     for (int i = 0; i < oMissing.Count(); ++i) {
-        WideString ws;
-        GetFullTextCatalogDropSQL(Catalog(oMissing, i), pScripter, ws);
+        const TQVSQLFullTextCatalog* pCatalog = Catalog(oMissing, i);
         TQVSQLStatements oOne;
-        oOne.AddStatement(ws, sstDrop);
+        for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
+            const WideString wsKey =
+                ObjectReferenceKey(oTable->Name()->OwnerNameAsWideString(), oTable->Name()->ObjectNameAsWideString());
+            for (int j = 0; j < oTable->GetIndexCount(); ++j) {
+                const auto* pIndex = dynamic_cast<const TQVSQLFullTextIndex*>(oTable->GetIndex(j));
+                if (!pIndex || oTablesLeavingCatalogs.count(wsKey)) continue;
+                const WideString& wsIn = pIndex->CatalogFileGroupCatalog();
+                if (!(wsIn.empty() ? pCatalog->IsDefault()
+                                   : SameText(wsIn, pCatalog->Name()->ObjectNameAsWideString())))
+                    continue;
+                oTablesLeavingCatalogs.insert(wsKey);
+                TQVSQLSimpleStatements oDrop;
+                GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
+                oOne.AddStatements(oDrop);
+                const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
+                for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
+                    TQVSQLSimpleStatements oCreate;
+                    GetFullTextIndexCreateSQL(pSource->GetIndex(k), pSource, pScripter, oCreate);
+                    oOne.AddStatements(oCreate);
+                }
+            }
+        }
+        WideString ws;
+        GetFullTextCatalogDropSQL(pCatalog, pScripter, ws);
+        oOne.AddStatementAsBatch(ws, sstDrop);
         O.AddStatements(oOne);
     }
     for (int i = 0; i < oExtra.Count(); ++i) {

@@ -381,6 +381,10 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         if (!bFound) return;
     }
     if (oReader.TakeWord(u"DROP")) {
+        if (oReader.TakeWord(u"FULLTEXT")) {
+            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(p_oEffects.m_aFullTextIndexDrops);
+            return;
+        }
         const bool bTable = oReader.TakeWord(u"TABLE");
         if (bTable || TakeKind()) TakeName(p_oEffects.m_aDrops);
         p_oEffects.m_bTableDropped = p_oEffects.m_bTableDropped || bTable;

@@ -47,7 +47,8 @@ private:
 // What one statement drops, creates and uses (keys), read from its text.
 struct TQVStatementEffects {
     std::vector<WideString> m_aDrops, m_aCreates, m_aUses;
-    bool m_bTableDropped = false;  // a DROP TABLE among them
+    std::vector<WideString> m_aFullTextIndexDrops;  // tables whose full-text index is dropped
+    bool m_bTableDropped = false;                   // a DROP TABLE among them
 };
 void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects);
 
