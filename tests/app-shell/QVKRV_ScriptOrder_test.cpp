@@ -98,6 +98,8 @@ const TOrderCase c_aCases[] = {
      {"ACCENT_SENSITIVITY"}},
 };
 
+void PrintTo(const TOrderCase& p_oCase, std::ostream* p_pOut) { *p_pOut << p_oCase.m_sName; }
+
 class ScriptOrderTest : public FullScriptBatchTest, public ::testing::WithParamInterface<TOrderCase> {};
 
 TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
