@@ -1,6 +1,7 @@
 #include "QVKRV_NodeTransform.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "QVException.h"
@@ -57,13 +58,6 @@ TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
     TCompareNodeChildren aData;
     for (int i = 0; i < p_pCategory->Count(); ++i) aData.push_back(p_pCategory->Item(i)->Data());
     return aData;
-}
-
-const TQVTreeNode* FindChildNode(const TQVTreeNode* p_pCategory, const WideString& p_wsFullName) {
-    const TTreeViewCompareResultData* pData = FindChildNodeByObjectName(ChildData(p_pCategory), p_wsFullName);
-    for (int i = 0; pData && i < p_pCategory->Count(); ++i)
-        if (p_pCategory->Item(i)->Data() == pData) return p_pCategory->Item(i);
-    return nullptr;
 }
 
 WideString UpperName(const TQVSQLObjectName* p_pName) {
@@ -315,8 +309,16 @@ void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStateme
 void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                                  TQVSQLStatements& p_oWithSource, bool& p_bWarning) {
     p_bWarning = false;
+    // The first child of each name, as the lookup by name finds it, without a walk per name.
+    std::unordered_map<WideString, const TQVTreeNode*> oChildren;
+    for (int i = 0; i < p_pCategory->Count(); ++i) {
+        const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
+        if (pData && pData->ItemObjectName())
+            oChildren.emplace(UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide())), p_pCategory->Item(i));
+    }
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
-        const TQVTreeNode* pNode = FindChildNode(p_pCategory, p_wsName);
+        const auto itNode = oChildren.find(UpperCase(TrimWide(p_wsName)));
+        const TQVTreeNode* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
         if (!pNode || !TakesPart(pNode)) return;
         TQVSQLStatements oOne;
         bool bWarning = false;
@@ -760,11 +762,12 @@ void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVSt
 void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                 TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
                                    [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
                                        const WideString wsName = p_pTable->Name()->AsFullObjectNameWide();
                                        std::vector<TQVSQLTable*> aDependents;
-                                       pDB->GetDependentTables(p_pTable, aDependents);
+                                       oDependents.GetDependentTables(p_pTable, aDependents);
                                        if (aDependents.empty()) p_oGraph.AddDependencyPair(wsName, WideString());
                                        for (const TQVSQLTable* pDependent : aDependents)
                                            p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
@@ -774,12 +777,13 @@ void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScr
 void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
                                   [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
                                       const WideString wsName = p_pView->Name()->AsFullObjectNameWide();
                                       p_oGraph.AddDependencyPair(wsName, WideString());
                                       std::vector<TQVSQLView*> aDependents;
-                                      pDB->GetDependentViews(p_pView, aDependents);
+                                      oDependents.GetDependentViews(p_pView, aDependents);
                                       for (const TQVSQLView* pDependent : aDependents)
                                           p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
                                   });

@@ -16,7 +16,16 @@ void TDependencyGraphNode::AddPrevNode(TDependencyGraphNode* p_oNode) {
 TDependencyGraphNode* TDependencyNodeList::AddNode(const WideString& p_wsNode) {
     TDependencyGraphNode* pNode = CreateNode(p_wsNode);
     m_oNodeList.push_back(pNode);
+    m_oRootSet.insert(pNode);
     return pNode;
+}
+
+const std::vector<TDependencyGraphNode*>& TDependencyNodeList::Roots() const {
+    if (m_bMoved) {
+        std::erase_if(m_oNodeList, [&](const TDependencyGraphNode* p) { return m_oRootSet.count(p) == 0; });
+        m_bMoved = false;
+    }
+    return m_oNodeList;
 }
 
 TDependencyGraphNode* TDependencyNodeList::CreateNode(const WideString& p_wsNode) {
@@ -26,10 +35,8 @@ TDependencyGraphNode* TDependencyNodeList::CreateNode(const WideString& p_wsNode
 
 void TDependencyNodeList::MoveRootNode(TDependencyGraphNode* p_oNode,
                                        TDependencyGraphNode* p_oNewParentNode) {
-    auto it = std::find(m_oNodeList.begin(), m_oNodeList.end(), p_oNode);
-    if (it == m_oNodeList.end())
-        throw EQVDependencyNodeList(u"MoveRootNode - couldn't find node reference");
-    m_oNodeList.erase(it);
+    if (m_oRootSet.erase(p_oNode) == 0) throw EQVDependencyNodeList(u"MoveRootNode - couldn't find node reference");
+    m_bMoved = true;
     p_oNewParentNode->AddNextNode(p_oNode);
     p_oNode->AddPrevNode(p_oNewParentNode);
 }
@@ -37,8 +44,8 @@ void TDependencyNodeList::MoveRootNode(TDependencyGraphNode* p_oNode,
 TDependencyGraph::TDependencyGraph() = default;
 
 TDependencyGraphNode* TDependencyGraph::FindNode(const WideString& p_wsName) const {
-    int iIndex = m_oNodeList.IndexOf(p_wsName);
-    return iIndex < 0 ? nullptr : static_cast<TDependencyGraphNode*>(m_oNodeList.Objects(iIndex));
+    const auto it = m_oByName.find(FoldCase(p_wsName));
+    return it == m_oByName.end() ? nullptr : it->second;
 }
 
 void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
@@ -48,6 +55,7 @@ void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
     if (pParent == nullptr) {
         pParent = m_oDependencyNodeList.AddNode(p_wsParent);
         m_oNodeList.AddObject(p_wsParent, pParent);
+        m_oByName.emplace(FoldCase(p_wsParent), pParent);
     }
     if (p_wsChild.empty() || SameText(p_wsChild, p_wsParent)) return;
     if (pChild != nullptr) {
@@ -61,18 +69,33 @@ void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
     }
     pChild = m_oDependencyNodeList.CreateNode(p_wsChild);
     m_oNodeList.AddObject(p_wsChild, pChild);
+    m_oByName.emplace(FoldCase(p_wsChild), pChild);
     pChild->AddPrevNode(pParent);
     pParent->AddNextNode(pChild);
 }
 
 void TDependencyGraph::Walk(TDependencyGraphNode* p_oNode,
                             std::vector<TDependencyGraphNode*>& p_oOut) {
-    p_oNode->Visit();
-    const int iNeeded = std::max(p_oNode->PrevNodeCount(), 1);
-    if (p_oNode->VisitCount() > iNeeded) throw EAssertionFailed(u"VisitCount > Previous Nodes");
-    if (p_oNode->VisitCount() < iNeeded) return;
-    p_oOut.push_back(p_oNode);
-    for (TDependencyGraphNode* pNext : p_oNode->NextNodes()) Walk(pNext, p_oOut);
+    // Depth first, with a stack of its own: a chain of thousands of tables must not
+    // exhaust the program's stack.
+    std::vector<std::pair<TDependencyGraphNode*, std::size_t>> aStack;
+    auto Arrive = [&](TDependencyGraphNode* p_oAt) {
+        p_oAt->Visit();
+        const int iNeeded = std::max(p_oAt->PrevNodeCount(), 1);
+        if (p_oAt->VisitCount() > iNeeded) throw EAssertionFailed(u"VisitCount > Previous Nodes");
+        if (p_oAt->VisitCount() < iNeeded) return;
+        p_oOut.push_back(p_oAt);
+        aStack.push_back({p_oAt, 0});
+    };
+    Arrive(p_oNode);
+    while (!aStack.empty()) {
+        auto& [pAt, iNext] = aStack.back();
+        if (iNext == pAt->NextNodes().size()) {
+            aStack.pop_back();
+            continue;
+        }
+        Arrive(pAt->NextNodes()[iNext++]);
+    }
 }
 
 void TDependencyGraph::ResetCounters() {
@@ -100,22 +123,49 @@ std::vector<TDependencyGraphNode*> TDependencyGraph::SortedNodes() {
         auto* pNode = static_cast<TDependencyGraphNode*>(m_oNodeList.Objects(i));
         if (oDone.count(pNode) == 0) oLeft.push_back(pNode);
     }
-    auto fReady = [&](const TDependencyGraphNode* p_oNode) {
-        return std::all_of(p_oNode->PrevNodes().begin(), p_oNode->PrevNodes().end(),
-                           [&](const TDependencyGraphNode* p) { return oDone.count(p) > 0; });
-    };
-    while (!oLeft.empty()) {
-        auto it = std::find_if(oLeft.begin(), oLeft.end(), fReady);
-        if (it == oLeft.end()) it = oLeft.begin();
-        oOut.push_back(*it);
-        oDone.insert(*it);
-        oLeft.erase(it);
+    // The first ready one in the order of addition, else the first one left: a heap of the
+    // ready ones by that order, and per node the count of its parents not yet out.
+    std::unordered_map<const TDependencyGraphNode*, std::size_t> oPosition;
+    std::unordered_map<const TDependencyGraphNode*, std::size_t> oWaiting;
+    for (std::size_t i = 0; i < oLeft.size(); ++i) oPosition[oLeft[i]] = i;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+    for (std::size_t i = 0; i < oLeft.size(); ++i) {
+        std::size_t iWaits = 0;
+        for (const TDependencyGraphNode* p : oLeft[i]->PrevNodes())
+            if (oDone.count(p) == 0) ++iWaits;
+        oWaiting[oLeft[i]] = iWaits;
+        if (iWaits == 0) oReady.push(i);
+    }
+    std::vector<bool> aOut(oLeft.size(), false);
+    std::size_t iFirstLeft = 0;
+    for (std::size_t iCount = 0; iCount < oLeft.size(); ++iCount) {
+        std::size_t i;
+        while (!oReady.empty() && aOut[oReady.top()]) oReady.pop();
+        if (!oReady.empty()) {
+            i = oReady.top();
+            oReady.pop();
+        } else {
+            while (aOut[iFirstLeft]) ++iFirstLeft;
+            i = iFirstLeft;
+        }
+        aOut[i] = true;
+        oOut.push_back(oLeft[i]);
+        oDone.insert(oLeft[i]);
+        for (const TDependencyGraphNode* pNext : oLeft[i]->NextNodes()) {
+            const auto it = oWaiting.find(pNext);
+            if (it != oWaiting.end() && it->second > 0 && --it->second == 0) oReady.push(oPosition[pNext]);
+        }
     }
     return oOut;
 }
 
 void TDependencyGraph::GetSortedList(TQVStringList& p_oList, bool p_bReverseOrder) {
-    for (TDependencyGraphNode* pNode : SortedNodes()) {
+    const std::vector<TDependencyGraphNode*> aSorted = SortedNodes();
+    if (p_bReverseOrder && p_oList.Count() == 0) {
+        for (auto it = aSorted.rbegin(); it != aSorted.rend(); ++it) p_oList.Add((*it)->NameAsWideString());
+        return;
+    }
+    for (TDependencyGraphNode* pNode : aSorted) {
         if (p_bReverseOrder)
             p_oList.Insert(0, pNode->NameAsWideString());
         else

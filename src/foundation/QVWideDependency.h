@@ -4,6 +4,8 @@
 // texts compared ignoring case.
 #pragma once
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -57,10 +59,14 @@ public:
     // not a root raises EQVDependencyNodeList "MoveRootNode - couldn't find node reference".
     void MoveRootNode(TDependencyGraphNode* p_oNode, TDependencyGraphNode* p_oNewParentNode);
 
-    const std::vector<TDependencyGraphNode*>& Roots() const { return m_oNodeList; }
+    const std::vector<TDependencyGraphNode*>& Roots() const;
 
 private:
-    std::vector<TDependencyGraphNode*> m_oNodeList;
+    // The roots in order; a moved node leaves the set at once and the list when next read,
+    // so that moving many nodes costs no walk over the list each.
+    mutable std::vector<TDependencyGraphNode*> m_oNodeList;
+    std::unordered_set<const TDependencyGraphNode*> m_oRootSet;
+    mutable bool m_bMoved = false;
     std::vector<std::unique_ptr<TDependencyGraphNode>> m_oOwnedNodes;
 };
 
@@ -93,6 +99,7 @@ private:
     std::vector<TDependencyGraphNode*> SortedNodes();
 
     TQVStringList m_oNodeList;  // every name, with its node as the item's object
+    std::unordered_map<WideString, TDependencyGraphNode*> m_oByName;  // case-folded name
     TDependencyNodeList m_oDependencyNodeList;
 };
 
