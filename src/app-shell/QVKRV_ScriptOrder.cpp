@@ -121,18 +121,11 @@ public:
     bool LastDelimited() const { return m_bLastDelimited; }
 
 private:
+    // After the opening quote: to the end of the literal.
     void SkipLiteral() {
-        while (m_i < m_ws.size()) {
-            if (m_ws[m_i] == u'\'') {
-                if (m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'\'') {
-                    m_i += 2;
-                    continue;
-                }
-                ++m_i;
-                return;
-            }
-            ++m_i;
-        }
+        --m_i;
+        WideString wsIgnored;
+        TakeLiteral(wsIgnored);
     }
 
     void SkipBlanksAndComments() {
@@ -451,25 +444,18 @@ struct TGroup {
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
 };
 
-// The drop and the creation of a module of one side, each as a statement list.
-void ModuleDropSQL(const TQVSQLBaseObject* p_pModule, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
+// The drop (p_bCreate false) or the creation of a module of one side.
+void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
     bool bDrop = false;
+    const TQVSQLBaseObject* pSource = p_bCreate ? p_pModule : nullptr;
+    const TQVSQLBaseObject* pTarget = p_bCreate ? nullptr : p_pModule;
     if (dynamic_cast<const TQVSQLView*>(p_pModule))
-        GetViewTransformSQL(nullptr, p_pModule, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+        GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
     else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
-        GetFunctionDropSQL(nullptr, p_pModule, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+        (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL,
+                                                               iesDifferent);
     else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
-        GetStoredProcTransformSQL(nullptr, p_pModule, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
-}
-
-void ModuleCreateSQL(const TQVSQLBaseObject* p_pModule, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
-    bool bDrop = false;
-    if (dynamic_cast<const TQVSQLView*>(p_pModule))
-        GetViewTransformSQL(p_pModule, nullptr, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
-    else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
-        GetFunctionCreateSQL(p_pModule, nullptr, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
-    else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
-        GetStoredProcTransformSQL(p_pModule, nullptr, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+        GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
 }
 
 // The names of the keys for a comment: "A, B and C".
@@ -572,13 +558,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleDropSQL(oTargetRefs.Module(wsModule), p_pScripter, *oDrop.m_oExtra);
+                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, *oDrop.m_oExtra);
                 oDrop.m_oEffects.m_aDrops.push_back(wsModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 if (oCreators.count(wsModule) || !oSourceRefs.Module(wsModule)) continue;
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleCreateSQL(oSourceRefs.Module(wsModule), p_pScripter, *oCreate.m_oExtra);
+                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, *oCreate.m_oExtra);
                 oCreate.m_oEffects.m_aCreates.push_back(wsModule);
                 aGroups.push_back(std::move(oCreate));
             }
