@@ -214,12 +214,13 @@ WideString KeyOf(const TQVSQLObjectName* p_pName) {
 void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
     TNameReader oReader(p_wsText);
     std::vector<WideString> aParts;
+    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
     char16_t c = 0;
     while (!oReader.AtEnd()) {
         if (!oReader.Next(aParts, c)) continue;
         if (aParts.back().empty() || aParts.back()[0] == u'@' || aParts.back()[0] == u'#') continue;
         WideString wsKey = KeyOfParts(aParts);
-        if (std::find(p_aKeys.begin(), p_aKeys.end(), wsKey) == p_aKeys.end()) p_aKeys.push_back(std::move(wsKey));
+        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
     }
 }
 
@@ -268,10 +269,10 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     for (const auto& o : p_oDB.StoredProcs()) oKeys.insert(KeyOf(o->Name()));
     for (const auto& o : p_oDB.Triggers()) oKeys.insert(KeyOf(o->Name()));
 
+    std::unordered_set<WideString> oPairs;  // key, a line break, reference: each pair once
     auto Add = [&](const WideString& p_wsKey, const WideString& p_wsRef) {
         if (p_wsRef == p_wsKey || !oKeys.count(p_wsRef)) return;
-        std::vector<WideString>& aRefs = m_oReferences[p_wsKey];
-        if (std::find(aRefs.begin(), aRefs.end(), p_wsRef) == aRefs.end()) aRefs.push_back(p_wsRef);
+        if (oPairs.insert(p_wsKey + u'\n' + p_wsRef).second) m_oReferences[p_wsKey].push_back(p_wsRef);
     };
     auto AddText = [&](const WideString& p_wsKey, WideStringView p_wsText) {
         std::vector<WideString> aNames;
