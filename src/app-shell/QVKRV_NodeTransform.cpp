@@ -1,6 +1,8 @@
 #include "QVKRV_NodeTransform.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "QVException.h"
 #include "QVKRV_DBConstraint.h"
@@ -9,6 +11,7 @@
 #include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_MatchByName.h"
 #include "QVKRV_ScriptOperation.h"
+#include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TransformFullTextCatalog.h"
 #include "QVKRV_TransformObjects.h"
@@ -91,13 +94,6 @@ void CollectLeftOut(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLine
         return;
     }
     for (int i = 0; i < p_pNode->Count(); ++i) CollectLeftOut(p_pNode->Item(i), p_aLines);
-}
-
-const TQVTreeNode* FindChildNode(const TQVTreeNode* p_pCategory, const WideString& p_wsFullName) {
-    const TTreeViewCompareResultData* pData = FindChildNodeByObjectName(ChildData(p_pCategory), p_wsFullName);
-    for (int i = 0; pData && i < p_pCategory->Count(); ++i)
-        if (p_pCategory->Item(i)->Data() == pData) return p_pCategory->Item(i);
-    return nullptr;
 }
 
 WideString UpperName(const TQVSQLObjectName* p_pName) {
@@ -348,8 +344,16 @@ void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStateme
 void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                                  TQVSQLStatements& p_oWithSource, bool& p_bWarning) {
     p_bWarning = false;
+    // The first child of each name, as the lookup by name finds it, without a walk per name.
+    std::unordered_map<WideString, const TQVTreeNode*> oChildren;
+    for (int i = 0; i < p_pCategory->Count(); ++i) {
+        const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
+        if (pData && pData->ItemObjectName())
+            oChildren.emplace(UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide())), p_pCategory->Item(i));
+    }
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
-        const TQVTreeNode* pNode = FindChildNode(p_pCategory, p_wsName);
+        const auto itNode = oChildren.find(UpperCase(TrimWide(p_wsName)));
+        const TQVTreeNode* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
         if (!pNode || !TakesPart(pNode)) return;
         TQVSQLStatements oOne;
         bool bWarning = false;
@@ -578,11 +582,44 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
         GetFullTextCatalogTransformSQL(Catalog(oModified, i), Catalog(oModifiedTarget, i), pScripter, ws);
         O.AddStatementFirst(ws, sstDrop);
     }
+    // A catalog that still holds full-text indexes cannot be dropped: each index that the
+    // script leaves in it (its table neither dropped nor given a new index) is dropped first
+    // and, when the source's table has one, created again where the source puts it.
+    std::unordered_set<WideString> oTablesLeavingCatalogs;
+    for (std::int32_t i = 0; oMissing.Count() > 0 && i < O.Count(); ++i) {
+        TQVStatementEffects oEffects;
+        GetStatementEffects(O.GetItems(i), oEffects);
+        for (const auto* pList : {&oEffects.m_aDrops, &oEffects.m_aFullTextIndexDrops})
+            oTablesLeavingCatalogs.insert(pList->begin(), pList->end());
+    }
     for (int i = 0; i < oMissing.Count(); ++i) {
-        WideString ws;
-        GetFullTextCatalogDropSQL(Catalog(oMissing, i), pScripter, ws);
+        const TQVSQLFullTextCatalog* pCatalog = Catalog(oMissing, i);
         TQVSQLStatements oOne;
-        oOne.AddStatement(ws, sstDrop);
+        for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
+            const WideString wsKey =
+                ObjectReferenceKey(oTable->Name()->OwnerNameAsWideString(), oTable->Name()->ObjectNameAsWideString());
+            for (int j = 0; j < oTable->GetIndexCount(); ++j) {
+                const auto* pIndex = dynamic_cast<const TQVSQLFullTextIndex*>(oTable->GetIndex(j));
+                if (!pIndex || oTablesLeavingCatalogs.count(wsKey)) continue;
+                const WideString& wsIn = pIndex->CatalogFileGroupCatalog();
+                if (!(wsIn.empty() ? pCatalog->IsDefault()
+                                   : SameText(wsIn, pCatalog->Name()->ObjectNameAsWideString())))
+                    continue;
+                oTablesLeavingCatalogs.insert(wsKey);
+                TQVSQLSimpleStatements oDrop;
+                GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
+                oOne.AddStatements(oDrop);
+                const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
+                for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
+                    TQVSQLSimpleStatements oCreate;
+                    GetFullTextIndexCreateSQL(pSource->GetIndex(k), pSource, pScripter, oCreate);
+                    oOne.AddStatements(oCreate);
+                }
+            }
+        }
+        WideString ws;
+        GetFullTextCatalogDropSQL(pCatalog, pScripter, ws);
+        oOne.AddStatementAsBatch(ws, sstDrop);
         O.AddStatements(oOne);
     }
     for (int i = 0; i < oExtra.Count(); ++i) {
@@ -730,11 +767,12 @@ void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVSt
 void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                 TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
                                    [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
                                        const WideString wsName = p_pTable->Name()->AsFullObjectNameWide();
                                        std::vector<TQVSQLTable*> aDependents;
-                                       pDB->GetDependentTables(p_pTable, aDependents);
+                                       oDependents.GetDependentTables(p_pTable, aDependents);
                                        if (aDependents.empty()) p_oGraph.AddDependencyPair(wsName, WideString());
                                        for (const TQVSQLTable* pDependent : aDependents)
                                            p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
@@ -744,12 +782,13 @@ void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScr
 void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
                                   [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
                                       const WideString wsName = p_pView->Name()->AsFullObjectNameWide();
                                       p_oGraph.AddDependencyPair(wsName, WideString());
                                       std::vector<TQVSQLView*> aDependents;
-                                      pDB->GetDependentViews(p_pView, aDependents);
+                                      oDependents.GetDependentViews(p_pView, aDependents);
                                       for (const TQVSQLView* pDependent : aDependents)
                                           p_oGraph.AddDependencyPair(wsName, pDependent->Name()->AsFullObjectNameWide());
                                   });
@@ -885,8 +924,12 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
-    TNodeScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData)
-        .Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
+    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    // On top of the order of kinds and phases: what each object references.
+    TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
+    OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
+                            pScripter ? pScripter : p_pScripter);
 }
 
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {

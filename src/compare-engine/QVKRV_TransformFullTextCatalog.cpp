@@ -7,7 +7,8 @@ namespace qv {
 namespace {
 
 WideString CatalogName(const TQVSQLFullTextCatalog* p_oCatalog, TSQLScripterBase* p_oSQLScripter) {
-    return p_oCatalog->Name()->AsFullObjectNameWide(p_oSQLScripter, false, true, true);
+    // Always delimited: a catalog named like a keyword or with a blank is no syntax error.
+    return p_oCatalog->Name()->AsFullObjectNameWide(p_oSQLScripter, false, false, true);
 }
 
 // The name as it may stand in a "--" comment: a line break in a quoted name would end the
@@ -31,7 +32,10 @@ void GetFullTextCatalogCreateSQL(const TQVSQLFullTextCatalog* p_oCatalog, TSQLSc
     p_wsText = u"CREATE FULLTEXT CATALOG " + CatalogName(c, p_oSQLScripter);
     if (!c->FileGroup().empty()) p_wsText += u" ON FILEGROUP " + p_oSQLScripter->QuotedObjectNameWide(c->FileGroup());
     if (!c->Path().empty()) p_wsText += u" IN PATH " + p_oSQLScripter->QuotedTextWide(c->Path(), true);
-    p_wsText += c->AccentSensitivity() ? u" WITH ACCENT_SENSITIVITY = ON" : u" WITH ACCENT_SENSITIVITY = OFF";
+    // Only as the source gives it: without the clause the catalog follows the database, and
+    // an OFF written in its place changes the results on an accent-sensitive database.
+    if (c->AccentSensitivityGiven())
+        p_wsText += c->AccentSensitivity() ? u" WITH ACCENT_SENSITIVITY = ON" : u" WITH ACCENT_SENSITIVITY = OFF";
     if (c->IsDefault()) p_wsText += u" AS DEFAULT";
     if (!c->Authorization().empty())
         p_wsText += u" AUTHORIZATION " + p_oSQLScripter->QuotedObjectNameWide(c->Authorization());
@@ -47,7 +51,9 @@ void GetFullTextCatalogTransformSQL(const TQVSQLFullTextCatalog* p_oSource, cons
         p_wsText = wsDrop + u"\r\n" + wsCreate;
         return;
     }
-    const bool bAccentChanged = p_oSource->AccentSensitivity() != p_oTarget->AccentSensitivity();
+    const bool bAccentChanged =
+        p_oSource->AccentSensitivityGiven() &&
+        (!p_oTarget->AccentSensitivityGiven() || p_oSource->AccentSensitivity() != p_oTarget->AccentSensitivity());
     const bool bBecomesDefault = p_oSource->IsDefault() && !p_oTarget->IsDefault();
     const WideString wsName = CatalogName(p_oSource, p_oSQLScripter);
     if (!bAccentChanged && !bBecomesDefault) {

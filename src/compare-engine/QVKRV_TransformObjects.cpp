@@ -9,6 +9,17 @@
 
 namespace qv {
 
+WideString DDLTriggerScope(const TQVSQLTrigger* p_oTrigger) {
+    if (p_oTrigger == nullptr || p_oTrigger->TableName() == nullptr) return WideString();
+    const TQVSQLTriggerTypes& kTypes = p_oTrigger->TriggerTypes();
+    if (kTypes.test(dbttInsert) || kTypes.test(dbttUpdate) || kTypes.test(dbttDelete)) return WideString();
+    const TQVSQLObjectName& oOn = *p_oTrigger->TableName();
+    if (!oOn.OwnerNameAsWideString().empty()) return WideString();
+    if (SameText(oOn.ObjectNameAsWideString(), u"DATABASE")) return u"DATABASE";
+    if (SameText(oOn.ObjectNameAsWideString(), u"ALL")) return u"ALL SERVER";
+    return WideString();
+}
+
 namespace {
 
 WideString N(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
@@ -91,8 +102,18 @@ void TransformDropCreateKind(const TSimpleKind& p_oKind, const TQVSQLBaseObject*
     if (p_bCreate) CreateFromText(p_oSource, p_oKind.m_fCreateSQL(p_oSource, p_oSQLScripter), p_oSQLScripter, p_oSQL);
 }
 
+// A DDL trigger belongs to no schema: its DROP names it alone and repeats the scope it was
+// created on (ON DATABASE, ON ALL SERVER), without which the server looks for a DML trigger
+// of that name and refuses. A DML trigger is named with its schema.
+WideString TriggerDropSQL(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQLScripter) {
+    const WideString wsScope = DDLTriggerScope(dynamic_cast<const TQVSQLTrigger*>(p_oObject));
+    if (wsScope.empty()) return u"DROP TRIGGER " + N(p_oObject, p_oSQLScripter);
+    return u"DROP TRIGGER " + p_oSQLScripter->QuotedObjectNameWide(p_oObject->Name()->ObjectNameAsWideString()) +
+           u" ON " + wsScope;
+}
+
 const TSimpleKind c_oTriggerKind = {
-    [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP TRIGGER " + N(o, s); },
+    TriggerDropSQL,
     [](const TQVSQLBaseObject* o, TSQLScripter*) { return VerbatimText(o); },
 };
 

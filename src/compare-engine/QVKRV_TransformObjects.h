@@ -64,6 +64,10 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
 
 // Binding steps: appended to the list (defaults) or into a cleared list (rules). A rule
 // binding of type none raises EQVInternalError "Unexpected rule binding type, ord %d".
+// The scope of a DDL trigger as its DROP repeats it ("DATABASE", "ALL SERVER"); empty for a
+// DML trigger (one on a table or view).
+WideString DDLTriggerScope(const TQVSQLTrigger* p_oTrigger);
+
 void GetDefaultDropBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL);
 void GetDefaultCreateBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* p_oSQLScripter,
                                  TQVSQLStatements& p_oSQL);

@@ -955,12 +955,12 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 
 // ---- full-text index ----------------------------------------------------------------------
 
-WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn)
+WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLScripterBase* p_oSQLScripter)
 {
-    WideString l_wsText = p_oColumn->ColumnName();
+    WideString l_wsText = p_oSQLScripter->QuotedObjectNameWide(p_oColumn->ColumnName());
     if (const auto* l_oColumn = dynamic_cast<const TQVSQLFullTextIndexColumn*>(p_oColumn)) {
         if (!l_oColumn->TypeColumnName().empty())
-            l_wsText += u" TYPE COLUMN " + l_oColumn->TypeColumnName();
+            l_wsText += u" TYPE COLUMN " + p_oSQLScripter->QuotedObjectNameWide(l_oColumn->TypeColumnName());
         if (!l_oColumn->LanguageTerm().empty())
             l_wsText += u" LANGUAGE " + l_oColumn->LanguageTerm();
     }
@@ -977,7 +977,7 @@ void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p
     for (const auto& l_oColumn : l_oIndex->Columns()) {
         if (!l_wsColumns.empty())
             l_wsColumns += u", ";
-        l_wsColumns += GetFullTextIndexColumnText(l_oColumn.get());
+        l_wsColumns += GetFullTextIndexColumnText(l_oColumn.get(), p_oSQLScripter);
     }
     if (!l_wsColumns.empty())
         l_wsColumns = u" (" + l_wsColumns + u")";

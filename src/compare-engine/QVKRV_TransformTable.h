@@ -133,7 +133,9 @@ void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_o
                              TQVSQLSimpleStatements& p_oSQL);
 void GetFullTextIndexRecreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_oTable,
                                  TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
-WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn);
+// A column of a full-text index as CREATE FULLTEXT INDEX lists it: its name and its type column
+// delimited by the scripter, then its language term as the script gave it.
+WideString GetFullTextIndexColumnText(const TQVSQLIndexColumn* p_oColumn, TSQLScripterBase* p_oSQLScripter);
 
 // Some entry of the list is held by a table of the same name (CompareObjectNames not
 // ncrNotEqual) and has the name, ignoring case. A null list gives false.

@@ -2,6 +2,8 @@
 #include "QVWideDependency.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <unordered_set>
 
 namespace qv {
@@ -14,7 +16,16 @@ void TDependencyGraphNode::AddPrevNode(TDependencyGraphNode* p_oNode) {
 TDependencyGraphNode* TDependencyNodeList::AddNode(const WideString& p_wsNode) {
     TDependencyGraphNode* pNode = CreateNode(p_wsNode);
     m_oNodeList.push_back(pNode);
+    m_oRootSet.insert(pNode);
     return pNode;
+}
+
+const std::vector<TDependencyGraphNode*>& TDependencyNodeList::Roots() const {
+    if (m_bMoved) {
+        std::erase_if(m_oNodeList, [&](const TDependencyGraphNode* p) { return m_oRootSet.count(p) == 0; });
+        m_bMoved = false;
+    }
+    return m_oNodeList;
 }
 
 TDependencyGraphNode* TDependencyNodeList::CreateNode(const WideString& p_wsNode) {
@@ -24,10 +35,8 @@ TDependencyGraphNode* TDependencyNodeList::CreateNode(const WideString& p_wsNode
 
 void TDependencyNodeList::MoveRootNode(TDependencyGraphNode* p_oNode,
                                        TDependencyGraphNode* p_oNewParentNode) {
-    auto it = std::find(m_oNodeList.begin(), m_oNodeList.end(), p_oNode);
-    if (it == m_oNodeList.end())
-        throw EQVDependencyNodeList(u"MoveRootNode - couldn't find node reference");
-    m_oNodeList.erase(it);
+    if (m_oRootSet.erase(p_oNode) == 0) throw EQVDependencyNodeList(u"MoveRootNode - couldn't find node reference");
+    m_bMoved = true;
     p_oNewParentNode->AddNextNode(p_oNode);
     p_oNode->AddPrevNode(p_oNewParentNode);
 }
@@ -35,8 +44,8 @@ void TDependencyNodeList::MoveRootNode(TDependencyGraphNode* p_oNode,
 TDependencyGraph::TDependencyGraph() = default;
 
 TDependencyGraphNode* TDependencyGraph::FindNode(const WideString& p_wsName) const {
-    int iIndex = m_oNodeList.IndexOf(p_wsName);
-    return iIndex < 0 ? nullptr : static_cast<TDependencyGraphNode*>(m_oNodeList.Objects(iIndex));
+    const auto it = m_oByName.find(FoldCase(p_wsName));
+    return it == m_oByName.end() ? nullptr : it->second;
 }
 
 void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
@@ -46,6 +55,7 @@ void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
     if (pParent == nullptr) {
         pParent = m_oDependencyNodeList.AddNode(p_wsParent);
         m_oNodeList.AddObject(p_wsParent, pParent);
+        m_oByName.emplace(FoldCase(p_wsParent), pParent);
     }
     if (p_wsChild.empty() || SameText(p_wsChild, p_wsParent)) return;
     if (pChild != nullptr) {
@@ -59,18 +69,33 @@ void TDependencyGraph::AddDependencyPair(const WideString& p_wsParent,
     }
     pChild = m_oDependencyNodeList.CreateNode(p_wsChild);
     m_oNodeList.AddObject(p_wsChild, pChild);
+    m_oByName.emplace(FoldCase(p_wsChild), pChild);
     pChild->AddPrevNode(pParent);
     pParent->AddNextNode(pChild);
 }
 
 void TDependencyGraph::Walk(TDependencyGraphNode* p_oNode,
                             std::vector<TDependencyGraphNode*>& p_oOut) {
-    p_oNode->Visit();
-    const int iNeeded = std::max(p_oNode->PrevNodeCount(), 1);
-    if (p_oNode->VisitCount() > iNeeded) throw EAssertionFailed(u"VisitCount > Previous Nodes");
-    if (p_oNode->VisitCount() < iNeeded) return;
-    p_oOut.push_back(p_oNode);
-    for (TDependencyGraphNode* pNext : p_oNode->NextNodes()) Walk(pNext, p_oOut);
+    // Depth first, with a stack of its own: a chain of thousands of tables must not
+    // exhaust the program's stack.
+    std::vector<std::pair<TDependencyGraphNode*, std::size_t>> aStack;
+    auto Arrive = [&](TDependencyGraphNode* p_oAt) {
+        p_oAt->Visit();
+        const int iNeeded = std::max(p_oAt->PrevNodeCount(), 1);
+        if (p_oAt->VisitCount() > iNeeded) throw EAssertionFailed(u"VisitCount > Previous Nodes");
+        if (p_oAt->VisitCount() < iNeeded) return;
+        p_oOut.push_back(p_oAt);
+        aStack.push_back({p_oAt, 0});
+    };
+    Arrive(p_oNode);
+    while (!aStack.empty()) {
+        auto& [pAt, iNext] = aStack.back();
+        if (iNext == pAt->NextNodes().size()) {
+            aStack.pop_back();
+            continue;
+        }
+        Arrive(pAt->NextNodes()[iNext++]);
+    }
 }
 
 void TDependencyGraph::ResetCounters() {
@@ -98,22 +123,49 @@ std::vector<TDependencyGraphNode*> TDependencyGraph::SortedNodes() {
         auto* pNode = static_cast<TDependencyGraphNode*>(m_oNodeList.Objects(i));
         if (oDone.count(pNode) == 0) oLeft.push_back(pNode);
     }
-    auto fReady = [&](const TDependencyGraphNode* p_oNode) {
-        return std::all_of(p_oNode->PrevNodes().begin(), p_oNode->PrevNodes().end(),
-                           [&](const TDependencyGraphNode* p) { return oDone.count(p) > 0; });
-    };
-    while (!oLeft.empty()) {
-        auto it = std::find_if(oLeft.begin(), oLeft.end(), fReady);
-        if (it == oLeft.end()) it = oLeft.begin();
-        oOut.push_back(*it);
-        oDone.insert(*it);
-        oLeft.erase(it);
+    // The first ready one in the order of addition, else the first one left: a heap of the
+    // ready ones by that order, and per node the count of its parents not yet out.
+    std::unordered_map<const TDependencyGraphNode*, std::size_t> oPosition;
+    std::unordered_map<const TDependencyGraphNode*, std::size_t> oWaiting;
+    for (std::size_t i = 0; i < oLeft.size(); ++i) oPosition[oLeft[i]] = i;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+    for (std::size_t i = 0; i < oLeft.size(); ++i) {
+        std::size_t iWaits = 0;
+        for (const TDependencyGraphNode* p : oLeft[i]->PrevNodes())
+            if (oDone.count(p) == 0) ++iWaits;
+        oWaiting[oLeft[i]] = iWaits;
+        if (iWaits == 0) oReady.push(i);
+    }
+    std::vector<bool> aOut(oLeft.size(), false);
+    std::size_t iFirstLeft = 0;
+    for (std::size_t iCount = 0; iCount < oLeft.size(); ++iCount) {
+        std::size_t i;
+        while (!oReady.empty() && aOut[oReady.top()]) oReady.pop();
+        if (!oReady.empty()) {
+            i = oReady.top();
+            oReady.pop();
+        } else {
+            while (aOut[iFirstLeft]) ++iFirstLeft;
+            i = iFirstLeft;
+        }
+        aOut[i] = true;
+        oOut.push_back(oLeft[i]);
+        oDone.insert(oLeft[i]);
+        for (const TDependencyGraphNode* pNext : oLeft[i]->NextNodes()) {
+            const auto it = oWaiting.find(pNext);
+            if (it != oWaiting.end() && it->second > 0 && --it->second == 0) oReady.push(oPosition[pNext]);
+        }
     }
     return oOut;
 }
 
 void TDependencyGraph::GetSortedList(TQVStringList& p_oList, bool p_bReverseOrder) {
-    for (TDependencyGraphNode* pNode : SortedNodes()) {
+    const std::vector<TDependencyGraphNode*> aSorted = SortedNodes();
+    if (p_bReverseOrder && p_oList.Count() == 0) {
+        for (auto it = aSorted.rbegin(); it != aSorted.rend(); ++it) p_oList.Add((*it)->NameAsWideString());
+        return;
+    }
+    for (TDependencyGraphNode* pNode : aSorted) {
         if (p_bReverseOrder)
             p_oList.Insert(0, pNode->NameAsWideString());
         else
@@ -133,6 +185,81 @@ void TDependencyGraph::GetDisplayList(std::vector<WideString>& p_oList) {
         p_oList.push_back(wsLine);
     }
     ResetCounters();
+}
+
+std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles) {
+    const std::size_t n = p_aNext.size();
+    // Strongly connected sets (Tarjan, without recursion: a chain of thousands of items
+    // must not exhaust the stack).
+    constexpr std::size_t c_iNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> aIndex(n, c_iNone), aLow(n, 0), aSet(n, c_iNone), aStack;
+    std::vector<bool> aOnStack(n, false);
+    std::vector<std::pair<std::size_t, std::size_t>> aCalls;  // item, next edge to look at
+    std::size_t iCounter = 0, iSets = 0;
+    for (std::size_t iStart = 0; iStart < n; ++iStart) {
+        if (aIndex[iStart] != c_iNone) continue;
+        aCalls.push_back({iStart, 0});
+        aIndex[iStart] = aLow[iStart] = iCounter++;
+        aStack.push_back(iStart);
+        aOnStack[iStart] = true;
+        while (!aCalls.empty()) {
+            auto& [v, e] = aCalls.back();
+            if (e < p_aNext[v].size()) {
+                const std::size_t w = p_aNext[v][e++];
+                if (aIndex[w] == c_iNone) {
+                    aIndex[w] = aLow[w] = iCounter++;
+                    aStack.push_back(w);
+                    aOnStack[w] = true;
+                    aCalls.push_back({w, 0});
+                } else if (aOnStack[w]) {
+                    aLow[v] = std::min(aLow[v], aIndex[w]);
+                }
+                continue;
+            }
+            const std::size_t iDone = v;
+            aCalls.pop_back();
+            if (!aCalls.empty()) aLow[aCalls.back().first] = std::min(aLow[aCalls.back().first], aLow[iDone]);
+            if (aLow[iDone] != aIndex[iDone]) continue;
+            std::vector<std::size_t> aMembers;
+            std::size_t w;
+            do {
+                w = aStack.back();
+                aStack.pop_back();
+                aOnStack[w] = false;
+                aSet[w] = iSets;
+                aMembers.push_back(w);
+            } while (w != iDone);
+            ++iSets;
+            if (aMembers.size() > 1 && p_pCycles) {
+                std::sort(aMembers.begin(), aMembers.end());
+                p_pCycles->push_back(std::move(aMembers));
+            }
+        }
+    }
+    if (p_pCycles)
+        std::sort(p_pCycles->begin(), p_pCycles->end(),
+                  [](const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) { return a[0] < b[0]; });
+
+    // Kahn's walk, lowest index first; an edge inside a set counts only when it runs forward.
+    auto Kept = [&](std::size_t a, std::size_t b) { return a != b && (aSet[a] != aSet[b] || a < b); };
+    std::vector<std::size_t> aWaits(n, 0);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b : p_aNext[a])
+            if (Kept(a, b)) ++aWaits[b];
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> oReady;
+    for (std::size_t a = 0; a < n; ++a)
+        if (aWaits[a] == 0) oReady.push(a);
+    std::vector<std::size_t> aOrder;
+    aOrder.reserve(n);
+    while (!oReady.empty()) {
+        const std::size_t a = oReady.top();
+        oReady.pop();
+        aOrder.push_back(a);
+        for (std::size_t b : p_aNext[a])
+            if (Kept(a, b) && --aWaits[b] == 0) oReady.push(b);
+    }
+    return aOrder;
 }
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 // texts compared ignoring case.
 #pragma once
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "QVCommonExceptions.h"
@@ -57,10 +59,14 @@ public:
     // not a root raises EQVDependencyNodeList "MoveRootNode - couldn't find node reference".
     void MoveRootNode(TDependencyGraphNode* p_oNode, TDependencyGraphNode* p_oNewParentNode);
 
-    const std::vector<TDependencyGraphNode*>& Roots() const { return m_oNodeList; }
+    const std::vector<TDependencyGraphNode*>& Roots() const;
 
 private:
-    std::vector<TDependencyGraphNode*> m_oNodeList;
+    // The roots in order; a moved node leaves the set at once and the list when next read,
+    // so that moving many nodes costs no walk over the list each.
+    mutable std::vector<TDependencyGraphNode*> m_oNodeList;
+    std::unordered_set<const TDependencyGraphNode*> m_oRootSet;
+    mutable bool m_bMoved = false;
     std::vector<std::unique_ptr<TDependencyGraphNode>> m_oOwnedNodes;
 };
 
@@ -93,7 +99,16 @@ private:
     std::vector<TDependencyGraphNode*> SortedNodes();
 
     TQVStringList m_oNodeList;  // every name, with its node as the item's object
+    std::unordered_map<WideString, TDependencyGraphNode*> m_oByName;  // case-folded name
     TDependencyNodeList m_oDependencyNodeList;
 };
+
+// Items 0 to n-1 with edges (p_aNext[a] holds b: a goes before b), in an order that keeps
+// every edge, each item as early as its edges allow and, among items free to go, the lowest
+// index first: items without edges keep their order. Items on a cycle keep their index order
+// among themselves (the edges of the cycle that run against it are not kept); each such set
+// goes to p_pCycles (when given), in index order, the sets by their first item.
+std::vector<std::size_t> StableDependencyOrder(const std::vector<std::vector<std::size_t>>& p_aNext,
+                                               std::vector<std::vector<std::size_t>>* p_pCycles = nullptr);
 
 }  // namespace qv

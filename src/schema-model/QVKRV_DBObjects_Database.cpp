@@ -2,6 +2,7 @@
 #include "QVKRV_DBObjects_Database.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "QVKRV_DBObjects_Lists.h"
 
@@ -205,6 +206,57 @@ void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector
             AddOnce(l_oTable.get());
         }
     }
+}
+
+namespace {
+
+// The key under which Equals finds a name: its simple name, or owner (dbo when empty) and
+// object, case-folded.
+WideString EqualsKey(const TQVSQLObjectName& p_oName)
+{
+    if (!p_oName.SimpleNameAsWideString().empty())
+        return u"\x01" + FoldCase(p_oName.SimpleNameAsWideString());
+    const WideString l_wsOwner = p_oName.IsOwnerEmptyOrDBO() ? WideString(u"dbo") : p_oName.OwnerNameAsWideString();
+    return FoldCase(l_wsOwner) + u"\x02" + FoldCase(p_oName.ObjectNameAsWideString());
+}
+
+}  // namespace
+
+TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB)
+{
+    for (const auto& l_oView : p_oDB.Views())
+        for (int l_i = 0; l_i < l_oView->GetAliasedTableRefCount(); ++l_i)
+            m_oViewsByReference[EqualsKey(*l_oView->GetAliasedTableRef(l_i)->TableObjectName())].push_back(l_oView.get());
+    for (const auto& l_oTable : p_oDB.Tables())
+        for (const auto& l_oConstraint : l_oTable->Constraints())
+            if (l_oConstraint->ConstraintType() == dbctForeignKey && l_oConstraint->GetReferenceObjectName() != nullptr)
+                m_oTablesByReference[FoldCase(l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())]
+                    .push_back(l_oTable.get());
+}
+
+void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
+{
+    if (p_oView == nullptr || p_oView->Name() == nullptr)
+        return;
+    const auto l_it = m_oViewsByReference.find(EqualsKey(*p_oView->Name()));
+    if (l_it != m_oViewsByReference.end())
+        p_oViews.insert(p_oViews.end(), l_it->second.begin(), l_it->second.end());
+}
+
+void TQVDependentsIndex::GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const
+{
+    if (p_oTable == nullptr)
+        return;
+    const auto l_it = m_oTablesByReference.find(FoldCase(ObjectPartOf(*p_oTable)));
+    if (l_it == m_oTablesByReference.end())
+        return;
+    std::unordered_set<WideString> l_oListed;
+    for (const TQVSQLTable* l_oTable : p_oTables)
+        if (l_oTable != nullptr)
+            l_oListed.insert(ObjectPartOf(*l_oTable));
+    for (TQVSQLTable* l_oTable : l_it->second)
+        if (l_oListed.insert(ObjectPartOf(*l_oTable)).second)
+            p_oTables.push_back(l_oTable);
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // compared side (TDBStructure) derives from it.
 #pragma once
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_DBObjects_NameIndex.h"
@@ -136,6 +137,23 @@ private:
     TQVNameIndex m_oSchemaIndex;
     TQVNameIndex m_oRoleIndex;
     TQVNameIndex m_oXmlSchemaCollectionIndex;
+};
+
+// The answers of GetDependentViews and GetDependentTables for many views and tables, each
+// without a walk over the whole database: built once from a database that must not change
+// while this is in use.
+class TQVDependentsIndex {
+public:
+    explicit TQVDependentsIndex(const TQVSQLDatabase& p_oDB);
+    void GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const;
+    void GetDependentTables(const TQVSQLTable* p_oTable, std::vector<TQVSQLTable*>& p_oTables) const;
+
+private:
+    // Views by the names their table references give (case-folded, an empty owner as dbo),
+    // once per reference, in view order; tables by the case-folded object part their foreign
+    // keys reference, once per key, in table order.
+    std::unordered_map<WideString, std::vector<TQVSQLView*>> m_oViewsByReference;
+    std::unordered_map<WideString, std::vector<TQVSQLTable*>> m_oTablesByReference;
 };
 
 }  // namespace qv

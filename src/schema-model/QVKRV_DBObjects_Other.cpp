@@ -43,7 +43,9 @@ bool TQVSQLFullTextCatalog::Equals(const TQVSQLFullTextCatalog* p_oCatalog) cons
     const bool l_bNames = m_oName ? m_oName->Equals(p_oCatalog->m_oName.get()) : !p_oCatalog->m_oName;
     return SameText(m_wsFileGroup, p_oCatalog->m_wsFileGroup) && SameText(m_wsPath, p_oCatalog->m_wsPath) &&
            SameText(m_wsAuthorization, p_oCatalog->m_wsAuthorization) &&
-           m_bAccentSensitivity == p_oCatalog->m_bAccentSensitivity && m_bIsDefault == p_oCatalog->m_bIsDefault &&
+           (!m_bAccentSensitivityGiven || !p_oCatalog->m_bAccentSensitivityGiven ||
+            m_bAccentSensitivity == p_oCatalog->m_bAccentSensitivity) &&
+           m_bIsDefault == p_oCatalog->m_bIsDefault &&
            l_bNames;
 }
 

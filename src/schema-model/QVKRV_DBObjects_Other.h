@@ -79,14 +79,20 @@ public:
     const WideString& Path() const { return m_wsPath; }
     void SetPath(const WideString& p_ws) { m_wsPath = p_ws; }
     bool AccentSensitivity() const { return m_bAccentSensitivity; }
-    void SetAccentSensitivity(bool p_b) { m_bAccentSensitivity = p_b; }
+    // Setting it marks it as given: a catalog whose script says nothing takes the
+    // database's accent sensitivity, and its CREATE says nothing either.
+    void SetAccentSensitivity(bool p_b) {
+        m_bAccentSensitivity = p_b;
+        m_bAccentSensitivityGiven = true;
+    }
+    bool AccentSensitivityGiven() const { return m_bAccentSensitivityGiven; }
     bool IsDefault() const { return m_bIsDefault; }
     void SetIsDefault(bool p_b) { m_bIsDefault = p_b; }
     const WideString& Authorization() const { return m_wsAuthorization; }
     void SetAuthorization(const WideString& p_ws) { m_wsAuthorization = p_ws; }
 
-    // File group, path and authorization equal ignoring case, both flags equal, and the
-    // names Equals.
+    // File group, path and authorization equal ignoring case, the default flag equal, the
+    // accent sensitivity equal where both give it, and the names Equals.
     virtual bool Equals(const TQVSQLFullTextCatalog* p_oCatalog) const;
 
 protected:
@@ -95,6 +101,7 @@ protected:
     WideString m_wsFileGroup;
     WideString m_wsPath;
     bool m_bAccentSensitivity = false;
+    bool m_bAccentSensitivityGiven = false;
     bool m_bIsDefault = false;
     WideString m_wsAuthorization;
 };

@@ -65,7 +65,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     const std::string sOut =
         Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
     ExpectInOrder(sOut, {
-        "CREATE FULLTEXT CATALOG ftNew",              // new catalogs before everything
+        "CREATE FULLTEXT CATALOG [ftNew]",              // new catalogs before everything
         "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
         "sp_unbindefault '[T2].[t1]'",
         "DROP DEFAULT [dfZero]",
@@ -94,7 +94,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "CREATE RULE [rPositive]",
         "sp_bindrule",                                // rule bindings, then default bindings
         "sp_bindefault",
-        "DROP FULLTEXT CATALOG ftOld",                // old catalogs last
+        "DROP FULLTEXT CATALOG [ftOld]",                // old catalogs last
     });
     EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
     EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;

@@ -129,7 +129,7 @@ TEST(TableInPlace, FullTextIndexGoesBeforeItsKeyIndexAndComesBackLast) {
     EXPECT_EQ(o->m_oLines.front().m_sText, "DROP FULLTEXT INDEX ON T") << test::Text(o->m_oSQL);
     EXPECT_EQ(o->m_oLines.front().m_kType, sstDropConstraints);
     EXPECT_GT(IndexOf(o->m_oLines, "DROP CONSTRAINT [PK_T]"), 0);
-    EXPECT_EQ(o->m_oLines.back().m_sText, "CREATE FULLTEXT INDEX ON T (b) KEY INDEX PK_T");
+    EXPECT_EQ(o->m_oLines.back().m_sText, "CREATE FULLTEXT INDEX ON T ([b]) KEY INDEX PK_T");
     EXPECT_EQ(o->m_oLines.back().m_kType, sstAddConstraints);
 }
 

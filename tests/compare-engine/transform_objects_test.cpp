@@ -295,17 +295,23 @@ TEST(FullTextCatalogScripts, Texts) {
     oSource.SetName(Name(u"ftc"));
     oTarget.SetName(Name(u"ftc"));
     WideString ws;
+    // No accent sensitivity given: the catalog follows the database's, and says nothing.
     GetFullTextCatalogCreateSQL(&oSource, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG ftc WITH ACCENT_SENSITIVITY = OFF");
+    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [ftc]");
     GetFullTextCatalogDropSQL(&oSource, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "DROP FULLTEXT CATALOG ftc");
+    EXPECT_EQ(Utf8(ws), "DROP FULLTEXT CATALOG [ftc]");
+    oSource.SetName(Name(u"My Catalog"));
+    GetFullTextCatalogCreateSQL(&oSource, &oScripter, ws);
+    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [My Catalog]");
+    oSource.SetName(Name(u"ftc"));
+    oSource.SetAccentSensitivity(false);
 
     oSource.SetPath(u"C:\\o'data");
     oSource.SetFileGroup(u"FG");
     oSource.SetIsDefault(true);
     oSource.SetAuthorization(u"dbo");
     GetFullTextCatalogCreateSQL(&oSource, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG ftc ON FILEGROUP [FG] IN PATH 'C:\\o''data' WITH "
+    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [ftc] ON FILEGROUP [FG] IN PATH 'C:\\o''data' WITH "
                         "ACCENT_SENSITIVITY = OFF AS DEFAULT AUTHORIZATION [dbo]");
 
     // File group differs only in case, accent and default both change: one ALTER.
@@ -314,18 +320,19 @@ TEST(FullTextCatalogScripts, Texts) {
     oTarget.SetAuthorization(u"DBO");
     oSource.SetAccentSensitivity(true);
     GetFullTextCatalogTransformSQL(&oSource, &oTarget, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "ALTER FULLTEXT CATALOG ftc REBUILD WITH ACCENT_SENSITIVITY = ON AS DEFAULT");
+    EXPECT_EQ(Utf8(ws), "ALTER FULLTEXT CATALOG [ftc] REBUILD WITH ACCENT_SENSITIVITY = ON AS DEFAULT");
 
     // Losing the default status has no statement of its own.
     oSource.SetAccentSensitivity(false);
+    oTarget.SetAccentSensitivity(false);
     oSource.SetIsDefault(false);
     oTarget.SetIsDefault(true);
     GetFullTextCatalogTransformSQL(&oSource, &oTarget, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws).rfind("-- Full-text catalog ftc: no longer the default catalog", 0), 0u) << Utf8(ws);
+    EXPECT_EQ(Utf8(ws).rfind("-- Full-text catalog [ftc]: no longer the default catalog", 0), 0u) << Utf8(ws);
 
     oTarget.SetPath(u"D:\\other");
     GetFullTextCatalogTransformSQL(&oSource, &oTarget, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws).rfind("DROP FULLTEXT CATALOG ftc\r\nCREATE FULLTEXT CATALOG ftc", 0), 0u) << Utf8(ws);
+    EXPECT_EQ(Utf8(ws).rfind("DROP FULLTEXT CATALOG [ftc]\r\nCREATE FULLTEXT CATALOG [ftc]", 0), 0u) << Utf8(ws);
 }
 
 }  // namespace

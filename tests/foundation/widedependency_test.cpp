@@ -103,5 +103,45 @@ TEST(DependencyGraphTest, MovingANodeThatIsNoRootIsRefused) {
     EXPECT_FALSE(pRoot->NextNodes()[0]->IsRootNode());
 }
 
+// A chain of tables, each referencing the one before: listed in order, however long (the walk
+// keeps no frame per link on the program's stack).
+TEST(DependencyGraphTest, ALongChainIsListedInOrder) {
+    TDependencyGraph oGraph;
+    const int c_iLinks = 200000;
+    for (int i = 0; i < c_iLinks; ++i) oGraph.AddDependencyPair(u"T" + IntToWide(i), u"T" + IntToWide(i + 1));
+    TQVStringList oList;
+    oGraph.GetSortedList(oList, false);
+    ASSERT_EQ(oList.Count(), c_iLinks + 1);
+    EXPECT_EQ(oList.WideStrings(0), u"T0");
+    EXPECT_EQ(oList.WideStrings(c_iLinks), u"T" + IntToWide(c_iLinks));
+}
+
+struct TStableCase {
+    std::vector<std::vector<std::size_t>> m_aNext;
+    std::vector<std::size_t> m_aOrder;
+    std::vector<std::vector<std::size_t>> m_aCycles;
+};
+
+class StableOrderTest : public ::testing::TestWithParam<TStableCase> {};
+
+TEST_P(StableOrderTest, KeepsEveryEdgeAndOtherwiseTheOrderGiven) {
+    std::vector<std::vector<std::size_t>> aCycles;
+    EXPECT_EQ(StableDependencyOrder(GetParam().m_aNext, &aCycles), GetParam().m_aOrder);
+    EXPECT_EQ(aCycles, GetParam().m_aCycles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StableOrderTest,
+    ::testing::Values(
+        // No edges: the order given.
+        TStableCase{{{}, {}, {}}, {0, 1, 2}, {}},
+        // 3 must go before 1: 1 waits, 2 goes ahead of it, 4 stays after 1.
+        TStableCase{{{}, {4}, {}, {1}, {}}, {0, 2, 3, 1, 4}, {}},
+        // 0 and 2 wait on each other: they keep their order, 1 (free) goes between them, 3
+        // waits on 2.
+        TStableCase{{{2}, {}, {0, 3}, {}}, {0, 1, 2, 3}, {{0, 2}}},
+        // Two cycles, each kept in order.
+        TStableCase{{{1}, {0}, {3}, {2}}, {0, 1, 2, 3}, {{0, 1}, {2, 3}}}));
+
 }  // namespace
 }  // namespace qv

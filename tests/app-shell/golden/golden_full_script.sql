@@ -90,11 +90,38 @@ ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
 GO
 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Orders] FOREIGN KEY ([OrderID]) REFERENCES [dbo].[Orders] ([OrderID]) ON DELETE CASCADE
 GO
-ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
-GO
 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
 GO
 DROP VIEW [dbo].[vOpenOrders]
+GO
+SET QUOTED_IDENTIFIER ON
+SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+CREATE TABLE [dbo].[qvtmp_Customer]
+ ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
+  [Name] [nvarchar] (100) NOT NULL,
+  [Email] [varchar] (200) NULL,
+  [Phone] [PhoneNumber] NULL,
+  [CreatedAt] [datetime] NOT NULL)
+SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
+EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
+GO
+SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
+GO
+IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+GO
+IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+GO
+ALTER TABLE [dbo].[Customer] ADD
+  CONSTRAINT [DF_Customer_CreatedAt] DEFAULT getdate() FOR [CreatedAt]
+GO
+ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+GO
+ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
 GO
 CREATE VIEW [dbo].[vOpenOrders]
 AS

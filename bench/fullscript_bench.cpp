@@ -1,0 +1,101 @@
+// The full change script (-transform "\FULL SCRIPT") of generated scripts of 2, 10 and 20 MB:
+// tables with a foreign key to the table before, a view over each table and one over the view
+// before it, a function, a computed column calling it, and a procedure. Two shapes: against a
+// copy in which every hundredth table and view differs ("changed"), and against an empty
+// script ("new": everything is created). Each case runs in a child process of its own; the
+// time per MB of the script phase should stay flat from one size to the next. Run it by
+// hand; it asserts nothing. Arguments: optional sizes in MB.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "batch_road_phases.h"
+
+namespace {
+
+std::uintmax_t Generate(const std::string& p_sFile, std::uintmax_t p_iBytes, bool p_bChanged) {
+    {
+        std::ofstream oOut(p_sFile, std::ios::binary | std::ios::trunc);
+        std::uintmax_t iWritten = 0;
+        for (int i = 0; iWritten < p_iBytes; ++i) {
+            const std::string n = std::to_string(i), p = std::to_string(i - 1);
+            const bool bDiffer = p_bChanged && i % 100 == 0;
+            std::string s;
+            if (i % 50 == 0)
+                s += "CREATE FUNCTION [dbo].[fnTwice" + n + "] (@a int) RETURNS int AS BEGIN RETURN @a * 2 END\r\nGO\r\n";
+            const std::string sFunction = "fnTwice" + std::to_string(i - i % 50);
+            s += "CREATE TABLE [dbo].[Table" + n + "] (\r\n    [ID] [int] NOT NULL,\r\n";
+            s += std::string("    [Name] [nvarchar] (") + (bDiffer ? "80" : "50") + ") NOT NULL,\r\n";
+            s += "    [Parent] [int] NULL,\r\n    [Twice] AS ([dbo].[" + sFunction + "]([ID])),\r\n";
+            s += "    CONSTRAINT [PK_Table" + n + "] PRIMARY KEY CLUSTERED ([ID])";
+            if (i > 0)
+                s += ",\r\n    CONSTRAINT [FK_Table" + n + "] FOREIGN KEY ([Parent]) REFERENCES [dbo].[Table" + p + "] ([ID])";
+            s += "\r\n)\r\nGO\r\n";
+            s += "CREATE VIEW [dbo].[View" + n + "] AS SELECT t.[ID], t.[Name]" + (bDiffer ? ", t.[Parent]" : "") +
+                 " FROM [dbo].[Table" + n + "] t\r\nGO\r\n";
+            if (i > 0)
+                s += "CREATE VIEW [dbo].[ViewOn" + n + "] AS SELECT v.[ID] FROM [dbo].[View" + n + "] v JOIN [dbo].[View" +
+                     p + "] w ON v.[ID] = w.[ID]\r\nGO\r\n";
+            s += "CREATE PROCEDURE [dbo].[Proc" + n + "] @ID int AS SELECT [Name] FROM [dbo].[View" + n +
+                 "] WHERE [ID] = @ID\r\nGO\r\n";
+            oOut << s;
+            iWritten += s.size();
+        }
+    }
+    return std::filesystem::file_size(p_sFile);
+}
+
+void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iMb) {
+    const std::string sSource = (p_oDir / "source.sql").string();
+    const std::string sTarget = (p_oDir / "target.sql").string();
+    const std::string sReport = (p_oDir / "report.txt").string();
+    const auto iBytes = static_cast<std::uintmax_t>(p_iMb) * 1024 * 1024;
+    const double dMb = static_cast<double>(Generate(sSource, iBytes, false)) / (1024.0 * 1024.0);
+    if (std::string(p_sShape) == "new")
+        std::ofstream(sTarget, std::ios::binary | std::ios::trunc);
+    else
+        Generate(sTarget, iBytes, true);
+    double dCpu = qv_bench::CpuSeconds();
+    const qv_bench::TBatchRoadCounts oCounts =
+        qv_bench::RunBatchRoad(sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
+            const double dNow = qv_bench::CpuSeconds();
+            std::printf("%-7s %3d MB  %-8s %8.3f s %8.3f s/MB  cpu %8.3f s  peak %5ld MB\n", p_sShape, p_iMb, p_sPhase,
+                        p_dSeconds, p_dSeconds / dMb, dNow - dCpu, qv_bench::PeakRssMb());
+            dCpu = dNow;
+            std::fflush(stdout);
+        }, true);
+    std::printf("%-7s %3d MB  %d source operations, %d tree nodes, %d change statements\n\n", p_sShape, p_iMb,
+                oCounts.m_iSourceOperations, oCounts.m_iTreeNodes, oCounts.m_iScriptStatements);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> aiSizes;
+    for (int i = 1; i < argc; ++i) aiSizes.push_back(std::atoi(argv[i]));
+    if (aiSizes.empty()) aiSizes = {2, 10, 20};
+    const std::filesystem::path oDir =
+        std::filesystem::temp_directory_path() / ("qv_fullscript_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(oDir);
+    for (const char* sShape : {"changed", "new"}) {
+        for (int iMb : aiSizes) {
+            const pid_t iChild = fork();
+            if (iChild == 0) {
+                RunCase(oDir, sShape, iMb);
+                std::_Exit(0);
+            }
+            int iStatus = 0;
+            waitpid(iChild, &iStatus, 0);
+            if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) std::printf("%-7s %3d MB  failed\n", sShape, iMb);
+        }
+    }
+    std::filesystem::remove_all(oDir);
+    return 0;
+}

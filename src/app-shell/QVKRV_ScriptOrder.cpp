@@ -1,0 +1,651 @@
+#include "QVKRV_ScriptOrder.h"
+
+#include <algorithm>
+
+#include "QVKRV_DBObjects.h"
+#include "QVKRV_TransformObjects.h"
+#include "QVStd.h"
+#include "QVWideDependency.h"
+
+namespace qv {
+
+namespace {
+
+bool IsWordChar(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+           c == u'@' || c == u'#' || c == u'$' || c > 127;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+
+// Reads T-SQL text word by word: names (one to four parts, delimiters removed), other
+// characters one at a time; comments and string literals are passed over.
+class TNameReader {
+public:
+    explicit TNameReader(WideStringView p_wsText) : m_ws(p_wsText) {}
+
+    bool AtEnd() {
+        SkipBlanksAndComments();
+        return m_i >= m_ws.size();
+    }
+
+    // The next token: a name (its parts in p_aParts, true) or one other character (false,
+    // p_c). A string literal is passed over as one character "'".
+    bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
+        p_aParts.clear();
+        SkipBlanksAndComments();
+        if (m_i >= m_ws.size()) {
+            p_c = 0;
+            return false;
+        }
+        WideString wsPart;
+        if (!ReadPart(wsPart)) {
+            p_c = m_ws[m_i++];
+            if (p_c == u'\'') SkipLiteral();
+            return false;
+        }
+        p_aParts.push_back(std::move(wsPart));
+        for (;;) {
+            const std::size_t iSave = m_i;
+            SkipBlanksAndComments();
+            if (m_i >= m_ws.size() || m_ws[m_i] != u'.') {
+                m_i = iSave;
+                break;
+            }
+            ++m_i;
+            SkipBlanksAndComments();
+            WideString wsNext;
+            if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
+                p_aParts.push_back(WideString());
+                continue;
+            }
+            if (!ReadPart(wsNext)) break;
+            p_aParts.push_back(std::move(wsNext));
+        }
+        return true;
+    }
+
+    // The next token is this character (after blanks and comments); it is read.
+    bool Take(char16_t p_c) {
+        SkipBlanksAndComments();
+        if (m_i < m_ws.size() && m_ws[m_i] == p_c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+
+    // The next token, a word, equals p_ws (ignoring case); it is read.
+    bool TakeWord(WideStringView p_ws) {
+        const std::size_t iSave = m_i;
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        if (Next(aParts, c) && aParts.size() == 1 && !m_bLastDelimited && SameText(aParts[0], p_ws)) return true;
+        m_i = iSave;
+        return false;
+    }
+
+    // The next token is a word equal to p_ws (ignoring case); nothing is read.
+    bool PeekWord(WideStringView p_ws) {
+        const std::size_t iSave = m_i;
+        const bool bDelimited = m_bLastDelimited;
+        const bool bFound = TakeWord(p_ws);
+        m_i = iSave;
+        m_bLastDelimited = bDelimited;
+        return bFound;
+    }
+
+    // The next token is a string literal (N'...' or '...'); its content.
+    bool TakeLiteral(WideString& p_ws) {
+        SkipBlanksAndComments();
+        std::size_t i = m_i;
+        if (i < m_ws.size() && (m_ws[i] == u'N' || m_ws[i] == u'n') && i + 1 < m_ws.size() && m_ws[i + 1] == u'\'') ++i;
+        if (i >= m_ws.size() || m_ws[i] != u'\'') return false;
+        m_i = i + 1;
+        p_ws.clear();
+        while (m_i < m_ws.size()) {
+            if (m_ws[m_i] == u'\'') {
+                if (m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'\'') {
+                    p_ws += u'\'';
+                    m_i += 2;
+                    continue;
+                }
+                ++m_i;
+                return true;
+            }
+            p_ws += m_ws[m_i++];
+        }
+        return true;
+    }
+
+    bool LastDelimited() const { return m_bLastDelimited; }
+
+private:
+    // After the opening quote: to the end of the literal.
+    void SkipLiteral() {
+        --m_i;
+        WideString wsIgnored;
+        TakeLiteral(wsIgnored);
+    }
+
+    void SkipBlanksAndComments() {
+        while (m_i < m_ws.size()) {
+            const char16_t c = m_ws[m_i];
+            if (IsBlank(c)) {
+                ++m_i;
+            } else if (c == u'-' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'-') {
+                while (m_i < m_ws.size() && m_ws[m_i] != u'\n') ++m_i;
+            } else if (c == u'/' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'*') {
+                // Block comments nest in T-SQL.
+                int iDepth = 0;
+                while (m_i < m_ws.size()) {
+                    if (m_ws[m_i] == u'/' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'*') {
+                        ++iDepth;
+                        m_i += 2;
+                    } else if (m_ws[m_i] == u'*' && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'/') {
+                        m_i += 2;
+                        if (--iDepth == 0) break;
+                    } else {
+                        ++m_i;
+                    }
+                }
+            } else {
+                return;
+            }
+        }
+    }
+
+    // One name part: [delimited]]name], "delimited", or a word that does not start with a
+    // digit. A literal N'...' is not a name.
+    bool ReadPart(WideString& p_ws) {
+        if (m_i >= m_ws.size()) return false;
+        const char16_t c = m_ws[m_i];
+        if (c == u'[' || c == u'"') {
+            const char16_t cClose = c == u'[' ? u']' : u'"';
+            std::size_t i = m_i + 1;
+            p_ws.clear();
+            while (i < m_ws.size()) {
+                if (m_ws[i] == cClose) {
+                    if (i + 1 < m_ws.size() && m_ws[i + 1] == cClose) {
+                        p_ws += cClose;
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                p_ws += m_ws[i++];
+            }
+            m_i = std::min(i + 1, m_ws.size());
+            m_bLastDelimited = true;
+            return true;
+        }
+        if (!IsWordChar(c) || (c >= u'0' && c <= u'9')) return false;
+        if ((c == u'N' || c == u'n') && m_i + 1 < m_ws.size() && m_ws[m_i + 1] == u'\'') {
+            ++m_i;  // N'...': the literal follows
+            return false;
+        }
+        std::size_t i = m_i;
+        while (i < m_ws.size() && IsWordChar(m_ws[i])) ++i;
+        p_ws.assign(m_ws.substr(m_i, i - m_i));
+        m_i = i;
+        m_bLastDelimited = false;
+        return true;
+    }
+
+    WideStringView m_ws;
+    std::size_t m_i = 0;
+    bool m_bLastDelimited = false;
+};
+
+// The key of a name of one to four parts (server and database are left out).
+WideString KeyOfParts(const std::vector<WideString>& p_aParts) {
+    if (p_aParts.empty()) return WideString();
+    const WideString& wsName = p_aParts.back();
+    const WideString wsOwner = p_aParts.size() >= 2 ? p_aParts[p_aParts.size() - 2] : WideString();
+    return ObjectReferenceKey(wsOwner, wsName);
+}
+
+WideString KeyOf(const TQVSQLObjectName* p_pName) {
+    return p_pName ? ObjectReferenceKey(p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString())
+                   : WideString();
+}
+
+// Every name a text holds, as keys, each once.
+void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
+    TNameReader oReader(p_wsText);
+    std::vector<WideString> aParts;
+    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
+    char16_t c = 0;
+    while (!oReader.AtEnd()) {
+        if (!oReader.Next(aParts, c)) continue;
+        if (aParts.back().empty() || aParts.back()[0] == u'@' || aParts.back()[0] == u'#') continue;
+        WideString wsKey = KeyOfParts(aParts);
+        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
+    }
+}
+
+// The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
+// NATIVE_COMPILATION).
+bool HeaderHasWord(WideStringView p_wsText, WideStringView p_wsWord) {
+    TNameReader oReader(p_wsText);
+    std::vector<WideString> aParts;
+    char16_t c = 0;
+    int iDepth = 0;
+    bool bFirst = true;
+    while (!oReader.AtEnd()) {
+        if (!oReader.Next(aParts, c)) {
+            if (c == u'(') ++iDepth;
+            if (c == u')') --iDepth;
+            continue;
+        }
+        if (aParts.size() != 1 || oReader.LastDelimited()) {
+            bFirst = false;
+            continue;
+        }
+        if (SameText(aParts[0], p_wsWord)) return true;
+        if (!bFirst && iDepth == 0 && SameText(aParts[0], u"AS")) return false;
+        bFirst = false;
+    }
+    return false;
+}
+
+template <class T>
+WideString ModuleText(const T& p_oModule) {
+    WideString ws = p_oModule.VerbatimTextAsWideString();
+    return ws.empty() ? p_oModule.TokenTextAsWideString() : ws;
+}
+
+}  // namespace
+
+WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName) {
+    return UpperCase(p_wsOwner.empty() ? WideString(u"dbo") : p_wsOwner) + u"." + UpperCase(p_wsName);
+}
+
+TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
+    std::unordered_set<WideString> oKeys;
+    for (const auto& o : p_oDB.Tables()) oKeys.insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Views()) oKeys.insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Functions()) oKeys.insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.StoredProcs()) oKeys.insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Triggers()) oKeys.insert(KeyOf(o->Name()));
+
+    std::unordered_set<WideString> oPairs;  // key, a line break, reference: each pair once
+    auto Add = [&](const WideString& p_wsKey, const WideString& p_wsRef) {
+        if (p_wsRef == p_wsKey || !oKeys.count(p_wsRef)) return;
+        if (oPairs.insert(p_wsKey + u'\n' + p_wsRef).second) m_oReferences[p_wsKey].push_back(p_wsRef);
+    };
+    auto AddText = [&](const WideString& p_wsKey, WideStringView p_wsText) {
+        std::vector<WideString> aNames;
+        NamesInText(p_wsText, aNames);
+        for (const WideString& wsName : aNames) Add(p_wsKey, wsName);
+    };
+
+    for (const auto& oTable : p_oDB.Tables()) {
+        const WideString wsKey = KeyOf(oTable->Name());
+        // Foreign keys are left to the tables' own order: their keys are added after the
+        // tables, which also breaks a cycle of keys.
+        for (const auto& oConstraint : oTable->Constraints())
+            if (oConstraint->ConstraintType() == dbctCheck) AddText(wsKey, oConstraint->DefTextAsWideString());
+        for (const auto& oField : oTable->Fields()) {
+            if (oField->Computed()) AddText(wsKey, oField->ComputedTextAsWideString());
+            if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
+                AddText(wsKey, VariantToStr(oField->DefaultValue()));
+        }
+        TQVStringList oCalls;
+        oTable->GetFunctionDeps(oCalls);
+        for (int i = 0; i < oCalls.Count(); ++i) AddText(wsKey, oCalls.WideStrings(i));
+    }
+    auto Bound = [&](const WideString& p_wsKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
+        m_oModules[p_wsKey] = p_pModule;
+        if (p_bBound && m_oSchemaBound.insert(p_wsKey).second) m_aSchemaBound.push_back(p_wsKey);
+    };
+    for (const auto& oView : p_oDB.Views()) {
+        const WideString wsKey = KeyOf(oView->Name());
+        for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
+            Add(wsKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
+        AddText(wsKey, ModuleText(*oView));
+        Bound(wsKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
+    }
+    for (const auto& oFunction : p_oDB.Functions()) {
+        const WideString wsKey = KeyOf(oFunction->Name());
+        const WideString wsText = ModuleText(*oFunction);
+        AddText(wsKey, wsText);
+        Bound(wsKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
+    }
+    for (const auto& oProc : p_oDB.StoredProcs()) {
+        const WideString wsKey = KeyOf(oProc->Name());
+        const WideString wsText = ModuleText(*oProc);
+        AddText(wsKey, wsText);
+        // A natively compiled procedure is always schema-bound.
+        Bound(wsKey, oProc.get(),
+              HeaderHasWord(wsText, u"SCHEMABINDING") || HeaderHasWord(wsText, u"NATIVE_COMPILATION"));
+    }
+    for (const auto& oTrigger : p_oDB.Triggers()) {
+        const WideString wsKey = KeyOf(oTrigger->Name());
+        if (DDLTriggerScope(oTrigger.get()).empty()) Add(wsKey, KeyOf(oTrigger->TableName()));
+        AddText(wsKey, ModuleText(*oTrigger));
+    }
+}
+
+const std::vector<WideString>* TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
+    const auto it = m_oReferences.find(p_wsKey);
+    return it == m_oReferences.end() ? nullptr : &it->second;
+}
+
+const TQVSQLBaseObject* TQVObjectReferences::Module(const WideString& p_wsKey) const {
+    const auto it = m_oModules.find(p_wsKey);
+    return it == m_oModules.end() ? nullptr : it->second;
+}
+
+void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects) {
+    TNameReader oReader(p_wsStatement);
+    auto TakeKind = [&]() {
+        for (const char16_t* ws : {u"TABLE", u"VIEW", u"FUNCTION", u"PROCEDURE", u"PROC", u"TRIGGER"})
+            if (oReader.TakeWord(ws)) return true;
+        return false;
+    };
+    auto TakeName = [&](std::vector<WideString>& p_aInto) {
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        if (!oReader.Next(aParts, c)) return false;
+        p_aInto.push_back(KeyOfParts(aParts));
+        return true;
+    };
+    // A guarded statement (IF condition statement): the statement after the condition.
+    while (oReader.TakeWord(u"IF")) {
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        int iDepth = 0;
+        bool bFound = false;
+        while (!bFound && !oReader.AtEnd()) {
+            if (iDepth == 0) {
+                for (const char16_t* ws : {u"DROP", u"CREATE", u"ALTER", u"EXEC", u"EXECUTE", u"IF"})
+                    bFound = bFound || oReader.PeekWord(ws);
+                if (bFound) break;
+                if (oReader.TakeWord(u"BEGIN")) {
+                    bFound = true;
+                    break;
+                }
+            }
+            if (!oReader.Next(aParts, c)) {
+                if (c == u'(') ++iDepth;
+                if (c == u')' && iDepth > 0) --iDepth;
+            }
+        }
+        if (!bFound) return;
+    }
+    if (oReader.TakeWord(u"DROP")) {
+        if (oReader.TakeWord(u"FULLTEXT")) {
+            if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(p_oEffects.m_aFullTextIndexDrops);
+            return;
+        }
+        const bool bTable = oReader.TakeWord(u"TABLE");
+        if (bTable || TakeKind()) TakeName(p_oEffects.m_aDrops);
+        p_oEffects.m_bTableDropped = p_oEffects.m_bTableDropped || bTable;
+        return;
+    }
+    if (oReader.TakeWord(u"CREATE")) {
+        if (oReader.TakeWord(u"OR") && !oReader.TakeWord(u"ALTER")) return;
+        if (TakeKind()) {
+            TakeName(p_oEffects.m_aCreates);
+            return;
+        }
+        // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        while (!oReader.AtEnd() && oReader.Next(aParts, c) && aParts.size() == 1)
+            if (SameText(aParts[0], u"ON")) {
+                TakeName(p_oEffects.m_aUses);
+                return;
+            }
+        return;
+    }
+    if (oReader.TakeWord(u"ALTER")) {
+        if (!oReader.TakeWord(u"TABLE")) return;
+        TakeName(p_oEffects.m_aUses);
+        // ... FOREIGN KEY (...) REFERENCES table
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        while (!oReader.AtEnd()) {
+            if (oReader.Next(aParts, c) && aParts.size() == 1 && !oReader.LastDelimited() &&
+                SameText(aParts[0], u"REFERENCES"))
+                TakeName(p_oEffects.m_aUses);
+        }
+        return;
+    }
+    // EXEC sp_rename 'owner.old', 'new': the rebuilt table takes its name again.
+    if (oReader.TakeWord(u"EXEC") || oReader.TakeWord(u"EXECUTE")) {
+        std::vector<WideString> aParts;
+        char16_t c = 0;
+        if (!oReader.Next(aParts, c) || !SameText(aParts.back(), u"sp_rename")) return;
+        WideString wsOld, wsNew;
+        if (!oReader.TakeLiteral(wsOld) || !oReader.Take(u',') || !oReader.TakeLiteral(wsNew)) return;
+        if (oReader.Take(u',')) {
+            WideString wsKind;
+            if (oReader.TakeLiteral(wsKind) && !SameText(wsKind, u"OBJECT")) return;  // a column, an index
+        }
+        std::vector<WideString> aOld;
+        TNameReader oOld(wsOld);
+        if (!oOld.Next(aOld, c)) return;
+        std::vector<WideString> aNew = aOld;
+        TNameReader oNew(wsNew);
+        std::vector<WideString> aNewParts;
+        if (!oNew.Next(aNewParts, c)) return;
+        aNew.back() = aNewParts.back();
+        p_oEffects.m_aCreates.push_back(KeyOfParts(aNew));
+    }
+}
+
+namespace {
+
+struct TGroup {
+    std::int32_t m_iFirst = 0, m_iLast = -1;   // statements
+    std::vector<std::int32_t> m_aBatchEnds;    // the last statement of each batch
+    TQVStatementEffects m_oEffects;
+    std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
+};
+
+// The drop (p_bCreate false) or the creation of a module of one side.
+void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
+    bool bDrop = false;
+    const TQVSQLBaseObject* pSource = p_bCreate ? p_pModule : nullptr;
+    const TQVSQLBaseObject* pTarget = p_bCreate ? nullptr : p_pModule;
+    if (dynamic_cast<const TQVSQLView*>(p_pModule))
+        GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+    else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
+        (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL,
+                                                               iesDifferent);
+    else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
+        GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+}
+
+// The names of the keys for a comment: "A, B and C".
+WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
+    WideString ws;
+    for (std::size_t i = 0; i < p_aKeys.size(); ++i) {
+        if (i > 0) ws += i + 1 == p_aKeys.size() ? u" and " : u", ";
+        for (char16_t c : p_aKeys[i]) ws += c < u' ' ? u' ' : c;
+    }
+    return ws;
+}
+
+}  // namespace
+
+void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
+                             TSQLScripter* p_pScripter) {
+    const std::int32_t iGroups = p_oSQL.BatchGroupCount();
+    if (iGroups == 0) return;
+    std::vector<TGroup> aGroups;
+    {
+        std::int32_t b = 0;
+        const std::int32_t iBatches = p_oSQL.BatchCount();
+        for (std::int32_t g = 0; g < iGroups; ++g) {
+            TGroup oGroup;
+            oGroup.m_iFirst = p_oSQL.GetBatchGroup(g).FirstStatementIndex();
+            oGroup.m_iLast = p_oSQL.GetBatchGroup(g).LastStatementIndex();
+            while (b < iBatches && p_oSQL.GetBatch(b).LastStatementIndex() <= oGroup.m_iLast)
+                oGroup.m_aBatchEnds.push_back(p_oSQL.GetBatch(b++).LastStatementIndex());
+            // A module dropped and created again in one group (a changed view, procedure or
+            // function) becomes two: what stands on the module's old version may need it
+            // gone, and its new version may need what the script creates later.
+            std::int32_t iSplit = -1;
+            bool bTableDropped = false;
+            for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
+                TQVStatementEffects oOne;
+                GetStatementEffects(p_oSQL.GetItems(i), oOne);
+                bTableDropped = bTableDropped || oOne.m_bTableDropped;
+                if (iSplit < 0 && !oOne.m_aCreates.empty() && !oGroup.m_oEffects.m_aDrops.empty() &&
+                    oGroup.m_oEffects.m_aCreates.empty() && oGroup.m_oEffects.m_aDrops == oOne.m_aCreates)
+                    iSplit = i;
+                for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
+                                    &TQVStatementEffects::m_aUses})
+                    (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(),
+                                                      (oOne.*pList).end());
+            }
+            const bool bSplit = iSplit > oGroup.m_iFirst && !bTableDropped &&
+                                std::find(oGroup.m_aBatchEnds.begin(), oGroup.m_aBatchEnds.end(), iSplit - 1) !=
+                                    oGroup.m_aBatchEnds.end();
+            if (!bSplit) {
+                aGroups.push_back(std::move(oGroup));
+                continue;
+            }
+            TGroup oCreate;
+            oCreate.m_iFirst = iSplit;
+            oCreate.m_iLast = oGroup.m_iLast;
+            oCreate.m_oEffects.m_aCreates = std::move(oGroup.m_oEffects.m_aCreates);
+            oCreate.m_oEffects.m_aUses = std::move(oGroup.m_oEffects.m_aUses);
+            oGroup.m_oEffects.m_aCreates.clear();
+            oGroup.m_oEffects.m_aUses.clear();
+            for (std::int32_t iEnd : oGroup.m_aBatchEnds)
+                if (iEnd >= iSplit) oCreate.m_aBatchEnds.push_back(iEnd);
+            std::erase_if(oGroup.m_aBatchEnds, [&](std::int32_t iEnd) { return iEnd >= iSplit; });
+            oGroup.m_iLast = iSplit - 1;
+            aGroups.push_back(std::move(oGroup));
+            aGroups.push_back(std::move(oCreate));
+        }
+    }
+    const TQVObjectReferences oSourceRefs(p_oSource), oTargetRefs(p_oTarget);
+
+    auto Index = [&](auto p_fList) {
+        std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
+        for (std::size_t g = 0; g < aGroups.size(); ++g)
+            for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
+        return oIndex;
+    };
+    auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
+    auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
+
+    // A schema-bound module of the target over a table (or module) the script drops: the
+    // server refuses that drop while the module stands, so the module is dropped first and,
+    // when the source has it, created again afterwards. Modules over such a module follow.
+    {
+        auto oDroppers = Index(Drops);
+        auto oCreators = Index(Creates);
+        std::vector<WideString> aWork;
+        for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
+        std::sort(aWork.begin(), aWork.end());
+        std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
+        // Which bound modules stand on which object.
+        std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
+        for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
+            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+                for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
+        for (std::size_t w = 0; w < aWork.size(); ++w) {
+            const auto itOver = oBoundOver.find(aWork[w]);
+            if (itOver == oBoundOver.end()) continue;
+            for (const WideString& wsModule : itOver->second) {
+                if (!oSeen.insert(wsModule).second) continue;
+                aWork.push_back(wsModule);
+                if (oDroppers.count(wsModule)) continue;  // the script drops it already
+                TGroup oDrop;
+                oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
+                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, *oDrop.m_oExtra);
+                oDrop.m_oEffects.m_aDrops.push_back(wsModule);
+                aGroups.insert(aGroups.begin(), std::move(oDrop));
+                if (oCreators.count(wsModule) || !oSourceRefs.Module(wsModule)) continue;
+                TGroup oCreate;
+                oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
+                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, *oCreate.m_oExtra);
+                oCreate.m_oEffects.m_aCreates.push_back(wsModule);
+                aGroups.push_back(std::move(oCreate));
+            }
+        }
+    }
+
+    // The constraints between groups, each an edge from the group that must go first.
+    const std::size_t n = aGroups.size();
+    const auto oDroppers = Index(Drops);
+    const auto oCreators = Index(Creates);
+    std::vector<std::vector<std::size_t>> aNext(n);
+    auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
+        if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
+    };
+    auto Each = [](const std::unordered_map<WideString, std::vector<std::size_t>>& p_oIndex, const WideString& p_wsKey,
+                   auto p_f) {
+        const auto it = p_oIndex.find(p_wsKey);
+        if (it != p_oIndex.end())
+            for (std::size_t g : it->second) p_f(g);
+    };
+    for (std::size_t g = 0; g < n; ++g) {
+        const TQVStatementEffects& e = aGroups[g].m_oEffects;
+        for (const WideString& wsKey : e.m_aCreates) {
+            // What it references exists first; its own drop (a changed object) comes before.
+            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+            Each(oDroppers, wsKey, [&](std::size_t d) {
+                if (d < g) Edge(d, g);
+            });
+        }
+        for (const WideString& wsKey : e.m_aDrops)
+            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
+                for (const WideString& wsRef : *pRefs) Each(oDroppers, wsRef, [&](std::size_t d) { Edge(g, d); });
+        for (const WideString& wsKey : e.m_aUses) {
+            // A key, an index, a binding: after the object it names is created, before it
+            // is dropped, as the script had it.
+            Each(oCreators, wsKey, [&](std::size_t f) {
+                if (f < g) Edge(f, g);
+            });
+            Each(oDroppers, wsKey, [&](std::size_t d) {
+                if (d > g) Edge(g, d);
+            });
+        }
+    }
+
+    // Every group as soon as what it waits for is out, the earliest first. Groups that wait
+    // on each other keep the order they came in, and a comment names their objects.
+    std::vector<std::vector<std::size_t>> aCycles;
+    const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
+    std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
+    for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
+    TQVSQLStatements oResult;
+    for (std::size_t g : aOrder) {
+        if (const auto it = oCycleAt.find(g); it != oCycleAt.end()) {
+            std::vector<WideString> aNames;
+            for (std::size_t m : *it->second)
+                for (const auto* pList : {&aGroups[m].m_oEffects.m_aDrops, &aGroups[m].m_oEffects.m_aCreates})
+                    for (const WideString& ws : *pList)
+                        if (std::find(aNames.begin(), aNames.end(), ws) == aNames.end()) aNames.push_back(ws);
+            oResult.NewBatchGroup();
+            oResult.AddStatementAsBatch(u"-- " + NamesForComment(aNames) +
+                                            u" reference each other: their steps keep the order they have here",
+                                        sstComments);
+        }
+        const TGroup& oGroup = aGroups[g];
+        oResult.NewBatchGroup();
+        if (oGroup.m_oExtra) {
+            oResult.AddStatements(*oGroup.m_oExtra);
+        } else {
+            std::int32_t i = oGroup.m_iFirst;
+            for (std::int32_t iEnd : oGroup.m_aBatchEnds) {
+                oResult.NewBatch();
+                for (; i <= iEnd; ++i) oResult.AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+                oResult.NewBatch();
+            }
+        }
+        oResult.NewBatchGroup();
+    }
+    p_oSQL.Clear();
+    p_oSQL.AddStatements(oResult);
+}
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+// The order of a whole change script by what each object references. The full script places
+// the kinds and phases in a fixed order around the tables; on top of it, nothing may be
+// dropped while an object that references it still stands, and nothing created before an
+// object it needs (a view over a function, a trigger on a table, a table whose computed
+// column calls a function). The statement list is walked group by group: each group is one
+// object's script (its drop, its creation, a table's rebuild, a key of another table), and
+// what it drops, creates and uses is read from its statements. Groups move only where a
+// reference asks for it; all others keep their place.
+#pragma once
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_Classes2.h"
+#include "QVKRV_SQLScripter.h"
+#include "QVText.h"
+
+namespace qv {
+
+// An object's key: "SCHEMA.NAME" upper-cased, the schema dbo when the name has none.
+WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName);
+
+// The objects a side's table, view, function, procedure or trigger references, by key:
+// a table the functions its computed columns, checks and defaults call (its foreign keys
+// are the tables' own order: the keys are added after the tables); a view the tables, views and functions of its query; a trigger its table;
+// and every module the objects its text names. Only objects of the same side are listed,
+// never the object itself.
+class TQVObjectReferences {
+public:
+    explicit TQVObjectReferences(const TDBStructure& p_oDB);
+    const std::vector<WideString>* ReferencesOf(const WideString& p_wsKey) const;
+    // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
+    bool SchemaBound(const WideString& p_wsKey) const { return m_oSchemaBound.count(p_wsKey) > 0; }
+    // Every schema-bound module, each with what it references.
+    const std::vector<WideString>& SchemaBoundModules() const { return m_aSchemaBound; }
+    // The side's module of that key (view, function, procedure), null when none.
+    const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
+
+private:
+    std::unordered_map<WideString, std::vector<WideString>> m_oReferences;
+    std::unordered_map<WideString, const TQVSQLBaseObject*> m_oModules;
+    std::unordered_set<WideString> m_oSchemaBound;
+    std::vector<WideString> m_aSchemaBound;
+};
+
+// What one statement drops, creates and uses (keys), read from its text.
+struct TQVStatementEffects {
+    std::vector<WideString> m_aDrops, m_aCreates, m_aUses;
+    std::vector<WideString> m_aFullTextIndexDrops;  // tables whose full-text index is dropped
+    bool m_bTableDropped = false;                   // a DROP TABLE among them
+};
+void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects);
+
+// Reorders the groups of p_oSQL so that, besides the order they came in, every group that
+// creates an object follows the groups that create what it references, and every group
+// that drops an object precedes the groups that drop what it referenced. Groups on a cycle
+// of references keep the order they came in; a comment in the script names the objects.
+// p_pScripter writes the drops and creations of the schema-bound modules that stand on a
+// table the script drops or rebuilds: each is dropped before it and, when the source has
+// it, created again after it (when the script does neither already).
+void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
+                             TSQLScripter* p_pScripter);
+
+}  // namespace qv

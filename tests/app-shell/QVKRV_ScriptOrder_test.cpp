@@ -1,0 +1,137 @@
+// The full change script in an order the server accepts: each case is a source and a target
+// script and the statements the script must hold, in that order (each once), as SQL Server
+// runs them; and the statements it must not hold.
+#include <cctype>
+
+#include "AppShellTestSupport.h"
+#include "QVKRV_CompareDriver.h"
+
+namespace qv::test {
+namespace {
+
+struct TOrderCase {
+    const char* m_sName;
+    std::string m_sSource;
+    std::string m_sTarget;
+    std::vector<const char*> m_aInOrder;
+    std::vector<const char*> m_aAbsent;
+};
+
+const char* const c_sRebuiltTable =
+    "CREATE TABLE [dbo].[T] (\n  [id] [int] NOT NULL,\n  [name] [nvarchar] (80) NULL,\n"
+    "  CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n";
+const char* const c_sOldTable =
+    "CREATE TABLE [dbo].[T] (\n  [id] [int] NOT NULL,\n  [name] [int] NULL,\n"
+    "  CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n";
+const char* const c_sBoundView = "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\nGO\n";
+
+const char* const c_sMemoryTableAndProcedure =
+    "CREATE TABLE [dbo].[Cart]\n(\n  [CartId] [int] NOT NULL,\n  [UserId] [int] NOT NULL,\n"
+    " CONSTRAINT [PK_Cart] PRIMARY KEY NONCLUSTERED HASH ([CartId]) WITH ( BUCKET_COUNT = 1024)\n"
+    ")WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\nGO\n"
+    "CREATE PROCEDURE [dbo].[usp_CartCount] @UserId int\nWITH NATIVE_COMPILATION, SCHEMABINDING\n"
+    "AS BEGIN ATOMIC WITH (TRANSACTION ISOLATION LEVEL = SNAPSHOT, LANGUAGE = N'us_english')\n"
+    "    SELECT COUNT(*) FROM [dbo].[Cart] WHERE [UserId] = @UserId\nEND\nGO\n";
+
+const char* const c_sFunctionsAndUsers =
+    "CREATE FUNCTION [dbo].[fnTax] (@a money) RETURNS money AS BEGIN RETURN @a * 0.2 END\nGO\n"
+    "CREATE TABLE [dbo].[Price] (\n  [id] [int] NOT NULL,\n  [net] [money] NOT NULL,\n"
+    "  [tax] AS ([dbo].[fnTax]([net])),\n  CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\n)\nGO\n"
+    "CREATE FUNCTION [dbo].[fnOne] () RETURNS int AS BEGIN RETURN 1 END\nGO\n"
+    "CREATE VIEW [dbo].[vOne] AS SELECT [dbo].[fnOne]() AS [one]\nGO\n";
+
+std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn) {
+    return std::string("IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'") + p_sCatalog +
+           "')\nCREATE FULLTEXT CATALOG [" + p_sCatalog +
+           "] AS DEFAULT\nGO\n"
+           "CREATE TABLE [dbo].[Doc] (\n  [id] [int] NOT NULL,\n  [" +
+           p_sColumn +
+           "] [nvarchar] (max) NULL,\n  CONSTRAINT [PK_Doc] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n"
+           "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([" +
+           p_sColumn + "]) KEY INDEX [PK_Doc]\nGO\n";
+}
+const std::string c_sFullTextNew = FullTextScript("ftNew", "Body Text");
+const std::string c_sFullTextOld = FullTextScript("ftOld", "Body Text");
+const std::string c_sFullTextBlank = FullTextScript("My Catalog", "Body Text");
+
+const TOrderCase c_aCases[] = {
+    {"a database DDL trigger is dropped with its scope and without a schema",
+     "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n",
+     "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n"
+     "CREATE TRIGGER [ddlDatabaseTriggerLog] ON DATABASE FOR DDL_DATABASE_LEVEL_EVENTS AS\n"
+     "BEGIN\n  INSERT INTO [dbo].[Log] ([id]) VALUES (1)\nEND\nGO\n",
+     {"DROP TRIGGER [ddlDatabaseTriggerLog] ON DATABASE\r\nGO\r\n"},
+     {"[dbo].[ddlDatabaseTriggerLog]"}},
+    {"a schema-bound view over a rebuilt table is dropped before the rebuild and created after it",
+     std::string(c_sRebuiltTable) + c_sBoundView, std::string(c_sOldTable) + c_sBoundView,
+     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "CREATE TABLE [dbo].[qvtmp_T]", "DROP TABLE [dbo].[T]",
+      "EXECUTE sp_rename 'qvtmp_T', 'T'", "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\r\nGO\r\n"},
+     {}},
+    {"a changed schema-bound view over a rebuilt table is created on the new table",
+     std::string(c_sRebuiltTable) + "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\nGO\n",
+     std::string(c_sOldTable) + c_sBoundView,
+     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "DROP TABLE [dbo].[T]", "EXECUTE sp_rename 'qvtmp_T', 'T'",
+      "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\r\nGO\r\n"},
+     {}},
+    {"a natively compiled procedure is dropped before its memory-optimised table", "",
+     c_sMemoryTableAndProcedure,
+     {"DROP PROCEDURE [dbo].[usp_CartCount]\r\nGO\r\n", "DROP TABLE [dbo].[Cart]\r\nGO\r\n"},
+     {}},
+    {"a function of a computed column and a CHECK is dropped after the table; a view after its function", "",
+     c_sFunctionsAndUsers,
+     {"DROP VIEW [dbo].[vOne]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnOne]\r\nGO\r\n", "DROP TABLE [dbo].[Price]\r\nGO\r\n",
+      "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n"},
+     {}},
+    {"a function is created before the table and the view that call it", c_sFunctionsAndUsers, "",
+     {"CREATE FUNCTION [dbo].[fnTax]", "CREATE TABLE [dbo].[Price]",
+      "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)",
+      "CREATE FUNCTION [dbo].[fnOne]", "CREATE VIEW [dbo].[vOne]"},
+     {}},
+    {"full-text names are delimited and accent sensitivity is left to the database", c_sFullTextBlank, "",
+     {"CREATE FULLTEXT CATALOG [My Catalog] AS DEFAULT\r\nGO\r\n", "CREATE TABLE [dbo].[Doc]",
+      "CREATE FULLTEXT INDEX ON Doc ([Body Text]) KEY INDEX PK_Doc\r\nGO\r\n"},
+     {"ACCENT_SENSITIVITY"}},
+    {"a new default catalog: the index leaves the old catalog before it is dropped", c_sFullTextNew,
+     c_sFullTextOld,
+     {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON Doc\r\nGO\r\n",
+      "CREATE FULLTEXT INDEX ON Doc ([Body Text]) KEY INDEX PK_Doc\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"},
+     {"ACCENT_SENSITIVITY"}},
+};
+
+void PrintTo(const TOrderCase& p_oCase, std::ostream* p_pOut) { *p_pOut << p_oCase.m_sName; }
+
+class ScriptOrderTest : public FullScriptBatchTest, public ::testing::WithParamInterface<TOrderCase> {};
+
+TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
+    const TOrderCase& oCase = GetParam();
+    WriteBytes(m_oDir.file("s.sql"), oCase.m_sSource);
+    WriteBytes(m_oDir.file("t.sql"), oCase.m_sTarget);
+    TQVCompareDriver oDriver;
+    ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
+                         Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+                  .m_kResult,
+              crSuccess)
+        << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    std::size_t iLast = 0;
+    const char* sLast = nullptr;
+    for (const char* sText : oCase.m_aInOrder) {
+        const std::size_t iAt = sOut.find(sText);
+        ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << sOut;
+        EXPECT_EQ(sOut.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << sOut;
+        if (sLast) EXPECT_GT(iAt, iLast) << sText << "\nshould follow\n" << sLast << "\n" << sOut;
+        iLast = iAt;
+        sLast = sText;
+    }
+    for (const char* sText : oCase.m_aAbsent) EXPECT_EQ(sOut.find(sText), std::string::npos) << sText << "\n" << sOut;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptOrderTest, ::testing::ValuesIn(c_aCases), [](const auto& p_oInfo) {
+    std::string s;
+    for (const char* p = p_oInfo.param.m_sName; *p && s.size() < 60; ++p)
+        s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return s;
+});
+
+}  // namespace
+}  // namespace qv::test
