@@ -136,22 +136,23 @@ WideString TQVTextFile::EncodingDescription() const {
     return m_bNonAsciiBytes ? u"the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)" : WideString();
 }
 
+// Once data has been read or written the encoding stays: a different value raises, the same
+// one is accepted. True when it may still change.
+bool TQVTextFile::EncodingMayChange(bool p_bSameValue) const {
+    if (!m_bDataReadOrWritten) return true;
+    if (!p_bSameValue)
+        throw EInOutError(u"Unable to change unicode setting after data has been read/written");
+    return false;
+}
+
 void TQVTextFile::SetUtf8UnlessAscii(bool p_bValue) {
-    if (m_bDataReadOrWritten) {
-        if (p_bValue != m_bUtf8UnlessAscii)
-            throw EInOutError(u"Unable to change unicode setting after data has been read/written");
-        return;
-    }
+    if (!EncodingMayChange(p_bValue == m_bUtf8UnlessAscii)) return;
     m_bUtf8UnlessAscii = p_bValue;
     if (p_bValue) m_bFileIsUnicode = m_bFileIsUtf8 = false;
 }
 
 void TQVTextFile::SetUnicode(bool p_bValue) {
-    if (m_bDataReadOrWritten) {
-        if (p_bValue != m_bFileIsUnicode)
-            throw EInOutError(u"Unable to change unicode setting after data has been read/written");
-        return;
-    }
+    if (!EncodingMayChange(p_bValue == m_bFileIsUnicode)) return;
     m_bFileIsUnicode = p_bValue;
     if (p_bValue) m_bFileIsUtf8 = m_bUtf8UnlessAscii = false;
     m_bUnicodeSet = true;

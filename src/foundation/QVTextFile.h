@@ -153,6 +153,7 @@ protected:
     void WriteLineBreak() override { WriteAnsiText("\r\n"); }
 
 private:
+    bool EncodingMayChange(bool p_bSameValue) const;
     void CheckReadable() const;
     void CheckWriteable() const;
     void OpenForWriting(std::ios::openmode p_kMode);
