@@ -1,4 +1,4 @@
-EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'
+EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TRIGGER [dbo].[trOrderLine_Check]
 GO
@@ -12,7 +12,7 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+IF EXISTS(SELECT * FROM sysobjects WHERE name=N'qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
 CREATE TABLE [dbo].[qvtmp_Customer]
  ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
   [Name] [nvarchar] (100) NOT NULL,
@@ -20,13 +20,13 @@ CREATE TABLE [dbo].[qvtmp_Customer]
   [Phone] [PhoneNumber] NULL,
   [CreatedAt] [datetime] NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
-EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
+EXEC(N'INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
 GO
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
 GO
-IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
 GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
+IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Customer', N'Customer'
 GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 GO
@@ -47,20 +47,20 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
+IF EXISTS(SELECT * FROM sysobjects WHERE name=N'qvtmp_Product') DROP TABLE [dbo].[qvtmp_Product]
 CREATE TABLE [dbo].[qvtmp_Product]
  ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
   [Code] [varchar] (20) NOT NULL,
   [Title] [nvarchar] (200) NOT NULL,
   [Price] [decimal] (19,4) NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
-EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
+EXEC(N'INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
 GO
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
 GO
-IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
 GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Product', 'Product'
+IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Product', N'Product'
 GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 GO
