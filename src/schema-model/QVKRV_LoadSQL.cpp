@@ -36,9 +36,9 @@ bool IsMdbFileName(const WideString& p_sFileName)
     return wsExt.compare(wsExt.size() - 3, 3, u"MDB") == 0;
 }
 
-// The parse messages to the handler, after a line saying how the file was read when that
-// was not plain ASCII: which encoding a file without a mark was taken in is for the user
-// to see.
+// The parse messages to the handler, after a line saying how a file without a byte-order
+// mark was read when it was not plain ASCII: the encoding chosen by its bytes is for the
+// user to see.
 void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const WideString& p_sFileName,
                                 const THandleErrorsProc& p_pHandleErrors)
 {

@@ -164,7 +164,8 @@ public:
     // Statements read but not one object from them (the project's exclusions count as read,
     // and so do statements kept as not compared).
     bool StatementsGaveNoObject() const;
-    // How the file was read, in words ("UTF-8 without a byte-order mark"); empty for ASCII.
+    // How a file without a byte-order mark was read, in words ("UTF-8 without a byte-order
+    // mark"); empty for ASCII and for a file with a mark.
     const WideString& EncodingDescription() const { return m_wsEncodingDescription; }
     void SetDisabledConstraintsFound(bool p_bValue) { m_bDisabledConstraintsFound = p_bValue; }
     bool FilterSystemObjects() const { return m_bFilterSystemObjects; }

@@ -150,7 +150,10 @@ void TDBSQLParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& 
         throw EInOutError(u"Cannot read file \"" + p_sFileName +
                           u"\". It is not a text file: it holds NUL bytes (binary data, or UTF-16 "
                           u"without its byte-order mark)");
-    m_wsEncodingDescription = oTextFile->EncodingDescription();
+    // A byte-order mark says the encoding itself; without one it was chosen by the bytes, which
+    // the user is told when they were not plain ASCII.
+    if (!oTextFile->HasByteOrderMark())
+        m_wsEncodingDescription = oTextFile->EncodingDescription();
 }
 
 bool TDBSQLParser::StatementsGaveNoObject() const {
