@@ -9,6 +9,8 @@
 #include "QVException.h"
 #include "QVNewFile.h"
 #include "QVFileNames.h"
+#include "QVTextFile.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -39,21 +41,31 @@ std::string ReadOldBytes(const WideString& p_wsFileName) {
     return s;
 }
 
-bool HasUtf16Mark(const std::string& p_s) {
-    return p_s.size() >= 2 && static_cast<unsigned char>(p_s[0]) == 0xFF && static_cast<unsigned char>(p_s[1]) == 0xFE;
+bool HasMark(const std::string& p_s, std::string_view p_sMark) { return p_s.starts_with(p_sMark); }
+
+constexpr std::string_view c_sUtf16Mark = "\xFF\xFE";
+constexpr std::string_view c_sUtf8Mark = "\xEF\xBB\xBF";
+
+// The text of a file without a mark, taken as the reader takes it: UTF-8 when its bytes are
+// valid UTF-8, else Windows-1252.
+WideString UnmarkedText(const std::string& p_s) {
+    const WideString ws = Utf8ToWide(p_s);
+    return WideToUtf8(ws) == p_s ? ws : AnsiToWide(p_s);
 }
 
-// Adds the text to a file that may already hold ANSI or UTF-16LE text, as a new file that
-// replaces the old one when complete. When an ANSI file receives a character Windows-1252
-// cannot hold, the whole file becomes UTF-16LE.
+// Adds the text to a file that may already hold text, as a new file that replaces the old
+// one when complete. A file with a mark goes on in its encoding; one without stays as it is
+// while plain ASCII is added, and is written anew as EncodeScriptText writes when not.
 void AppendScriptText(const WideString& p_wsFileName, const WideString& p_wsText) {
     const std::string sOld = ReadOldBytes(p_wsFileName);
-    if (HasUtf16Mark(sOld))
+    if (HasMark(sOld, c_sUtf16Mark))
         WriteNewFile(p_wsFileName, sOld + Utf16LEBytes(p_wsText));
-    else if (IsAnsiRepresentable(p_wsText))
-        WriteNewFile(p_wsFileName, sOld + WideToAnsi(p_wsText));
+    else if (HasMark(sOld, c_sUtf8Mark))
+        WriteNewFile(p_wsFileName, sOld + WideToUtf8(p_wsText));
+    else if (IsAsciiText(p_wsText))
+        WriteNewFile(p_wsFileName, sOld + WideToUtf8(p_wsText));
     else
-        WriteNewFile(p_wsFileName, EncodeScriptText(AnsiToWide(sOld) + p_wsText));
+        WriteNewFile(p_wsFileName, EncodeScriptText(UnmarkedText(sOld) + p_wsText));
 }
 
 WideString TwoDigits(int p_i) { return p_i < 10 ? u"0" + IntToWide(p_i) : IntToWide(p_i); }
@@ -61,8 +73,9 @@ WideString TwoDigits(int p_i) { return p_i < 10 ? u"0" + IntToWide(p_i) : IntToW
 }  // namespace
 
 std::string EncodeScriptText(const WideString& p_wsText) {
-    if (IsAnsiRepresentable(p_wsText)) return WideToAnsi(p_wsText);
-    return std::string("\xFF\xFE", 2) + Utf16LEBytes(p_wsText);
+    if (IsAsciiText(p_wsText)) return WideToUtf8(p_wsText);
+    if (ContainsWideChars(p_wsText)) return std::string(c_sUtf16Mark) + Utf16LEBytes(p_wsText);
+    return std::string(c_sUtf8Mark) + WideToUtf8(p_wsText);
 }
 
 WideString ChangeSectionComment(TQVChangeSection p_kSection) {

@@ -15,8 +15,9 @@ namespace qv {
 inline constexpr const char16_t* c_wsBatchDelimiter = u"\r\nGO\r\n";
 inline constexpr const char16_t* c_wsStatementDelimiter = u"\r\n";
 
-// The bytes of a text file holding the text: ANSI when Windows-1252 holds every character,
-// else UTF-16LE starting with FF FE, so that no character is lost.
+// The bytes of a text file holding the text: plain ASCII when every character is ASCII,
+// UTF-16LE starting with FF FE when one is above 255, else UTF-8 starting with EF BB BF;
+// never 8-bit text without a mark, which a reader would take in a code page of its own.
 std::string EncodeScriptText(const WideString& p_wsText);
 
 // Which section comment introduces a recorded change.

@@ -412,7 +412,9 @@ void TQVCompareDriver::NoteLeftOut(const WideString& p_wsScriptFile, const std::
 void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide) {
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())
-        aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains Unicode characters");
+        aWarnings.push_back(u"WARNING: " + p_wsSide +
+                            u" database/script contains Unicode characters (the database's code page may not hold "
+                            u"them in char, varchar and text columns)");
     if (p_oDB.DisabledConstraintsFound())
         aWarnings.push_back(u"WARNING: " + p_wsSide + u" database/script contains disabled constraints");
     m_oErrorFile.AppendLines(aWarnings);

@@ -505,7 +505,9 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Rewrite();
-    oFile.SetUnicode(bWide);
+    // A caption above 255 makes the report UTF-16; other text outside ASCII makes it UTF-8.
+    if (bWide) oFile.SetUnicode(true);
+    else oFile.SetUtf8UnlessAscii(true);
     for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
     ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
     oFile.Close();
@@ -517,7 +519,8 @@ void TQVErrorFile::Create(const TQVDateTime& p_oNow) {
     auto oFile = std::make_unique<TQVTextFile>();
     oFile->AssignFile(m_wsFileName);
     oFile->Rewrite();
-    oFile->SetUnicode(false);
+    // Messages quote script text: outside ASCII the file is UTF-8 with its mark.
+    oFile->SetUtf8UnlessAscii(true);
     m_oFile = std::move(oFile);
     AppendLines({u"Error Output File - " + p_oNow.ToReportText(), u""});
 }

@@ -20,16 +20,25 @@ int CountLinesInWideFile(const WideString& p_wsFileName) {
     // boundaries. A block without a zero byte holds none, which is the whole of an 8-bit file.
     constexpr size_t kBlock = 262144;
     std::vector<char> aBuffer(kBlock);
+    // A file marked FE FF is big-endian: its CR is the pair 00 0D.
     int iCount = 0;
     bool bHaveLow = false;
+    bool bFirstBlock = true;
+    size_t iFirst = 0, iSecond = 1;
     unsigned char cLow = 0;
     while (oFile) {
         oFile.read(aBuffer.data(), kBlock);
         const size_t n = static_cast<size_t>(oFile.gcount());
         const auto* p = reinterpret_cast<const unsigned char*>(aBuffer.data());
+        if (bFirstBlock && n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+            iFirst = 1;
+            iSecond = 0;
+        }
+        bFirstBlock = false;
+        const unsigned char cFirst = iFirst == 0 ? 13 : 0, cSecond = iFirst == 0 ? 0 : 13;
         size_t i = 0;
         if (bHaveLow && n > 0) {
-            if (cLow == 13 && p[0] == 0)
+            if (cLow == cFirst && p[0] == cSecond)
                 ++iCount;
             bHaveLow = false;
             i = 1;
@@ -38,7 +47,7 @@ int CountLinesInWideFile(const WideString& p_wsFileName) {
         if (std::memchr(p + i, 0, n - i) != nullptr) {
             int iBlockCount = 0;
             for (size_t k = i; k < iPairsEnd; k += 2)
-                iBlockCount += static_cast<int>(p[k] == 13) & static_cast<int>(p[k + 1] == 0);
+                iBlockCount += static_cast<int>(p[k + iFirst] == 13) & static_cast<int>(p[k + iSecond] == 0);
             iCount += iBlockCount;
         }
         if (iPairsEnd < n) {

@@ -4,7 +4,7 @@
 
 namespace qv {
 
-// The number of 2-byte units equal to CR in the file.
+// The number of 2-byte units equal to CR in the file (big-endian after the mark FE FF).
 int CountLinesInWideFile(const WideString& p_wsFileName);
 
 }  // namespace qv

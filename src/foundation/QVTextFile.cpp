@@ -47,6 +47,12 @@ bool AsciiUnitsUnchanged() {
 
 }  // namespace
 
+bool IsAsciiText(WideStringView p_wsText) {
+    char16_t cOr = 0;
+    for (char16_t c : p_wsText) cOr |= c;
+    return cOr < 0x80;
+}
+
 // ---- base ------------------------------------------------------------------------------------
 
 TQVCustomLineReaderWriter::TQVCustomLineReaderWriter() { ClearState(); }
@@ -91,6 +97,7 @@ TQVTextFile::TQVTextFile() : m_pAnsiUnits(&AnsiUnits()), m_bAsciiUnitsSame(Ascii
 TQVTextFile::~TQVTextFile() {
     // A new file that was never closed is incomplete: it does not take its name.
     m_oNewFile.reset();
+    m_sAsciiHeld.clear();
     try {
         Close();
     } catch (const EInOutError&) {
@@ -103,23 +110,52 @@ void TQVTextFile::ClearState() {
     m_bFileIsUnicode = false;
     m_bFileIsUtf8 = false;
     m_bCharactersLost = false;
+    m_bBigEndian = false;
+    m_bHasMark = false;
+    m_bNonAsciiBytes = false;
+    m_bNulBytes = false;
+    m_bUtf8UnlessAscii = false;
+    m_sAsciiHeld.clear();
     m_iLineNumber = 1;
     m_cPendingLowSurrogate = 0;
+    m_iPushedUnit = -1;
 }
 
 TQVTextFile::Encoding TQVTextFile::FileEncoding() const {
-    if (m_bFileIsUnicode) return Encoding::Utf16LE;
+    if (m_bFileIsUnicode) return m_bBigEndian ? Encoding::Utf16BE : Encoding::Utf16LE;
     return m_bFileIsUtf8 ? Encoding::Utf8 : Encoding::Ansi;
 }
 
-void TQVTextFile::SetUnicode(bool p_bValue) {
-    if (m_bDataReadOrWritten) {
-        if (p_bValue != m_bFileIsUnicode)
-            throw EInOutError(u"Unable to change unicode setting after data has been read/written");
-        return;
+WideString TQVTextFile::EncodingDescription() const {
+    switch (FileEncoding()) {
+    case Encoding::Utf16LE: return u"UTF-16 little-endian (byte-order mark FF FE)";
+    case Encoding::Utf16BE: return u"UTF-16 big-endian (byte-order mark FE FF)";
+    case Encoding::Utf8:
+        return m_bHasMark ? u"UTF-8 (byte-order mark EF BB BF)" : u"UTF-8 without a byte-order mark";
+    case Encoding::Ansi: break;
     }
+    return m_bNonAsciiBytes ? u"the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)" : WideString();
+}
+
+// Once data has been read or written the encoding stays: a different value raises, the same
+// one is accepted. True when it may still change.
+bool TQVTextFile::EncodingMayChange(bool p_bSameValue) const {
+    if (!m_bDataReadOrWritten) return true;
+    if (!p_bSameValue)
+        throw EInOutError(u"Unable to change unicode setting after data has been read/written");
+    return false;
+}
+
+void TQVTextFile::SetUtf8UnlessAscii(bool p_bValue) {
+    if (!EncodingMayChange(p_bValue == m_bUtf8UnlessAscii)) return;
+    m_bUtf8UnlessAscii = p_bValue;
+    if (p_bValue) m_bFileIsUnicode = m_bFileIsUtf8 = false;
+}
+
+void TQVTextFile::SetUnicode(bool p_bValue) {
+    if (!EncodingMayChange(p_bValue == m_bFileIsUnicode)) return;
     m_bFileIsUnicode = p_bValue;
-    if (p_bValue) m_bFileIsUtf8 = false;
+    if (p_bValue) m_bFileIsUtf8 = m_bUtf8UnlessAscii = false;
     m_bUnicodeSet = true;
 }
 
@@ -148,20 +184,102 @@ void TQVTextFile::Reset() {
         throw EInOutError(u"Cannot open file \"" + m_sFileName + u"\". " + SystemMessage(EISDIR));
     }
     m_oText = std::move(oBuf);
-    // The mark alone decides the encoding; a Unicode value set before is ignored.
+    // A mark decides the encoding; a Unicode value set before is ignored.
     const int b1 = m_oText->sgetc();
-    if (b1 == 0xFF || b1 == 0xEF) {
+    if (b1 == 0xFF || b1 == 0xFE || b1 == 0xEF) {
         char aMark[3] = {};
-        std::streamsize n = m_oText->sgetn(aMark, b1 == 0xFF ? 2 : 3);
+        std::streamsize n = m_oText->sgetn(aMark, b1 == 0xEF ? 3 : 2);
         const auto* u = reinterpret_cast<const unsigned char*>(aMark);
         if (b1 == 0xFF && n == 2 && u[1] == 0xFE) {
             m_bFileIsUnicode = true;
+        } else if (b1 == 0xFE && n == 2 && u[1] == 0xFF) {
+            m_bFileIsUnicode = m_bBigEndian = true;
         } else if (b1 == 0xEF && n == 3 && u[1] == 0xBB && u[2] == 0xBF) {
             m_bFileIsUtf8 = true;
         } else {
             m_oText->pubseekpos(0, std::ios::in);
         }
     }
+    m_bHasMark = m_bFileIsUnicode || m_bFileIsUtf8;
+    if (!m_bHasMark)
+        LookAtWholeFile();
+}
+
+namespace {
+
+// Follows UTF-8 byte by byte (the well-formed sequences of the Unicode standard: no overlong
+// forms, no surrogates, nothing above U+10FFFF), across the blocks a file is read in.
+class TUtf8Check {
+public:
+    // False once the bytes seen are not UTF-8.
+    bool Valid() const { return m_bValid; }
+    bool Complete() const { return m_bValid && m_iNeed == 0; }
+    void Take(const unsigned char* p_pBytes, size_t p_iCount) {
+        for (size_t i = 0; i < p_iCount && m_bValid; ++i) {
+            const unsigned char b = p_pBytes[i];
+            if (m_iNeed > 0) {
+                if (b < m_cLow || b > m_cHigh) {
+                    m_bValid = false;
+                    return;
+                }
+                --m_iNeed;
+                m_cLow = 0x80;
+                m_cHigh = 0xBF;
+                continue;
+            }
+            if (b < 0x80) continue;
+            if (b >= 0xC2 && b <= 0xDF) Expect(1, 0x80, 0xBF);
+            else if (b == 0xE0) Expect(2, 0xA0, 0xBF);
+            else if (b == 0xED) Expect(2, 0x80, 0x9F);
+            else if (b >= 0xE1 && b <= 0xEF) Expect(2, 0x80, 0xBF);
+            else if (b == 0xF0) Expect(3, 0x90, 0xBF);
+            else if (b >= 0xF1 && b <= 0xF3) Expect(3, 0x80, 0xBF);
+            else if (b == 0xF4) Expect(3, 0x80, 0x8F);
+            else m_bValid = false;
+        }
+    }
+
+private:
+    void Expect(int p_iNeed, unsigned char p_cLow, unsigned char p_cHigh) {
+        m_iNeed = p_iNeed;
+        m_cLow = p_cLow;
+        m_cHigh = p_cHigh;
+    }
+    bool m_bValid = true;
+    int m_iNeed = 0;
+    unsigned char m_cLow = 0x80, m_cHigh = 0xBF;
+};
+
+bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
+    unsigned char cOr = 0;
+    for (size_t i = 0; i < p_iCount; ++i) cOr |= p_pBytes[i];
+    return cOr < 0x80;
+}
+
+}  // namespace
+
+// A file without a mark is read through once before its first line: UTF-8 when its bytes are
+// valid UTF-8 and not all ASCII, else 8-bit; NUL bytes are noted. Only a regular file, which
+// can be read again from its start; a pipe or a device is taken as 8-bit text unseen.
+void TQVTextFile::LookAtWholeFile() {
+    std::error_code oError;
+    if (!std::filesystem::is_regular_file(LocalName(m_sFileName), oError))
+        return;
+    constexpr size_t kBlock = 1 << 16;
+    std::string sBlock(kBlock, '\0');
+    TUtf8Check oCheck;
+    for (;;) {
+        const std::streamsize n = m_oText->sgetn(sBlock.data(), static_cast<std::streamsize>(kBlock));
+        if (n <= 0) break;
+        const auto* p = reinterpret_cast<const unsigned char*>(sBlock.data());
+        const size_t iCount = static_cast<size_t>(n);
+        if (!m_bNulBytes && std::memchr(p, 0, iCount) != nullptr) m_bNulBytes = true;
+        if (!m_bNonAsciiBytes && !AllAscii(p, iCount)) m_bNonAsciiBytes = true;
+        if (m_bNonAsciiBytes && oCheck.Valid()) oCheck.Take(p, iCount);
+        if (m_bNulBytes && !oCheck.Valid()) break;
+    }
+    m_oText->pubseekpos(0, std::ios::in);
+    m_bFileIsUtf8 = m_bNonAsciiBytes && oCheck.Complete();
 }
 
 void TQVTextFile::OpenForWriting(std::ios::openmode p_kMode) {
@@ -203,7 +321,8 @@ void TQVTextFile::Append() {
         oProbe.Reset();
         const Encoding kEncoding = oProbe.FileEncoding();
         oProbe.Close();
-        m_bFileIsUnicode = kEncoding == Encoding::Utf16LE;
+        m_bFileIsUnicode = kEncoding == Encoding::Utf16LE || kEncoding == Encoding::Utf16BE;
+        m_bBigEndian = kEncoding == Encoding::Utf16BE;
         m_bFileIsUtf8 = kEncoding == Encoding::Utf8;
         bHasData = std::filesystem::file_size(sName, oError) > 0;
     }
@@ -213,6 +332,12 @@ void TQVTextFile::Append() {
 
 void TQVTextFile::Close() {
     const bool bWasWriting = m_bWriteable;
+    if (!m_sAsciiHeld.empty() && bWasWriting) {
+        const std::string sHeld = std::move(m_sAsciiHeld);
+        m_sAsciiHeld.clear();
+        PutBytes(sHeld);
+    }
+    m_sAsciiHeld.clear();
     TQVCustomLineReaderWriter::Close();
     if (m_oNewFile) {
         std::unique_ptr<TQVNewFile> oFile = std::move(m_oNewFile);
@@ -260,7 +385,7 @@ void TQVTextFile::PutBytes(const std::string& p_sBytes) {
 
 void TQVTextFile::WriteMarkIfFirst() {
     if (!m_bDataReadOrWritten) {
-        if (m_bFileIsUnicode) PutBytes("\xFF\xFE");
+        if (m_bFileIsUnicode) PutBytes(m_bBigEndian ? "\xFE\xFF" : "\xFF\xFE");
         else if (m_bFileIsUtf8) PutBytes("\xEF\xBB\xBF");
     }
     m_bDataReadOrWritten = true;
@@ -268,12 +393,13 @@ void TQVTextFile::WriteMarkIfFirst() {
 
 namespace {
 
-std::string Utf16LEBytes(const WideString& p_wsValue) {
+std::string Utf16Bytes(const WideString& p_wsValue, bool p_bBigEndian) {
     std::string sBytes;
     sBytes.reserve(p_wsValue.size() * 2);
     for (char16_t c : p_wsValue) {
-        sBytes.push_back(static_cast<char>(c & 0xFF));
-        sBytes.push_back(static_cast<char>(c >> 8));
+        const char cLow = static_cast<char>(c & 0xFF), cHigh = static_cast<char>(c >> 8);
+        sBytes.push_back(p_bBigEndian ? cHigh : cLow);
+        sBytes.push_back(p_bBigEndian ? cLow : cHigh);
     }
     return sBytes;
 }
@@ -282,10 +408,27 @@ std::string Utf16LEBytes(const WideString& p_wsValue) {
 
 void TQVTextFile::WriteWideText(const WideString& p_wsValue) {
     CheckWriteable();
+    if (m_bUtf8UnlessAscii && !m_bFileIsUtf8) {
+        m_bDataReadOrWritten = true;
+        if (IsAsciiText(p_wsValue)) {
+            m_sAsciiHeld.append(p_wsValue.begin(), p_wsValue.end());
+            return;
+        }
+        // The first character outside ASCII: what was held goes out behind the mark.
+        m_bFileIsUtf8 = true;
+        PutBytes("\xEF\xBB\xBF" + m_sAsciiHeld);
+        m_sAsciiHeld.clear();
+        PutBytes(WideToUtf8(p_wsValue));
+        return;
+    }
     WriteMarkIfFirst();
+    PutText(p_wsValue);
+}
+
+void TQVTextFile::PutText(const WideString& p_wsValue) {
     if (p_wsValue.empty()) return;
     if (m_bFileIsUnicode) {
-        PutBytes(Utf16LEBytes(p_wsValue));
+        PutBytes(Utf16Bytes(p_wsValue, m_bBigEndian));
     } else if (m_bFileIsUtf8) {
         PutBytes(WideToUtf8(p_wsValue));
     } else {
@@ -297,23 +440,28 @@ void TQVTextFile::WriteWideText(const WideString& p_wsValue) {
 
 void TQVTextFile::WriteAnsiText(const std::string& p_sValue) {
     CheckWriteable();
+    if (m_bUtf8UnlessAscii || m_bFileIsUnicode || m_bFileIsUtf8) {
+        WriteWideText(AnsiToWide(p_sValue));
+        return;
+    }
     WriteMarkIfFirst();
-    if (p_sValue.empty()) return;
-    if (m_bFileIsUnicode)
-        PutBytes(Utf16LEBytes(AnsiToWide(p_sValue)));
-    else if (m_bFileIsUtf8)
-        PutBytes(WideToUtf8(AnsiToWide(p_sValue)));
-    else
-        PutBytes(p_sValue);
+    PutBytes(p_sValue);
 }
 
 bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
+    if (m_iPushedUnit >= 0) {
+        p_cUnit = static_cast<char16_t>(m_iPushedUnit);
+        m_iPushedUnit = -1;
+        return true;
+    }
     if (m_bFileIsUnicode) {
-        const int lo = NextByte();
+        int lo = NextByte();
         if (lo == std::char_traits<char>::eof()) return false;
-        const int hi = NextByte();
+        int hi = NextByte();
         // An odd last byte stands alone as a unit with high byte 0.
-        p_cUnit = static_cast<char16_t>(lo | (hi == std::char_traits<char>::eof() ? 0 : hi << 8));
+        if (hi == std::char_traits<char>::eof()) hi = 0;
+        else if (m_bBigEndian) std::swap(lo, hi);
+        p_cUnit = static_cast<char16_t>(lo | hi << 8);
         return true;
     }
     if (!m_bFileIsUtf8) {
@@ -364,6 +512,14 @@ void TQVTextFile::ReadLn(WideString& p_wsValue) {
         char16_t cUnit = 0;
         if (!ReadUnit(cUnit))
             break;
+        if (cUnit == u'\r' && m_bCountLfWithoutCrAsNewLine) {
+            // CR LF, or a CR alone: either ends the line.
+            char16_t cNext = 0;
+            if (ReadUnit(cNext) && cNext != u'\n')
+                m_iPushedUnit = cNext;
+            ++m_iLineNumber;
+            return;
+        }
         p_wsValue += cUnit;
         if (cUnit > 255)
             NoteUnicodeChar(p_wsValue);
@@ -416,20 +572,22 @@ void TQVTextFile::NoteUnicodeCharsFrom(WideString& p_wsValue, size_t p_iOld) {
 // ends inside a unit, a UTF-8 sequence comes next, or the data is at its end).
 namespace {
 
-// How many of the p_iCount bytes from p_pBytes on are below 128 and not LF: sixteen at a time
-// where the processor offers it.
+// How many of the p_iCount bytes from p_pBytes on are below 128 and neither LF nor CR:
+// sixteen at a time where the processor offers it.
 size_t AsciiRunBeforeLf(const unsigned char* p_pBytes, size_t p_iCount) {
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i oLf = _mm_set1_epi8('\n');
+    const __m128i oCr = _mm_set1_epi8('\r');
     for (; i + 16 <= p_iCount; i += 16) {
         const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + i));
-        const int iStop = _mm_movemask_epi8(oBytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(oBytes, oLf));
+        const __m128i oBreaks = _mm_or_si128(_mm_cmpeq_epi8(oBytes, oLf), _mm_cmpeq_epi8(oBytes, oCr));
+        const int iStop = _mm_movemask_epi8(oBytes) | _mm_movemask_epi8(oBreaks);
         if (iStop != 0)
             return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(iStop)));
     }
 #endif
-    while (i < p_iCount && p_pBytes[i] < 0x80 && p_pBytes[i] != '\n')
+    while (i < p_iCount && p_pBytes[i] < 0x80 && p_pBytes[i] != '\n' && p_pBytes[i] != '\r')
         ++i;
     return i;
 }
@@ -437,7 +595,7 @@ size_t AsciiRunBeforeLf(const unsigned char* p_pBytes, size_t p_iCount) {
 }  // namespace
 
 bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
-    if (m_bFileIsUtf8 && m_cPendingLowSurrogate != 0)
+    if ((m_bFileIsUtf8 && m_cPendingLowSurrogate != 0) || m_iPushedUnit >= 0)
         return false;
     if (!m_oText->Refill())
         return false;
@@ -463,11 +621,17 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
         return false;
     // The units up to and with the line's LF (or the end of the read-ahead), counted first so
     // that only they are added to the line.
-    auto UnitAt = [pStart](size_t p_i) { return static_cast<char16_t>(pStart[2 * p_i] | (pStart[2 * p_i + 1] << 8)); };
+    const size_t iLow = m_bBigEndian ? 1 : 0;
+    auto UnitAt = [pStart, iLow](size_t p_i) {
+        return static_cast<char16_t>(pStart[2 * p_i + iLow] | (pStart[2 * p_i + 1 - iLow] << 8));
+    };
+    // A CR is left to the unit-by-unit loop, which looks at the unit after it.
     size_t iCount = 0;
     char16_t cAbove = 0;
     while (iCount < iUnits) {
         const char16_t cUnit = UnitAt(iCount);
+        if (cUnit == u'\r')
+            break;
         ++iCount;
         cAbove |= cUnit & 0xFF00;
         if (cUnit == u'\n') {
@@ -475,6 +639,8 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
             break;
         }
     }
+    if (iCount == 0)
+        return false;
     p_wsValue.append(iCount, u'\0');
     char16_t* pOut = p_wsValue.data() + iOld;
     for (size_t i = 0; i < iCount; ++i)
@@ -487,14 +653,27 @@ bool TQVTextFile::TakeUnitRun(WideString& p_wsValue, bool& p_bLf) {
 
 // The 8-bit form of the loop above: the same line breaks, the same reports of characters
 // above 255 (0x80 to 0x9F hold some) with the line read so far. The read-ahead bytes are
-// taken up to and including the next LF at once, one table look-up per byte.
+// taken up to and including the next line break at once, one table look-up per byte.
 void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
-    const std::array<char16_t, 256>& aUnits = *m_pAnsiUnits;
     const bool bAsciiSame = m_bAsciiUnitsSame;
     while (m_oText->Refill()) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
         const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
+        // A CR before that LF that does not stand right before it ends the line alone (and so
+        // does one at the end of the read-ahead, whose LF may come with the next bytes).
+        if (m_bCountLfWithoutCrAsNewLine) {
+            const char* pScanEnd = pLf != nullptr ? pLf : pEnd;
+            const auto* pCr = static_cast<const char*>(std::memchr(pStart, '\r', static_cast<size_t>(pScanEnd - pStart)));
+            if (pCr != nullptr && pCr + 1 != pLf) {
+                AppendAnsiBytes(p_wsValue, pStart, static_cast<size_t>(pCr - pStart));
+                m_oText->Consume(pCr + 1 - pStart);
+                if (pCr + 1 == pEnd && m_oText->Refill() && m_oText->sgetc() == '\n')
+                    m_oText->sbumpc();
+                ++m_iLineNumber;
+                return;
+            }
+        }
         const char* pStop = pLf != nullptr ? pLf + 1 : pEnd;
         // A line break whose units all lie in these bytes ends the line here: it is left out
         // at once instead of being taken off afterwards (the units are the bytes themselves).
@@ -505,21 +684,8 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
             else if (m_bCountLfWithoutCrAsNewLine)
                 iBreak = 1;
         }
-        const size_t iOld = p_wsValue.size();
-        const size_t iCount = static_cast<size_t>(pStop - pStart) - iBreak;
-        p_wsValue.append(iCount, u'\0');
-        char16_t* pOut = p_wsValue.data() + iOld;
-        const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
-        const size_t iAscii = bAsciiSame ? WidenAsciiPrefix(pBytes, iCount, pOut) : 0;
-        char16_t cAbove = 0;
-        for (size_t i = iAscii; i < iCount; ++i) {
-            const char16_t cUnit = aUnits[pBytes[i]];
-            pOut[i] = cUnit;
-            cAbove |= cUnit & 0xFF00;
-        }
+        AppendAnsiBytes(p_wsValue, pStart, static_cast<size_t>(pStop - pStart) - iBreak);
         m_oText->Consume(pStop - pStart);
-        if (cAbove != 0)
-            NoteUnicodeCharsFrom(p_wsValue, iOld);
         if (iBreak != 0) {
             ++m_iLineNumber;
             return;
@@ -528,6 +694,24 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
             return;
     }
     m_bEOF = true;
+}
+
+// The units of p_iCount 8-bit bytes appended to the line, characters above 255 reported.
+void TQVTextFile::AppendAnsiBytes(WideString& p_wsValue, const char* p_pBytes, size_t p_iCount) {
+    const std::array<char16_t, 256>& aUnits = *m_pAnsiUnits;
+    const size_t iOld = p_wsValue.size();
+    p_wsValue.append(p_iCount, u'\0');
+    char16_t* pOut = p_wsValue.data() + iOld;
+    const auto* pBytes = reinterpret_cast<const unsigned char*>(p_pBytes);
+    const size_t iAscii = m_bAsciiUnitsSame ? WidenAsciiPrefix(pBytes, p_iCount, pOut) : 0;
+    char16_t cAbove = 0;
+    for (size_t i = iAscii; i < p_iCount; ++i) {
+        const char16_t cUnit = aUnits[pBytes[i]];
+        pOut[i] = cUnit;
+        cAbove |= cUnit & 0xFF00;
+    }
+    if (cAbove != 0)
+        NoteUnicodeCharsFrom(p_wsValue, iOld);
 }
 
 void TQVTextFile::ReadLn(std::string& p_sValue) {

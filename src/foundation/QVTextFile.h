@@ -1,11 +1,12 @@
-// Line reader and writer of text files. A file that starts with FF FE is UTF-16
-// little-endian, one that starts with EF BB BF is UTF-8, any other is 8-bit Windows-1252.
+// Line reader and writer of text files. A byte-order mark decides the encoding: FF FE is
+// UTF-16 little-endian, FE FF UTF-16 big-endian, EF BB BF UTF-8. A file without one is UTF-8
+// when its bytes are valid UTF-8 and hold a character outside ASCII (scripts written on this
+// platform carry no mark), and 8-bit Windows-1252 otherwise.
 // TQVCustomLineReaderWriter holds the open/close state, the end-of-file flag and the count of
 // characters above 255; TQVTextFile implements it on a file.
 //
-// Lines end with CR LF; a lone LF ends a line too unless CountLfWithoutCrAsNewLine is
-// switched off (scripts written on this platform end their lines with LF alone). A CR not
-// followed by LF stays in the line.
+// Lines end with CR LF; a lone LF or a lone CR (old Mac files) ends a line too unless
+// CountLfWithoutCrAsNewLine is switched off, and then such a character stays in the line.
 #pragma once
 #include <array>
 #include <functional>
@@ -18,6 +19,10 @@
 #include "QVText.h"
 
 namespace qv {
+
+// True when every character of the text is ASCII (below 128): its bytes are the same in
+// UTF-8, Windows-1252 and every other 8-bit code page.
+bool IsAsciiText(WideStringView p_wsText);
 
 // Called for each character above 255 that is read: the line so far including the
 // character, the number of the line being read (1 for the first after Reset) and the
@@ -91,7 +96,7 @@ public:
 
 class TQVTextFile : public TQVCustomLineReaderWriter {
 public:
-    enum class Encoding { Ansi, Utf16LE, Utf8 };
+    enum class Encoding { Ansi, Utf16LE, Utf8, Utf16BE };
 
     TQVTextFile();
     ~TQVTextFile() override;
@@ -105,6 +110,21 @@ public:
     bool Unicode() const { return m_bFileIsUnicode; }
     void SetUnicode(bool p_bValue);
     Encoding FileEncoding() const;
+    // After Reset: the file began with a byte-order mark.
+    bool HasByteOrderMark() const { return m_bHasMark; }
+    // After Reset of a file without a mark: it holds a byte outside ASCII, or a NUL byte
+    // (no text file does: binary data, or UTF-16 without its mark). Only a regular file is
+    // looked at as a whole before it is read; anything else counts as ASCII text.
+    bool HoldsNonAsciiBytes() const { return m_bNonAsciiBytes; }
+    bool HoldsNulBytes() const { return m_bNulBytes; }
+    // The encoding Reset took, in words for a message: "UTF-8 without a byte-order mark",
+    // "Windows-1252 (the bytes are not valid UTF-8)" and so on; empty for a file of ASCII
+    // bytes without a mark.
+    WideString EncodingDescription() const;
+    // Writing an 8-bit file: while every character written is ASCII the file stays plain
+    // ASCII; the first one that is not makes the whole file UTF-8 with its mark, so no text
+    // is written as 8-bit bytes without a mark. Set like Unicode, before the first write.
+    void SetUtf8UnlessAscii(bool p_bValue);
     // A wide text written to an 8-bit file held characters Windows-1252 cannot hold; they
     // were written as "?". Cleared by every opening.
     bool CharactersLost() const { return m_bCharactersLost; }
@@ -133,6 +153,7 @@ protected:
     void WriteLineBreak() override { WriteAnsiText("\r\n"); }
 
 private:
+    bool EncodingMayChange(bool p_bSameValue) const;
     void CheckReadable() const;
     void CheckWriteable() const;
     void OpenForWriting(std::ios::openmode p_kMode);
@@ -141,6 +162,9 @@ private:
     // The next UTF-16 unit of the file; false at the end of the data.
     bool ReadUnit(char16_t& p_cUnit);
     void ReadAnsiLn(WideString& p_wsValue);
+    void AppendAnsiBytes(WideString& p_wsValue, const char* p_pBytes, size_t p_iCount);
+    void LookAtWholeFile();
+    void PutText(const WideString& p_wsValue);
     bool TakeUnitRun(WideString& p_wsValue, bool& p_bLf);
     bool EndLineAtLf(WideString& p_wsValue);
     void NoteUnicodeChar(const WideString& p_wsLine);
@@ -154,8 +178,15 @@ private:
     bool m_bUnicodeSet = false;
     bool m_bFileIsUtf8 = false;
     bool m_bCharactersLost = false;
+    bool m_bBigEndian = false;
+    bool m_bHasMark = false;
+    bool m_bNonAsciiBytes = false;
+    bool m_bNulBytes = false;
+    bool m_bUtf8UnlessAscii = false;
+    std::string m_sAsciiHeld;  // ASCII written while the file may still become UTF-8
     int m_iLineNumber = 1;
     char16_t m_cPendingLowSurrogate = 0;  // second unit of a 4-byte UTF-8 sequence
+    int m_iPushedUnit = -1;  // a unit read after a lone CR, read again first
     // The unit of each 8-bit byte, and whether the bytes below 128 are their own units.
     const std::array<char16_t, 256>* m_pAnsiUnits = nullptr;
     bool m_bAsciiUnitsSame = false;

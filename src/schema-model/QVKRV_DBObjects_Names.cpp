@@ -12,6 +12,19 @@ std::unique_ptr<TQVSQLExtendedPropertyBase> TQVSQLExtendedProperty::CopyCreateVi
     return std::unique_ptr<TQVSQLExtendedPropertyBase>(new TQVSQLExtendedProperty(*this));
 }
 
+namespace {
+
+// An argument as the script wrote it, a plain literal given the N prefix: names and values of
+// properties are Unicode text whatever their characters.
+WideString UnicodeArgument(const WideString& p_wsArgument)
+{
+    if (!p_wsArgument.empty() && p_wsArgument.front() == u'\'')
+        return u"N" + p_wsArgument;
+    return p_wsArgument;
+}
+
+}  // namespace
+
 // "type, name" for each level that has a type, joined by ", ".
 WideString TQVSQLExtendedProperty::LevelText() const
 {
@@ -23,24 +36,26 @@ WideString TQVSQLExtendedProperty::LevelText() const
             continue;
         if (!l_wsText.empty())
             l_wsText += u", ";
-        l_wsText += *l_aTypes[l_i] + u", " + *l_aNames[l_i];
+        l_wsText += UnicodeArgument(*l_aTypes[l_i]) + u", " + UnicodeArgument(*l_aNames[l_i]);
     }
     return l_wsText;
 }
 
 WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_addextendedproperty " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+    return u"EXEC sp_addextendedproperty " + UnicodeArgument(m_wsName) + u", " + UnicodeArgument(m_wsValue) + u", " +
+           LevelText();
 }
 
 WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_dropextendedproperty " + m_wsName + u", " + LevelText();
+    return u"EXEC sp_dropextendedproperty " + UnicodeArgument(m_wsName) + u", " + LevelText();
 }
 
 WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_updateextendedproperty " + m_wsName + u", " + m_wsValue + u", " + LevelText();
+    return u"EXEC sp_updateextendedproperty " + UnicodeArgument(m_wsName) + u", " + UnicodeArgument(m_wsValue) +
+           u", " + LevelText();
 }
 
 // ---- TQVSQLObjectName ----------------------------------------------------------------------

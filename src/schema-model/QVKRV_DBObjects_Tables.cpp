@@ -207,12 +207,12 @@ WideString DefaultValueToSQLText(TSQLScripterBase* p_oSQLScripter, const Variant
 {
     const WideString l_wsText = VariantToStr(p_vValue);
     if (p_vValue.VarType() == varDate)
-        return p_oSQLScripter->QuotedTextWide(l_wsText, false);
+        return p_oSQLScripter->QuotedValueTextWide(l_wsText, false);
     const bool l_bIsText = p_vValue.VarType() == varOleStr || p_vValue.VarType() == varString;
     if (l_bIsText && !l_wsText.empty() && l_wsText.front() == u'\'') {
         // 'abc' prints as the scripter's literal of abc; a lone quote has no inner text.
         const WideString l_wsInner = l_wsText.size() >= 2 ? l_wsText.substr(1, l_wsText.size() - 2) : WideString();
-        return p_oSQLScripter->QuotedTextWide(l_wsInner, false);
+        return p_oSQLScripter->QuotedValueTextWide(l_wsInner, false);
     }
     return l_wsText;
 }

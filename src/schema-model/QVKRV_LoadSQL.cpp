@@ -8,6 +8,7 @@
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_Classes.h"
+#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVKR_WideFileLines.h"
 
@@ -33,6 +34,26 @@ bool IsMdbFileName(const WideString& p_sFileName)
     if (wsExt.size() < 3)
         wsExt.insert(0, 3 - wsExt.size(), u' ');
     return wsExt.compare(wsExt.size() - 3, 3, u"MDB") == 0;
+}
+
+// The parse messages to the handler, after a line saying how a file without a byte-order
+// mark was read when it was not plain ASCII: the encoding chosen by its bytes is for the
+// user to see.
+void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const WideString& p_sFileName,
+                                const THandleErrorsProc& p_pHandleErrors)
+{
+    const WideString wsEncoding = p_oParser.EncodingDescription();
+    if (wsEncoding.empty()) {
+        p_pHandleErrors(p_oParser.Errors(), p_sFileName);
+        return;
+    }
+    TQVMessageLogInfo oInfo(0, msWarning);
+    TQVStringList oMessages;
+    oMessages.AddObject(u"Parse Warning: \"The script was read as " + wsEncoding + u".\" (line: 0)", &oInfo);
+    const TQVStringList& oErrors = p_oParser.Errors();
+    for (int i = 0; i < oErrors.Count(); ++i)
+        oMessages.AddObject(oErrors.WideStrings(i), oErrors.Objects(i));
+    p_pHandleErrors(oMessages, p_sFileName);
 }
 
 }  // namespace
@@ -75,16 +96,23 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
         m_bDisabledConstraintsFound = oParser->DisabledConstraintsFound();
         bErrorsHandled = true;
         if (p_pHandleErrors)
-            p_pHandleErrors(oParser->Errors(), p_sFileName);
+            HandleMessagesWithEncoding(*oParser, p_sFileName, p_pHandleErrors);
         if (p_pSetPos)
             p_pSetPos(iMax);
+        // Statements of which not one gave an object: compared as an empty schema, every
+        // object of the other side would seem missing from this one.
+        if (oParser->StatementsGaveNoObject())
+            throw EInOutError(u"Cannot read file \"" + p_sFileName + u"\". It holds " +
+                              IntToWide(oParser->StatementsRead()) +
+                              (oParser->StatementsRead() == 1 ? u" statement" : u" statements") +
+                              u" but no object could be read from it");
     } catch (...) {
         // The messages logged before the failure usually say what went wrong; they reach the
         // handler before the exception goes on. A failing handler here must not hide the
         // original exception.
         if (!bErrorsHandled && p_pHandleErrors) {
             try {
-                p_pHandleErrors(oParser->Errors(), p_sFileName);
+                HandleMessagesWithEncoding(*oParser, p_sFileName, p_pHandleErrors);
             } catch (...) {
             }
         }

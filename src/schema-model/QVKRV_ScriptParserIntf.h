@@ -32,8 +32,10 @@ using THandleErrorsProc = std::function<void(const TQVStringList&, const WideStr
 //   4. ParseWholeScript(set-position, set-maximum, filter-system-tables): fills the
 //      structure; the maximum is not reported here (LoadSQL reported it before step 1);
 //   5. EndParse: closes the file and settles ContainsUnicodeChars;
-//   6. reads ContainsUnicodeChars and DisabledConstraintsFound, hands Errors and the file
-//      name to the error handler, and frees the parser.
+//   6. reads ContainsUnicodeChars and DisabledConstraintsFound, hands Errors (after a line
+//      saying how a file without a mark was read, when it was not plain ASCII) and the file name to the
+//      error handler, and frees the parser. Statements that gave no object at all then raise:
+//      such a side is no empty schema.
 // When a step raises, LoadSQL still hands Errors (what was logged so far) to the error
 // handler, then frees the parser and lets the exception go on.
 class TQVScriptParserIntf {
@@ -54,6 +56,13 @@ public:
     virtual bool DisabledConstraintsFound() const = 0;
     // The message list, one line per message, in the order logged.
     virtual const TQVStringList& Errors() const = 0;
+    // After BeginParse: how a file without a byte-order mark was read, in words; empty for
+    // plain ASCII and for a file with a mark.
+    virtual WideString EncodingDescription() const { return {}; }
+    // After ParseWholeScript: the statements read other than SET, USE and PRINT, and whether
+    // there were such statements but not one object came of them.
+    virtual int StatementsRead() const { return 0; }
+    virtual bool StatementsGaveNoObject() const { return false; }
 };
 
 using TQVScriptParserFactory = std::function<std::unique_ptr<TQVScriptParserIntf>()>;

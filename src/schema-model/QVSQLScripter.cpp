@@ -104,6 +104,14 @@ WideString TSQLScripterBase::GetFieldTypeConvertSQLWide(WideStringView p_wsField
 }
 
 WideString TSQLScripterBase::QuotedTextWide(WideStringView p_wsText, bool p_bEscapeQuotes) const {
+    const bool bPlain = m_kVersion.IsLegacy() && m_kVersion.LegacyValue() == sv65;
+    WideString literal = bPlain ? u"'" : u"N'";
+    literal += p_bEscapeQuotes ? EscapeSQLQuotes(p_wsText) : WideString(p_wsText);
+    literal += u'\'';
+    return literal;
+}
+
+WideString TSQLScripterBase::QuotedValueTextWide(WideStringView p_wsText, bool p_bEscapeQuotes) const {
     WideString literal = ContainsWideChars(p_wsText) ? u"N'" : u"'";
     literal += p_bEscapeQuotes ? EscapeSQLQuotes(p_wsText) : WideString(p_wsText);
     literal += u'\'';

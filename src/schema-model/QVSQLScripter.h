@@ -33,9 +33,15 @@ public:
     // Both arguments are SQL text the caller has already quoted.
     WideString GetFieldTypeConvertSQLWide(WideStringView p_wsFieldName,
                                           WideStringView p_wsFieldType) const;
-    // A text literal: quotes doubled when p_bEscapeQuotes (pass false only for text that is
-    // already escaped), N-prefixed when the text holds a character above 255.
+    // A literal of a name or of text taken from a script (object_id, sp_rename, a copied
+    // statement run by EXEC): quotes doubled when p_bEscapeQuotes (pass false only for text
+    // that is already escaped), and N-prefixed whatever its characters, so that the server
+    // never reads it in the database's code page. SQL Server 6.5 has no Unicode literals: its
+    // literals are plain.
     WideString QuotedTextWide(WideStringView p_wsText, bool p_bEscapeQuotes) const;
+    // A literal of a column value (a default, a working default): N-prefixed only when the
+    // text holds a character above 255, so that a default keeps the definition it is compared by.
+    WideString QuotedValueTextWide(WideStringView p_wsText, bool p_bEscapeQuotes) const;
     // The same literal, always N-prefixed.
     WideString QuotedUnicodeText(WideStringView p_wsText, bool p_bEscapeQuotes) const;
     // True only for the legacy sv2005OrNewer: a table rebuild then keeps the source schema.

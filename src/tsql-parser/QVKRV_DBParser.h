@@ -163,6 +163,14 @@ public:
     bool InQuotes() const { return m_bInQuotes; }
     bool QuoteInQuote() const { return m_bQuoteInQuote; }
     bool DisabledConstraintsFound() const { return m_bDisabledConstraintsFound; }
+    // Statements read other than SET, USE and PRINT, whether or not they gave an object.
+    int32_t StatementsRead() const { return m_iStatementsRead; }
+    // Statements read but not one object from them (the project's exclusions count as read,
+    // and so do statements kept as not compared).
+    bool StatementsGaveNoObject() const;
+    // How a file without a byte-order mark was read, in words ("UTF-8 without a byte-order
+    // mark"); empty for ASCII and for a file with a mark.
+    const WideString& EncodingDescription() const { return m_wsEncodingDescription; }
     void SetDisabledConstraintsFound(bool p_bValue) { m_bDisabledConstraintsFound = p_bValue; }
     bool FilterSystemObjects() const { return m_bFilterSystemObjects; }
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>>& DeferredScriptObjects() {
@@ -683,6 +691,9 @@ private:
     bool m_bQuoteInQuote = false;
     bool m_bDisabledConstraintsFound = false;
     bool m_bFilterSystemObjects = false;
+    int32_t m_iStatementsRead = 0;
+    int32_t m_iObjectStatements = 0;
+    WideString m_wsEncodingDescription;
     int32_t m_iLastErrorLine = -1;
     int32_t m_iParseErrorCount = 0;
     int32_t m_iUnicodeCharErrorCount = 0;

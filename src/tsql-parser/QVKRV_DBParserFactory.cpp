@@ -25,6 +25,9 @@ public:
     bool ContainsUnicodeChars() const override { return m_oParser->ContainsUnicodeChars(); }
     bool DisabledConstraintsFound() const override { return m_oParser->DisabledConstraintsFound(); }
     const TQVStringList& Errors() const override { return m_oParser->Errors(); }
+    WideString EncodingDescription() const override { return m_oParser->EncodingDescription(); }
+    int StatementsRead() const override { return m_oParser->StatementsRead(); }
+    bool StatementsGaveNoObject() const override { return m_oParser->StatementsGaveNoObject(); }
 
 private:
     std::unique_ptr<TDBSQLParser> m_oParser;

@@ -11,6 +11,7 @@
 #include "QVKRV_DBParser_Keywords.h"
 #include "QVKRV_DBParser_Settings.h"
 #include "QVKRV_ErrorLogging.h"
+#include "QVTextFile.h"
 #include "QVWideStd.h"
 #include "QVWideStringList.h"
 #include "QVWordTable.h"
@@ -138,6 +139,26 @@ void TDBSQLParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& 
                               const TSetIntProc& p_pSetMax, bool& p_bUnicode) {
     TQVParser::BeginParse(p_sFileName, p_pSetPos, p_pSetMax, p_bUnicode);
     m_bDisabledConstraintsFound = false;
+    m_iStatementsRead = m_iObjectStatements = 0;
+    m_wsEncodingDescription.clear();
+    const auto* oTextFile = dynamic_cast<const TQVTextFile*>(LineReader());
+    if (oTextFile == nullptr)
+        return;
+    // No script holds a NUL byte: read as text, such a file would yield nothing and pass for an
+    // empty schema.
+    if (oTextFile->HoldsNulBytes())
+        throw EInOutError(u"Cannot read file \"" + p_sFileName +
+                          u"\". It is not a text file: it holds NUL bytes (binary data, or UTF-16 "
+                          u"without its byte-order mark)");
+    // A byte-order mark says the encoding itself; without one it was chosen by the bytes, which
+    // the user is told when they were not plain ASCII.
+    if (!oTextFile->HasByteOrderMark())
+        m_wsEncodingDescription = oTextFile->EncodingDescription();
+}
+
+bool TDBSQLParser::StatementsGaveNoObject() const {
+    return m_iStatementsRead > 0 && m_iObjectStatements == 0 && m_oDBStructure != nullptr &&
+           m_oDBStructure->GetUnsupportedCount() == 0 && m_oDBStructure->GetUnknownCount() == 0;
 }
 
 void TDBSQLParser::SetExistsSQLObjectName(std::unique_ptr<TQVSQLObjectName> p_oExistsSQLObjectName) {
@@ -174,6 +195,9 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
             SkipWideToken();
         } else if (!wsToken.empty()) {
             m_oDBStructure->SetOperationAdded(false);
+            if (!SameText(wsToken, u"SET"sv) && !SameText(wsToken, u"USE"sv) && !SameText(wsToken, u"PRINT"sv) &&
+                wsToken != u";"sv)
+                ++m_iStatementsRead;
             const int32_t iStartLine = LineCount();
             try {
                 ParseSQLCommand();
@@ -192,8 +216,10 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
             if (p_pSetPos)
                 p_pSetPos(LineCount());
             const int32_t iEndLine = LineCount();
-            if (m_oDBStructure->OperationAdded())
+            if (m_oDBStructure->OperationAdded()) {
+                ++m_iObjectStatements;
                 FinishStatement(iStartLine, iEndLine);
+            }
         }
         ClearBlockContainsUnicode();
     }
@@ -787,7 +813,8 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
             const WideString wsPicture = ShortenLinePart(wsBefore) + u"(" +
                                          (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
-            LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" ",
+            LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" "
+                                   u"(char, varchar and text columns hold it only where the database's code page has it)",
                                    p_iLineNumber, p_iCharIndex, wsPicture);
         } else if (m_iUnicodeCharErrorCount == 50) {
             LogParseWarningWide(u"Unicode characters were found on more than 50 lines - no more messages will be logged.");

@@ -8,9 +8,12 @@ using namespace qv;
 
 namespace {
 
+// No change script is 8-bit text without a mark: a UTF-8 client (sqlcmd here, every editor)
+// showed "caf\xE9" broken.
 TEST(EncodeScriptText, KeepsEveryCharacter) {
-    EXPECT_EQ(EncodeScriptText(u"caf\u00E9"), "caf\xE9");
-    EXPECT_EQ(EncodeScriptText(u"\u20AC"), "\x80");  // the euro sign is in Windows-1252
+    EXPECT_EQ(EncodeScriptText(u"GO"), "GO") << "plain ASCII needs no mark";
+    EXPECT_EQ(EncodeScriptText(u"caf\u00E9"), "\xEF\xBB\xBF" "caf\xC3\xA9") << "Latin-1: UTF-8 with its mark";
+    EXPECT_EQ(EncodeScriptText(u"\u20AC"), std::string("\xFF\xFE\xAC\x20", 4)) << "above 255: UTF-16 as before";
     EXPECT_EQ(EncodeScriptText(u"N'\u0416'"), std::string("\xFF\xFEN\0'\0\x16\x04'\0", 10));
 }
 
@@ -31,18 +34,26 @@ TEST(ChangeScriptFiles, OneFileStartsFreshPerComparisonAndAppends) {
               "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n");
 }
 
-TEST(ChangeScriptFiles, AnsiFileBecomesUtf16WhenACharacterNeedsIt) {
+// A file of plain ASCII becomes UTF-8 with its mark at the first change that is not; a file
+// with a mark goes on in its encoding.
+TEST(ChangeScriptFiles, AnAsciiFileBecomesUtf8WhenACharacterNeedsIt) {
     test::TempDir oDir;
     TQVChangeScriptFiles oFiles;
     oFiles.m_bBatchMode = true;
     oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
-    oFiles.WriteChangeScriptFile(u"\u00E9");
-    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "\xE9\r\n");
-    oFiles.WriteChangeScriptFile(u"\u0416");
-    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")),
-              std::string("\xFF\xFE\xE9\0\r\0\n\0\x16\x04\r\0\n\0", 14));
     oFiles.WriteChangeScriptFile(u"a");
-    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")).size(), 20u);
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "a\r\n");
+    oFiles.WriteChangeScriptFile(u"\u00E9");
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n");
+    oFiles.WriteChangeScriptFile(u"\u0416");
+    EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\r\n\xD0\x96\r\n");
+    // A file begun as UTF-16 stays UTF-16.
+    TQVChangeScriptFiles oWide;
+    oWide.m_bBatchMode = true;
+    oWide.m_wsAlterSQLFile = Utf8ToWide(oDir.file("w.sql"));
+    oWide.WriteChangeScriptFile(u"\u0416");
+    oWide.WriteChangeScriptFile(u"\u00E9");
+    EXPECT_EQ(test::ReadBytes(oDir.file("w.sql")), std::string("\xFF\xFE\x16\x04\r\0\n\0\xE9\0\r\0\n\0", 14));
 }
 
 TEST(ChangeScriptFiles, NumberedFilesAndNoDestination) {

@@ -67,12 +67,12 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     ExpectInOrder(sOut, {
         "CREATE FULLTEXT CATALOG [ftNew]",              // new catalogs before everything
         "CREATE SCHEMA [sales]",                      // schemas, then the defaults' four phases
-        "sp_unbindefault '[T2].[t1]'",
+        "sp_unbindefault N'[T2].[t1]'",
         "DROP DEFAULT [dfZero]",
         "CREATE DEFAULT [dfZero] AS 0",
-        "sp_unbindrule '[T2].[id]'",                  // rules: unbinding and drop early
+        "sp_unbindrule N'[T2].[id]'",                  // rules: unbinding and drop early
         "DROP RULE [rPositive]",
-        "sp_addtype 'Amount'",                        // new user types before the tables
+        "sp_addtype N'Amount'",                        // new user types before the tables
         "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
         "DROP VIEW [dbo].[vOld]",                     // target-only view
         "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
@@ -90,7 +90,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "CREATE VIEW dbo.vNew",
         "CREATE PROCEDURE dbo.p1",
         "CREATE FUNCTION dbo.fnOther",
-        "sp_droptype 'OldType'",                      // old user types after the tables
+        "sp_droptype N'OldType'",                      // old user types after the tables
         "CREATE RULE [rPositive]",
         "sp_bindrule",                                // rule bindings, then default bindings
         "sp_bindefault",
@@ -134,11 +134,11 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
 // failed on the target; the full script creates the type before the tables.
 TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
     const std::string sTable = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT\\TABLES\\Customer");
-    ExpectInOrder(sTable, {"EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
+    ExpectInOrder(sTable, {"EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
                            "[Phone] [PhoneNumber] NULL"});
     // The same order as in the full script.
     const std::string sFull = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
-    ExpectInOrder(sFull, {"EXEC sp_addtype 'PhoneNumber'", "CREATE TABLE [dbo].[qvtmp_Customer]"});
+    ExpectInOrder(sFull, {"EXEC sp_addtype N'PhoneNumber'", "CREATE TABLE [dbo].[qvtmp_Customer]"});
 
     // A new table in a new schema with a new type of that schema: schema, type, table.
     const std::string sSource = Script("s.sql",

@@ -112,8 +112,8 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     }
     // The changed user type is dropped before its new version is added (the script names
     // both procedures in lower case, as the server's catalog spells them).
-    const std::size_t iTypeDrop = sOut.find("EXEC sp_droptype 'ssn'");
-    const std::size_t iTypeCreate = sOut.find("EXEC sp_addtype 'ssn', 'varchar(11)'");
+    const std::size_t iTypeDrop = sOut.find("EXEC sp_droptype N'ssn'");
+    const std::size_t iTypeCreate = sOut.find("EXEC sp_addtype N'ssn', N'varchar(11)'");
     ASSERT_NE(iTypeDrop, std::string::npos) << sOut;
     ASSERT_NE(iTypeCreate, std::string::npos) << sOut;
     EXPECT_LT(iTypeDrop, iTypeCreate) << sOut;

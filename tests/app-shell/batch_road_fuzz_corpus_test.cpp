@@ -153,7 +153,9 @@ bool ParserRaises(const std::string& p_sFile, std::string& p_sWhat) {
         oStructure.LoadSQL(Utf8ToWide(p_sFile), TSetIntProc(), TSetIntProc(), THandleErrorsProc(), false);
     } catch (const std::exception& e) {
         p_sWhat = e.what();
-        return true;
+        // Statements that give no object are refused by name on purpose: the road below ends
+        // there, handled.
+        return p_sWhat.find("but no object could be read from it") == std::string::npos;
     }
     return false;
 }
@@ -232,6 +234,10 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
             Keep(iCase, sSource, sTarget);
             continue;
         }
+        // A mutated script whose statements give no object at all is refused by name, never
+        // compared as an empty schema: a handled end too.
+        if (kResult == crSideNotRead && sErrors.find("but no object could be read from it") != std::string::npos)
+            continue;
         if (kResult != crSuccess) {
             size_t iAt = iStop;
             if (iAt == std::string::npos) iAt = sErrors.rfind("\r\n\r\n", sErrors.size() - 5);

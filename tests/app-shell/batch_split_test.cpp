@@ -58,7 +58,7 @@ const TBatchCase c_aBatchCases[] = {
     {u"A /* start\r\nGO\r\n*/ B", {u"A /* start", u"*/ B"}, "and inside a block comment"},
     {u"A\r\nGO\r\n  \r\n\r\nGO\r\nB", {u"A", u"B"}, "a blank batch is left out"},
     {u"A\nGO\nB", {u"A", u"B"}, "LF line ends"},
-    {u"A\rGO\rB", {u"A\rGO\rB"}, "a lone CR ends no line"},
+    {u"A\rGO\rB", {u"A", u"B"}, "a CR alone ends a line, as in old Mac files"},
     {u"\r\nGO\r\nGO\r\n", {}, "nothing but separators"},
 };
 

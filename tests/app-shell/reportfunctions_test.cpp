@@ -126,9 +126,10 @@ TEST_F(ReportTreeTest, BatchReportGoesWideOnlyForCharactersAbove255) {
     Add(Category(u"TABLES"), u"Caf\u00e9", iesEqual);
     const std::string sAnsi = m_oDir.file("ansi.txt");
     WriteBatchReport(m_oTree, Utf8ToWide(sAnsi), u"", TQVDateTime{2026, 1, 2, 3, 4});
+    // Latin-1 letters: UTF-8 with its mark, never 8-bit bytes a UTF-8 reader shows broken.
     const std::string sBytes = ReadBytes(sAnsi);
-    EXPECT_EQ(sBytes.substr(0, 37), "Comparison Report - 2026/01/02 03:04\r");
-    EXPECT_NE(sBytes.find("  =   Caf\xE9\r\n"), std::string::npos) << "Windows-1252";
+    EXPECT_EQ(sBytes.substr(0, 40), "\xEF\xBB\xBF" "Comparison Report - 2026/01/02 03:04\r");
+    EXPECT_NE(sBytes.find("  =   Caf\xC3\xA9\r\n"), std::string::npos) << "UTF-8";
 
     Add(Category(u"VIEWS"), u"\u03a9mega", iesEqual);
     const std::string sWide = m_oDir.file("wide.txt");

@@ -66,8 +66,8 @@ TEST(TableInPlace, DefaultChanges) {
         {"a int NULL CONSTRAINT DF_a DEFAULT (1)",
          "a int NULL DEFAULT (2)",
          {{"DECLARE @qv_default sysname\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON "
-           "c.cdefault = o.id WHERE c.id = object_id('[dbo].[T]') AND c.name = 'a'\r\nIF @qv_default IS NOT NULL "
-           "EXEC('ALTER TABLE [dbo].[T] DROP CONSTRAINT ' + N'[' + REPLACE(@qv_default, N']', N']]') + N']')",
+           "c.cdefault = o.id WHERE c.id = object_id(N'[dbo].[T]') AND c.name = N'a'\r\nIF @qv_default IS NOT NULL "
+           "EXEC(N'ALTER TABLE [dbo].[T] DROP CONSTRAINT ' + N'[' + REPLACE(@qv_default, N']', N']]') + N']')",
            sstDropConstraints},
           {"ALTER TABLE [dbo].[T] ADD CONSTRAINT [DF_a] DEFAULT 1 FOR [a]", sstAddConstraints}},
          "the unnamed default goes before the named one"},

@@ -108,14 +108,14 @@ TEST_F(TransformTest, DefaultBoundToTwoColumnsAndOneType) {
     EXPECT_FALSE(m_bDrop);
     auto o = Statements(m_oSQL);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kExpected = {
-        {"EXEC sp_unbindefault '[dbo].[T].[a]'", sstDropConstraints},
-        {"EXEC sp_unbindefault '[dbo].[T].[b]'", sstDropConstraints},
-        {"EXEC sp_unbindefault '[amount]'", sstDropConstraints},
+        {"EXEC sp_unbindefault N'[dbo].[T].[a]'", sstDropConstraints},
+        {"EXEC sp_unbindefault N'[dbo].[T].[b]'", sstDropConstraints},
+        {"EXEC sp_unbindefault N'[amount]'", sstDropConstraints},
         {"DROP DEFAULT [dbo].[df_zero]", sstDropConstraints},
         {"CREATE DEFAULT [dbo].[df_zero] AS 1", sstAddConstraints},
-        {"EXEC sp_bindefault '[dbo].[df_zero]', '[dbo].[T].[a]'", sstAddConstraints},
-        {"EXEC sp_bindefault '[dbo].[df_zero]', '[dbo].[T].[b]'", sstAddConstraints},
-        {"EXEC sp_bindefault '[dbo].[df_zero]', '[amount]'", sstAddConstraints},
+        {"EXEC sp_bindefault N'[dbo].[df_zero]', N'[dbo].[T].[a]'", sstAddConstraints},
+        {"EXEC sp_bindefault N'[dbo].[df_zero]', N'[dbo].[T].[b]'", sstAddConstraints},
+        {"EXEC sp_bindefault N'[dbo].[df_zero]', N'[amount]'", sstAddConstraints},
     };
     EXPECT_EQ(o, kExpected);
     EXPECT_EQ(m_oSQL.BatchCount(), 8) << "each statement in a batch of its own";
@@ -143,8 +143,8 @@ TEST_F(TransformTest, RuleDefinitionCaseOnly) {
     auto oTarget = MakeRule(u"@X > 0");
     GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kCaseOnly = {
-        {"EXEC sp_unbindrule '[dbo].[T].[qty]'", sstDrop},
-        {"EXEC sp_bindrule '[dbo].[r_pos]', '[dbo].[T].[qty]'", sstCreate},
+        {"EXEC sp_unbindrule N'[dbo].[T].[qty]'", sstDrop},
+        {"EXEC sp_bindrule N'[dbo].[r_pos]', N'[dbo].[T].[qty]'", sstCreate},
     };
     EXPECT_EQ(Statements(m_oSQL), kCaseOnly);
 
@@ -171,9 +171,9 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oType.SetNullDef(u"NOT NULL");
     GetUDTCreateSQL(&oType, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_addtype 'ssn', 'varchar(11)', 'NOT NULL'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_addtype N'ssn', N'varchar(11)', N'NOT NULL'");
     GetUDTDropSQL(nullptr, &oType, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_droptype 'ssn'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_droptype N'ssn'");
     // sp_addtype makes dbo types only ('Sales.Code' would name a dbo type "Sales.Code"), and
     // no table type: those are created and dropped by CREATE TYPE and DROP TYPE.
     TQVSQLUDDT oCode;
@@ -197,7 +197,7 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oColl.SetXmlText(u"<a x='1'/>");
     GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE XML SCHEMA COLLECTION [my coll] AS '<a x=''1''/>'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE XML SCHEMA COLLECTION [my coll] AS N'<a x=''1''/>'");
 
     // The statement takes one string constant: a schema longer than the line limit stays
     // one literal instead of pieces joined with "+".
@@ -206,7 +206,7 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oColl.SetXmlText(u"<a>" + wsLong + u"</a>");
     GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(m_oSQL.Items(0), u"CREATE XML SCHEMA COLLECTION [my coll] AS '<a>" + wsLong + u"</a>'");
+    EXPECT_EQ(m_oSQL.Items(0), u"CREATE XML SCHEMA COLLECTION [my coll] AS N'<a>" + wsLong + u"</a>'");
 }
 
 TEST_F(TransformTest, FunctionPhases) {
@@ -311,7 +311,7 @@ TEST(FullTextCatalogScripts, Texts) {
     oSource.SetIsDefault(true);
     oSource.SetAuthorization(u"dbo");
     GetFullTextCatalogCreateSQL(&oSource, &oScripter, ws);
-    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [ftc] ON FILEGROUP [FG] IN PATH 'C:\\o''data' WITH "
+    EXPECT_EQ(Utf8(ws), "CREATE FULLTEXT CATALOG [ftc] ON FILEGROUP [FG] IN PATH N'C:\\o''data' WITH "
                         "ACCENT_SENSITIVITY = OFF AS DEFAULT AUTHORIZATION [dbo]");
 
     // File group differs only in case, accent and default both change: one ALTER.

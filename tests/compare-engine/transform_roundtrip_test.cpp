@@ -94,7 +94,7 @@ TEST(TransformRoundTrip, CreatedObjectsReadBackEqual) {
     }
     EXPECT_EQ(iCompared, 13);
     for (const char* sStatement : {"CREATE TYPE [Sales].[Code] FROM nvarchar(15) NOT NULL",
-                                   "EXEC sp_addtype 'Flag', 'integer', 'NULL'",
+                                   "EXEC sp_addtype N'Flag', N'integer', N'NULL'",
                                    "CREATE TYPE [Sales].[Lines] AS TABLE (\r\n  [a] [int] NOT NULL,\r\n"}) {
         EXPECT_NE(WideToUtf8(wsScript).find(sStatement), std::string::npos) << sStatement << "\n" << WideToUtf8(wsScript);
     }

@@ -187,7 +187,7 @@ TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
     const int iCopy = IndexOf(oLines, "EXEC(");
     ASSERT_NE(iCopy, -1);
     EXPECT_EQ(oLines[iCopy].m_sText,
-              "EXEC('INSERT INTO [dbo].[qvtmp_T] ([a],[b c],[d]) SELECT CAST([a] AS [bigint]),[b c],[d] "
+              "EXEC(N'INSERT INTO [dbo].[qvtmp_T] ([a],[b c],[d]) SELECT CAST([a] AS [bigint]),[b c],[d] "
               "FROM [dbo].[T] WITH (TABLOCKX)')");
     const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
     ASSERT_NE(iDrop, -1);
@@ -195,7 +195,7 @@ TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
               "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]");
     const int iRename = IndexOf(oLines, "sp_rename");
     ASSERT_GT(iRename, iDrop);
-    EXPECT_EQ(oLines[iRename].m_sText, "IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_T', 'T'");
+    EXPECT_EQ(oLines[iRename].m_sText, "IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_T', N'T'");
     EXPECT_GT(IndexOf(oLines, "COMMIT TRANSACTION"), iRename);
     EXPECT_EQ(IndexOf(oLines, "UPDATE "), -1) << "the old table is never changed";
 }

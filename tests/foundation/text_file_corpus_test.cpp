@@ -16,7 +16,7 @@ TEST(TextFileCorpus, EncodingsOfTheSampleScripts) {
     } files[] = {
         {"AllSqlObjects.sql", TQVTextFile::Encoding::Utf16LE},
         {"instawdb.sql", TQVTextFile::Encoding::Utf8},
-        {"instnwnd.sql", TQVTextFile::Encoding::Ansi},
+        {"instnwnd.sql", TQVTextFile::Encoding::Utf8},  // valid UTF-8 without a mark
     };
     for (const auto& file : files) {
         TQVTextFile f;

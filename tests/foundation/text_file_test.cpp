@@ -37,6 +37,15 @@ ReadResult ReadAll(const std::string& path, bool lfAlone = true, TQVUnicodeCharF
     return r;
 }
 
+std::string Utf16BE(const WideString& w) {
+    std::string s;
+    for (char16_t c : w) {
+        s.push_back(static_cast<char>(c >> 8));
+        s.push_back(static_cast<char>(c & 0xFF));
+    }
+    return s;
+}
+
 std::string Utf16(const WideString& w) {
     std::string s;
     for (char16_t c : w) {
@@ -99,7 +108,10 @@ TEST(TextFile, LineEnds) {
         {"a\r\nb\r\n", true, {u"a", u"b", u""}, "a final CR LF gives one more empty line"},
         {"a\nb", false, {u"a\nb"}, "a lone LF is kept when switched off"},
         {"a\nb", true, {u"a", u"b"}, "a lone LF ends the line by default"},
-        {"a\rb\r\n", true, {u"a\rb", u""}, "a lone CR stays in the line"},
+        {"a\rb\r\n", false, {u"a\rb", u""}, "a lone CR is kept when switched off"},
+        {"a\rb\r\n", true, {u"a", u"b", u""}, "a lone CR ends the line by default"},
+        {"--x\rCREATE\rGO\r", true, {u"--x", u"CREATE", u"GO", u""}, "old Mac line ends: a comment first"},
+        {"a\r\rb\n\rc", true, {u"a", u"", u"b", u"", u"c"}, "CR CR is two breaks, LF CR too"},
     };
     test::TempDir dir;
     for (const auto& c : cases) {
@@ -113,6 +125,57 @@ TEST(TextFile, LineEnds) {
         EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << "UTF-8: " << c.why;
         test::WriteBytes(path, "\xFF\xFE" + Utf16(AnsiToWide(c.bytes)));
         EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << "UTF-16: " << c.why;
+        test::WriteBytes(path, "\xFE\xFF" + Utf16BE(AnsiToWide(c.bytes)));
+        EXPECT_EQ(ReadAll(path, c.lfAlone).lines, c.lines) << "UTF-16 big-endian: " << c.why;
+    }
+}
+
+// Without a mark the bytes decide: valid UTF-8 that is not all ASCII is UTF-8 (a script saved
+// on this platform), anything else 8-bit as before; NUL bytes are noted, no text holds them.
+TEST(TextFile, EncodingOfAFileWithoutAMark) {
+    const WideString names = u"\u0422\u0430\u0431\u043B\u0438\u0446\u0430 \u8868 \u03A0\u03AF\u03BD\u03B1\u03BA\u03B1\u03C2 jos\u00E9";
+    const std::string c_sUtf8Text = "\xD0\x9F";  // a Cyrillic letter
+    using E = TQVTextFile::Encoding;
+    const struct {
+        std::string bytes;
+        E encoding;
+        std::vector<WideString> lines;
+        bool nul;
+        const char* description;
+        const char* why;
+    } cases[] = {
+        {"SELECT 1\r\n", E::Ansi, {u"SELECT 1", u""}, false, "", "ASCII: nothing to tell"},
+        {WideToUtf8(names), E::Utf8, {names}, false, "UTF-8 without a byte-order mark", "UTF-8 without a mark"},
+        {"\xEF\xBB\xBF" + WideToUtf8(names), E::Utf8, {names}, false, "UTF-8 (byte-order mark EF BB BF)", "with a mark"},
+        {"\xFE\xFF" + Utf16BE(names), E::Utf16BE, {names}, false, "UTF-16 big-endian (byte-order mark FE FF)",
+         "UTF-16 big-endian with its mark"},
+        {"\xFF\xFE" + Utf16(names), E::Utf16LE, {names}, false, "UTF-16 little-endian (byte-order mark FF FE)",
+         "UTF-16 with its mark"},
+        {"jos\xE9", E::Ansi, {u"jos\u00E9"}, false, "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)",
+         "a Latin-1 byte alone is no UTF-8"},
+        {"x" + c_sUtf8Text + "\xE4\xB8", E::Ansi, {AnsiToWide("x" + c_sUtf8Text + "\xE4\xB8")}, false,
+         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a sequence cut off at the end"},
+        {c_sUtf8Text + "\xC0\xAF", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xC0\xAF")}, false,
+         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "an overlong form"},
+        {c_sUtf8Text + "\xED\xA0\x80", E::Ansi, {AnsiToWide(c_sUtf8Text + "\xED\xA0\x80")}, false,
+         "the 8-bit code page Windows-1252 (its bytes are not valid UTF-8)", "a surrogate"},
+        {std::string(65535, 'x') + "\xC3\xA9", E::Utf8, {WideString(65535, u'x') + u"\u00E9"}, false,
+         "UTF-8 without a byte-order mark", "a sequence across the blocks the file is looked at in"},
+        {std::string("a\0b", 3), E::Ansi, {WideString(u"a\0b", 3)}, true, "", "a NUL byte"},
+        {Utf16(u"GO"), E::Ansi, {WideString(u"G\0O\0", 4)}, true, "", "UTF-16 without its mark"},
+    };
+    test::TempDir dir;
+    const std::string path = dir.file("f.sql");
+    for (const auto& c : cases) {
+        test::WriteBytes(path, c.bytes);
+        TQVTextFile f;
+        f.AssignFile(Utf8ToWide(path));
+        f.Reset();
+        EXPECT_EQ(f.FileEncoding(), c.encoding) << c.why;
+        EXPECT_EQ(f.HoldsNulBytes(), c.nul) << c.why;
+        EXPECT_EQ(WideToUtf8(f.EncodingDescription()), c.description) << c.why;
+        f.Close();
+        EXPECT_EQ(ReadAll(path).lines, c.lines) << c.why;
     }
 }
 
@@ -165,6 +228,42 @@ TEST(TextFile, WritingMarksAndLineBreaks) {
     a.Write(u"\u00E9\u4E2D");
     a.Close();
     EXPECT_EQ(test::ReadBytes(u8), "\xEF\xBB\xBF" "a\r\n\xC3\xA9\xE4\xB8\xAD");
+}
+
+// A file written as UTF-8 unless ASCII: plain bytes while every character is ASCII, UTF-8
+// behind its mark from the start once one is not, never 8-bit bytes without a mark.
+TEST(TextFile, Utf8UnlessAsciiWriting) {
+    test::TempDir dir;
+    const struct {
+        std::vector<WideString> lines;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {{u"Error Output File", u""}, "Error Output File\r\n\r\n", "ASCII stays ASCII"},
+        {{u"head", u"jos\u00E9", u"\u8868"}, "\xEF\xBB\xBFhead\r\njos\xC3\xA9\r\n\xE8\xA1\xA8\r\n",
+         "the mark before the ASCII written first"},
+        {{}, "", "nothing written: an empty file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file("e.txt");
+        TQVTextFile f;
+        f.AssignFile(Utf8ToWide(path));
+        f.Rewrite();
+        f.SetUtf8UnlessAscii(true);
+        for (const WideString& line : c.lines) f.WriteLn(line);
+        f.Close();
+        EXPECT_EQ(test::ReadBytes(path), c.bytes) << c.why;
+        EXPECT_FALSE(f.CharactersLost()) << c.why;
+    }
+    // Appending to a UTF-16 big-endian file goes on in that encoding.
+    const std::string be = dir.file("be.txt");
+    test::WriteBytes(be, "\xFE\xFF" + Utf16BE(u"a\r\n"));
+    TQVTextFile a;
+    a.AssignFile(Utf8ToWide(be));
+    a.Append();
+    a.WriteLn(u"\u8868");
+    a.Close();
+    EXPECT_EQ(test::ReadBytes(be), "\xFE\xFF" + Utf16BE(u"a\r\n\u8868\r\n"));
 }
 
 TEST(TextFile, EightBitWritingRecordsLoss) {
@@ -317,6 +416,21 @@ TEST(TextFile, EightBitLineBreaksAtTheEndOfTheReadAhead) {
     }
 }
 
+// A CR alone at the end of the read-ahead, and a CR LF split by it: one break each, in the
+// 8-bit and the UTF-8 reading alike.
+TEST(TextFile, LoneCarriageReturnsAtTheEndOfTheReadAhead) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    for (size_t iLen = 8185; iLen <= 8195; ++iLen) {
+        for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+            test::WriteBytes(path, mark + std::string(iLen, 'x') + "\rq\r\r\nz");
+            EXPECT_EQ(ReadAll(path).lines, (std::vector<WideString>{WideString(iLen, u'x'), u"q", u"", u"z"})) << iLen;
+            EXPECT_EQ(ReadAll(path, false).lines, (std::vector<WideString>{WideString(iLen, u'x') + u"\rq\r", u"z"}))
+                << iLen;
+        }
+    }
+}
+
 // Lines far longer than the file's read-ahead, with characters above 255 and line breaks on
 // both sides of its boundaries: every encoding gives the same lines and the same reports.
 TEST(TextFile, LongLinesAcrossTheReadAhead) {
@@ -328,9 +442,11 @@ TEST(TextFile, LongLinesAcrossTheReadAhead) {
             line[i] = euro[0];
         lines.push_back(line);
     }
-    lines.push_back(u"a\rb");
+    lines.push_back(u"a");
+    lines.push_back(u"b");
+    // The last line ends with a CR alone.
     WideString text;
-    for (size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? u"" : u"\r\n") + lines[k];
+    for (size_t k = 0; k < lines.size(); ++k) text += (k == 0 ? u"" : k + 1 == lines.size() ? u"\r" : u"\r\n") + lines[k];
     struct Call {
         WideString line;
         int lineNumber, charIndex;

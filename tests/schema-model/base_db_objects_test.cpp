@@ -141,6 +141,12 @@ TEST(ExtendedPropertyTest, TextsAndStatements)
               u"EXEC sp_dropextendedproperty N'MS_Description', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
     EXPECT_EQ(l_oProp->ToAlterSQLWide(nullptr),
               u"EXEC sp_updateextendedproperty N'MS_Description', N'It''s Orders', N'SCHEMA', N'dbo', N'TABLE', N'Orders'");
+    // Arguments written without N are Unicode text all the same: read in the database's code
+    // page, a name it lacks became "?". A value that is no literal stays as written.
+    EXPECT_EQ(Property(u"'Caption'", u"'Cr\u00E8me \u8868'", u"'\u8868'")->ToCreateSQLWide(nullptr),
+              u"EXEC sp_addextendedproperty N'Caption', N'Cr\u00E8me \u8868', N'SCHEMA', N'dbo', N'TABLE', N'\u8868'");
+    EXPECT_EQ(Property(u"'Caption'", u"NULL", u"'\u8868'")->ToAlterSQLWide(nullptr),
+              u"EXEC sp_updateextendedproperty N'Caption', NULL, N'SCHEMA', N'dbo', N'TABLE', N'\u8868'");
     EXPECT_EQ(l_oProp->GetNameForType(u"table"), u"Orders");
     EXPECT_TRUE(l_oProp->ContainsType(u"SCHEMA"));
     EXPECT_FALSE(l_oProp->ContainsType(u"COLUMN"));

@@ -85,16 +85,30 @@ TEST(SQLScripter, OwnedNamesAndConversions) {
               "CAST(c AS int)");
 }
 
+// Literals of names and script text are Unicode whatever their characters: a plain literal
+// is read in the database's code page, which turned a name it lacks into "?". Values keep
+// the N only where they need it, so a default keeps the definition it is compared by.
 TEST(SQLScripter, TextLiterals) {
-    TSQLScripterBase s(sv2000);
-    EXPECT_EQ(Text(s.QuotedTextWide(u"O'Brien", true)), "'O''Brien'");
-    EXPECT_EQ(Text(s.QuotedTextWide(u"O'Brien", false)), "'O'Brien'");
-    EXPECT_EQ(Text(s.QuotedTextWide(u"it''s", true)), "'it''''s'") << "each quote doubled once";
-    EXPECT_EQ(Text(s.QuotedTextWide(u"", true)), "''");
-    EXPECT_EQ(Text(s.QuotedTextWide(u"\u03B1'", true)), "N'\u03B1'''");
-    EXPECT_EQ(Text(s.QuotedTextWide(u"LIKE 'A%' %d", true)), "'LIKE ''A%'' %d'");
-    EXPECT_EQ(Text(s.QuotedUnicodeText(u"a'b", true)), "N'a''b'");
-    EXPECT_EQ(Text(s.QuotedUnicodeText(u"a", false)), "N'a'");
+    const TSQLScripterBase s(sv2000), s65(sv65), s2005(sv2005OrNewer);
+    const struct {
+        WideString actual;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {s.QuotedTextWide(u"O'Brien", true), "N'O''Brien'", "quotes doubled"},
+        {s.QuotedTextWide(u"O'Brien", false), "N'O'Brien'", "already escaped"},
+        {s.QuotedTextWide(u"it''s", true), "N'it''''s'", "each quote doubled once"},
+        {s.QuotedTextWide(u"", true), "N''", "empty"},
+        {s.QuotedTextWide(u"jos\u00E9", true), "N'jos\u00E9'", "a Latin-1 letter is no reason to drop the N"},
+        {s2005.QuotedTextWide(u"\u03B1'", true), "N'\u03B1'''", "above 255"},
+        {s.QuotedTextWide(u"LIKE 'A%' %d", true), "N'LIKE ''A%'' %d'", "no format characters"},
+        {s65.QuotedTextWide(u"jos\u00E9", true), "'jos\u00E9'", "SQL Server 6.5 reads no N literal"},
+        {s.QuotedUnicodeText(u"a'b", true), "N'a''b'", "always N"},
+        {s65.QuotedUnicodeText(u"a", false), "N'a'", "always N"},
+        {s.QuotedValueTextWide(u"jos\u00E9", false), "'jos\u00E9'", "a value within Latin-1"},
+        {s.QuotedValueTextWide(u"\u03B1'", true), "N'\u03B1'''", "a value above 255"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text(c.actual), c.expected) << c.why;
 }
 
 TEST(SQLScripter, RenameSchemaOnlyFor2005) {
@@ -131,7 +145,7 @@ TEST(SQLScripter, UnusableVersionsRaise) {
         } catch (const ESQLUtilError& e) {
             EXPECT_EQ(Text(e.Message()), "GetFieldTypeConvertSQLWide" + expected);
         }
-        EXPECT_EQ(Text(s.QuotedTextWide(u"a", true)), "'a'") << "literals need no version";
+        EXPECT_EQ(Text(s.QuotedTextWide(u"a", true)), "N'a'") << "literals need no version";
     }
 }
 

@@ -415,6 +415,8 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
             std::vector<std::string> oMessages;
             oDB.LoadSQL(Utf8ToWide(sFile), {}, {},
                         [&](const TQVStringList& p_oList, const WideString&) { oMessages = Lines(p_oList); }, false);
+            // A UTF-16 file is also said to be one, whatever the settings.
+            std::erase_if(oMessages, [](const std::string& s) { return s.find("The script was read as") != std::string::npos; });
             EXPECT_EQ(!oMessages.empty(), bSetting == c.m_bWarnWhenSet) << ::testing::PrintToString(oMessages);
         }
     }
@@ -429,7 +431,8 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
     const std::vector<std::string> oMessages = Messages();
     ASSERT_EQ(oMessages.size(), 51u) << "one per line, only the first character of a line";
     EXPECT_EQ(oMessages[0], "Parse Warning: \"Unicode character encountered on line #1 at column #9, line text: "
-                            "\"PRINT N'(\xC4\x80=#256)\" \" (line: 1)")
+                            "\"PRINT N'(\xC4\x80=#256)\" (char, varchar and text columns hold it only where the database's "
+                            "code page has it)\" (line: 1)")
         << "the line as read so far, up to the character";
     EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
     EXPECT_EQ(oMessages[50], "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
@@ -445,12 +448,14 @@ TEST_F(DriverTest, UnicodeWarningShortensLongLineParts) {
     p.DoUnicodeCharFound(wsLine, 1, 40);
     ASSERT_EQ(p.ErrorCount(), 1) << "a line is reported once";
     EXPECT_EQ(p.GetErrorText(0), u"Parse Warning: \"Unicode character encountered on line #1 at column #40, line "
-                                 u"text: \"abcdefghijk...23456789ABC(\u0416=#1046)\" \" (line: 0)");
+                                 u"text: \"abcdefghijk...23456789ABC(\u0416=#1046)\" (char, varchar and text columns hold it only "
+                                 u"where the database's code page has it)\" (line: 0)");
     // The first unit of a character beyond the basic plane is shown by its code alone.
     p.DoUnicodeCharFound(u"x = N'\xD83D", 2, 7);
     ASSERT_EQ(p.ErrorCount(), 2);
     EXPECT_EQ(p.GetErrorText(1), u"Parse Warning: \"Unicode character encountered on line #2 at column #7, line "
-                                 u"text: \"x = N'(=#55357)\" \" (line: 0)");
+                                 u"text: \"x = N'(=#55357)\" (char, varchar and text columns hold it only where the "
+                                 u"database's code page has it)\" (line: 0)");
 }
 
 TEST_F(DriverTest, UnicodeWarningsNeedTheOption) {
@@ -471,11 +476,19 @@ TEST_F(DriverTest, EncodingsGiveIdenticalOperationsAndMessages) {
     const std::string sScript =
         "SET QUOTED_IDENTIFIER ON\r\nGO\r\n/ oops\r\nGO\r\n-- note\r\nCREATE WIDGET dbo.[W 1] (a int)\r\n"
         "GO\r\nCREATE PRIMARY xml INDEX i\r\nGO\r\n";
-    std::string sLf;
-    for (char c : sScript)
+    std::string sLf, sCr;
+    for (char c : sScript) {
         if (c != '\r')
             sLf += c;
-    const std::string aFiles[] = {sScript, sLf, Utf16LeFile(Utf8ToWide(sScript)), "\xEF\xBB\xBF" + sScript};
+        if (c != '\n')
+            sCr += c;
+    }
+    std::string sBigEndian = "\xFE\xFF";
+    for (char c : sScript)
+        sBigEndian += std::string(1, '\0') + c;
+    // Old Mac files end their lines with CR alone: read as one line, this script was empty.
+    const std::string aFiles[] = {sScript, sLf, sCr, Utf16LeFile(Utf8ToWide(sScript)), "\xEF\xBB\xBF" + sScript,
+                                  sBigEndian};
     std::vector<TParseSummary> oSummaries;
     for (const std::string& sBytes : aFiles) {
         Parse(sBytes);
@@ -496,10 +509,65 @@ TEST_F(DriverTest, EncodingsGiveIdenticalOperationsAndMessages) {
     }
 }
 
+// Loading says how a file that is not plain ASCII was read, ahead of the parser's messages,
+// and refuses a file that is no text or whose statements give no object at all: either read as
+// an empty schema made every object of the other side look missing from it.
+TEST_F(DriverTest, LoadingSaysHowAFileWasReadAndRefusesWhatGivesNoObject) {
+    InstallDBSQLParserFactory();
+    const std::string c_sTable = "CREATE TABLE [dbo].[\xD0\xA2] (a int)\r\nGO\r\n";  // a Cyrillic name
+    const struct {
+        std::string bytes;
+        const char* firstMessage;  // empty: no message
+        const char* error;         // empty: loaded
+        const char* why;
+    } cases[] = {
+        {"CREATE TABLE t (a int)\r\nGO\r\n", "", "", "ASCII"},
+        {c_sTable, "Parse Warning: \"The script was read as UTF-8 without a byte-order mark.\" (line: 0)", "",
+         "UTF-8 saved on this platform"},
+        {"CREATE TABLE [caf\xE9] (a int)\r\nGO\r\n",
+         "Parse Warning: \"The script was read as the 8-bit code page Windows-1252 (its bytes are not valid UTF-8).\" "
+         "(line: 0)",
+         "", "bytes that are not UTF-8"},
+        {"", "", "", "an empty file is an empty schema"},
+        {"SET NOCOUNT ON\r\nGO\r\n-- nothing here\r\n", "", "", "settings and comments only"},
+        {std::string("CREATE TABLE t (a int)\r\n") + '\0' + "GO", "", "It is not a text file: it holds NUL bytes", "a NUL byte"},
+        {"INSERT INTO t VALUES (1)\r\nGO\r\nUPDATE t SET a = 2\r\nGO\r\n", "",
+         "It holds 2 statements but no object could be read from it", "data only"},
+        {"/ x\r\nGO\r\n", "Parse Error: ", "It holds 1 statement but no object could be read from it",
+         "nothing readable; its messages still reach the handler"},
+    };
+    const std::string sFile = m_oDir.file("load.sql");
+    for (const auto& c : cases) {
+        test::WriteBytes(sFile, c.bytes);
+        TDBStructure oStructure;
+        std::vector<std::string> oHandled;
+        std::string sError;
+        try {
+            oStructure.LoadSQL(Utf8ToWide(sFile), {}, {},
+                               [&](const TQVStringList& p_oErrors, const WideString&) { oHandled = Lines(p_oErrors); },
+                               false);
+        } catch (const EInOutError& e) {
+            sError = e.what();
+        }
+        if (*c.firstMessage == '\0')
+            EXPECT_TRUE(oHandled.empty()) << c.why << ": " << ::testing::PrintToString(oHandled);
+        else
+            EXPECT_TRUE(!oHandled.empty() && oHandled[0].rfind(c.firstMessage, 0) == 0)
+                << c.why << ": " << ::testing::PrintToString(oHandled);
+        if (*c.error == '\0') {
+            EXPECT_EQ(sError, "") << c.why;
+        } else {
+            EXPECT_EQ(sError.rfind("Cannot read file \"" + sFile + "\". ", 0), 0u) << c.why << ": " << sError;
+            EXPECT_NE(sError.find(c.error), std::string::npos) << c.why << ": " << sError;
+        }
+    }
+    SetScriptParserFactory({});
+}
+
 TEST_F(DriverTest, LoadSQLRunsTheInstalledParser) {
     InstallDBSQLParserFactory();
     const std::string sFile = m_oDir.file("load.sql");
-    test::WriteBytes(sFile, "SET NOCOUNT ON\r\nGO\r\n/ x\r\nGO\r\n");
+    test::WriteBytes(sFile, "SET NOCOUNT ON\r\nGO\r\n/ x\r\nGO\r\nCREATE TABLE t (a int)\r\nGO\r\n");
     TDBStructure oStructure;
     std::vector<int> oPositions;
     std::vector<std::string> oHandled;

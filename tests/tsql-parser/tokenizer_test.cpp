@@ -102,7 +102,7 @@ TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
         {"a /* x\r\n y */\r\n  -- z\r\nb", u"a /* x\r\n y */\r\n  -- z\r\nb\r\n"},
         {"[a b].'c''d'/e-f", u"[a b].'c''d'/e-f\r\n"},
         {"abcdefghijkl mnopqrstuvwxyz0123456789", u"abcdefghijkl mnopqrstuvwxyz0123456789\r\n"},
-        {"a\rb", u"a\rb\r\n"},
+        {"a\rb", u"a\r\nb\r\n"},  // a CR alone ends a line, as in old Mac files
     };
     for (const auto& c : aCases) {
         TTestParser& p = Open(c.sText);

@@ -282,7 +282,7 @@ TEST_F(NodeCommandsTest, PreviewWritesItsScriptFileInTheEncodingTheTextNeeds) {
         std::string m_sBytes;
         const char* m_sWhy;
     } aCases[] = {
-        {u"SELECT 'caf\u00e9'", "SELECT 'caf\xe9'\r\n", "Windows-1252 holds the text: ANSI"},
+        {u"SELECT 'caf\u00e9'", "\xEF\xBB\xBFSELECT 'caf\xC3\xA9'\r\n", "Latin-1 text: UTF-8 with its mark"},
         {u"SELECT N'\u03a9'", std::string("\xff\xfeS\0E\0L\0E\0C\0T\0 \0N\0'\0\xa9\x03'\0\r\0\n\0", 28),
          "a character beyond it: UTF-16LE with its mark"},
     };
