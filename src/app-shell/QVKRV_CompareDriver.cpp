@@ -336,6 +336,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
         oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
         oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
+        oFiles.StartComparison(ComparisonHeadingLine(oSourceRef, oTargetRef, std::time(nullptr)));
         std::vector<WideString> aErrors;
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and

@@ -746,7 +746,16 @@ TOptionsFormValues TfrmOptions::ReadForm() const {
     return oValues;
 }
 
-bool TfrmOptions::ApplyChanges() { return m_oApplier.ApplyChanges(ReadForm(), AppOptions()); }
+bool TfrmOptions::ApplyChanges() {
+    const TOptionsFormValues oValues = ReadForm();
+    const bool bValid = m_oApplier.ApplyChanges(oValues, AppOptions());
+    // The refusal's box is closed: the dialog shows where the missing folder goes.
+    if (!bValid && ValidateOptionsValues(oValues) == c_wsSpecificFolderMissing) {
+        ShowPage(QStringLiteral("SYNCHRONIZATION"));
+        m_pSpecificFolderEdit->setFocus();
+    }
+    return bValid;
+}
 
 void TfrmOptions::OnOK() {
     if (ApplyChanges()) accept();

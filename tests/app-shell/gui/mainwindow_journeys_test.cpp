@@ -40,11 +40,14 @@
 #include "QVKRV_ConfigureWebUpdateForm.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
+#include "QVKRV_Feedback.h"
 #include "QVKRV_FeedbackForm.h"
 #include "QVKRV_MessageLogForm.h"
 #include "QVKRV_OptionsForm.h"
+#include "QVKRV_ReportingForm.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_WhatsThis.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_TextCompareForm.h"
 #include "QVODBC.h"
@@ -367,6 +370,42 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Source->Target"));
 }
 
+// "Script to specific folder" with no folder was accepted, and the change refused later
+// blamed "Don't produce change scripts".
+TEST_F(MainWindowJourney, AnEmptySpecificFolderIsRefusedAndTheOptionsAskForIt) {
+    TfrmMain& oMain = ShowMain();
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    TfrmOptions& oOptions = *oMain.OptionsForm();
+    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
+    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
+    Settle();
+    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
+    auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
+    pFolder->selectAll();
+    QTest::keyClick(pFolder, Qt::Key_Delete);
+    QTest::keyClicks(pFolder, QStringLiteral("   "));
+    // Somewhere else first, so that the refusal has to bring the user back.
+    oOptions.ShowPage(QStringLiteral("USER_INTERFACE"));
+    Settle();
+    m_aBoxes.clear();
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), WideString(c_wsSpecificFolderMissing));
+    EXPECT_TRUE(oOptions.isVisible()) << "the dialog stays to take the folder";
+    EXPECT_TRUE(pFolder->isVisible()) << "on the page that holds the folder";
+    EXPECT_EQ(oOptions.focusWidget(), pFolder) << "the folder's box takes the keys";
+    EXPECT_EQ(AppOptions().ChangeScriptDestination(), csdNoScript) << "nothing stored";
+
+    pFolder->selectAll();
+    QTest::keyClicks(pFolder, QString::fromStdString(m_oDir.file("scripts")));
+    m_aBoxes.clear();
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(oOptions.isVisible());
+    EXPECT_EQ(AppOptions().ChangeScriptDestination(), csdSpecificFolder);
+}
+
 // A table that gains a tinyint and a varchar NOT NULL column without defaults.
 class WorkingDefaultsJourney : public MainWindowJourney {
 protected:
@@ -535,6 +574,44 @@ TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
     Settle();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
+}
+
+// Compare again (the same pair, after a fresh look) and apply the next change: the first
+// change of the new comparison emptied the change-script file, and with it the changes
+// recorded before and not yet run, while the box said the file was updated.
+TEST_F(MainWindowJourney, TwoComparisonsChangesAreBothInTheChangeScriptFile) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_NE(ReadBytes(sOut).find("vOpenOrders"), std::string::npos);
+
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    ClickNode(oMain, {"FULL SCRIPT", "FUNCTIONS", "dbo.fnOrderTotal"});
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
+    const std::string sWritten = ReadBytes(sOut);
+    const std::size_t iView = sWritten.find("vOpenOrders");
+    const std::size_t iFunction = sWritten.find("CREATE FUNCTION [dbo].[fnOrderTotal]");
+    EXPECT_NE(iView, std::string::npos) << "the first comparison's change is kept";
+    ASSERT_NE(iFunction, std::string::npos) << sWritten;
+    EXPECT_LT(iView, iFunction);
+    // Each comparison's entries follow a line naming it and the time it started.
+    const std::string sHeading = "/* Comparison of \"" + m_sSource + "\" with \"" + m_sTarget + "\" started ";
+    const std::size_t iFirst = sWritten.find(sHeading);
+    const std::size_t iSecond = sWritten.find(sHeading, iFirst + 1);
+    EXPECT_LT(iFirst, iView);
+    ASSERT_NE(iSecond, std::string::npos) << sWritten;
+    EXPECT_LT(iView, iSecond);
+    EXPECT_LT(iSecond, iFunction);
 }
 
 // A database side without a cached login: the comparison's thread asks for the login, and
