@@ -483,6 +483,55 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
     EXPECT_EQ(StateOf(oMain, oItem), 7);
 }
 
+// A date column new to a table: notadate went into the copy as it was typed, and 2024-01-31
+// unquoted (integer arithmetic the rebuild could not store).
+class DateWorkingDefaultJourney : public WorkingDefaultsJourney {
+protected:
+    void SetUp() override {
+        WorkingDefaultsJourney::SetUp();
+        WriteBytes(m_sSource,
+                   "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL,\r\n\t[Since] [date] NOT NULL,\r\n"
+                   "\t[Qty] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n");
+    }
+};
+
+TEST_F(DateWorkingDefaultJourney, AnInvalidDateIsRefusedAndAValidOneIsPreviewedAsAQuotedLiteral) {
+    TfrmMain& oMain = Compare();
+    ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Item"});
+    bool bStayedOpen = false;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
+        ASSERT_NE(pForm, nullptr);
+        QTableWidget& oGrid = *pForm->Grid();
+        [&] {
+            TypeIntoCell(oGrid, 0, QStringLiteral("notadate"));
+            TypeIntoCell(oGrid, 1, QStringLiteral("5"));
+            QTest::mouseClick(pForm->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+            bStayedOpen = pForm->isVisible();
+            if (!bStayedOpen) return;
+            TypeIntoCell(oGrid, 0, QStringLiteral("2024-01-31"));
+            QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();
+            QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+        }();
+        if (pForm->isVisible()) pForm->reject();  // a failed step must not leave the dialog waiting
+    });
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
+    EXPECT_TRUE(bStayedOpen) << "a text that is no date keeps the dialog open";
+    ASSERT_FALSE(m_aBoxes.empty());
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(),
+              u"Some defaults were invalid:\r\n\r\n'notadate' is not a valid date value (year/month/day, 0001/01/01 "
+              u"to 9999/12/31)\r\n");
+    const std::string sScript = WideToUtf8(oPreview.PreviewText());
+    EXPECT_NE(sScript.find("'20240131'"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("2024-01-31"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("notadate"), std::string::npos) << sScript;
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+}
+
 // Help > Web Update and Help > Submit Feedback were always disabled.
 TEST_F(MainWindowJourney, TheHelpMenuReachesTheUpdateWindowAndTheFeedbackForm) {
     WriteBytes(m_oDir.file("software2.xml"),
