@@ -663,6 +663,60 @@ TEST_F(MainWindowJourney, TwoComparisonsChangesAreBothInTheChangeScriptFile) {
     EXPECT_LT(iSecond, iFunction);
 }
 
+// The source holds a function the target lacks: every report, summary and full, in every
+// style, said nothing of functions.
+TEST_F(MainWindowJourney, EveryReportStyleListsTheFunctions) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetReportTemplateFolder(Utf8ToWide(std::string(QV_SOURCE_DIR) + "/data/Reports"));
+    TfrmReporting& oForm = *oMain.ReportingForm();
+    oForm.m_wsOutputFolder = Utf8ToWide(m_oDir.file("reports"));
+    std::filesystem::create_directories(m_oDir.file("reports"));
+    std::vector<std::string> aOpened;
+    oForm.m_pOpenFile = [&](const WideString& p_ws) {
+        aOpened.push_back(WideToUtf8(p_ws));
+        return true;
+    };
+    // Each report and each of its styles, chosen in the dialog's lists and generated.
+    std::vector<std::pair<QString, QString>> aChoices;
+    for (int iReport = 0;; ++iReport) {
+        bool bMore = false;
+        for (int iStyle = 0;; ++iStyle) {
+            bool bStyle = false;
+            WhenModal([&](QWidget& p_oModal) {
+                auto* pForm = qobject_cast<TfrmReporting*>(&p_oModal);
+                ASSERT_NE(pForm, nullptr);
+                bMore = iReport < pForm->cboReport->count();
+                if (bMore) pForm->cboReport->setCurrentIndex(iReport);
+                bStyle = bMore && iStyle < pForm->cboReportStyle->count();
+                if (!bStyle) {
+                    QTest::mouseClick(pForm->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                pForm->cboReportStyle->setCurrentIndex(iStyle);
+                aChoices.emplace_back(pForm->cboReport->currentText(), pForm->cboReportStyle->currentText());
+                QTest::mouseClick(pForm->btnGenerateReport, Qt::LeftButton);
+            });
+            ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Reports..."));
+            Settle();
+            if (!bStyle) break;
+        }
+        if (!bMore) break;
+    }
+    ASSERT_EQ(aOpened.size(), aChoices.size());
+    ASSERT_GE(aOpened.size(), 4u) << "two reports, each in two styles";
+    for (std::size_t i = 0; i < aOpened.size(); ++i) {
+        std::string sText = ReadBytes(aOpened[i]);
+        if (sText.compare(0, 2, "\xFF\xFE") == 0) {  // UTF-16LE: the names are ASCII here
+            std::string sNarrow;
+            for (std::size_t k = 2; k < sText.size(); k += 2) sNarrow += sText[k];
+            sText = sNarrow;
+        }
+        const std::string sWhich = (aChoices[i].first + " / " + aChoices[i].second).toStdString();
+        EXPECT_NE(sText.find("fnOrderTotal"), std::string::npos) << sWhich << "\n" << sText;
+        EXPECT_NE(sText.find("unction"), std::string::npos) << sWhich << ": the kind is named";
+    }
+}
+
 // A database side without a cached login: the comparison's thread asks for the login, and
 // the login dialog once opened on that thread (widgets off the GUI thread crash or hang).
 class LoginJourney : public MainWindowJourney {
