@@ -717,6 +717,55 @@ TEST_F(MainWindowJourney, EveryReportStyleListsTheFunctions) {
     }
 }
 
+// "dbo.x*" typed into the exclude list, as the tree shows the names, left every object in:
+// only the name without its schema was matched.
+TEST_F(MainWindowJourney, AnExcludeMaskWithASchemaLeavesOutThatSchemasObjects) {
+    const std::string sTables =
+        "CREATE TABLE [dbo].[x1](\r\n\t[a] [int] NULL\r\n)\r\nGO\r\nCREATE TABLE [dbo].[y1](\r\n\t[a] [int] NULL\r\n)"
+        "\r\nGO\r\nCREATE TABLE [sales].[x1](\r\n\t[a] [int] NULL\r\n)\r\nGO\r\n";
+    WriteBytes(m_sSource, sTables);
+    WriteBytes(m_sTarget, sTables);
+    TfrmMain& oMain = ShowMain();
+    TypeInto(oMain.SourceSelector(), m_sSource);
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    QString sHelp;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pList = p_oModal.findChild<QListWidget*>(QStringLiteral("lstObjectsToExclude"));
+        ASSERT_NE(pList, nullptr);
+        sHelp = HelpTextOfContext(EffectiveHelpContext(pList));
+        // Add asks for the mask in a box of its own.
+        WhenModal([](QWidget& p_oPrompt) {
+            auto* pEdit = p_oPrompt.findChild<QLineEdit*>();
+            ASSERT_NE(pEdit, nullptr);
+            QTest::keyClicks(pEdit, QStringLiteral("dbo.x*"));
+            QTest::keyClick(pEdit, Qt::Key_Return);
+        });
+        QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnAddObjectsToExclude")), Qt::LeftButton);
+        ASSERT_EQ(pList->count(), 1);
+        EXPECT_EQ(pList->item(0)->text(), QStringLiteral("dbo.x*"));
+        QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
+    Settle();
+    EXPECT_TRUE(sHelp.contains(QStringLiteral("dbo.uspSearch*"))) << sHelp.toStdString();
+    EXPECT_TRUE(sHelp.contains(QStringLiteral("in any schema"))) << sHelp.toStdString();
+
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    const TQVResultTreeModel& oModel = *oMain.TreeModel();
+    const QModelIndex oRoot = oModel.index(0, 0);
+    std::vector<QString> aTables;
+    for (int i = 0; i < oModel.rowCount(oRoot); ++i) {
+        const QModelIndex oCategory = oModel.index(i, 0, oRoot);
+        if (oModel.data(oCategory).toString() != QStringLiteral("TABLES")) continue;
+        for (int k = 0; k < oModel.rowCount(oCategory); ++k) aTables.push_back(oModel.data(oModel.index(k, 0, oCategory)).toString());
+    }
+    std::sort(aTables.begin(), aTables.end());
+    EXPECT_EQ(aTables, (std::vector<QString>{"dbo.y1", "sales.x1"}));
+}
+
 // A database side without a cached login: the comparison's thread asks for the login, and
 // the login dialog once opened on that thread (widgets off the GUI thread crash or hang).
 class LoginJourney : public MainWindowJourney {
