@@ -594,6 +594,37 @@ TEST_F(MainWindowJourney, CompareSqlTextSaysWhenOnlyIgnoredTrailingWhitespaceDif
     oWindow.hide();
 }
 
+// After "Compare Including Trailing Whitespace" once, every later text comparison counted
+// trailing whitespace while the options still said to ignore it.
+TEST_F(MainWindowJourney, TheTrailingWhitespaceChoiceIsGoneInTheNextTextComparison) {
+    WriteBytes(m_sSource, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line \r\nsecond line' AS Note\r\nGO\r\n");
+    WriteBytes(m_sTarget, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line\r\nsecond line' AS Note\r\nGO\r\n");
+    TfrmMain& oMain = Compare();
+    TfrmTextCompare& oWindow = *oMain.TextCompareForm();
+    auto changedLines = [&] {
+        int iChanged = 0;
+        for (int r = 0; oWindow.Model().Row(r) != nullptr; ++r)
+            if (oWindow.Model().Row(r)->Status() != clsEqual) ++iChanged;
+        return iChanged;
+    };
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vNote"});
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Node", "Compare SQL Text"));
+    ASSERT_TRUE(WaitFor([&] { return oWindow.isVisible(); }));
+    QTest::mouseClick(&oWindow.CompareWithTrailingWhitespaceButton(), Qt::LeftButton);
+    ASSERT_EQ(changedLines(), 1);
+    QTest::keyClick(&oWindow, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !oWindow.isVisible(); }));
+
+    // The next window on the same texts goes by the option again, and offers the choice anew.
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Node", "Compare SQL Text"));
+    ASSERT_TRUE(WaitFor([&] { return oWindow.isVisible(); }));
+    EXPECT_EQ(changedLines(), 0) << "trailing whitespace is ignored, as the options say";
+    EXPECT_TRUE(oWindow.TrailingWhitespaceNotice().isVisible());
+    EXPECT_TRUE(oWindow.CompareWithTrailingWhitespaceButton().isVisible());
+    EXPECT_FALSE(oWindow.CountsTrailingWhitespace());
+    oWindow.hide();
+}
+
 // The root and the categories showed a red "different" image while the details said
 // "Result: Equal", and the details named "Customer" where the tree says dbo.Customer.
 TEST_F(MainWindowJourney, TheDetailsAgreeWithTheTree) {
