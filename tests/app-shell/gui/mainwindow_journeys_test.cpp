@@ -656,6 +656,32 @@ TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
 }
 
+// A build with no update address asked at every start whether the Internet could be reached,
+// then blamed the connection and named "/download/software2.xml".
+TEST_F(MainWindowJourney, WithoutAnUpdateAddressTheFirstStartSaysSoOnceAndTheNextAsksNothing) {
+    ASSERT_TRUE(AppOptions().WebUpdateSiteURL().empty()) << "this build has no update address";
+    SetFirstRunDone(false);
+    TfrmMain& oMain = ShowMain();
+    Settle();
+    TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+    ASSERT_NE(pForm, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pForm->isVisible(); }));
+    m_aBoxes.clear();
+    QTest::mouseClick(pForm->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.front().m_sText.toStdString();
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), WideString(c_wsNoUpdateAddressMessage));
+
+    // The next start, with the preference kept: no question and no word.
+    m_oMain.reset();
+    m_aBoxes.clear();
+    TfrmMain& oSecond = ShowMain();
+    oSecond.PostCheckForUpdates();  // as a start whose check is due posts it
+    Settle();
+    EXPECT_TRUE(oSecond.ConfigureWebUpdateForm() == nullptr || !oSecond.ConfigureWebUpdateForm()->isVisible());
+    for (const TShownBox& o : m_aBoxes) ADD_FAILURE() << o.m_sText.toStdString();
+}
+
 // Compare again (the same pair, after a fresh look) and apply the next change: the first
 // change of the new comparison emptied the change-script file, and with it the changes
 // recorded before and not yet run, while the box said the file was updated.
