@@ -892,6 +892,36 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
     EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
 }
 
+// A server name with nothing behind it: a box of internal words ("Exception
+// ESQLUtilServerNotFound occurred ...; Inner Exception=..."), then a second box "Unable to
+// script source item ref".
+TEST_F(LoginJourney, AMissingServerIsExplainedInOneBoxWithWhatToCheckFirst) {
+    if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
+    const WideString wsServer = u"127.0.0.1,1";  // nothing listens on port 1
+    SaveServerSecurity(wsServer, {false, true});
+    TfrmMain& oMain = ShowMain();
+    TypeInto(oMain.SourceSelector(), "||" + WideToUtf8(wsServer) + "|Sales|" + m_oDir.file("sales.sql") + "|sa|secret");
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    m_aBoxes.clear();
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    EXPECT_FALSE(oMain.HasComparisonResult());
+    ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.back().m_sText.toStdString();
+    const QString sText = m_aBoxes[0].m_sText;
+    EXPECT_TRUE(sText.startsWith(QStringLiteral("SQL Server \"127.0.0.1,1\" could not be reached, so database "
+                                                "\"Sales\" was not scripted.")))
+        << sText.toStdString();
+    const qsizetype iLibrary = sText.indexOf(QStringLiteral("The client library reported: "));
+    ASSERT_GT(iLibrary, 0) << sText.toStdString();
+    for (const char* s : {"server name", "port", "TCP/IP", "firewall"}) {
+        const qsizetype iAt = sText.indexOf(QString::fromLatin1(s));
+        EXPECT_TRUE(iAt >= 0 && iAt < iLibrary) << s << ": the advice comes first";
+    }
+    EXPECT_FALSE(sText.contains(QStringLiteral("ESQLUtil"))) << sText.toStdString();
+    EXPECT_FALSE(sText.contains(QStringLiteral("secret")));
+}
+
 // The source's login lacks VIEW DEFINITION on the database: two procedures read with no text.
 // The run stopped with the permission named and the only way on was another login; the user
 // may now accept a partial script instead, and the message log then names what it lacks.
