@@ -431,6 +431,13 @@ void TQVWorkingDefaults::SupplyAutoDefaults() {
             oRow.m_wsValue = u"1";
         } else if (startsWith(u"DATE")) {
             oRow.m_wsValue = u"1/1/1";
+        } else if (startsWith(u"TIME")) {
+            // The types whose values are checked give the first value each holds: "1" is none.
+            oRow.m_wsValue = u"00:00:00";
+        } else if (startsWith(u"UNIQUEIDENTIFIER")) {
+            oRow.m_wsValue = u"00000000-0000-0000-0000-000000000000";
+        } else if (startsWith(u"BINARY") || startsWith(u"VARBINARY") || startsWith(u"IMAGE")) {
+            oRow.m_wsValue = u"0x";
         } else {
             if (m_pShowMessage)
                 m_pShowMessage(u"Type not handled by autodefaults option: " + EscapeWideChars(oRow.m_wsType));

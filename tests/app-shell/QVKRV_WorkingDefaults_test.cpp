@@ -84,13 +84,15 @@ TEST(WorkingDefaults, InvalidRowKeepsItsValueOthersAreStored) {
 }
 
 TEST(WorkingDefaults, AutoDefaultsByTypeText) {
-    TQVSQLField aFields[4];
-    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftBigInt};
-    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"bigint"};
+    TQVSQLField aFields[7];
+    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftBigInt,
+                                    dbftUniqueIdentifier, dbftTime, dbftVarBinary};
+    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"bigint", u"uniqueidentifier", u"time(7)",
+                                    u"varbinary(16)"};
     TQVWorkingDefaults oDefaults;
     WideString wsShown;
     oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 7; ++i) {
         aFields[i].SetFieldType(aTypes[i]);
         oDefaults.AddField(u"T", aFields[i], aTypeTexts[i]);
     }
@@ -99,6 +101,10 @@ TEST(WorkingDefaults, AutoDefaultsByTypeText) {
     EXPECT_EQ(aFields[1].WorkingDefaultValue(), Variant::Wide(u"''"));
     EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'20010101 00:00:00'"));
     EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Integer(1, varInt64));
+    // Types whose values are checked get a value they hold ("1" is none of them).
+    EXPECT_EQ(aFields[4].WorkingDefaultValue(), Variant::Wide(u"'00000000-0000-0000-0000-000000000000'"));
+    EXPECT_EQ(aFields[5].WorkingDefaultValue(), Variant::Wide(u"'00:00:00'"));
+    EXPECT_EQ(aFields[6].WorkingDefaultValue(), Variant::Wide(u"0x"));
     EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: bigint");
 }
 
