@@ -89,7 +89,7 @@ void TfrmMain::actWebUpdateExecute() {
 void TfrmMain::ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLocation) {
     if (!p_bLoaded) {
         VistaMessageDlg(this,
-                        u"Unable to retrieve updates- check Internet connectivity and verify whether update URL is "
+                        u"Unable to retrieve updates - check Internet connectivity and verify whether update URL is "
                         u"available (" + p_wsLocation + u").",
                         mtInformation, {mbOK}, 0);
         return;
