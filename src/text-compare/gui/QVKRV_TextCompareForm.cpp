@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "QVKRV_FeedbackBarFrame.h"
@@ -238,7 +240,11 @@ static bool HasDifference(const TQVLineResultList& p_oResults) {
 TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Window) {
     setObjectName(QStringLiteral("TextCompareForm"));
     setWindowTitle(QStringLiteral("Text Comparison"));
-    resize(700, 480);
+    // Two texts side by side need the width: most of the screen, up to a size where lines of
+    // a hundred characters show whole on both sides (a saved place is restored over it).
+    const QRect oScreen = QApplication::primaryScreen() != nullptr ? QApplication::primaryScreen()->availableGeometry()
+                                                                   : QRect(0, 0, 1366, 768);
+    resize(std::min(1600, oScreen.width() * 9 / 10), std::min(900, oScreen.height() * 8 / 10));
     m_pSaveFormPos = new TSaveFormPos(this);
     m_pSaveFormPos->SetRegistryKey(kPositionKey);
     m_pSaveFormPos->SetEnabled(true);
