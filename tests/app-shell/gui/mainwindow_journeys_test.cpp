@@ -179,6 +179,35 @@ protected:
         return p_oMain.findChild<QLineEdit*>(QString::fromLatin1(p_sField))->text();
     }
 
+    // A first start up to its update question: the question's dialog, null when none showed.
+    TfrmConfigureWebUpdate* StartFirstTimeUntilTheUpdateQuestion() {
+        SetFirstRunDone(false);
+        TfrmMain& oMain = ShowMain();
+        Settle();
+        TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+        if (pForm == nullptr || !WaitFor([&] { return pForm->isVisible(); })) return nullptr;
+        return pForm;
+    }
+    void AnswerOK(TfrmConfigureWebUpdate& p_oForm) {
+        m_aBoxes.clear();
+        QTest::mouseClick(p_oForm.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+    }
+
+    // Options from the View menu on its Synchronization page, "Script to specific folder"
+    // chosen; the folder's box.
+    static QLineEdit* ChooseSpecificFolderInOptions(TfrmMain& p_oMain) {
+        EXPECT_TRUE(ChooseMenuItem(p_oMain, "View", "Options..."));
+        TfrmOptions& oOptions = *p_oMain.OptionsForm();
+        EXPECT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
+        oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
+        Settle();
+        ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
+        auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
+        pFolder->selectAll();
+        return pFolder;
+    }
+
     // The commands that act on a comparison are off, in the menus, on the tool bar and for
     // their shortcut keys alike.
     void ExpectNothingActsOnAComparison(TfrmMain& p_oMain, const char* p_sWhy) {
@@ -327,14 +356,8 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     TfrmMain& oMain = Compare();
     // An unwritable destination first: a folder below a plain file can never be made.
     WriteBytes(m_oDir.file("blocker"), "not a folder");
-    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    QLineEdit* pFolder = ChooseSpecificFolderInOptions(oMain);
     TfrmOptions& oOptions = *oMain.OptionsForm();
-    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
-    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
-    Settle();
-    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
-    auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
-    pFolder->selectAll();
     QTest::keyClicks(pFolder, QString::fromStdString(m_oDir.file("blocker") + "/scripts"));
     m_aBoxes.clear();
     QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
@@ -374,14 +397,8 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
 // blamed "Don't produce change scripts".
 TEST_F(MainWindowJourney, AnEmptySpecificFolderIsRefusedAndTheOptionsAskForIt) {
     TfrmMain& oMain = ShowMain();
-    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    QLineEdit* pFolder = ChooseSpecificFolderInOptions(oMain);
     TfrmOptions& oOptions = *oMain.OptionsForm();
-    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
-    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
-    Settle();
-    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
-    auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
-    pFolder->selectAll();
     QTest::keyClick(pFolder, Qt::Key_Delete);
     QTest::keyClicks(pFolder, QStringLiteral("   "));
     // Somewhere else first, so that the refusal has to bring the user back.
@@ -433,6 +450,22 @@ protected:
         pEditor->selectAll();
         QTest::keyClicks(pEditor, p_sText);
     }
+    // Types the values of rows 0 and 1 and clicks OK; when the dialog stays open (a value was
+    // refused), types row 0's corrected value, this time ending with the keyboard: Return
+    // ends the edit, Return again is OK. Whether the first OK left the dialog open.
+    static bool TypeRefusedThenCorrected(TfrmDefaultsForFields& p_oForm, const QString& p_s0, const QString& p_s1,
+                                         const QString& p_sCorrected) {
+        QTableWidget& oGrid = *p_oForm.Grid();
+        TypeIntoCell(oGrid, 0, p_s0);
+        TypeIntoCell(oGrid, 1, p_s1);
+        QTest::mouseClick(p_oForm.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        if (!p_oForm.isVisible()) return false;
+        TypeIntoCell(oGrid, 0, p_sCorrected);
+        QTest::keyClick(p_oForm.focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(p_oForm.focusWidget(), Qt::Key_Return);
+        return true;
+    }
 };
 
 // 300 for a tinyint NOT NULL column went into the INSERT of the rebuilt table (an overflow on
@@ -452,18 +485,8 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         ASSERT_NE(pForm, nullptr);
         QTableWidget& oGrid = *pForm->Grid();
         ASSERT_EQ(oGrid.rowCount(), 2);
-        TypeIntoCell(oGrid, 0, QStringLiteral("300"));
-        TypeIntoCell(oGrid, 1, QStringLiteral("it's"));
         aTexts = {oGrid.item(0, 3)->text(), oGrid.item(1, 3)->text()};
-        QPushButton* pOK = pForm->findChild<QPushButton*>(QStringLiteral("btnOK"));
-        QTest::mouseClick(pOK, Qt::LeftButton);
-        bStayedOpen = pForm->isVisible();
-        if (!bStayedOpen) return;
-        // This time from the keyboard: Return ends the edit, Return again is OK.
-        TypeIntoCell(oGrid, 0, QStringLiteral("7"));
-        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
-        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+        bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("300"), QStringLiteral("it's"), QStringLiteral("7"));
     });
     m_aBoxes.clear();
     ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
@@ -502,18 +525,8 @@ TEST_F(DateWorkingDefaultJourney, AnInvalidDateIsRefusedAndAValidOneIsPreviewedA
     WhenModal([&](QWidget& p_oModal) {
         auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
         ASSERT_NE(pForm, nullptr);
-        QTableWidget& oGrid = *pForm->Grid();
-        [&] {
-            TypeIntoCell(oGrid, 0, QStringLiteral("notadate"));
-            TypeIntoCell(oGrid, 1, QStringLiteral("5"));
-            QTest::mouseClick(pForm->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-            bStayedOpen = pForm->isVisible();
-            if (!bStayedOpen) return;
-            TypeIntoCell(oGrid, 0, QStringLiteral("2024-01-31"));
-            QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
-            QApplication::processEvents();
-            QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
-        }();
+        bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("notadate"), QStringLiteral("5"),
+                                               QStringLiteral("2024-01-31"));
         if (pForm->isVisible()) pForm->reject();  // a failed step must not leave the dialog waiting
     });
     m_aBoxes.clear();
@@ -642,16 +655,10 @@ TEST_F(MainWindowJourney, TheDetailsAgreeWithTheTree) {
 
 // OK on the first start's update question gave no word at all.
 TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
-    SetFirstRunDone(false);
-    TfrmMain& oMain = ShowMain();
-    Settle();
-    TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+    TfrmConfigureWebUpdate* pForm = StartFirstTimeUntilTheUpdateQuestion();
     ASSERT_NE(pForm, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return pForm->isVisible(); }));
     ClickButton(pForm->radDisable);
-    m_aBoxes.clear();
-    QTest::mouseClick(pForm->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    Settle();
+    AnswerOK(*pForm);
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
 }
@@ -660,15 +667,9 @@ TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
 // then blamed the connection and named "/download/software2.xml".
 TEST_F(MainWindowJourney, WithoutAnUpdateAddressTheFirstStartSaysSoOnceAndTheNextAsksNothing) {
     ASSERT_TRUE(AppOptions().WebUpdateSiteURL().empty()) << "this build has no update address";
-    SetFirstRunDone(false);
-    TfrmMain& oMain = ShowMain();
-    Settle();
-    TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+    TfrmConfigureWebUpdate* pForm = StartFirstTimeUntilTheUpdateQuestion();
     ASSERT_NE(pForm, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return pForm->isVisible(); }));
-    m_aBoxes.clear();
-    QTest::mouseClick(pForm->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    Settle();
+    AnswerOK(*pForm);  // the preference it offers first
     ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.front().m_sText.toStdString();
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), WideString(c_wsNoUpdateAddressMessage));
 
