@@ -15,6 +15,7 @@
     <xsl:param name="kind"/>
     <xsl:choose>
       <xsl:when test="$kind = 'storedprocs'">Stored procedures</xsl:when>
+      <xsl:when test="$kind = 'functions'">Functions</xsl:when>
       <xsl:when test="$kind = 'tables'">Tables</xsl:when>
       <xsl:when test="$kind = 'views'">Views</xsl:when>
       <xsl:when test="$kind = 'triggers'">Triggers</xsl:when>
@@ -406,7 +407,7 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
   <xsl:template name="kv-footer">
     <footer>
       Written by Kestrova on <xsl:value-of select="/kestrovareport/reportdate/@text"/>.
-      Counts cover stored procedures, tables, views, triggers, defaults, rules and user-defined types.
+      Counts cover stored procedures, functions, tables, views, triggers, defaults, rules and user-defined types.
     </footer>
   </xsl:template>
 

@@ -79,7 +79,7 @@ void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStat
     UpdateAncestorNodeStatus(p_pNode, p_kStatus);
 }
 
-WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer) {
+WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer, const WideString& p_wsNoFileReason) {
     WideString wsWhy;
     if (!p_bUpdateDatabase)
         wsWhy = u"\"Update database directly if specified\" is off";
@@ -87,8 +87,7 @@ WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer) {
         wsWhy = u"the target is a script file, not a database";
     else
         wsWhy = u"no login was given for the target server";
-    return u"The change was not applied: " + wsWhy +
-           u", and no change script is written (\"Don't produce change scripts\").  To keep the change, choose "
+    return u"The change was not applied: " + wsWhy + u", and " + p_wsNoFileReason + u".  To keep the change, choose "
            u"where change scripts go in Options \u203a Synchronization (for example \"Script to target script file "
            u"folder\")" +
            (p_bHasServer && !p_bUpdateDatabase ? u", or turn on \"Update database directly if specified\" there." : u".");
@@ -107,7 +106,7 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
     }
     const bool bHasServer = p_oSettings.m_pExecutor && p_oSettings.m_pExecutor->HasServer();
     auto notApplied = [&] {
-        p_wsMessage = NothingAppliedReason(p_oSettings.m_bUpdateDatabase, bHasServer);
+        p_wsMessage = NothingAppliedReason(p_oSettings.m_bUpdateDatabase, bHasServer, p_oFiles.NoDestinationReason());
         if (p_pbNotApplied) *p_pbNotApplied = true;
         return false;
     };

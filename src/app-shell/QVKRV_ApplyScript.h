@@ -69,7 +69,7 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
                  WideString* p_pwsFileWritten = nullptr, bool* p_pbExecuted = nullptr,
                  bool* p_pbNotApplied = nullptr);
 // Why a change was neither executed nor written, and what in the options would keep it.
-WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer);
+WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer, const WideString& p_wsNoFileReason);
 
 // The node (and its data, when it is the tree's selected node) takes state image 7 for
 // iesMadeEqual or 10 for iesMadeEqualOrFailed, with the result text; its descendants follow,

@@ -70,12 +70,32 @@ void AppendScriptText(const WideString& p_wsFileName, const WideString& p_wsText
 
 WideString TwoDigits(int p_i) { return p_i < 10 ? u"0" + IntToWide(p_i) : IntToWide(p_i); }
 
+// A name inside a comment: "*/" would end the comment early.
+WideString InComment(WideString p_ws) {
+    for (std::size_t i = p_ws.find(u"*/"); i != WideString::npos; i = p_ws.find(u"*/", i + 2)) p_ws.insert(i + 1, u" ");
+    return p_ws;
+}
+
 }  // namespace
 
 std::string EncodeScriptText(const WideString& p_wsText) {
     if (IsAsciiText(p_wsText)) return WideToUtf8(p_wsText);
     if (ContainsWideChars(p_wsText)) return std::string(c_sUtf16Mark) + Utf16LEBytes(p_wsText);
     return std::string(c_sUtf8Mark) + WideToUtf8(p_wsText);
+}
+
+WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptRef& p_oTarget, std::time_t p_tStarted) {
+    auto side = [](const TQVScriptRef& p_oRef) -> WideString {
+        if (p_oRef.IsDatabase())
+            return u"database \"" + InComment(p_oRef.Database()) + u"\" on \"" + InComment(p_oRef.Server()) + u"\"";
+        return u"\"" + InComment(p_oRef.Text()) + u"\"";
+    };
+    std::tm oTm{};
+    localtime_r(&p_tStarted, &oTm);
+    char sTime[32];
+    std::strftime(sTime, sizeof sTime, "%Y-%m-%d %H:%M:%S", &oTm);
+    return u"/* Comparison of " + side(p_oSource) + u" with " + side(p_oTarget) + u" started " + Utf8ToWide(sTime) +
+           u" */\r\n";
 }
 
 WideString ChangeSectionComment(TQVChangeSection p_kSection) {
@@ -112,11 +132,28 @@ WideString TQVChangeScriptFiles::ChangeScriptFolder() const {
     return {};
 }
 
+WideString TQVChangeScriptFiles::NoDestinationReason() const {
+    switch (m_kDestination) {
+        case csdNoScript:
+            break;
+        case csdInputFolder:
+        case csdSubfolder:
+            return u"no change script is written (the target has no script file whose folder could hold it)";
+        case csdSpecificFolder:
+            return u"no change script is written (no folder is given for \"Script to specific folder\")";
+    }
+    return u"no change script is written (\"Don't produce change scripts\")";
+}
+
 WideString TQVChangeScriptFiles::NumberedFileName(const WideString& p_wsFolder) {
-    // Past 99 the number simply grows a digit; an existing file of this comparison is never
-    // overwritten because the count only increases.
-    ++m_iFileCount;
-    return FromPath(ToPath(p_wsFolder) / ToPath(u"QVKV_OUT_" + TwoDigits(m_iFileCount) + u".SQL"));
+    // Past 99 the number simply grows a digit. A file that is there already (of this
+    // comparison or an earlier one) is passed over, never overwritten.
+    for (;;) {
+        ++m_iFileCount;
+        WideString wsName = FromPath(ToPath(p_wsFolder) / ToPath(u"QVKV_OUT_" + TwoDigits(m_iFileCount) + u".SQL"));
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(ToPath(wsName), ec))) return wsName;
+    }
 }
 
 WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsText) {
@@ -133,11 +170,10 @@ WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsTex
     std::error_code ec;
     std::filesystem::create_directories(ToPath(wsFolder), ec);
     const WideString wsText = p_wsText + u"\r\n";
-    if (bUseAlterFile || m_bOutputToOneFile) {
-        const WideString wsName = bUseAlterFile ? FromPath(std::filesystem::absolute(ToPath(m_wsAlterSQLFile)))
-                                                : FromPath(ToPath(wsFolder) / "QVKV_OUT.SQL");
+    if (bUseAlterFile) {
+        // The batch run's own output: its first change makes the file new.
+        const WideString wsName = FromPath(std::filesystem::absolute(ToPath(m_wsAlterSQLFile)));
         m_wsFileInWrite = wsName;
-        // The first change of a comparison to a file makes it new: its text is all it holds.
         if (std::find(m_aStartedFiles.begin(), m_aStartedFiles.end(), wsName) == m_aStartedFiles.end()) {
             WriteNewFile(wsName, EncodeScriptText(wsText));
             m_aStartedFiles.push_back(wsName);
@@ -146,9 +182,13 @@ WideString TQVChangeScriptFiles::WriteChangeScriptFile(const WideString& p_wsTex
         }
         return wsName;
     }
-    WideString wsName = NumberedFileName(wsFolder);
+    const WideString wsName = m_bOutputToOneFile ? FromPath(ToPath(wsFolder) / "QVKV_OUT.SQL") : NumberedFileName(wsFolder);
     m_wsFileInWrite = wsName;
-    WriteNewFile(wsName, EncodeScriptText(wsText));
+    // Changes recorded by earlier comparisons stay: this comparison's first entry in the
+    // file comes after its heading.
+    const bool bFirstHere = std::find(m_aStartedFiles.begin(), m_aStartedFiles.end(), wsName) == m_aStartedFiles.end();
+    AppendScriptText(wsName, bFirstHere && !m_wsHeadingLine.empty() ? u"\r\n" + m_wsHeadingLine + wsText : wsText);
+    if (bFirstHere) m_aStartedFiles.push_back(wsName);
     return wsName;
 }
 

@@ -3,10 +3,12 @@
 // and the file of a generated script. Batches are cut by SplitScriptIntoBatches
 // (QVKRV_BatchSplit.h).
 #pragma once
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "QVKRV_AppOptions.h"
+#include "QVKRV_ScriptRef.h"
 #include "QVText.h"
 
 namespace qv {
@@ -31,6 +33,12 @@ WideString ChangeSectionComment(TQVChangeSection p_kSection);
 
 inline constexpr const char16_t* c_wsNoFile = u"<no file>";
 
+// The comment line that opens a comparison's entries in a change-script file, naming both
+// sides (a database by server and name, never its login) and the local time the comparison
+// started, e.g. "/* Comparison of "a.sql" with database "Sales" on "srv" started
+// 2026-12-16 12:47:52 */" and CR LF.
+WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptRef& p_oTarget, std::time_t p_tStarted);
+
 // The change-script file of the comparisons of one main window.
 class TQVChangeScriptFiles {
 public:
@@ -43,14 +51,22 @@ public:
     WideString m_wsSpecificFolder;
     bool m_bOutputToOneFile = true;
 
-    // The next write starts a fresh file (one file) or numbering from 01.
-    void StartComparison() { m_bVirgin = true; }
+    // A new comparison: its first entry in a file comes after the heading line (see
+    // ComparisonHeadingLine). The change-script file keeps what earlier comparisons recorded;
+    // numbering starts again from 01 but passes over the numbered files already there. Only
+    // the -altersql file of a batch run is made new at the run's first write.
+    void StartComparison(const WideString& p_wsHeadingLine = {}) {
+        m_bVirgin = true;
+        m_wsHeadingLine = p_wsHeadingLine;
+    }
     // Whether a write would reach a file: a folder follows from the settings in force.
     bool HasDestination() const { return !ChangeScriptFolder().empty(); }
+    // Why no change script is written when HasDestination is false, as the end of a sentence.
+    WideString NoDestinationReason() const;
 
     // Writes the text and CR LF to the change-script file; returns the file's name, or
-    // "<no file>" when no folder is configured. Every write makes the file new, so a failed
-    // one leaves the file as it was. Write errors raise EInOutError.
+    // "<no file>" when no folder is configured. Every write makes the file new (the old text
+    // and the new), so a failed one leaves the file as it was. Write errors raise EInOutError.
     WideString WriteChangeScriptFile(const WideString& p_wsText);
     // Section comment, CR LF and the text, as one write; returns the file name. A write error
     // raises EInOutError "Unable to write change script to file ..." with its reason.
@@ -61,7 +77,9 @@ private:
     WideString NumberedFileName(const WideString& p_wsFolder);
 
     bool m_bVirgin = true;
-    // The one-file names this comparison has written to (each made new at its first write).
+    WideString m_wsHeadingLine;
+    // The files this comparison has written to (its heading is in them; the -altersql file
+    // was made new).
     std::vector<WideString> m_aStartedFiles;
     WideString m_wsFileInWrite;  // for the message when a write fails
     int m_iFileCount = 0;

@@ -84,29 +84,42 @@ bool TQVCompareDriver::ValidateScriptRefs(const TQVScriptRef& p_oSourceRef, cons
 
 namespace {
 
-// The class name an error is shown with.
-WideString ExceptionClassName(const std::exception& e) {
-    if (dynamic_cast<const EQVSQLSMOUserPermissionError*>(&e)) return u"EQVSQLSMOUserPermissionError";
-    if (dynamic_cast<const EQVSQLSMOGeneralFailure*>(&e)) return u"EQVSQLSMOGeneralFailure";
-    if (dynamic_cast<const EQVSQLDMOGeneralFailure*>(&e)) return u"EQVSQLDMOGeneralFailure";
-    if (dynamic_cast<const EQVSQLSMOConnectionFailure*>(&e)) return u"EQVSQLSMOConnectionFailure";
-    if (dynamic_cast<const EQVSQLDMOConnectionFailure*>(&e)) return u"EQVSQLDMOConnectionFailure";
-    if (dynamic_cast<const ESQLUtilLoginFailed*>(&e)) return u"ESQLUtilLoginFailed";
-    if (dynamic_cast<const ESQLUtilServerNotFound*>(&e)) return u"ESQLUtilServerNotFound";
-    if (dynamic_cast<const ESQLUtilSecureConnectionFailed*>(&e)) return u"ESQLUtilSecureConnectionFailed";
-    if (dynamic_cast<const ESQLUtilDatabaseNotFound*>(&e)) return u"ESQLUtilDatabaseNotFound";
-    if (dynamic_cast<const ESQLUtilSQLDMOCallFailed*>(&e)) return u"ESQLUtilSQLDMOCallFailed";
-    if (dynamic_cast<const ESQLUtilError*>(&e)) return u"ESQLUtilError";
-    if (dynamic_cast<const EQVODBCError*>(&e)) return u"EQVODBCError";
-    return u"Exception";
-}
-
 WideString MessageOf(const std::exception& e) {
     const auto* pQV = dynamic_cast<const Exception*>(&e);
     return pQV ? pQV->Message() : Utf8ToWide(e.what());
 }
 
 }  // namespace
+
+WideString DatabaseScriptingErrorText(const std::exception& p_oError, const WideString& p_wsServer,
+                                      const WideString& p_wsDatabase) {
+    const WideString wsWords = MessageOf(p_oError);
+    const WideString wsReported = u"\r\n\r\nThe client library reported: " + wsWords;
+    const WideString wsServer = u"SQL Server \"" + p_wsServer + u"\"";
+    const WideString wsNotScripted = u", so database \"" + p_wsDatabase + u"\" was not scripted.";
+    if (dynamic_cast<const ESQLUtilServerNotFound*>(&p_oError) != nullptr)
+        return wsServer + u" could not be reached" + wsNotScripted +
+               u"\r\n\r\nCheck that the server name is right, with its instance (\"host\\instance\") or its port "
+               u"(\"host,port\"); that SQL Server is running there and accepts TCP/IP connections (SQL Server "
+               u"Configuration Manager, its network protocols); and that no firewall on the way blocks its port (TCP "
+               u"1433 unless set otherwise, and UDP 1434 to find a named instance)." +
+               wsReported;
+    if (dynamic_cast<const ESQLUtilLoginFailed*>(&p_oError) != nullptr)
+        return wsServer + u" refused the login" + wsNotScripted +
+               u"\r\n\r\nCheck the login name and password, that the login is enabled, and that the server accepts "
+               u"SQL Server logins (SQL Server and Windows Authentication mode)." +
+               wsReported;
+    if (dynamic_cast<const ESQLUtilDatabaseNotFound*>(&p_oError) != nullptr)
+        return u"Database \"" + p_wsDatabase + u"\" was not found on " + wsServer +
+               u", or the login may not open it.\r\n\r\nCheck the database's name, that it is online, and that the "
+               u"login has a user in it." +
+               wsReported;
+    // Its own words say what was wrong with the secure connection and what to do.
+    if (dynamic_cast<const ESQLUtilSecureConnectionFailed*>(&p_oError) != nullptr)
+        return wsServer + u" was reached, but no secure connection could be made with it" + wsNotScripted +
+               u"\r\n\r\n" + wsWords;
+    return u"Database \"" + p_wsDatabase + u"\" on " + wsServer + u" could not be scripted." + wsReported;
+}
 
 bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, const WideString& p_wsServerVersion) {
     const WideString wsText =
@@ -211,6 +224,7 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
         if (!bHaveLogin) {
             p_kVersion = svUnknown;
             VistaMessageDlg(nullptr, u"Unable to login to SQL Server \"" + p_wsServer + u"\"", mtError, {mbOK}, 2001);
+            m_bSideErrorShown = true;
             return;
         }
         try {
@@ -235,12 +249,11 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
             bHaveLogin = GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
             if (!bHaveLogin) return;
         } catch (const std::exception& e) {
-            // Batch mode's error file carries the cause as standard error does.
-            if (p_bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
-            VistaMessageDlg(nullptr,
-                            u"Exception " + ExceptionClassName(e) + u" occurred attempting to script database:\r\n" +
-                                MessageOf(e),
-                            mtError, {mbOK}, 2057);
+            // One box says what went wrong, in the words of the person running the server.
+            const WideString wsText = DatabaseScriptingErrorText(e, p_wsServer, p_wsDatabase);
+            if (p_bBatch) m_oErrorFile.AppendLines({wsText, u""});
+            VistaMessageDlg(nullptr, wsText, mtError, {mbOK}, 2057);
+            m_bSideErrorShown = true;
             return;
         }
     }
@@ -289,6 +302,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
     WideString wsSourceFile;
+    m_bSideErrorShown = false;
     try {
         wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, *m_oSourceDB, kVersion);
     } catch (const ESQLUtilCancelled&) {
@@ -296,15 +310,18 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
         if (bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
+        m_bSideErrorShown = true;
     }
     if (oSourceRef.IsDatabase()) p_oOutcome.m_kSourceVersion = kVersion;
     if (wsSourceFile.empty() || (oSourceRef.IsDatabase() && !PathExists(wsSourceFile))) {
-        ShowError(u"Unable to script source item ref");
+        // A box that said why is enough: a second one would only repeat that it failed.
+        if (!m_bSideErrorShown) ShowError(u"Unable to script source item ref");
         m_oErrorFile.AppendLines({u"Unable to script source item ref", u""});
         return crSideNotRead;
     }
     p_oOutcome.m_wsSourceScriptFile = wsSourceFile;
     WideString wsTargetFile;
+    m_bSideErrorShown = false;
     try {
         wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, *m_oTargetDB, kVersion);
     } catch (const ESQLUtilCancelled&) {
@@ -312,10 +329,11 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     } catch (const std::exception& e) {
         ShowError(MessageOf(e));
         if (bBatch) m_oErrorFile.AppendLines({MessageOf(e), u""});
+        m_bSideErrorShown = true;
     }
     if (oTargetRef.IsDatabase()) p_oOutcome.m_kTargetVersion = kVersion;
     if (wsTargetFile.empty() || (oTargetRef.IsDatabase() && !PathExists(wsTargetFile))) {
-        ShowError(u"Unable to script target item ref");
+        if (!m_bSideErrorShown) ShowError(u"Unable to script target item ref");
         m_oErrorFile.AppendLines({u"Unable to script target item ref", u""});
         return crSideNotRead;
     }
@@ -355,6 +373,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
         oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
         oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
+        oFiles.StartComparison(ComparisonHeadingLine(oSourceRef, oTargetRef, std::time(nullptr)));
         std::vector<WideString> aErrors;
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and

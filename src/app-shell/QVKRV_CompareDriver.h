@@ -102,6 +102,13 @@ private:
     TQVErrorFile m_oErrorFile;  // batch mode only
     std::map<WideString, std::vector<WideString>> m_oLeftOutByScript;  // by the script file written
     std::vector<WideString> m_aUncheckedCertificates;  // servers already said to be trusted unchecked
+    bool m_bSideErrorShown = false;                    // scripting the side in hand has shown why it failed
 };
+
+// What the user is told when a database cannot be scripted: what happened in a DBA's words,
+// what to check (for a missing server: its name, instance or port, TCP/IP, firewall), and
+// then the client library's own words.
+WideString DatabaseScriptingErrorText(const std::exception& p_oError, const WideString& p_wsServer,
+                                      const WideString& p_wsDatabase);
 
 }  // namespace qv

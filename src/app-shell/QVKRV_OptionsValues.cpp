@@ -155,6 +155,8 @@ void LoadOptionsToValues(TAppOptions& p_oOptions, TOptionsFormValues& p_oValues,
 }
 
 WideString ValidateOptionsValues(const TOptionsFormValues& p_oValues) {
+    if (p_oValues.m_kDestination == csdSpecificFolder && TrimWide(p_oValues.m_wsSpecificFolder).empty())
+        return c_wsSpecificFolderMissing;
     if (p_oValues.m_kDestination == csdNoScript && !p_oValues.m_bUpdateDatabase)
         return u"You may not turn off change script generation and database updates because this prevents "
                u"Kestrova from performing transforms.";

@@ -106,6 +106,8 @@ TdxBarManagerStyle CaptionToLookAndFeel(WideStringView p_wsCaption);
 // logging configuration file (level "WARN" and DefaultLogFilePath without one). A web-update
 // method or a logging level that cannot be shown raises EQVKestrovaGeneral.
 void LoadOptionsToValues(TAppOptions& p_oOptions, TOptionsFormValues& p_oValues, int p_iColorsSupported);
+inline constexpr const char16_t* c_wsSpecificFolderMissing =
+    u"Please enter the folder that change scripts are written to (\"Script to specific folder\").";
 // The first failing check's message, empty when the values may be stored.
 WideString ValidateOptionsValues(const TOptionsFormValues& p_oValues);
 // Stores the values into the options, maintains the logging configuration file and saves

@@ -35,11 +35,13 @@ struct TReportCategory {
     const char16_t* m_wsSummaryWord;
     const char16_t* m_wsItemWord;
 };
+// The kinds a report counts and lists, in report order. Functions are among them: a report
+// that left them out said nothing of objects the comparison had found different.
 constexpr TReportCategory c_aReportCategories[] = {
-    {ntStoredProcs, u"storedprocs", u"storedproc"}, {ntTables, u"tables", u"table"},
-    {ntViews, u"views", u"view"},                   {ntTriggers, u"triggers", u"trigger"},
-    {ntDefaults, u"defaults", u"default"},          {ntRules, u"rules", u"rule"},
-    {ntUDTs, u"udts", u"udt"},
+    {ntStoredProcs, u"storedprocs", u"storedproc"}, {ntFunctions, u"functions", u"function"},
+    {ntTables, u"tables", u"table"},                {ntViews, u"views", u"view"},
+    {ntTriggers, u"triggers", u"trigger"},          {ntDefaults, u"defaults", u"default"},
+    {ntRules, u"rules", u"rule"},                   {ntUDTs, u"udts", u"udt"},
 };
 
 const char16_t* c_aMonthNames[] = {u"January", u"February", u"March",     u"April",   u"May",      u"June",

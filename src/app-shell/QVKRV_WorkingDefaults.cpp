@@ -71,35 +71,107 @@ int ShortYearToFull(int p_iYear) {
     return iYear;
 }
 
-// The program's date form: year/month/day, optionally a blank and hours:minutes[:seconds];
-// "-" and "." also separate the date parts.
-WideString ToDateLiteral(const WideString& p_wsText) {
-    WideString ws = TrimWide(p_wsText);
+// What a date or time text must hold.
+enum TDateTimeShape {
+    dtsDate,            // year/month/day
+    dtsTime,            // hours:minutes[:seconds[.fraction]]
+    dtsDateTime,        // a date, optionally a blank or "T" and a time
+    dtsDateTimeOffset,  // as dtsDateTime, optionally an offset: Z, +hh:mm or -hh:mm
+};
+
+struct TDateTimeValue {
+    int m_iYear = 0, m_iMonth = 0, m_iDay = 0, m_iHour = 0, m_iMinute = 0, m_iSecond = 0;
+    WideString m_wsFraction;  // the digits after the seconds' point
+    WideString m_wsOffset;    // "+hh:mm" or "-hh:mm"; empty when none was typed
+};
+
+// The program's date form: year/month/day ("-" and "." also separate the parts; eight digits
+// yyyymmdd also do), and hours:minutes[:seconds[.fraction]] of up to seven fraction digits.
+bool ParseDateTime(const WideString& p_wsText, TDateTimeShape p_kShape, TDateTimeValue& p_oValue) {
+    const WideString ws = TrimWide(p_wsText);
     std::size_t i = 0;
-    int y, m, d, h = 0, n = 0, s = 0;
     auto sep = [&](std::initializer_list<char16_t> p_aSeps) {
         if (i < ws.size())
             for (char16_t c : p_aSeps)
                 if (ws[i] == c) return ++i, true;
         return false;
     };
-    bool bOk = ReadNumber(ws, i, 4, y);
-    // A year of one or two digits lies within fifty years of today, as the date input of
-    // the system reads it ("1/1/1" is 2001-01-01, which every date type can hold).
-    if (bOk && i <= 2) y = ShortYearToFull(y);
-    bOk = bOk && sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, m) && sep({u'/', u'-', u'.'}) &&
-          ReadNumber(ws, i, 2, d);
-    if (bOk && i < ws.size()) {
-        bOk = sep({u' '}) && ReadNumber(ws, i, 2, h) && sep({u':'}) && ReadNumber(ws, i, 2, n);
-        if (bOk && i < ws.size()) bOk = sep({u':'}) && ReadNumber(ws, i, 2, s);
-        bOk = bOk && i == ws.size();
+    TDateTimeValue& v = p_oValue;
+    bool bOk = true;
+    if (p_kShape != dtsTime) {
+        bOk = ReadNumber(ws, i, 4, v.m_iYear);
+        if (bOk && i == 4 && i < ws.size() && ws[i] >= u'0' && ws[i] <= u'9') {
+            bOk = ReadNumber(ws, i, 2, v.m_iMonth) && i == 6 && ReadNumber(ws, i, 2, v.m_iDay) && i == 8;
+        } else {
+            // A year of one or two digits lies within fifty years of today, as the date input
+            // of the system reads it ("1/1/1" is 2001-01-01, which every date type can hold).
+            if (bOk && i <= 2) v.m_iYear = ShortYearToFull(v.m_iYear);
+            bOk = bOk && sep({u'/', u'-', u'.'}) && ReadNumber(ws, i, 2, v.m_iMonth) && sep({u'/', u'-', u'.'}) &&
+                  ReadNumber(ws, i, 2, v.m_iDay);
+        }
+    }
+    const bool bTime = p_kShape == dtsTime || (p_kShape != dtsDate && bOk && i < ws.size() && ws[i] != u'+' &&
+                                               ws[i] != u'-' && ws[i] != u'Z' && ws[i] != u'z');
+    if (bOk && bTime) {
+        if (p_kShape != dtsTime) bOk = sep({u' ', u'T', u't'});
+        bOk = bOk && ReadNumber(ws, i, 2, v.m_iHour) && sep({u':'}) && ReadNumber(ws, i, 2, v.m_iMinute);
+        if (bOk && sep({u':'})) {
+            bOk = ReadNumber(ws, i, 2, v.m_iSecond);
+            if (bOk && sep({u'.'})) {
+                while (i < ws.size() && ws[i] >= u'0' && ws[i] <= u'9') v.m_wsFraction += ws[i++];
+                bOk = !v.m_wsFraction.empty() && v.m_wsFraction.size() <= 7;
+            }
+        }
+    }
+    if (bOk && p_kShape == dtsDateTimeOffset && i < ws.size()) {
+        while (i < ws.size() && ws[i] == u' ') ++i;
+        if (sep({u'Z', u'z'})) {
+            v.m_wsOffset = u"+00:00";
+        } else {
+            const char16_t cSign = i < ws.size() ? ws[i] : u' ';
+            int h = 0, n = 0;
+            bOk = sep({u'+', u'-'}) && ReadNumber(ws, i, 2, h) && sep({u':'}) && ReadNumber(ws, i, 2, n) &&
+                  n < 60 && h * 60 + n <= 14 * 60;
+            v.m_wsOffset = WideString(1, cSign) + Pad(h, 2) + u":" + Pad(n, 2);
+        }
     }
     static const int c_aDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool bLeap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    bOk = bOk && y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= c_aDays[m - 1] && (m != 2 || d <= 28 || bLeap) &&
-          h < 24 && n < 60 && s < 60;
-    if (!bOk) Invalid(p_wsText, u"date and time");
-    return u"'" + Pad(y, 4) + Pad(m, 2) + Pad(d, 2) + u" " + Pad(h, 2) + u":" + Pad(n, 2) + u":" + Pad(s, 2) + u"'";
+    if (p_kShape != dtsTime) {
+        const bool bLeap = (v.m_iYear % 4 == 0 && v.m_iYear % 100 != 0) || v.m_iYear % 400 == 0;
+        bOk = bOk && v.m_iYear >= 1 && v.m_iMonth >= 1 && v.m_iMonth <= 12 && v.m_iDay >= 1 &&
+              v.m_iDay <= c_aDays[v.m_iMonth - 1] && (v.m_iMonth != 2 || v.m_iDay <= 28 || bLeap);
+    }
+    return bOk && i == ws.size() && v.m_iHour < 24 && v.m_iMinute < 60 && v.m_iSecond < 60;
+}
+
+WideString DatePart(const TDateTimeValue& p_o) { return Pad(p_o.m_iYear, 4) + Pad(p_o.m_iMonth, 2) + Pad(p_o.m_iDay, 2); }
+WideString TimePart(const TDateTimeValue& p_o) {
+    WideString ws = Pad(p_o.m_iHour, 2) + u":" + Pad(p_o.m_iMinute, 2) + u":" + Pad(p_o.m_iSecond, 2);
+    return p_o.m_wsFraction.empty() ? ws : ws + u"." + p_o.m_wsFraction;
+}
+
+// The literals the server reads whatever its language and date format: 'yyyymmdd' for a
+// date, 'yyyymmdd hh:mm:ss[.f]' for a date and time, 'hh:mm:ss[.f]' for a time, and the
+// ISO 8601 form 'yyyy-mm-ddThh:mm:ss[.f][+hh:mm]' for a date and time with an offset.
+WideString DateTimeLiteral(const TDateTimeValue& p_o, TDateTimeShape p_kShape) {
+    switch (p_kShape) {
+        case dtsDate:
+            return u"'" + DatePart(p_o) + u"'";
+        case dtsTime:
+            return u"'" + TimePart(p_o) + u"'";
+        case dtsDateTime:
+            break;
+        case dtsDateTimeOffset:
+            return u"'" + Pad(p_o.m_iYear, 4) + u"-" + Pad(p_o.m_iMonth, 2) + u"-" + Pad(p_o.m_iDay, 2) + u"T" +
+                   TimePart(p_o) + p_o.m_wsOffset + u"'";
+    }
+    return u"'" + DatePart(p_o) + u" " + TimePart(p_o) + u"'";
+}
+
+WideString ToDateLiteral(const WideString& p_wsText) {
+    TDateTimeValue oValue;
+    if (!ParseDateTime(p_wsText, dtsDateTime, oValue)) Invalid(p_wsText, u"date and time");
+    return DateTimeLiteral(oValue, dtsDateTime);
 }
 
 }  // namespace
@@ -164,6 +236,49 @@ bool PlainDecimalDigits(const WideString& p_wsText, int& p_iWhole, int& p_iFract
     return i == ws.size();
 }
 
+// The literal of a date or time type; a text it cannot read is refused with the form it takes.
+Variant CheckedDateTime(const WideString& p_wsText, const WideString& p_wsType, TDateTimeShape p_kShape) {
+    TDateTimeValue oValue;
+    if (!ParseDateTime(p_wsText, p_kShape, oValue)) {
+        const WideString wsTime = u"hours:minutes[:seconds[.fraction]]";
+        OutOfRange(p_wsText, p_wsType,
+                   p_kShape == dtsDate   ? WideString(u"year/month/day, 0001/01/01 to 9999/12/31")
+                   : p_kShape == dtsTime ? wsTime + u", 00:00:00 to 23:59:59.9999999"
+                   : p_kShape == dtsDateTime
+                       ? u"year/month/day and a time " + wsTime
+                       : u"year/month/day and a time " + wsTime + u", and an offset -14:00 to +14:00");
+    }
+    return Variant::Wide(DateTimeLiteral(oValue, p_kShape));
+}
+
+bool IsHexDigit(char16_t c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+// 32 hexadecimal digits in groups of 8-4-4-4-12, in braces or not; returned without them.
+WideString CheckedGuid(const WideString& p_wsText) {
+    WideString ws = TrimWide(p_wsText);
+    if (ws.size() == 38 && ws.front() == u'{' && ws.back() == u'}') ws = ws.substr(1, 36);
+    bool bOk = ws.size() == 36;
+    for (std::size_t i = 0; bOk && i < ws.size(); ++i)
+        bOk = (i == 8 || i == 13 || i == 18 || i == 23) ? ws[i] == u'-' : IsHexDigit(ws[i]);
+    if (!bOk)
+        OutOfRange(p_wsText, u"uniqueidentifier",
+                   u"32 hexadecimal digits as xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx");
+    return ws;
+}
+
+// 0x and hexadecimal digits, as many bytes as the column holds.
+WideString CheckedBinary(const TQVSQLType& p_oType, const WideString& p_wsType, const WideString& p_wsText) {
+    const WideString ws = TrimWide(p_wsText);
+    bool bOk = ws.size() >= 2 && ws[0] == u'0' && (ws[1] == u'x' || ws[1] == u'X');
+    for (std::size_t i = 2; bOk && i < ws.size(); ++i) bOk = IsHexDigit(ws[i]);
+    const bool bSized = p_oType.FieldType() != dbftImage && !p_oType.MaxSize() && p_oType.Size() > 0;
+    const WideString wsRange = bSized ? u"0x and at most " + IntToWide(p_oType.Size() * 2) + u" hexadecimal digits"
+                                      : WideString(u"0x and hexadecimal digits");
+    if (!bOk || (bSized && (ws.size() - 1) / 2 > static_cast<std::size_t>(p_oType.Size())))
+        OutOfRange(p_wsText, bSized ? p_wsType + u"(" + IntToWide(p_oType.Size()) + u")" : p_wsType, wsRange);
+    return ws;
+}
+
 // The date of a 'yyyymmdd hh:nn:ss' literal as one number yyyymmdd.
 int LiteralDate(const WideString& p_wsLiteral) {
     int iDate = 0;
@@ -184,6 +299,9 @@ Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsT
             const long long iMin = kType == dbftSmallInt ? -32768 : 0;
             const long long iMax = kType == dbftBit ? 1 : kType == dbftTinyInt ? 255 : 32767;
             long long i = 0;
+            // bit also takes the words the server converts to it.
+            if (kType == dbftBit && (SameText(TrimWide(p_wsText), u"true") || SameText(TrimWide(p_wsText), u"false")))
+                return Variant::Integer(SameText(TrimWide(p_wsText), u"true") ? 1 : 0);
             if (!TryWideToInt(TrimWide(p_wsText), i) || i < iMin || i > iMax)
                 OutOfRange(p_wsText, wsType, IntToWide(iMin) + u" to " + IntToWide(iMax));
             return Variant::Integer(static_cast<std::int32_t>(i));
@@ -225,13 +343,38 @@ Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsT
             return ConvertWorkingDefault(kType, p_wsText);
         case dbftDateTime:
         case dbftSmallDateTime: {
-            const Variant v = ConvertWorkingDefault(kType, p_wsText);
-            const int iDate = LiteralDate(v.m_wsText);
             const bool bSmall = kType == dbftSmallDateTime;
+            const WideString wsRange = bSmall ? u"1900/01/01 to 2079/06/06" : u"1753/01/01 to 9999/12/31";
+            TDateTimeValue oValue;
+            // These types read at most three fraction digits.
+            if (!ParseDateTime(p_wsText, dtsDateTime, oValue) || oValue.m_wsFraction.size() > 3)
+                OutOfRange(p_wsText, wsType, u"year/month/day and a time, " + wsRange);
+            const Variant v = Variant::Wide(DateTimeLiteral(oValue, dtsDateTime));
+            const int iDate = LiteralDate(v.m_wsText);
             if (iDate < (bSmall ? 19000101 : 17530101) || iDate > (bSmall ? 20790606 : 99991231))
-                OutOfRange(p_wsText, wsType, bSmall ? u"1900/01/01 to 2079/06/06" : u"1753/01/01 to 9999/12/31");
+                OutOfRange(p_wsText, wsType, wsRange);
             return v;
         }
+        case dbftDateTime2:
+            return CheckedDateTime(p_wsText, u"datetime2", dtsDateTime);
+        case dbftTime:
+            return CheckedDateTime(p_wsText, u"time", dtsTime);
+        case dbftUnknownOrUDDT:
+            // The date types the type list does not know by name.
+            if (p_oType.FieldTypeOwnerWideString().empty() || SameText(p_oType.FieldTypeOwnerWideString(), u"sys")) {
+                if (SameText(p_oType.StoredFieldTypeWideString(), u"date"))
+                    return CheckedDateTime(p_wsText, u"date", dtsDate);
+                if (SameText(p_oType.StoredFieldTypeWideString(), u"datetimeoffset"))
+                    return CheckedDateTime(p_wsText, u"datetimeoffset", dtsDateTimeOffset);
+            }
+            return ConvertWorkingDefault(kType, p_wsText);
+        case dbftUniqueIdentifier:
+            return Variant::Wide(u"'" + CheckedGuid(p_wsText) + u"'");
+        case dbftBinary:
+        case dbftVarBinary:
+        case dbftImage:
+            // A binary constant as written: a quoted text would give the bytes of its characters.
+            return Variant::Wide(CheckedBinary(p_oType, wsType, p_wsText));
         default:
             return ConvertWorkingDefault(kType, p_wsText);
     }
@@ -288,6 +431,13 @@ void TQVWorkingDefaults::SupplyAutoDefaults() {
             oRow.m_wsValue = u"1";
         } else if (startsWith(u"DATE")) {
             oRow.m_wsValue = u"1/1/1";
+        } else if (startsWith(u"TIME")) {
+            // The types whose values are checked give the first value each holds: "1" is none.
+            oRow.m_wsValue = u"00:00:00";
+        } else if (startsWith(u"UNIQUEIDENTIFIER")) {
+            oRow.m_wsValue = u"00000000-0000-0000-0000-000000000000";
+        } else if (startsWith(u"BINARY") || startsWith(u"VARBINARY") || startsWith(u"IMAGE")) {
+            oRow.m_wsValue = u"0x";
         } else {
             if (m_pShowMessage)
                 m_pShowMessage(u"Type not handled by autodefaults option: " + EscapeWideChars(oRow.m_wsType));

@@ -55,7 +55,8 @@ public:
     // conversion messages) when any row was invalid.
     bool ConvertAndStore();
     // The values by type text: VARCHAR or CHAR an empty text, NUMERIC or INTEGER 1, DATE
-    // 1/1/1; any other type gives a message and 1. Then stored as above.
+    // 1/1/1, TIME 00:00:00, UNIQUEIDENTIFIER the zero GUID, BINARY, VARBINARY or IMAGE 0x;
+    // any other type gives a message and 1. Then stored as above.
     void SupplyAutoDefaults() override;
     // The window until its values are all valid or it is cancelled; OK stores the values.
     TModalResult ShowModal() override;

@@ -91,6 +91,9 @@ public:
     // False when an include pattern does not match, or an exclude pattern matches (wildcards
     // "*" and "?", letters ignoring case). Every include pattern must match.
     bool IsObjectIncluded(WideStringView p_wsText) const;
+    // The same for an object of a schema (empty: dbo): a pattern with a point, such as
+    // "dbo.usp*", matches "schema.name"; every pattern also matches the name alone.
+    bool IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const;
     // The chosen set, not the effective one.
     bool IsObjectTypeScripted(TScriptGenObject p_kScriptGenObject) const;
     // The effective set lacks one of defaults, procedures, rules, tables, triggers, user

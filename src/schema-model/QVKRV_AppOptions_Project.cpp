@@ -106,6 +106,29 @@ bool TProjectOptions::IsObjectIncluded(WideStringView p_wsText) const {
     return true;
 }
 
+namespace {
+
+// A mask written as the result tree shows a name, "schema.name" (a point in it), matches the
+// schema and the name; any mask also matches the name alone, in whatever schema.
+bool MaskMatchesObject(const WideString& p_wsMask, WideStringView p_wsSchemaAndName, WideStringView p_wsName) {
+    return WildcardMatchWide(p_wsMask, p_wsName) ||
+           (p_wsMask.find(u'.') != WideString::npos && WildcardMatchWide(p_wsMask, p_wsSchemaAndName));
+}
+
+}  // namespace
+
+bool TProjectOptions::IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const {
+    if (m_oIncludeObjects.Count() == 0 && m_oExcludeObjects.Count() == 0) return true;
+    // No schema is the default schema, as the names compare.
+    const WideString wsSchemaAndName =
+        (p_wsSchema.empty() ? WideString(u"dbo") : WideString(p_wsSchema)) + u"." + WideString(p_wsName);
+    for (int i = 0; i < m_oIncludeObjects.Count(); ++i)
+        if (!MaskMatchesObject(m_oIncludeObjects.WideStrings(i), wsSchemaAndName, p_wsName)) return false;
+    for (int i = 0; i < m_oExcludeObjects.Count(); ++i)
+        if (MaskMatchesObject(m_oExcludeObjects.WideStrings(i), wsSchemaAndName, p_wsName)) return false;
+    return true;
+}
+
 bool TProjectOptions::IsObjectTypeScripted(TScriptGenObject p_kScriptGenObject) const {
     return m_kScriptGenObjects.Contains(p_kScriptGenObject);
 }

@@ -263,7 +263,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
     static const WideString s_wsNoName;
     const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
-    if (!IsObjectIncludedByProject(wsObjectName)) {
+    if (!IsObjectIncludedByProject(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName, wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
         return;

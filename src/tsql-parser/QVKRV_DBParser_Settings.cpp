@@ -16,8 +16,8 @@ void AddExcludedObject(const WideString& p_wsFullName) {
     oList.Add(p_wsFullName);
 }
 
-bool IsObjectIncludedByProject(const WideString& p_wsObjectName) {
-    return CurrentProject().Options().IsObjectIncluded(p_wsObjectName);
+bool IsObjectIncludedByProject(const WideString& p_wsSchema, const WideString& p_wsObjectName) {
+    return CurrentProject().Options().IsObjectIncluded(p_wsSchema, p_wsObjectName);
 }
 
 

@@ -12,7 +12,7 @@ namespace qv {
 void ClearExcludedObjects();
 // Adds the full name unless the list already holds it (ignoring case).
 void AddExcludedObject(const WideString& p_wsFullName);
-// The current project's patterns accept the object name (the object part, without owner).
-bool IsObjectIncludedByProject(const WideString& p_wsObjectName);
+// The current project's patterns accept the object of the schema (empty: dbo).
+bool IsObjectIncludedByProject(const WideString& p_wsSchema, const WideString& p_wsObjectName);
 
 }  // namespace qv

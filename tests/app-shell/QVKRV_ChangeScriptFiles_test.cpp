@@ -17,7 +17,9 @@ TEST(EncodeScriptText, KeepsEveryCharacter) {
     EXPECT_EQ(EncodeScriptText(u"N'\u0416'"), std::string("\xFF\xFEN\0'\0\x16\x04'\0", 10));
 }
 
-TEST(ChangeScriptFiles, OneFileStartsFreshPerComparisonAndAppends) {
+// A new comparison's first change used to empty the file: the changes recorded before and
+// not yet run were lost.
+TEST(ChangeScriptFiles, OneFileKeepsEarlierComparisonsAndHeadsEachOne) {
     test::TempDir oDir;
     TQVChangeScriptFiles oFiles;
     oFiles.m_kDestination = csdSpecificFolder;
@@ -25,13 +27,52 @@ TEST(ChangeScriptFiles, OneFileStartsFreshPerComparisonAndAppends) {
     WideString wsName = oFiles.AppendChangeScript(u"X", chsNotApplied);
     EXPECT_EQ(wsName, Utf8ToWide(oDir.file("sub/dir/QVKV_OUT.SQL")));
     oFiles.AppendChangeScript(u"Y", chsSucceeded);
-    EXPECT_EQ(test::ReadBytes(oDir.file("sub/dir/QVKV_OUT.SQL")),
-              "\r\n/* The following SQL was not applied to the target database */\r\n\r\nX\r\n"
-              "\r\n/* Transform operation succeeded for  the following SQL statements */\r\n\r\nY\r\n");
-    oFiles.StartComparison();
+    const std::string sFirst =
+        "\r\n/* The following SQL was not applied to the target database */\r\n\r\nX\r\n"
+        "\r\n/* Transform operation succeeded for  the following SQL statements */\r\n\r\nY\r\n";
+    EXPECT_EQ(test::ReadBytes(oDir.file("sub/dir/QVKV_OUT.SQL")), sFirst);
+    oFiles.StartComparison(u"/* Comparison two */\r\n");
     oFiles.AppendChangeScript(u"Z", chsFailed);
+    oFiles.AppendChangeScript(u"W", chsNotApplied);
     EXPECT_EQ(test::ReadBytes(oDir.file("sub/dir/QVKV_OUT.SQL")),
-              "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n");
+              sFirst + "\r\n/* Comparison two */\r\n"
+                       "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n"
+                       "\r\n/* The following SQL was not applied to the target database */\r\n\r\nW\r\n");
+}
+
+TEST(ChangeScriptFiles, NumberedFilesOfALaterComparisonPassOverTheEarlierOnes) {
+    test::TempDir oDir;
+    TQVChangeScriptFiles oFiles;
+    oFiles.m_kDestination = csdSpecificFolder;
+    oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.path().string());
+    oFiles.m_bOutputToOneFile = false;
+    oFiles.StartComparison(u"/* one */\r\n");
+    oFiles.WriteChangeScriptFile(u"A");
+    oFiles.WriteChangeScriptFile(u"B");
+    oFiles.StartComparison(u"/* two */\r\n");
+    EXPECT_EQ(oFiles.WriteChangeScriptFile(u"C"), Utf8ToWide(oDir.file("QVKV_OUT_03.SQL")));
+    EXPECT_EQ(test::ReadBytes(oDir.file("QVKV_OUT_01.SQL")), "\r\n/* one */\r\nA\r\n");
+    EXPECT_EQ(test::ReadBytes(oDir.file("QVKV_OUT_03.SQL")), "\r\n/* two */\r\nC\r\n");
+}
+
+TEST(ComparisonHeadingLine, NamesBothSidesWithoutLoginAndCannotEndTheCommentEarly) {
+    const std::time_t t = 1'000'000'000;
+    std::tm oTm{};
+    localtime_r(&t, &oTm);
+    char sTime[32];
+    std::strftime(sTime, sizeof sTime, "%Y-%m-%d %H:%M:%S", &oTm);
+    const struct {
+        const char16_t* m_wsSource;
+        const char16_t* m_wsTarget;
+        std::string m_sSides;
+    } aCases[] = {
+        {u"/x/a.sql", u"/x/b.sql", "\"/x/a.sql\" with \"/x/b.sql\""},
+        {u"||srv|Sales|/x/s.sql|sa|secret", u"/x/b.sql", "database \"Sales\" on \"srv\" with \"/x/b.sql\""},
+        {u"/x/odd*/name.sql", u"/x/b.sql", "\"/x/odd* /name.sql\" with \"/x/b.sql\""},
+    };
+    for (const auto& o : aCases)
+        EXPECT_EQ(WideToUtf8(ComparisonHeadingLine(TQVScriptRef(o.m_wsSource), TQVScriptRef(o.m_wsTarget), t)),
+                  "/* Comparison of " + o.m_sSides + " started " + sTime + " */\r\n");
 }
 
 // A file of plain ASCII becomes UTF-8 with its mark at the first change that is not; a file

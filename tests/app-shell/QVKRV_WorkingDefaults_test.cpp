@@ -84,13 +84,15 @@ TEST(WorkingDefaults, InvalidRowKeepsItsValueOthersAreStored) {
 }
 
 TEST(WorkingDefaults, AutoDefaultsByTypeText) {
-    TQVSQLField aFields[4];
-    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftUniqueIdentifier};
-    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"uniqueidentifier"};
+    TQVSQLField aFields[7];
+    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftBigInt,
+                                    dbftUniqueIdentifier, dbftTime, dbftVarBinary};
+    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"bigint", u"uniqueidentifier", u"time(7)",
+                                    u"varbinary(16)"};
     TQVWorkingDefaults oDefaults;
     WideString wsShown;
     oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 7; ++i) {
         aFields[i].SetFieldType(aTypes[i]);
         oDefaults.AddField(u"T", aFields[i], aTypeTexts[i]);
     }
@@ -98,8 +100,12 @@ TEST(WorkingDefaults, AutoDefaultsByTypeText) {
     EXPECT_EQ(aFields[0].WorkingDefaultValue(), Variant::Integer(1));
     EXPECT_EQ(aFields[1].WorkingDefaultValue(), Variant::Wide(u"''"));
     EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'20010101 00:00:00'"));
-    EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Wide(u"'1'"));
-    EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: uniqueidentifier");
+    EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Integer(1, varInt64));
+    // Types whose values are checked get a value they hold ("1" is none of them).
+    EXPECT_EQ(aFields[4].WorkingDefaultValue(), Variant::Wide(u"'00000000-0000-0000-0000-000000000000'"));
+    EXPECT_EQ(aFields[5].WorkingDefaultValue(), Variant::Wide(u"'00:00:00'"));
+    EXPECT_EQ(aFields[6].WorkingDefaultValue(), Variant::Wide(u"0x"));
+    EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: bigint");
 }
 
 TEST(WorkingDefaults, WindowStaysOpenUntilTheValuesAreValid) {
@@ -179,6 +185,79 @@ TEST(ConvertWorkingDefault, ValuesAreCheckedAgainstTheColumn) {
     oText.SetFieldType(dbftVarchar);
     oText.SetSize(10);
     EXPECT_EQ(ConvertWorkingDefault(oText, u"it's"), Variant::Wide(u"'it''s'")) << "the length counts as typed";
+}
+
+// A date column's value went into the copy as typed: notadate reached the server, and
+// 2024-01-31 unquoted was integer arithmetic (1992) that the rebuild could not store. The
+// date and time types, uniqueidentifier, binary and bit are now read by their type and
+// written as the literals the server reads whatever its language and date format.
+TEST(ConvertWorkingDefault, DateTimeGuidAndBinaryValuesAreCheckedAndWrittenAsLiterals) {
+    struct Case {
+        TQVSQLVarType m_kType;
+        const char16_t* m_wsTypeName;  // of a type the type list does not know, else nullptr
+        int m_iSize;
+        const char16_t* m_wsText;
+        const char16_t* m_wsLiteral;  // nullptr: refused with m_wsRefused
+        const char16_t* m_wsRefused;
+    };
+    const Case aCases[] = {
+        {dbftUnknownOrUDDT, u"date", 0, u"2024-01-31", u"'20240131'", nullptr},
+        {dbftUnknownOrUDDT, u"DATE", 0, u"20240131", u"'20240131'", nullptr},
+        {dbftUnknownOrUDDT, u"date", 0, u"notadate", nullptr,
+         u"'notadate' is not a valid date value (year/month/day, 0001/01/01 to 9999/12/31)"},
+        {dbftUnknownOrUDDT, u"date", 0, u"2024-01-31 10:00", nullptr,
+         u"'2024-01-31 10:00' is not a valid date value (year/month/day, 0001/01/01 to 9999/12/31)"},
+        {dbftUnknownOrUDDT, u"datetimeoffset", 7, u"2024-01-31 10:20:30.5 +05:30", u"'2024-01-31T10:20:30.5+05:30'",
+         nullptr},
+        {dbftUnknownOrUDDT, u"datetimeoffset", 7, u"2024-01-31T10:20Z", u"'2024-01-31T10:20:00+00:00'", nullptr},
+        {dbftUnknownOrUDDT, u"datetimeoffset", 7, u"2024-01-31 10:20 +15:00", nullptr,
+         u"'2024-01-31 10:20 +15:00' is not a valid datetimeoffset value (year/month/day and a time "
+         u"hours:minutes[:seconds[.fraction]], and an offset -14:00 to +14:00)"},
+        {dbftTime, nullptr, 0, u"23:59:59.9999999", u"'23:59:59.9999999'", nullptr},
+        {dbftTime, nullptr, 0, u"24:00", nullptr,
+         u"'24:00' is not a valid time value (hours:minutes[:seconds[.fraction]], 00:00:00 to 23:59:59.9999999)"},
+        {dbftDateTime2, nullptr, 0, u"2024-01-31T08:15:00.1234567", u"'20240131 08:15:00.1234567'", nullptr},
+        {dbftDateTime2, nullptr, 0, u"2024/13/01", nullptr,
+         u"'2024/13/01' is not a valid datetime2 value (year/month/day and a time hours:minutes[:seconds[.fraction]])"},
+        {dbftDateTime, nullptr, 0, u"2024-01-31 08:15:00.123", u"'20240131 08:15:00.123'", nullptr},
+        {dbftDateTime, nullptr, 0, u"2024-01-31 08:15:00.1234", nullptr,
+         u"'2024-01-31 08:15:00.1234' is not a valid datetime value (year/month/day and a time, 1753/01/01 to "
+         u"9999/12/31)"},
+        {dbftUniqueIdentifier, nullptr, 0, u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+         u"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", nullptr},
+        {dbftUniqueIdentifier, nullptr, 0, u"6F9619FF-8B86-D011-B42D-00C04FC964F'", nullptr,
+         u"'6F9619FF-8B86-D011-B42D-00C04FC964F'' is not a valid uniqueidentifier value (32 hexadecimal digits as "
+         u"xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx)"},
+        {dbftVarBinary, nullptr, 2, u"0x0aFF", u"0x0aFF", nullptr},
+        {dbftVarBinary, nullptr, 2, u"0x0aFF1", nullptr,
+         u"'0x0aFF1' is not a valid varbinary(2) value (0x and at most 4 hexadecimal digits)"},
+        {dbftBinary, nullptr, 4, u"'abc'", nullptr,
+         u"''abc'' is not a valid binary(4) value (0x and at most 8 hexadecimal digits)"},
+        {dbftImage, nullptr, 0, u"0x", u"0x", nullptr},
+    };
+    for (const auto& c : aCases) {
+        TQVSQLField oField;
+        oField.SetFieldType(c.m_kType);
+        if (c.m_wsTypeName != nullptr) oField.SetFieldTypeWideString(u"", c.m_wsTypeName);
+        oField.SetSize(c.m_iSize);
+        try {
+            const Variant v = ConvertWorkingDefault(oField, c.m_wsText);
+            ASSERT_NE(c.m_wsLiteral, nullptr) << WideToUtf8(c.m_wsText) << " gave " << WideToUtf8(v.m_wsText);
+            EXPECT_EQ(v, Variant::Wide(c.m_wsLiteral)) << WideToUtf8(c.m_wsText);
+        } catch (const EConvertError& e) {
+            ASSERT_EQ(c.m_wsLiteral, nullptr) << WideToUtf8(c.m_wsText) << ": " << WideToUtf8(e.Message());
+            EXPECT_EQ(e.Message(), c.m_wsRefused);
+        }
+    }
+    // bit takes the words too; a user type keeps its text.
+    TQVSQLField oBit;
+    oBit.SetFieldType(dbftBit);
+    EXPECT_EQ(ConvertWorkingDefault(oBit, u"True"), Variant::Integer(1));
+    EXPECT_EQ(ConvertWorkingDefault(oBit, u"false"), Variant::Integer(0));
+    TQVSQLField oUserType;
+    oUserType.SetFieldType(dbftUnknownOrUDDT);
+    oUserType.SetFieldTypeWideString(u"dbo", u"date");
+    EXPECT_EQ(ConvertWorkingDefault(oUserType, u"x"), Variant::Wide(u"x"));
 }
 
 }  // namespace

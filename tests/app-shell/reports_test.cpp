@@ -134,7 +134,8 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "User-defined types",
                 "Objects that are not equal", "usp_AddOrder", "AuditLog"}},
         {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1",
-                "All kinds                      7               1               1           0       1      10",
+                "Functions                      0               1               0           0       0       1",
+                "All kinds                      7               2               1           0       1      11",
                 "  Only in source    PhoneNumber"}},
         {1, 0, {"Full comparison report", "<table class=\"grid summary\">", "<svg", "<rect", "Only in target",
                 "usp_ShipOrder", "Exact match.", "Trigger types are different"}},
@@ -170,7 +171,7 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
     ASSERT_TRUE(oReport.IsWellFormed());
     const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"},
                                   {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
-    for (const char* sKind : {"storedprocs", "tables", "views", "triggers", "defaults", "rules", "udts"})
+    for (const char* sKind : {"storedprocs", "functions", "tables", "views", "triggers", "defaults", "rules", "udts"})
         for (const auto& aStatus : aStatuses) {
             const std::string sCount = oData.Value(std::string("/kestrovareport/summary/object[@type='") + sKind +
                                                    "']/status[@type='" + aStatus[0] + "']/@count");
@@ -180,7 +181,7 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
                 << sKind << " " << aStatus[0];
         }
     EXPECT_EQ(oData.Value("/kestrovareport/summary/object[@type='tables']/status[@type='notequal']/@count"), "4");
-    EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "10");
+    EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "11");
 }
 
 // A control character in a name was written raw into the data file, and every template
@@ -248,7 +249,7 @@ TEST_F(ReportTest, OutputOfAnotherKindIsWrittenButNotOpened) {
     EXPECT_TRUE(oOutcome.m_bWritten);
     EXPECT_FALSE(oOutcome.m_bOpened);
     EXPECT_TRUE(m_aOpened.empty());
-    EXPECT_NE(Utf16FileText(Output("csv")).find("usp_AddOrder,usp_ShipOrder,AuditLog,"), std::string::npos);
+    EXPECT_NE(Utf16FileText(Output("csv")).find("usp_AddOrder,usp_ShipOrder,fnOrderTotal,AuditLog,"), std::string::npos);
     EXPECT_NE(m_oMessages.str().find("Reports of type \"csv\" are not opened automatically."), std::string::npos)
         << m_oMessages.str();
     for (const char* s : {"html", "HTML", "xml", "txt"}) EXPECT_TRUE(IsOpenableReportExt(Utf8ToWide(s))) << s;

@@ -1,6 +1,7 @@
 // Batch mode with a database side, scripted by the console program from a stand-in server:
 // what the script leaves out reaches the error file under that side.
 #include <filesystem>
+#include <memory>
 
 #include "AppShellTestSupport.h"
 #include "ComparisonRequestSupport.h"
@@ -99,6 +100,33 @@ TEST_F(AppShellTest, BatchStopsWithoutViewDefinitionNamingThePermission) {
     EXPECT_EQ(m_oMessages.str().find("Script Partially"), std::string::npos)
         << "batch mode offers no partial script: " << m_oMessages.str();
     EXPECT_EQ(sErrors.find("secret"), std::string::npos);
+}
+
+// Each kind of access error: what happened and what to check in a DBA's words, then the
+// client library's own words.
+TEST(DatabaseScriptingErrorText, SaysWhatHappenedAndWhatToCheckBeforeTheLibrarysWords) {
+    const struct {
+        std::unique_ptr<std::exception> m_oError;
+        std::string m_sStart;
+        std::string m_sCheck;
+    } aCases[] = {
+        {std::make_unique<ESQLUtilServerNotFound>(u"raw"), "SQL Server \"srv\" could not be reached, so database",
+         "firewall"},
+        {std::make_unique<ESQLUtilLoginFailed>(u"raw"), "SQL Server \"srv\" refused the login, so database",
+         "password"},
+        {std::make_unique<ESQLUtilDatabaseNotFound>(u"raw"), "Database \"Sales\" was not found on SQL Server \"srv\"",
+         "online"},
+        {std::make_unique<EQVSQLSMOGeneralFailure>(u"raw"), "Database \"Sales\" on SQL Server \"srv\" could not be scripted.",
+         ""},
+    };
+    for (const auto& o : aCases) {
+        const std::string sText = WideToUtf8(DatabaseScriptingErrorText(*o.m_oError, u"srv", u"Sales"));
+        EXPECT_EQ(sText.rfind(o.m_sStart, 0), 0u) << sText;
+        const std::size_t iLibrary = sText.find("The client library reported: raw");
+        ASSERT_NE(iLibrary, std::string::npos) << sText;
+        EXPECT_EQ(iLibrary + std::string("The client library reported: raw").size(), sText.size()) << "last";
+        EXPECT_LT(sText.find(o.m_sCheck), iLibrary) << sText;
+    }
 }
 
 }  // namespace

@@ -39,6 +39,36 @@ TEST(ProjectOptions, NamePatterns) {
     }
 }
 
+// A mask written as the result tree shows a name, dbo.uspSearch*, matched nothing: only the
+// name without its schema was tried.
+TEST(ProjectOptions, PatternsWithASchemaMatchSchemaAndName) {
+    struct Row {
+        const char16_t* include;  // nullptr: none
+        const char16_t* exclude;
+        const char16_t* schema;
+        const char16_t* name;
+        bool included;
+        const char* why;
+    } rows[] = {
+        {nullptr, u"dbo.x*", u"dbo", u"x1", false, "schema and name match"},
+        {nullptr, u"DBO.X*", u"dbo", u"x1", false, "letters ignore case"},
+        {nullptr, u"dbo.x*", u"", u"x1", false, "no schema is dbo"},
+        {nullptr, u"dbo.x*", u"sales", u"x1", true, "another schema"},
+        {nullptr, u"dbo.x*", u"dbo", u"y1", true, "another name"},
+        {nullptr, u"x*", u"sales", u"x1", false, "no schema in the mask: the name in any schema"},
+        {nullptr, u"*.x1", u"sales", u"x1", false, "any schema, one name"},
+        {nullptr, u"a.b", u"dbo", u"a.b", false, "a name with a point still matches alone"},
+        {u"sales.*", nullptr, u"sales", u"Orders", true, "include by schema"},
+        {u"sales.*", nullptr, u"dbo", u"Orders", false, "include by schema leaves the others out"},
+    };
+    for (const Row& row : rows) {
+        TProjectOptions options;
+        if (row.include != nullptr) options.IncludeObjects().Add(row.include);
+        if (row.exclude != nullptr) options.ExcludeObjects().Add(row.exclude);
+        EXPECT_EQ(options.IsObjectIncluded(row.schema, row.name), row.included) << row.why;
+    }
+}
+
 TEST(ProjectOptions, KindsAndPartialComparison) {
     TProjectOptions options;
     EXPECT_FALSE(options.ScriptGenObjects().Contains(sgoNone));

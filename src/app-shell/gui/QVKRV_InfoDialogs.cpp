@@ -1,5 +1,7 @@
 #include "QVKRV_InfoDialogs.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 #include <QFont>
@@ -184,6 +186,14 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStr
     m_pWebLink->setAlignment(Qt::AlignHCenter);
     m_pWebLink->setText(sSite.isEmpty() ? QStringLiteral("No web address is set in this build") : sSite);
     m_pWebLink->SetURL(sSite);
+    if (sSite.isEmpty()) {
+        // No address: plain text, not drawn as a link that leads nowhere.
+        QFont oPlain = m_pWebLink->font();
+        oPlain.setUnderline(false);
+        m_pWebLink->setFont(oPlain);
+        m_pWebLink->setPalette(QApplication::palette(m_pWebLink));
+        m_pWebLink->setCursor(Qt::ArrowCursor);
+    }
     auto* pVersion = new TQVVersionLabel;
     pVersion->setObjectName(QStringLiteral("lblVersion"));
     // Major, minor and release, as the title and System Info say them.
@@ -222,7 +232,9 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStr
 
 void TfrmAbout::ShowSystemInfo() {
     const TMSSQLVersions oVersions = m_fDetect ? m_fDetect() : TMSSQLVersions();
-    VistaMessageDlgEx(this, u"System Information", u"SQL library detection has been performed, library versions are listed below:",
+    VistaMessageDlgEx(this, u"System Information", u"SQL library detection has been performed. The SQL Server versions the installed client "
+                      u"libraries can connect to are listed below; scripting a database reads its catalog, which "
+                      u"needs SQL Server 2014 or later.",
                       WideString(c_wsVersionDisplayText) + u"\r\n\r\n" + SQLClientVersionsText(oVersions),
                       mtInformation, {mbOK}, 0);
 }

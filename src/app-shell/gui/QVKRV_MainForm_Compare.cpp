@@ -57,6 +57,9 @@ void TfrmMain::actCompareExecute() {
     if (m_bBusyProcessing) return;
     WideString wsProblems;
     if (!ValidateScriptRefs(wsProblems)) {
+        // The tree of the last comparison must not stand under side names it was not made from.
+        if (m_pSelectFile1->Text() != m_sLastSourceRef || m_pSelectFile2->Text() != m_sLastTargetRef)
+            ClearResultsDisplay();
         VistaMessageDlg(this, u"Unable to continue until the following is corrected: \r\n\r\n" + wsProblems, mtWarning,
                         {mbOK, mbHelp}, 2053);
         return;

@@ -111,7 +111,8 @@ void TfrmMain::ForgetNodeWindows() {
     m_pScriptPreview->m_pApplyMethod = {};
     m_pScriptPreview->hide();
     m_pTextCompare->hide();
-    m_oChangeScriptFiles->StartComparison();
+    m_oChangeScriptFiles->StartComparison(
+        ComparisonHeadingLine(TQVScriptRef(m_sLastSourceRef), TQVScriptRef(m_sLastTargetRef), std::time(nullptr)));
 }
 
 // ---- enabling ------------------------------------------------------------------------------

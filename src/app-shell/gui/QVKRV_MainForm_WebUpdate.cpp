@@ -89,7 +89,7 @@ void TfrmMain::actWebUpdateExecute() {
 void TfrmMain::ShowUpdateCheckOutcome(bool p_bLoaded, const WideString& p_wsLocation) {
     if (!p_bLoaded) {
         VistaMessageDlg(this,
-                        u"Unable to retrieve updates- check Internet connectivity and verify whether update URL is "
+                        u"Unable to retrieve updates - check Internet connectivity and verify whether update URL is "
                         u"available (" + p_wsLocation + u").",
                         mtInformation, {mbOK}, 0);
         return;
@@ -146,6 +146,15 @@ void TfrmMain::ContinueUpdateCheck(bool p_bUserAnswered) {
                             mtInformation, {mbOK}, 0);
         return;
     }
+    WideString wsServer, wsLocation;
+    UpdateAddresses(wsServer, wsLocation);
+    if (TrimWide(wsServer).empty()) {
+        // A build without an update address has nowhere to look: nobody is asked about the
+        // Internet for a check that cannot run, and only the person who has just chosen to be
+        // kept up to date hears why nothing will come (later starts say nothing).
+        if (p_bUserAnswered) VistaMessageDlg(this, c_wsNoUpdateAddressMessage, mtInformation, {mbOK}, 0);
+        return;
+    }
     if (oOptions.WebUpdateUseDialup()) {
         if (VistaMessageDlg(this,
                             u"If you would like to check for updates to this Quorvane product please verify that you "
@@ -155,8 +164,6 @@ void TfrmMain::ContinueUpdateCheck(bool p_bUserAnswered) {
             return;
         p_bUserAnswered = true;
     }
-    WideString wsServer, wsLocation;
-    UpdateAddresses(wsServer, wsLocation);
     try {
         TfrmQVUpdatePackages& oPackages = UpdatePackagesForm();
         const bool bLoaded = oPackages.LoadUpdates(wsServer, wsLocation);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -94,7 +95,7 @@ TfrmMessageLog::TfrmMessageLog(QWidget* p_pParent) : TQVDialog(p_pParent, "frmMe
     QPushButton* pEditor = Button("btnViewSQLScript", QStringLiteral("View SQL Script in Editor"));
     pEditor->setToolTip(QStringLiteral("Open the script in the SQL editor of the options, at the selected message's "
                                        "line, else in the desktop's program for it"));
-    QPushButton* pNotepad = Button("btnViewInNotepad", QStringLiteral("View SQL Script in Notepad"));
+    QPushButton* pNotepad = Button("btnViewInNotepad", QStringLiteral("View SQL Script in Text Editor"));
     pNotepad->setToolTip(QStringLiteral("Open the script in the text editor named by $VISUAL or $EDITOR, else the "
                                         "desktop's program for it"));
     QPushButton* pSave = Button("btnSave", QStringLiteral("&Save"));
@@ -297,12 +298,25 @@ void TfrmMessageLog::ShowInViewer(const WideString& p_wsFileName, int p_iLine) {
     pEditor->SetReadOnly(true);
     auto* pLayout = new QVBoxLayout;
     pLayout->addWidget(pEditor, 1);
+    auto* pClose = new QPushButton(QStringLiteral("&Close"));
+    pClose->setObjectName(QStringLiteral("btnClose"));
+    connect(pClose, &QPushButton::clicked, pViewer, &QWidget::close);
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(pClose);
+    pLayout->addLayout(pButtons);
+    // Escape closes the viewer wherever the focus is (the editor keeps the key to itself).
+    auto* pEscape = new QShortcut(QKeySequence(Qt::Key_Escape), pViewer);
+    connect(pEscape, &QShortcut::activated, pViewer, &QWidget::close);
     pViewer->SetPlainContent(pLayout, nullptr);
     pViewer->resize(760, 520);
     pViewer->show();
-    // The message's line at the caret, a few lines of context above it.
-    pEditor->SetCursorPosition(0, p_iLine - 1, true);
-    pEditor->SetTopmostYRow(std::max(0, p_iLine - 6));
+    // The message's line marked at the caret, a few lines of context above it.
+    const int iRow = std::min(p_iLine, std::max(1, pEditor->LineCount())) - 1;
+    pEditor->SetCursorPosition(0, iRow, true);
+    pEditor->SetSelectedBlock(0, iRow, static_cast<int>(pEditor->GetLineWide(iRow).size()), iRow);
+    pEditor->DisplaySelectedBlock();
+    pEditor->SetTopmostYRow(std::max(0, iRow - 5));
     pEditor->setFocus();
 }
 

@@ -466,7 +466,7 @@ QWidget* TfrmOptions::FiltersPage() {
     m_pUnnamedDefaults = NamedCheck("chkUseUnnamedDefaultMatchingLogic",
                                     QStringLiteral("Treat unnamed default constraints and DF__*_*__(8 hex digits) names as equal"), 1052);
     pParse->addWidget(m_pFilterSystemTables);
-    pParse->addWidget(NoteLabel(QStringLiteral("For example, \"dtproperites\" (created by the ERD designer)")));
+    pParse->addWidget(NoteLabel(QStringLiteral("For example, \"dtproperties\" (created by the ERD designer)")));
     pParse->addWidget(m_pParseCheckConstraints);
     pParse->addWidget(NoteLabel(QStringLiteral("Sometimes the check constraint definition is modified slightly by SQL Server.  This option "
                                                "will help to determine equivalence by ignoring slight differences.")));
@@ -662,7 +662,7 @@ QWidget* TfrmOptions::TextComparisonPage() {
     pGeneral->addWidget(m_pIncludeSupplSQLText);
     pGeneral->addWidget(NoteLabel(QStringLiteral(
         "Turning this option on causes Kestrova to include any associated SQL operations in the comparison.  For example, if there "
-        "is one CREATE TABLE statement and then this is following by an ALTER TABLE ADD ... this will also be included.")));
+        "is one CREATE TABLE statement and then this is followed by an ALTER TABLE ADD ... this will also be included.")));
     QVBoxLayout* pSide = nullptr;
     QGroupBox* pSideGroup = VGroup(QStringLiteral("Integrated Side-By-Side Comparison"), pSide);
     m_pIgnoreTrailingWhitespace = NamedCheck("chkIgnoreTrailingWhitespace", QStringLiteral("Ignore trailing whitespace"), 1099);
@@ -746,7 +746,16 @@ TOptionsFormValues TfrmOptions::ReadForm() const {
     return oValues;
 }
 
-bool TfrmOptions::ApplyChanges() { return m_oApplier.ApplyChanges(ReadForm(), AppOptions()); }
+bool TfrmOptions::ApplyChanges() {
+    const TOptionsFormValues oValues = ReadForm();
+    const bool bValid = m_oApplier.ApplyChanges(oValues, AppOptions());
+    // The refusal's box is closed: the dialog shows where the missing folder goes.
+    if (!bValid && ValidateOptionsValues(oValues) == c_wsSpecificFolderMissing) {
+        ShowPage(QStringLiteral("SYNCHRONIZATION"));
+        m_pSpecificFolderEdit->setFocus();
+    }
+    return bValid;
+}
 
 void TfrmOptions::OnOK() {
     if (ApplyChanges()) accept();

@@ -94,7 +94,7 @@ TfrmProjectOptions::TfrmProjectOptions(QWidget* p_pParent) : TQVDialog(p_pParent
 }
 
 QWidget* TfrmProjectOptions::KindsGroup() {
-    auto* pGroup = new QGroupBox(QStringLiteral("Objects Types to Include in Comparison:"));
+    auto* pGroup = new QGroupBox(QStringLiteral("Object Types to Include in Comparison:"));
     pGroup->setObjectName(QStringLiteral("grpObjectTypesToInclude"));
     auto* pLayout = new QVBoxLayout(pGroup);
     m_pAll = NamedCheck("chkScriptAll", QStringLiteral("All"), 1109);

@@ -171,9 +171,17 @@ constexpr THelpText c_aHelpTexts[] = {
     {1110, "Also stores these project options as the defaults of every new project."},
     {1112, "The objects that the project's include and exclude names left out of the last "
            "comparison."},
-    {1113, "Object names to include or exclude. A name may hold the wildcards * and ?. With include "
-           "names, only matching objects are compared; excluded names are always left out."},
+    {1113, "Object names to include or exclude. A name may hold the wildcards * and ?. A name with a "
+           "schema, written as the result tree shows it (dbo.uspSearch*), matches that schema and name; a "
+           "name without one (uspSearch*) matches the name in any schema. With include names, only "
+           "matching objects are compared; excluded names are always left out."},
     {1114, "When a table must be rebuilt, its data is not copied into the new table."},
+
+    // The feedback form.
+    {1103, "Sends your message to the maker. Only the message is required; your name and e-mail are "
+           "optional. The form or dialog you came from and its additional data are sent only when "
+           "\"Submit Additional Data\" is ticked. Send (Web) sends over HTTPS to the feedback address "
+           "of the options; Send (Manual) saves a text file that you can send by mail."},
 };
 
 struct TToolButtonContext {

@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "QVKRV_FeedbackBarFrame.h"
@@ -238,7 +240,11 @@ static bool HasDifference(const TQVLineResultList& p_oResults) {
 TfrmTextCompare::TfrmTextCompare(QWidget* p_pParent) : QWidget(p_pParent, Qt::Window) {
     setObjectName(QStringLiteral("TextCompareForm"));
     setWindowTitle(QStringLiteral("Text Comparison"));
-    resize(700, 480);
+    // Two texts side by side need the width: most of the screen, up to a size where lines of
+    // a hundred characters show whole on both sides (a saved place is restored over it).
+    const QRect oScreen = QApplication::primaryScreen() != nullptr ? QApplication::primaryScreen()->availableGeometry()
+                                                                   : QRect(0, 0, 1366, 768);
+    resize(std::min(1600, oScreen.width() * 9 / 10), std::min(900, oScreen.height() * 8 / 10));
     m_pSaveFormPos = new TSaveFormPos(this);
     m_pSaveFormPos->SetRegistryKey(kPositionKey);
     m_pSaveFormPos->SetEnabled(true);
@@ -380,7 +386,10 @@ void TfrmTextCompare::ResetForm() { m_oOverviewImage = QImage(); }
 
 void TfrmTextCompare::CompareTextFiles(const WideString& p_sFile1, const WideString& p_sFile2,
                                        bool p_bIgnoreTrailingSpaces) {
-    const bool bIgnore = p_bIgnoreTrailingSpaces && !m_bCountTrailingWhitespace;
+    // A choice to count trailing whitespace was made for the texts shown then: the next
+    // comparison in this window goes by the option again.
+    m_bCountTrailingWhitespace = false;
+    const bool bIgnore = p_bIgnoreTrailingSpaces;
     auto oResults = std::make_unique<TQVLineResultList>();
     RunLineComparison(p_sFile1, p_sFile2, *oResults, bIgnore);  // errors pass on
     // "No difference" must not hide that the texts differ: when only ignored trailing
@@ -392,11 +401,9 @@ void TfrmTextCompare::CompareTextFiles(const WideString& p_sFile1, const WideStr
         if (!HasDifference(*oCounted)) oCounted.reset();
     }
     m_oCountedResults = std::move(oCounted);
-    m_pTrailingNotice->setText(
-        m_oCountedResults ? QStringLiteral("The texts differ only in trailing whitespace, which is ignored (Options "
-                                           "\u203a Text comparison)")
-                          : QStringLiteral("Trailing whitespace is compared in this window"));
-    m_pTrailingNotice->setVisible(m_oCountedResults != nullptr || (m_bCountTrailingWhitespace && p_bIgnoreTrailingSpaces));
+    m_pTrailingNotice->setText(QStringLiteral("The texts differ only in trailing whitespace, which is ignored (Options "
+                                              "\u203a Text comparison)"));
+    m_pTrailingNotice->setVisible(m_oCountedResults != nullptr);
     m_pCountTrailing->setVisible(m_oCountedResults != nullptr);
     m_oModel.SetCaptions(QStringLiteral("Source File"), QStringLiteral("Target File"));
     ShowResults(std::move(oResults));

@@ -96,8 +96,8 @@ public:
     // difference and shows the line detail. Errors of the engine pass to the caller; the
     // grid then keeps what it showed. The caller shows the window. When ignoring trailing
     // whitespace leaves no difference between files that differ, the notice above the grid
-    // says so and offers to compare them with trailing whitespace counted; once taken, this
-    // window counts it from then on (the option itself is not changed).
+    // says so and offers to compare them with trailing whitespace counted; taken, it holds for
+    // the texts shown (the option is not changed, and the next comparison follows it).
     void CompareTextFiles(const WideString& p_sFile1, const WideString& p_sFile2, bool p_bIgnoreTrailingSpaces);
     // The same for two texts in memory, with the captions over the two text columns.
     void CompareTexts(const WideString& p_wsSource, const WideString& p_wsTarget, const QString& p_sSourceCaption,
@@ -112,7 +112,7 @@ public:
     // The notice on texts that differ only in ignored trailing whitespace, and its button.
     QLabel& TrailingWhitespaceNotice() { return *m_pTrailingNotice; }
     QPushButton& CompareWithTrailingWhitespaceButton() { return *m_pCountTrailing; }
-    // Whether this window counts trailing whitespace whatever the option says.
+    // Whether the texts shown are compared with trailing whitespace whatever the option says.
     bool CountsTrailingWhitespace() const { return m_bCountTrailingWhitespace; }
     TQVOverviewBar& Overview() { return *m_pOverview; }
     const TQVLineResultModel& Model() const { return m_oModel; }

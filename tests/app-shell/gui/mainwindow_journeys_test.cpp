@@ -40,11 +40,14 @@
 #include "QVKRV_ConfigureWebUpdateForm.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
+#include "QVKRV_Feedback.h"
 #include "QVKRV_FeedbackForm.h"
 #include "QVKRV_MessageLogForm.h"
 #include "QVKRV_OptionsForm.h"
+#include "QVKRV_ReportingForm.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_ScriptPreviewForm.h"
+#include "QVKRV_WhatsThis.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_TextCompareForm.h"
 #include "QVODBC.h"
@@ -174,6 +177,35 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
         QWidget* pFocus = p_oMain.focusWidget() != nullptr ? p_oMain.focusWidget() : &p_oMain;
         QTest::keyClick(pFocus, p_kKey, Qt::ControlModifier);
+    }
+
+    // A first start up to its update question: the question's dialog, null when none showed.
+    TfrmConfigureWebUpdate* StartFirstTimeUntilTheUpdateQuestion() {
+        SetFirstRunDone(false);
+        TfrmMain& oMain = ShowMain();
+        Settle();
+        TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+        if (pForm == nullptr || !WaitFor([&] { return pForm->isVisible(); })) return nullptr;
+        return pForm;
+    }
+    void AnswerOK(TfrmConfigureWebUpdate& p_oForm) {
+        m_aBoxes.clear();
+        QTest::mouseClick(p_oForm.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        Settle();
+    }
+
+    // Options from the View menu on its Synchronization page, "Script to specific folder"
+    // chosen; the folder's box.
+    static QLineEdit* ChooseSpecificFolderInOptions(TfrmMain& p_oMain) {
+        EXPECT_TRUE(ChooseMenuItem(p_oMain, "View", "Options..."));
+        TfrmOptions& oOptions = *p_oMain.OptionsForm();
+        EXPECT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
+        oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
+        Settle();
+        ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
+        auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
+        pFolder->selectAll();
+        return pFolder;
     }
 
     // The commands that act on a comparison are off, in the menus, on the tool bar and for
@@ -355,14 +387,8 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     TfrmMain& oMain = Compare();
     // An unwritable destination first: a folder below a plain file can never be made.
     WriteBytes(m_oDir.file("blocker"), "not a folder");
-    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
+    QLineEdit* pFolder = ChooseSpecificFolderInOptions(oMain);
     TfrmOptions& oOptions = *oMain.OptionsForm();
-    ASSERT_TRUE(WaitFor([&] { return oOptions.isVisible(); }));
-    oOptions.ShowPage(QStringLiteral("SYNCHRONIZATION"));
-    Settle();
-    ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToFolder")));
-    auto* pFolder = oOptions.findChild<QLineEdit*>(QStringLiteral("edtSpecificFolder"));
-    pFolder->selectAll();
     QTest::keyClicks(pFolder, QString::fromStdString(m_oDir.file("blocker") + "/scripts"));
     m_aBoxes.clear();
     QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
@@ -398,6 +424,36 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     EXPECT_EQ(Shown(oMain, "edtComparisonResultW"), QStringLiteral("Source->Target"));
 }
 
+// "Script to specific folder" with no folder was accepted, and the change refused later
+// blamed "Don't produce change scripts".
+TEST_F(MainWindowJourney, AnEmptySpecificFolderIsRefusedAndTheOptionsAskForIt) {
+    TfrmMain& oMain = ShowMain();
+    QLineEdit* pFolder = ChooseSpecificFolderInOptions(oMain);
+    TfrmOptions& oOptions = *oMain.OptionsForm();
+    QTest::keyClick(pFolder, Qt::Key_Delete);
+    QTest::keyClicks(pFolder, QStringLiteral("   "));
+    // Somewhere else first, so that the refusal has to bring the user back.
+    oOptions.ShowPage(QStringLiteral("USER_INTERFACE"));
+    Settle();
+    m_aBoxes.clear();
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), WideString(c_wsSpecificFolderMissing));
+    EXPECT_TRUE(oOptions.isVisible()) << "the dialog stays to take the folder";
+    EXPECT_TRUE(pFolder->isVisible()) << "on the page that holds the folder";
+    EXPECT_EQ(oOptions.focusWidget(), pFolder) << "the folder's box takes the keys";
+    EXPECT_EQ(AppOptions().ChangeScriptDestination(), csdNoScript) << "nothing stored";
+
+    pFolder->selectAll();
+    QTest::keyClicks(pFolder, QString::fromStdString(m_oDir.file("scripts")));
+    m_aBoxes.clear();
+    QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(oOptions.isVisible());
+    EXPECT_EQ(AppOptions().ChangeScriptDestination(), csdSpecificFolder);
+}
+
 // A table that gains a tinyint and a varchar NOT NULL column without defaults.
 class WorkingDefaultsJourney : public MainWindowJourney {
 protected:
@@ -425,6 +481,22 @@ protected:
         pEditor->selectAll();
         QTest::keyClicks(pEditor, p_sText);
     }
+    // Types the values of rows 0 and 1 and clicks OK; when the dialog stays open (a value was
+    // refused), types row 0's corrected value, this time ending with the keyboard: Return
+    // ends the edit, Return again is OK. Whether the first OK left the dialog open.
+    static bool TypeRefusedThenCorrected(TfrmDefaultsForFields& p_oForm, const QString& p_s0, const QString& p_s1,
+                                         const QString& p_sCorrected) {
+        QTableWidget& oGrid = *p_oForm.Grid();
+        TypeIntoCell(oGrid, 0, p_s0);
+        TypeIntoCell(oGrid, 1, p_s1);
+        QTest::mouseClick(p_oForm.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        if (!p_oForm.isVisible()) return false;
+        TypeIntoCell(oGrid, 0, p_sCorrected);
+        QTest::keyClick(p_oForm.focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(p_oForm.focusWidget(), Qt::Key_Return);
+        return true;
+    }
 };
 
 // 300 for a tinyint NOT NULL column went into the INSERT of the rebuilt table (an overflow on
@@ -444,18 +516,8 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         ASSERT_NE(pForm, nullptr);
         QTableWidget& oGrid = *pForm->Grid();
         ASSERT_EQ(oGrid.rowCount(), 2);
-        TypeIntoCell(oGrid, 0, QStringLiteral("300"));
-        TypeIntoCell(oGrid, 1, QStringLiteral("it's"));
         aTexts = {oGrid.item(0, 3)->text(), oGrid.item(1, 3)->text()};
-        QPushButton* pOK = pForm->findChild<QPushButton*>(QStringLiteral("btnOK"));
-        QTest::mouseClick(pOK, Qt::LeftButton);
-        bStayedOpen = pForm->isVisible();
-        if (!bStayedOpen) return;
-        // This time from the keyboard: Return ends the edit, Return again is OK.
-        TypeIntoCell(oGrid, 0, QStringLiteral("7"));
-        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
-        QApplication::processEvents();
-        QTest::keyClick(pForm->focusWidget(), Qt::Key_Return);
+        bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("300"), QStringLiteral("it's"), QStringLiteral("7"));
     }, true);
     m_aBoxes.clear();
     ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
@@ -473,6 +535,45 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
     EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sWritten;
     EXPECT_EQ(sWritten.find("300"), std::string::npos) << sWritten;
     EXPECT_EQ(StateOf(oMain, oItem), 7);
+}
+
+// A date column new to a table: notadate went into the copy as it was typed, and 2024-01-31
+// unquoted (integer arithmetic the rebuild could not store).
+class DateWorkingDefaultJourney : public WorkingDefaultsJourney {
+protected:
+    void SetUp() override {
+        WorkingDefaultsJourney::SetUp();
+        WriteBytes(m_sSource,
+                   "CREATE TABLE [dbo].[Item](\r\n\t[ItemID] [int] NOT NULL,\r\n\t[Since] [date] NOT NULL,\r\n"
+                   "\t[Qty] [int] NOT NULL\r\n) ON [PRIMARY]\r\nGO\r\n");
+    }
+};
+
+TEST_F(DateWorkingDefaultJourney, AnInvalidDateIsRefusedAndAValidOneIsPreviewedAsAQuotedLiteral) {
+    TfrmMain& oMain = Compare();
+    ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Item"});
+    bool bStayedOpen = false;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
+        ASSERT_NE(pForm, nullptr);
+        bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("notadate"), QStringLiteral("5"),
+                                               QStringLiteral("2024-01-31"));
+        if (pForm->isVisible()) pForm->reject();  // a failed step must not leave the dialog waiting
+    }, true);
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
+    EXPECT_TRUE(bStayedOpen) << "a text that is no date keeps the dialog open";
+    ASSERT_FALSE(m_aBoxes.empty());
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(),
+              u"Some defaults were invalid:\r\n\r\n'notadate' is not a valid date value (year/month/day, 0001/01/01 "
+              u"to 9999/12/31)\r\n");
+    const std::string sScript = WideToUtf8(oPreview.PreviewText());
+    EXPECT_NE(sScript.find("'20240131'"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("2024-01-31"), std::string::npos) << sScript;
+    EXPECT_EQ(sScript.find("notadate"), std::string::npos) << sScript;
+    QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
 }
 
 // Help > Web Update and Help > Submit Feedback were always disabled.
@@ -537,6 +638,37 @@ TEST_F(MainWindowJourney, CompareSqlTextSaysWhenOnlyIgnoredTrailingWhitespaceDif
     oWindow.hide();
 }
 
+// After "Compare Including Trailing Whitespace" once, every later text comparison counted
+// trailing whitespace while the options still said to ignore it.
+TEST_F(MainWindowJourney, TheTrailingWhitespaceChoiceIsGoneInTheNextTextComparison) {
+    WriteBytes(m_sSource, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line \r\nsecond line' AS Note\r\nGO\r\n");
+    WriteBytes(m_sTarget, "CREATE VIEW [dbo].[vNote]\r\nAS\r\nSELECT 'first line\r\nsecond line' AS Note\r\nGO\r\n");
+    TfrmMain& oMain = Compare();
+    TfrmTextCompare& oWindow = *oMain.TextCompareForm();
+    auto changedLines = [&] {
+        int iChanged = 0;
+        for (int r = 0; oWindow.Model().Row(r) != nullptr; ++r)
+            if (oWindow.Model().Row(r)->Status() != clsEqual) ++iChanged;
+        return iChanged;
+    };
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vNote"});
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Node", "Compare SQL Text"));
+    ASSERT_TRUE(WaitFor([&] { return oWindow.isVisible(); }));
+    QTest::mouseClick(&oWindow.CompareWithTrailingWhitespaceButton(), Qt::LeftButton);
+    ASSERT_EQ(changedLines(), 1);
+    QTest::keyClick(&oWindow, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !oWindow.isVisible(); }));
+
+    // The next window on the same texts goes by the option again, and offers the choice anew.
+    ASSERT_TRUE(ChooseMenuItem(oMain, "Node", "Compare SQL Text"));
+    ASSERT_TRUE(WaitFor([&] { return oWindow.isVisible(); }));
+    EXPECT_EQ(changedLines(), 0) << "trailing whitespace is ignored, as the options say";
+    EXPECT_TRUE(oWindow.TrailingWhitespaceNotice().isVisible());
+    EXPECT_TRUE(oWindow.CompareWithTrailingWhitespaceButton().isVisible());
+    EXPECT_FALSE(oWindow.CountsTrailingWhitespace());
+    oWindow.hide();
+}
+
 // The root and the categories showed a red "different" image while the details said
 // "Result: Equal", and the details named "Customer" where the tree says dbo.Customer.
 TEST_F(MainWindowJourney, TheDetailsAgreeWithTheTree) {
@@ -554,18 +686,173 @@ TEST_F(MainWindowJourney, TheDetailsAgreeWithTheTree) {
 
 // OK on the first start's update question gave no word at all.
 TEST_F(MainWindowJourney, TheFirstRunUpdateQuestionAnswersItsOK) {
-    SetFirstRunDone(false);
-    TfrmMain& oMain = ShowMain();
-    Settle();
-    TfrmConfigureWebUpdate* pForm = oMain.ConfigureWebUpdateForm();
+    TfrmConfigureWebUpdate* pForm = StartFirstTimeUntilTheUpdateQuestion();
     ASSERT_NE(pForm, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return pForm->isVisible(); }));
     ClickButton(pForm->radDisable);
-    m_aBoxes.clear();
-    QTest::mouseClick(pForm->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    Settle();
+    AnswerOK(*pForm);
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Kestrova will not look for updates by itself.")));
+}
+
+// A build with no update address asked at every start whether the Internet could be reached,
+// then blamed the connection and named "/download/software2.xml".
+TEST_F(MainWindowJourney, WithoutAnUpdateAddressTheFirstStartSaysSoOnceAndTheNextAsksNothing) {
+    ASSERT_TRUE(AppOptions().WebUpdateSiteURL().empty()) << "this build has no update address";
+    TfrmConfigureWebUpdate* pForm = StartFirstTimeUntilTheUpdateQuestion();
+    ASSERT_NE(pForm, nullptr);
+    AnswerOK(*pForm);  // the preference it offers first
+    ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.front().m_sText.toStdString();
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), WideString(c_wsNoUpdateAddressMessage));
+
+    // The next start, with the preference kept: no question and no word.
+    m_oMain.reset();
+    m_aBoxes.clear();
+    TfrmMain& oSecond = ShowMain();
+    oSecond.PostCheckForUpdates();  // as a start whose check is due posts it
+    Settle();
+    EXPECT_TRUE(oSecond.ConfigureWebUpdateForm() == nullptr || !oSecond.ConfigureWebUpdateForm()->isVisible());
+    for (const TShownBox& o : m_aBoxes) ADD_FAILURE() << o.m_sText.toStdString();
+}
+
+// Compare again (the same pair, after a fresh look) and apply the next change: the first
+// change of the new comparison emptied the change-script file, and with it the changes
+// recorded before and not yet run, while the box said the file was updated.
+TEST_F(MainWindowJourney, TwoComparisonsChangesAreBothInTheChangeScriptFile) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_NE(ReadBytes(sOut).find("vOpenOrders"), std::string::npos);
+
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    ClickNode(oMain, {"FULL SCRIPT", "FUNCTIONS", "dbo.fnOrderTotal"});
+    m_aBoxes.clear();
+    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    Settle();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
+    const std::string sWritten = ReadBytes(sOut);
+    const std::size_t iView = sWritten.find("vOpenOrders");
+    const std::size_t iFunction = sWritten.find("CREATE FUNCTION [dbo].[fnOrderTotal]");
+    EXPECT_NE(iView, std::string::npos) << "the first comparison's change is kept";
+    ASSERT_NE(iFunction, std::string::npos) << sWritten;
+    EXPECT_LT(iView, iFunction);
+    // Each comparison's entries follow a line naming it and the time it started.
+    const std::string sHeading = "/* Comparison of \"" + m_sSource + "\" with \"" + m_sTarget + "\" started ";
+    const std::size_t iFirst = sWritten.find(sHeading);
+    const std::size_t iSecond = sWritten.find(sHeading, iFirst + 1);
+    EXPECT_LT(iFirst, iView);
+    ASSERT_NE(iSecond, std::string::npos) << sWritten;
+    EXPECT_LT(iView, iSecond);
+    EXPECT_LT(iSecond, iFunction);
+}
+
+// The source holds a function the target lacks: every report, summary and full, in every
+// style, said nothing of functions.
+TEST_F(MainWindowJourney, EveryReportStyleListsTheFunctions) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetReportTemplateFolder(Utf8ToWide(std::string(QV_SOURCE_DIR) + "/data/Reports"));
+    TfrmReporting& oForm = *oMain.ReportingForm();
+    oForm.m_wsOutputFolder = Utf8ToWide(m_oDir.file("reports"));
+    std::filesystem::create_directories(m_oDir.file("reports"));
+    std::vector<std::string> aOpened;
+    oForm.m_pOpenFile = [&](const WideString& p_ws) {
+        aOpened.push_back(WideToUtf8(p_ws));
+        return true;
+    };
+    // Each report and each of its styles, chosen in the dialog's lists and generated.
+    std::vector<std::pair<QString, QString>> aChoices;
+    for (int iReport = 0;; ++iReport) {
+        bool bMore = false;
+        for (int iStyle = 0;; ++iStyle) {
+            bool bStyle = false;
+            WhenModal([&](QWidget& p_oModal) {
+                auto* pForm = qobject_cast<TfrmReporting*>(&p_oModal);
+                ASSERT_NE(pForm, nullptr);
+                bMore = iReport < pForm->cboReport->count();
+                if (bMore) pForm->cboReport->setCurrentIndex(iReport);
+                bStyle = bMore && iStyle < pForm->cboReportStyle->count();
+                if (!bStyle) {
+                    QTest::mouseClick(pForm->btnCancel, Qt::LeftButton);
+                    return;
+                }
+                pForm->cboReportStyle->setCurrentIndex(iStyle);
+                aChoices.emplace_back(pForm->cboReport->currentText(), pForm->cboReportStyle->currentText());
+                QTest::mouseClick(pForm->btnGenerateReport, Qt::LeftButton);
+            }, true);
+            ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Reports..."));
+            Settle();
+            if (!bStyle) break;
+        }
+        if (!bMore) break;
+    }
+    ASSERT_EQ(aOpened.size(), aChoices.size());
+    ASSERT_GE(aOpened.size(), 4u) << "two reports, each in two styles";
+    for (std::size_t i = 0; i < aOpened.size(); ++i) {
+        std::string sText = ReadBytes(aOpened[i]);
+        if (sText.compare(0, 2, "\xFF\xFE") == 0) {  // UTF-16LE: the names are ASCII here
+            std::string sNarrow;
+            for (std::size_t k = 2; k < sText.size(); k += 2) sNarrow += sText[k];
+            sText = sNarrow;
+        }
+        const std::string sWhich = (aChoices[i].first + " / " + aChoices[i].second).toStdString();
+        EXPECT_NE(sText.find("fnOrderTotal"), std::string::npos) << sWhich << "\n" << sText;
+        EXPECT_NE(sText.find("unction"), std::string::npos) << sWhich << ": the kind is named";
+    }
+}
+
+// "dbo.x*" typed into the exclude list, as the tree shows the names, left every object in:
+// only the name without its schema was matched.
+TEST_F(MainWindowJourney, AnExcludeMaskWithASchemaLeavesOutThatSchemasObjects) {
+    const std::string sTables =
+        "CREATE TABLE [dbo].[x1](\r\n\t[a] [int] NULL\r\n)\r\nGO\r\nCREATE TABLE [dbo].[y1](\r\n\t[a] [int] NULL\r\n)"
+        "\r\nGO\r\nCREATE TABLE [sales].[x1](\r\n\t[a] [int] NULL\r\n)\r\nGO\r\n";
+    WriteBytes(m_sSource, sTables);
+    WriteBytes(m_sTarget, sTables);
+    TfrmMain& oMain = ShowMain();
+    TypeInto(oMain.SourceSelector(), m_sSource);
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    QString sHelp;
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pList = p_oModal.findChild<QListWidget*>(QStringLiteral("lstObjectsToExclude"));
+        ASSERT_NE(pList, nullptr);
+        sHelp = HelpTextOfContext(EffectiveHelpContext(pList));
+        // Add asks for the mask in a box of its own.
+        WhenModal([](QWidget& p_oPrompt) {
+            auto* pEdit = p_oPrompt.findChild<QLineEdit*>();
+            ASSERT_NE(pEdit, nullptr);
+            QTest::keyClicks(pEdit, QStringLiteral("dbo.x*"));
+            QTest::keyClick(pEdit, Qt::Key_Return);
+        }, true);
+        QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnAddObjectsToExclude")), Qt::LeftButton);
+        ASSERT_EQ(pList->count(), 1);
+        EXPECT_EQ(pList->item(0)->text(), QStringLiteral("dbo.x*"));
+        QTest::mouseClick(p_oModal.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    }, true);
+    ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Project Options..."));
+    Settle();
+    EXPECT_TRUE(sHelp.contains(QStringLiteral("dbo.uspSearch*"))) << sHelp.toStdString();
+    EXPECT_TRUE(sHelp.contains(QStringLiteral("in any schema"))) << sHelp.toStdString();
+
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    ASSERT_TRUE(oMain.HasComparisonResult());
+    const TQVResultTreeModel& oModel = *oMain.TreeModel();
+    const QModelIndex oRoot = oModel.index(0, 0);
+    std::vector<QString> aTables;
+    for (int i = 0; i < oModel.rowCount(oRoot); ++i) {
+        const QModelIndex oCategory = oModel.index(i, 0, oRoot);
+        if (oModel.data(oCategory).toString() != QStringLiteral("TABLES")) continue;
+        for (int k = 0; k < oModel.rowCount(oCategory); ++k) aTables.push_back(oModel.data(oModel.index(k, 0, oCategory)).toString());
+    }
+    std::sort(aTables.begin(), aTables.end());
+    EXPECT_EQ(aTables, (std::vector<QString>{"dbo.y1", "sales.x1"}));
 }
 
 // A database side without a cached login: the comparison's thread asks for the login, and
@@ -635,6 +922,36 @@ TEST_F(LoginJourney, TheLoginDialogOpensOnTheGuiThreadAndTheComparisonGoesOn) {
     bool bSalesLogin = false;
     for (const auto& [sUser, sPassword] : m_oResponder.Logins()) bSalesLogin = bSalesLogin || (sUser == "sa" && sPassword == "secret");
     EXPECT_TRUE(bSalesLogin) << "the typed login reached the server";
+}
+
+// A server name with nothing behind it: a box of internal words ("Exception
+// ESQLUtilServerNotFound occurred ...; Inner Exception=..."), then a second box "Unable to
+// script source item ref".
+TEST_F(LoginJourney, AMissingServerIsExplainedInOneBoxWithWhatToCheckFirst) {
+    if (!HaveDravik()) GTEST_SKIP() << "build the dravik target for the database side";
+    const WideString wsServer = u"127.0.0.1,1";  // nothing listens on port 1
+    SaveServerSecurity(wsServer, {false, true});
+    TfrmMain& oMain = ShowMain();
+    TypeInto(oMain.SourceSelector(), "||" + WideToUtf8(wsServer) + "|Sales|" + m_oDir.file("sales.sql") + "|sa|secret");
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    m_aBoxes.clear();
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    oMain.WaitForComparison();
+    Settle();
+    EXPECT_FALSE(oMain.HasComparisonResult());
+    ASSERT_EQ(m_aBoxes.size(), 1u) << m_aBoxes.back().m_sText.toStdString();
+    const QString sText = m_aBoxes[0].m_sText;
+    EXPECT_TRUE(sText.startsWith(QStringLiteral("SQL Server \"127.0.0.1,1\" could not be reached, so database "
+                                                "\"Sales\" was not scripted.")))
+        << sText.toStdString();
+    const qsizetype iLibrary = sText.indexOf(QStringLiteral("The client library reported: "));
+    ASSERT_GT(iLibrary, 0) << sText.toStdString();
+    for (const char* s : {"server name", "port", "TCP/IP", "firewall"}) {
+        const qsizetype iAt = sText.indexOf(QString::fromLatin1(s));
+        EXPECT_TRUE(iAt >= 0 && iAt < iLibrary) << s << ": the advice comes first";
+    }
+    EXPECT_FALSE(sText.contains(QStringLiteral("ESQLUtil"))) << sText.toStdString();
+    EXPECT_FALSE(sText.contains(QStringLiteral("secret")));
 }
 
 // The source's login lacks VIEW DEFINITION on the database: two procedures read with no text.

@@ -177,6 +177,13 @@ TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
     EXPECT_FALSE(Item("itmExecuteProcedure")->isVisible());
 }
 
+// The change-script file's text after the line that heads this comparison's entries.
+std::string AfterHeading(const std::string& p_s) {
+    const std::string sStart = "\r\n/* Comparison of ";
+    if (p_s.rfind(sStart, 0) != 0) return "(no heading) " + p_s;
+    return p_s.substr(p_s.find(" */\r\n") + 5);
+}
+
 TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     TfrmMain& oMain = CompareExamples();
     const std::string sOut = UseInputFolderDestination();
@@ -189,7 +196,7 @@ TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     oMain.Action("actNodeMakeTargetLikeSource")->trigger();
 
     // A script-file target executes nothing: the change is recorded as not applied.
-    EXPECT_EQ(ReadBytes(sOut), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
+    EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), u"Change script \"" + Utf8ToWide(sOut) + u"\" updated.");
     EXPECT_EQ(StateOf(oMain, oProduct), 7);
@@ -200,7 +207,7 @@ TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     WideString wsMessage;
     EXPECT_FALSE(oMain.ApplyChangeToNode(oMain.SelectedWorkNode(), wsScript, wsMessage));
     EXPECT_EQ(wsMessage, u"Change already applied!");
-    EXPECT_EQ(ReadBytes(sOut), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
+    EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
 }
 
 TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode) {
@@ -235,7 +242,7 @@ TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode)
     Select(oMain, oOther);
     oPreview.findChild<QPushButton*>(QStringLiteral("btnProceed"))->click();
     EXPECT_FALSE(oPreview.isVisible());
-    EXPECT_EQ(ReadBytes(sOut), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsEdited + u"\r\n"));
+    EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsEdited + u"\r\n"));
     EXPECT_EQ(StateOf(oMain, oView), 7) << "the node the preview was opened for";
     EXPECT_EQ(StateOf(oMain, oOther), 2) << "not the node selected since";
 }

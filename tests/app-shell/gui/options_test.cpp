@@ -206,6 +206,7 @@ TEST_F(OptionsDialogTest, InvalidCombinationsShowTheirMessageAndStoreNothing) {
         if (c.m_bTempExists) std::filesystem::create_directories(sTemp);
         Control<QLineEdit>("edtSpecificTempFolder")->setText(QString::fromStdString(sTemp));
         Control<QLineEdit>("edtSubFolder")->setText(QStringLiteral("changed"));
+        Control<QLineEdit>("edtSpecificFolder")->setText(QString::fromStdString(m_oDir.file("scripts")));
         const int iBefore = iCalls;
         const bool bValid = m_oDialog->ApplyChanges();
         const std::string sShown = TakeMessages();

@@ -18,7 +18,7 @@ TEST_F(WebUpdateCommand, TheTestFolderListDecidesWhatTheUserIsTold) {
     oMain.m_pShowUpdatePackages = [&](TfrmQVUpdatePackages&) { ++iShown; };
     m_aBoxes.clear();
     oMain.actWebUpdateExecute();
-    ASSERT_EQ(BoxesStartingWith(QStringLiteral("Unable to retrieve updates- check")).size(), 1u) << "no list";
+    ASSERT_EQ(BoxesStartingWith(QStringLiteral("Unable to retrieve updates - check")).size(), 1u) << "no list";
 
     test::WriteBytes(sList, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<updates>\r\n</updates>\r\n");
     oMain.actWebUpdateExecute();

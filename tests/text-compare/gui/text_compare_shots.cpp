@@ -30,8 +30,7 @@ int main(int argc, char** argv) {
     setenv("QV_REGISTRY_DIR", sRegistry.c_str(), 1);
 
     bool bOk = true;
-    qv::TfrmTextCompare oForm;
-    oForm.resize(860, 520);
+    qv::TfrmTextCompare oForm;  // at the size it opens at on this screen
     const std::string sExamples = std::string(QV_SOURCE_DIR) + "/examples/";
     oForm.CompareTexts(qv::test::ProcedureText(sExamples + "source.sql", "usp_AddOrder"),
                        qv::test::ProcedureText(sExamples + "target.sql", "usp_AddOrder"),
