@@ -25,11 +25,13 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "run_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qv_bench::Median;
+using qv_bench::RunEnvironment;
 
 struct TCase {
     std::string m_sName;
@@ -39,24 +41,6 @@ struct TCase {
     int m_iLibraries = -1;
     bool m_bFailed = false;
 };
-
-// The environment of every run: no display, no loader tracing, and settings and data in the
-// bench's folder.
-std::vector<std::string> RunEnvironment(const std::string& p_sDir) {
-    std::vector<std::string> a;
-    for (char** p = environ; *p != nullptr; ++p) {
-        const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-            s.rfind("QV_REGISTRY_DIR=", 0) == 0 || s.rfind("XDG_DATA_HOME=", 0) == 0 ||
-            s.rfind("XDG_CONFIG_HOME=", 0) == 0 || s.rfind("LD_", 0) == 0)
-            continue;
-        a.push_back(s);
-    }
-    a.push_back("QV_REGISTRY_DIR=" + p_sDir + "/registry");
-    a.push_back("XDG_DATA_HOME=" + p_sDir + "/data");
-    a.push_back("XDG_CONFIG_HOME=" + p_sDir + "/config");
-    return a;
-}
 
 // The distinct shared objects in a process's map (its own program file left out).
 int CountMappedLibraries(pid_t p_iPid) {
@@ -126,12 +110,6 @@ bool RunOnce(std::vector<std::string> p_aArgs, std::vector<std::string> p_aEnv, 
                (oUsage.ru_utime.tv_usec + oUsage.ru_stime.tv_usec) / 1000.0;
     p_iPeakKb = oUsage.ru_maxrss;
     return WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0;
-}
-
-template <typename T>
-T Median(std::vector<T> a) {
-    std::sort(a.begin(), a.end());
-    return a.empty() ? T{} : a[a.size() / 2];
 }
 
 std::string LargestCorpusScript() {
