@@ -1,7 +1,9 @@
 # What `cmake --install <build> --prefix <P>` puts where:
 #   P/bin/                      qvksva, and dravik and qvupdate when this build has them
 #   P/lib/kestrova/             qvksva-windows.so, the windows qvksva loads to open a window
-#                               (when this build has them)
+#                               (when this build has them), and qvksva-log.so, the logging
+#                               library it loads only when its logging configuration turns
+#                               logging on
 #   P/share/kestrova/           the files the programs ship with (data/ of the source tree;
 #                               Reports/ holds the report templates; examples/ the two example
 #                               scripts); the installed qvksva finds this folder from its own
@@ -28,6 +30,8 @@ endif()
 if(TARGET qvksva_windows)
   install(TARGETS qvksva_windows LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 endif()
+# The logging unit looks for the logging module in this folder (lib/kestrova) below the prefix.
+install(TARGETS qvksva_log LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 
 install(DIRECTORY DESTINATION ${QV_DATA_INSTALL_DIR}/Reports)
 if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/data)

@@ -24,11 +24,13 @@
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "run_environment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qv_bench::Median;
+using qv_bench::RunEnvironment;
 
 struct TProgram {
     TProgram(std::string p_sName, std::string p_sPath) : m_sName(std::move(p_sName)), m_sPath(std::move(p_sPath)) {}
@@ -39,23 +41,6 @@ struct TProgram {
     int m_iLibraries = -1;
     bool m_bFailed = false;
 };
-
-// The environment of every run: no display, and settings and data in the bench's folder.
-std::vector<std::string> RunEnvironment(const std::string& p_sDir) {
-    std::vector<std::string> a;
-    for (char** p = environ; *p != nullptr; ++p) {
-        const std::string s = *p;
-        if (s.rfind("DISPLAY=", 0) == 0 || s.rfind("WAYLAND_DISPLAY=", 0) == 0 || s.rfind("QT_QPA_PLATFORM=", 0) == 0 ||
-            s.rfind("QV_REGISTRY_DIR=", 0) == 0 || s.rfind("XDG_DATA_HOME=", 0) == 0 ||
-            s.rfind("XDG_CONFIG_HOME=", 0) == 0 || s.rfind("LD_DEBUG=", 0) == 0)
-            continue;
-        a.push_back(s);
-    }
-    a.push_back("QV_REGISTRY_DIR=" + p_sDir + "/registry");
-    a.push_back("XDG_DATA_HOME=" + p_sDir + "/data");
-    a.push_back("XDG_CONFIG_HOME=" + p_sDir + "/config");
-    return a;
-}
 
 // One batch run; false when the program did not end with status 0. p_sErr receives its
 // standard error.
@@ -98,16 +83,6 @@ int CountLibraries(const std::string& p_sProgram, const std::string& p_sDir) {
     for (std::string s; std::getline(oIn, s);)
         if (s.find("calling init: ") != std::string::npos) ++n;
     return n;
-}
-
-double Median(std::vector<double> a) {
-    std::sort(a.begin(), a.end());
-    return a.empty() ? 0 : a[a.size() / 2];
-}
-
-long Median(std::vector<long> a) {
-    std::sort(a.begin(), a.end());
-    return a.empty() ? 0 : a[a.size() / 2];
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-# The core of the application shell logs through log4cxx, reads project files with libxml2
-# and turns report data into reports with libxslt (with the EXSLT extensions).
+# The core of the application shell reads project files with libxml2 and turns report data
+# into reports with libxslt (with the EXSLT extensions). It logs through the logging module
+# of qvksva (apps/qvksva), which it opens with dlopen only when logging is on.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(LOG4CXX REQUIRED IMPORTED_TARGET liblog4cxx)
 pkg_check_modules(XSLT REQUIRED IMPORTED_TARGET libxslt libexslt)
 find_package(LibXml2 REQUIRED)
-target_link_libraries(${target} PUBLIC PkgConfig::LOG4CXX PkgConfig::XSLT LibXml2::LibXml2)
+target_link_libraries(${target} PUBLIC PkgConfig::XSLT LibXml2::LibXml2 ${CMAKE_DL_LIBS})

@@ -1,6 +1,7 @@
 // The program's windows are a module it loads only to open a window: the batch road runs
 // and reports alike without it and loads no window library, and a missing or broken module
-// stops the window road with a message instead of a crash.
+// stops the window road with a message instead of a crash. The logging library is a module
+// too, loaded only when logging is on.
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
@@ -64,6 +65,55 @@ TEST_F(WindowModuleTest, BatchRoadLoadsNoWindowLibraryEvenWithADisplay) {
     EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
     EXPECT_EQ(oRun.m_sErr.find("libQt6"), std::string::npos) << oRun.m_sErr;
     EXPECT_EQ(oRun.m_sErr.find("qvksva-windows"), std::string::npos);
+}
+
+// The fault: the program mapped the logging library (and the runtime it stands on) at every
+// start, though with logging off it never writes a line.
+TEST_F(WindowModuleTest, BatchRoadWithLoggingOffMapsNoLoggingLibrary) {
+    QV_REQUIRE_PROGRAM();
+    std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+    aEnv.push_back("LD_DEBUG=libs");
+    const TRun oRun = Batch(ProgramPath(), "report.txt", aEnv);
+    ASSERT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
+    for (const char* s : {"liblog4cxx", "libapr-1", "libaprutil-1", "qvksva-log"})
+        EXPECT_EQ(oRun.m_sErr.find(s), std::string::npos) << s << "\n" << oRun.m_sErr;
+}
+
+// Logging turned on by the per-user configuration loads the logging module: the log gets the
+// run's events in the XML layout. A copy without the module says so once and runs on, its
+// report the same.
+TEST_F(WindowModuleTest, BatchRoadWithLoggingOnLogsThroughTheModule) {
+    QV_REQUIRE_PROGRAM();
+    struct TCase {
+        bool m_bModule;
+        const char* m_sWhy;
+    } aCases[] = {
+        {true, "the program of the build tree, the module beside it"},
+        {false, "a copy without the module"},
+    };
+    const TRun oOff = Batch(ProgramPath(), "off.txt", ProgramEnvironment(m_sDir));
+    ASSERT_EQ(oOff.m_iExit, 0) << oOff.m_sErr;
+    for (const TCase& oCase : aCases) {
+        const std::string sLog = m_sDir + "/qvksva.log";
+        fs::remove(sLog);
+        WriteBytes(m_sDir + "/data/Quorvane/Kestrova/QVKSVA.l4d",
+                   "lumolog.rootLogger=DEBUG, fileAppender\r\nlumolog.appender.fileAppender.File=" + sLog + "\r\n");
+        fs::remove_all(m_sDir + "/alone");
+        const std::string sProgram = oCase.m_bModule ? ProgramPath() : ProgramAlone();
+        const TRun oRun = Batch(sProgram, "on.txt", ProgramEnvironment(m_sDir));
+        EXPECT_EQ(oRun.m_iExit, 0) << oCase.m_sWhy << "\n" << oRun.m_sErr;
+        EXPECT_EQ(ReportBody(m_sDir + "/on.txt"), ReportBody(m_sDir + "/off.txt")) << oCase.m_sWhy;
+        if (oCase.m_bModule) {
+            EXPECT_EQ(oRun.m_sErr, "") << oCase.m_sWhy;
+            EXPECT_EQ(ReadBytes(sLog).rfind("<log4j:event ", 0), 0u) << oCase.m_sWhy;
+        } else {
+            EXPECT_EQ(oRun.m_sErr.rfind("qvksva: warning: The logging module cannot be used: ", 0), 0u)
+                << oCase.m_sWhy << "\n" << oRun.m_sErr;
+            EXPECT_NE(oRun.m_sErr.find("do not exist. Nothing is logged"), std::string::npos) << oRun.m_sErr;
+            EXPECT_FALSE(fs::exists(sLog)) << oCase.m_sWhy;
+        }
+    }
 }
 
 TEST_F(WindowModuleTest, WindowRoadWithoutAUsableModuleSaysSoAndFails) {
