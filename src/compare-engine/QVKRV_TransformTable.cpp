@@ -879,6 +879,9 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (p_oTriggers != nullptr)
         for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
             GetCreateExtendedPropertiesSQL(l_oTrigger, p_oSQL, p_oSQLScripter, true);
+    // The rebuild is one unit: whatever orders a script by its groups moves it whole, never
+    // its COMMIT (or the keys before it) apart from its BEGIN TRANSACTION.
+    p_oSQL.MakeOneBatchGroup();
 }
 
 // ---- the three roads ----------------------------------------------------------------------

@@ -62,12 +62,14 @@ void TQVSQLObjectWithProperties::ClearPropertyList()
 }
 
 namespace {
-std::vector<WideString> SortedDisplayTexts(const TQVSQLExtendedPropertyList& p_oList)
+// Each property by its key and value, 'x' and N'x' alike (see ExtendedPropertyArgumentAsUnicode).
+std::vector<WideString> SortedPropertyTexts(const TQVSQLExtendedPropertyList& p_oList)
 {
     std::vector<WideString> l_oTexts;
     l_oTexts.reserve(p_oList.size());
     for (const auto& l_oProp : p_oList)
-        l_oTexts.push_back(l_oProp->ToDisplayString());
+        l_oTexts.push_back(l_oProp->ToKeyString() + u'\u0001' +
+                           ExtendedPropertyArgumentAsUnicode(l_oProp->ValueAsEscaped()));
     std::sort(l_oTexts.begin(), l_oTexts.end());
     return l_oTexts;
 }
@@ -77,7 +79,7 @@ bool TQVSQLObjectWithProperties::IsPropertyListEqual(const TQVSQLObjectWithPrope
 {
     if (p_oObj == nullptr || p_oObj->PropertyList().size() != PropertyList().size())
         return false;
-    return SortedDisplayTexts(PropertyList()) == SortedDisplayTexts(p_oObj->PropertyList());
+    return SortedPropertyTexts(PropertyList()) == SortedPropertyTexts(p_oObj->PropertyList());
 }
 
 // ---- TQVSQLExtendedPropertyBase ------------------------------------------------------------
@@ -124,18 +126,24 @@ WideString TQVSQLExtendedPropertyBase::ToDisplayString() const
     return m_wsName + u'=' + m_wsValue + u" Target:[" + l_wsTarget + u']';
 }
 
+WideString ExtendedPropertyArgumentAsUnicode(const WideString& p_wsArgument)
+{
+    if (!p_wsArgument.empty() && p_wsArgument.front() == u'\'')
+        return u"N" + p_wsArgument;
+    return p_wsArgument;
+}
+
 WideString TQVSQLExtendedPropertyBase::ToKeyString() const
 {
-    return m_wsName + u'|' + m_wsLevel0Type + u'=' + m_wsLevel0Name + m_wsLevel1Type + u'=' +
-           m_wsLevel1Name + m_wsLevel2Type + u'=' + m_wsLevel2Name;
+    const auto U = ExtendedPropertyArgumentAsUnicode;
+    return U(m_wsName) + u'|' + U(m_wsLevel0Type) + u'=' + U(m_wsLevel0Name) + U(m_wsLevel1Type) + u'=' +
+           U(m_wsLevel1Name) + U(m_wsLevel2Type) + u'=' + U(m_wsLevel2Name);
 }
 
 bool TQVSQLExtendedPropertyBase::Equals(const TQVSQLExtendedPropertyBase* p_oExtProp) const
 {
-    return p_oExtProp != nullptr && m_wsName == p_oExtProp->m_wsName && m_wsValue == p_oExtProp->m_wsValue &&
-           m_wsLevel0Type == p_oExtProp->m_wsLevel0Type && m_wsLevel0Name == p_oExtProp->m_wsLevel0Name &&
-           m_wsLevel1Type == p_oExtProp->m_wsLevel1Type && m_wsLevel1Name == p_oExtProp->m_wsLevel1Name &&
-           m_wsLevel2Type == p_oExtProp->m_wsLevel2Type && m_wsLevel2Name == p_oExtProp->m_wsLevel2Name;
+    return p_oExtProp != nullptr && ToKeyString() == p_oExtProp->ToKeyString() &&
+           ExtendedPropertyArgumentAsUnicode(m_wsValue) == ExtendedPropertyArgumentAsUnicode(p_oExtProp->m_wsValue);
 }
 
 WideString TQVSQLExtendedPropertyBase::GetNameForType(const WideString& p_wsType) const

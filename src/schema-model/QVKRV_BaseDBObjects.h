@@ -99,6 +99,11 @@ private:
     std::unique_ptr<TQVSQLExtendedPropertyList> m_oPropertyList;
 };
 
+// An argument of sp_addextendedproperty as a Unicode literal: a plain literal ('x') given the
+// N prefix. Names and values of properties are Unicode text whatever their characters, so
+// 'x' and N'x' are one value.
+WideString ExtendedPropertyArgumentAsUnicode(const WideString& p_wsArgument);
+
 // One extended property: eight texts kept exactly as the script wrote the arguments of
 // sp_addextendedproperty, quotes included (N'MS_Description'); an absent argument is empty.
 // The AsString forms give the same texts unquoted.

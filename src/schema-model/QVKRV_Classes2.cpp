@@ -198,6 +198,21 @@ void TQVSQLStatements::NewBatchGroup() {
     NewBatch();
 }
 
+void TQVSQLStatements::MakeOneBatchGroup() {
+    if (BatchGroupCount() <= 1) return;
+    TQVSQLStatements oCopy;
+    oCopy.Assign(*this);
+    Clear();
+    const std::int32_t batchCount = oCopy.BatchCount();
+    for (std::int32_t b = 0; b < batchCount; ++b) {
+        const TQVSQLBatch& batch = oCopy.GetBatch(b);
+        NewBatch();
+        for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i)
+            AddStatement(WideString(oCopy.GetItems(i)), oCopy.GetItemInfo(i)->StatementType());
+        NewBatch();
+    }
+}
+
 std::int32_t TQVSQLStatements::BatchCount() const {
     const bool trailingEmpty = CurrentBatchIsEmpty();
     return static_cast<std::int32_t>(m_oBatches.size()) - (trailingEmpty ? 1 : 0);

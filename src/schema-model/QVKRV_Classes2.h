@@ -178,6 +178,8 @@ public:
     void NewBatch();
     // Closes the open group (when it holds statements) and opens one, then NewBatch.
     void NewBatchGroup();
+    // Joins every group into one, the batches and statements kept as they are.
+    void MakeOneBatchGroup();
 
     // Fills this empty list with the statements of a batched list whose type is in
     // p_kTypes, keeping batches and groups; those left without statements vanish.

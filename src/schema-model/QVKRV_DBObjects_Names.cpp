@@ -14,14 +14,8 @@ std::unique_ptr<TQVSQLExtendedPropertyBase> TQVSQLExtendedProperty::CopyCreateVi
 
 namespace {
 
-// An argument as the script wrote it, a plain literal given the N prefix: names and values of
-// properties are Unicode text whatever their characters.
-WideString UnicodeArgument(const WideString& p_wsArgument)
-{
-    if (!p_wsArgument.empty() && p_wsArgument.front() == u'\'')
-        return u"N" + p_wsArgument;
-    return p_wsArgument;
-}
+// An argument as the script wrote it, a plain literal given the N prefix.
+WideString UnicodeArgument(const WideString& p_wsArgument) { return ExtendedPropertyArgumentAsUnicode(p_wsArgument); }
 
 }  // namespace
 

@@ -37,7 +37,7 @@ constexpr std::array<TDropKindInfo, 11> c_aDropKinds = {{
 
 constexpr const char16_t* c_wsDropKindExpected =
     u"\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
-    u"\"DROP %s FOUND INSTEAD";
+    u"\"DROP %s\" FOUND INSTEAD";
 
 }  // namespace
 
@@ -134,14 +134,14 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         if (SameText(wsKind, u"XML"sv)) {
             const WideString wsSchema = GetWideToken();
             if (!SameText(wsSchema, u"SCHEMA"sv)) {
-                LogParseErrorWideFmt(u"DROP XML \"SCHEMA\" EXPECTED , \"DROP XML %s FOUND INSTEAD", wsSchema);
+                LogParseErrorWideFmt(u"DROP XML \"SCHEMA\" EXPECTED , \"DROP XML %s\" FOUND INSTEAD", wsSchema);
             } else {
                 const WideString wsCollection = GetWideToken();
                 if (SameText(wsCollection, u"COLLECTION"sv)) {
                     bKnown = true;
                     kTarget = sotXmlSchemaCollection;
                 } else {
-                    LogParseErrorWideFmt(u"DROP XML SCHEMA \"COLLECTION\" EXPECTED , \"DROP XML SCHEMA %s FOUND INSTEAD",
+                    LogParseErrorWideFmt(u"DROP XML SCHEMA \"COLLECTION\" EXPECTED , \"DROP XML SCHEMA %s\" FOUND INSTEAD",
                                          wsCollection);
                 }
             }
@@ -153,6 +153,27 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
                     break;
                 }
             }
+        }
+        // DROP DATABASE (as deployment scripts begin), SYNONYM and SEQUENCE: valid, and of
+        // kinds the model does not hold; kept as written and named, as their CREATE is.
+        if (!bKnown && (SameText(wsKind, u"DATABASE"sv) || SameText(wsKind, u"SYNONYM"sv) ||
+                        SameText(wsKind, u"SEQUENCE"sv))) {
+            const WideString wsWord = UpperCase(wsKind);
+            WideString wsName;
+            if (wsWord == u"DATABASE") {
+                wsName = ReadDatabaseNameText();
+            } else {
+                TQVSQLObjectName oName;
+                ParseObjectName(&oName);
+                wsName = oName.OwnerNameAsWideString().empty() ? oName.ObjectNameAsWideString()
+                                                               : oName.AsFullObjectNameWide();
+            }
+            IgnoreParseSQLCommand();
+            WarnNotCompared(u"DROP " + wsWord + u" \"" + wsName + u"\"");
+            AddUnsupportedStatement(u"Drop " + wsWord + u": " + wsName);
+            p_oOperation.reset();
+            p_oSQLObjectName.reset();
+            return;
         }
         if (!bKnown) {
             LogParseErrorWideFmt(c_wsDropKindExpected, wsKind);

@@ -65,12 +65,12 @@ const TOrderCase c_aCases[] = {
     {"a schema-bound view over a rebuilt table is dropped before the rebuild and created after it",
      std::string(c_sRebuiltTable) + c_sBoundView, std::string(c_sOldTable) + c_sBoundView,
      {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "CREATE TABLE [dbo].[qvtmp_T]", "DROP TABLE [dbo].[T]",
-      "EXECUTE sp_rename 'qvtmp_T', 'T'", "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\r\nGO\r\n"},
+      "EXECUTE sp_rename N'qvtmp_T', N'T'", "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\r\nGO\r\n"},
      {}},
     {"a changed schema-bound view over a rebuilt table is created on the new table",
      std::string(c_sRebuiltTable) + "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\nGO\n",
      std::string(c_sOldTable) + c_sBoundView,
-     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "DROP TABLE [dbo].[T]", "EXECUTE sp_rename 'qvtmp_T', 'T'",
+     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'",
       "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\r\nGO\r\n"},
      {}},
     {"a natively compiled procedure is dropped before its memory-optimised table", "",
@@ -124,6 +124,16 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
         sLast = sText;
     }
     for (const char* sText : oCase.m_aAbsent) EXPECT_EQ(sOut.find(sText), std::string::npos) << sText << "\n" << sOut;
+    // A rebuild moves whole: each BEGIN TRANSACTION has its COMMIT before the next one begins
+    // (the rebuild's batches were once moved apart, its COMMIT left at the front of the script).
+    int iOpen = 0;
+    for (std::size_t i = 0; (i = sOut.find("TRANSACTION", i)) != std::string::npos; ++i) {
+        const std::size_t iLine = sOut.rfind('\n', i) == std::string::npos ? 0 : sOut.rfind('\n', i) + 1;
+        const std::string sLine = sOut.substr(iLine, sOut.find('\n', i) - iLine);
+        if (sLine.rfind("BEGIN TRANSACTION", 0) == 0) EXPECT_EQ(iOpen++, 0) << "a second BEGIN before a COMMIT\n" << sOut;
+        if (sLine.find("COMMIT TRANSACTION") != std::string::npos) EXPECT_EQ(iOpen--, 1) << "a COMMIT without its BEGIN\n" << sOut;
+    }
+    EXPECT_EQ(iOpen, 0) << "a BEGIN TRANSACTION without its COMMIT\n" << sOut;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptOrderTest, ::testing::ValuesIn(c_aCases), [](const auto& p_oInfo) {

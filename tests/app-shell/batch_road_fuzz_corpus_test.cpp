@@ -166,6 +166,8 @@ bool OnlyTablesLeftOut(const std::string& p_sErrors) {
     bool bAny = false;
     for (std::size_t i = p_sErrors.find(sMark); i != std::string::npos; i = p_sErrors.find(sMark, i + 1)) {
         const std::string sLine = p_sErrors.substr(i, p_sErrors.find('\n', i) - i);
+        // A rebuild's note of a column it drops with its data stops nothing.
+        if (sLine.find(" is dropped with its data") != std::string::npos) continue;
         if (sLine.find(" is left out of this change script: ") == std::string::npos) return false;
         bAny = true;
     }

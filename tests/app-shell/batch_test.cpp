@@ -107,7 +107,7 @@ TEST_F(BatchTest, ScriptComparedWithItselfHasNoDifferences) {
 // different from its own script.
 TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
     constexpr const char* c_sSequence = "CREATE SEQUENCE [dbo].[Numbers] \r\n AS [bigint]\r\n START WITH 1000\r\nGO\r\n";
-    constexpr const char* c_sUnknown = "if db_name() <> 'pubs' raiserror('Wrong database',22,127) with log\r\nGO\r\n";
+    constexpr const char* c_sUnknown = "EXEC sp_configure 'show advanced options', 1\r\nGO\r\n";
     constexpr const char* c_sAssembly = "CREATE ASSEMBLY [Geo]\r\nAUTHORIZATION [dbo]\r\nFROM 0x4D5A\r\nGO\r\n";
     const struct {
         std::string m_sSource, m_sTarget;
@@ -138,10 +138,9 @@ TEST_F(BatchTest, UnsupportedStatementsDifferOnlyWhenTheirTextsDo) {
         // Statements the reader does not know are kept verbatim the same way: before, each
         // counted as a difference however alike (a sample compared with itself had 4).
         {c_sUnknown, c_sUnknown, 0, "an unknown statement alike"},
-        {c_sUnknown, "if db_name() <> 'pubs'\r\n  raiserror('Wrong database',22,127) with log\r\nGO\r\n", 0,
+        {c_sUnknown, "EXEC sp_configure\r\n  'show advanced options', 1\r\nGO\r\n", 0,
          "an unknown statement laid out otherwise"},
-        {c_sUnknown, "if db_name() <> 'pubs' raiserror('Other',22,127) with log\r\nGO\r\n", 2,
-         "another unknown statement"},
+        {c_sUnknown, "EXEC sp_configure 'show advanced options', 0\r\nGO\r\n", 2, "another unknown statement"},
         {std::string(c_sUnknown) + c_sUnknown, c_sUnknown, 1, "an unknown statement pairs once"},
     };
     for (const auto& c : aCases) {
@@ -668,11 +667,12 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
 
 // A NUL in a name went into the report and the change script as it was; a tool that runs
 // the script stops reading its text there. The report shows the symbol for it (in UTF-16,
-// as for any name beyond Windows-1252), and no change script holding one is made.
+// as for any name beyond Windows-1252), and no change script holding one is made. (An 8-bit
+// script holding a NUL byte is refused as no text at all: the NUL comes in a UTF-16 one.)
 TEST_F(BatchTest, ProgramNeverWritesANulOfAName) {
     QV_REQUIRE_PROGRAM();
     const std::string sDir = m_oDir.path().string();
-    WriteBytes(sDir + "/n.sql", std::string("CREATE TABLE [dbo].[a\0b] (c int NULL)\r\nGO\r\n", 43));
+    WriteBytes(sDir + "/n.sql", "\xFF\xFE" + Utf16Bytes(std::u16string(u"CREATE TABLE [dbo].[a\0b] (c int NULL)\r\nGO\r\n", 43)));
     WriteBytes(sDir + "/m.sql", "CREATE TABLE [dbo].[x] (c int NULL)\r\nGO\r\n");
     TRun oRun = RunProgramIn(sDir, {"-b", "n.sql", "m.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"});
     EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;

@@ -89,14 +89,14 @@ const TReadWholeCase c_aCases[] = {
      "CREATE TABLE [dbo].[T] ([a] [int] NULL)\r\nGO\r\n"
      "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = 'Named.', @level0type = N'SCHEMA', "
      "@level0name = 'dbo', @level1type = N'TABLE', @level1name = N'T'\r\nGO\r\n",
-     {"EXEC sp_addextendedproperty N'MS_Description', 'Named.', N'SCHEMA', 'dbo', N'TABLE', N'T'"}, false,
+     {"EXEC sp_addextendedproperty N'MS_Description', N'Named.', N'SCHEMA', N'dbo', N'TABLE', N'T'"}, false,
      "named arguments, N'' and '' literals mixed"},
     {"ExtendedPropertyPlainSpUnquotedOwner",
      "CREATE TABLE [dbo].[T] ([a] [int] NULL)\r\nGO\r\n"
      "EXEC [sp_addextendedproperty] 'MS_Description', 'Plain.', 'user', 'dbo', 'table', 'T'\r\nGO\r\n"
      "EXEC dbo.[sp_addextendedproperty] 'Other', 'Second.', 'user', 'dbo', 'table', 'T', 'column', 'a'\r\nGO\r\n",
-     {"EXEC sp_addextendedproperty 'MS_Description', 'Plain.', 'user', 'dbo', 'table', 'T'",
-      "EXEC sp_addextendedproperty 'Other', 'Second.', 'user', 'dbo', 'table', 'T', 'column', 'a'"},
+     {"EXEC sp_addextendedproperty N'MS_Description', N'Plain.', N'user', N'dbo', N'table', N'T'",
+      "EXEC sp_addextendedproperty N'Other', N'Second.', N'user', N'dbo', N'table', N'T', N'column', N'a'"},
      false, "a bracketed procedure name with and without its owner"},
     {"UnreadColumnClause",
      "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"

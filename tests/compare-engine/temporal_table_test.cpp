@@ -33,7 +33,7 @@ void TableScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, boo
 }
 
 const char* const c_sOff =
-    "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id('[dbo].[T]') AND temporal_type = 2) "
+    "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[T]') AND temporal_type = 2) "
     "ALTER TABLE [dbo].[T] SET (SYSTEM_VERSIONING = OFF)";
 
 TEST(TemporalTable, DropTurnsVersioningOffFirst) {

@@ -50,15 +50,40 @@ TEST(DropTest, SystemTableDropIsLeftOutWhileFiltering) {
 }
 
 TEST(DropTest, UnknownKindsAreReported) {
-    ParsedScript o = ParseScript("DROP SYNONYM s\nGO\nDROP XML c\nGO\n");
+    ParsedScript o = ParseScript("DROP STATISTIC s\nGO\nDROP XML c\nGO\n");
     EXPECT_EQ(o.m_oMessages,
               (std::vector<std::string>{
                   "\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
-                  "\"DROP SYNONYM FOUND INSTEAD",
-                  "DROP XML \"SCHEMA\" EXPECTED , \"DROP XML c FOUND INSTEAD",
+                  "\"DROP STATISTIC\" FOUND INSTEAD",
+                  "DROP XML \"SCHEMA\" EXPECTED , \"DROP XML c\" FOUND INSTEAD",
                   "\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
-                  "\"DROP XML FOUND INSTEAD"}));
+                  "\"DROP XML\" FOUND INSTEAD"}));
     EXPECT_EQ(o.m_oStructure->GetOperationCount(), 0);
+}
+
+// DROP DATABASE, SYNONYM and SEQUENCE were parse errors for valid T-SQL (three of the sample
+// scripts begin with a guarded DROP DATABASE): each is kept as an unsupported statement and
+// named in a warning, as the CREATE of its kind is.
+TEST(DropTest, KindsTheModelDoesNotHoldAreKeptAndNamed) {
+    const struct {
+        const char* m_sStatement;
+        const char* m_sWarning;
+        const char* m_sUnsupported;
+    } c_aCases[] = {
+        {"IF EXISTS (SELECT * FROM sysdatabases WHERE name='pubs') DROP DATABASE pubs",
+         "DROP DATABASE \"pubs\" IS NOT COMPARED - SKIPPED", "Drop DATABASE: pubs"},
+        {"DROP DATABASE [$(DatabaseName)]", "DROP DATABASE \"$(DatabaseName)\" IS NOT COMPARED - SKIPPED",
+         "Drop DATABASE: $(DatabaseName)"},
+        {"DROP SYNONYM [dbo].[s]", "DROP SYNONYM \"dbo.s\" IS NOT COMPARED - SKIPPED", "Drop SYNONYM: dbo.s"},
+        {"DROP SEQUENCE dbo.seq", "DROP SEQUENCE \"dbo.seq\" IS NOT COMPARED - SKIPPED", "Drop SEQUENCE: dbo.seq"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript(std::string(c.m_sStatement) + "\nGO\n");
+        ASSERT_EQ(o.m_oMessages.size(), 1u) << c.m_sStatement << "\n" << Joined(o.m_oMessages);
+        EXPECT_EQ(o.m_oMessages[0], c.m_sWarning) << c.m_sStatement;
+        ASSERT_EQ(o.m_oStructure->GetUnsupportedCount(), 1) << c.m_sStatement;
+        EXPECT_EQ(Utf8(o.m_oStructure->GetUnsupported(0)->NameAsWideString()), c.m_sUnsupported) << c.m_sStatement;
+    }
 }
 
 TEST(DropTest, DropIndexOnRemovesTheIndex) {

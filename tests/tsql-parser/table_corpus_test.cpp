@@ -81,10 +81,9 @@ TEST(CorpusTables, Pubs)
                   {"pub_info", 3, 2, 0},
                   {"employee", 8, 4, 1}},
                  {{"byroyalty", 1}, {"reptq1", 0}, {"reptq2", 0}, {"reptq3", 3}},
-                 // The guarded DROP DATABASE at the top names no schema object: it is reported and
-                 // makes no operation.
-                 {"\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" "
-                  "EXPECTED , \"DROP database FOUND INSTEAD"});
+                 // The guarded DROP DATABASE at the top names no schema object: it is kept as
+                 // an unsupported statement (named in a warning), and no error is left.
+                 {});
 
     TQVSQLTable* pEmployee = oScript.Table("employee");
     ASSERT_NE(pEmployee, nullptr);

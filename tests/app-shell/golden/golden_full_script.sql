@@ -1,4 +1,4 @@
-EXEC sp_addtype 'PhoneNumber', 'varchar(24)', 'NULL'
+EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TRIGGER [dbo].[trOrderLine_Check]
 GO
@@ -7,41 +7,6 @@ GO
 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
 GO
 DROP TABLE [dbo].[AuditLog]
-GO
-SET QUOTED_IDENTIFIER ON
-SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
-SET XACT_ABORT ON
-BEGIN TRANSACTION
-IF object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Customer]
-CREATE TABLE [dbo].[qvtmp_Customer]
- ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
-  [Name] [nvarchar] (100) NOT NULL,
-  [Email] [varchar] (200) NULL,
-  [Phone] [PhoneNumber] NULL,
-  [CreatedAt] [datetime] NOT NULL)
-SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
-DECLARE @qv_copy_error int
-EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
-SELECT @qv_copy_error = @@ERROR
-SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
-IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Customer]) <> (SELECT COUNT(*) FROM [dbo].[Customer])
-BEGIN
-  ROLLBACK TRANSACTION
-  RAISERROR(N'The rows of [dbo].[Customer] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
-END
-GO
-IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
-GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD
-  CONSTRAINT [DF_Customer_CreatedAt] DEFAULT getdate() FOR [CreatedAt]
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
-GO
-IF @@TRANCOUNT > 0 COMMIT TRANSACTION
-SET XACT_ABORT OFF
-SET TRANSACTION ISOLATION LEVEL READ COMMITTED
 GO
 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
 GO
@@ -63,7 +28,7 @@ CREATE TABLE [dbo].[qvtmp_Product]
   [Price] [decimal] (19,4) NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
 DECLARE @qv_copy_error int
-EXEC('INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
+EXEC(N'INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
 SELECT @qv_copy_error = @@ERROR
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
 IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Product]) <> (SELECT COUNT(*) FROM [dbo].[Product])
@@ -74,7 +39,7 @@ END
 GO
 IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
 GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Product', 'Product'
+IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Product', N'Product'
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
 GO
@@ -98,7 +63,7 @@ SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
 BEGIN TRANSACTION
-IF EXISTS(SELECT * FROM sysobjects WHERE name='qvtmp_Customer') DROP TABLE [dbo].[qvtmp_Customer]
+IF object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Customer]
 CREATE TABLE [dbo].[qvtmp_Customer]
  ([CustomerID] [int] IDENTITY(1, 1) NOT NULL,
   [Name] [nvarchar] (100) NOT NULL,
@@ -106,20 +71,28 @@ CREATE TABLE [dbo].[qvtmp_Customer]
   [Phone] [PhoneNumber] NULL,
   [CreatedAt] [datetime] NOT NULL)
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
-EXEC('INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
-GO
+DECLARE @qv_copy_error int
+EXEC(N'INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
+SELECT @qv_copy_error = @@ERROR
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] OFF
+IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Customer]) <> (SELECT COUNT(*) FROM [dbo].[Customer])
+BEGIN
+  ROLLBACK TRANSACTION
+  RAISERROR(N'The rows of [dbo].[Customer] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
+END
 GO
-IF @@TRANCOUNT > 0 AND object_id('[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
 GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename 'qvtmp_Customer', 'Customer'
+IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Customer', N'Customer'
 GO
-IF @@TRANCOUNT > 0 COMMIT TRANSACTION
-GO
-ALTER TABLE [dbo].[Customer] ADD
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD
   CONSTRAINT [DF_Customer_CreatedAt] DEFAULT getdate() FOR [CreatedAt]
 GO
-ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+SET XACT_ABORT OFF
+SET TRANSACTION ISOLATION LEVEL READ COMMITTED
 GO
 ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
 GO
