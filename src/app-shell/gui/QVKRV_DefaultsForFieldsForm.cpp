@@ -133,12 +133,13 @@ void TfrmDefaultsForFields::CopyValuesToRows() {
 }
 
 void TfrmDefaultsForFields::btnOKClick() {
-    // A value still being typed counts too: the grid's editor lives on its viewport (the
-    // grid itself or the viewport holding the focus is no editor).
-    for (QWidget* pEditor = QApplication::focusWidget(); pEditor != nullptr; pEditor = pEditor->parentWidget()) {
-        if (pEditor->parentWidget() != m_pGrid->viewport()) continue;
+    // A value still being typed counts too. The grid's editors live on its viewport; the
+    // focus may have gone to the button before the editor gave its value up, so every open
+    // editor is asked for it (the grid passes over a widget that edits no cell).
+    for (QObject* pChild : m_pGrid->viewport()->children()) {
+        auto* pEditor = qobject_cast<QWidget*>(pChild);
+        if (pEditor == nullptr || !pEditor->isVisible()) continue;
         QMetaObject::invokeMethod(m_pGrid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, pEditor));
-        break;
     }
     CopyValuesToRows();
     if (m_oRows.ConvertAndStore()) accept();
