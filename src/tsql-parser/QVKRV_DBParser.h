@@ -113,6 +113,11 @@ public:
     void SkipToNextStatement(bool p_bStopAtBlockEnd);
     // Consumes tokens until the next token is GO, END (not consumed), empty, or the end.
     void SkipToBlockEnd();
+    // Passes over statements that hold no schema (INSERT, UPDATE, BEGIN TRAN, ...) up to the
+    // next CREATE, ALTER or DROP of the batch, GO, or the end: those three words are reserved,
+    // so none stands inside such a statement (GRANT, DENY and REVOKE, whose permissions they
+    // name, are not passed over this way), and what follows them is read.
+    void SkipToSchemaStatement();
     void ParseSet();
 
     // ---- messages

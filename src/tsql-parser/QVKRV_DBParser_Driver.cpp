@@ -122,6 +122,16 @@ bool IsStatementKeyword(const WideString& p_wsToken) {
     return false;
 }
 
+bool IsDataStatementWord(const WideString& p_wsToken) {
+    static constexpr std::array<std::u16string_view, 13> c_aWords = {
+        u"INSERT", u"UPDATE", u"DELETE",  u"SELECT", u"MERGE",   u"TRUNCATE", u"PRINT",
+        u"DBCC",   u"DECLARE", u"BEGIN",  u"COMMIT", u"ROLLBACK", u"RAISERROR"};
+    for (auto ws : c_aWords)
+        if (SameText(p_wsToken, ws))
+            return true;
+    return false;
+}
+
 // ---- lifetime -----------------------------------------------------------------------------
 
 TDBSQLParser::TDBSQLParser(TQVCustomLineReaderWriter* p_oTextFile)
@@ -303,8 +313,12 @@ void TDBSQLParser::ParseSQLCommand() {
         ParseDrop(true, psNone, oOperation, oName);
     } else if (IsBatchSeparator(wsToken) || wsToken == u";"sv) {
         // A separator, or the terminator of a statement that ended before its batch.
-    } else {
+    } else if (SameText(wsToken, u"GRANT"sv) || SameText(wsToken, u"DENY"sv) || SameText(wsToken, u"REVOKE"sv)) {
+        // GRANT CREATE TABLE, DENY ALTER ON ...: their permissions are named by those words.
         IgnoreParseSQLCommand();
+    } else {
+        // INSERT INTO t VALUES (1)  CREATE TABLE u (...)  in one batch: the table is read.
+        SkipToSchemaStatement();
     }
     // What a statement read without an error left unread (a ";", a clause not modelled) is
     // passed over up to the next statement of its batch.
@@ -595,6 +609,16 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
         const WideStringView wsToken = PeekToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
+            return;
+        SkipWideToken();
+    }
+}
+
+void TDBSQLParser::SkipToSchemaStatement() {
+    while (!EndOfFile()) {
+        const WideStringView wsToken = PeekToken();
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"CREATE"sv) ||
+            SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"DROP"sv))
             return;
         SkipWideToken();
     }

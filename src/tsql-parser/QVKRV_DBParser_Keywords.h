@@ -17,5 +17,9 @@ bool StartsColumnName(WideStringView p_wsToken);
 // The first words of the statements the driver reads: CREATE, ALTER, DROP, EXEC, EXECUTE,
 // SET and IF (ignoring case).
 bool IsStatementKeyword(const WideString& p_wsToken);
+// A word that begins a statement holding no schema and naming no CREATE, ALTER or DROP:
+// INSERT, UPDATE, DELETE, SELECT, MERGE, TRUNCATE, PRINT, DBCC, DECLARE, BEGIN, COMMIT,
+// ROLLBACK, RAISERROR.
+bool IsDataStatementWord(const WideString& p_wsToken);
 
 }  // namespace qv

@@ -318,7 +318,11 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (!EndOfFile()) {
         SkipSemicolons();
         wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END"sv)) &&
+        // Rows inserted into the new table (and other statements that hold no schema) in its
+        // batch are valid and are passed over up to the next CREATE, ALTER or DROP.
+        if (!p_bExpectBlockEnd && IsDataStatementWord(wsNext))
+            SkipToSchemaStatement();
+        else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END"sv)) &&
             !IsStatementKeyword(wsNext))
             LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
     }

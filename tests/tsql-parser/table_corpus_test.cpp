@@ -128,8 +128,9 @@ TEST(CorpusTables, Northwind)
                   {"CustOrdersOrders", 1},
                   {"CustOrderHist", 1},
                   {"SalesByCategory", 2}},
-                 // The last table is followed by INSERT statements without a GO between.
-                 {"AFTER TABLE DEFINITION \"Insert\" FOUND, IGNORED."});
+                 // The last table is followed by INSERT statements without a GO between: valid,
+                 // passed over without a message.
+                 {});
 
     TQVSQLTable* pOrders = oScript.Table("Orders");
     ASSERT_NE(pOrders, nullptr);
