@@ -795,6 +795,16 @@ void TDBSQLParser::AttachExtendedProperties() {
             m_oDBStructure->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
             continue;
         }
+        // A property of a file group, partition function or scheme, or assembly: valid, and
+        // on an object the model does not hold.
+        const WideString wsLevel0 = oProperty->Level0TypeAsString();
+        if (SameText(wsLevel0, u"FILEGROUP"sv) || SameText(wsLevel0, u"PARTITION FUNCTION"sv) ||
+            SameText(wsLevel0, u"PARTITION SCHEME"sv) || SameText(wsLevel0, u"ASSEMBLY"sv)) {
+            WarnNotCompared(u"EXTENDED PROPERTY " + oProperty->NameAsEscaped() + u" OF " + UpperCase(wsLevel0) + u" " +
+                            oProperty->Level0NameAsEscaped());
+            m_oDBStructure->SetExtendedProperty(i, nullptr);
+            continue;
+        }
         TQVStringList oComplaints;
         TQVSQLObjectWithProperties* oTarget = m_oDBStructure->FetchPropertyTarget(*oProperty, oComplaints);
         LogParseErrorsWide(oComplaints);

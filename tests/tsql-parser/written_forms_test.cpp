@@ -236,4 +236,15 @@ TEST(DataStatements, TablesAfterThemInTheirBatchAreRead)
     }
 }
 
+// A property of a file group (the sample AdventureWorks script has one) was two parse errors
+// for valid T-SQL: the model holds no file groups, so it is named in a warning and left.
+TEST(ExtendedPropertyOfAFileGroup, IsNamedNotAnError)
+{
+    ParsedScript o = ParseScript("EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Primary.', "
+                                 "@level0type=N'FILEGROUP', @level0name=N'PRIMARY'\nGO\n");
+    EXPECT_EQ(o.m_oMessages,
+              (std::vector<std::string>{"EXTENDED PROPERTY N'MS_Description' OF FILEGROUP N'PRIMARY' IS NOT COMPARED - SKIPPED"}));
+    for (const std::string& sLine : o.m_oLines) EXPECT_EQ(sLine.rfind("Parse Error", 0), std::string::npos) << sLine;
+}
+
 }  // namespace qv::test
