@@ -529,11 +529,13 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
     ASSERT_FALSE(m_aBoxes.empty());
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(),
               u"Some defaults were invalid:\r\n\r\n'300' is not a valid tinyint value (0 to 255)\r\n");
-    const std::string sWritten = ReadBytes(m_oDir.file("QVKV_OUT.SQL"));
+    const std::string sFile = ReadBytes(m_oDir.file("QVKV_OUT.SQL"));
+    // The script below the comparison's heading (whose folder names may hold any digits).
+    const std::string sWritten = sFile.substr(std::min(sFile.find("SET QUOTED_IDENTIFIER"), sFile.size()));
     // The text value is a literal with its quote doubled (and doubled again inside the copy's
     // EXEC); the number is the one typed after the refusal.
-    EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sWritten;
-    EXPECT_EQ(sWritten.find("300"), std::string::npos) << sWritten;
+    EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sFile;
+    EXPECT_EQ(sWritten.find("300"), std::string::npos) << sFile;
     EXPECT_EQ(StateOf(oMain, oItem), 7);
 }
 

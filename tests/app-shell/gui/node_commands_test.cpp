@@ -353,9 +353,11 @@ TEST_F(WorkingDefaultsWindowTest, NewNotNullColumnsAskUntilEveryValueConverts) {
               u"Some defaults were invalid:\r\n\r\n'many' is not a valid integer value\r\n");
     // The values reach the script, the text one as a literal with its quote doubled (and
     // doubled again inside the EXEC of the copy).
-    const std::string sWritten = ReadBytes(sOut);
-    EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sWritten;
-    EXPECT_NE(sWritten.find("5"), std::string::npos);
+    const std::string sFile = ReadBytes(sOut);
+    // The script below the comparison's heading (whose folder names may hold any digits).
+    const std::string sWritten = sFile.substr(std::min(sFile.find("SET QUOTED_IDENTIFIER"), sFile.size()));
+    EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sFile;
+    EXPECT_NE(sWritten.find("5"), std::string::npos) << sFile;
     EXPECT_EQ(StateOf(oMain, oItem), 7);
 
     // Clear "Working Defaults" forgets them: the next transform asks again.
