@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "QVKRV_App.h"
 
@@ -35,13 +34,7 @@ void ReportUnusable(std::ostream& p_oErr, const std::string& p_sWhat) {
 int RunWindowModule(int p_iArgc, char** p_pArgv, std::ostream& p_oErr) {
     const std::vector<std::string> aCandidates =
         WindowModuleCandidates(WideToUtf8(ProgramFolderOf(p_iArgc > 0 ? p_pArgv[0] : "")));
-    std::string sModule;
-    std::error_code ec;
-    for (const std::string& s : aCandidates)
-        if (std::filesystem::exists(s, ec)) {
-            sModule = s;
-            break;
-        }
+    const std::string sModule = FirstExistingPath(aCandidates);
     if (sModule.empty()) {
         ReportUnusable(p_oErr, "\"" + aCandidates[0] + "\" and \"" + aCandidates[1] + "\" do not exist");
         return c_iExitFailed;

@@ -41,6 +41,13 @@ WideString ProgramFolderOf(const std::string& p_sArg0) {
     return Utf8ToWide(s);
 }
 
+std::string FirstExistingPath(const std::vector<std::string>& p_aCandidates) {
+    std::error_code ec;
+    for (const std::string& s : p_aCandidates)
+        if (std::filesystem::exists(s, ec)) return s;
+    return std::string();
+}
+
 // An installed program (<prefix>/bin/qvksva) finds the files it ships with in
 // <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); the
 // build tree has the same folder beside the program's folder (apps/share/kestrova, a link to

@@ -18,6 +18,9 @@ inline constexpr int c_iExitNoWindow = 3;
 // The folder of the running program (with a trailing separator), from /proc/self/exe, else
 // from the program path p_sArg0.
 WideString ProgramFolderOf(const std::string& p_sArg0);
+// The first of the paths that exists (a module looked for beside the program, then where it
+// is installed); empty when none does.
+std::string FirstExistingPath(const std::vector<std::string>& p_aCandidates);
 // The folder of the files the program ships with (report templates, the logging
 // configuration): "../share/kestrova/" beside the program's folder when it exists (installed,
 // and in the build tree), else the program's folder.

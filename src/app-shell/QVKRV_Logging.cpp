@@ -55,13 +55,7 @@ bool LoadLogModule() {
     if (o.m_bTried) return o.m_fConfigure != nullptr;
     o.m_bTried = true;
     const std::vector<std::string> aCandidates = LogModuleCandidates(WideToUtf8(ProgramFolderOf("")));
-    std::string sModule;
-    std::error_code ec;
-    for (const std::string& s : aCandidates)
-        if (std::filesystem::exists(s, ec)) {
-            sModule = s;
-            break;
-        }
+    const std::string sModule = FirstExistingPath(aCandidates);
     if (sModule.empty()) {
         ReportUnusable("\"" + aCandidates[0] + "\" and \"" + aCandidates[1] + "\" do not exist");
         return false;
