@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "QVDMO_Dravik.h"
+#include "QVKRV_SQLAccess.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
@@ -84,7 +84,7 @@ void StartUp(const std::string& p_sArg0) {
         // Unreadable settings: the defaults apply.
     }
     InstallDBSQLParserFactory();
-    SetSQLAccessDebugLog(LogDebug);
+    SetDatabaseDebugLog(LogDebug);
 }
 
 WideString ExceptionText(const std::exception& p_oError) {
