@@ -4,7 +4,9 @@
 #                               (when this build has them), and qvksva-log.so, the logging
 #                               library it loads only when its logging configuration turns
 #                               logging on, and qvksva-sql.so, the database access it
-#                               loads only when a comparison names a database
+#                               loads only when a comparison names a database, and
+#                               qvksva-xml.so, the XML libraries it loads only to read a
+#                               project file or compare XML schema collections
 #   P/share/kestrova/           the files the programs ship with (data/ of the source tree;
 #                               Reports/ holds the report templates; examples/ the two example
 #                               scripts); the installed qvksva finds this folder from its own
@@ -35,6 +37,7 @@ endif()
 install(TARGETS qvksva_log LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 # The database access looks for its module there too.
 install(TARGETS qvksva_sql LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
+install(TARGETS qvksva_xml LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 
 install(DIRECTORY DESTINATION ${QV_DATA_INSTALL_DIR}/Reports)
 if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/data)

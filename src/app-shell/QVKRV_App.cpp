@@ -1,5 +1,6 @@
 #include "QVKRV_App.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -46,6 +47,25 @@ std::string FirstExistingPath(const std::vector<std::string>& p_aCandidates) {
     for (const std::string& s : p_aCandidates)
         if (std::filesystem::exists(s, ec)) return s;
     return std::string();
+}
+
+void* OpenProgramModuleEntry(const std::string& p_sName, const char* p_sEntry, std::string& p_sWhy) {
+    const std::string sFolder = WideToUtf8(ProgramFolderOf(""));
+    const std::vector<std::string> aCandidates = {sFolder + p_sName, sFolder + "../lib/kestrova/" + p_sName};
+    const std::string sModule = FirstExistingPath(aCandidates);
+    if (sModule.empty()) {
+        p_sWhy = "\"" + aCandidates[0] + "\" and \"" + aCandidates[1] + "\" do not exist";
+        return nullptr;
+    }
+    // Bound now: a module from another build fails here, not halfway through its work.
+    void* pModule = dlopen(sModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (pModule == nullptr) {
+        p_sWhy = dlerror();
+        return nullptr;
+    }
+    void* pEntry = dlsym(pModule, p_sEntry);
+    if (pEntry == nullptr) p_sWhy = "\"" + sModule + "\" has no entry " + p_sEntry;
+    return pEntry;
 }
 
 // An installed program (<prefix>/bin/qvksva) finds the files it ships with in

@@ -1,7 +1,5 @@
 #include "QVKRV_SQLAccess.h"
 
-#include <dlfcn.h>
-
 #include "QVKRV_App.h"
 
 // Defined only where the database access is linked in; the program itself leaves it out
@@ -33,25 +31,15 @@ TSQLAccessState& State() {
 }
 
 TQVSQLAccess* OpenModule() {
-    const std::vector<std::string> aCandidates = SQLModuleCandidates(WideToUtf8(ProgramFolderOf("")));
-    const std::string sModule = FirstExistingPath(aCandidates);
-    if (sModule.empty()) Unusable("\"" + aCandidates[0] + "\" and \"" + aCandidates[1] + "\" do not exist");
-    // Every symbol is bound now: a module from another build fails here, not halfway through
-    // a database's script. The module binds to the program's own core (the program exports
-    // it), so both share one set of settings, message boxes and logins.
-    void* pModule = dlopen(sModule.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (pModule == nullptr) Unusable(dlerror());
-    auto fEntry = reinterpret_cast<TQVSQLAccess* (*)()>(dlsym(pModule, c_sSQLModuleEntry));
-    if (fEntry == nullptr) Unusable("\"" + sModule + "\" has no entry " + c_sSQLModuleEntry);
-    // The module stays loaded to the end: the connections and logins it made live as long.
-    return fEntry();
+    std::string sWhy;
+    void* pEntry = OpenProgramModuleEntry(c_sSQLModuleName, c_sSQLModuleEntry, sWhy);
+    if (pEntry == nullptr) Unusable(sWhy);
+    // The module binds to the program's own core (the program exports it), so both share one
+    // set of settings, message boxes and logins.
+    return reinterpret_cast<TQVSQLAccess* (*)()>(pEntry)();
 }
 
 }  // namespace
-
-std::vector<std::string> SQLModuleCandidates(const std::string& p_sProgramFolder) {
-    return {p_sProgramFolder + c_sSQLModuleName, p_sProgramFolder + "../lib/kestrova/" + c_sSQLModuleName};
-}
 
 TQVSQLAccess& SQLAccess() {
     TSQLAccessState& o = State();

@@ -50,10 +50,6 @@ TQVSQLAccess& SQLAccess();
 void SetDatabaseConsoleWatch(TQVConsoleWatch p_oWatch);
 void SetDatabaseDebugLog(std::function<void(const WideString&)> p_pLog);
 
-// Where the program looks for the module: beside the program, then in lib/kestrova below
-// the prefix (p_sProgramFolder ends with a separator).
-std::vector<std::string> SQLModuleCandidates(const std::string& p_sProgramFolder);
-
 }  // namespace qv
 
 // The in-process database access, where the program links it in (QVKRV_SQLAccessInProcess.cpp;
