@@ -12,10 +12,21 @@
 
 namespace qv {
 
-int CountLinesInWideFile(const WideString& p_wsFileName) {
+namespace {
+
+std::ifstream OpenWideFile(const WideString& p_wsFileName) {
     std::ifstream oFile(WideToFileName(p_wsFileName), std::ios::binary);
     if (!oFile)
         throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(errno)));
+    return oFile;
+}
+
+}  // namespace
+
+void CheckWideFileOpens(const WideString& p_wsFileName) { OpenWideFile(p_wsFileName); }
+
+int CountLinesInWideFile(const WideString& p_wsFileName) {
+    std::ifstream oFile = OpenWideFile(p_wsFileName);
     // Units (byte pairs 0D 00) are counted from the start of the file, across block
     // boundaries. A block without a zero byte holds none, which is the whole of an 8-bit file.
     constexpr size_t kBlock = 262144;

@@ -74,7 +74,15 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
                            const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
                            bool p_bFilterSystemTables)
 {
-    const std::int32_t iMax = IsMdbFileName(p_sFileName) ? 1 : CountLinesInWideFile(p_sFileName);
+    // The line count is the progress's end; with nobody watching the progress the script is
+    // not read for it, only opened, so that a file that cannot be opened fails as before.
+    std::int32_t iMax = 1;
+    if (!IsMdbFileName(p_sFileName)) {
+        if (p_pSetPos || p_pSetMax)
+            iMax = CountLinesInWideFile(p_sFileName);
+        else
+            CheckWideFileOpens(p_sFileName);
+    }
     m_bContainsUnicodeChars = false;
     m_bDisabledConstraintsFound = false;
     if (p_pSetMax)
