@@ -2,6 +2,8 @@
 // saved positions, token capture and the accumulated statement text.
 #include "QVKRV_Parser.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <limits>
 
@@ -689,8 +691,21 @@ inline int32_t TQVParser::TokenEndOnLine() const {
             return i;
         cClose = u'\'';  // N'...'
     }
-    // i is at the opening character.
+    // i is at the opening character. Literals of row data are long: eight units at a time up
+    // to the next closing character.
+    const __m128i oClose = _mm_set1_epi16(static_cast<short>(cClose));
     for (++i; i <= iLast; ++i) {
+        while (i + 7 <= iLast) {
+            const __m128i oUnits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pLine + (i - 1)));
+            const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(oUnits, oClose));
+            if (iMask != 0) {
+                i += __builtin_ctz(static_cast<unsigned>(iMask)) / 2;
+                break;
+            }
+            i += 8;
+        }
+        if (i > iLast)
+            break;
         if (m_pLine[i - 1] != cClose)
             continue;
         if (i + 1 <= iLast && m_pLine[i] == cClose) {
