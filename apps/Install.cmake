@@ -3,7 +3,10 @@
 #   P/lib/kestrova/             qvksva-windows.so, the windows qvksva loads to open a window
 #                               (when this build has them), and qvksva-log.so, the logging
 #                               library it loads only when its logging configuration turns
-#                               logging on
+#                               logging on, and qvksva-sql.so, the database access it
+#                               loads only when a comparison names a database, and
+#                               qvksva-xml.so, the XML libraries it loads only to read a
+#                               project file or compare XML schema collections
 #   P/share/kestrova/           the files the programs ship with (data/ of the source tree;
 #                               Reports/ holds the report templates; examples/ the two example
 #                               scripts); the installed qvksva finds this folder from its own
@@ -32,6 +35,9 @@ if(TARGET qvksva_windows)
 endif()
 # The logging unit looks for the logging module in this folder (lib/kestrova) below the prefix.
 install(TARGETS qvksva_log LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
+# The database access looks for its module there too.
+install(TARGETS qvksva_sql LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
+install(TARGETS qvksva_xml LIBRARY DESTINATION ${QV_WINDOW_MODULE_DIR})
 
 install(DIRECTORY DESTINATION ${QV_DATA_INSTALL_DIR}/Reports)
 if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/data)

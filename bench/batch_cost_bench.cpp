@@ -2,6 +2,7 @@
 // counts them at the process's end), peak resident size and the shared libraries it has
 // mapped when it ends. Measured side by side, run after run taking turns:
 //   - a plain C program that opens, reads and writes two small files (the anchor);
+//   - `qvksva -batch` of two empty scripts;
 //   - `qvksva -batch` of the two example scripts;
 //   - `qvksva -batch` of the largest script of the corpus against itself.
 // Each qvksva given on the command line (NAME=PROGRAM, e.g. an older build) runs both batch
@@ -154,7 +155,12 @@ int main(int argc, char** argv) {
     aCases.push_back({"C program copying two small files (anchor)",
                       {std::string(QV_BINARY_DIR) + "/bench/copy_two_files", sSource, sTarget, sDir + "/copy1.sql",
                        sDir + "/copy2.sql"}});
+    const std::string sEmpty1 = sDir + "/empty1.sql", sEmpty2 = sDir + "/empty2.sql";
+    std::ofstream(sEmpty1).flush();
+    std::ofstream(sEmpty2).flush();
     for (const auto& [sName, sPath] : aPrograms) {
+        aCases.push_back({sName + " -batch of two empty scripts",
+                          {sPath, "-batch", sEmpty1, sEmpty2, "-o", sDir + "/report.txt", "-e", sDir + "/errors.txt"}});
         aCases.push_back({sName + " -batch of the two examples",
                           {sPath, "-batch", sSource, sTarget, "-o", sDir + "/report.txt", "-e", sDir + "/errors.txt"}});
         if (!sLargest.empty())

@@ -70,11 +70,8 @@ endfunction()
 # The same library built again as position-independent code (<target>_pic, built only when
 # something needs it): the window module of qvksva is a shared object and carries its own
 # copy of the core libraries, so that the program itself holds only what its console roads
-# use. The copy links the copies of the qv_* libraries its original links, and the rest as is.
+# use; its database module carries the copies of the database access libraries. The copy links the copies of the qv_* libraries its original links, and the rest as is.
 function(qv_position_independent_copy target srcs srcdir)
-  if(NOT QV_BUILD_GUI)
-    return()
-  endif()
   add_library(${target}_pic STATIC EXCLUDE_FROM_ALL ${srcs})
   set_target_properties(${target}_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${target}_pic PUBLIC ${srcdir} ${CMAKE_BINARY_DIR}/generated)

@@ -1,10 +1,11 @@
 #include "QVKRV_App.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "QVDMO_Dravik.h"
+#include "QVKRV_SQLAccess.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CommandLine.h"
 #include "QVKRV_CompareDriver.h"
@@ -48,6 +49,25 @@ std::string FirstExistingPath(const std::vector<std::string>& p_aCandidates) {
     return std::string();
 }
 
+void* OpenProgramModuleEntry(const std::string& p_sName, const char* p_sEntry, std::string& p_sWhy) {
+    const std::string sFolder = WideToUtf8(ProgramFolderOf(""));
+    const std::vector<std::string> aCandidates = {sFolder + p_sName, sFolder + "../lib/kestrova/" + p_sName};
+    const std::string sModule = FirstExistingPath(aCandidates);
+    if (sModule.empty()) {
+        p_sWhy = "\"" + aCandidates[0] + "\" and \"" + aCandidates[1] + "\" do not exist";
+        return nullptr;
+    }
+    // Bound now: a module from another build fails here, not halfway through its work.
+    void* pModule = dlopen(sModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (pModule == nullptr) {
+        p_sWhy = dlerror();
+        return nullptr;
+    }
+    void* pEntry = dlsym(pModule, p_sEntry);
+    if (pEntry == nullptr) p_sWhy = "\"" + sModule + "\" has no entry " + p_sEntry;
+    return pEntry;
+}
+
 // An installed program (<prefix>/bin/qvksva) finds the files it ships with in
 // <prefix>/share/kestrova/ (the install rules of apps/CMakeLists.txt put them there); the
 // build tree has the same folder beside the program's folder (apps/share/kestrova, a link to
@@ -84,7 +104,7 @@ void StartUp(const std::string& p_sArg0) {
         // Unreadable settings: the defaults apply.
     }
     InstallDBSQLParserFactory();
-    SetSQLAccessDebugLog(LogDebug);
+    SetDatabaseDebugLog(LogDebug);
 }
 
 WideString ExceptionText(const std::exception& p_oError) {

@@ -21,6 +21,11 @@ WideString ProgramFolderOf(const std::string& p_sArg0);
 // The first of the paths that exists (a module looked for beside the program, then where it
 // is installed); empty when none does.
 std::string FirstExistingPath(const std::vector<std::string>& p_aCandidates);
+// A module of the program that holds libraries only some runs need (the database access,
+// the XML libraries): looked for beside the program, then in lib/kestrova below the prefix,
+// opened with every symbol bound at once, and its entry p_sEntry. nullptr, with the reason in
+// p_sWhy, when it is missing or cannot be used. It stays loaded to the end of the run.
+void* OpenProgramModuleEntry(const std::string& p_sName, const char* p_sEntry, std::string& p_sWhy);
 // The folder of the files the program ships with (report templates, the logging
 // configuration): "../share/kestrova/" beside the program's folder when it exists (installed,
 // and in the build tree), else the program's folder.

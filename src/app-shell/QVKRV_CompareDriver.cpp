@@ -6,13 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "QVDMO_Dravik.h"
-#include "QVDMO_Classes.h"
+#include "QVKRV_SQLAccess.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ODBCExecutor.h"
 #include "QVKRV_ReportFunctions.h"
 #include "QVKRV_AppFolders.h"
-#include "QVSQLLogin.h"
 #include "QVWideStd.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_DisplayTexts.h"
@@ -204,11 +202,11 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
                                                TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& p_wsServer = p_oLogin.m_wsServer;
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
-    bool bHaveLogin = !wsLogin.empty() || GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
+    bool bHaveLogin = !wsLogin.empty() || SQLAccess().GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
     bool bPartial = false;  // the user accepted a script of what the login can see
     // A certificate the user chose to trust is not checked: batch mode says so once per
     // server, on standard error and in the error file.
-    if (p_bBatch && (p_oLogin.m_oSecurity.m_bTrustServerCertificate || LoadServerSecurity(p_wsServer).m_bTrustServerCertificate)) {
+    if (p_bBatch && (p_oLogin.m_oSecurity.m_bTrustServerCertificate || SQLAccess().LoadServerSecurity(p_wsServer).m_bTrustServerCertificate)) {
         bool bSaid = false;
         for (const WideString& ws : m_aUncheckedCertificates) bSaid = bSaid || SameText(ws, p_wsServer);
         if (!bSaid) {
@@ -229,7 +227,7 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
         }
         try {
             NoteLeftOut(p_wsScriptFile,
-                        SQLUtilScriptSQLDatabase(ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
+                        SQLAccess().ScriptSQLDatabase(SQLAccess().ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
                                                  p_wsScriptFile, true, p_kKinds, p_kVersion,
                                                  ConfirmUnsupportedServerVersion, bPartial));
             return;
@@ -246,7 +244,7 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
             }
             if (iAnswer != mrOk) return;
             // The new login is tried at once; the login dialog keeps it in the cache.
-            bHaveLogin = GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
+            bHaveLogin = SQLAccess().GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
             if (!bHaveLogin) return;
         } catch (const std::exception& e) {
             // One box says what went wrong, in the words of the person running the server.
@@ -264,7 +262,7 @@ TQVComparisonOutcome TQVCompareDriver::RunComparison(const TQVComparisonRequest&
     m_oErrorFile = TQVErrorFile(bBatch ? p_oRequest.m_wsErrorsFile : WideString());
     if (bBatch) {
         // Batch mode has no window: the console program's steps go to standard error.
-        SetConsoleWatch({[](const WideString& p_wsStep) {
+        SetDatabaseConsoleWatch({[](const WideString& p_wsStep) {
                              std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
                              std::fflush(stderr);
                          },
@@ -359,9 +357,9 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
         oRequest.m_oApply.m_bBatchMode = bBatch;
         // A database target runs the change over ODBC.
-        std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
+        std::unique_ptr<TQVScriptExecutor> pExecutor;
         if (oTargetRef.IsDatabase()) {
-            pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(oTargetRef),
+            pExecutor = SQLAccess().NewScriptExecutor(TargetDatabaseFromRef(oTargetRef),
                                                                 AppOptions().ADOCommandTimeout());
             oRequest.m_oApply.m_pExecutor = pExecutor.get();
         }

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <vector>
+#include <memory>
 
 #include "QVCommonExceptions.h"
 #include "QVStd.h"
@@ -12,14 +12,26 @@
 
 namespace qv {
 
-int CountLinesInWideFile(const WideString& p_wsFileName) {
+namespace {
+
+std::ifstream OpenWideFile(const WideString& p_wsFileName) {
     std::ifstream oFile(WideToFileName(p_wsFileName), std::ios::binary);
     if (!oFile)
         throw EInOutError(u"Cannot open file \"" + p_wsFileName + u"\". " + Utf8ToWide(std::strerror(errno)));
+    return oFile;
+}
+
+}  // namespace
+
+void CheckWideFileOpens(const WideString& p_wsFileName) { OpenWideFile(p_wsFileName); }
+
+int CountLinesInWideFile(const WideString& p_wsFileName) {
+    std::ifstream oFile = OpenWideFile(p_wsFileName);
     // Units (byte pairs 0D 00) are counted from the start of the file, across block
     // boundaries. A block without a zero byte holds none, which is the whole of an 8-bit file.
     constexpr size_t kBlock = 262144;
-    std::vector<char> aBuffer(kBlock);
+    // Not zeroed: a small file touches only the pages it fills.
+    const std::unique_ptr<char[]> aBuffer(new char[kBlock]);
     // A file marked FE FF is big-endian: its CR is the pair 00 0D.
     int iCount = 0;
     bool bHaveLow = false;
@@ -27,9 +39,9 @@ int CountLinesInWideFile(const WideString& p_wsFileName) {
     size_t iFirst = 0, iSecond = 1;
     unsigned char cLow = 0;
     while (oFile) {
-        oFile.read(aBuffer.data(), kBlock);
+        oFile.read(aBuffer.get(), kBlock);
         const size_t n = static_cast<size_t>(oFile.gcount());
-        const auto* p = reinterpret_cast<const unsigned char*>(aBuffer.data());
+        const auto* p = reinterpret_cast<const unsigned char*>(aBuffer.get());
         if (bFirstBlock && n >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
             iFirst = 1;
             iSecond = 0;

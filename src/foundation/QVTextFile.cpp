@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #if defined(__SSE2__)
@@ -216,6 +217,10 @@ public:
     bool Complete() const { return m_bValid && m_iNeed == 0; }
     void Take(const unsigned char* p_pBytes, size_t p_iCount) {
         for (size_t i = 0; i < p_iCount && m_bValid; ++i) {
+            // Between sequences, eight ASCII bytes at a time: most of a script is ASCII.
+            if (m_iNeed == 0)
+                while (i + 8 <= p_iCount && (Load8(p_pBytes + i) & 0x8080808080808080ULL) == 0) i += 8;
+            if (i >= p_iCount) break;
             const unsigned char b = p_pBytes[i];
             if (m_iNeed > 0) {
                 if (b < m_cLow || b > m_cHigh) {
@@ -240,6 +245,11 @@ public:
     }
 
 private:
+    static uint64_t Load8(const unsigned char* p_p) {
+        uint64_t i = 0;
+        std::memcpy(&i, p_p, sizeof(i));
+        return i;
+    }
     void Expect(int p_iNeed, unsigned char p_cLow, unsigned char p_cHigh) {
         m_iNeed = p_iNeed;
         m_cLow = p_cLow;

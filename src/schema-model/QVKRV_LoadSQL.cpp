@@ -2,11 +2,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "QVCommonExceptions.h"
+#include "QVFileNames.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ScriptParserIntf.h"
@@ -72,7 +74,15 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
                            const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
                            bool p_bFilterSystemTables)
 {
-    const std::int32_t iMax = IsMdbFileName(p_sFileName) ? 1 : CountLinesInWideFile(p_sFileName);
+    // The line count is the progress's end; with nobody watching the progress the script is
+    // not read for it, only opened, so that a file that cannot be opened fails as before.
+    std::int32_t iMax = 1;
+    if (!IsMdbFileName(p_sFileName)) {
+        if (p_pSetPos || p_pSetMax)
+            iMax = CountLinesInWideFile(p_sFileName);
+        else
+            CheckWideFileOpens(p_sFileName);
+    }
     m_bContainsUnicodeChars = false;
     m_bDisabledConstraintsFound = false;
     if (p_pSetMax)
@@ -161,6 +171,16 @@ void ShowSide(const TDBSideBySideWatch& p_oWatch, int p_iSide, std::int32_t p_iM
         p_oWatch.m_pSetPos(p_iPos);
 }
 
+// Both scripts together under 256 KB (a script that cannot be measured counts as large).
+bool BothSmall(const WideString& p_sFirstFile, const WideString& p_sSecondFile)
+{
+    constexpr std::uintmax_t c_iSmallBytes = 256 * 1024;
+    std::error_code ec1, ec2;
+    const std::uintmax_t iFirst = std::filesystem::file_size(std::filesystem::path(WideToFileName(p_sFirstFile)), ec1);
+    const std::uintmax_t iSecond = std::filesystem::file_size(std::filesystem::path(WideToFileName(p_sSecondFile)), ec2);
+    return !ec1 && !ec2 && iFirst + iSecond < c_iSmallBytes;
+}
+
 }  // namespace
 
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
@@ -208,15 +228,9 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
                 p_oWatch.m_pSetMax(p_i);
         };
 
-    std::thread oSecond;
-    try {
-        oSecond = std::thread([&] {
-            LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, pSecondPos, pSecondMax, pSecondHandler,
-                     p_bFilterSystemTables);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: one side after the other, with the same outcomes; after a
-        // failed first side the second would never be reported.
+    // One side after the other, with the same outcomes; after a failed first side the second
+    // would never be reported.
+    const auto OneAfterTheOther = [&] {
         ShowSide(p_oWatch, 0, 100, 0);
         LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
                  p_bFilterSystemTables);
@@ -227,7 +241,18 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
                      pSecondHandler, p_bFilterSystemTables);
         }
         PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
-        return;
+    };
+    // Two small scripts are read sooner than a thread starts.
+    if (BothSmall(p_sFirstFile, p_sSecondFile)) return OneAfterTheOther();
+    std::thread oSecond;
+    try {
+        oSecond = std::thread([&] {
+            LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, pSecondPos, pSecondMax, pSecondHandler,
+                     p_bFilterSystemTables);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had.
+        return OneAfterTheOther();
     }
     ShowSide(p_oWatch, 0, 100, 0);
     LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,

@@ -2,6 +2,8 @@
 // saved positions, token capture and the accumulated statement text.
 #include "QVKRV_Parser.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <limits>
 
@@ -145,24 +147,24 @@ const std::array<uint8_t, 256>& UnitClassTable() {
 
 const std::array<uint8_t, 256>& c_aUnitClasses = UnitClassTable();
 
-// Whether each UTF-16 unit continues a word: below 256 an identifier character that is not
-// whitespace, and every unit from 256 up. A table over all units spares the range check on
-// every character of a word.
-const std::array<bool, 65536>& TokenRunTable() {
-    static const std::array<bool, 65536> s_oTable = [] {
-        std::array<bool, 65536> oTable{};
+// Whether each UTF-16 unit below 256 continues a word: an identifier character that is not
+// whitespace. Every unit from 256 up does.
+const std::array<bool, 256>& TokenRunTable() {
+    static const std::array<bool, 256> s_oTable = [] {
+        std::array<bool, 256> oTable{};
         const std::array<bool, 256>& aIdentifierChars = IdentifierCharTable();
         for (size_t i = 0; i < oTable.size(); ++i)
-            oTable[i] = i >= 256 || (aIdentifierChars[i] && !IsWhiteUnit(static_cast<char16_t>(i)));
+            oTable[i] = aIdentifierChars[i] && !IsWhiteUnit(static_cast<char16_t>(i));
         return oTable;
     }();
     return s_oTable;
 }
 
-const std::array<bool, 65536>& c_aTokenRunUnits = TokenRunTable();
+const std::array<bool, 256>& c_aTokenRunUnits = TokenRunTable();
 
-// A unit that continues a word: an identifier character that is not whitespace.
-inline bool IsTokenRunUnit(char16_t p_c) { return c_aTokenRunUnits[p_c]; }
+// A unit that continues a word. Without a branch: a table over all units would cost the
+// start of every run (64 KB to fill and to fault in) for a range check it spares.
+inline bool IsTokenRunUnit(char16_t p_c) { return (p_c > 0xFF) | c_aTokenRunUnits[p_c & 0xFF]; }
 
 TQVParser::TQVParser(TQVCustomLineReaderWriter* p_oTextFile) {
     InitBuffers();
@@ -689,8 +691,21 @@ inline int32_t TQVParser::TokenEndOnLine() const {
             return i;
         cClose = u'\'';  // N'...'
     }
-    // i is at the opening character.
+    // i is at the opening character. Literals of row data are long: eight units at a time up
+    // to the next closing character.
+    const __m128i oClose = _mm_set1_epi16(static_cast<short>(cClose));
     for (++i; i <= iLast; ++i) {
+        while (i + 7 <= iLast) {
+            const __m128i oUnits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pLine + (i - 1)));
+            const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(oUnits, oClose));
+            if (iMask != 0) {
+                i += __builtin_ctz(static_cast<unsigned>(iMask)) / 2;
+                break;
+            }
+            i += 8;
+        }
+        if (i > iLast)
+            break;
         if (m_pLine[i - 1] != cClose)
             continue;
         if (i + 1 <= iLast && m_pLine[i] == cClose) {

@@ -73,7 +73,8 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
     ASSERT_EQ(oInstall.m_iExit, 0) << "build every program before installing\n" << oInstall.m_sOut << oInstall.m_sErr;
     for (const char* sFile : {"bin/qvksva", "share/kestrova/examples/source.sql", "share/kestrova/examples/target.sql",
                               "share/applications/kestrova.desktop", "share/icons/hicolor/scalable/apps/kestrova.svg",
-                              "share/mime/packages/QVX_sql_File.xml"})
+                              "share/mime/packages/QVX_sql_File.xml", "lib/kestrova/qvksva-sql.so",
+                              "lib/kestrova/qvksva-xml.so"})
         EXPECT_TRUE(fs::is_regular_file(sPrefix + "/" + sFile)) << sFile;
     EXPECT_TRUE(fs::is_directory(sPrefix + "/share/kestrova/Reports")) << "the report templates' folder";
     const bool bWindows = fs::exists(std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva-windows.so");

@@ -1,7 +1,7 @@
 // The program's windows are a module it loads only to open a window: the batch road runs
 // and reports alike without it and loads no window library, and a missing or broken module
-// stops the window road with a message instead of a crash. The logging library is a module
-// too, loaded only when logging is on.
+// stops the window road with a message instead of a crash. The logging library, the database
+// access and the XML libraries are modules too, loaded only when a run needs them.
 #include <filesystem>
 
 #include "AppShellTestSupport.h"
@@ -67,19 +67,6 @@ TEST_F(WindowModuleTest, BatchRoadLoadsNoWindowLibraryEvenWithADisplay) {
     EXPECT_EQ(oRun.m_sErr.find("qvksva-windows"), std::string::npos);
 }
 
-// The fault: the program mapped the logging library (and the runtime it stands on) at every
-// start, though with logging off it never writes a line.
-TEST_F(WindowModuleTest, BatchRoadWithLoggingOffMapsNoLoggingLibrary) {
-    QV_REQUIRE_PROGRAM();
-    std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
-    aEnv.push_back("LD_DEBUG=libs");
-    const TRun oRun = Batch(ProgramPath(), "report.txt", aEnv);
-    ASSERT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
-    EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
-    for (const char* s : {"liblog4cxx", "libapr-1", "libaprutil-1", "qvksva-log"})
-        EXPECT_EQ(oRun.m_sErr.find(s), std::string::npos) << s << "\n" << oRun.m_sErr;
-}
-
 // Logging turned on by the per-user configuration loads the logging module: the log gets the
 // run's events in the XML layout. A copy without the module says so once and runs on, its
 // report the same.
@@ -113,6 +100,74 @@ TEST_F(WindowModuleTest, BatchRoadWithLoggingOnLogsThroughTheModule) {
             EXPECT_NE(oRun.m_sErr.find("do not exist. Nothing is logged"), std::string::npos) << oRun.m_sErr;
             EXPECT_FALSE(fs::exists(sLog)) << oCase.m_sWhy;
         }
+    }
+}
+
+// The fault: every start mapped the database access (unixODBC, GnuTLS and what they stand
+// on), the logging library with the runtime it stands on, and the XML libraries with ICU,
+// though a comparison of two script files with logging off uses none of them.
+TEST_F(WindowModuleTest, BatchRoadOfTwoScriptFilesMapsNoDatabaseLoggingOrXmlLibrary) {
+    QV_REQUIRE_PROGRAM();
+    std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+    aEnv.push_back("LD_DEBUG=libs");
+    const TRun oRun = Batch(ProgramPath(), "report.txt", aEnv);
+    ASSERT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
+    EXPECT_NE(oRun.m_sErr.find("calling init:"), std::string::npos) << "the loader's trace is missing";
+    for (const char* s : {"libodbc", "libltdl", "libgnutls", "libp11-kit", "libsecret", "liblog4cxx", "libapr-1",
+                          "libaprutil-1", "libicu", "libxml2", "libxslt", "qvksva-sql", "qvksva-xml", "qvksva-log"})
+        EXPECT_EQ(oRun.m_sErr.find(s), std::string::npos) << s << "\n" << oRun.m_sErr;
+}
+
+// The database access and the XML libraries are modules the program opens only when a run
+// needs them: a database side opens the one (its failure to reach the server is told as it
+// always was, so the error's kind crossed from the module), two XML schema collections that
+// differ only in layout open the other. A copy without them compares the same scripts to
+// the point where it needs one, and then says which module it lacks.
+TEST_F(WindowModuleTest, ModulesOpenOnlyWhenNeededAndAMissingOneIsNamed) {
+    QV_REQUIRE_PROGRAM();
+    WriteBytes(m_sDir + "/x1.sql",
+               "CREATE XML SCHEMA COLLECTION dbo.c AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+               "<xsd:element name=\"a\"/></xsd:schema>'\r\nGO\r\n");
+    WriteBytes(m_sDir + "/x2.sql",
+               "CREATE XML SCHEMA COLLECTION dbo.c AS N'<xsd:schema   xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+               "\r\n  <xsd:element name=\"a\" />\r\n</xsd:schema>'\r\nGO\r\n");
+    // Port 1 of this machine refuses at once: the server is not reached.
+    const std::string sDatabase = "||127.0.0.1,1|Sales||sa|secret";
+    struct TCase {
+        std::string m_sSource, m_sTarget;
+        const char* m_sModule;     // the module the run opens
+        const char* m_sWithIt;     // in the error file of the program with its modules
+        const char* m_sWithout;    // in the error file of a copy without them
+    } aCases[] = {
+        {sDatabase, Example("target.sql"), "qvksva-sql.so", "SQL Server \"127.0.0.1,1\" could not be reached",
+         "The database module cannot be used: "},
+        {m_sDir + "/x1.sql", m_sDir + "/x2.sql", "qvksva-xml.so", nullptr, "The XML module cannot be used: "},
+    };
+    for (const TCase& oCase : aCases) {
+        std::vector<std::string> aEnv = ProgramEnvironment(m_sDir);
+        aEnv.push_back("LD_DEBUG=libs");
+        const TRun oWith = RunIn(m_sDir, {ProgramPath(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o", "with.txt",
+                                          "-e", "with.errors"},
+                                 aEnv);
+        EXPECT_NE(oWith.m_sErr.find(oCase.m_sModule), std::string::npos) << oCase.m_sModule << "\n" << oWith.m_sErr;
+        const std::string sErrors = ReadBytes(m_sDir + "/with.errors");
+        if (oCase.m_sWithIt) {
+            EXPECT_EQ(oWith.m_iExit, 1) << oWith.m_sErr;
+            EXPECT_NE(sErrors.find(oCase.m_sWithIt), std::string::npos) << sErrors;
+        } else {
+            EXPECT_EQ(oWith.m_iExit, 0) << oWith.m_sErr;
+            EXPECT_NE(ReportBody(m_sDir + "/with.txt").find("Total Nodes = "), std::string::npos);
+        }
+        fs::remove_all(m_sDir + "/alone");
+        const TRun oAlone = RunIn(m_sDir, {ProgramAlone(), "-batch", oCase.m_sSource, oCase.m_sTarget, "-o",
+                                           "alone.txt", "-e", "alone.errors"},
+                                  ProgramEnvironment(m_sDir));
+        EXPECT_EQ(oAlone.m_iExit, 1) << oCase.m_sModule << "\n" << oAlone.m_sErr;
+        const std::string sAloneErrors = ReadBytes(m_sDir + "/alone.errors");
+        EXPECT_NE(sAloneErrors.find(oCase.m_sWithout), std::string::npos) << sAloneErrors;
+        EXPECT_NE(sAloneErrors.find(std::string(oCase.m_sModule) + "\" do not exist. Reinstall the program"),
+                  std::string::npos)
+            << sAloneErrors;
     }
 }
 
