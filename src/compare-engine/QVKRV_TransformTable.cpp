@@ -1000,9 +1000,11 @@ void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p
                    (l_oIndex->ChangeTrackingOptionNoPop() ? u", NO POPULATION" : u"") + u")";
     else if (!l_oIndex->StopListOption().empty())
         l_wsWith = u" WITH (STOPLIST = " + l_oIndex->StopListOption() + u")";
-    p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true) +
+    // The table with its schema and every name delimited, as the other statements of a table
+    // write them: a bare name would be looked up in the default schema of whoever runs it.
+    p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter) +
                             l_wsColumns + u" KEY INDEX " +
-                            l_oIndex->IndexName()->AsFullObjectNameWide(p_oSQLScripter, true, true, true) + l_wsOn +
+                            l_oIndex->IndexName()->AsFullObjectNameWide(p_oSQLScripter, true, false, true) + l_wsOn +
                             l_wsWith,
                         sstAddConstraints);
 }
@@ -1012,7 +1014,7 @@ void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_o
 {
     if (dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex) == nullptr)
         return;
-    p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true),
+    p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter),
                         sstDropConstraints);
 }
 

@@ -40,10 +40,10 @@ const char* const c_sFunctionsAndUsers =
     "CREATE FUNCTION [dbo].[fnOne] () RETURNS int AS BEGIN RETURN 1 END\nGO\n"
     "CREATE VIEW [dbo].[vOne] AS SELECT [dbo].[fnOne]() AS [one]\nGO\n";
 
-std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn) {
+std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn, const char* p_sClauses = "") {
     return std::string("IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'") + p_sCatalog +
            "')\nCREATE FULLTEXT CATALOG [" + p_sCatalog +
-           "] AS DEFAULT\nGO\n"
+           "] AS DEFAULT" + p_sClauses + "\nGO\n"
            "CREATE TABLE [dbo].[Doc] (\n  [id] [int] NOT NULL,\n  [" +
            p_sColumn +
            "] [nvarchar] (max) NULL,\n  CONSTRAINT [PK_Doc] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n"
@@ -53,6 +53,8 @@ std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn) {
 const std::string c_sFullTextNew = FullTextScript("ftNew", "Body Text");
 const std::string c_sFullTextOld = FullTextScript("ftOld", "Body Text");
 const std::string c_sFullTextBlank = FullTextScript("My Catalog", "Body Text");
+const std::string c_sFullTextNewOwner = FullTextScript("ftDocs", "Body Text", " AUTHORIZATION [app]");
+const std::string c_sFullTextOldOwner = FullTextScript("ftDocs", "Body Text", " AUTHORIZATION [dbo]");
 
 const TOrderCase c_aCases[] = {
     {"a database DDL trigger is dropped with its scope and without a schema",
@@ -89,13 +91,19 @@ const TOrderCase c_aCases[] = {
      {}},
     {"full-text names are delimited and accent sensitivity is left to the database", c_sFullTextBlank, "",
      {"CREATE FULLTEXT CATALOG [My Catalog] AS DEFAULT\r\nGO\r\n", "CREATE TABLE [dbo].[Doc]",
-      "CREATE FULLTEXT INDEX ON Doc ([Body Text]) KEY INDEX PK_Doc\r\nGO\r\n"},
+      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"},
      {"ACCENT_SENSITIVITY"}},
     {"a new default catalog: the index leaves the old catalog before it is dropped", c_sFullTextNew,
      c_sFullTextOld,
-     {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON Doc\r\nGO\r\n",
-      "CREATE FULLTEXT INDEX ON Doc ([Body Text]) KEY INDEX PK_Doc\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"},
+     {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n",
+      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"},
      {"ACCENT_SENSITIVITY"}},
+    {"a catalog given a new owner is created again: its indexes leave it first and come back after it",
+     c_sFullTextNewOwner, c_sFullTextOldOwner,
+     {"DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftDocs]\r\nGO\r\n",
+      "CREATE FULLTEXT CATALOG [ftDocs] AS DEFAULT AUTHORIZATION [app]\r\nGO\r\n",
+      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"},
+     {"CREATE TABLE", "ACCENT_SENSITIVITY"}},
 };
 
 void PrintTo(const TOrderCase& p_oCase, std::ostream* p_pOut) { *p_pOut << p_oCase.m_sName; }
@@ -130,8 +138,12 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
     for (std::size_t i = 0; (i = sOut.find("TRANSACTION", i)) != std::string::npos; ++i) {
         const std::size_t iLine = sOut.rfind('\n', i) == std::string::npos ? 0 : sOut.rfind('\n', i) + 1;
         const std::string sLine = sOut.substr(iLine, sOut.find('\n', i) - iLine);
-        if (sLine.rfind("BEGIN TRANSACTION", 0) == 0) EXPECT_EQ(iOpen++, 0) << "a second BEGIN before a COMMIT\n" << sOut;
-        if (sLine.find("COMMIT TRANSACTION") != std::string::npos) EXPECT_EQ(iOpen--, 1) << "a COMMIT without its BEGIN\n" << sOut;
+        if (sLine.rfind("BEGIN TRANSACTION", 0) == 0) {
+            EXPECT_EQ(iOpen++, 0) << "a second BEGIN before a COMMIT\n" << sOut;
+        }
+        if (sLine.find("COMMIT TRANSACTION") != std::string::npos) {
+            EXPECT_EQ(iOpen--, 1) << "a COMMIT without its BEGIN\n" << sOut;
+        }
     }
     EXPECT_EQ(iOpen, 0) << "a BEGIN TRANSACTION without its COMMIT\n" << sOut;
 }
