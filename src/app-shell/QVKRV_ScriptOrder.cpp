@@ -1,9 +1,13 @@
 #include "QVKRV_ScriptOrder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformObjects.h"
+#include "QVKRV_TransformTable.h"
 #include "QVStd.h"
 #include "QVWideDependency.h"
 
@@ -438,12 +442,181 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
 
 namespace {
 
+// The names of the keys for a comment: "A, B and C".
+WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
+    WideString ws;
+    for (std::size_t i = 0; i < p_aKeys.size(); ++i) {
+        if (i > 0) ws += i + 1 == p_aKeys.size() ? u" and " : u", ";
+        for (char16_t c : p_aKeys[i]) ws += c < u' ' ? u' ' : c;
+    }
+    return ws;
+}
+
 struct TGroup {
     std::int32_t m_iFirst = 0, m_iLast = -1;   // statements
     std::vector<std::int32_t> m_aBatchEnds;    // the last statement of each batch
     TQVStatementEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
+    // A group added here that must stand before the drops of these objects, or after their
+    // creations.
+    std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
 };
+
+// The text names a column of that name (a name of one part).
+bool MentionsColumn(WideStringView p_wsText, const WideString& p_wsColumn) {
+    TNameReader oReader(p_wsText);
+    std::vector<WideString> aParts;
+    char16_t c = 0;
+    while (!oReader.AtEnd())
+        if (oReader.Next(aParts, c) && aParts.size() == 1 && SameText(aParts[0], p_wsColumn)) return true;
+    return false;
+}
+
+// A table that stays while functions its computed columns, CHECK constraints or defaults
+// call are dropped and created again: the server refuses to drop (or alter) a function while
+// such a column or constraint uses it. Into p_oDrops: what uses them, with the indexes, keys
+// and checks on those columns; into p_oAdds: the same again, as the source defines it.
+// ALTER TABLE ADD puts a column at the end of the table: every computed column behind the
+// first one dropped is dropped and added again with it when no stored column follows, so
+// the columns keep their order; otherwise the column moves, and a comment says so.
+void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p_oSource,
+                              const std::map<WideString, WideString>& p_oFunctions, TSQLScripter* p_pScripter,
+                              TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oAdds) {
+    auto Calls = [&](WideStringView p_ws) {
+        std::vector<WideString> aNames;
+        NamesInText(p_ws, aNames);
+        return std::any_of(aNames.begin(), aNames.end(), [&](const WideString& ws) { return p_oFunctions.count(ws) > 0; });
+    };
+    const WideString wsTable = ObjectNameToQuotedText(*p_oTarget.Name(), p_pScripter);
+
+    std::vector<WideString> aColumns;
+    int iFirst = -1;
+    for (int i = 0; i < p_oTarget.GetFieldCount() && iFirst < 0; ++i)
+        if (p_oTarget.GetField(i)->Computed() && Calls(p_oTarget.GetField(i)->ComputedTextAsWideString())) iFirst = i;
+    bool bMoves = false;
+    if (iFirst >= 0) {
+        bool bOnlyComputedBehind = true;
+        for (int i = iFirst; i < p_oTarget.GetFieldCount(); ++i)
+            bOnlyComputedBehind = bOnlyComputedBehind && p_oTarget.GetField(i)->Computed();
+        for (int i = iFirst; i < p_oTarget.GetFieldCount(); ++i) {
+            const TQVSQLField* pField = p_oTarget.GetField(i);
+            if (pField->Computed() && (bOnlyComputedBehind || Calls(pField->ComputedTextAsWideString())))
+                aColumns.push_back(pField->NameAsWideString());
+        }
+        bMoves = !bOnlyComputedBehind;
+    }
+    auto OnColumns = [&](const TQVSQLConstraint& p_oConstraint) {
+        for (const WideString& wsColumn : aColumns) {
+            for (const auto* pList : {&p_oConstraint.PrimaryFieldList(), &p_oConstraint.IncludeFieldList()})
+                for (const auto& oField : *pList)
+                    if (SameText(oField->Name(), wsColumn)) return true;
+            if (p_oConstraint.ConstraintType() == dbctCheck && MentionsColumn(p_oConstraint.DefTextAsWideString(), wsColumn))
+                return true;
+        }
+        return false;
+    };
+    auto Affected = [&](const TQVSQLConstraint& p_oConstraint) {
+        return (p_oConstraint.ConstraintType() == dbctCheck && Calls(p_oConstraint.DefTextAsWideString())) ||
+               OnColumns(p_oConstraint);
+    };
+    auto AddAsBatch = [](TQVSQLStatements& p_oInto, const TQVSQLSimpleStatements& p_oStatements) {
+        p_oInto.NewBatch();
+        p_oInto.AddStatements(p_oStatements);
+        p_oInto.NewBatch();
+    };
+    auto IsUnnamedCheck = [](const TQVSQLConstraint& p_oConstraint) {
+        return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
+    };
+
+    // The drops: constraints, defaults, then the columns.
+    bool bUnnamedChecks = false;
+    for (const auto& oConstraint : p_oTarget.Constraints()) {
+        if (!Affected(*oConstraint)) continue;
+        if (IsUnnamedCheck(*oConstraint)) {
+            bUnnamedChecks = true;
+            continue;
+        }
+        TQVSQLSimpleStatements oDrop;
+        transform_table::AddConstraintDropSQL(oConstraint.get(), &p_oTarget, p_pScripter, oDrop);
+        AddAsBatch(p_oDrops, oDrop);
+    }
+    if (bUnnamedChecks) {
+        // The server named them: each CHECK of the table that uses one of the functions is
+        // looked up when the script runs.
+        WideString wsFunctions;
+        for (const auto& [wsKey, wsName] : p_oFunctions)
+            wsFunctions += WideString(wsFunctions.empty() ? u"" : u", ") + u"object_id(" +
+                           p_pScripter->QuotedTextWide(wsName, true) + u")";
+        const WideString wsDrop = u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT ";
+        p_oDrops.AddStatementAsBatch(
+            u"DECLARE @qv_check sysname\r\n"
+            u"WHILE 1 = 1\r\nBEGIN\r\n"
+            u"    SET @qv_check = NULL\r\n"
+            u"    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
+            u" ON d.referencing_id = k.object_id WHERE k.parent_object_id = object_id(" +
+                p_pScripter->QuotedTextWide(wsTable, true) + u") AND k.is_system_named = 1 AND d.referenced_id IN (" +
+                wsFunctions +
+                u")\r\n"
+                u"    IF @qv_check IS NULL BREAK\r\n"
+                u"    EXEC(" +
+                p_pScripter->QuotedTextWide(EscapeSQLQuotes(wsDrop), false) +
+                u" + N'[' + REPLACE(@qv_check, N']', N']]') + N']')\r\nEND",
+            sstDropConstraints);
+    }
+    for (const auto& oField : p_oTarget.Fields()) {
+        const Variant& vDefault = oField->DefaultValue();
+        if (vDefault.VarType() == varEmpty || vDefault.VarType() == varNull || !Calls(VariantToStr(vDefault))) continue;
+        p_oDrops.AddStatementAsBatch(
+            oField->UnnamedDefault()
+                ? transform_table::DropUnnamedDefaultSQL(wsTable, *oField, p_pScripter)
+                : u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " +
+                      p_pScripter->QuotedObjectNameWide(oField->DefaultNameAsWideString()),
+            sstDropConstraints);
+    }
+    for (const WideString& wsColumn : aColumns)
+        p_oDrops.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" DROP COLUMN " + p_pScripter->QuotedObjectNameWide(wsColumn),
+                                     sstDropConstraints);
+
+    // The additions, as the source has them: the columns in their order, the constraints,
+    // the defaults.
+    for (const WideString& wsColumn : aColumns) {
+        const TQVSQLField* pField = p_oSource.GetFieldByNameWide(wsColumn);
+        if (!pField) continue;
+        p_oAdds.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" ADD " + GetColumnDefinitionSQL(pField, p_pScripter, true),
+                                    sstAlterAppend);
+        GetExtendedPropertiesTransformSQL(pField, nullptr, p_oAdds, p_pScripter, true, true, true);
+    }
+    if (bMoves)
+        p_oAdds.AddStatementAsBatch(u"-- " + NamesForComment({wsTable}) +
+                                        u": the computed columns added again stand at the end of the table's columns",
+                                    sstComments);
+    for (const auto& oConstraint : p_oSource.Constraints()) {
+        if (!Affected(*oConstraint)) continue;
+        if (IsUnnamedCheck(*oConstraint)) {
+            p_oAdds.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" ADD CHECK" +
+                                            (oConstraint->ForReplication() ? u"" : u" NOT FOR REPLICATION") + u" (" +
+                                            oConstraint->DefTextAsWideString() + u")",
+                                        sstAddConstraints);
+            continue;
+        }
+        TQVSQLSimpleStatements oCreate;
+        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate);
+        AddAsBatch(p_oAdds, oCreate);
+    }
+    for (const auto& oField : p_oSource.Fields()) {
+        const Variant& vDefault = oField->DefaultValue();
+        if (vDefault.VarType() == varEmpty || vDefault.VarType() == varNull || !Calls(VariantToStr(vDefault))) continue;
+        const WideString wsValue = DefaultValueToSQLText(p_pScripter, vDefault);
+        const WideString wsColumn = p_pScripter->QuotedObjectNameWide(oField->NameAsWideString());
+        p_oAdds.AddStatementAsBatch(
+            oField->UnnamedDefault()
+                ? u"ALTER TABLE " + wsTable + u" ADD DEFAULT (" + wsValue + u") FOR " + wsColumn
+                : u"ALTER TABLE " + wsTable + u" ADD CONSTRAINT " +
+                      p_pScripter->QuotedObjectNameWide(oField->DefaultNameAsWideString()) + u" DEFAULT (" + wsValue +
+                      u") FOR " + wsColumn,
+            sstAddConstraints);
+    }
+}
 
 // The drop (p_bCreate false) or the creation of a module of one side.
 void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
@@ -457,16 +630,6 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
                                                                iesDifferent);
     else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
-}
-
-// The names of the keys for a comment: "A, B and C".
-WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
-    WideString ws;
-    for (std::size_t i = 0; i < p_aKeys.size(); ++i) {
-        if (i > 0) ws += i + 1 == p_aKeys.size() ? u" and " : u", ";
-        for (char16_t c : p_aKeys[i]) ws += c < u' ' ? u' ' : c;
-    }
-    return ws;
 }
 
 }  // namespace
@@ -572,6 +735,75 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
     }
 
+    // A table that stays while a function its columns, checks or defaults call is dropped
+    // and created again: what uses the function leaves the table before the drop and comes
+    // back after the creation. A table the script drops, rebuilds, creates or alters is left
+    // to its own script.
+    {
+        const auto oDroppers = Index(Drops);
+        const auto oCreators = Index(Creates);
+        std::unordered_set<WideString> oAltered;
+        for (const TGroup& oGroup : aGroups)
+            if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
+                oGroup.m_oEffects.m_aCreates.empty())
+                oAltered.insert(oGroup.m_oEffects.m_aUses.front());
+        struct TPlaced {
+            std::size_t m_iBefore, m_iAfter;
+            TGroup m_oUnbind, m_oRebind;
+        };
+        std::vector<TPlaced> aPlaced;
+        for (const auto& oTable : p_oTarget.Tables()) {
+            const WideString wsKey = KeyOf(oTable->Name());
+            const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
+            const auto* pRefs = oTargetRefs.ReferencesOf(wsKey);
+            if (!pSource || !pRefs || oDroppers.count(wsKey) || oCreators.count(wsKey) || oAltered.count(wsKey))
+                continue;
+            std::map<WideString, WideString> oFunctions;
+            std::size_t iBefore = aGroups.size(), iAfter = 0;
+            for (const WideString& wsRef : *pRefs) {
+                const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(oTargetRefs.Module(wsRef));
+                const auto itDrop = oDroppers.find(wsRef);
+                const auto itCreate = oCreators.find(wsRef);
+                if (!pFunction || itDrop == oDroppers.end() || itCreate == oCreators.end()) continue;
+                oFunctions.emplace(wsRef, ObjectNameToQuotedText(*pFunction->Name(), p_pScripter));
+                iBefore = std::min(iBefore, itDrop->second.front());
+                iAfter = std::max(iAfter, itCreate->second.back());
+            }
+            if (oFunctions.empty()) continue;
+            TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
+            oPlaced.m_oUnbind.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oPlaced.m_oRebind.m_oExtra = std::make_unique<TQVSQLStatements>();
+            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, *oPlaced.m_oUnbind.m_oExtra,
+                                     *oPlaced.m_oRebind.m_oExtra);
+            if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
+            for (const auto& [wsFunction, wsName] : oFunctions) {
+                oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
+                oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
+            }
+            if (const auto* pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
+                oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
+                                                          pSourceRefs->end());
+            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
+            aPlaced.push_back(std::move(oPlaced));
+        }
+        // Each pair where it belongs: the drops right before the first function's drop, the
+        // additions right after the last one's creation.
+        std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
+        for (TPlaced& oPlaced : aPlaced) {
+            aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
+            aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
+        }
+        if (!aPlaced.empty()) {
+            std::vector<TGroup> aAll;
+            for (std::size_t g = 0; g < aGroups.size(); ++g) {
+                for (TGroup& oGroup : aBefore[g]) aAll.push_back(std::move(oGroup));
+                aAll.push_back(std::move(aGroups[g]));
+                for (TGroup& oGroup : aAfter[g]) aAll.push_back(std::move(oGroup));
+            }
+            aGroups = std::move(aAll);
+        }
+    }
+
     // The constraints between groups, each an edge from the group that must go first.
     const std::size_t n = aGroups.size();
     const auto oDroppers = Index(Drops);
@@ -599,6 +831,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const WideString& wsKey : e.m_aDrops)
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oDroppers, wsRef, [&](std::size_t d) { Edge(g, d); });
+        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf)
+            Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
+        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf)
+            Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
         for (const WideString& wsKey : e.m_aUses) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.

@@ -40,6 +40,31 @@ const char* const c_sFunctionsAndUsers =
     "CREATE FUNCTION [dbo].[fnOne] () RETURNS int AS BEGIN RETURN 1 END\nGO\n"
     "CREATE VIEW [dbo].[vOne] AS SELECT [dbo].[fnOne]() AS [one]\nGO\n";
 
+// A function that changes while the table that uses it stays.
+std::string TaxFunction(const char* p_sRate) {
+    return std::string("CREATE FUNCTION [dbo].[fnTax] (@a money) RETURNS money WITH SCHEMABINDING AS BEGIN RETURN @a * ") +
+           p_sRate + " END\nGO\n";
+}
+const char* const c_sPriceWithNamedUses =
+    "CREATE TABLE [dbo].[Price] (\n  [id] [int] NOT NULL,\n  [net] [money] NOT NULL,\n"
+    "  [tax] AS ([dbo].[fnTax]([net])),\n"
+    "  [fee] [money] NULL CONSTRAINT [DF_Price_fee] DEFAULT ([dbo].[fnTax]((10))),\n"
+    "  CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\n)\nGO\n"
+    "CREATE NONCLUSTERED INDEX [IX_Price_tax] ON [dbo].[Price] ([tax])\nGO\n";
+const char* const c_sPriceWithUnnamedUses =
+    "CREATE TABLE [dbo].[Price] (\n  [id] [int] NOT NULL,\n  [net] [money] NOT NULL,\n"
+    "  [fee] [money] NULL DEFAULT ([dbo].[fnTax]((10))),\n"
+    "  [tax] AS ([dbo].[fnTax]([net])),\n  [gross] AS ([net] * (2)),\n"
+    "  CHECK ([dbo].[fnTax]([net]) >= 0)\n)\nGO\n";
+
+// The table as the script above leaves it: its computed column added again at the end.
+const char* const c_sPriceAfterTheChange =
+    "CREATE TABLE [dbo].[Price] (\n  [id] [int] NOT NULL,\n  [net] [money] NOT NULL,\n"
+    "  [fee] [money] NULL CONSTRAINT [DF_Price_fee] DEFAULT ([dbo].[fnTax]((10))),\n"
+    "  [tax] AS ([dbo].[fnTax]([net])),\n"
+    "  CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\n)\nGO\n"
+    "CREATE NONCLUSTERED INDEX [IX_Price_tax] ON [dbo].[Price] ([tax])\nGO\n";
+
 std::string FullTextScript(const char* p_sCatalog, const char* p_sColumn, const char* p_sClauses = "") {
     return std::string("IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name = N'") + p_sCatalog +
            "')\nCREATE FULLTEXT CATALOG [" + p_sCatalog +
@@ -98,6 +123,41 @@ const TOrderCase c_aCases[] = {
      {"CREATE FULLTEXT CATALOG [ftNew] AS DEFAULT\r\nGO\r\n", "DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n",
       "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftOld]\r\nGO\r\n"},
      {"ACCENT_SENSITIVITY"}},
+    {"a changed function: the computed column, index, CHECK and DEFAULT that use it leave the table first",
+     TaxFunction("0.25") + c_sPriceWithNamedUses, TaxFunction("0.2") + c_sPriceWithNamedUses,
+     {"ALTER TABLE [dbo].[Price] DROP CONSTRAINT [CK_Price]\r\nGO\r\n",
+      "DROP INDEX [dbo].[Price].[IX_Price_tax]\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] DROP CONSTRAINT [DF_Price_fee]\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n",
+      "CREATE FUNCTION [dbo].[fnTax]", "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
+      "-- [dbo].[Price]: the computed columns added again stand at the end of the table's columns\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",
+      "CREATE NONCLUSTERED INDEX [IX_Price_tax] ON [dbo].[Price] ([tax])\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [DF_Price_fee] DEFAULT ([dbo].[fnTax]((10))) FOR [fee]\r\nGO\r\n"},
+     {"DROP TABLE", "qvtmp_", "reference each other"}},
+    {"the next run: a computed column added again at the end is no difference and no rebuild",
+     TaxFunction("0.25") + c_sPriceWithNamedUses + "CREATE FUNCTION [dbo].[fnNew] () RETURNS int AS BEGIN RETURN 1 END\nGO\n",
+     TaxFunction("0.25") + c_sPriceAfterTheChange,
+     {"CREATE FUNCTION [dbo].[fnNew]"},
+     {"[dbo].[Price]", "[dbo].[fnTax]"}},
+    {"a changed function: unnamed uses are found by the server, trailing computed columns keep their order",
+     TaxFunction("0.25") + c_sPriceWithUnnamedUses, TaxFunction("0.2") + c_sPriceWithUnnamedUses,
+     {"DECLARE @qv_check sysname\r\nWHILE 1 = 1\r\nBEGIN\r\n    SET @qv_check = NULL\r\n"
+      "    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
+      " ON d.referencing_id = k.object_id WHERE k.parent_object_id = object_id(N'[dbo].[Price]')"
+      " AND k.is_system_named = 1 AND d.referenced_id IN (object_id(N'[dbo].[fnTax]'))\r\n"
+      "    IF @qv_check IS NULL BREAK\r\n"
+      "    EXEC(N'ALTER TABLE [dbo].[Price] DROP CONSTRAINT ' + N'[' + REPLACE(@qv_check, N']', N']]') + N']')\r\n"
+      "END\r\nGO\r\n",
+      "DECLARE @qv_default sysname\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = "
+      "o.id WHERE c.id = object_id(N'[dbo].[Price]') AND c.name = N'fee'\r\n",
+      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER TABLE [dbo].[Price] DROP COLUMN [gross]\r\nGO\r\n",
+      "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n", "CREATE FUNCTION [dbo].[fnTax]",
+      "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] ADD [gross] AS ([net] * (2))\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] ADD CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] ADD DEFAULT ([dbo].[fnTax]((10))) FOR [fee]\r\nGO\r\n"},
+     {"stand at the end", "DROP TABLE", "qvtmp_"}},
     {"a catalog given a new owner is created again: its indexes leave it first and come back after it",
      c_sFullTextNewOwner, c_sFullTextOldOwner,
      {"DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n", "DROP FULLTEXT CATALOG [ftDocs]\r\nGO\r\n",
