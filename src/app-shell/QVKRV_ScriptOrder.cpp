@@ -632,6 +632,108 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
 }
 
+
+// The schema-bound modules over rebuilt tables (p_oDroppedInRebuild: each rebuilt table with
+// its modules, bases first): each is dropped inside the rebuild's transaction, before the
+// old table is dropped, and created again after the rebuild, when it is not there. Their own
+// drops and creations, where the script has them in groups of their own, give way.
+void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& p_aGroups,
+                           const std::map<WideString, std::vector<WideString>>& p_oDroppedInRebuild,
+                           const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
+                           const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
+                           TSQLScripter* p_pScripter) {
+    auto Mine = [&](const std::vector<WideString>& p_aKeys) {
+        return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
+    };
+    for (TGroup& oGroup : p_aGroups) {
+        const TQVStatementEffects& e = oGroup.m_oEffects;
+        if ((e.m_aDrops.empty() && e.m_aCreates.empty()) || !Mine(e.m_aDrops) || !Mine(e.m_aCreates)) continue;
+        oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
+        oGroup.m_oEffects = TQVStatementEffects();
+    }
+    auto Kind = [](const TQVSQLBaseObject* p_pModule) {
+        return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
+               : dynamic_cast<const TQVSQLFunction*>(p_pModule) ? u"FUNCTION "
+                                                                 : u"PROCEDURE ";
+    };
+    for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
+        const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
+            const auto& e = o.m_oEffects;
+            return !o.m_oExtra && std::find(e.m_aDrops.begin(), e.m_aDrops.end(), wsTable) != e.m_aDrops.end() &&
+                   std::find(e.m_aCreates.begin(), e.m_aCreates.end(), wsTable) != e.m_aCreates.end();
+        });
+        if (itRebuild == p_aGroups.end()) continue;
+        // Dropped so that none goes while a module over it stands.
+        std::vector<WideString> aLeft(aModules.begin(), aModules.end()), aDrops;
+        while (!aLeft.empty()) {
+            auto itFree = std::find_if(aLeft.begin(), aLeft.end(), [&](const WideString& wsModule) {
+                return std::none_of(aLeft.begin(), aLeft.end(), [&](const WideString& wsOther) {
+                    const auto* pRefs = p_oTargetRefs.ReferencesOf(wsOther);
+                    return pRefs && std::find(pRefs->begin(), pRefs->end(), wsModule) != pRefs->end();
+                });
+            });
+            if (itFree == aLeft.end()) itFree = aLeft.begin();  // a cycle: the order found
+            aDrops.push_back(*itFree);
+            aLeft.erase(itFree);
+        }
+        TGroup& oRebuild = *itRebuild;
+        auto oExtra = std::make_unique<TQVSQLStatements>();
+        bool bDone = false;
+        std::int32_t i = oRebuild.m_iFirst;
+        for (std::int32_t iEnd : oRebuild.m_aBatchEnds) {
+            bool bDropsTable = false;
+            for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
+                TQVStatementEffects oOne;
+                GetStatementEffects(p_oSQL.GetItems(j), oOne);
+                bDropsTable = bDropsTable || std::find(oOne.m_aDrops.begin(), oOne.m_aDrops.end(), wsTable) !=
+                                                 oOne.m_aDrops.end();
+            }
+            if (bDropsTable) {
+                // Only while the rebuild's transaction is open, and only what is there: a
+                // failing DROP would roll the rebuild back.
+                for (const WideString& wsModule : aDrops) {
+                    const TQVSQLBaseObject* pModule = p_oTargetRefs.Module(wsModule);
+                    const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
+                    oExtra->AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" +
+                                                    p_pScripter->QuotedTextWide(wsName, true) + u") IS NOT NULL DROP " +
+                                                    Kind(pModule) + wsName,
+                                                sstDrop);
+                }
+                bDone = true;
+            }
+            oExtra->NewBatch();
+            for (; i <= iEnd; ++i) oExtra->AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+            oExtra->NewBatch();
+        }
+        if (!bDone) continue;
+        oExtra->MakeOneBatchGroup();
+        oRebuild.m_oExtra = std::move(oExtra);
+        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.m_aDrops.push_back(wsModule);
+
+        // Created again, each statement run from the one batch that asks whether the module is
+        // there: after a rebuild rolled back it is, as it was.
+        for (const WideString& wsModule : aModules) {
+            const TQVSQLBaseObject* pModule = p_oSourceRefs.Module(wsModule);
+            TQVSQLStatements oCreate;
+            ModuleSQL(pModule, true, p_pScripter, oCreate);
+            const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
+            WideString wsText = u"IF object_id(" + p_pScripter->QuotedTextWide(wsName, true) + u") IS NULL\r\nBEGIN";
+            for (std::int32_t j = 0; j < oCreate.Count(); ++j) {
+                const WideString& wsStatement = oCreate.GetItems(j);
+                // A SET option stays set for the statements after it only outside EXEC.
+                const bool bSet = oCreate.GetItemInfo(j)->StatementType() == sstInstructions;
+                wsText += u"\r\n    " +
+                          (bSet ? wsStatement : u"EXEC(" + p_pScripter->QuotedTextWide(wsStatement, true) + u")");
+            }
+            wsText += u"\r\nEND";
+            TGroup oGroup;
+            oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
+            oGroup.m_oEffects.m_aCreates.push_back(wsModule);
+            p_aGroups.push_back(std::move(oGroup));
+        }
+    }
+}
 }  // namespace
 
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
@@ -701,22 +803,49 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // A schema-bound module of the target over a table (or module) the script drops: the
     // server refuses that drop while the module stands, so the module is dropped first and,
     // when the source has it, created again afterwards. Modules over such a module follow.
+    // Over a table that is rebuilt, a module the source has too is dropped inside the
+    // rebuild's transaction, so that a rebuild rolled back brings it back with the old table;
+    // it is created again after the rebuild only when it is not there (the rebuild committed).
     {
         auto oDroppers = Index(Drops);
         auto oCreators = Index(Creates);
+        // Tables one group drops and creates. A memory-optimised table takes no DDL inside a
+        // user transaction: the modules over it keep their drops in front.
+        std::unordered_set<WideString> oRebuilt, oMemoryOptimized;
+        for (const auto& oTable : p_oTarget.Tables())
+            if (oTable->MemoryOptimized()) oMemoryOptimized.insert(KeyOf(oTable->Name()));
+        for (const TGroup& oGroup : aGroups)
+            for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
+                if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
+                    oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey))
+                    oRebuilt.insert(wsKey);
         std::vector<WideString> aWork;
         for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
         std::sort(aWork.begin(), aWork.end());
+        // Rebuilt tables first: a module the script drops itself learns that it stands on one
+        // before the modules over it are found.
+        std::stable_partition(aWork.begin(), aWork.end(), [&](const WideString& ws) { return oRebuilt.count(ws) > 0; });
         std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
+        std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
+        std::map<WideString, std::vector<WideString>> oDroppedInRebuild;  // rebuilt table: its modules
         for (std::size_t w = 0; w < aWork.size(); ++w) {
             const auto itOver = oBoundOver.find(aWork[w]);
             if (itOver == oBoundOver.end()) continue;
+            const auto itIn = oInRebuildOf.find(aWork[w]);
+            const WideString wsRebuilt =
+                oRebuilt.count(aWork[w]) ? aWork[w] : itIn != oInRebuildOf.end() ? itIn->second : WideString();
             for (const WideString& wsModule : itOver->second) {
+                if (!wsRebuilt.empty() && oSourceRefs.Module(wsModule)) {
+                    if (oInRebuildOf.emplace(wsModule, wsRebuilt).second)
+                        oDroppedInRebuild[wsRebuilt].push_back(wsModule);
+                    if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
+                    continue;
+                }
                 if (!oSeen.insert(wsModule).second) continue;
                 aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
@@ -733,6 +862,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 aGroups.push_back(std::move(oCreate));
             }
         }
+        if (!oInRebuildOf.empty())
+            DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
+                                  p_pScripter);
     }
 
     // A table that stays while a function its columns, checks or defaults call is dropped

@@ -24,6 +24,11 @@ const char* const c_sOldTable =
     "CREATE TABLE [dbo].[T] (\n  [id] [int] NOT NULL,\n  [name] [int] NULL,\n"
     "  CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([id])\n)\nGO\n";
 const char* const c_sBoundView = "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\nGO\n";
+// An indexed view over the table and a bound view over that view.
+const char* const c_sBoundViews =
+    "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\nGO\n"
+    "CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])\nGO\n"
+    "CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT\nGO\n";
 
 const char* const c_sMemoryTableAndProcedure =
     "CREATE TABLE [dbo].[Cart]\n(\n  [CartId] [int] NOT NULL,\n  [UserId] [int] NOT NULL,\n"
@@ -89,17 +94,38 @@ const TOrderCase c_aCases[] = {
      "BEGIN\n  INSERT INTO [dbo].[Log] ([id]) VALUES (1)\nEND\nGO\n",
      {"DROP TRIGGER [ddlDatabaseTriggerLog] ON DATABASE\r\nGO\r\n"},
      {"[dbo].[ddlDatabaseTriggerLog]"}},
-    {"a schema-bound view over a rebuilt table is dropped before the rebuild and created after it",
+    // Dropped inside the rebuild's transaction, so that a rebuild rolled back (the copy
+    // short, or any error under XACT_ABORT) brings the view back with the old table; created
+    // again only when it is not there, which is when the rebuild committed.
+    {"a schema-bound view over a rebuilt table is dropped inside the rebuild and created after it when missing",
      std::string(c_sRebuiltTable) + c_sBoundView, std::string(c_sOldTable) + c_sBoundView,
-     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "CREATE TABLE [dbo].[qvtmp_T]", "DROP TABLE [dbo].[T]",
-      "EXECUTE sp_rename N'qvtmp_T', N'T'", "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T\r\nGO\r\n"},
-     {}},
-    {"a changed schema-bound view over a rebuilt table is created on the new table",
+     {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T]",
+      "GO\r\nIF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
+      "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]\r\nGO\r\n",
+      "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
+      "GO\r\nIF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\nEND\r\nGO\r\n"},
+     {"\nDROP VIEW", "\nCREATE VIEW"}},
+    {"a changed schema-bound view over a rebuilt table is created on the new table, its own drop inside the rebuild",
      std::string(c_sRebuiltTable) + "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\nGO\n",
      std::string(c_sOldTable) + c_sBoundView,
-     {"DROP VIEW [dbo].[vT]\r\nGO\r\n", "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'",
-      "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\r\nGO\r\n"},
-     {}},
+     {"BEGIN TRANSACTION", "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
+      "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
+      "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T')\r\nEND\r\nGO\r\n"},
+     {"\nDROP VIEW", "\nCREATE VIEW", "SELECT id, name"}},
+    {"bound views over bound views leave the rebuild in their order and come back in theirs, with their index",
+     std::string(c_sRebuiltTable) + c_sBoundViews, std::string(c_sOldTable) + c_sBoundViews,
+     {"BEGIN TRANSACTION", "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT2]') IS NOT NULL DROP VIEW [dbo].[vT2]\r\nGO\r\n",
+      "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
+      "DROP TABLE [dbo].[T]", "COMMIT TRANSACTION",
+      "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\n"
+      "    SET ARITHABORT ON\r\n    SET NUMERIC_ROUNDABORT OFF\r\n"
+      "    EXEC(N'CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])')\r\n    SET ARITHABORT OFF\r\nEND\r\nGO\r\n",
+      "IF object_id(N'[dbo].[vT2]') IS NULL\r\nBEGIN\r\n"
+      "    EXEC(N'CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT')\r\nEND\r\nGO\r\n"},
+     {"\nDROP VIEW", "\nCREATE VIEW", "\nCREATE UNIQUE"}},
     {"a natively compiled procedure is dropped before its memory-optimised table", "",
      c_sMemoryTableAndProcedure,
      {"DROP PROCEDURE [dbo].[usp_CartCount]\r\nGO\r\n", "DROP TABLE [dbo].[Cart]\r\nGO\r\n"},
