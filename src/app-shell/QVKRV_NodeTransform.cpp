@@ -580,7 +580,9 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     // The full-text indexes of the target's tables that live in the catalog: each one's drop
     // into p_oDrops and, when the source's table has one, its creation where the source puts
     // it into p_oCreates. Tables in p_pSkip are left alone, and those handled join them.
-    auto IndexesIn = [&](const TQVSQLFullTextCatalog* p_pCatalog, std::unordered_set<WideString>* p_pSkip,
+    // With p_bKeep, an index the source's table does not have is created again as the target
+    // has it: the table's own script, later, drops it.
+    auto IndexesIn = [&](const TQVSQLFullTextCatalog* p_pCatalog, std::unordered_set<WideString>* p_pSkip, bool p_bKeep,
                          TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oCreates) {
         for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
             const WideString wsKey =
@@ -597,6 +599,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
                 GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
                 p_oDrops.AddStatements(oDrop);
                 const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
+                if (p_bKeep && !(pSource && transform_table::FullTextIndexOf(pSource))) pSource = oTable.get();
                 for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
                     TQVSQLSimpleStatements oCreate;
                     GetFullTextIndexCreateSQL(pSource->GetIndex(k), pSource, pScripter, oCreate);
@@ -618,7 +621,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
         // the server refuses while indexes live in it. They go first and come back after it,
         // as the source defines them; the rest of the script then finds them as before.
         TQVSQLStatements oOne, oCreates;
-        IndexesIn(pTarget, nullptr, oOne, oCreates);
+        IndexesIn(pTarget, nullptr, true, oOne, oCreates);
         GetFullTextCatalogDropSQL(pTarget, pScripter, ws);
         oOne.AddStatementAsBatch(ws, sstDrop);
         GetFullTextCatalogCreateSQL(pSource, pScripter, ws);
@@ -640,7 +643,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     for (int i = 0; i < oMissing.Count(); ++i) {
         const TQVSQLFullTextCatalog* pCatalog = Catalog(oMissing, i);
         TQVSQLStatements oOne, oCreates;
-        IndexesIn(pCatalog, &oTablesLeavingCatalogs, oOne, oCreates);
+        IndexesIn(pCatalog, &oTablesLeavingCatalogs, false, oOne, oCreates);
         oOne.AddStatements(oCreates);
         WideString ws;
         GetFullTextCatalogDropSQL(pCatalog, pScripter, ws);

@@ -85,6 +85,8 @@ const std::string c_sFullTextOld = FullTextScript("ftOld", "Body Text");
 const std::string c_sFullTextBlank = FullTextScript("My Catalog", "Body Text");
 const std::string c_sFullTextNewOwner = FullTextScript("ftDocs", "Body Text", " AUTHORIZATION [app]");
 const std::string c_sFullTextOldOwner = FullTextScript("ftDocs", "Body Text", " AUTHORIZATION [dbo]");
+// The new owner, and the table without its full-text index.
+const std::string c_sFullTextNewOwnerNoIndex = c_sFullTextNewOwner.substr(0, c_sFullTextNewOwner.find("CREATE FULLTEXT INDEX"));
 
 const TOrderCase c_aCases[] = {
     {"a database DDL trigger is dropped with its scope and without a schema",
@@ -190,6 +192,13 @@ const TOrderCase c_aCases[] = {
       "CREATE FULLTEXT CATALOG [ftDocs] AS DEFAULT AUTHORIZATION [app]\r\nGO\r\n",
       "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"},
      {"CREATE TABLE", "ACCENT_SENSITIVITY"}},
+    {"a catalog created again keeps an index the table's own script drops later",
+     c_sFullTextNewOwnerNoIndex, c_sFullTextOldOwner,
+     {"DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\nDROP FULLTEXT CATALOG [ftDocs]\r\nGO\r\n",
+      "CREATE FULLTEXT CATALOG [ftDocs] AS DEFAULT AUTHORIZATION [app]\r\nGO\r\n",
+      "CREATE FULLTEXT INDEX ON [dbo].[Doc] ([Body Text]) KEY INDEX [PK_Doc]\r\nGO\r\n"
+      "DROP FULLTEXT INDEX ON [dbo].[Doc]\r\nGO\r\n"},
+     {}},
 };
 
 void PrintTo(const TOrderCase& p_oCase, std::ostream* p_pOut) { *p_pOut << p_oCase.m_sName; }
