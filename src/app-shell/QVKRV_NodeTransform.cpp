@@ -577,10 +577,58 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     auto Catalog = [](const TQVStringList& p_oList, int i) {
         return static_cast<const TQVSQLFullTextCatalog*>(p_oList.Objects(i));
     };
+    // The full-text indexes of the target's tables that live in the catalog: each one's drop
+    // into p_oDrops and, when the source's table has one, its creation where the source puts
+    // it into p_oCreates. Tables in p_pSkip are left alone, and those handled join them.
+    // With p_bKeep, an index the source's table does not have is created again as the target
+    // has it: the table's own script, later, drops it.
+    auto IndexesIn = [&](const TQVSQLFullTextCatalog* p_pCatalog, std::unordered_set<WideString>* p_pSkip, bool p_bKeep,
+                         TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oCreates) {
+        for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
+            const WideString wsKey =
+                ObjectReferenceKey(oTable->Name()->OwnerNameAsWideString(), oTable->Name()->ObjectNameAsWideString());
+            for (int j = 0; j < oTable->GetIndexCount(); ++j) {
+                const auto* pIndex = dynamic_cast<const TQVSQLFullTextIndex*>(oTable->GetIndex(j));
+                if (!pIndex || (p_pSkip && p_pSkip->count(wsKey))) continue;
+                const WideString& wsIn = pIndex->CatalogFileGroupCatalog();
+                if (!(wsIn.empty() ? p_pCatalog->IsDefault()
+                                   : SameText(wsIn, p_pCatalog->Name()->ObjectNameAsWideString())))
+                    continue;
+                if (p_pSkip) p_pSkip->insert(wsKey);
+                TQVSQLSimpleStatements oDrop;
+                GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
+                p_oDrops.AddStatements(oDrop);
+                const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
+                if (p_bKeep && !(pSource && transform_table::FullTextIndexOf(pSource))) pSource = oTable.get();
+                for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
+                    TQVSQLSimpleStatements oCreate;
+                    GetFullTextIndexCreateSQL(pSource->GetIndex(k), pSource, pScripter, oCreate);
+                    p_oCreates.AddStatements(oCreate);
+                }
+            }
+        }
+    };
     for (int i = 0; i < oModified.Count(); ++i) {
+        const TQVSQLFullTextCatalog* pSource = Catalog(oModified, i);
+        const TQVSQLFullTextCatalog* pTarget = Catalog(oModifiedTarget, i);
         WideString ws;
-        GetFullTextCatalogTransformSQL(Catalog(oModified, i), Catalog(oModifiedTarget, i), pScripter, ws);
-        O.AddStatementFirst(ws, sstDrop);
+        if (!FullTextCatalogIsRecreated(pSource, pTarget)) {
+            GetFullTextCatalogTransformSQL(pSource, pTarget, pScripter, ws);
+            O.AddStatementFirst(ws, sstDrop);
+            continue;
+        }
+        // A new file group, path or owner: the catalog is dropped and created again, which
+        // the server refuses while indexes live in it. They go first and come back after it,
+        // as the source defines them; the rest of the script then finds them as before.
+        TQVSQLStatements oOne, oCreates;
+        IndexesIn(pTarget, nullptr, true, oOne, oCreates);
+        GetFullTextCatalogDropSQL(pTarget, pScripter, ws);
+        oOne.AddStatementAsBatch(ws, sstDrop);
+        GetFullTextCatalogCreateSQL(pSource, pScripter, ws);
+        oOne.AddStatementAsBatch(ws, sstCreate);
+        oOne.AddStatements(oCreates);
+        oOne.MakeOneBatchGroup();
+        O.AddStatementsFirst(oOne);
     }
     // A catalog that still holds full-text indexes cannot be dropped: each index that the
     // script leaves in it (its table neither dropped nor given a new index) is dropped first
@@ -594,29 +642,9 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     }
     for (int i = 0; i < oMissing.Count(); ++i) {
         const TQVSQLFullTextCatalog* pCatalog = Catalog(oMissing, i);
-        TQVSQLStatements oOne;
-        for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
-            const WideString wsKey =
-                ObjectReferenceKey(oTable->Name()->OwnerNameAsWideString(), oTable->Name()->ObjectNameAsWideString());
-            for (int j = 0; j < oTable->GetIndexCount(); ++j) {
-                const auto* pIndex = dynamic_cast<const TQVSQLFullTextIndex*>(oTable->GetIndex(j));
-                if (!pIndex || oTablesLeavingCatalogs.count(wsKey)) continue;
-                const WideString& wsIn = pIndex->CatalogFileGroupCatalog();
-                if (!(wsIn.empty() ? pCatalog->IsDefault()
-                                   : SameText(wsIn, pCatalog->Name()->ObjectNameAsWideString())))
-                    continue;
-                oTablesLeavingCatalogs.insert(wsKey);
-                TQVSQLSimpleStatements oDrop;
-                GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
-                oOne.AddStatements(oDrop);
-                const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
-                for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
-                    TQVSQLSimpleStatements oCreate;
-                    GetFullTextIndexCreateSQL(pSource->GetIndex(k), pSource, pScripter, oCreate);
-                    oOne.AddStatements(oCreate);
-                }
-            }
-        }
+        TQVSQLStatements oOne, oCreates;
+        IndexesIn(pCatalog, &oTablesLeavingCatalogs, false, oOne, oCreates);
+        oOne.AddStatements(oCreates);
         WideString ws;
         GetFullTextCatalogDropSQL(pCatalog, pScripter, ws);
         oOne.AddStatementAsBatch(ws, sstDrop);

@@ -1,9 +1,13 @@
 #include "QVKRV_ScriptOrder.h"
 
 #include <algorithm>
+#include <map>
 
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_DBUtils.h"
+#include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformObjects.h"
+#include "QVKRV_TransformTable.h"
 #include "QVStd.h"
 #include "QVWideDependency.h"
 
@@ -438,12 +442,181 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
 
 namespace {
 
+// The names of the keys for a comment: "A, B and C".
+WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
+    WideString ws;
+    for (std::size_t i = 0; i < p_aKeys.size(); ++i) {
+        if (i > 0) ws += i + 1 == p_aKeys.size() ? u" and " : u", ";
+        for (char16_t c : p_aKeys[i]) ws += c < u' ' ? u' ' : c;
+    }
+    return ws;
+}
+
 struct TGroup {
     std::int32_t m_iFirst = 0, m_iLast = -1;   // statements
     std::vector<std::int32_t> m_aBatchEnds;    // the last statement of each batch
     TQVStatementEffects m_oEffects;
     std::unique_ptr<TQVSQLStatements> m_oExtra;  // a group added here (its statements)
+    // A group added here that must stand before the drops of these objects, or after their
+    // creations.
+    std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
 };
+
+// The text names a column of that name (a name of one part).
+bool MentionsColumn(WideStringView p_wsText, const WideString& p_wsColumn) {
+    TNameReader oReader(p_wsText);
+    std::vector<WideString> aParts;
+    char16_t c = 0;
+    while (!oReader.AtEnd())
+        if (oReader.Next(aParts, c) && aParts.size() == 1 && SameText(aParts[0], p_wsColumn)) return true;
+    return false;
+}
+
+// A table that stays while functions its computed columns, CHECK constraints or defaults
+// call are dropped and created again: the server refuses to drop (or alter) a function while
+// such a column or constraint uses it. Into p_oDrops: what uses them, with the indexes, keys
+// and checks on those columns; into p_oAdds: the same again, as the source defines it.
+// ALTER TABLE ADD puts a column at the end of the table: every computed column behind the
+// first one dropped is dropped and added again with it when no stored column follows, so
+// the columns keep their order; otherwise the column moves, and a comment says so.
+void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p_oSource,
+                              const std::map<WideString, WideString>& p_oFunctions, TSQLScripter* p_pScripter,
+                              TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oAdds) {
+    auto Calls = [&](WideStringView p_ws) {
+        std::vector<WideString> aNames;
+        NamesInText(p_ws, aNames);
+        return std::any_of(aNames.begin(), aNames.end(), [&](const WideString& ws) { return p_oFunctions.count(ws) > 0; });
+    };
+    const WideString wsTable = ObjectNameToQuotedText(*p_oTarget.Name(), p_pScripter);
+
+    std::vector<WideString> aColumns;
+    int iFirst = -1;
+    for (int i = 0; i < p_oTarget.GetFieldCount() && iFirst < 0; ++i)
+        if (p_oTarget.GetField(i)->Computed() && Calls(p_oTarget.GetField(i)->ComputedTextAsWideString())) iFirst = i;
+    bool bMoves = false;
+    if (iFirst >= 0) {
+        bool bOnlyComputedBehind = true;
+        for (int i = iFirst; i < p_oTarget.GetFieldCount(); ++i)
+            bOnlyComputedBehind = bOnlyComputedBehind && p_oTarget.GetField(i)->Computed();
+        for (int i = iFirst; i < p_oTarget.GetFieldCount(); ++i) {
+            const TQVSQLField* pField = p_oTarget.GetField(i);
+            if (pField->Computed() && (bOnlyComputedBehind || Calls(pField->ComputedTextAsWideString())))
+                aColumns.push_back(pField->NameAsWideString());
+        }
+        bMoves = !bOnlyComputedBehind;
+    }
+    auto OnColumns = [&](const TQVSQLConstraint& p_oConstraint) {
+        for (const WideString& wsColumn : aColumns) {
+            for (const auto* pList : {&p_oConstraint.PrimaryFieldList(), &p_oConstraint.IncludeFieldList()})
+                for (const auto& oField : *pList)
+                    if (SameText(oField->Name(), wsColumn)) return true;
+            if (p_oConstraint.ConstraintType() == dbctCheck && MentionsColumn(p_oConstraint.DefTextAsWideString(), wsColumn))
+                return true;
+        }
+        return false;
+    };
+    auto Affected = [&](const TQVSQLConstraint& p_oConstraint) {
+        return (p_oConstraint.ConstraintType() == dbctCheck && Calls(p_oConstraint.DefTextAsWideString())) ||
+               OnColumns(p_oConstraint);
+    };
+    auto AddAsBatch = [](TQVSQLStatements& p_oInto, const TQVSQLSimpleStatements& p_oStatements) {
+        p_oInto.NewBatch();
+        p_oInto.AddStatements(p_oStatements);
+        p_oInto.NewBatch();
+    };
+    auto IsUnnamedCheck = [](const TQVSQLConstraint& p_oConstraint) {
+        return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
+    };
+
+    // The drops: constraints, defaults, then the columns.
+    bool bUnnamedChecks = false;
+    for (const auto& oConstraint : p_oTarget.Constraints()) {
+        if (!Affected(*oConstraint)) continue;
+        if (IsUnnamedCheck(*oConstraint)) {
+            bUnnamedChecks = true;
+            continue;
+        }
+        TQVSQLSimpleStatements oDrop;
+        transform_table::AddConstraintDropSQL(oConstraint.get(), &p_oTarget, p_pScripter, oDrop);
+        AddAsBatch(p_oDrops, oDrop);
+    }
+    if (bUnnamedChecks) {
+        // The server named them: each CHECK of the table that uses one of the functions is
+        // looked up when the script runs.
+        WideString wsFunctions;
+        for (const auto& [wsKey, wsName] : p_oFunctions)
+            wsFunctions += WideString(wsFunctions.empty() ? u"" : u", ") + u"object_id(" +
+                           p_pScripter->QuotedTextWide(wsName, true) + u")";
+        const WideString wsDrop = u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT ";
+        p_oDrops.AddStatementAsBatch(
+            u"DECLARE @qv_check sysname\r\n"
+            u"WHILE 1 = 1\r\nBEGIN\r\n"
+            u"    SET @qv_check = NULL\r\n"
+            u"    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
+            u" ON d.referencing_id = k.object_id WHERE k.parent_object_id = object_id(" +
+                p_pScripter->QuotedTextWide(wsTable, true) + u") AND k.is_system_named = 1 AND d.referenced_id IN (" +
+                wsFunctions +
+                u")\r\n"
+                u"    IF @qv_check IS NULL BREAK\r\n"
+                u"    EXEC(" +
+                p_pScripter->QuotedTextWide(EscapeSQLQuotes(wsDrop), false) +
+                u" + N'[' + REPLACE(@qv_check, N']', N']]') + N']')\r\nEND",
+            sstDropConstraints);
+    }
+    for (const auto& oField : p_oTarget.Fields()) {
+        const Variant& vDefault = oField->DefaultValue();
+        if (vDefault.VarType() == varEmpty || vDefault.VarType() == varNull || !Calls(VariantToStr(vDefault))) continue;
+        p_oDrops.AddStatementAsBatch(
+            oField->UnnamedDefault()
+                ? transform_table::DropUnnamedDefaultSQL(wsTable, *oField, p_pScripter)
+                : u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " +
+                      p_pScripter->QuotedObjectNameWide(oField->DefaultNameAsWideString()),
+            sstDropConstraints);
+    }
+    for (const WideString& wsColumn : aColumns)
+        p_oDrops.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" DROP COLUMN " + p_pScripter->QuotedObjectNameWide(wsColumn),
+                                     sstDropConstraints);
+
+    // The additions, as the source has them: the columns in their order, the constraints,
+    // the defaults.
+    for (const WideString& wsColumn : aColumns) {
+        const TQVSQLField* pField = p_oSource.GetFieldByNameWide(wsColumn);
+        if (!pField) continue;
+        p_oAdds.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" ADD " + GetColumnDefinitionSQL(pField, p_pScripter, true),
+                                    sstAlterAppend);
+        GetExtendedPropertiesTransformSQL(pField, nullptr, p_oAdds, p_pScripter, true, true, true);
+    }
+    if (bMoves)
+        p_oAdds.AddStatementAsBatch(u"-- " + NamesForComment({wsTable}) +
+                                        u": the computed columns added again stand at the end of the table's columns",
+                                    sstComments);
+    for (const auto& oConstraint : p_oSource.Constraints()) {
+        if (!Affected(*oConstraint)) continue;
+        if (IsUnnamedCheck(*oConstraint)) {
+            p_oAdds.AddStatementAsBatch(u"ALTER TABLE " + wsTable + u" ADD CHECK" +
+                                            (oConstraint->ForReplication() ? u"" : u" NOT FOR REPLICATION") + u" (" +
+                                            oConstraint->DefTextAsWideString() + u")",
+                                        sstAddConstraints);
+            continue;
+        }
+        TQVSQLSimpleStatements oCreate;
+        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate);
+        AddAsBatch(p_oAdds, oCreate);
+    }
+    for (const auto& oField : p_oSource.Fields()) {
+        const Variant& vDefault = oField->DefaultValue();
+        if (vDefault.VarType() == varEmpty || vDefault.VarType() == varNull || !Calls(VariantToStr(vDefault))) continue;
+        const WideString wsValue = DefaultValueToSQLText(p_pScripter, vDefault);
+        const WideString wsColumn = p_pScripter->QuotedObjectNameWide(oField->NameAsWideString());
+        p_oAdds.AddStatementAsBatch(
+            oField->UnnamedDefault()
+                ? u"ALTER TABLE " + wsTable + u" ADD DEFAULT (" + wsValue + u") FOR " + wsColumn
+                : u"ALTER TABLE " + wsTable + u" ADD CONSTRAINT " +
+                      p_pScripter->QuotedObjectNameWide(oField->DefaultNameAsWideString()) + u" DEFAULT (" + wsValue +
+                      u") FOR " + wsColumn,
+            sstAddConstraints);
+    }
+}
 
 // The drop (p_bCreate false) or the creation of a module of one side.
 void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
@@ -459,16 +632,108 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
 }
 
-// The names of the keys for a comment: "A, B and C".
-WideString NamesForComment(const std::vector<WideString>& p_aKeys) {
-    WideString ws;
-    for (std::size_t i = 0; i < p_aKeys.size(); ++i) {
-        if (i > 0) ws += i + 1 == p_aKeys.size() ? u" and " : u", ";
-        for (char16_t c : p_aKeys[i]) ws += c < u' ' ? u' ' : c;
-    }
-    return ws;
-}
 
+// The schema-bound modules over rebuilt tables (p_oDroppedInRebuild: each rebuilt table with
+// its modules, bases first): each is dropped inside the rebuild's transaction, before the
+// old table is dropped, and created again after the rebuild, when it is not there. Their own
+// drops and creations, where the script has them in groups of their own, give way.
+void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& p_aGroups,
+                           const std::map<WideString, std::vector<WideString>>& p_oDroppedInRebuild,
+                           const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
+                           const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
+                           TSQLScripter* p_pScripter) {
+    auto Mine = [&](const std::vector<WideString>& p_aKeys) {
+        return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
+    };
+    for (TGroup& oGroup : p_aGroups) {
+        const TQVStatementEffects& e = oGroup.m_oEffects;
+        if ((e.m_aDrops.empty() && e.m_aCreates.empty()) || !Mine(e.m_aDrops) || !Mine(e.m_aCreates)) continue;
+        oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
+        oGroup.m_oEffects = TQVStatementEffects();
+    }
+    auto Kind = [](const TQVSQLBaseObject* p_pModule) {
+        return dynamic_cast<const TQVSQLView*>(p_pModule)       ? u"VIEW "
+               : dynamic_cast<const TQVSQLFunction*>(p_pModule) ? u"FUNCTION "
+                                                                 : u"PROCEDURE ";
+    };
+    for (const auto& [wsTable, aModules] : p_oDroppedInRebuild) {
+        const auto itRebuild = std::find_if(p_aGroups.begin(), p_aGroups.end(), [&](const TGroup& o) {
+            const auto& e = o.m_oEffects;
+            return !o.m_oExtra && std::find(e.m_aDrops.begin(), e.m_aDrops.end(), wsTable) != e.m_aDrops.end() &&
+                   std::find(e.m_aCreates.begin(), e.m_aCreates.end(), wsTable) != e.m_aCreates.end();
+        });
+        if (itRebuild == p_aGroups.end()) continue;
+        // Dropped so that none goes while a module over it stands.
+        std::vector<WideString> aLeft(aModules.begin(), aModules.end()), aDrops;
+        while (!aLeft.empty()) {
+            auto itFree = std::find_if(aLeft.begin(), aLeft.end(), [&](const WideString& wsModule) {
+                return std::none_of(aLeft.begin(), aLeft.end(), [&](const WideString& wsOther) {
+                    const auto* pRefs = p_oTargetRefs.ReferencesOf(wsOther);
+                    return pRefs && std::find(pRefs->begin(), pRefs->end(), wsModule) != pRefs->end();
+                });
+            });
+            if (itFree == aLeft.end()) itFree = aLeft.begin();  // a cycle: the order found
+            aDrops.push_back(*itFree);
+            aLeft.erase(itFree);
+        }
+        TGroup& oRebuild = *itRebuild;
+        auto oExtra = std::make_unique<TQVSQLStatements>();
+        bool bDone = false;
+        std::int32_t i = oRebuild.m_iFirst;
+        for (std::int32_t iEnd : oRebuild.m_aBatchEnds) {
+            bool bDropsTable = false;
+            for (std::int32_t j = i; j <= iEnd && !bDone; ++j) {
+                TQVStatementEffects oOne;
+                GetStatementEffects(p_oSQL.GetItems(j), oOne);
+                bDropsTable = bDropsTable || std::find(oOne.m_aDrops.begin(), oOne.m_aDrops.end(), wsTable) !=
+                                                 oOne.m_aDrops.end();
+            }
+            if (bDropsTable) {
+                // Only while the rebuild's transaction is open, and only what is there: a
+                // failing DROP would roll the rebuild back.
+                for (const WideString& wsModule : aDrops) {
+                    const TQVSQLBaseObject* pModule = p_oTargetRefs.Module(wsModule);
+                    const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
+                    oExtra->AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" +
+                                                    p_pScripter->QuotedTextWide(wsName, true) + u") IS NOT NULL DROP " +
+                                                    Kind(pModule) + wsName,
+                                                sstDrop);
+                }
+                bDone = true;
+            }
+            oExtra->NewBatch();
+            for (; i <= iEnd; ++i) oExtra->AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+            oExtra->NewBatch();
+        }
+        if (!bDone) continue;
+        oExtra->MakeOneBatchGroup();
+        oRebuild.m_oExtra = std::move(oExtra);
+        for (const WideString& wsModule : aDrops) oRebuild.m_oEffects.m_aDrops.push_back(wsModule);
+
+        // Created again, each statement run from the one batch that asks whether the module is
+        // there: after a rebuild rolled back it is, as it was.
+        for (const WideString& wsModule : aModules) {
+            const TQVSQLBaseObject* pModule = p_oSourceRefs.Module(wsModule);
+            TQVSQLStatements oCreate;
+            ModuleSQL(pModule, true, p_pScripter, oCreate);
+            const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
+            WideString wsText = u"IF object_id(" + p_pScripter->QuotedTextWide(wsName, true) + u") IS NULL\r\nBEGIN";
+            for (std::int32_t j = 0; j < oCreate.Count(); ++j) {
+                const WideString& wsStatement = oCreate.GetItems(j);
+                // A SET option stays set for the statements after it only outside EXEC.
+                const bool bSet = oCreate.GetItemInfo(j)->StatementType() == sstInstructions;
+                wsText += u"\r\n    " +
+                          (bSet ? wsStatement : u"EXEC(" + p_pScripter->QuotedTextWide(wsStatement, true) + u")");
+            }
+            wsText += u"\r\nEND";
+            TGroup oGroup;
+            oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oGroup.m_oExtra->AddStatementAsBatch(wsText, sstCreate);
+            oGroup.m_oEffects.m_aCreates.push_back(wsModule);
+            p_aGroups.push_back(std::move(oGroup));
+        }
+    }
+}
 }  // namespace
 
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
@@ -538,22 +803,49 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // A schema-bound module of the target over a table (or module) the script drops: the
     // server refuses that drop while the module stands, so the module is dropped first and,
     // when the source has it, created again afterwards. Modules over such a module follow.
+    // Over a table that is rebuilt, a module the source has too is dropped inside the
+    // rebuild's transaction, so that a rebuild rolled back brings it back with the old table;
+    // it is created again after the rebuild only when it is not there (the rebuild committed).
     {
         auto oDroppers = Index(Drops);
         auto oCreators = Index(Creates);
+        // Tables one group drops and creates. A memory-optimised table takes no DDL inside a
+        // user transaction: the modules over it keep their drops in front.
+        std::unordered_set<WideString> oRebuilt, oMemoryOptimized;
+        for (const auto& oTable : p_oTarget.Tables())
+            if (oTable->MemoryOptimized()) oMemoryOptimized.insert(KeyOf(oTable->Name()));
+        for (const TGroup& oGroup : aGroups)
+            for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
+                if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
+                    oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey))
+                    oRebuilt.insert(wsKey);
         std::vector<WideString> aWork;
         for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
         std::sort(aWork.begin(), aWork.end());
+        // Rebuilt tables first: a module the script drops itself learns that it stands on one
+        // before the modules over it are found.
+        std::stable_partition(aWork.begin(), aWork.end(), [&](const WideString& ws) { return oRebuilt.count(ws) > 0; });
         std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
+        std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
+        std::map<WideString, std::vector<WideString>> oDroppedInRebuild;  // rebuilt table: its modules
         for (std::size_t w = 0; w < aWork.size(); ++w) {
             const auto itOver = oBoundOver.find(aWork[w]);
             if (itOver == oBoundOver.end()) continue;
+            const auto itIn = oInRebuildOf.find(aWork[w]);
+            const WideString wsRebuilt =
+                oRebuilt.count(aWork[w]) ? aWork[w] : itIn != oInRebuildOf.end() ? itIn->second : WideString();
             for (const WideString& wsModule : itOver->second) {
+                if (!wsRebuilt.empty() && oSourceRefs.Module(wsModule)) {
+                    if (oInRebuildOf.emplace(wsModule, wsRebuilt).second)
+                        oDroppedInRebuild[wsRebuilt].push_back(wsModule);
+                    if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
+                    continue;
+                }
                 if (!oSeen.insert(wsModule).second) continue;
                 aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
@@ -569,6 +861,78 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 oCreate.m_oEffects.m_aCreates.push_back(wsModule);
                 aGroups.push_back(std::move(oCreate));
             }
+        }
+        if (!oInRebuildOf.empty())
+            DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
+                                  p_pScripter);
+    }
+
+    // A table that stays while a function its columns, checks or defaults call is dropped
+    // and created again: what uses the function leaves the table before the drop and comes
+    // back after the creation. A table the script drops, rebuilds, creates or alters is left
+    // to its own script.
+    {
+        const auto oDroppers = Index(Drops);
+        const auto oCreators = Index(Creates);
+        std::unordered_set<WideString> oAltered;
+        for (const TGroup& oGroup : aGroups)
+            if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
+                oGroup.m_oEffects.m_aCreates.empty())
+                oAltered.insert(oGroup.m_oEffects.m_aUses.front());
+        struct TPlaced {
+            std::size_t m_iBefore, m_iAfter;
+            TGroup m_oUnbind, m_oRebind;
+        };
+        std::vector<TPlaced> aPlaced;
+        for (const auto& oTable : p_oTarget.Tables()) {
+            const WideString wsKey = KeyOf(oTable->Name());
+            const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
+            const auto* pRefs = oTargetRefs.ReferencesOf(wsKey);
+            if (!pSource || !pRefs || oDroppers.count(wsKey) || oCreators.count(wsKey) || oAltered.count(wsKey))
+                continue;
+            std::map<WideString, WideString> oFunctions;
+            std::size_t iBefore = aGroups.size(), iAfter = 0;
+            for (const WideString& wsRef : *pRefs) {
+                const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(oTargetRefs.Module(wsRef));
+                const auto itDrop = oDroppers.find(wsRef);
+                const auto itCreate = oCreators.find(wsRef);
+                if (!pFunction || itDrop == oDroppers.end() || itCreate == oCreators.end()) continue;
+                oFunctions.emplace(wsRef, ObjectNameToQuotedText(*pFunction->Name(), p_pScripter));
+                iBefore = std::min(iBefore, itDrop->second.front());
+                iAfter = std::max(iAfter, itCreate->second.back());
+            }
+            if (oFunctions.empty()) continue;
+            TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
+            oPlaced.m_oUnbind.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oPlaced.m_oRebind.m_oExtra = std::make_unique<TQVSQLStatements>();
+            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, *oPlaced.m_oUnbind.m_oExtra,
+                                     *oPlaced.m_oRebind.m_oExtra);
+            if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
+            for (const auto& [wsFunction, wsName] : oFunctions) {
+                oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
+                oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
+            }
+            if (const auto* pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
+                oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
+                                                          pSourceRefs->end());
+            for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
+            aPlaced.push_back(std::move(oPlaced));
+        }
+        // Each pair where it belongs: the drops right before the first function's drop, the
+        // additions right after the last one's creation.
+        std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
+        for (TPlaced& oPlaced : aPlaced) {
+            aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
+            aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
+        }
+        if (!aPlaced.empty()) {
+            std::vector<TGroup> aAll;
+            for (std::size_t g = 0; g < aGroups.size(); ++g) {
+                for (TGroup& oGroup : aBefore[g]) aAll.push_back(std::move(oGroup));
+                aAll.push_back(std::move(aGroups[g]));
+                for (TGroup& oGroup : aAfter[g]) aAll.push_back(std::move(oGroup));
+            }
+            aGroups = std::move(aAll);
         }
     }
 
@@ -599,6 +963,10 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const WideString& wsKey : e.m_aDrops)
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oDroppers, wsRef, [&](std::size_t d) { Edge(g, d); });
+        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf)
+            Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
+        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf)
+            Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
         for (const WideString& wsKey : e.m_aUses) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.

@@ -1,5 +1,7 @@
 #include "QVKRV_CompareTables.h"
 
+#include <unordered_map>
+
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareObjects.h"
@@ -227,7 +229,7 @@ bool IsSystemDefaultName(const WideString& p_wsName) {
 }
 
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                              const TSourceTargetName* p_oNames) {
+                              const TSourceTargetName* p_oNames, int p_iPlace1, int p_iPlace2) {
     const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
     const TQVSQLField* f1 = p_oField1;
     const TQVSQLField* f2 = p_oField2;
@@ -282,7 +284,9 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
             FieldDiff(p_wsText, kStatus, iesEqualButNull,
                       FormatWide(u"Field is defined to accept nulls in %s but not in %s", {Src(), Tgt()}));
     }
-    if (f1->Index() != f2->Index())
+    const int iPlace1 = p_iPlace1 != 0 ? p_iPlace1 : f1->Index();
+    const int iPlace2 = p_iPlace2 != 0 ? p_iPlace2 : f2->Index();
+    if (iPlace1 != iPlace2 && !f1->Computed() && !f2->Computed())
         FieldDiff(p_wsText, kStatus, iesIndexDiffers,
                   FormatWide(u"Field index is %d in %s and %d in %s", {f1->Index(), Src(), f2->Index(), Tgt()}));
     if (SizesDiffer(f1, f2))
@@ -318,6 +322,15 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
             aNames2.push_back(&oField->NameAsWideString());
         }
     TQVNamePairing oPairing(std::move(aNames2));
+    // A stored column's place is its place among the stored columns: a computed column holds
+    // no data, and one that had to be dropped and added again (ALTER TABLE ADD puts it last)
+    // moves no stored column and is no difference itself.
+    std::unordered_map<const TQVSQLField*, int> oPlaces;
+    for (const TQVSQLTable* pTable : {p_oTable1, p_oTable2}) {
+        int iPlace = 0;
+        for (int i = 0; pTable != nullptr && i < pTable->GetFieldCount(); ++i)
+            if (!pTable->GetField(i)->Computed()) oPlaces[pTable->GetField(i)] = ++iPlace;
+    }
     bool bAllEqual = true;
     bool bAllEquivalent = true;
     bool bAllUnicodeEquivalent = true;
@@ -332,7 +345,9 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
         }
         const TQVSQLField* f2 = oFields2[static_cast<std::size_t>(iPaired)];
         WideString wsText;
-        TItemEqualStatus kStatus = CompareField(f1, f2, wsText, p_oNames);
+        const int iPlace1 = f1->Computed() ? 0 : oPlaces[f1];
+        const int iPlace2 = f2->Computed() ? 0 : oPlaces[f2];
+        TItemEqualStatus kStatus = CompareField(f1, f2, wsText, p_oNames, iPlace1, iPlace2);
         AddLeafResult(p_oCompareResults, ntField, 0, f1->NameAsWideString(), kStatus, wsText,
                       const_cast<TQVSQLField*>(f1), const_cast<TQVSQLField*>(f2));
         if (kStatus != iesEqual) {

@@ -24,9 +24,10 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
                                    WideString& p_wsCompareText, const TSourceTargetName* p_oNames);
 
 // Two columns of the same name: the worst of their differences, one line per difference
-// (p_wsText is cleared first).
+// (p_wsText is cleared first). Places are compared as p_iPlace1 and p_iPlace2 give them
+// (each column's Index when they are 0); a computed column's place is not compared.
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                              const TSourceTargetName* p_oNames);
+                              const TSourceTargetName* p_oNames, int p_iPlace1 = 0, int p_iPlace2 = 0);
 
 // True for names of the shape SQL Server gives the defaults it names itself:
 // DF__<table>__<column>__<8 characters>.

@@ -41,10 +41,14 @@ void GetFullTextCatalogCreateSQL(const TQVSQLFullTextCatalog* p_oCatalog, TSQLSc
         p_wsText += u" AUTHORIZATION " + p_oSQLScripter->QuotedObjectNameWide(c->Authorization());
 }
 
+bool FullTextCatalogIsRecreated(const TQVSQLFullTextCatalog* p_oSource, const TQVSQLFullTextCatalog* p_oTarget) {
+    return !SameText(p_oSource->FileGroup(), p_oTarget->FileGroup()) || !SameText(p_oSource->Path(), p_oTarget->Path()) ||
+           !SameText(p_oSource->Authorization(), p_oTarget->Authorization());
+}
+
 void GetFullTextCatalogTransformSQL(const TQVSQLFullTextCatalog* p_oSource, const TQVSQLFullTextCatalog* p_oTarget,
                                     TSQLScripterBase* p_oSQLScripter, WideString& p_wsText) {
-    if (!SameText(p_oSource->FileGroup(), p_oTarget->FileGroup()) || !SameText(p_oSource->Path(), p_oTarget->Path()) ||
-        !SameText(p_oSource->Authorization(), p_oTarget->Authorization())) {
+    if (FullTextCatalogIsRecreated(p_oSource, p_oTarget)) {
         WideString wsDrop, wsCreate;
         GetFullTextCatalogDropSQL(p_oTarget, p_oSQLScripter, wsDrop);
         GetFullTextCatalogCreateSQL(p_oSource, p_oSQLScripter, wsCreate);

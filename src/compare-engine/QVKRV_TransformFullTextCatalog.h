@@ -11,6 +11,9 @@ void GetFullTextCatalogDropSQL(const TQVSQLFullTextCatalog* p_oCatalog, TSQLScri
                                WideString& p_wsText);
 void GetFullTextCatalogCreateSQL(const TQVSQLFullTextCatalog* p_oCatalog, TSQLScripterBase* p_oSQLScripter,
                                  WideString& p_wsText);
+// The file group, path or authorization differ (ignoring case): no ALTER changes them, the
+// catalog is dropped and created again.
+bool FullTextCatalogIsRecreated(const TQVSQLFullTextCatalog* p_oSource, const TQVSQLFullTextCatalog* p_oTarget);
 // Drop and create (CR LF between them) when the file group, path or authorization differ
 // (ignoring case), else ALTER FULLTEXT CATALOG with the clauses that changed. A catalog that
 // only stops being the default has no clause to say so: the text is then a comment.

@@ -471,11 +471,29 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         (!SameText(p_oSource->DeviceAsWideString(), p_oTarget->DeviceAsWideString()) ||
          !SameText(p_oSource->TextImageDeviceAsWideString(), p_oTarget->TextImageDeviceAsWideString())))
         return true;
-    for (int i = 0; i < p_oTarget->GetFieldCount(); ++i)
-        if (ColumnsRequireRebuild(*p_oSource->GetField(i), *p_oTarget->GetField(i)))
+    // Stored columns pair by place: their order is the table's. A computed column holds no
+    // data and pairs by name wherever it stands: ALTER TABLE can only add one at the end, so
+    // one that had to be added again stands there, and the comparison does not count its place.
+    std::vector<const TQVSQLField*> l_aSource, l_aTarget;
+    for (const auto& l_oField : p_oSource->Fields())
+        if (!l_oField->Computed())
+            l_aSource.push_back(l_oField.get());
+    for (const auto& l_oField : p_oTarget->Fields()) {
+        if (!l_oField->Computed()) {
+            l_aTarget.push_back(l_oField.get());
+            continue;
+        }
+        const TQVSQLField* l_oSourceField = p_oSource->GetFieldByNameWide(l_oField->NameAsWideString());
+        if (l_oSourceField == nullptr || ColumnsRequireRebuild(*l_oSourceField, *l_oField))
             return true;
-    for (int i = p_oTarget->GetFieldCount(); i < p_oSource->GetFieldCount(); ++i)
-        if (p_oSource->GetField(i)->NullType() == dbntNotNull)
+    }
+    if (l_aSource.size() < l_aTarget.size())
+        return true;
+    for (size_t i = 0; i < l_aTarget.size(); ++i)
+        if (ColumnsRequireRebuild(*l_aSource[i], *l_aTarget[i]))
+            return true;
+    for (size_t i = l_aTarget.size(); i < l_aSource.size(); ++i)
+        if (l_aSource[i]->NullType() == dbntNotNull)
             return true;
     return false;
 }
@@ -1000,9 +1018,11 @@ void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p
                    (l_oIndex->ChangeTrackingOptionNoPop() ? u", NO POPULATION" : u"") + u")";
     else if (!l_oIndex->StopListOption().empty())
         l_wsWith = u" WITH (STOPLIST = " + l_oIndex->StopListOption() + u")";
-    p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true) +
+    // The table with its schema and every name delimited, as the other statements of a table
+    // write them: a bare name would be looked up in the default schema of whoever runs it.
+    p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter) +
                             l_wsColumns + u" KEY INDEX " +
-                            l_oIndex->IndexName()->AsFullObjectNameWide(p_oSQLScripter, true, true, true) + l_wsOn +
+                            l_oIndex->IndexName()->AsFullObjectNameWide(p_oSQLScripter, true, false, true) + l_wsOn +
                             l_wsWith,
                         sstAddConstraints);
 }
@@ -1012,7 +1032,7 @@ void GetFullTextIndexDropSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p_o
 {
     if (dynamic_cast<const TQVSQLFullTextIndex*>(p_oIndex) == nullptr)
         return;
-    p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + p_oTable->Name()->AsFullObjectNameWide(p_oSQLScripter, true, true),
+    p_oSQL.AddStatement(u"DROP FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter),
                         sstDropConstraints);
 }
 

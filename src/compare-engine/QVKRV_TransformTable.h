@@ -150,6 +150,10 @@ void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLT
                             TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
                           TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
+// Drops the unnamed default of a column. Its name was made up by the server, so it is looked
+// up when the script runs; a column without a default is left alone.
+WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
+                                 TSQLScripter* p_oSQLScripter);
 }  // namespace transform_table
 
 }  // namespace qv

@@ -64,19 +64,9 @@ void GetAddColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oField)
     l_oAdds.NewBatch();
 }
 
-// Drops the unnamed default of a target column. Its name was made up by the server, so it is
-// looked up when the script runs; a column without a default is left alone.
 WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
 {
-    TSQLScripter* l_oScripter = p_oCtx.m_oSQLScripter;
-    const WideString l_wsTableLiteral = l_oScripter->QuotedTextWide(p_oCtx.m_wsTable, true);
-    const WideString l_wsColumnLiteral = l_oScripter->QuotedTextWide(p_oField.NameAsWideString(), true);
-    const WideString l_wsDrop = u"ALTER TABLE " + p_oCtx.m_wsTable + u" DROP CONSTRAINT ";
-    return u"DECLARE @qv_default sysname\r\n"
-           u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
-           u"WHERE c.id = object_id(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
-           u"IF @qv_default IS NOT NULL EXEC(" + l_oScripter->QuotedTextWide(EscapeSQLQuotes(l_wsDrop), false) +
-           u" + N'[' + REPLACE(@qv_default, N']', N']]') + N']')";
+    return transform_table::DropUnnamedDefaultSQL(p_oCtx.m_wsTable, p_oField, p_oCtx.m_oSQLScripter);
 }
 
 void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
@@ -194,6 +184,23 @@ void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
 }
 
 }  // namespace
+
+namespace transform_table {
+
+WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
+                                 TSQLScripter* p_oSQLScripter)
+{
+    const WideString l_wsTableLiteral = p_oSQLScripter->QuotedTextWide(p_wsQuotedTable, true);
+    const WideString l_wsColumnLiteral = p_oSQLScripter->QuotedTextWide(p_oField.NameAsWideString(), true);
+    const WideString l_wsDrop = u"ALTER TABLE " + p_wsQuotedTable + u" DROP CONSTRAINT ";
+    return u"DECLARE @qv_default sysname\r\n"
+           u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
+           u"WHERE c.id = object_id(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
+           u"IF @qv_default IS NOT NULL EXEC(" + p_oSQLScripter->QuotedTextWide(EscapeSQLQuotes(l_wsDrop), false) +
+           u" + N'[' + REPLACE(@qv_default, N']', N']]') + N']')";
+}
+
+}  // namespace transform_table
 
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,

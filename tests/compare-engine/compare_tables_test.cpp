@@ -284,6 +284,35 @@ TEST_F(TableTest, ColumnsInAnotherOrder) {
     EXPECT_EQ(m_oResults[0]->Tag(), 0);
 }
 
+TEST_F(TableTest, AComputedColumnAddedAgainAtTheEndIsNoDifference) {
+    // ALTER TABLE ADD puts a computed column last: neither it nor the stored columns it
+    // stood before differ in place; stored columns in another order still do.
+    auto Computed = [](const char16_t* p_wsName) {
+        auto oField = Field(p_wsName, dbftInteger);
+        oField->SetComputed(true);
+        oField->SetComputedTextAsWideString(u"([a]*(2))");
+        return oField;
+    };
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT1->AddField(Computed(u"c"));
+    m_oT1->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    m_oT2->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Computed(u"c"));
+    EXPECT_EQ(Compare(), iesEqual);
+    for (const auto& oResult : m_oResults) EXPECT_EQ(oResult->CompareStatus(), iesEqual);
+
+    m_oT1 = Table(u"T");
+    m_oT2 = Table(u"T");
+    m_oT1->AddField(Computed(u"c"));
+    m_oT1->AddField(Field(u"a", dbftInteger));
+    m_oT1->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Field(u"b", dbftInteger));
+    m_oT2->AddField(Field(u"a", dbftInteger));
+    m_oT2->AddField(Computed(u"c"));
+    EXPECT_EQ(Compare(), iesSomeSubItemsDiffer);
+}
+
 TEST_F(TableTest, UnicodeOnlyAndOneSidedColumns) {
     m_oT1->AddField(Field(u"a", dbftVarchar, 10));
     m_oT2->AddField(Field(u"a", dbftUnicodeVarChar, 10));

@@ -126,10 +126,10 @@ TEST(TableInPlace, FullTextIndexGoesBeforeItsKeyIndexAndComesBackLast) {
                    "CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(50) NULL, c int NULL,"
                    " CONSTRAINT PK_T PRIMARY KEY NONCLUSTERED (a))\nGO\n" + sFullText);
     ASSERT_FALSE(o->m_oLines.empty());
-    EXPECT_EQ(o->m_oLines.front().m_sText, "DROP FULLTEXT INDEX ON T") << test::Text(o->m_oSQL);
+    EXPECT_EQ(o->m_oLines.front().m_sText, "DROP FULLTEXT INDEX ON [dbo].[T]") << test::Text(o->m_oSQL);
     EXPECT_EQ(o->m_oLines.front().m_kType, sstDropConstraints);
     EXPECT_GT(IndexOf(o->m_oLines, "DROP CONSTRAINT [PK_T]"), 0);
-    EXPECT_EQ(o->m_oLines.back().m_sText, "CREATE FULLTEXT INDEX ON T ([b]) KEY INDEX PK_T");
+    EXPECT_EQ(o->m_oLines.back().m_sText, "CREATE FULLTEXT INDEX ON [dbo].[T] ([b]) KEY INDEX [PK_T]");
     EXPECT_EQ(o->m_oLines.back().m_kType, sstAddConstraints);
 }
 

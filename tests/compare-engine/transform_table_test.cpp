@@ -156,6 +156,16 @@ TEST(TableTransform, RebuildDecision) {
          "named default changes in place"},
         {"a int NULL, CHECK (a > 0)", "a int NULL, CHECK (a > 0)", false, "same unnamed check"},
         {"a int NULL, CHECK (a > 1)", "a int NULL, CHECK (a > 0)", true, "changed unnamed check"},
+        {"a int NOT NULL, c AS (a * 2), b int NULL", "a int NOT NULL, b int NULL, c AS (a * 2)", false,
+         "a computed column pairs by name wherever it stands"},
+        {"a int NOT NULL, c AS (a * 2), b int NULL", "a int NOT NULL, b int NULL", false,
+         "a new computed column is added in place, wherever the source has it"},
+        {"a int NOT NULL, c AS (a * 3), b int NULL", "a int NOT NULL, b int NULL, c AS (a * 2)", true,
+         "a changed computed column"},
+        {"a int NOT NULL, b int NULL", "a int NOT NULL, b int NULL, c AS (a * 2)", true,
+         "a computed column only in the target"},
+        {"a int NOT NULL, c AS (a * 2), b int NULL", "b int NULL, a int NOT NULL, c AS (a * 2)", true,
+         "stored columns still pair by place"},
     };
     for (const Case& c : aCases) {
         Pair oPair = LoadPair(std::string("CREATE TABLE [dbo].[T] (") + c.m_sSource + ")\nGO\n",
