@@ -317,7 +317,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
             oFields2.push_back(oField.get());
             aNames2.push_back(&oField->NameAsWideString());
         }
-    TQVNamePairing oPairing(std::move(aNames2));
+    TQVNamePairing oPairing(std::move(aNames2), p_oNames != nullptr && p_oNames->CaseSensitiveNames());
     bool bAllEqual = true;
     bool bAllEquivalent = true;
     bool bAllUnicodeEquivalent = true;
