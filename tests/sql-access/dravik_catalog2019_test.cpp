@@ -906,7 +906,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
              AddRows(c, u"dependencies", {u"referencing_id", u"referenced_id"},
                      {{u"200", u"100"}, {u"300", u"200"}, {u"300", u"100"}, {u"400", u"100"}});
          },
-         {"CREATE VIEW [dbo].[vPeople] AS SELECT ID FROM dbo.Person\r\nGO\r\n", "CREATE PROCEDURE [dbo].[pList] AS"},
+         {"CREATE VIEW dbo.vPeople AS SELECT ID FROM dbo.Person\r\nGO\r\n", "CREATE PROCEDURE dbo.pList AS"},
          {"Not scripted: table [dbo].[Person]: graph node tables (AS NODE) are not scripted; depending on it: view "
           "[dbo].[vPeople], procedure [dbo].[pList]",
           "Not scripted: trigger [dbo].[trPerson]: [dbo].[Person], which it is on, is not scripted"},
@@ -922,10 +922,10 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
                       {u"300", u"CREATE PROCEDURE dbo.pSays AS SELECT 'a\n  go  \nb'", u"1", u"1", u"0"},
                       {u"400", u"CREATE PROCEDURE dbo.pJumps AS\r\nGOTO done\r\ndone:\r\nSELECT 1", u"1", u"1", u"0"}});
          },
-         {"CREATE PROCEDURE [dbo].[pJumps] AS\r\nGOTO done\r\n"},
+         {"CREATE PROCEDURE dbo.pJumps AS\r\nGOTO done\r\n"},
          {"Not scripted: view [dbo].[vNote]: its text holds a line that reads GO, which would end its batch",
-          "Not scripted: trigger [dbo].[trNote]: [dbo].[vNote], which it is on, is not scripted",
-          "Not scripted: procedure [dbo].[pSays]: its text holds a line that reads GO, which would end its batch"},
+          "Not scripted: procedure [dbo].[pSays]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: trigger [dbo].[trNote]: [dbo].[vNote], which it is on, is not scripted"},
          {"DROP TABLE dbo.Other", "CREATE TRIGGER", "CREATE PROCEDURE dbo.pSays"}},
     };
     for (const auto& oCase : aCases) {
