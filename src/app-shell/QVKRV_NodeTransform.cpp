@@ -957,6 +957,63 @@ TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPa
     return pNode;
 }
 
+namespace {
+
+// A comparison with a side of case-sensitive names holds T and t as two objects (and Code and
+// CODE as two columns of a table), but the change script finds objects and columns by their
+// names ignoring case: written for such a pair, it would take the one for the other. The
+// pairs below the node that would take part are named, one line each, and no script is made.
+void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
+    auto TableTexts = [](const TQVSQLBaseObject* p_pObject, WideString& p_wsLine) {
+        const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject);
+        if (!pTable || !pTable->Name()) return;
+        std::unordered_map<WideString, const WideString*> oSeen;
+        for (const auto& oField : pTable->Fields()) {
+            const auto [it, bNew] = oSeen.emplace(UpperCase(oField->NameAsWideString()), &oField->NameAsWideString());
+            if (!bNew && p_wsLine.empty())
+                p_wsLine = u"columns " + *it->second + u" and " + oField->NameAsWideString() + u" of table " +
+                           pTable->Name()->AsFullObjectNameWide();
+        }
+    };
+    std::unordered_map<WideString, std::vector<const TQVTreeNode*>> oByName;
+    std::vector<WideString> aOrder;
+    for (int i = 0; i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        const TTreeViewCompareResultData* pData = pChild->Data();
+        if (!pData || pData->NodeLevel() != nlObject) {
+            CollectCaseOnlyPairs(pChild, p_aLines);
+            continue;
+        }
+        if (TakesPart(pChild)) {
+            WideString wsLine;
+            TableTexts(ObjectOf(pData->Item1Operation()), wsLine);
+            if (wsLine.empty()) TableTexts(ObjectOf(pData->Item2Operation()), wsLine);
+            if (!wsLine.empty()) p_aLines.push_back(wsLine);
+        }
+        if (!pData->ItemObjectName()) continue;
+        const WideString wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
+        std::vector<const TQVTreeNode*>& a = oByName[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        a.push_back(pChild);
+    }
+    if (p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject && TakesPart(p_pNode)) {
+        WideString wsLine;
+        TableTexts(ObjectOf(p_pNode->Data()->Item1Operation()), wsLine);
+        if (wsLine.empty()) TableTexts(ObjectOf(p_pNode->Data()->Item2Operation()), wsLine);
+        if (!wsLine.empty()) p_aLines.push_back(wsLine);
+    }
+    for (const WideString& wsKey : aOrder) {
+        const std::vector<const TQVTreeNode*>& a = oByName[wsKey];
+        if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVTreeNode* p) { return TakesPart(p); })) continue;
+        WideString wsLine = p_pNode->Text() + u" ";
+        for (std::size_t i = 0; i < a.size(); ++i)
+            wsLine += (i == 0 ? u"" : i + 1 == a.size() ? u" and " : u", ") + a[i]->Data()->ItemObjectName()->AsFullObjectNameWide();
+        p_aLines.push_back(wsLine);
+    }
+}
+
+}  // namespace
+
 bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
                          const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
                          TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors) {
@@ -971,6 +1028,17 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         p_aErrors.push_back(u"Unable to find node from path " + p_oRequest.m_wsPath + u" (no node \"" + wsMissing +
                             u"\")");
         return false;
+    }
+    if (p_oContext.m_pNames && p_oContext.m_pNames->CaseSensitiveNames()) {
+        std::vector<WideString> aPairs;
+        CollectCaseOnlyPairs(pNode, aPairs);
+        if (!aPairs.empty()) {
+            for (const WideString& ws : aPairs)
+                p_aErrors.push_back(u"The change script was not made: " + ws +
+                                    u" differ only in letter case, and the change script finds objects and columns "
+                                    u"by their names ignoring case, so it would take one for the other");
+            return false;
+        }
     }
     try {
         TQVSQLStatements oStatements;

@@ -334,7 +334,8 @@ TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
 // The fault: in a case-sensitive database, tables T and t (and columns Code and CODE of one
 // table) were compared as one, and then such a database was refused altogether. Now a side
 // read from a case-sensitive database matches names exactly: both tables and both columns
-// are compared, in the report and in the change script. A script file keeps its rule: there
+// are compared and reported. The change script, which finds objects by their names ignoring
+// case, is not made for such pairs, and the run says so. A script file keeps its rule: there
 // a second t after T repeats it, whatever the file says of itself.
 TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompared) {
     TCatalogFixture oCatalog;
@@ -356,23 +357,32 @@ TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompar
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
     const std::string sTarget = m_oDir.file("target.sql");
     std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\nCREATE TABLE dbo.Pair (Code int)\nGO\n";
+    auto Compare = [&](const std::vector<std::string>& p_aMore, std::string& p_sOutput, int& p_iExit) {
+        std::vector<std::string> aArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                                       "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                                       m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")};
+        aArgs.insert(aArgs.end(), p_aMore.begin(), p_aMore.end());
+        return RunAndCapture(aArgs, p_sOutput, p_iExit, 120000);
+    };
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
-                               "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
-                               m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt"), "-transform", "\\FULL SCRIPT",
-                               "-generatesql", m_oDir.file("change.sql")},
-                              sOutput, iExit, 120000));
-    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    ASSERT_TRUE(Compare({}, sOutput, iExit));
+    std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_EQ(iExit, 0) << sOutput << sErrors;
     EXPECT_EQ(sErrors.find("repeats"), std::string::npos) << sErrors;
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
-    for (const char* sName : {"  T\r\n", "  t\r\n", "  CODE\r\n"})
-        EXPECT_NE(sReport.find(sName), std::string::npos) << "[" << sName << "]\n" << sReport;
-    const std::string sChange = ScriptFileText(m_oDir.file("change.sql"));
-    EXPECT_NE(sChange.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sChange;
-    EXPECT_NE(sChange.find("[CODE]"), std::string::npos) << sChange;
-    EXPECT_EQ(sChange.find("CREATE TABLE [dbo].[T]"), std::string::npos) << "T is in the target already\n" << sChange;
+    for (const char* sLine : {"\r\n  ~   dbo.T\r\n", "\r\n  S+  dbo.t\r\n", "\r\n    N~  Code\r\n", "\r\n    S+  CODE\r\n"})
+        EXPECT_NE(sReport.find(sLine), std::string::npos) << "[" << sLine << "]\n" << sReport;
+
+    // The change script finds objects and columns by their names ignoring case: it is not
+    // made for such pairs, and the run says why.
+    ASSERT_TRUE(Compare({"-transform", "\\FULL SCRIPT", "-generatesql", m_oDir.file("change.sql")}, sOutput, iExit));
+    sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(iExit, 1) << sOutput << sErrors;
+    for (const char* sWhy : {"The change script was not made: TABLES dbo.T and dbo.t differ only in letter case",
+                             "The change script was not made: columns Code and CODE of table dbo.Pair differ only in letter case"})
+        EXPECT_NE(sErrors.find(sWhy), std::string::npos) << sWhy << "\n" << sErrors;
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("change.sql")));
 
     // The same text as a script file: t repeats T there.
     ASSERT_TRUE(RunAndCapture({sProgram, "-batch", sFile, sTarget, "-o", m_oDir.file("report2.txt"), "-e",
