@@ -964,16 +964,22 @@ namespace {
 // names ignoring case: written for such a pair, it would take the one for the other. The
 // pairs below the node that would take part are named, one line each, and no script is made.
 void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
-    auto TableTexts = [](const TQVSQLBaseObject* p_pObject, WideString& p_wsLine) {
-        const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject);
-        if (!pTable || !pTable->Name()) return;
-        std::unordered_map<WideString, const WideString*> oSeen;
-        for (const auto& oField : pTable->Fields()) {
-            const auto [it, bNew] = oSeen.emplace(UpperCase(oField->NameAsWideString()), &oField->NameAsWideString());
-            if (!bNew && p_wsLine.empty())
-                p_wsLine = u"columns " + *it->second + u" and " + oField->NameAsWideString() + u" of table " +
-                           pTable->Name()->AsFullObjectNameWide();
+    // The first two columns of the node's table (source, else target) that differ only in case.
+    auto ColumnPair = [](const TQVTreeNode* p_pObjectNode) {
+        WideString wsLine;
+        for (TScriptOperation* pOperation : {p_pObjectNode->Data()->Item1Operation(), p_pObjectNode->Data()->Item2Operation()}) {
+            const auto* pTable = dynamic_cast<const TQVSQLTable*>(ObjectOf(pOperation));
+            if (!pTable || !pTable->Name() || !wsLine.empty()) continue;
+            std::unordered_map<WideString, const WideString*> oSeen;
+            for (const auto& oField : pTable->Fields()) {
+                const auto [it, bNew] = oSeen.emplace(UpperCase(oField->NameAsWideString()), &oField->NameAsWideString());
+                if (!bNew && wsLine.empty())
+                    wsLine = u"columns " + *it->second + u" and " + oField->NameAsWideString() + u" of table " +
+                             pTable->Name()->AsFullObjectNameWide();
+            }
         }
+        if (!wsLine.empty() && TakesPart(p_pObjectNode)) return wsLine;
+        return WideString();
     };
     std::unordered_map<WideString, std::vector<const TQVTreeNode*>> oByName;
     std::vector<WideString> aOrder;
@@ -984,24 +990,15 @@ void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p
             CollectCaseOnlyPairs(pChild, p_aLines);
             continue;
         }
-        if (TakesPart(pChild)) {
-            WideString wsLine;
-            TableTexts(ObjectOf(pData->Item1Operation()), wsLine);
-            if (wsLine.empty()) TableTexts(ObjectOf(pData->Item2Operation()), wsLine);
-            if (!wsLine.empty()) p_aLines.push_back(wsLine);
-        }
+        if (const WideString wsLine = ColumnPair(pChild); !wsLine.empty()) p_aLines.push_back(wsLine);
         if (!pData->ItemObjectName()) continue;
         const WideString wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
         std::vector<const TQVTreeNode*>& a = oByName[wsKey];
         if (a.empty()) aOrder.push_back(wsKey);
         a.push_back(pChild);
     }
-    if (p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject && TakesPart(p_pNode)) {
-        WideString wsLine;
-        TableTexts(ObjectOf(p_pNode->Data()->Item1Operation()), wsLine);
-        if (wsLine.empty()) TableTexts(ObjectOf(p_pNode->Data()->Item2Operation()), wsLine);
-        if (!wsLine.empty()) p_aLines.push_back(wsLine);
-    }
+    if (p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject)
+        if (const WideString wsLine = ColumnPair(p_pNode); !wsLine.empty()) p_aLines.push_back(wsLine);
     for (const WideString& wsKey : aOrder) {
         const std::vector<const TQVTreeNode*>& a = oByName[wsKey];
         if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVTreeNode* p) { return TakesPart(p); })) continue;
