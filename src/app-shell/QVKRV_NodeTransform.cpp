@@ -918,45 +918,6 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
     }
 }
 
-void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                            const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
-                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
-    p_oStatements.Clear();
-    p_bConvertWarning = false;
-    if (!p_pNode || !p_pNode->Data()) return;
-    TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
-    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
-    // On top of the order of kinds and phases: what each object references.
-    TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
-    OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
-                            pScripter ? pScripter : p_pScripter);
-}
-
-TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
-    const WideString wsSep = c_wsNodePathSeparator;
-    TQVTreeNode* pNode = nullptr;
-    std::size_t iStart = 0;
-    while (true) {
-        std::size_t iEnd = p_wsPath.find(wsSep, iStart);
-        WideString wsElement = p_wsPath.substr(iStart, iEnd == WideString::npos ? WideString::npos : iEnd - iStart);
-        TQVTreeNode* pFound = nullptr;
-        const int iCount = pNode ? pNode->Count() : p_oTree.RootCount();
-        for (int i = 0; i < iCount && !pFound; ++i) {
-            TQVTreeNode* pCandidate = pNode ? pNode->Item(i) : p_oTree.Root(i);
-            if (SameText(TrimWide(pCandidate->Text()), TrimWide(wsElement))) pFound = pCandidate;
-        }
-        if (!pFound) {
-            p_wsMissing = wsElement;
-            return nullptr;
-        }
-        pNode = pFound;
-        if (iEnd == WideString::npos) break;
-        iStart = iEnd + wsSep.size();
-    }
-    p_oTree.SetSelected(pNode);
-    return pNode;
-}
-
 namespace {
 
 // A comparison with a side of case-sensitive names holds T and t as two objects (and Code and
@@ -1011,6 +972,56 @@ void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p
 
 }  // namespace
 
+void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
+                            const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
+    p_oStatements.Clear();
+    p_bConvertWarning = false;
+    if (!p_pNode || !p_pNode->Data()) return;
+    if (p_oContext.m_pNames && p_oContext.m_pNames->CaseSensitiveNames()) {
+        std::vector<WideString> aPairs;
+        CollectCaseOnlyPairs(p_pNode, aPairs);
+        WideString wsWhy;
+        for (const WideString& ws : aPairs)
+            wsWhy += (wsWhy.empty() ? u"" : u"\r\n") + (u"The change script was not made: " + ws +
+                                                        u" differ only in letter case, and the change script finds "
+                                                        u"objects and columns by their names ignoring case, so it would "
+                                                        u"take one for the other");
+        if (!wsWhy.empty()) throw Exception(wsWhy);
+    }
+    TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
+    oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
+    // On top of the order of kinds and phases: what each object references.
+    TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
+    OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
+                            pScripter ? pScripter : p_pScripter);
+}
+
+TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
+    const WideString wsSep = c_wsNodePathSeparator;
+    TQVTreeNode* pNode = nullptr;
+    std::size_t iStart = 0;
+    while (true) {
+        std::size_t iEnd = p_wsPath.find(wsSep, iStart);
+        WideString wsElement = p_wsPath.substr(iStart, iEnd == WideString::npos ? WideString::npos : iEnd - iStart);
+        TQVTreeNode* pFound = nullptr;
+        const int iCount = pNode ? pNode->Count() : p_oTree.RootCount();
+        for (int i = 0; i < iCount && !pFound; ++i) {
+            TQVTreeNode* pCandidate = pNode ? pNode->Item(i) : p_oTree.Root(i);
+            if (SameText(TrimWide(pCandidate->Text()), TrimWide(wsElement))) pFound = pCandidate;
+        }
+        if (!pFound) {
+            p_wsMissing = wsElement;
+            return nullptr;
+        }
+        pNode = pFound;
+        if (iEnd == WideString::npos) break;
+        iStart = iEnd + wsSep.size();
+    }
+    p_oTree.SetSelected(pNode);
+    return pNode;
+}
+
 bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
                          const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
                          TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors) {
@@ -1025,17 +1036,6 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         p_aErrors.push_back(u"Unable to find node from path " + p_oRequest.m_wsPath + u" (no node \"" + wsMissing +
                             u"\")");
         return false;
-    }
-    if (p_oContext.m_pNames && p_oContext.m_pNames->CaseSensitiveNames()) {
-        std::vector<WideString> aPairs;
-        CollectCaseOnlyPairs(pNode, aPairs);
-        if (!aPairs.empty()) {
-            for (const WideString& ws : aPairs)
-                p_aErrors.push_back(u"The change script was not made: " + ws +
-                                    u" differ only in letter case, and the change script finds objects and columns "
-                                    u"by their names ignoring case, so it would take one for the other");
-            return false;
-        }
     }
     try {
         TQVSQLStatements oStatements;
