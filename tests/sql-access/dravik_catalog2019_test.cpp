@@ -890,6 +890,22 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
           "Not scripted: table [dbo].[Col]: the name of its column [x\\n  go] holds a line break followed by GO, which would "
           "end its batch"},
          {"\nDROP TABLE dbo.Other", "CREATE TABLE [dbo].[Col]"}},
+        {"a database of a binary collation, with a table left out",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"database", {u"collation_name"}, {{u"Latin1_General_100_BIN2"}});
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}});
+             AddRows(c, u"graph_and_retention",
+                     {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
+                     {{u"100", u"1", u"0", std::nullopt, std::nullopt}});
+         },
+         {"-- Case-sensitive database, collation Latin1_General_100_BIN2\r\n-- Not scripted: table [dbo].[Person]"},
+         {"Not scripted: table [dbo].[Person]: graph node tables (AS NODE) are not scripted"},
+         {}},
+        {"a case-sensitive collation whose name would end the comment line",
+         [&](TQVCatalog& c) { AddRows(c, u"database", {u"collation_name"}, {{u"X_CS_AS\r\nGO\r\nDROP TABLE dbo.T"}}); },
+         {"-- Case-sensitive database, collation (its name is not shown)\r\n"},
+         {},
+         {"DROP TABLE"}},
         {"modules that refer to a table left out",
          [&](TQVCatalog& c) {
              AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"vPeople", u"V", u"0"},

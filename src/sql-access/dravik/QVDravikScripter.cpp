@@ -398,8 +398,9 @@ public:
             bool bPlain = !m_wsDatabaseCollation.empty();
             for (char16_t c : m_wsDatabaseCollation)
                 bPlain = bPlain && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_');
-            m_wsScript += WideString(c_wsCaseSensitiveScriptLine) +
-                          (bPlain ? m_wsDatabaseCollation : WideString(u"(its name is not shown)")) + u"\r\n";
+            // The first line, before the lines of what reading the catalog left out.
+            m_wsScript.insert(0, WideString(c_wsCaseSensitiveScriptLine) +
+                                     (bPlain ? m_wsDatabaseCollation : WideString(u"(its name is not shown)")) + u"\r\n");
         }
         ScriptRolesAndSchemas();
         ScriptAssemblies();
