@@ -4,9 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <tuple>
 
 #include "QVKRV_SQLAccess.h"
+#include "QVDravikWire.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ODBCExecutor.h"
 #include "QVKRV_ReportFunctions.h"
@@ -52,6 +55,24 @@ void CheckScriptIsRegularFile(const WideString& p_wsFile) {
     struct stat oStat {};
     if (::stat(WideToFileName(p_wsFile).c_str(), &oStat) == 0 && !S_ISREG(oStat.st_mode) && !S_ISDIR(oStat.st_mode))
         throw EInOutError(u"Cannot open file \"" + p_wsFile + u"\". Not a regular file: only script files can be read");
+}
+
+// Whether the console program's script of a database begins with the line that says the
+// database's collation is case-sensitive (the script is UTF-16LE with FF FE, or ANSI).
+bool ScriptIsOfCaseSensitiveDatabase(const WideString& p_wsFile) {
+    std::ifstream oFile(WideToFileName(p_wsFile), std::ios::binary);
+    char aBytes[256] = {};
+    oFile.read(aBytes, sizeof aBytes);
+    const std::size_t n = static_cast<std::size_t>(oFile.gcount());
+    WideString wsStart;
+    if (n >= 2 && static_cast<unsigned char>(aBytes[0]) == 0xFF && static_cast<unsigned char>(aBytes[1]) == 0xFE) {
+        for (std::size_t i = 2; i + 1 < n; i += 2)
+            wsStart += static_cast<char16_t>(static_cast<unsigned char>(aBytes[i]) |
+                                             (static_cast<unsigned char>(aBytes[i + 1]) << 8));
+    } else {
+        for (std::size_t i = 0; i < n; ++i) wsStart += static_cast<char16_t>(static_cast<unsigned char>(aBytes[i]));
+    }
+    return wsStart.rfind(c_wsCaseSensitiveScriptLine, 0) == 0;
 }
 
 }  // namespace
@@ -144,6 +165,8 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
     }
     Status(WideString());
     if (p_kVersion == TMSSQLVersion(sv65)) p_oDB.SetSQLScripter(&Scripter65());
+    // A database of a case-sensitive collation may hold T and t: its side compares so.
+    p_oDB.SetCaseSensitiveNames(!wsFile.empty() && ScriptIsOfCaseSensitiveDatabase(wsFile));
     return wsFile;
 }
 
@@ -397,7 +420,18 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         }
         for (const WideString& wsText : aErrors) m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
     }
-    return crSuccess;
+    // A database side that left objects out was compared without them: the run is not whole.
+    bool bIncomplete = false;
+    for (const auto& [oRef, wsFile, wsSide] : {std::tuple{&oSourceRef, &p_oOutcome.m_wsSourceScriptFile, u"source"},
+                                               std::tuple{&oTargetRef, &p_oOutcome.m_wsTargetScriptFile, u"target"}}) {
+        const auto it = m_oLeftOutByScript.find(*wsFile);
+        if (!oRef->IsDatabase() || it == m_oLeftOutByScript.end() || it->second.empty()) continue;
+        bIncomplete = true;
+        m_oErrorFile.AppendLines({u"The " + WideString(wsSide) + u" database's script left out the objects named "
+                                  u"above: the comparison and any change script do not cover them.",
+                                  u""});
+    }
+    return bIncomplete ? crSideIncomplete : crSuccess;
 }
 
 void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption) {

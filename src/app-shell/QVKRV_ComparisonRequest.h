@@ -18,6 +18,9 @@ enum TQVComparisonResult {
     crSuccess,
     crSideNotRead,      // a side could not be scripted, read or compared
     crTransformFailed,  // the comparison ran but the requested transform did not
+    // Compared, and the transform (if any) ran, but a database side's script left objects
+    // out (its "Not scripted" lines): the report and change script do not cover them.
+    crSideIncomplete,
 };
 
 struct TQVComparisonRequest {

@@ -946,12 +946,77 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
     }
 }
 
+namespace {
+
+// A comparison with a side of case-sensitive names holds T and t as two objects (and Code and
+// CODE as two columns of a table), but the change script finds objects and columns by their
+// names ignoring case: written for such a pair, it would take the one for the other. The
+// pairs below the node that would take part are named, one line each, and no script is made.
+void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
+    // The first two columns of the node's table (source, else target) that differ only in case.
+    auto ColumnPair = [](const TQVTreeNode* p_pObjectNode) {
+        WideString wsLine;
+        for (TScriptOperation* pOperation : {p_pObjectNode->Data()->Item1Operation(), p_pObjectNode->Data()->Item2Operation()}) {
+            const auto* pTable = dynamic_cast<const TQVSQLTable*>(ObjectOf(pOperation));
+            if (!pTable || !pTable->Name() || !wsLine.empty()) continue;
+            std::unordered_map<WideString, const WideString*> oSeen;
+            for (const auto& oField : pTable->Fields()) {
+                const auto [it, bNew] = oSeen.emplace(UpperCase(oField->NameAsWideString()), &oField->NameAsWideString());
+                if (!bNew && wsLine.empty())
+                    wsLine = u"columns " + *it->second + u" and " + oField->NameAsWideString() + u" of table " +
+                             pTable->Name()->AsFullObjectNameWide();
+            }
+        }
+        if (!wsLine.empty() && TakesPart(p_pObjectNode)) return wsLine;
+        return WideString();
+    };
+    std::unordered_map<WideString, std::vector<const TQVTreeNode*>> oByName;
+    std::vector<WideString> aOrder;
+    for (int i = 0; i < p_pNode->Count(); ++i) {
+        const TQVTreeNode* pChild = p_pNode->Item(i);
+        const TTreeViewCompareResultData* pData = pChild->Data();
+        if (!pData || pData->NodeLevel() != nlObject) {
+            CollectCaseOnlyPairs(pChild, p_aLines);
+            continue;
+        }
+        if (const WideString wsLine = ColumnPair(pChild); !wsLine.empty()) p_aLines.push_back(wsLine);
+        if (!pData->ItemObjectName()) continue;
+        const WideString wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
+        std::vector<const TQVTreeNode*>& a = oByName[wsKey];
+        if (a.empty()) aOrder.push_back(wsKey);
+        a.push_back(pChild);
+    }
+    if (p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject)
+        if (const WideString wsLine = ColumnPair(p_pNode); !wsLine.empty()) p_aLines.push_back(wsLine);
+    for (const WideString& wsKey : aOrder) {
+        const std::vector<const TQVTreeNode*>& a = oByName[wsKey];
+        if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVTreeNode* p) { return TakesPart(p); })) continue;
+        WideString wsLine = p_pNode->Text() + u" ";
+        for (std::size_t i = 0; i < a.size(); ++i)
+            wsLine += (i == 0 ? u"" : i + 1 == a.size() ? u" and " : u", ") + a[i]->Data()->ItemObjectName()->AsFullObjectNameWide();
+        p_aLines.push_back(wsLine);
+    }
+}
+
+}  // namespace
+
 void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
                             const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
                             bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
+    if (p_oContext.m_pNames && p_oContext.m_pNames->CaseSensitiveNames()) {
+        std::vector<WideString> aPairs;
+        CollectCaseOnlyPairs(p_pNode, aPairs);
+        WideString wsWhy;
+        for (const WideString& ws : aPairs)
+            wsWhy += (wsWhy.empty() ? u"" : u"\r\n") + (u"The change script was not made: " + ws +
+                                                        u" differ only in letter case, and the change script finds "
+                                                        u"objects and columns by their names ignoring case, so it would "
+                                                        u"take one for the other");
+        if (!wsWhy.empty()) throw Exception(wsWhy);
+    }
     TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
     oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
     // On top of the order of kinds and phases: what each object references.

@@ -141,8 +141,9 @@ private:
 
 // The operation's key as OperationKey makes it, case-folded after upper-casing: CompareText
 // of two keys is the plain order of their folded forms.
+// With p_bExactObject the object part is kept as written (a case-sensitive comparison).
 void FoldOperationKey(const TScriptOperation& p_oOp, TClassNameCache& p_oClassNames, WideString& p_wsKey,
-                      bool& p_bNonAscii) {
+                      bool& p_bNonAscii, bool p_bExactObject) {
     const TQVSQLObjectName* pName = p_oOp.SQLObjectName();
     WideStringView wsOwner = pName != nullptr ? WideStringView(pName->OwnerNameAsWideString()) : WideStringView();
     if (wsOwner.empty()) wsOwner = u"dbo";
@@ -155,7 +156,10 @@ void FoldOperationKey(const TScriptOperation& p_oOp, TClassNameCache& p_oClassNa
     p_wsKey += u"_|_";
     AppendFolded(p_wsKey, wsOwner, p_bNonAscii);
     p_wsKey += u'.';
-    AppendFolded(p_wsKey, wsObject, p_bNonAscii);
+    if (p_bExactObject)
+        p_wsKey += wsObject;
+    else
+        AppendFolded(p_wsKey, wsObject, p_bNonAscii);
 }
 
 // Code-unit order of two texts, four units at a time over their common start.
@@ -176,7 +180,9 @@ bool CodeUnitLess(const WideString& p_wsA, const WideString& p_wsB) {
 }  // namespace
 
 std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedOperations(
-    const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler) {
+    const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler,
+    bool p_bExactObjectParts) {
+    const bool bExact = p_oDB.CaseSensitiveNames();
     // The structure's own sorted key list inserts one key at a time, which costs quadratic
     // time on large scripts; the same order (keys compared ignoring case, the first of equal
     // keys in script order kept) comes from one stable sort of the folded keys.
@@ -185,11 +191,12 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
     for (int i = 0; i < p_oDB.GetOperationCount(); ++i) {
         TKeyedOperation& oEntry = aAll[static_cast<std::size_t>(i)];
         oEntry.m_iIndex = i;
-        FoldOperationKey(*p_oDB.GetOperation(i), oClassNames, oEntry.m_wsFoldedKey, oEntry.m_bNonAscii);
+        FoldOperationKey(*p_oDB.GetOperation(i), oClassNames, oEntry.m_wsFoldedKey, oEntry.m_bNonAscii, bExact);
     }
-    std::stable_sort(aAll.begin(), aAll.end(), [](const TKeyedOperation& a, const TKeyedOperation& b) {
+    auto KeyLess = [](const TKeyedOperation& a, const TKeyedOperation& b) {
         return CodeUnitLess(a.m_wsFoldedKey, b.m_wsFoldedKey);
-    });
+    };
+    std::stable_sort(aAll.begin(), aAll.end(), KeyLess);
     std::vector<TKeyedOperation> aKept;
     aKept.reserve(aAll.size());
     for (TKeyedOperation& oEntry : aAll) {
@@ -206,6 +213,14 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
             continue;
         }
         aKept.push_back(std::move(oEntry));
+    }
+    if (p_bExactObjectParts && !bExact) {
+        // Paired with a side of case-sensitive names: the keys left keep their object parts as
+        // written (this side holds each of them once, by its own rule).
+        for (TKeyedOperation& oEntry : aKept)
+            FoldOperationKey(*p_oDB.GetOperation(oEntry.m_iIndex), oClassNames, oEntry.m_wsFoldedKey,
+                             oEntry.m_bNonAscii, true);
+        std::stable_sort(aKept.begin(), aKept.end(), KeyLess);
     }
     return aKept;
 }
@@ -240,8 +255,12 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     m_oSourceDB.AssociateDropsAndCreates();
     m_oTargetDB.AssociateDropsAndCreates();
 
-    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler);
-    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler);
+    // A side read from a case-sensitive database may hold T and t: the comparison then
+    // matches names exactly, on both sides.
+    const bool bExact = m_oSourceDB.CaseSensitiveNames() || m_oTargetDB.CaseSensitiveNames();
+    if (p_pNames != nullptr) p_pNames->SetCaseSensitiveNames(bExact);
+    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler, bExact);
+    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler, bExact);
 
     // Both lists are in folded-key order with each folded key once, so one pass pairs each
     // source entry with the only target entry that can share its key. A pair is compared

@@ -51,9 +51,13 @@ private:
         bool m_bNonAscii;
     };
     // The operations' keys in key order, each key once (its first operation in script
-    // order); the repeats go to the error handler.
+    // order); the repeats go to the error handler. A side of case-sensitive names keeps the
+    // object part of its keys as written, so that T and t are two keys; with
+    // p_bExactObjectParts the keys of any side end so, after its repeats were found by its
+    // own rule.
     static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, const WideString& p_wsSide,
-                                                         const TQVComparisonErrorHandler& p_pErrorHandler);
+                                                         const TQVComparisonErrorHandler& p_pErrorHandler,
+                                                         bool p_bExactObjectParts = false);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
                                TScriptOperationType p_kOpType, int p_iImage,
                                const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);

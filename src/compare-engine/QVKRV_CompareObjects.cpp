@@ -54,23 +54,24 @@ namespace {
 constexpr std::size_t c_iNamePairingScanLimit = 16;
 }  // namespace
 
-TQVNamePairing::TQVNamePairing(std::vector<const WideString*> p_aNames2)
-    : m_aNames2(std::move(p_aNames2)), m_aTaken(m_aNames2.size(), false) {
+TQVNamePairing::TQVNamePairing(std::vector<const WideString*> p_aNames2, bool p_bExactCase)
+    : m_aNames2(std::move(p_aNames2)), m_aTaken(m_aNames2.size(), false), m_bExactCase(p_bExactCase) {
     if (m_aNames2.size() <= c_iNamePairingScanLimit) return;
     for (std::size_t i = 0; i < m_aNames2.size(); ++i)
-        m_oByFoldedName[FoldCase(*m_aNames2[i])].push_back(static_cast<int>(i));
+        m_oByFoldedName[m_bExactCase ? *m_aNames2[i] : FoldCase(*m_aNames2[i])].push_back(static_cast<int>(i));
 }
 
 int TQVNamePairing::Take(const WideString& p_wsName1) {
     if (m_aNames2.size() <= c_iNamePairingScanLimit) {
         for (std::size_t i = 0; i < m_aNames2.size(); ++i) {
-            if (m_aTaken[i] || !SameText(*m_aNames2[i], p_wsName1)) continue;
+            if (m_aTaken[i] || !(m_bExactCase ? *m_aNames2[i] == p_wsName1 : SameText(*m_aNames2[i], p_wsName1)))
+                continue;
             m_aTaken[i] = true;
             return static_cast<int>(i);
         }
         return -1;
     }
-    const auto it = m_oByFoldedName.find(FoldCase(p_wsName1));
+    const auto it = m_oByFoldedName.find(m_bExactCase ? p_wsName1 : FoldCase(p_wsName1));
     if (it == m_oByFoldedName.end() || it->second.empty()) return -1;
     const int iIndex = it->second.front();
     it->second.pop_front();

@@ -34,11 +34,11 @@ TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVN
 
 // The pairing of two lists of named sub-items (columns, parameters): each item of the first
 // list, in order, takes the first item of the second list not yet taken whose name is the
-// same ignoring case. Linear in the lengths of the lists.
+// same ignoring case (exactly the same with p_bExactCase). Linear in the lengths of the lists.
 class TQVNamePairing {
 public:
     // p_aNames2: the names of the second list, in its order.
-    explicit TQVNamePairing(std::vector<const WideString*> p_aNames2);
+    explicit TQVNamePairing(std::vector<const WideString*> p_aNames2, bool p_bExactCase = false);
     // The index in the second list of the item paired with one named p_wsName1, taken from
     // then on; -1 when none is left.
     int Take(const WideString& p_wsName1);
@@ -48,6 +48,7 @@ public:
 private:
     std::vector<const WideString*> m_aNames2;
     std::vector<bool> m_aTaken;
+    bool m_bExactCase;
     // For longer lists: the untaken indexes of each folded name, in list order.
     std::unordered_map<WideString, std::deque<int>> m_oByFoldedName;
 };

@@ -321,7 +321,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
             oFields2.push_back(oField.get());
             aNames2.push_back(&oField->NameAsWideString());
         }
-    TQVNamePairing oPairing(std::move(aNames2));
+    TQVNamePairing oPairing(std::move(aNames2), p_oNames != nullptr && p_oNames->CaseSensitiveNames());
     // A stored column's place is its place among the stored columns: a computed column holds
     // no data, and one that had to be dropped and added again (ALTER TABLE ADD puts it last)
     // moves no stored column and is no difference itself.

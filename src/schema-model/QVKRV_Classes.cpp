@@ -32,11 +32,15 @@ std::vector<std::unique_ptr<T>> CopyList(const std::vector<std::unique_ptr<T>>& 
     return oResult;
 }
 
-// The object part of an operation's name equals the object's, ignoring case.
-bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObjectName& p_oName)
+// The object part of an operation's name equals the object's, ignoring case (exactly with
+// p_bExactCase).
+bool OperationNamesObject(const TScriptOperation& p_oOperation, const TQVSQLObjectName& p_oName, bool p_bExactCase = false)
 {
     const TQVSQLObjectName* oOpName = p_oOperation.SQLObjectName();
-    return oOpName != nullptr && SameText(oOpName->ObjectNameAsWideString(), p_oName.ObjectNameAsWideString());
+    if (oOpName == nullptr)
+        return false;
+    return p_bExactCase ? oOpName->ObjectNameAsWideString() == p_oName.ObjectNameAsWideString()
+                        : SameText(oOpName->ObjectNameAsWideString(), p_oName.ObjectNameAsWideString());
 }
 
 bool NamesSameObject(TNameCompareResult p_kResult)
@@ -208,7 +212,7 @@ TScriptOperation* TDBStructure::GetOperationForObject(const TQVSQLBaseObject* p_
         return nullptr;
     const TQVSQLObjectName& oName = *p_oScriptObject->Name();
     auto bMatches = [&](const std::unique_ptr<TScriptOperation>& p_oOperation) {
-        return p_oOperation->OperationType() == p_kOpType && OperationNamesObject(*p_oOperation, oName);
+        return p_oOperation->OperationType() == p_kOpType && OperationNamesObject(*p_oOperation, oName, CaseSensitiveNames());
     };
     if (p_bSearchForward) {
         auto it = std::find_if(m_oOperations.begin(), m_oOperations.end(), bMatches);

@@ -182,9 +182,14 @@ public:
     // change scripts that take these names.
     void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
     const std::optional<TQVCompareOptions>& GivenOptions() const { return m_oOptions; }
+    // The comparison matches names exactly, letter case included: a side was read from a
+    // database of a case-sensitive collation. Off (names match ignoring case) unless set.
+    bool CaseSensitiveNames() const { return m_bCaseSensitiveNames; }
+    void SetCaseSensitiveNames(bool p_bValue) { m_bCaseSensitiveNames = p_bValue; }
 
 private:
     std::optional<TQVCompareOptions> m_oOptions;
+    bool m_bCaseSensitiveNames = false;
 };
 
 // The settings given to p_oNames; without names, or names given none, the options as they

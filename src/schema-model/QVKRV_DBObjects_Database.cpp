@@ -47,7 +47,8 @@ TQVSQLDatabase::TQVSQLDatabase()
         m_oRoles.push_back(TQVSQLRole::CreateRoleName(l_wsRole, true));
 }
 
-TQVSQLDatabase::TQVSQLDatabase(const TQVSQLDatabase& p_oSource) : m_bUnicode(p_oSource.m_bUnicode)
+TQVSQLDatabase::TQVSQLDatabase(const TQVSQLDatabase& p_oSource)
+    : m_bUnicode(p_oSource.m_bUnicode), m_bCaseSensitiveNames(p_oSource.m_bCaseSensitiveNames)
 {
     CopyList(p_oSource.m_oTables, m_oTables);
     CopyList(p_oSource.m_oStoredProcs, m_oStoredProcs);
@@ -116,8 +117,8 @@ TQVSQLStoredProc* TQVSQLDatabase::GetStoredProc(int p_iIndex) const { return Ite
 TQVSQLFunction* TQVSQLDatabase::GetFunction(int p_iIndex) const { return ItemAt(m_oFunctions, p_iIndex); }
 TQVSQLTrigger* TQVSQLDatabase::GetTrigger(int p_iIndex) const { return ItemAt(m_oTriggers, p_iIndex); }
 
-TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return m_oTableIndex.FindEqual(m_oTables, p_oTableName); }
-TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return m_oViewIndex.FindEqual(m_oViews, p_oViewName); }
+TQVSQLTable* TQVSQLDatabase::GetTableByName(const TQVSQLObjectName* p_oTableName) const { return m_oTableIndex.FindEqual(m_oTables, p_oTableName, m_bCaseSensitiveNames); }
+TQVSQLView* TQVSQLDatabase::GetViewByName(const TQVSQLObjectName* p_oViewName) const { return m_oViewIndex.FindEqual(m_oViews, p_oViewName, m_bCaseSensitiveNames); }
 
 namespace {
 
@@ -154,22 +155,22 @@ TQVSQLTableViewBase* TQVSQLDatabase::GetTableOrViewByName(const TQVSQLObjectName
     return GetViewByName(p_oViewOrTableName);
 }
 
-TQVSQLStoredProc* TQVSQLDatabase::GetStoredProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName); }
-TQVSQLStoredProc* TQVSQLDatabase::GetProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName); }
-TQVSQLFunction* TQVSQLDatabase::GetFunctionByName(const TQVSQLObjectName* p_oFuncName) const { return m_oFunctionIndex.FindEqual(m_oFunctions, p_oFuncName); }
-TQVSQLTrigger* TQVSQLDatabase::GetTriggerByName(const TQVSQLObjectName* p_oName) const { return m_oTriggerIndex.FindEqual(m_oTriggers, p_oName); }
-TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjectName) const { return m_oDefaultIndex.FindEqual(m_oDefaults, p_oObjectName); }
-TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRuleIndex.FindEqual(m_oRules, p_oObjectName); }
-TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRoleIndex.FindEqual(m_oRoles, p_oObjectName); }
-TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return m_oSchemaIndex.FindEqual(m_oSchemas, p_oSchemaName); }
+TQVSQLStoredProc* TQVSQLDatabase::GetStoredProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName, m_bCaseSensitiveNames); }
+TQVSQLStoredProc* TQVSQLDatabase::GetProcByName(const TQVSQLObjectName* p_oProcName) const { return m_oStoredProcIndex.FindEqual(m_oStoredProcs, p_oProcName, m_bCaseSensitiveNames); }
+TQVSQLFunction* TQVSQLDatabase::GetFunctionByName(const TQVSQLObjectName* p_oFuncName) const { return m_oFunctionIndex.FindEqual(m_oFunctions, p_oFuncName, m_bCaseSensitiveNames); }
+TQVSQLTrigger* TQVSQLDatabase::GetTriggerByName(const TQVSQLObjectName* p_oName) const { return m_oTriggerIndex.FindEqual(m_oTriggers, p_oName, m_bCaseSensitiveNames); }
+TQVSQLDefault* TQVSQLDatabase::GetDefaultByName(const TQVSQLObjectName* p_oObjectName) const { return m_oDefaultIndex.FindEqual(m_oDefaults, p_oObjectName, m_bCaseSensitiveNames); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRuleIndex.FindEqual(m_oRules, p_oObjectName, m_bCaseSensitiveNames); }
+TQVSQLRole* TQVSQLDatabase::GetRoleByName(const TQVSQLObjectName* p_oObjectName) const { return m_oRoleIndex.FindEqual(m_oRoles, p_oObjectName, m_bCaseSensitiveNames); }
+TQVSQLSchema* TQVSQLDatabase::GetSchemaByName(const TQVSQLObjectName* p_oSchemaName) const { return m_oSchemaIndex.FindEqual(m_oSchemas, p_oSchemaName, m_bCaseSensitiveNames); }
 TQVSQLXmlSchemaCollection* TQVSQLDatabase::GetXmlSchemaCollectionByName(const TQVSQLObjectName* p_oXmlSchemaCollName) const
 {
-    return m_oXmlSchemaCollectionIndex.FindEqual(m_oXmlSchemaCollections, p_oXmlSchemaCollName);
+    return m_oXmlSchemaCollectionIndex.FindEqual(m_oXmlSchemaCollections, p_oXmlSchemaCollName, m_bCaseSensitiveNames);
 }
 
-TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName) const { return m_oTableIndex.FindObjectPart(m_oTables, p_wsTableName); }
-TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return m_oRuleIndex.FindObjectPart(m_oRules, p_wsRuleName); }
-TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return m_oUDDTIndex.FindObjectPart(m_oUDDTs, p_wsUDDTName); }
+TQVSQLTable* TQVSQLDatabase::GetTableByNameWide(const WideString& p_wsTableName) const { return m_oTableIndex.FindObjectPart(m_oTables, p_wsTableName, m_bCaseSensitiveNames); }
+TQVSQLRule* TQVSQLDatabase::GetRuleByNameWide(const WideString& p_wsRuleName) const { return m_oRuleIndex.FindObjectPart(m_oRules, p_wsRuleName, m_bCaseSensitiveNames); }
+TQVSQLUDDT* TQVSQLDatabase::GetUDDTByNameWide(const WideString& p_wsUDDTName) const { return m_oUDDTIndex.FindObjectPart(m_oUDDTs, p_wsUDDTName, m_bCaseSensitiveNames); }
 
 void TQVSQLDatabase::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const
 {

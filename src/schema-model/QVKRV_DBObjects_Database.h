@@ -107,6 +107,12 @@ public:
     // Not set by this class; the compared side keeps its own flag of the same meaning.
     bool Unicode() const { return m_bUnicode; }
 
+    // Read from a database of a case-sensitive collation: there, names that differ only in
+    // letter case name two objects, and the lookups by a name object match the object part
+    // exactly. Off (names match ignoring case) unless set.
+    bool CaseSensitiveNames() const { return m_bCaseSensitiveNames; }
+    void SetCaseSensitiveNames(bool p_bValue) { m_bCaseSensitiveNames = p_bValue; }
+
 protected:
     TQVSQLDatabase(const TQVSQLDatabase& p_oSource);
     virtual std::unique_ptr<TQVSQLDatabase> CopyCreateVirtual() const;
@@ -123,6 +129,7 @@ protected:
     std::vector<std::unique_ptr<TQVSQLRole>> m_oRoles;
     std::vector<std::unique_ptr<TQVSQLXmlSchemaCollection>> m_oXmlSchemaCollections;
     bool m_bUnicode = false;
+    bool m_bCaseSensitiveNames = false;
 
 private:
     // Lookups by name, one index per list.

@@ -24,9 +24,11 @@ public:
     TQVNameIndex(const TQVNameIndex&) {}
     TQVNameIndex& operator=(const TQVNameIndex&) = delete;
 
-    // The first object whose name Equals p_oName (the call made on the listed object's name).
+    // The first object whose name Equals p_oName (the call made on the listed object's name);
+    // with p_bExactCase its simple name, or else its object part, must also be exactly equal.
     template <class T>
-    T* FindEqual(const std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLObjectName* p_oName) const
+    T* FindEqual(const std::vector<std::unique_ptr<T>>& p_oList, const TQVSQLObjectName* p_oName,
+                 bool p_bExactCase = false) const
     {
         if (p_oName == nullptr)
             return nullptr;
@@ -34,7 +36,7 @@ public:
         Update(p_oList);
         auto bMatches = [&](std::uint32_t i) {
             const TQVSQLObjectName* oName = p_oList[i]->Name();
-            return oName != nullptr && oName->Equals(p_oName);
+            return oName != nullptr && oName->Equals(p_oName) && (!p_bExactCase || SameCase(*oName, *p_oName));
         };
         std::uint32_t iBest = FirstMatch(m_aiUnkeyed, c_iNone, bMatches);
         if (!p_oName->SimpleNameAsWideString().empty())
@@ -43,15 +45,18 @@ public:
         return iBest != c_iNone ? p_oList[iBest].get() : nullptr;
     }
 
-    // The first object whose name's object part equals p_wsName ignoring case.
+    // The first object whose name's object part equals p_wsName ignoring case (exactly with
+    // p_bExactCase).
     template <class T>
-    T* FindObjectPart(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName) const
+    T* FindObjectPart(const std::vector<std::unique_ptr<T>>& p_oList, const WideString& p_wsName,
+                      bool p_bExactCase = false) const
     {
         std::lock_guard<std::mutex> oLock(m_oMutex);
         Update(p_oList);
         auto bMatches = [&](std::uint32_t i) {
             const TQVSQLObjectName* oName = p_oList[i]->Name();
-            return oName != nullptr && SameText(oName->ObjectNameAsWideString(), p_wsName);
+            return oName != nullptr && (p_bExactCase ? oName->ObjectNameAsWideString() == p_wsName
+                                                     : SameText(oName->ObjectNameAsWideString(), p_wsName));
         };
         std::uint32_t iBest = FirstMatch(m_aiUnkeyed, c_iNone, bMatches);
         iBest = FirstMatchOfKey(u'P', p_wsName, iBest, bMatches);
@@ -60,6 +65,15 @@ public:
 
 private:
     static constexpr std::uint32_t c_iNone = UINT32_MAX;
+
+    // Whether the parts Equals compares (p_oListed's simple names when it has one, else the
+    // object parts) also agree in letter case.
+    static bool SameCase(const TQVSQLObjectName& p_oListed, const TQVSQLObjectName& p_oName)
+    {
+        if (!p_oListed.SimpleNameAsWideString().empty())
+            return p_oListed.SimpleNameAsWideString() == p_oName.SimpleNameAsWideString();
+        return p_oListed.ObjectNameAsWideString() == p_oName.ObjectNameAsWideString();
+    }
     using TPositions = std::vector<std::uint32_t>;
 
     template <class T>

@@ -49,7 +49,7 @@ TQVComparisonResult RunBatchFromDatabase(const TTdsResponder& p_oResponder, cons
 
 // The fault: an object the scripter left out (a hash index of a memory-optimised table) was
 // named only in a comment of the temporary script and a status line, so the error file of a
-// batch run said nothing of it.
+// batch run said nothing of it, and the run counted as a success.
 TEST_F(AppShellTest, BatchErrorFileNamesWhatScriptingLeftOut) {
     if (!std::filesystem::exists(DravikPath())) GTEST_SKIP() << "build the dravik target first";
     TTdsResponder oResponder;
@@ -62,7 +62,10 @@ TEST_F(AppShellTest, BatchErrorFileNamesWhatScriptingLeftOut) {
 
     std::string sErrors;
     const TQVComparisonResult kResult = RunBatchFromDatabase(oResponder, m_oDir, sErrors);
-    EXPECT_EQ(kResult, crSuccess) << sErrors << m_oMessages.str();
+    // Compared without it: the run is not whole.
+    EXPECT_EQ(kResult, crSideIncomplete) << sErrors << m_oMessages.str();
+    EXPECT_NE(sErrors.find("The source database's script left out the objects named above"), std::string::npos)
+        << sErrors;
 
     const std::size_t iSource = sErrors.find("Source Script");
     const std::size_t iLeftOut = sErrors.find("Not scripted: hash index [IX_Hot] on [dbo].[Hot]");

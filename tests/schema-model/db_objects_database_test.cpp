@@ -111,6 +111,33 @@ TEST(DatabaseTest, LookupsByName)
     EXPECT_THROW(l_oDatabase.GetTable(1), EQVIndexOutOfBounds);
 }
 
+// A database of case-sensitive names holds T and t as two tables: its lookups match the
+// object part exactly, a simple name included; the owner still ignores case.
+TEST(DatabaseTest, LookupsOfCaseSensitiveNamesMatchExactly)
+{
+    TQVSQLDatabase l_oDatabase;
+    TQVSQLTable* l_oUpper = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"T"));
+    TQVSQLTable* l_oLower = l_oDatabase.AddTable(Named<TQVSQLTable>(u"dbo", u"t"));
+    auto l_oSimple = std::make_unique<TQVSQLTable>();
+    l_oSimple->SetName(Name(u"", u"Other"));
+    l_oSimple->Name()->SetSimpleNameAsWideString(u"Plain");
+    TQVSQLTable* l_oPlain = l_oDatabase.AddTable(std::move(l_oSimple));
+    auto l_FindSimple = [&](const WideString& p_wsSimple) {
+        TQVSQLObjectName l_oName;
+        l_oName.SetSimpleNameAsWideString(p_wsSimple);
+        return l_oDatabase.GetTableByName(&l_oName);
+    };
+    EXPECT_EQ(l_oDatabase.GetTableByName(Name(u"", u"t").get()), l_oUpper) << "ignoring case: the first";
+    l_oDatabase.SetCaseSensitiveNames(true);
+    EXPECT_EQ(l_oDatabase.GetTableByName(Name(u"", u"t").get()), l_oLower);
+    EXPECT_EQ(l_oDatabase.GetTableByName(Name(u"DBO", u"T").get()), l_oUpper);
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"t"), l_oLower);
+    EXPECT_EQ(l_oDatabase.GetTableByNameWide(u"OTHER"), nullptr);
+    EXPECT_EQ(l_FindSimple(u"Plain"), l_oPlain);
+    EXPECT_EQ(l_FindSimple(u"PLAIN"), nullptr);
+    EXPECT_TRUE(l_oDatabase.CopyCreate()->CaseSensitiveNames()) << "a copy keeps the rule";
+}
+
 // Lookups find what a walk over the list finds, also when names change after the objects
 // were added and looked up once (a table renamed by the script, a name replaced or set late).
 TEST(DatabaseTest, LookupsFollowNamesChangedAfterAdding)

@@ -890,6 +890,59 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
           "Not scripted: table [dbo].[Col]: the name of its column [x\\n  go] holds a line break followed by GO, which would "
           "end its batch"},
          {"\nDROP TABLE dbo.Other", "CREATE TABLE [dbo].[Col]"}},
+        {"a database of a binary collation, with a table left out",
+         [&](TQVCatalog& c) {
+             AddRows(c, u"database", {u"collation_name"}, {{u"Latin1_General_100_BIN2"}});
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}});
+             AddRows(c, u"graph_and_retention",
+                     {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
+                     {{u"100", u"1", u"0", std::nullopt, std::nullopt}});
+         },
+         {"-- Case-sensitive database, collation Latin1_General_100_BIN2\r\n-- Not scripted: table [dbo].[Person]"},
+         {"Not scripted: table [dbo].[Person]: graph node tables (AS NODE) are not scripted"},
+         {}},
+        {"a case-sensitive collation whose name would end the comment line",
+         [&](TQVCatalog& c) { AddRows(c, u"database", {u"collation_name"}, {{u"X_CS_AS\r\nGO\r\nDROP TABLE dbo.T"}}); },
+         {"-- Case-sensitive database, collation (its name is not shown)\r\n"},
+         {},
+         {"DROP TABLE"}},
+        {"modules that refer to a table left out",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Person", u"U", u"0"}, {u"200", u"dbo", u"vPeople", u"V", u"0"},
+                            {u"300", u"dbo", u"pList", u"P", u"0"}, {u"400", u"dbo", u"trPerson", u"TR", u"100"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"graph_and_retention",
+                     {u"object_id", u"is_node", u"is_edge", u"history_retention_period", u"history_retention_period_unit_desc"},
+                     {{u"100", u"1", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"200", u"CREATE VIEW dbo.vPeople AS SELECT ID FROM dbo.Person", u"1", u"1", u"0"},
+                      {u"300", u"CREATE PROCEDURE dbo.pList AS SELECT ID FROM dbo.vPeople JOIN dbo.Person ON 1 = 1", u"1",
+                       u"1", u"0"},
+                      {u"400", u"CREATE TRIGGER dbo.trPerson ON dbo.Person AFTER INSERT AS SELECT 1", u"1", u"1", u"0"}});
+             AddRows(c, u"dependencies", {u"referencing_id", u"referenced_id"},
+                     {{u"200", u"100"}, {u"300", u"200"}, {u"300", u"100"}, {u"400", u"100"}});
+         },
+         {"CREATE VIEW dbo.vPeople AS SELECT ID FROM dbo.Person\r\nGO\r\n", "CREATE PROCEDURE dbo.pList AS"},
+         {"Not scripted: table [dbo].[Person]: graph node tables (AS NODE) are not scripted; depending on it: view "
+          "[dbo].[vPeople], procedure [dbo].[pList]",
+          "Not scripted: trigger [dbo].[trPerson]: [dbo].[Person], which it is on, is not scripted"},
+         {"CREATE TABLE", "CREATE TRIGGER"}},
+        {"module texts holding a line that reads GO, in a comment or a literal",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"vNote", u"V", u"0"}, {u"200", u"dbo", u"trNote", u"TR", u"100"},
+                            {u"300", u"dbo", u"pSays", u"P", u"0"}, {u"400", u"dbo", u"pJumps", u"P", u"0"}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"100", u"CREATE VIEW dbo.vNote AS\r\n/* first\r\nGO\r\nDROP TABLE dbo.Other */\r\nSELECT 1 AS a", u"1",
+                       u"1", u"0"},
+                      {u"200", u"CREATE TRIGGER dbo.trNote ON dbo.vNote INSTEAD OF INSERT AS SELECT 1", u"1", u"1", u"0"},
+                      {u"300", u"CREATE PROCEDURE dbo.pSays AS SELECT 'a\n  go  \nb'", u"1", u"1", u"0"},
+                      {u"400", u"CREATE PROCEDURE dbo.pJumps AS\r\nGOTO done\r\ndone:\r\nSELECT 1", u"1", u"1", u"0"}});
+         },
+         {"CREATE PROCEDURE dbo.pJumps AS\r\nGOTO done\r\n"},
+         {"Not scripted: view [dbo].[vNote]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: procedure [dbo].[pSays]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: trigger [dbo].[trNote]: [dbo].[vNote], which it is on, is not scripted"},
+         {"DROP TABLE dbo.Other", "CREATE TRIGGER", "CREATE PROCEDURE dbo.pSays"}},
     };
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);

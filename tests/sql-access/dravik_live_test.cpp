@@ -60,16 +60,23 @@ protected:
             ws += static_cast<char16_t>(static_cast<unsigned char>(s[i]) | (static_cast<unsigned char>(s[i + 1]) << 8));
         return ws;
     }
+    // A script file as UTF-8 text, whether it was written in UTF-16 or in 8-bit text.
+    static std::string ScriptFileText(const std::string& p_sFile) {
+        const std::string sBytes = ReadBytes(p_sFile);
+        return sBytes.rfind("\xFF\xFE", 0) == 0 ? WideToUtf8(ReadScript(p_sFile)) : sBytes;
+    }
     // Batch mode compares database "Sales" of the stand-in with a script of one table: the
     // output of p_sProgram (standard error included), its exit status; report.txt and
     // errors.txt in the test's folder.
-    bool CompareSalesInBatch(const std::string& p_sProgram, std::string& p_sOutput, int& p_iExit, int p_iTimeoutMs) {
+    bool CompareSalesInBatch(const std::string& p_sProgram, std::string& p_sOutput, int& p_iExit, int p_iTimeoutMs,
+                             const std::vector<std::string>& p_aMore = {}) {
         const std::string sTarget = m_oDir.file("target.sql");
         std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
-        return RunAndCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", p_sProgram, "-batch",
-                              "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
-                              m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")},
-                             p_sOutput, p_iExit, p_iTimeoutMs);
+        std::vector<std::string> aArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", p_sProgram, "-batch",
+                                       "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                                       m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")};
+        aArgs.insert(aArgs.end(), p_aMore.begin(), p_aMore.end());
+        return RunAndCapture(aArgs, p_sOutput, p_iExit, p_iTimeoutMs);
     }
     // The server stops answering half-way through the catalog, at the columns.
     void StallOnTheCatalog() {
@@ -324,50 +331,100 @@ TEST_F(DravikLive, CatalogQueriesFollowTheServersVersion) {
     }
 }
 
-// The fault: in a case-sensitive database, tables T and t were scripted both, and the
-// comparison, which matches names ignoring case, compared one of them and ended with exit 0
-// as if it had compared the whole database. Such a database is refused, naming the objects;
-// a case-sensitive database without such names, or with them in different kinds of object,
-// is scripted.
-TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreNamed) {
+// The fault: in a case-sensitive database, tables T and t (and columns Code and CODE of one
+// table) were compared as one, and then such a database was refused altogether. Now a side
+// read from a case-sensitive database matches names exactly: both tables and both columns
+// are compared and reported. The change script, which finds objects by their names ignoring
+// case, is not made for such pairs, and the run says so. A script file keeps its rule: there
+// a second t after T repeats it, whatever the file says of itself.
+TEST_F(DravikLive, NamesDifferingOnlyInCaseInACaseSensitiveDatabaseAreBothCompared) {
     TCatalogFixture oCatalog;
     oCatalog.SetDatabaseCollation(u"Latin1_General_100_CS_AS");
     oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"T", u"U"), u"a", u"int");
-    oCatalog.AddModule(u"dbo", u"t", u"P", u"CREATE PROCEDURE dbo.t AS SELECT 1\r\n");
-    oCatalog.Install(m_oResponder);
-    const std::string sFile = m_oDir.file("cs.sql");
-    EXPECT_TRUE(Script(u"Sales", sFile).empty());
-    EXPECT_NE(WideToUtf8(ReadScript(sFile)).find("CREATE TABLE [dbo].[T]"), std::string::npos);
-
     oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"t", u"U"), u"b", u"int");
-    oCatalog.AddColumn(oCatalog.AddObject(u"DBO", u"T", u"U"), u"c", u"int");
     const long long iTwoColumns = oCatalog.AddObject(u"dbo", u"Pair", u"U");
     oCatalog.AddColumn(iTwoColumns, u"Code", u"int");
     oCatalog.AddColumn(iTwoColumns, u"CODE", u"int");
     oCatalog.Install(m_oResponder);
-    try {
-        Script(u"Sales", m_oDir.file("clash.sql"));
-        ADD_FAILURE() << "a database with tables T and t was scripted";
-    } catch (const std::exception& e) {
-        const auto* pOwn = dynamic_cast<const Exception*>(&e);
-        ASSERT_TRUE(pOwn) << e.what();
-        EXPECT_NE(pOwn->Message().find(u"table [dbo].[T], [dbo].[t] and [DBO].[T]"), WideString::npos)
-            << WideToUtf8(pOwn->Message());
-        EXPECT_NE(pOwn->Message().find(u"; columns of [dbo].[Pair]: [Code] and [CODE]"), WideString::npos)
-            << WideToUtf8(pOwn->Message());
-        EXPECT_NE(pOwn->Message().find(u"case-sensitive"), WideString::npos) << WideToUtf8(pOwn->Message());
-    }
-    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("clash.sql")));
+    const std::string sFile = m_oDir.file("cs.sql");
+    EXPECT_TRUE(Script(u"Sales", sFile).empty());
+    const std::string sScript = WideToUtf8(ReadScript(sFile));
+    EXPECT_EQ(sScript.rfind("-- Case-sensitive database, collation Latin1_General_100_CS_AS\r\n", 0), 0u) << sScript;
+    for (const char* sPart : {"CREATE TABLE [dbo].[T]", "CREATE TABLE [dbo].[t]", "[Code] [int]", "[CODE] [int]"})
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n" << sScript;
 
-    // Batch mode says so and does not end as if the comparison were whole.
     const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    const std::string sTarget = m_oDir.file("target.sql");
+    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\nCREATE TABLE dbo.Pair (Code int)\nGO\n";
+    auto Compare = [&](const std::vector<std::string>& p_aMore, std::string& p_sOutput, int& p_iExit) {
+        std::vector<std::string> aArgs{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", sProgram, "-batch",
+                                       "||" + m_oResponder.ServerName() + "|Sales||sa|secret", sTarget, "-o",
+                                       m_oDir.file("report.txt"), "-e", m_oDir.file("errors.txt")};
+        aArgs.insert(aArgs.end(), p_aMore.begin(), p_aMore.end());
+        return RunAndCapture(aArgs, p_sOutput, p_iExit, 120000);
+    };
     std::string sOutput;
     int iExit = -1;
-    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 120000));
+    ASSERT_TRUE(Compare({}, sOutput, iExit));
+    std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(iExit, 0) << sOutput << sErrors;
+    EXPECT_EQ(sErrors.find("repeats"), std::string::npos) << sErrors;
+    const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
+    for (const char* sLine : {"\r\n  ~   dbo.T\r\n", "\r\n  S+  dbo.t\r\n", "\r\n    N~  Code\r\n", "\r\n    S+  CODE\r\n"})
+        EXPECT_NE(sReport.find(sLine), std::string::npos) << "[" << sLine << "]\n" << sReport;
+
+    // The change script finds objects and columns by their names ignoring case: it is not
+    // made for such pairs, and the run says why.
+    ASSERT_TRUE(Compare({"-transform", "\\FULL SCRIPT", "-generatesql", m_oDir.file("change.sql")}, sOutput, iExit));
+    sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    EXPECT_EQ(iExit, 1) << sOutput << sErrors;
+    for (const char* sWhy : {"The change script was not made: TABLES dbo.T and dbo.t differ only in letter case",
+                             "The change script was not made: columns Code and CODE of table dbo.Pair differ only in letter case"})
+        EXPECT_NE(sErrors.find(sWhy), std::string::npos) << sWhy << "\n" << sErrors;
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("change.sql")));
+
+    // The same text as a script file: t repeats T there.
+    ASSERT_TRUE(RunAndCapture({sProgram, "-batch", sFile, sTarget, "-o", m_oDir.file("report2.txt"), "-e",
+                               m_oDir.file("errors2.txt")},
+                              sOutput, iExit, 60000));
+    const std::string sScriptErrors = ReadBytes(m_oDir.file("errors2.txt"));
+    EXPECT_NE(sScriptErrors.find("Create Table \"dbo.t\""), std::string::npos) << sScriptErrors;
+    EXPECT_NE(sScriptErrors.find("repeats the one at line"), std::string::npos) << sScriptErrors;
+}
+
+// The fault: a database side whose script left objects out ("Not scripted" lines) was
+// compared without them and the batch run ended with exit status 0 as if it were whole. The
+// report and the change script are still written, the lines are in the error file, and the
+// run ends with the failure status.
+TEST_F(DravikLive, ABatchRunWhoseDatabaseSideLeftObjectsOutDoesNotSucceed) {
+    const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
+    if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
+    TCatalogFixture oCatalog;
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"T", u"U"), u"a", u"int");
+    oCatalog.AddColumn(oCatalog.AddObject(u"dbo", u"New", u"U"), u"b", u"int");
+    oCatalog.AddHiddenModule(u"dbo", u"Unseen", u"P");
+    oCatalog.Install(m_oResponder);
+    std::string sOutput;
+    int iExit = -1;
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 120000,
+                                    {"-transform", "\\FULL SCRIPT", "-generatesql", m_oDir.file("change.sql")}));
     EXPECT_EQ(iExit, 1) << sOutput;
     const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
-    EXPECT_NE(sErrors.find("differ only in case: table [dbo].[T], [dbo].[t] and [DBO].[T]"), std::string::npos) << sErrors;
+    EXPECT_NE(sErrors.find("Not scripted: procedure [dbo].[Unseen]"), std::string::npos) << sErrors;
+    EXPECT_NE(sErrors.find("The source database's script left out the objects named above"), std::string::npos)
+        << sErrors;
+    EXPECT_NE(ReadBytes(m_oDir.file("report.txt")).find("New"), std::string::npos) << "the report is written";
+    ASSERT_TRUE(std::filesystem::exists(m_oDir.file("change.sql"))) << sOutput << sErrors;
+    const std::string sChange = ScriptFileText(m_oDir.file("change.sql"));
+    EXPECT_NE(sChange.find("CREATE TABLE [dbo].[New]"), std::string::npos) << "the change script is written\n" << sChange;
+
+    // The same database with nothing left out is whole.
+    TCatalogFixture oWhole;
+    oWhole.AddColumn(oWhole.AddObject(u"dbo", u"T", u"U"), u"a", u"int");
+    oWhole.Install(m_oResponder);
+    ASSERT_TRUE(CompareSalesInBatch(sProgram, sOutput, iExit, 120000));
+    EXPECT_EQ(iExit, 0) << sOutput << ReadBytes(m_oDir.file("errors.txt"));
 }
 
 // The fault: a login without VIEW DEFINITION saw part of the catalog and no module texts, and

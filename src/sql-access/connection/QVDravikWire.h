@@ -20,6 +20,11 @@ namespace qv {
 // The last line of every complete answer.
 inline constexpr const char16_t* c_wsResultEndMarker = u"~----COMPLETED----~";
 
+// The first line of a database's script, when the database's collation is case-sensitive,
+// begins with this text (the collation's name follows): names there that differ only in
+// letter case name different objects, and the program compares that side so.
+inline constexpr const char16_t* c_wsCaseSensitiveScriptLine = u"-- Case-sensitive database, collation ";
+
 // What went wrong, as both ends name it; the texts of the answer say it in words.
 enum TQVDravikError : int {
     deNone,

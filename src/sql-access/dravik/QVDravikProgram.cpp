@@ -323,16 +323,6 @@ WideString ScriptDatabase(const TDravikScriptDatabaseRequest& p_oRequest, std::v
             throw EPermissionMissing(NoAccessText(wsLogin, wsDatabase) + u" " + e.Message());
         throw;
     }
-    // A case-sensitive database may hold objects whose names differ only in case; the
-    // comparison matches names ignoring case and would compare one of each such group as if
-    // it were the whole database. The side is refused, naming them.
-    if (const std::vector<WideString> aClashes = NamesDifferingOnlyInCase(oCatalog); !aClashes.empty()) {
-        WideString wsNames;
-        for (const WideString& ws : aClashes) wsNames += (wsNames.empty() ? u"" : u"; ") + ws;
-        throw Exception(u"Database \"" + wsDatabase + u"\" has a case-sensitive collation and holds objects whose names "
-                        u"differ only in case: " + wsNames + u". The comparison matches names ignoring case and would "
-                        u"compare only one of each, so the database is not scripted.");
-    }
     const WideString wsScript = ScriptCatalog(oCatalog, kKinds, p_oRequest.m_wsSeparator, ReportStatus, &p_aLeftOut);
     ReportStatus(u"Writing the script file");
     WriteScriptFile(WideToUtf8(wsFile), wsScript, kKinds.m_bUnicode);

@@ -1,5 +1,7 @@
 #include "QVDravikScripter.h"
 
+#include "QVDravikWire.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -390,6 +392,16 @@ public:
 
     WideString Run() {
         Load();
+        if (IsCaseSensitiveCollation(m_wsDatabaseCollation)) {
+            // The program reading the script compares its names case-sensitively. The name
+            // stands on a comment line only when it cannot end that line.
+            bool bPlain = !m_wsDatabaseCollation.empty();
+            for (char16_t c : m_wsDatabaseCollation)
+                bPlain = bPlain && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_');
+            // The first line, before the lines of what reading the catalog left out.
+            m_wsScript.insert(0, WideString(c_wsCaseSensitiveScriptLine) +
+                                     (bPlain ? m_wsDatabaseCollation : WideString(u"(its name is not shown)")) + u"\r\n");
+        }
         ScriptRolesAndSchemas();
         ScriptAssemblies();
         ScriptXmlSchemaCollections();
@@ -719,9 +731,8 @@ private:
             TObject* pTable = (wsKind == u"constraint" && o.m_iParent) ? Find(o.m_iParent) : nullptr;
             TObject& oWhole = pTable ? *pTable : o;
             if (o.m_wsSchema.empty()) {
-                LeaveOut(wsKind + u" " + QuoteSQLName(o.m_wsName) + u" (object id " + IntToWide(o.m_iId) +
-                         u"): its schema is not visible to this login");
-                m_oLeftOut.insert(o.m_iId);
+                LeaveOutObject(o, wsKind + u" " + QuoteSQLName(o.m_wsName) + u" (object id " + IntToWide(o.m_iId) +
+                                      u"): its schema is not visible to this login");
                 continue;
             }
             WideString wsWhy;
@@ -731,15 +742,14 @@ private:
             for (const TIndex& x : o.m_aIndexes)
                 if (wsWhy.empty() && BreaksBatches(x.m_wsName)) wsWhy = u"the name of its index " + QuoteSQLName(x.m_wsName);
             if (!wsWhy.empty()) {
-                LeaveOut(wsKind + u" " + Qualified(o) + (pTable ? u" on " + Qualified(*pTable) : WideString()) + u": " + wsWhy +
-                         u" holds a line break followed by " + m_wsSeparator + u", which would end its batch");
+                LeaveOutObject(oWhole, wsKind + u" " + Qualified(o) + (pTable ? u" on " + Qualified(*pTable) : WideString()) +
+                                           u": " + wsWhy + u" holds a line break followed by " + m_wsSeparator +
+                                           u", which would end its batch");
                 m_oLeftOut.insert(o.m_iId);
-                m_oLeftOut.insert(oWhole.m_iId);
                 continue;
             }
             if (const WideString wsKindNot = TableKindNotScripted(o); !wsKindNot.empty()) {
-                LeaveOut(u"table " + Qualified(o) + u": " + wsKindNot);
-                m_oLeftOut.insert(o.m_iId);
+                LeaveOutObject(o, u"table " + Qualified(o) + u": " + wsKindNot);
                 // A ledger table's history table and ledger view go with it.
                 for (long long iWith : {o.m_iLedgerType ? o.m_iHistoryTable : 0, o.m_iLedgerView})
                     if (const TObject* pWith = iWith ? Find(iWith) : nullptr; pWith && !m_oLeftOut.count(iWith)) {
@@ -751,9 +761,8 @@ private:
             }
             for (const TColumn& c : o.m_aColumns)
                 if (c.m_bHiddenComputed) {
-                    LeaveOut(wsKind + u" " + Qualified(o) + u": the definition of its computed column " + QuoteSQLName(c.m_wsName) +
-                             u" is not visible to this login");
-                    m_oLeftOut.insert(o.m_iId);
+                    LeaveOutObject(o, wsKind + u" " + Qualified(o) + u": the definition of its computed column " +
+                                          QuoteSQLName(c.m_wsName) + u" is not visible to this login");
                     break;
                 }
         }
@@ -815,8 +824,7 @@ private:
     bool LeftOutForUnknownType(const WideString& p_wsWhat, const TObject& p_o) {
         const WideString wsUnknown = UnknownType(p_o);
         if (wsUnknown.empty()) return false;
-        LeaveOut(p_wsWhat + u": the type of its " + wsUnknown + u" is not in the catalog");
-        m_oLeftOut.insert(p_o.m_iId);
+        LeaveOutObject(p_o, p_wsWhat + u": the type of its " + wsUnknown + u" is not in the catalog");
         return true;
     }
 
@@ -1307,6 +1315,18 @@ private:
         if (m_pLeftOut) m_pLeftOut->push_back(u"Not scripted: " + ws);
         m_wsScript += u"-- Not scripted: " + ws + u"\r\n";
     }
+    // An object left out, named with the modules whose texts refer to it (the catalog's
+    // dependencies): they are written all the same, and would not find it.
+    void LeaveOutObject(const TObject& p_o, const WideString& p_wsWhat) {
+        WideString wsDependents;
+        for (const TObject& o : m_aObjects) {
+            if (o.m_iId == p_o.m_iId || o.m_iParent == p_o.m_iId || ModuleKind(o.m_wsType) == u"module") continue;
+            if (std::find(o.m_aDependsOn.begin(), o.m_aDependsOn.end(), p_o.m_iId) == o.m_aDependsOn.end()) continue;
+            wsDependents += (wsDependents.empty() ? u"; depending on it: " : u", ") + ModuleKind(o.m_wsType) + u" " + Qualified(o);
+        }
+        LeaveOut(p_wsWhat + wsDependents);
+        m_oLeftOut.insert(p_o.m_iId);
+    }
 
     void ScriptTables() {
         // A system-versioned table's history table is made before it: SYSTEM_VERSIONING = ON
@@ -1335,9 +1355,8 @@ private:
                     return x.m_iType == itHash && !IsNumberText(x.m_wsBucketCount);
                 });
                 if (itNoCount != o.m_aIndexes.end()) {
-                    LeaveOut(u"memory-optimized table " + Qualified(o) + u": the bucket count of its hash index " +
-                             QuoteSQLName(itNoCount->m_wsName) + u" is not readable");
-                    m_oLeftOut.insert(o.m_iId);
+                    LeaveOutObject(o, u"memory-optimized table " + Qualified(o) + u": the bucket count of its hash index " +
+                                          QuoteSQLName(itNoCount->m_wsName) + u" is not readable");
                     continue;
                 }
             }
@@ -1347,10 +1366,9 @@ private:
             if (o.m_iTemporalType == 2) {
                 const TObject* pHistory = Find(o.m_iHistoryTable);
                 if (!pHistory || m_oLeftOut.count(pHistory->m_iId)) {
-                    LeaveOut(u"table " + Qualified(o) + u": its history table " +
-                             (pHistory ? Qualified(*pHistory) : u"(object id " + IntToWide(o.m_iHistoryTable) + u")") +
-                             u" is not scripted");
-                    m_oLeftOut.insert(o.m_iId);
+                    LeaveOutObject(o, u"table " + Qualified(o) + u": its history table " +
+                                          (pHistory ? Qualified(*pHistory) : u"(object id " + IntToWide(o.m_iHistoryTable) + u")") +
+                                          u" is not scripted");
                     continue;
                 }
                 wsVersioning = u"SYSTEM_VERSIONING = ON (HISTORY_TABLE = " + Qualified(*pHistory) +
@@ -1504,10 +1522,16 @@ private:
             // Without its text the module cannot be written: an encrypted module's text is
             // not kept readable, and a login without VIEW DEFINITION on it reads NULL.
             // Either way it is left out, and what stands on it (a view's triggers) with it.
-            LeaveOut(ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
-                     (p_o.m_bEncrypted ? u": its text is encrypted (WITH ENCRYPTION)"
-                                       : u": its definition is not visible to this login (VIEW DEFINITION)"));
-            m_oLeftOut.insert(p_o.m_iId);
+            LeaveOutObject(p_o, ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) +
+                                    (p_o.m_bEncrypted ? u": its text is encrypted (WITH ENCRYPTION)"
+                                                      : u": its definition is not visible to this login (VIEW DEFINITION)"));
+            return;
+        }
+        if (BreaksBatches(u"\n" + **p_o.m_pDefinition)) {
+            // A line of its text (in a comment or a literal) that reads as the separator would
+            // end its batch there, for this program's reader as for the server's tools.
+            LeaveOutObject(p_o, ModuleKind(p_o.m_wsType) + u" " + Qualified(p_o) + u": its text holds a line that reads " +
+                                    m_wsSeparator + u", which would end its batch");
             return;
         }
         Batch(WideString(u"SET ANSI_NULLS ") + (p_o.m_bAnsiNulls ? u"ON" : u"OFF"));
@@ -1708,6 +1732,11 @@ private:
                          u": its text is not readable (encrypted, a CLR trigger, or not visible to this login)");
                 continue;
             }
+            if (BreaksBatches(u"\n" + oRows.Text(i, u"definition"))) {
+                LeaveOut(u"database trigger " + wsName + u": its text holds a line that reads " + m_wsSeparator +
+                         u", which would end its batch");
+                continue;
+            }
             Batch(WideString(u"SET ANSI_NULLS ") + (oRows.Bool(i, u"uses_ansi_nulls", true) ? u"ON" : u"OFF"));
             Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (oRows.Bool(i, u"uses_quoted_identifier", true) ? u"ON" : u"OFF"));
             Batch(oRows.Text(i, u"definition"));
@@ -1906,71 +1935,6 @@ bool IsCaseSensitiveCollation(const WideString& p_wsCollation) {
     for (const char16_t* wsPart : {u"_CS_", u"_BIN_", u"_BIN2_"})
         if (ws.find(wsPart) != WideString::npos) return true;
     return false;
-}
-
-std::vector<WideString> NamesDifferingOnlyInCase(const TQVCatalog& p_oCatalog) {
-    std::vector<WideString> aClashes;
-    const auto itDatabase = p_oCatalog.find(u"database");
-    if (itDatabase == p_oCatalog.end() || itDatabase->second.m_aRows.empty() || itDatabase->second.m_aRows[0].empty() ||
-        !itDatabase->second.m_aRows[0][0] || !IsCaseSensitiveCollation(*itDatabase->second.m_aRows[0][0]))
-        return aClashes;
-    // The kinds the comparison matches by schema and name: the objects that stand alone
-    // (a constraint is compared within its table), and user-defined types.
-    auto KindOf = [](const WideString& t, bool p_bChild) -> WideString {
-        if (t == u"U") return u"table";
-        if (t == u"V") return u"view";
-        if (t == u"P" || t == u"PC" || t == u"X") return u"procedure";
-        if (t == u"FN" || t == u"IF" || t == u"TF" || t == u"FS" || t == u"FT" || t == u"AF") return u"function";
-        if (t == u"TR" || t == u"TA") return u"trigger";
-        if (t == u"R") return u"rule";
-        if (t == u"D" && !p_bChild) return u"default";
-        if (t == u"SN") return u"synonym";
-        if (t == u"SO") return u"sequence";
-        return WideString();
-    };
-    std::map<WideString, std::vector<WideString>> oGroups;  // kind and folded name: the names as held
-    std::vector<WideString> aOrder;
-    auto Add = [&](const WideString& p_wsKind, const WideString& p_wsSchema, const WideString& p_wsName) {
-        if (p_wsKind.empty()) return;
-        const WideString wsName = QuoteSQLName(p_wsSchema) + u"." + QuoteSQLName(p_wsName);
-        const WideString wsKey = p_wsKind + u" " + UpperCase(wsName);
-        std::vector<WideString>& a = oGroups[wsKey];
-        if (a.empty()) aOrder.push_back(wsKey);
-        if (std::find(a.begin(), a.end(), wsName) == a.end()) a.push_back(wsName);
-    };
-    const TRows oObjects(p_oCatalog, u"objects");
-    for (std::size_t i = 0; i < oObjects.Count(); ++i)
-        Add(KindOf(TrimWide(oObjects.Text(i, u"type")), oObjects.Int(i, u"parent_object_id") != 0),
-            oObjects.Text(i, u"schema_name"), oObjects.Text(i, u"name"));
-    const TRows oTypes(p_oCatalog, u"types");
-    for (std::size_t i = 0; i < oTypes.Count(); ++i)
-        if (oTypes.Bool(i, u"is_user_defined")) Add(u"type", oTypes.Text(i, u"schema_name"), oTypes.Text(i, u"name"));
-    // Columns are matched by name within their table alike.
-    std::unordered_map<long long, std::size_t> oObjectRows;
-    for (std::size_t i = 0; i < oObjects.Count(); ++i) oObjectRows[oObjects.Int(i, u"object_id")] = i;
-    const TRows oColumns(p_oCatalog, u"columns");
-    for (std::size_t i = 0; i < oColumns.Count(); ++i) {
-        const auto it = oObjectRows.find(oColumns.Int(i, u"object_id"));
-        if (it == oObjectRows.end()) continue;
-        const WideString wsOwner = QuoteSQLName(oObjects.Text(it->second, u"schema_name")) + u"." +
-                                   QuoteSQLName(oObjects.Text(it->second, u"name"));
-        const WideString wsKey = u"columns of " + wsOwner + u": " + UpperCase(QuoteSQLName(oColumns.Text(i, u"name")));
-        std::vector<WideString>& a = oGroups[wsKey];
-        if (a.empty()) aOrder.push_back(wsKey);
-        a.push_back(QuoteSQLName(oColumns.Text(i, u"name")));
-    }
-    for (const WideString& wsKey : aOrder) {
-        const std::vector<WideString>& a = oGroups[wsKey];
-        if (a.size() < 2) continue;
-        if (wsKey.rfind(u"columns of ", 0) == 0) {
-            aClashes.push_back(wsKey.substr(0, wsKey.rfind(u": ")) + u": " + a[0] + u" and " + a[1]);
-            continue;
-        }
-        WideString ws = wsKey.substr(0, wsKey.find(u' ')) + u" " + a[0];
-        for (std::size_t i = 1; i < a.size(); ++i) ws += (i + 1 == a.size() ? u" and " : u", ") + a[i];
-        aClashes.push_back(ws);
-    }
-    return aClashes;
 }
 
 TQVCatalog ReadCatalog(TQVODBCConnection& p_oConnection, int p_iMajor, const TQVScriptProgress& p_fnProgress) {

@@ -43,13 +43,9 @@ WideString ScriptCatalog(const TQVCatalog& p_oCatalog, const TQVScriptKinds& p_k
                          const TQVScriptProgress& p_fnProgress = nullptr,
                          std::vector<WideString>* p_pLeftOut = nullptr);
 
-// Whether a collation compares letters case-sensitively (a _CS or binary collation).
+// Whether a collation compares letters case-sensitively (a _CS or binary collation). The
+// script of such a database begins with a line c_wsCaseSensitiveScriptLine and its name.
 bool IsCaseSensitiveCollation(const WideString& p_wsCollation);
-// In a database of a case-sensitive collation, the objects of one kind whose names differ
-// only in case ("table [dbo].[T] and [dbo].[t]"), each group once: the comparison matches
-// names ignoring case, so it could compare only one of them. Empty for a database of a
-// case-insensitive collation.
-std::vector<WideString> NamesDifferingOnlyInCase(const TQVCatalog& p_oCatalog);
 
 // Runs the catalog queries a server of major version p_iMajor answers on an open connection;
 // each is a step "Reading the catalog: " and its name (blanks for underscores).
