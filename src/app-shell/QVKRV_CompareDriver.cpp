@@ -298,6 +298,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
     m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
     m_oNames.SetCompareOptions(p_oRequest.m_oOptions);
+    m_oNames.m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
+    m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
@@ -355,37 +357,35 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         oRequest.m_wsPath = p_oRequest.m_wsTransformPath;
         oRequest.m_wsGenerateFile = p_oRequest.m_wsGenerateFile;
         oRequest.m_bDisableWarnings = p_oRequest.m_bDisableWarnings;
-        oRequest.m_bDoNotPreserveData = CurrentProject().Options().DoNotPreserveDataOnTransform();
-        oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
+        const TQVChangeScriptSettings& oSettings = p_oRequest.m_oChangeSettings;
+        oRequest.m_bDoNotPreserveData = oSettings.m_bDoNotPreserveData;
+        oRequest.m_oApply.m_bUpdateDatabase = oSettings.m_bUpdateDatabase;
         oRequest.m_oApply.m_bBatchMode = bBatch;
         // A database target runs the change over ODBC.
         std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
         if (oTargetRef.IsDatabase()) {
             pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(oTargetRef),
-                                                                AppOptions().ADOCommandTimeout());
+                                                                oSettings.m_iCommandTimeout);
             oRequest.m_oApply.m_pExecutor = pExecutor.get();
         }
         TQVChangeScriptFiles oFiles;
         oFiles.m_bBatchMode = bBatch;
         oFiles.m_wsAlterSQLFile = p_oRequest.m_wsAlterSQLFile;
-        oFiles.m_kDestination = AppOptions().ChangeScriptDestination();
+        oFiles.TakeSettings(oSettings);
         oFiles.m_wsTargetScriptFile = p_oOutcome.m_wsTargetScriptFile;
-        oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
-        oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
-        oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
         oFiles.StartComparison(ComparisonHeadingLine(oSourceRef, oTargetRef, std::time(nullptr)));
         std::vector<WideString> aErrors;
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and
         // the transform is abandoned.
-        ShellServices().m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
-        if (!ShellServices().m_pWorkingDefaults) {
+        if (!m_pWorkingDefaults) {
             TQVWorkingDefaults& oDefaults = WorkingDefaultsDialog();
             oDefaults.m_pShowMessage = [](const WideString& p_wsText) {
                 VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0);
             };
-            ShellServices().m_pWorkingDefaults = &oDefaults;
+            m_pWorkingDefaults = &oDefaults;
         }
+        m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oSourceDB.get();
         oContext.m_pTargetDB = m_oTargetDB.get();
@@ -493,13 +493,19 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
 
 TSourceTargetName TQVCompareDriver::NamesWithCurrentSettings() const {
     TSourceTargetName oNames = m_oNames;
-    oNames.SetCompareOptions(CompareOptionsOf(AppOptions()));
+    oNames.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
     return oNames;
 }
 
 void TQVComparisonRequest::TakeCurrentSettings() {
-    m_kObjectKinds = CurrentProject().Options().EffectiveScriptGenObjects();
-    m_oOptions = CompareOptionsOf(AppOptions());
+    const TProjectOptions& oProject = CurrentProject().Options();
+    m_kObjectKinds = oProject.EffectiveScriptGenObjects();
+    m_oOptions = CompareOptionsOf(AppOptions(), oProject);
+    m_oChangeSettings = CurrentChangeScriptSettings();
+}
+
+TQVChangeScriptSettings CurrentChangeScriptSettings() {
+    return ChangeScriptSettingsOf(AppOptions(), CurrentProject().Options());
 }
 
 }  // namespace qv

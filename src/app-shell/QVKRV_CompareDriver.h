@@ -47,6 +47,9 @@ public:
     // called.
     TSetIntProc m_pSetProgressPos;
     TSetIntProc m_pSetProgressMax;
+    // The working-defaults grid of the table scripts (unset: the run's own grid, whose warnings
+    // show as message boxes).
+    IWorkingDefaultsProvider* m_pWorkingDefaults = nullptr;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
     // The busy and status texts while a database is scripted and, on the interactive road,

@@ -289,7 +289,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oItem->SourceTable = const_cast<TQVSQLTable*>(p_pSource);
         oItem->TargetTable = const_cast<TQVSQLTable*>(p_pTarget);
         oOne.AddItem(std::move(oItem));
-        oOne.GetWorkingDefaultValuesForTables(m_pScripter);
+        oOne.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
     }
     // Foreign keys of other tables that reference the table: a rebuild drops them and adds
     // them again inside its transaction; otherwise they are dropped before the table's script
@@ -320,7 +320,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
                                               oDrops);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreates);
+                                                    TargetScripter(), oCreates, m_oContext.m_pNames);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);
@@ -386,7 +386,7 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oList.SourceDB = m_oContext.m_pSourceDB;
     oList.TargetDB = m_oContext.m_pTargetDB;
     oList.PopulateFromTableNameList(aChildren, oNames);
-    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter);
+    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
     oList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
     oList.GetDropConstraintsSQLWide(D2);

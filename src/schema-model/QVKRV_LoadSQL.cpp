@@ -85,7 +85,7 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
     if (!oParser)
         throw EQVInternalError(u"LoadSQL: no script parser is installed");
 
-    oParser->SetOptions(m_oGivenOptions ? *m_oGivenOptions : CompareOptionsOf(AppOptions()));
+    oParser->SetOptions(m_oOptions);
     bool bErrorsHandled = false;
     try {
         oParser->BeginParse(p_sFileName, p_pSetPos, p_pSetMax, m_bUnicode);

@@ -66,7 +66,7 @@ void TfrmMain::CreateNodeCommands() {
     m_pDefaultsForm = new TfrmDefaultsForFields(WorkingDefaultsDialog(), this);
     m_pTextCompare = new TfrmTextCompare(this);
     // New NOT NULL columns of rebuilt tables ask this window's grid for their values.
-    ShellServices().m_pWorkingDefaults = &WorkingDefaultsDialog();
+    m_oDriver->m_pWorkingDefaults = &WorkingDefaultsDialog();
 
     connect(Action("actNodeMakeTargetLikeSource"), &QAction::triggered, this,
             &TfrmMain::actNodeMakeTargetLikeSourceExecute);
@@ -203,11 +203,12 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();
-        const TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        oNames.m_pWorkingDefaults = &WorkingDefaultsDialog();
+        oNames.m_bAutoDefaults = RunState().g_bAutoDefaults;
         oContext.m_pNames = &oNames;
-        ShellServices().m_bAutoDefaults = RunState().g_bAutoDefaults;
         GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
-                               CurrentProject().Options().DoNotPreserveDataOnTransform(), oStatements, bConvertWarning);
+                               CurrentChangeScriptSettings().m_bDoNotPreserveData, oStatements, bConvertWarning);
     } catch (const EAbort&) {
         // The working defaults were cancelled: the change is abandoned without a word.
         return;
@@ -260,22 +261,19 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     if (p_pbExplained) *p_pbExplained = false;
     TQVTreeView& oTree = m_oDriver->WorkTree();
     oTree.SetSelected(p_pNode);
-    const TAppOptions& oOptions = AppOptions();
     // Where the change script goes follows the options in force now, not those of the
     // comparison.
+    const TQVChangeScriptSettings oNow = CurrentChangeScriptSettings();
     TQVChangeScriptFiles& oFiles = *m_oChangeScriptFiles;
     oFiles.m_bBatchMode = false;
-    oFiles.m_kDestination = oOptions.ChangeScriptDestination();
+    oFiles.TakeSettings(oNow);
     oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_sLastTargetRef);
-    oFiles.m_wsSubfolder = oOptions.ChangeScriptSubfolder();
-    oFiles.m_wsSpecificFolder = oOptions.ChangeScriptSpecificFolder();
-    oFiles.m_bOutputToOneFile = oOptions.ChangeScriptOutputToOneFile();
     TQVApplySettings oSettings;
-    oSettings.m_bUpdateDatabase = oOptions.ChangeScriptUpdateDatabase();
+    oSettings.m_bUpdateDatabase = oNow.m_bUpdateDatabase;
     std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
     if (IsDatabaseRef(m_sLastTargetRef)) {
         pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(m_sLastTargetRef),
-                                                            oOptions.ADOCommandTimeout());
+                                                            oNow.m_iCommandTimeout);
         oSettings.m_pExecutor = pExecutor.get();
     }
     bool bSuccess = false;
