@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MSSQLVersions.h"
+#include "QVKRV_ComparisonMessage.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareOptions.h"
 #include "QVKRV_ScriptRef.h"
@@ -71,9 +72,10 @@ struct TQVComparisonOutcome {
     // database side's is the file it was scripted into.
     WideString m_wsSourceScriptFile;
     WideString m_wsTargetScriptFile;
-    // The parse messages of each side, in the order the parser gave them.
-    std::vector<WideString> m_aSourceMessages;
-    std::vector<WideString> m_aTargetMessages;
+    // What was said of the two scripts, in the order it was said: what scripting a database
+    // left out, the parse messages of each side (the target's only when the source was read)
+    // and what the comparison itself reported.
+    std::vector<TQVComparisonMessage> m_aMessages;
     // The version of each database side's server (unknown for a script file).
     TMSSQLVersion m_kSourceVersion = svUnknown;
     TMSSQLVersion m_kTargetVersion = svUnknown;

@@ -14,6 +14,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVWideStringList.h"
@@ -233,7 +234,7 @@ private:
 // handler would have received them) and the exception that ended the load, if any.
 struct TDBLoadOutcome {
     bool m_bMessages = false;
-    TQVStringList m_oMessages;  // the texts alone
+    std::vector<TQVParseMessage> m_aMessages;
     std::exception_ptr m_pError;
     TExcludedObjectsOfOneParse m_oExcluded;  // the objects the project's patterns left out
 };
