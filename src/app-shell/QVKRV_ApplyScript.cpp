@@ -3,14 +3,15 @@
 #include "QVException.h"
 #include "QVKRV_BatchSplit.h"
 #include "QVKRV_ErrorConstants.h"
+#include "QVKRV_TreeNodeStates.h"
 
 namespace qv {
 
 namespace {
 
 int StateFor(TItemEqualStatus p_kStatus, const WideString& p_wsRoutine, const WideString& p_wsMessage) {
-    if (p_kStatus == iesMadeEqual) return 7;
-    if (p_kStatus == iesMadeEqualOrFailed) return 10;
+    if (p_kStatus == iesMadeEqual) return siMadeEqual;
+    if (p_kStatus == iesMadeEqualOrFailed) return siMadeEqualOrFailed;
     RaiseInternalError(2, p_wsRoutine, p_wsMessage + IntToWide(static_cast<int>(p_kStatus)));
 }
 
@@ -100,7 +101,7 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
     if (p_pbNotApplied) *p_pbNotApplied = false;
     if (p_pwsFileWritten) *p_pwsFileWritten = c_wsNoFile;
     TQVTreeNode* pNode = p_oTree.Selected();
-    if (pNode && pNode->StateIndex() == 7) {
+    if (pNode && pNode->StateIndex() == siMadeEqual) {
         p_wsMessage = u"Change already applied!";
         return false;
     }

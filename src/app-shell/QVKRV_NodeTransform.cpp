@@ -14,6 +14,7 @@
 #include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TransformFullTextCatalog.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformRoles.h"
 #include "QVKRV_TransformTable.h"
@@ -663,7 +664,7 @@ bool TransformEnabled(const TQVTreeNode* p_pNode, const TTreeViewCompareResultDa
         case nlCategory:
             if (!IsTransformableCategory(p_oData.NodeType())) return false;
             if (ChildNodesDiffer(p_pNode) && !ChildNodesFailed(p_pNode)) return true;
-            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != 1;
+            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != siEqual;
         case nlObject: {
             const TItemEqualStatus k = p_oData.CompareStatus();
             return k != iesIndexDiffers && k != iesEqual && k != iesMadeEqual && k != iesMadeEqualOrFailed;

@@ -231,13 +231,13 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     TQVTreeNode* pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
     pRoot->SetImageIndex(0);
     pRoot->SetSelectedIndex(0);
-    pRoot->SetStateIndex(1);
+    pRoot->SetStateIndex(siEqual);
     pRoot->SetData(MakeGroupData(nlScript, ntFullScript));
     for (const TCategoryDef& oDef : c_aCategories) {
         TQVTreeNode* pCat = pRoot->AddChild(oDef.m_wsCaption);
         pCat->SetImageIndex(oDef.m_iImage);
         pCat->SetSelectedIndex(oDef.m_iImage);
-        pCat->SetStateIndex(1);
+        pCat->SetStateIndex(siEqual);
         pCat->SetData(MakeGroupData(nlCategory, oDef.m_kNodeType));
         m_aCategories.push_back(pCat);
     }

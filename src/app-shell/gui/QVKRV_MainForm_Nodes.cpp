@@ -27,6 +27,7 @@
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TextCompareForm.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVMessageLoop.h"
 #include "QVWideStd.h"
@@ -290,7 +291,7 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
             // equal only when the database ran the change).
             p_wsMessage = MessageOf(e);
             bNotApplied = true;
-            bSuccess = p_pNode->StateIndex() == 7;
+            bSuccess = p_pNode->StateIndex() == siMadeEqual;
             wsFile = c_wsNoFile;
         }
     }
