@@ -1011,7 +1011,7 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             return aLeftOut.empty();
         }
         WideString wsMessage;
-        if (!ApplyChange(p_oTree, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
+        if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);
             return false;
         }

@@ -260,8 +260,6 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
 bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                                  bool* p_pbExplained) {
     if (p_pbExplained) *p_pbExplained = false;
-    TQVTreeView& oTree = m_oDriver->WorkTree();
-    oTree.SetSelected(p_pNode);
     // Where the change script goes follows the options in force now, not those of the
     // comparison.
     const TQVChangeScriptSettings oNow = CurrentChangeScriptSettings();
@@ -285,7 +283,7 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     {
         TBusyCursor oCursor;
         try {
-            bSuccess = ApplyChange(oTree, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
+            bSuccess = ApplyChange(p_pNode, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
         } catch (const std::exception& e) {
             // Only the recording can fail here: the node keeps the state it reached (made
             // equal only when the database ran the change).
