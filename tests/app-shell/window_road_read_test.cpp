@@ -124,9 +124,10 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         EXPECT_NE(pSource->m_wsText, pTarget->m_wsText) << "each side keeps its own messages";
         EXPECT_EQ(pSource->m_wsScriptFile, Utf8ToWide(sSource));
         EXPECT_EQ(pTarget->m_wsScriptFile, Utf8ToWide(sTarget));
-        // The bad statement follows two tables (source) or one (target) of two lines each.
+        // The line the reader had reached: the source's bad table on line 5, after two tables
+        // of two lines each; the target's bad view's GO on line 4.
         EXPECT_EQ(pSource->m_iLine, 5);
-        EXPECT_EQ(pTarget->m_iLine, 3);
+        EXPECT_EQ(pTarget->m_iLine, 4);
         EXPECT_EQ(oOutcome.m_kSourceVersion, TMSSQLVersion(svUnknown)) << "a script file has no server";
         if (bBatch)
             EXPECT_TRUE(aStatus.empty());

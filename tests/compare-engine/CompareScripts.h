@@ -61,7 +61,7 @@ inline TScriptOperation* FindPartner(const TDBStructure& p_oOther, const TScript
 // Every CREATE of the source compared with its partner (or alone).
 inline std::vector<ComparedObject> CompareSides(const TDBStructure& p_oSource, const TDBStructure& p_oTarget) {
     std::vector<ComparedObject> oResult;
-    const TSourceTargetName oNames = NamesOfCurrentOptions();
+    TSourceTargetName oNames = NamesOfCurrentOptions();
     for (const auto& o : p_oSource.Operations()) {
         if (o->OperationType() != soCreate) continue;
         ComparedObject c;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
 
 #include "GuiShellTestSupport.h"
@@ -28,6 +29,34 @@ protected:
         GuiShellTest::SetUp();
         InstallDBSQLParserFactory();
     }
+    // Types the two scripts into the selectors; the target's editor is the one F5 is pressed in.
+    QComboBox* EnterScripts(TfrmMain& p_oMain, const std::string& p_sSource, const std::string& p_sTarget) {
+        auto* pSource = p_oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))
+                            ->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+        auto* pTarget = p_oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))
+                            ->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+        EXPECT_NE(pSource, nullptr);
+        EXPECT_NE(pTarget, nullptr);
+        if (pSource == nullptr || pTarget == nullptr) return nullptr;
+        QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(p_sSource));
+        QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(p_sTarget));
+        return pTarget;
+    }
+    // F5, as the Compare command's key, in the window the user is working in; then the wait
+    // for the comparison and for the log the watch looks for (p_fSeen).
+    void CompareWithF5(TfrmMain& p_oMain, QComboBox* p_pTarget, QTimer& p_oWatch, const std::function<bool()>& p_fSeen) {
+        // What the start-up said (no SQL client libraries here) is not the comparison's.
+        m_aBoxes.clear();
+        p_oWatch.start();
+        p_oMain.activateWindow();
+        QApplication::setActiveWindow(&p_oMain);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
+        QTest::keyClick(p_pTarget->lineEdit(), Qt::Key_F5);
+        p_oMain.WaitForComparison();
+        for (int i = 0; i < 100 && !p_fSeen(); ++i) QTest::qWait(20);
+        Settle();
+        p_oWatch.stop();
+    }
 };
 
 std::string Tables(int p_iCount) {
@@ -42,12 +71,8 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     test::WriteBytes(sSource, Tables(500) + Tables(500));
     test::WriteBytes(sTarget, Tables(1));
     TfrmMain& oMain = ShowMain();
-    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    ASSERT_NE(pSource, nullptr);
+    QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
     ASSERT_NE(pTarget, nullptr);
-    QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(sSource));
-    QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(sTarget));
 
     // Every modal window that opens is noted with what the tree showed at that moment.
     struct TModal {
@@ -88,18 +113,7 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
         QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
         QTest::keyClick(pLog, Qt::Key_Escape);
     });
-    // What the start-up said (no SQL client libraries here) is not the comparison's.
-    m_aBoxes.clear();
-    oWatch.start();
-    // F5, as the Compare command's key, in the window the user is working in.
-    oMain.activateWindow();
-    QApplication::setActiveWindow(&oMain);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&oMain));
-    QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
-    oMain.WaitForComparison();
-    for (int i = 0; i < 100 && aModals.empty(); ++i) QTest::qWait(20);
-    Settle();
-    oWatch.stop();
+    CompareWithF5(oMain, pTarget, oWatch, [&] { return !aModals.empty(); });
     ASSERT_GT(oMain.TreeModel()->rowCount(), 0) << "the comparison ran";
 
     ASSERT_EQ(aModals.size(), 1u) << "one message log, no box per repetition; first: "
@@ -128,12 +142,8 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
     test::WriteBytes(sTarget, "CREATE TABLE dbo.b (x int)\r\nGO\r\n\r\n\r\n\r\n\r\n"
                               "CREATE TABLE dbo.b (x int)\r\nGO\r\n");
     TfrmMain& oMain = ShowMain();
-    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    ASSERT_NE(pSource, nullptr);
+    QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
     ASSERT_NE(pTarget, nullptr);
-    QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(sSource));
-    QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(sTarget));
 
     // Each message row of the log: its text and where its double click opened the viewer.
     struct TOpened {
@@ -174,16 +184,7 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
         }
         QTest::keyClick(pLog, Qt::Key_Escape);
     });
-    m_aBoxes.clear();
-    oWatch.start();
-    oMain.activateWindow();
-    QApplication::setActiveWindow(&oMain);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&oMain));
-    QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
-    oMain.WaitForComparison();
-    for (int i = 0; i < 100 && !bLogSeen; ++i) QTest::qWait(20);
-    Settle();
-    oWatch.stop();
+    CompareWithF5(oMain, pTarget, oWatch, [&] { return bLogSeen; });
 
     ASSERT_TRUE(bLogSeen) << "the message log was shown";
     ASSERT_EQ(aOpened.size(), 2u);
