@@ -3,14 +3,15 @@
 #include "QVException.h"
 #include "QVKRV_BatchSplit.h"
 #include "QVKRV_ErrorConstants.h"
+#include "QVKRV_TreeNodeStates.h"
 
 namespace qv {
 
 namespace {
 
 int StateFor(TItemEqualStatus p_kStatus, const WideString& p_wsRoutine, const WideString& p_wsMessage) {
-    if (p_kStatus == iesMadeEqual) return 7;
-    if (p_kStatus == iesMadeEqualOrFailed) return 10;
+    if (p_kStatus == iesMadeEqual) return siMadeEqual;
+    if (p_kStatus == iesMadeEqualOrFailed) return siMadeEqualOrFailed;
     RaiseInternalError(2, p_wsRoutine, p_wsMessage + IntToWide(static_cast<int>(p_kStatus)));
 }
 
@@ -66,12 +67,12 @@ bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsSc
     return true;
 }
 
-void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
+void UpdateNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
     p_pNode->SetStateIndex(
         StateFor(p_kStatus, u"MainForm.UpdateNodeStatus", u"Unsupported ItemEqualStatus constant of "));
-    if (TQVTreeNode* pSelected = p_oTree.Selected(); pSelected && pSelected->Data()) {
-        pSelected->Data()->SetCompareStatus(p_kStatus);
-        pSelected->Data()->SetCompareResultTextAsWideString(
+    if (TTreeViewCompareResultData* pData = p_pNode->Data()) {
+        pData->SetCompareStatus(p_kStatus);
+        pData->SetCompareResultTextAsWideString(
             p_kStatus == iesMadeEqual ? u"Source->Target transformation succeeded"
                                       : u"Source->Target transformation failed - unknown state");
     }
@@ -93,14 +94,14 @@ WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer, const
            (p_bHasServer && !p_bUpdateDatabase ? u", or turn on \"Update database directly if specified\" there." : u".");
 }
 
-bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
+bool ApplyChange(TQVTreeNode* p_pNode, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
                  WideString* p_pwsFileWritten, bool* p_pbExecuted, bool* p_pbNotApplied) {
     if (p_pbExecuted) *p_pbExecuted = false;
     if (p_pbNotApplied) *p_pbNotApplied = false;
     if (p_pwsFileWritten) *p_pwsFileWritten = c_wsNoFile;
-    TQVTreeNode* pNode = p_oTree.Selected();
-    if (pNode && pNode->StateIndex() == 7) {
+    TQVTreeNode* pNode = p_pNode;
+    if (pNode && pNode->StateIndex() == siMadeEqual) {
         p_wsMessage = u"Change already applied!";
         return false;
     }
@@ -131,12 +132,12 @@ bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString&
         const WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
         if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;
         if (wsFile == c_wsNoFile) return notApplied();
-        if (pNode) UpdateNodeStatus(p_oTree, pNode, iesMadeEqual);
+        if (pNode) UpdateNodeStatus(pNode, iesMadeEqual);
         p_wsMessage = u"Change applied";
         return true;
     }
     // The database ran it (or failed part way): the node says so whatever the file's fate.
-    if (pNode) UpdateNodeStatus(p_oTree, pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
+    if (pNode) UpdateNodeStatus(pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
     if (bSuccess) p_wsMessage = u"Change applied";
     const WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
     if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;

@@ -52,7 +52,7 @@ struct TQVApplySettings {
     bool m_bBatchMode = false;
 };
 
-// Applies the change of the tree's selected node. "Change already applied!" when the node
+// Applies the change of the node (null: no node to mark). "Change already applied!" when the node
 // already reads made equal (nothing executed or written). A change counts as applied only
 // when a database executed it or a change-script file received it: when neither can happen
 // (no database to run it on, or direct update off, and no change-script folder) nothing is
@@ -64,17 +64,17 @@ struct TQVApplySettings {
 // changes the node once the file is written; a write error (EInOutError) then leaves the
 // node as it was. Returns the success; p_pbExecuted tells whether the script ran on a
 // database.
-bool ApplyChange(TQVTreeView& p_oTree, const WideString& p_wsScript, WideString& p_wsMessage,
+bool ApplyChange(TQVTreeNode* p_pNode, const WideString& p_wsScript, WideString& p_wsMessage,
                  const TQVApplySettings& p_oSettings, TQVChangeScriptFiles& p_oFiles,
                  WideString* p_pwsFileWritten = nullptr, bool* p_pbExecuted = nullptr,
                  bool* p_pbNotApplied = nullptr);
 // Why a change was neither executed nor written, and what in the options would keep it.
 WideString NothingAppliedReason(bool p_bUpdateDatabase, bool p_bHasServer, const WideString& p_wsNoFileReason);
 
-// The node (and its data, when it is the tree's selected node) takes state image 7 for
-// iesMadeEqual or 10 for iesMadeEqualOrFailed, with the result text; its descendants follow,
-// and each ancestor none of whose children is still open. Other statuses raise the internal
-// error number 2.
-void UpdateNodeStatus(TQVTreeView& p_oTree, TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus);
+// The node and its data take the state image made equal for iesMadeEqual or made equal or
+// failed for iesMadeEqualOrFailed, with the result text; its descendants follow, and each
+// ancestor none of whose children is still open. Other statuses raise the internal error
+// number 2.
+void UpdateNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus);
 
 }  // namespace qv

@@ -213,4 +213,16 @@ void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsT
     WriteNewFile(p_wsFileName, EncodeScriptText(p_wsText));
 }
 
+TQVChangeScriptSettings ChangeScriptSettingsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {
+    TQVChangeScriptSettings oResult;
+    oResult.m_bDoNotPreserveData = p_oProject.DoNotPreserveDataOnTransform();
+    oResult.m_bUpdateDatabase = p_oOptions.ChangeScriptUpdateDatabase();
+    oResult.m_iCommandTimeout = p_oOptions.ADOCommandTimeout();
+    oResult.m_kDestination = p_oOptions.ChangeScriptDestination();
+    oResult.m_wsSubfolder = p_oOptions.ChangeScriptSubfolder();
+    oResult.m_wsSpecificFolder = p_oOptions.ChangeScriptSpecificFolder();
+    oResult.m_bOutputToOneFile = p_oOptions.ChangeScriptOutputToOneFile();
+    return oResult;
+}
+
 }  // namespace qv

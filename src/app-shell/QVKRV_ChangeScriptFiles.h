@@ -39,6 +39,20 @@ inline constexpr const char16_t* c_wsNoFile = u"<no file>";
 // 2026-12-16 12:47:52 */" and CR LF.
 WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptRef& p_oTarget, std::time_t p_tStarted);
 
+// The settings of writing and applying change scripts, as the options and the project held
+// them when taken: a comparison takes them when it starts, a node command of the window when
+// it is given.
+struct TQVChangeScriptSettings {
+    bool m_bDoNotPreserveData = false;  // the project's
+    bool m_bUpdateDatabase = true;      // direct update of a database target
+    std::int32_t m_iCommandTimeout = 0; // seconds per batch run on a database
+    TChangeScriptDestination m_kDestination = csdNoScript;
+    WideString m_wsSubfolder;
+    WideString m_wsSpecificFolder;
+    bool m_bOutputToOneFile = true;
+};
+TQVChangeScriptSettings ChangeScriptSettingsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject);
+
 // The change-script file of the comparisons of one main window.
 class TQVChangeScriptFiles {
 public:
@@ -50,6 +64,14 @@ public:
     WideString m_wsSubfolder;
     WideString m_wsSpecificFolder;
     bool m_bOutputToOneFile = true;
+
+    // The destination, folders and one-file switch of the settings.
+    void TakeSettings(const TQVChangeScriptSettings& p_oSettings) {
+        m_kDestination = p_oSettings.m_kDestination;
+        m_wsSubfolder = p_oSettings.m_wsSubfolder;
+        m_wsSpecificFolder = p_oSettings.m_wsSpecificFolder;
+        m_bOutputToOneFile = p_oSettings.m_bOutputToOneFile;
+    }
 
     // A new comparison: its first entry in a file comes after the heading line (see
     // ComparisonHeadingLine). The change-script file keeps what earlier comparisons recorded;

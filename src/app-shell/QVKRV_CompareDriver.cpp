@@ -319,6 +319,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
     m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
     m_oNames.SetCompareOptions(p_oRequest.m_oOptions);
+    m_oNames.m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
+    m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
@@ -341,6 +343,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         return crSideNotRead;
     }
     p_oOutcome.m_wsSourceScriptFile = wsSourceFile;
+    KeepLeftOut(msdSource, wsSourceFile, p_oOutcome);
     WideString wsTargetFile;
     m_bSideErrorShown = false;
     try {
@@ -359,6 +362,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         return crSideNotRead;
     }
     p_oOutcome.m_wsTargetScriptFile = wsTargetFile;
+    KeepLeftOut(msdTarget, wsTargetFile, p_oOutcome);
     if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
 
     try {
@@ -376,37 +380,34 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         oRequest.m_wsPath = p_oRequest.m_wsTransformPath;
         oRequest.m_wsGenerateFile = p_oRequest.m_wsGenerateFile;
         oRequest.m_bDisableWarnings = p_oRequest.m_bDisableWarnings;
-        oRequest.m_bDoNotPreserveData = CurrentProject().Options().DoNotPreserveDataOnTransform();
-        oRequest.m_oApply.m_bUpdateDatabase = AppOptions().ChangeScriptUpdateDatabase();
+        const TQVChangeScriptSettings& oSettings = p_oRequest.m_oChangeSettings;
+        oRequest.m_bDoNotPreserveData = oSettings.m_bDoNotPreserveData;
+        oRequest.m_oApply.m_bUpdateDatabase = oSettings.m_bUpdateDatabase;
         oRequest.m_oApply.m_bBatchMode = bBatch;
         // A database target runs the change over ODBC.
         std::unique_ptr<TQVScriptExecutor> pExecutor;
         if (oTargetRef.IsDatabase()) {
-            pExecutor = SQLAccess().NewScriptExecutor(TargetDatabaseFromRef(oTargetRef),
-                                                                AppOptions().ADOCommandTimeout());
+            pExecutor = SQLAccess().NewScriptExecutor(TargetDatabaseFromRef(oTargetRef), oSettings.m_iCommandTimeout);
             oRequest.m_oApply.m_pExecutor = pExecutor.get();
         }
         TQVChangeScriptFiles oFiles;
         oFiles.m_bBatchMode = bBatch;
         oFiles.m_wsAlterSQLFile = p_oRequest.m_wsAlterSQLFile;
-        oFiles.m_kDestination = AppOptions().ChangeScriptDestination();
+        oFiles.TakeSettings(oSettings);
         oFiles.m_wsTargetScriptFile = p_oOutcome.m_wsTargetScriptFile;
-        oFiles.m_wsSubfolder = AppOptions().ChangeScriptSubfolder();
-        oFiles.m_wsSpecificFolder = AppOptions().ChangeScriptSpecificFolder();
-        oFiles.m_bOutputToOneFile = AppOptions().ChangeScriptOutputToOneFile();
         oFiles.StartComparison(ComparisonHeadingLine(oSourceRef, oTargetRef, std::time(nullptr)));
         std::vector<WideString> aErrors;
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and
         // the transform is abandoned.
-        ShellServices().m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
-        if (!ShellServices().m_pWorkingDefaults) {
+        if (!m_pWorkingDefaults) {
             TQVWorkingDefaults& oDefaults = WorkingDefaultsDialog();
             oDefaults.m_pShowMessage = [](const WideString& p_wsText) {
                 VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0);
             };
-            ShellServices().m_pWorkingDefaults = &oDefaults;
+            m_pWorkingDefaults = &oDefaults;
         }
+        m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oSourceDB.get();
         oContext.m_pTargetDB = m_oTargetDB.get();
@@ -438,18 +439,47 @@ void TQVCompareDriver::ShowParsingStatus(const WideString& p_wsFile, const WideS
     Status(u"Parsing SQL for \"" + (p_wsCaption.empty() ? ShortenPath(p_wsFile, 55) : p_wsCaption) + u"\"");
 }
 
+void TQVCompareDriver::KeepParseMessages(const TDBLoadOutcome& p_oLoad, TQVMessageSide p_kSide,
+                                         const WideString& p_wsFile, TQVComparisonOutcome& p_oOutcome) {
+    for (const TQVParseMessage& oParsed : p_oLoad.m_aMessages) {
+        TQVComparisonMessage oMessage;
+        oMessage.m_kSide = p_kSide;
+        oMessage.m_wsScriptFile = p_wsFile;
+        oMessage.m_iLine = oParsed.m_iLine;
+        oMessage.m_kKind = oParsed.m_kSeverity == msWarning ? cmkParseWarning : cmkParseError;
+        oMessage.m_wsText = oParsed.m_wsText;
+        p_oOutcome.m_aMessages.push_back(std::move(oMessage));
+    }
+}
+
+void TQVCompareDriver::KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile,
+                                   TQVComparisonOutcome& p_oOutcome) const {
+    const auto itLeftOut = m_oLeftOutByScript.find(p_wsFile);
+    if (itLeftOut == m_oLeftOutByScript.end()) return;
+    for (const WideString& wsLine : itLeftOut->second) {
+        TQVComparisonMessage oMessage;
+        oMessage.m_kSide = p_kSide;
+        oMessage.m_wsScriptFile = p_wsFile;
+        oMessage.m_kKind = cmkLeftOut;
+        oMessage.m_wsText = wsLine;
+        p_oOutcome.m_aMessages.push_back(std::move(oMessage));
+    }
+}
+
 void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
-                                       const WideString& p_wsSide, const TDBLoadOutcome& p_oOutcome) {
-    m_oErrorFile.AppendLines({p_wsSide + u" Script", u""});
+                                       TQVMessageSide p_kSide, const TDBLoadOutcome& p_oLoad,
+                                       const TQVComparisonOutcome& p_oOutcome) {
+    const WideString wsSide = p_kSide == msdTarget ? u"Target" : u"Source";
+    m_oErrorFile.AppendLines({wsSide + u" Script", u""});
     const auto itLeftOut = m_oLeftOutByScript.find(p_wsFile);
     if (itLeftOut != m_oLeftOutByScript.end() && !itLeftOut->second.empty()) {
         std::vector<WideString> aLines = itLeftOut->second;
         aLines.emplace_back();
         m_oErrorFile.AppendLines(aLines);
     }
-    if (p_oOutcome.m_bMessages) m_oErrorFile.WriteParseMessagesToErrorFile(p_oOutcome.m_oMessages, p_wsFile);
-    if (p_oOutcome.m_pError) std::rethrow_exception(p_oOutcome.m_pError);
-    WriteSideWarnings(p_oDB, p_wsSide);
+    if (p_oLoad.m_bMessages) m_oErrorFile.WriteParseMessagesToErrorFile(p_oOutcome.m_aMessages, p_kSide);
+    if (p_oLoad.m_pError) std::rethrow_exception(p_oLoad.m_pError);
+    WriteSideWarnings(p_oDB, wsSide);
 }
 
 void TQVCompareDriver::NoteLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) {
@@ -496,27 +526,24 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
     TDBLoadOutcome oSource, oTarget;
     LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
                       p_oRequest.m_oOptions.m_bExcludeSystemTables, oWatch);
-    for (int i = 0; i < oSource.m_oMessages.Count(); ++i)
-        p_oOutcome.m_aSourceMessages.push_back(oSource.m_oMessages.WideStrings(i));
+    KeepParseMessages(oSource, msdSource, p_wsSourceFile, p_oOutcome);
     // The target's messages count only when the source was read.
-    if (!oSource.m_pError)
-        for (int i = 0; i < oTarget.m_oMessages.Count(); ++i)
-            p_oOutcome.m_aTargetMessages.push_back(oTarget.m_oMessages.WideStrings(i));
+    if (!oSource.m_pError) KeepParseMessages(oTarget, msdTarget, p_wsTargetFile, p_oOutcome);
     if (p_bBatch) {
-        ReportBatchSide(*m_oSourceDB, p_wsSourceFile, u"Source", oSource);
-        ReportBatchSide(*m_oTargetDB, p_wsTargetFile, u"Target", oTarget);
+        ReportBatchSide(*m_oSourceDB, p_wsSourceFile, msdSource, oSource, p_oOutcome);
+        ReportBatchSide(*m_oTargetDB, p_wsTargetFile, msdTarget, oTarget, p_oOutcome);
     } else {
         if (oSource.m_pError) std::rethrow_exception(oSource.m_pError);
         if (oTarget.m_pError) std::rethrow_exception(oTarget.m_pError);
     }
 
-    TQVComparisonErrorHandler pErrors;
-    if (p_bBatch)
-        pErrors = [this](const std::vector<WideString>& p_aLines, int p_iId) {
-            m_oErrorFile.WriteComparisonErrorsToFile(p_aLines, p_iId);
-        };
-    else
-        pErrors = m_pOnComparisonErrors;
+    // Kept in the outcome; headless, each also goes to the error file as it comes.
+    const TQVComparisonErrorHandler pErrors = [&](const TQVComparisonMessage& p_oMessage) {
+        TQVComparisonMessage oMessage = p_oMessage;
+        oMessage.m_wsScriptFile = oMessage.m_kSide == msdTarget ? p_wsTargetFile : p_wsSourceFile;
+        p_oOutcome.m_aMessages.push_back(oMessage);
+        if (p_bBatch) m_oErrorFile.WriteComparisonErrorsToFile({oMessage.m_wsText}, c_iComparisonErrorMessageId);
+    };
     TQVResultTreeBuilder oBuilder(m_oWorkTree, *m_oSourceDB, *m_oTargetDB);
     oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, &m_oNames);
     if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
@@ -525,13 +552,19 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
 
 TSourceTargetName TQVCompareDriver::NamesWithCurrentSettings() const {
     TSourceTargetName oNames = m_oNames;
-    oNames.SetCompareOptions(CompareOptionsOf(AppOptions()));
+    oNames.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
     return oNames;
 }
 
 void TQVComparisonRequest::TakeCurrentSettings() {
-    m_kObjectKinds = CurrentProject().Options().EffectiveScriptGenObjects();
-    m_oOptions = CompareOptionsOf(AppOptions());
+    const TProjectOptions& oProject = CurrentProject().Options();
+    m_kObjectKinds = oProject.EffectiveScriptGenObjects();
+    m_oOptions = CompareOptionsOf(AppOptions(), oProject);
+    m_oChangeSettings = CurrentChangeScriptSettings();
+}
+
+TQVChangeScriptSettings CurrentChangeScriptSettings() {
+    return ChangeScriptSettingsOf(AppOptions(), CurrentProject().Options());
 }
 
 }  // namespace qv

@@ -42,11 +42,13 @@ public:
 
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
-    std::function<void(const std::vector<WideString>&, int)> m_pOnComparisonErrors;
     // Progress of the interactive road (the window's progress bar); unset ones are not
     // called.
     TSetIntProc m_pSetProgressPos;
     TSetIntProc m_pSetProgressMax;
+    // The working-defaults grid of the table scripts (unset: the run's own grid, whose warnings
+    // show as message boxes).
+    IWorkingDefaultsProvider* m_pWorkingDefaults = nullptr;
     // The moment the report and error file headers show (the present unless set; tests).
     std::function<TQVDateTime()> m_pClock;
     // The busy and status texts while a database is scripted and, on the interactive road,
@@ -87,8 +89,13 @@ private:
     void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption);
     // The error file's part for one side read headless: its heading, its parse messages, then
     // its exception, or else its warnings.
-    void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, const WideString& p_wsSide,
-                         const TDBLoadOutcome& p_oOutcome);
+    void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, TQVMessageSide p_kSide,
+                         const TDBLoadOutcome& p_oLoad, const TQVComparisonOutcome& p_oOutcome);
+    // The side's messages of its load, as records of the outcome.
+    static void KeepParseMessages(const TDBLoadOutcome& p_oLoad, TQVMessageSide p_kSide, const WideString& p_wsFile,
+                                  TQVComparisonOutcome& p_oOutcome);
+    // What scripting the side's database left out, as records of the outcome.
+    void KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile, TQVComparisonOutcome& p_oOutcome) const;
     void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
     // What scripting a database left out: kept for the error file of its side, and shown with
     // the side's parse messages in the window.

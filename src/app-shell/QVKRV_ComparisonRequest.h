@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "MSSQLVersions.h"
+#include "QVKRV_ComparisonMessage.h"
+#include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareOptions.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVSQLUtil_Common.h"
@@ -51,14 +53,19 @@ struct TQVComparisonRequest {
     bool m_bDisableWarnings = false;
     bool m_bAutoDefaults = false;
     // Taken by TakeCurrentSettings when the comparison starts: the kinds of object scripted
-    // from a database and compared, and the settings of reading and comparing.
+    // from a database and compared, the settings of reading and comparing (with the project's
+    // include and exclude patterns), and those of writing and applying the change script.
     TScriptGenObjectSet m_kObjectKinds;
     TQVCompareOptions m_oOptions;
+    TQVChangeScriptSettings m_oChangeSettings;
 
-    // Fills the object kinds from the current project and the options snapshot from the
-    // program's options.
+    // Fills the object kinds, the patterns and the data switch from the current project and the
+    // rest of the settings from the program's options.
     void TakeCurrentSettings();
 };
+
+// The change-script settings of the program's options and the current project now.
+TQVChangeScriptSettings CurrentChangeScriptSettings();
 
 struct TQVComparisonOutcome {
     TQVComparisonResult m_kResult = crSideNotRead;
@@ -68,9 +75,10 @@ struct TQVComparisonOutcome {
     // database side's is the file it was scripted into.
     WideString m_wsSourceScriptFile;
     WideString m_wsTargetScriptFile;
-    // The parse messages of each side, in the order the parser gave them.
-    std::vector<WideString> m_aSourceMessages;
-    std::vector<WideString> m_aTargetMessages;
+    // What was said of the two scripts, in the order it was said: what scripting a database
+    // left out, the parse messages of each side (the target's only when the source was read)
+    // and what the comparison itself reported.
+    std::vector<TQVComparisonMessage> m_aMessages;
     // The version of each database side's server (unknown for a script file).
     TMSSQLVersion m_kSourceVersion = svUnknown;
     TMSSQLVersion m_kTargetVersion = svUnknown;

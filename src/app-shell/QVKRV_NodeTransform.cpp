@@ -14,6 +14,7 @@
 #include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TransformFullTextCatalog.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformRoles.h"
 #include "QVKRV_TransformTable.h"
@@ -289,7 +290,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oItem->SourceTable = const_cast<TQVSQLTable*>(p_pSource);
         oItem->TargetTable = const_cast<TQVSQLTable*>(p_pTarget);
         oOne.AddItem(std::move(oItem));
-        oOne.GetWorkingDefaultValuesForTables(m_pScripter);
+        oOne.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
     }
     // Foreign keys of other tables that reference the table: a rebuild drops them and adds
     // them again inside its transaction; otherwise they are dropped before the table's script
@@ -320,7 +321,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
                                               oDrops);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreates);
+                                                    TargetScripter(), oCreates, m_oContext.m_pNames);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);
@@ -386,7 +387,7 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oList.SourceDB = m_oContext.m_pSourceDB;
     oList.TargetDB = m_oContext.m_pTargetDB;
     oList.PopulateFromTableNameList(aChildren, oNames);
-    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter);
+    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
     oList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
     oList.GetDropConstraintsSQLWide(D2);
@@ -691,7 +692,7 @@ bool TransformEnabled(const TQVTreeNode* p_pNode, const TTreeViewCompareResultDa
         case nlCategory:
             if (!IsTransformableCategory(p_oData.NodeType())) return false;
             if (ChildNodesDiffer(p_pNode) && !ChildNodesFailed(p_pNode)) return true;
-            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != 1;
+            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != siEqual;
         case nlObject: {
             const TItemEqualStatus k = p_oData.CompareStatus();
             return k != iesIndexDiffers && k != iesEqual && k != iesMadeEqual && k != iesMadeEqualOrFailed;
@@ -1022,7 +1023,7 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     // On top of the order of kinds and phases: what each object references.
     TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
     OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
-                            pScripter ? pScripter : p_pScripter);
+                            pScripter ? pScripter : p_pScripter, p_oContext.m_pNames);
 }
 
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
@@ -1103,7 +1104,7 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             return aLeftOut.empty();
         }
         WideString wsMessage;
-        if (!ApplyChange(p_oTree, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
+        if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);
             return false;
         }

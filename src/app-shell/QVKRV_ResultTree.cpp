@@ -180,8 +180,9 @@ bool CodeUnitLess(const WideString& p_wsA, const WideString& p_wsB) {
 }  // namespace
 
 std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedOperations(
-    const TDBStructure& p_oDB, const WideString& p_wsSide, const TQVComparisonErrorHandler& p_pErrorHandler,
+    const TDBStructure& p_oDB, TQVMessageSide p_kSide, const TQVComparisonErrorHandler& p_pErrorHandler,
     bool p_bExactObjectParts) {
+    const WideString wsSide = p_kSide == msdTarget ? u"Target" : u"Source";
     const bool bExact = p_oDB.CaseSensitiveNames();
     // The structure's own sorted key list inserts one key at a time, which costs quadratic
     // time on large scripts; the same order (keys compared ignoring case, the first of equal
@@ -204,12 +205,16 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
             const TScriptOperation& oOp = *p_oDB.GetOperation(oEntry.m_iIndex);
             const TScriptOperation& oKept = *p_oDB.GetOperation(aKept.back().m_iIndex);
             const WideString wsName = oOp.SQLObjectName() != nullptr ? oOp.SQLObjectName()->AsFullObjectNameWide() : u"";
-            if (p_pErrorHandler)
-                p_pErrorHandler({p_wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
-                                 ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
-                                 u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
-                                 IntToWide(oKept.StartLine()) + u" and is not compared"},
-                                c_iComparisonErrorMessageId);
+            if (p_pErrorHandler) {
+                TQVComparisonMessage oMessage;
+                oMessage.m_kSide = p_kSide;
+                oMessage.m_iLine = oOp.StartLine();
+                oMessage.m_wsText = wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
+                                    ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
+                                    u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
+                                    IntToWide(oKept.StartLine()) + u" and is not compared";
+                p_pErrorHandler(oMessage);
+            }
             continue;
         }
         aKept.push_back(std::move(oEntry));
@@ -241,13 +246,13 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     TQVTreeNode* pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
     pRoot->SetImageIndex(0);
     pRoot->SetSelectedIndex(0);
-    pRoot->SetStateIndex(1);
+    pRoot->SetStateIndex(siEqual);
     pRoot->SetData(MakeGroupData(nlScript, ntFullScript));
     for (const TCategoryDef& oDef : c_aCategories) {
         TQVTreeNode* pCat = pRoot->AddChild(oDef.m_wsCaption);
         pCat->SetImageIndex(oDef.m_iImage);
         pCat->SetSelectedIndex(oDef.m_iImage);
-        pCat->SetStateIndex(1);
+        pCat->SetStateIndex(siEqual);
         pCat->SetData(MakeGroupData(nlCategory, oDef.m_kNodeType));
         m_aCategories.push_back(pCat);
     }
@@ -259,8 +264,8 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     // matches names exactly, on both sides.
     const bool bExact = m_oSourceDB.CaseSensitiveNames() || m_oTargetDB.CaseSensitiveNames();
     if (p_pNames != nullptr) p_pNames->SetCaseSensitiveNames(bExact);
-    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, u"Source", p_pErrorHandler, bExact);
-    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, u"Target", p_pErrorHandler, bExact);
+    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, msdSource, p_pErrorHandler, bExact);
+    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, msdTarget, p_pErrorHandler, bExact);
 
     // Both lists are in folded-key order with each folded key once, so one pass pairs each
     // source entry with the only target entry that can share its key. A pair is compared
@@ -404,7 +409,12 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     // The comparer may have changed the node level; the tree's level is fixed here.
     pData->SetNodeLevel(nlObject);
     pData->SetOperationType(p_kOpType);
-    if (bError && p_pErrorHandler) p_pErrorHandler({wsError}, c_iComparisonErrorMessageId);
+    if (bError && p_pErrorHandler) {
+        // About the pair, not one script: listed with the source; it names no line.
+        TQVComparisonMessage oMessage;
+        oMessage.m_wsText = wsError;
+        p_pErrorHandler(oMessage);
+    }
     if (pData->CompareStatus() == iesDifferent) {
         if (p_pTarget == nullptr) pData->SetCompareStatus(iesExtra);
         else if (p_pSource == nullptr) pData->SetCompareStatus(iesMissing);
@@ -554,10 +564,12 @@ void TQVErrorFile::AppendLines(const std::vector<WideString>& p_aLines) {
     }
 }
 
-void TQVErrorFile::WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages,
-                                                 const WideString& /*p_wsScriptFile*/) {
+void TQVErrorFile::WriteParseMessagesToErrorFile(const std::vector<TQVComparisonMessage>& p_aMessages,
+                                                 TQVMessageSide p_kSide) {
     std::vector<WideString> aLines;
-    for (int i = 0; i < p_oMessages.Count(); ++i) aLines.push_back(p_oMessages.GetWideString(i));
+    for (const TQVComparisonMessage& oMessage : p_aMessages)
+        if (oMessage.m_kSide == p_kSide && (oMessage.m_kKind == cmkParseError || oMessage.m_kKind == cmkParseWarning))
+            aLines.push_back(oMessage.m_wsText);
     aLines.emplace_back();
     AppendLines(aLines);
 }

@@ -12,6 +12,7 @@
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
 #include "QVTextFile.h"
+#include "QVKRV_ComparisonMessage.h"
 #include "QVWideStringList.h"
 
 namespace qv {
@@ -22,8 +23,6 @@ class TSourceTargetName;
 // Message id of a comparison error.
 inline constexpr int c_iComparisonErrorMessageId = 2017;
 
-// Receives the lines of one comparison error and its message id.
-using TQVComparisonErrorHandler = std::function<void(const std::vector<WideString>&, int)>;
 
 // Builds the tree on the work tree. The tree owns the records of the root, category and
 // object nodes and the leaf records the comparers hand back; the nodes refer to the
@@ -55,7 +54,7 @@ private:
     // object part of its keys as written, so that T and t are two keys; with
     // p_bExactObjectParts the keys of any side end so, after its repeats were found by its
     // own rule.
-    static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, const WideString& p_wsSide,
+    static std::vector<TKeyedOperation> SortedOperations(const TDBStructure& p_oDB, TQVMessageSide p_kSide,
                                                          const TQVComparisonErrorHandler& p_pErrorHandler,
                                                          bool p_bExactObjectParts = false);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
@@ -94,8 +93,8 @@ public:
     void Create(const TQVDateTime& p_oNow);
     // Appends each line as it is. A write error closes the file for good and raises.
     void AppendLines(const std::vector<WideString>& p_aLines);
-    // Every message line, then an empty line.
-    void WriteParseMessagesToErrorFile(const TQVStringList& p_oMessages, const WideString& p_wsScriptFile);
+    // The text of every parse message of the side, then an empty line.
+    void WriteParseMessagesToErrorFile(const std::vector<TQVComparisonMessage>& p_aMessages, TQVMessageSide p_kSide);
     // Each line as "Error During Comparison: " and the line, then an empty line.
     void WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int p_iMessageId);
     // The file takes its name; a write error raises. Nothing when not open.

@@ -481,7 +481,8 @@ bool MentionsColumn(WideStringView p_wsText, const WideString& p_wsColumn) {
 // the columns keep their order; otherwise the column moves, and a comment says so.
 void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p_oSource,
                               const std::map<WideString, WideString>& p_oFunctions, TSQLScripter* p_pScripter,
-                              TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oAdds) {
+                              const TSourceTargetName* p_pNames, TQVSQLStatements& p_oDrops,
+                              TQVSQLStatements& p_oAdds) {
     auto Calls = [&](WideStringView p_ws) {
         std::vector<WideString> aNames;
         NamesInText(p_ws, aNames);
@@ -600,7 +601,7 @@ void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p
             continue;
         }
         TQVSQLSimpleStatements oCreate;
-        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate);
+        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate, p_pNames);
         AddAsBatch(p_oAdds, oCreate);
     }
     for (const auto& oField : p_oSource.Fields()) {
@@ -737,7 +738,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
 }  // namespace
 
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
-                             TSQLScripter* p_pScripter) {
+                             TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames) {
     const std::int32_t iGroups = p_oSQL.BatchGroupCount();
     if (iGroups == 0) return;
     std::vector<TGroup> aGroups;
@@ -905,7 +906,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
             oPlaced.m_oUnbind.m_oExtra = std::make_unique<TQVSQLStatements>();
             oPlaced.m_oRebind.m_oExtra = std::make_unique<TQVSQLStatements>();
-            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, *oPlaced.m_oUnbind.m_oExtra,
+            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, p_pNames, *oPlaced.m_oUnbind.m_oExtra,
                                      *oPlaced.m_oRebind.m_oExtra);
             if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {

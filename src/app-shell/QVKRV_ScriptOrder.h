@@ -58,8 +58,9 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
 // of references keep the order they came in; a comment in the script names the objects.
 // p_pScripter writes the drops and creations of the schema-bound modules that stand on a
 // table the script drops or rebuilds: each is dropped before it and, when the source has
-// it, created again after it (when the script does neither already).
+// it, created again after it (when the script does neither already). The constraints it adds
+// again follow the settings of p_pNames.
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
-                             TSQLScripter* p_pScripter);
+                             TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames);
 
 }  // namespace qv

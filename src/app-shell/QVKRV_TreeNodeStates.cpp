@@ -8,31 +8,31 @@ namespace qv {
 
 int StatusToStateIndex(TItemEqualStatus p_kStatus) {
     switch (static_cast<TItemEqualStatus>(p_kStatus & 0x7F)) {
-        case iesEqual: return 1;
-        case iesDifferent: return 2;
-        case iesMissing: return 3;
-        case iesExtra: return 4;
+        case iesEqual: return siEqual;
+        case iesDifferent: return siDifferent;
+        case iesMissing: return siMissing;
+        case iesExtra: return siExtra;
         case iesEquivalent:
         case iesTypeEquivalent:
-        case iesCaseDiffers: return 5;
-        case iesUnicodeDiffers: return 9;
-        case iesOnlyExtPropDiffer: return 11;
-        default: return 2;
+        case iesCaseDiffers: return siEquivalent;
+        case iesUnicodeDiffers: return siUnicodeDiffers;
+        case iesOnlyExtPropDiffer: return siOnlyExtPropsDiffer;
+        default: return siDifferent;
     }
 }
 
 TItemEqualStatus StateIndexToStatus(int p_iStateIndex) {
     switch (p_iStateIndex) {
-        case 1: return iesEqual;
-        case 2: return iesDifferent;
-        case 3: return iesMissing;
-        case 4: return iesExtra;
-        case 5: return iesEquivalent;
-        case 6: return iesIndexDiffers;
-        case 7: return iesMadeEqual;
-        case 9: return iesUnicodeDiffers;
-        case 10: return iesMadeEqualOrFailed;
-        case 11: return iesOnlyExtPropDiffer;
+        case siEqual: return iesEqual;
+        case siDifferent: return iesDifferent;
+        case siMissing: return iesMissing;
+        case siExtra: return iesExtra;
+        case siEquivalent: return iesEquivalent;
+        case siIndexDiffers: return iesIndexDiffers;
+        case siMadeEqual: return iesMadeEqual;
+        case siUnicodeDiffers: return iesUnicodeDiffers;
+        case siMadeEqualOrFailed: return iesMadeEqualOrFailed;
+        case siOnlyExtPropsDiffer: return iesOnlyExtPropDiffer;
         default: return iesNone;
     }
 }
@@ -41,7 +41,7 @@ int LeafStatusToStateIndex(TItemEqualStatus p_kStatus) {
     switch (p_kStatus) {
         case iesDifferent:
         case iesTypeDiffers:
-        case iesSizeDiffers: return 2;
+        case iesSizeDiffers: return siDifferent;
         case iesEquivalent:
         case iesTypeEquivalent:
         case iesCaseDiffers:
@@ -50,35 +50,35 @@ int LeafStatusToStateIndex(TItemEqualStatus p_kStatus) {
         case iesEqualNotIdentity:
         case iesEqualButIdentity:
         case iesEqualNotNull:
-        case iesEqualButNull: return 5;
-        case iesUnicodeDiffers: return 9;
-        case iesIndexDiffers: return 6;
+        case iesEqualButNull: return siEquivalent;
+        case iesUnicodeDiffers: return siUnicodeDiffers;
+        case iesIndexDiffers: return siIndexDiffers;
         case iesEqual:
-        case iesMadeEqual: return 1;
-        case iesExtra: return 4;
-        case iesMissing: return 3;
-        case iesOnlyExtPropDiffer: return 11;
-        default: return 0;
+        case iesMadeEqual: return siEqual;
+        case iesExtra: return siExtra;
+        case iesMissing: return siMissing;
+        case iesOnlyExtPropDiffer: return siOnlyExtPropsDiffer;
+        default: return siNone;
     }
 }
 
 int StateIndexPriority(int p_iStateIndex) {
     switch (p_iStateIndex) {
-        case 1: return 1;
-        case 2:
-        case 3:
-        case 4: return 4;
-        case 5:
-        case 6:
-        case 11: return 2;
-        case 9: return 3;
+        case siEqual: return 1;
+        case siDifferent:
+        case siMissing:
+        case siExtra: return 4;
+        case siEquivalent:
+        case siIndexDiffers:
+        case siOnlyExtPropsDiffer: return 2;
+        case siUnicodeDiffers: return 3;
         default:
             throw ERangeError(u"Unhandled StateIndex of " + IntToWide(p_iStateIndex));
     }
 }
 
 int CombinedStateIndex(const std::vector<int>& p_aStates) {
-    int iBest = 1;
+    int iBest = siEqual;
     int iBestPriority = 1;
     for (int iState : p_aStates) {
         const int iPriority = StateIndexPriority(iState);
@@ -87,7 +87,9 @@ int CombinedStateIndex(const std::vector<int>& p_aStates) {
             iBestPriority = iPriority;
         }
     }
-    return (iBest == 1 || iBest == 5 || iBest == 9 || iBest == 11) ? iBest : 2;
+    return (iBest == siEqual || iBest == siEquivalent || iBest == siUnicodeDiffers || iBest == siOnlyExtPropsDiffer)
+               ? iBest
+               : siDifferent;
 }
 
 }  // namespace qv

@@ -7,6 +7,22 @@
 
 namespace qv {
 
+// The state images of the tree's nodes, by what they show (the numbers are the images'
+// places in the image list).
+enum TQVStateImage : int {
+    siNone = 0,
+    siEqual = 1,
+    siDifferent = 2,
+    siMissing = 3,
+    siExtra = 4,
+    siEquivalent = 5,
+    siIndexDiffers = 6,
+    siMadeEqual = 7,
+    siUnicodeDiffers = 9,
+    siMadeEqualOrFailed = 10,
+    siOnlyExtPropsDiffer = 11,
+};
+
 // State images of object nodes.
 int StatusToStateIndex(TItemEqualStatus p_kStatus);
 // State images of leaf nodes.

@@ -134,9 +134,10 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
     }
 }
 
-void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter)
+void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter,
+                                                             const TSourceTargetName* p_oNames)
 {
-    IWorkingDefaultsProvider* l_oProvider = ShellServices().m_pWorkingDefaults;
+    IWorkingDefaultsProvider* l_oProvider = p_oNames != nullptr ? p_oNames->m_pWorkingDefaults : nullptr;
     std::vector<std::pair<TQVSQLTable*, TQVSQLField*>> l_oNeeded;
     for (const auto& l_oItem : m_oList) {
         if (l_oItem->TargetTable == nullptr)
@@ -154,7 +155,7 @@ void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oSc
     l_oProvider->ClearGrid();
     for (const auto& [l_oTable, l_oField] : l_oNeeded)
         l_oProvider->AddField(l_oTable, l_oField, p_oScripter);
-    if (ShellServices().m_bAutoDefaults) {
+    if (p_oNames->m_bAutoDefaults) {
         l_oProvider->SupplyAutoDefaults();
         return;
     }
@@ -267,8 +268,9 @@ void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_
         } else {
             if (ReferencesDroppedTable(l_oKeys.m_oKeys[i]))
                 continue;
+            // Foreign keys: no file group is written for them.
             transform_table::AddConstraintCreateSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i],
-                                                    TargetDB->SQLScripter(), l_oOne);
+                                                    TargetDB->SQLScripter(), l_oOne, nullptr);
         }
         p_oSQL.AddStatements(l_oOne);
     }

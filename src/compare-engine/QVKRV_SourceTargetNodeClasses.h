@@ -65,11 +65,11 @@ public:
 
     // One item per listed name whose node differs (equal nodes and unknown names are skipped).
     void PopulateFromTableNameList(const TCompareNodeChildren& p_oParentNode, const TQVStringList& p_oTableNameList);
-    // Asks the installed provider once for every column that needs a value for copied rows
-    // (new identity columns number themselves and are not asked). With the automatic-defaults
-    // switch the provider fills them without a person; otherwise anything but OK raises
-    // EAbort "User aborted operation - didn't supply working defaults".
-    void GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter);
+    // Asks the provider of p_oNames once for every column that needs a value for copied rows
+    // (new identity columns number themselves and are not asked). With its automatic-defaults
+    // switch the provider fills them without a person; otherwise anything but OK (or no
+    // provider) raises EAbort "User aborted operation - didn't supply working defaults".
+    void GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter, const TSourceTargetName* p_oNames);
     void ClearWorkingDefaultValuesForTables();
     // Fills each item's change script, Dropped and DroppedKeys.
     void GetChangeScriptsForTables(const TSourceTargetName* p_oNames, bool& p_bConvertWarning,

@@ -185,7 +185,7 @@ void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBa
 
 void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                          TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                         const TSourceTargetName* /*p_oNames*/, TQVSQLStatements& p_oSQL,
+                         const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,
                          TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLView>(p_oSource, p_oTarget, u"TDBView");
     p_oSQL.Clear();
@@ -209,7 +209,8 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
         p_oSQL.AddStatementAsBatch(u"SET NUMERIC_ROUNDABORT OFF", sstInstructions);
         for (const TDBConstraint* pIndex : oIndexes) {
             TQVSQLSimpleStatements oCreate;
-            pIndex->GetFullCreateSQLForTableOrViewWide(pView, p_oSQLScripter, oCreate);
+            pIndex->GetFullCreateSQLForTableOrViewWide(pView, p_oSQLScripter, oCreate,
+                                                       CompareOptionsFor(p_oNames).FileGroupsInStatements());
             p_oSQL.NewBatch();
             p_oSQL.AddStatements(oCreate);
             p_oSQL.NewBatch();
@@ -445,12 +446,12 @@ WideString NullDefSQLText(const WideString& p_wsNullDef) {
     return WideString();
 }
 
-WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter) {
+WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter, const TSourceTargetName* p_oNames) {
     const WideString wsHead = u"CREATE TYPE " + N(&p_oType, p_oSQLScripter);
     switch (p_oType.SubType()) {
         case ustTable:
             if (p_oType.Table() != nullptr)
-                return wsHead + u" AS TABLE " + GetTableTypeBodySQL(p_oType.Table(), p_oSQLScripter) +
+                return wsHead + u" AS TABLE " + GetTableTypeBodySQL(p_oType.Table(), p_oSQLScripter, p_oNames) +
                        (p_oType.Table()->TableOptions().empty() ? WideString()
                                                                 : u" WITH (" + p_oType.Table()->TableOptions() + u")");
             return wsHead + u" AS TABLE ()";
@@ -470,7 +471,7 @@ WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter
 }  // namespace
 
 void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget, TSQLScripter* p_oSQLScripter,
-                        bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool p_bDrop,
+                        bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDrop,
                         bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
     p_bRequiresObjectDrop = false;
@@ -494,7 +495,7 @@ void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget
     if (p_bDrop && p_oTarget != nullptr) DropType();
     if (!p_bCreate) return;
     if (!ScriptedBySpAddType(*p_oSource)) {
-        CreateFromText(p_oSource, CreateTypeSQL(*p_oSource, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+        CreateFromText(p_oSource, CreateTypeSQL(*p_oSource, p_oSQLScripter, p_oNames), p_oSQLScripter, p_oSQL);
         return;
     }
     // The parser stores the type and null texts unquoted: their quotes are doubled here, once.

@@ -44,9 +44,12 @@ const TDBConstraint& AsScriptable(const TQVSQLConstraint* p_oConstraint)
 }  // namespace
 
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
-                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
+                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
+                            const TSourceTargetName* p_oNames)
 {
-    AsScriptable(p_oConstraint).GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL);
+    AsScriptable(p_oConstraint)
+        .GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL,
+                                            CompareOptionsFor(p_oNames).FileGroupsInStatements());
 }
 
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
@@ -339,7 +342,8 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
     return l_wsResult;
 }
 
-WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter)
+WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                               const TSourceTargetName* p_oNames)
 {
     std::vector<WideString> l_aItems;
     for (const auto& l_oField : p_oTable->Fields()) {
@@ -351,7 +355,7 @@ WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQL
     }
     for (const auto& l_oConstraint : p_oTable->Constraints())
         if (const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get())) {
-            const WideString l_wsItem = l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
+            const WideString l_wsItem = l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter, FileGroupsInUse(p_oNames));
             if (!l_wsItem.empty())
                 l_aItems.push_back(l_wsItem);
         }
@@ -410,7 +414,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         if (l_oKey == nullptr || !IsKeyInBody(p_oTable, *l_oKey))
             continue;
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  " + l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter);
+        l_wsLine = u"  " + l_oKey->GetConstraintSQLDefInBody(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
         const auto* l_oKey = dynamic_cast<const TDBConstraint*>(l_oConstraint.get());
@@ -418,7 +422,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             !IsVersioningKey(p_oTable, *l_oKey))
             continue;
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
-        l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter);
+        l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
     if (!p_oTable->PeriodText().empty()) {
@@ -860,13 +864,13 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
             IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
             continue;
         TQVSQLSimpleStatements l_oOne;
-        AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
+        AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
     for (size_t i = 0; i < l_iReferencing; ++i) {
         TQVSQLSimpleStatements l_oCreate;
         AddConstraintCreateSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i], p_oSQLScripter,
-                               l_oCreate);
+                               l_oCreate, p_oNames);
         AddBatchWhileOpen(p_oSQL, l_oCreate);
     }
     // The old table's triggers went with it: the table's own come back before COMMIT too.
@@ -942,7 +946,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                 IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
                 continue;
             TQVSQLSimpleStatements l_oOne;
-            AddConstraintCreateSQL(l_oConstraint.get(), p_oSource, p_oSQLScripter, l_oOne);
+            AddConstraintCreateSQL(l_oConstraint.get(), p_oSource, p_oSQLScripter, l_oOne, p_oNames);
             p_oSQL.AddStatements(l_oOne);
         }
         if (const TQVSQLFullTextIndex* l_oIndex = FullTextIndexOf(p_oSource)) {

@@ -111,7 +111,8 @@ WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParenthe
 // The parenthesised body of CREATE TYPE ... AS TABLE: each column (its default inline) and
 // then each constraint and index, one item a line. A table type has no ALTER: everything it
 // holds is declared here.
-WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter);
+WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
+                               const TSourceTargetName* p_oNames);
 // A date value in single quotes, anything else as its plain text.
 WideString DefaultValueLiteralText(const TQVSQLField* p_oField, const Variant& p_vValue);
 // "CONSTRAINT <name> DEFAULT <value> FOR <column>".
@@ -145,9 +146,10 @@ bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oT
 namespace transform_table {
 const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable);
 // The constraint's ADD (or CREATE INDEX) and DROP statements; constraints the parser did not
-// make raise EQVInternalError.
+// make raise EQVInternalError. The ON file group follows the settings of p_oNames.
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
-                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
+                            TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
+                            const TSourceTargetName* p_oNames);
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
                           TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
 // Drops the unnamed default of a column. Its name was made up by the server, so it is looked

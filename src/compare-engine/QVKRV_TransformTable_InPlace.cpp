@@ -140,7 +140,7 @@ void AddDrop(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint, const
 void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
 {
     TQVSQLSimpleStatements l_oSQL;
-    AddConstraintCreateSQL(p_oConstraint, p_oCtx.m_oSource, p_oCtx.m_oSQLScripter, l_oSQL);
+    AddConstraintCreateSQL(p_oConstraint, p_oCtx.m_oSource, p_oCtx.m_oSQLScripter, l_oSQL, p_oCtx.m_oNames);
     AddAsBatch(p_oCtx.m_oAdds, l_oSQL);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "QVKRV_CompareOptions.h"
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
 #include "QVVersion.h"
@@ -94,6 +95,8 @@ public:
     // The same for an object of a schema (empty: dbo): a pattern with a point, such as
     // "dbo.usp*", matches "schema.name"; every pattern also matches the name alone.
     bool IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const;
+    // The pattern lists as the reader of a comparison takes them.
+    TQVObjectRules ObjectRules() const;
     // The chosen set, not the effective one.
     bool IsObjectTypeScripted(TScriptGenObject p_kScriptGenObject) const;
     // The effective set lacks one of defaults, procedures, rules, tables, triggers, user

@@ -108,25 +108,22 @@ bool TProjectOptions::IsObjectIncluded(WideStringView p_wsText) const {
 
 namespace {
 
-// A mask written as the result tree shows a name, "schema.name" (a point in it), matches the
-// schema and the name; any mask also matches the name alone, in whatever schema.
-bool MaskMatchesObject(const WideString& p_wsMask, WideStringView p_wsSchemaAndName, WideStringView p_wsName) {
-    return WildcardMatchWide(p_wsMask, p_wsName) ||
-           (p_wsMask.find(u'.') != WideString::npos && WildcardMatchWide(p_wsMask, p_wsSchemaAndName));
+std::vector<WideString> Texts(const TQVStringList& p_oList) {
+    std::vector<WideString> aResult;
+    aResult.reserve(static_cast<std::size_t>(p_oList.Count()));
+    for (int i = 0; i < p_oList.Count(); ++i) aResult.push_back(p_oList.WideStrings(i));
+    return aResult;
 }
 
 }  // namespace
 
+TQVObjectRules TProjectOptions::ObjectRules() const {
+    return TQVObjectRules{Texts(m_oIncludeObjects), Texts(m_oExcludeObjects)};
+}
+
 bool TProjectOptions::IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const {
     if (m_oIncludeObjects.Count() == 0 && m_oExcludeObjects.Count() == 0) return true;
-    // No schema is the default schema, as the names compare.
-    const WideString wsSchemaAndName =
-        (p_wsSchema.empty() ? WideString(u"dbo") : WideString(p_wsSchema)) + u"." + WideString(p_wsName);
-    for (int i = 0; i < m_oIncludeObjects.Count(); ++i)
-        if (!MaskMatchesObject(m_oIncludeObjects.WideStrings(i), wsSchemaAndName, p_wsName)) return false;
-    for (int i = 0; i < m_oExcludeObjects.Count(); ++i)
-        if (MaskMatchesObject(m_oExcludeObjects.WideStrings(i), wsSchemaAndName, p_wsName)) return false;
-    return true;
+    return ObjectRules().IsObjectIncluded(p_wsSchema, p_wsName);
 }
 
 bool TProjectOptions::IsObjectTypeScripted(TScriptGenObject p_kScriptGenObject) const {

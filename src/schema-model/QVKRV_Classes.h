@@ -14,6 +14,7 @@
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects.h"
+#include "QVKRV_ErrorLogging.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVWideStringList.h"
@@ -101,9 +102,9 @@ public:
     bool DisabledConstraintsFound() const { return m_bDisabledConstraintsFound; }
     TSQLScripter* SQLScripter() const { return m_oSQLScripter; }
     void SetSQLScripter(TSQLScripter* p_oSQLScripter) { m_oSQLScripter = p_oSQLScripter; }
-    // The reading settings LoadSQL hands the parser; without them it hands the options as
-    // they are when the load starts.
-    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oGivenOptions = p_oOptions; }
+    // The reading settings LoadSQL hands the parser (until set: the settings' own defaults).
+    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
+    const TQVCompareOptions& CompareOptions() const { return m_oOptions; }
     TQVFullTextOptions FullTextDatabase() const { return m_kFullTextDatabase; }
     void SetFullTextDatabase(TQVFullTextOptions p_kValue) { m_kFullTextDatabase = p_kValue; }
     // "None", "Enabled", "Disabled", "(unknown)".
@@ -223,7 +224,7 @@ private:
     std::vector<std::unique_ptr<TDBUnsupportedObject>> m_oUnsupportedObjects;
     bool m_bOperationAdded = false;
     TSQLScripter* m_oSQLScripter = nullptr;
-    std::optional<TQVCompareOptions> m_oGivenOptions;
+    TQVCompareOptions m_oOptions;
     bool m_bContainsUnicodeChars = false;
     bool m_bDisabledConstraintsFound = false;
     TQVFullTextOptions m_kFullTextDatabase = ftoNone;
@@ -233,7 +234,7 @@ private:
 // handler would have received them) and the exception that ended the load, if any.
 struct TDBLoadOutcome {
     bool m_bMessages = false;
-    TQVStringList m_oMessages;  // the texts alone
+    std::vector<TQVParseMessage> m_aMessages;
     std::exception_ptr m_pError;
     TExcludedObjectsOfOneParse m_oExcluded;  // the objects the project's patterns left out
 };

@@ -2,8 +2,32 @@
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareTypes.h"
+#include "QVWideStd.h"
 
 namespace qv {
+
+namespace {
+
+// A mask written as the result tree shows a name, "schema.name" (a point in it), matches the
+// schema and the name; any mask also matches the name alone, in whatever schema.
+bool MaskMatchesObject(const WideString& p_wsMask, WideStringView p_wsSchemaAndName, WideStringView p_wsName) {
+    return WildcardMatchWide(p_wsMask, p_wsName) ||
+           (p_wsMask.find(u'.') != WideString::npos && WildcardMatchWide(p_wsMask, p_wsSchemaAndName));
+}
+
+}  // namespace
+
+bool TQVObjectRules::IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const {
+    if (m_aInclude.empty() && m_aExclude.empty()) return true;
+    // No schema is the default schema, as the names compare.
+    const WideString wsSchemaAndName =
+        (p_wsSchema.empty() ? WideString(u"dbo") : WideString(p_wsSchema)) + u"." + WideString(p_wsName);
+    for (const WideString& wsMask : m_aInclude)
+        if (!MaskMatchesObject(wsMask, wsSchemaAndName, p_wsName)) return false;
+    for (const WideString& wsMask : m_aExclude)
+        if (MaskMatchesObject(wsMask, wsSchemaAndName, p_wsName)) return false;
+    return true;
+}
 
 TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions) {
     TQVCompareOptions oResult;
@@ -23,9 +47,14 @@ TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions) {
     return oResult;
 }
 
+TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {
+    TQVCompareOptions oResult = CompareOptionsOf(p_oOptions);
+    oResult.m_oObjectRules = p_oProject.ObjectRules();
+    return oResult;
+}
+
 TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames) {
-    if (p_oNames != nullptr && p_oNames->GivenOptions()) return *p_oNames->GivenOptions();
-    return CompareOptionsOf(AppOptions());
+    return p_oNames != nullptr ? p_oNames->Options() : TQVCompareOptions();
 }
 
 }  // namespace qv

@@ -171,8 +171,12 @@ private:
     TQVKVNodeType m_kNodeType = ntNone;
 };
 
-// The captions every difference message names the two sides with. They do not depend on an
-// instance, so callers may pass none.
+class IWorkingDefaultsProvider;
+
+// The context of one comparison, made when it starts and handed to every reader, comparer and
+// change-script writer: the captions every difference message names the two sides with, the
+// settings of reading, comparing and writing statements, and how the working defaults of new
+// NOT NULL columns are had. The captions do not depend on an instance.
 class TSourceTargetName {
 public:
     static WideString SourceScriptName() { return u"source script"; }
@@ -181,19 +185,23 @@ public:
     // The settings of the comparison these names belong to, read by the comparers and the
     // change scripts that take these names.
     void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
-    const std::optional<TQVCompareOptions>& GivenOptions() const { return m_oOptions; }
+    const TQVCompareOptions& Options() const { return m_oOptions; }
     // The comparison matches names exactly, letter case included: a side was read from a
     // database of a case-sensitive collation. Off (names match ignoring case) unless set.
     bool CaseSensitiveNames() const { return m_bCaseSensitiveNames; }
     void SetCaseSensitiveNames(bool p_bValue) { m_bCaseSensitiveNames = p_bValue; }
 
+    // The working-defaults dialog of the table scripts (null: none, a rebuild that needs values
+    // is abandoned), and whether it fills the values itself without showing (-autodefaults).
+    IWorkingDefaultsProvider* m_pWorkingDefaults = nullptr;
+    bool m_bAutoDefaults = false;
+
 private:
-    std::optional<TQVCompareOptions> m_oOptions;
+    TQVCompareOptions m_oOptions;
     bool m_bCaseSensitiveNames = false;
 };
 
-// The settings given to p_oNames; without names, or names given none, the options as they
-// are now (a comparer called outside a comparison).
+// The settings given to p_oNames; without names the settings' own defaults.
 TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames);
 
 // Two-character code; iesNone and values of 29 or more raise EQVInternalError

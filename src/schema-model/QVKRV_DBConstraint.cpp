@@ -1,7 +1,6 @@
 // Constraint statements: ADD CONSTRAINT, CREATE INDEX, DROP and made-up names.
 #include "QVKRV_DBConstraint.h"
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes2.h"
 #include "QVKRV_DBObjects_Tables.h"
 #include "QVKRV_DBUtils.h"
@@ -33,31 +32,24 @@ WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter
 
 bool IsIndexKind(TQVSQLConstraintType p_kType) { return p_kType == dbctIndex || p_kType == dbctXmlIndex; }
 
-// The ON file group is written only when file groups are both compared and transformed.
-bool FileGroupsInStatements()
-{
-    const TAppOptions& oOptions = AppOptions();
-    return oOptions.IncludeFileGroupsInTransform() && oOptions.IncludeFileGroupsInCompare();
-}
-
 }  // namespace
 
 void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase* p_oTableOrView,
                                                        TSQLScripter* p_oSQLScripter,
-                                                       TQVSQLSimpleStatements& p_oSQL) const
+                                                       TQVSQLSimpleStatements& p_oSQL, bool p_bFileGroups) const
 {
     WideString wsSQL;
     const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_oTableOrView);
     if (m_kConstraintType == dbctIndex && pTable != nullptr && pTable->MemoryOptimized()) {
         // A memory-optimised table takes no CREATE INDEX; its indexes are added as table items.
         wsSQL = u"ALTER TABLE " + QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" ADD " +
-                GetConstraintSQLDefInBody(p_oSQLScripter);
+                GetConstraintSQLDefInBody(p_oSQLScripter, p_bFileGroups);
     } else if (IsIndexKind(m_kConstraintType)) {
-        wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView);
+        wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView, p_bFileGroups);
     } else {
         const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
         wsSQL = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter) +
-                u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter);
+                u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
     }
     p_oSQL.AddStatement(wsSQL, sstAddConstraints);
 }
@@ -90,7 +82,7 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
     p_oSQL.AddStatement(wsSQL, sstDropConstraints);
 }
 
-WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter) const
+WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
 {
     WideString wsResult = p_oSQLScripter->QuotedObjectNameWide(m_wsName);
     const WideString wsNotForReplication = m_bForReplication ? u"" : u" NOT FOR REPLICATION";
@@ -98,7 +90,7 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
     case dbctPrimaryKey:
     case dbctUnique:
     case dbctXmlIndex:
-        wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter);
+        wsResult += u" " + TypeKeywords() + HashKeyword() + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
         break;
     case dbctForeignKey: {
         const TQVSQLObjectName oNoName;
@@ -132,19 +124,19 @@ WideString TDBConstraint::GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScript
     return wsResult;
 }
 
-WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter) const
+WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
 {
     const WideString wsName =
         Unnamed() ? WideString() : u"CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ";
     switch (m_kConstraintType) {
     case dbctPrimaryKey:
     case dbctUnique:
-        return wsName + TypeKeywords() + HashKeyword() + ColumnPart(p_oSQLScripter);
+        return wsName + TypeKeywords() + HashKeyword() + ColumnPart(p_oSQLScripter, p_bFileGroups);
     case dbctCheck:
         return wsName + u"CHECK" + (m_bForReplication ? u"" : u" NOT FOR REPLICATION") + u" (" + DefTextAsWideString() + u")";
     case dbctIndex:
         return u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" " + TypeKeywords() + HashKeyword() +
-               ColumnPart(p_oSQLScripter);
+               ColumnPart(p_oSQLScripter, p_bFileGroups);
     case dbctNone:
     case dbctForeignKey:
     case dbctDefault:
@@ -155,12 +147,13 @@ WideString TDBConstraint::GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter
 }
 
 WideString TDBConstraint::GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
-                                                       const TQVSQLTableViewBase* p_oTableOrView) const
+                                                       const TQVSQLTableViewBase* p_oTableOrView,
+                                                       bool p_bFileGroups) const
 {
     if (!IsIndexKind(m_kConstraintType))
         return u"";
     return TypeKeywords() + u"INDEX " + p_oSQLScripter->QuotedObjectNameWide(m_wsName) + u" ON " +
-           QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" " + ColumnPart(p_oSQLScripter);
+           QuotedTableName(p_oTableOrView, p_oSQLScripter) + u" " + ColumnPart(p_oSQLScripter, p_bFileGroups);
 }
 
 WideString TDBConstraint::TypeKeywords() const
@@ -184,7 +177,7 @@ WideString TDBConstraint::HashKeyword() const
     return Hash() ? u"HASH " : u"";
 }
 
-WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
+WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const
 {
     WideString wsResult = u"(" + FieldListSQL(m_oPrimaryFieldList, p_oSQLScripter) + u")";
     if (XmlUsingIndexName()) {
@@ -198,7 +191,7 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter) const
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;
-    if (!OnDeviceAsWideString().empty() && FileGroupsInStatements())
+    if (!OnDeviceAsWideString().empty() && p_bFileGroups)
         wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
     return wsResult;
 }

@@ -23,10 +23,12 @@ public:
     TDBConstraint() = default;
 
     // Appends one sstAddConstraints statement (the list is not cleared): CREATE ... INDEX for
-    // an index or XML index, ALTER TABLE|VIEW <table> ADD CONSTRAINT ... for the rest.
+    // an index or XML index, ALTER TABLE|VIEW <table> ADD CONSTRAINT ... for the rest. In this
+    // and the texts below, p_bFileGroups writes the ON file group of keys and indexes (file
+    // groups both compared and transformed).
     void GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase* p_oTableOrView,
                                             TSQLScripter* p_oSQLScripter,
-                                            TQVSQLSimpleStatements& p_oSQL) const;
+                                            TQVSQLSimpleStatements& p_oSQL, bool p_bFileGroups) const;
     // Appends one sstDropConstraints statement: DROP INDEX <table>.<name> for an index,
     // DROP INDEX <name> ON <table> for an XML index, ALTER TABLE <table> DROP CONSTRAINT
     // <name> for the rest. Statements the caller collected before are kept.
@@ -34,15 +36,15 @@ public:
                                     TQVSQLSimpleStatements& p_oSQL) const;
 
     // The text after ADD CONSTRAINT: the quoted name and the type's definition.
-    WideString GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter) const;
+    WideString GetConstraintSQLDefForAlter(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
     // The constraint as an item of a table's body, the only place a table type can hold it:
     // "[CONSTRAINT <name> ]PRIMARY KEY CLUSTERED (...)", UNIQUE and CHECK likewise (an
     // unnamed one without its made-up name), "INDEX <name> NONCLUSTERED (...)". Empty for
     // the kinds that cannot stand there (foreign keys, defaults, XML indexes).
-    WideString GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter) const;
+    WideString GetConstraintSQLDefInBody(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
     // For an index or XML index: <keywords>INDEX <name> ON <table> <columns ...>; else empty.
     WideString GetConstraintSQLDefForCreate(TSQLScripter* p_oSQLScripter,
-                                            const TQVSQLTableViewBase* p_oTableOrView) const;
+                                            const TQVSQLTableViewBase* p_oTableOrView, bool p_bFileGroups) const;
 
     // The made-up name of an unnamed constraint of the named table: PK_U_, UC_U_, IX_U_,
     // DF_U_ or CK_U_ + table + "_" + the single key column (empty for several);
@@ -67,7 +69,7 @@ private:
     // is a table item of a memory-optimised table), else empty.
     WideString HashKeyword() const;
     // (key columns) [USING XML INDEX x [FOR y]] [INCLUDE (...)] [WITH options] [ON device].
-    WideString ColumnPart(TSQLScripter* p_oSQLScripter) const;
+    WideString ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileGroups) const;
 };
 
 }  // namespace qv

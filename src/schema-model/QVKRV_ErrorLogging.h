@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "QVText.h"
+
 namespace qv {
 
 // A warning never changes what was read; an error means the statement was not read whole.
@@ -21,6 +23,14 @@ public:
 
 private:
     std::int32_t m_iLineNumber = 0;
+    TQVMessageSeverity m_kSeverity = msError;
+};
+
+// One parse message as a value: its text as the parser wrote it, the line it names (0: none)
+// and its severity.
+struct TQVParseMessage {
+    WideString m_wsText;
+    std::int32_t m_iLine = 0;
     TQVMessageSeverity m_kSeverity = msError;
 };
 

@@ -95,7 +95,7 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
     if (!oParser)
         throw EQVInternalError(u"LoadSQL: no script parser is installed");
 
-    oParser->SetOptions(m_oGivenOptions ? *m_oGivenOptions : CompareOptionsOf(AppOptions()));
+    oParser->SetOptions(m_oOptions);
     bool bErrorsHandled = false;
     try {
         oParser->BeginParse(p_sFileName, p_pSetPos, p_pSetMax, m_bUnicode);
@@ -132,13 +132,16 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
 
 namespace {
 
-// The texts of one side's messages, kept for the caller to report.
+// One side's messages with their lines, kept as values for the caller to report.
 void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
 {
     p_oOutcome.m_bMessages = true;
-    p_oOutcome.m_oMessages.Clear();
-    for (int i = 0; i < p_oMessages.Count(); ++i)
-        p_oOutcome.m_oMessages.Add(p_oMessages.WideStrings(i));
+    p_oOutcome.m_aMessages.clear();
+    for (int i = 0; i < p_oMessages.Count(); ++i) {
+        const auto* pInfo = static_cast<const TQVMessageLogInfo*>(p_oMessages.Objects(i));
+        p_oOutcome.m_aMessages.push_back({p_oMessages.WideStrings(i), pInfo != nullptr ? pInfo->LineNumber() : 0,
+                                          pInfo != nullptr ? pInfo->Severity() : msError});
+    }
 }
 
 void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,

@@ -11,20 +11,11 @@ namespace qv {
 
 namespace {
 
-TShellServices& ServicesSlot() {
-    static TShellServices s_oServices;
-    return s_oServices;
-}
-
 void RefuseNegative(std::int32_t p_iValue) {
     if (p_iValue < 0) throw ERangeError(u"Range check error: " + IntToWide(p_iValue));
 }
 
 }  // namespace
-
-TShellServices& ShellServices() { return ServicesSlot(); }
-
-void ResetShellServices() { ServicesSlot() = TShellServices(); }
 
 TSetIntProc TRecordingProgress::SetMaxProc() {
     return [this](std::int32_t p_iValue) {

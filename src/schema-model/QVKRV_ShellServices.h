@@ -1,8 +1,8 @@
 // What the core asks of the application shell, as interfaces the shell implements: the
 // progress callbacks and the error handler of loading (TSetIntProc and THandleErrorsProc,
-// declared with the parser interface), the working-defaults dialog, and the automatic-
-// defaults switch. The GUI and batch mode install the real ones; the recording
-// implementations here stand in for them in tests.
+// declared with the parser interface) and the working-defaults dialog, which a comparison's
+// context (TSourceTargetName) carries with the automatic-defaults switch. The GUI and batch
+// mode hand in the real ones; the recording implementations here stand in for them in tests.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -37,18 +37,6 @@ public:
     // Shows the dialog and waits; mrOk stores the values, any other result leaves them.
     virtual TModalResult ShowModal() = 0;
 };
-
-// The process-wide seams. The shell sets them at start-up; nothing here owns the dialog.
-struct TShellServices {
-    IWorkingDefaultsProvider* m_pWorkingDefaults = nullptr;
-    // Set by the command-line option AUTODEFAULTS: the table scripts then call
-    // SupplyAutoDefaults instead of showing the dialog.
-    bool m_bAutoDefaults = false;
-};
-
-TShellServices& ShellServices();
-// Back to no dialog and the switch off (tests).
-void ResetShellServices();
 
 // ---- recording implementations for tests -----------------------------------------------------
 

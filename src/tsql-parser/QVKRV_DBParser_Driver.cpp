@@ -267,13 +267,15 @@ WideStringView TrimmedView(WideStringView p_wsText) {
 }  // namespace
 
 // The statement just read added an operation: keep it with its lines and text, or, when the
-// current project excludes its object, drop it and list the object as excluded.
+// project's rules of this comparison exclude its object, drop it and list the object as
+// excluded.
 void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
     TScriptOperation* oOperation = m_oDBStructure->GetLastOperation();
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
     static const WideString s_wsNoName;
     const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
-    if (!IsObjectIncludedByProject(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName, wsObjectName)) {
+    if (!m_oOptions.m_oObjectRules.IsObjectIncluded(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName,
+                                                    wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
         return;

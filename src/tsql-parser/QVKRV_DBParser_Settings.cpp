@@ -1,4 +1,4 @@
-// The parser's view of the program-wide settings objects.
+// The parser's view of the program-wide excluded-objects list.
 #include "QVKRV_DBParser_Settings.h"
 
 #include "QVKRV_AppOptions.h"
@@ -14,10 +14,6 @@ void AddExcludedObject(const WideString& p_wsFullName) {
         if (SameText(oList.WideStrings(i), p_wsFullName))
             return;
     oList.Add(p_wsFullName);
-}
-
-bool IsObjectIncludedByProject(const WideString& p_wsSchema, const WideString& p_wsObjectName) {
-    return CurrentProject().Options().IsObjectIncluded(p_wsSchema, p_wsObjectName);
 }
 
 

@@ -1,7 +1,7 @@
-// What the statement parser reads from the program-wide settings: the current project's
-// include and exclude patterns and the excluded-objects list it fills. Kept in one place so
-// the driver does not depend on how those objects are reached; the reading options come with
-// the parser's own settings (SetOptions).
+// What the statement parser fills of the program-wide state: the excluded-objects list. Kept
+// in one place so the driver does not depend on how it is reached; the reading options and
+// the project's include and exclude patterns come with the parser's own settings
+// (SetOptions).
 #pragma once
 #include "QVText.h"
 
@@ -12,7 +12,5 @@ namespace qv {
 void ClearExcludedObjects();
 // Adds the full name unless the list already holds it (ignoring case).
 void AddExcludedObject(const WideString& p_wsFullName);
-// The current project's patterns accept the object of the schema (empty: dbo).
-bool IsObjectIncludedByProject(const WideString& p_wsSchema, const WideString& p_wsObjectName);
 
 }  // namespace qv

@@ -42,7 +42,7 @@ TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
     oFiles.m_bBatchMode = true;
     oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree, u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(oExec.m_aExecuted, std::vector<WideString>{u"ONE"});
     EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'.");
     EXPECT_EQ(t.m_pA->StateIndex(), 10);
@@ -79,7 +79,7 @@ TEST(ApplyChange, SectionTellsWhetherTheChangeWasExecuted) {
         oFiles.m_bBatchMode = true;
         oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
         WideString wsMessage;
-        EXPECT_TRUE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oExec, c.m_bUpdate, true}, oFiles)) << c.m_sWhy;
+        EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oExec, c.m_bUpdate, true}, oFiles)) << c.m_sWhy;
         EXPECT_EQ(wsMessage, u"Change applied") << c.m_sWhy;
         EXPECT_EQ(t.m_pA->StateIndex(), 7) << c.m_sWhy;
         EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), std::string("\r\n") + c.m_sSection + "\r\n\r\nX\r\n")
@@ -93,13 +93,13 @@ TEST(ApplyChange, SecondApplyDoesNothingAndStatusRollsUp) {
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
     t.m_oTree.SetSelected(t.m_pA);
-    EXPECT_TRUE(ApplyChange(t.m_oTree, u"A1", wsMessage, {&oExec, true, true}, oFiles));
-    EXPECT_FALSE(ApplyChange(t.m_oTree, u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"A1", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(wsMessage, u"Change already applied!");
     EXPECT_EQ(oExec.m_aExecuted.size(), 1u);
     EXPECT_EQ(t.m_pRoot->StateIndex(), 2);
     t.m_oTree.SetSelected(t.m_pB);
-    EXPECT_TRUE(ApplyChange(t.m_oTree, u"B1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"B1", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(t.m_pCategory->StateIndex(), 7);
     EXPECT_EQ(t.m_pRoot->StateIndex(), 7);
 }
@@ -127,7 +127,7 @@ TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
         TQVChangeScriptFiles oFiles;  // "Don't produce change scripts"
         WideString wsMessage;
         bool bNotApplied = false;
-        EXPECT_FALSE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oExec, c.m_bUpdate, false}, oFiles, nullptr, nullptr,
+        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oExec, c.m_bUpdate, false}, oFiles, nullptr, nullptr,
                                  &bNotApplied))
             << c.m_sWhy;
         EXPECT_TRUE(bNotApplied) << c.m_sWhy;
@@ -148,11 +148,11 @@ TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
     oFiles.m_kDestination = csdSpecificFolder;
     oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("blocker") + "/scripts");
     WideString wsMessage;
-    EXPECT_THROW(ApplyChange(t.m_oTree, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles), EInOutError);
+    EXPECT_THROW(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oScriptTarget, true, false}, oFiles), EInOutError);
     EXPECT_EQ(t.m_pA->StateIndex(), 2);
     // A folder chosen afterwards is the one written to, its file made new.
     oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("scripts"));
-    EXPECT_TRUE(ApplyChange(t.m_oTree, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles));
+    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oScriptTarget, true, false}, oFiles));
     EXPECT_EQ(t.m_pA->StateIndex(), 7);
     EXPECT_EQ(test::ReadBytes(oDir.file("scripts/QVKV_OUT.SQL")),
               "\r\n/* The following SQL was not applied to the target database */\r\n\r\nX\r\n");
@@ -160,7 +160,7 @@ TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
 
 TEST(UpdateNodeStatus, OtherStatusIsAnInternalError) {
     SmallTree t;
-    EXPECT_THROW(UpdateNodeStatus(t.m_oTree, t.m_pA, iesEqual), QVKRV_ErrorConstants::EQVInternalError);
+    EXPECT_THROW(UpdateNodeStatus(t.m_pA, iesEqual), QVKRV_ErrorConstants::EQVInternalError);
 }
 
 }  // namespace

@@ -15,11 +15,6 @@ protected:
     void SetUp() override {
         AppShellTest::SetUp();
         InstallDBSQLParserFactory();
-        ResetShellServices();
-    }
-    void TearDown() override {
-        ResetShellServices();
-        AppShellTest::TearDown();
     }
     // The script -transform PATH -generatesql writes for the two scripts.
     std::string Generate(const std::string& p_sSource, const std::string& p_sTarget, const WideString& p_wsPath,

@@ -53,11 +53,9 @@ TEST_F(NodeTransformTest, ANodeScriptTakesTheOptionsOfItsMomentTheTreeKeepsItsOw
     TQVCompareDriver oDriver;
     Run(u"", &oDriver);
     AppOptions().SetIncludeFileGroupsInCompare(true);
-    ASSERT_TRUE(oDriver.Names()->GivenOptions().has_value());
-    EXPECT_FALSE(oDriver.Names()->GivenOptions()->m_bFileGroupsInCompare);
+    EXPECT_FALSE(oDriver.Names()->Options().m_bFileGroupsInCompare);
     const TSourceTargetName oNow = oDriver.NamesWithCurrentSettings();
-    ASSERT_TRUE(oNow.GivenOptions().has_value());
-    EXPECT_TRUE(oNow.GivenOptions()->m_bFileGroupsInCompare);
+    EXPECT_TRUE(oNow.Options().m_bFileGroupsInCompare);
 }
 
 TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {

@@ -62,7 +62,7 @@ TEST_F(ODBCExecutorTest, SecondOfThreeBatchesFails) {
     const WideString wsScript =
         u"CREATE TABLE dbo.One (a int)\r\nGO\r\nINSERT INTO dbo.Missing VALUES (1)\r\nGO\r\nCREATE TABLE dbo.Three (a int)";
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree, wsScript, wsMessage, {&oExecutor, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), wsScript, wsMessage, {&oExecutor, true, true}, oFiles));
 
     EXPECT_EQ(m_oResponder.Batches(),
               (std::vector<std::string>{"CREATE TABLE dbo.One (a int)", "INSERT INTO dbo.Missing VALUES (1)"}))
@@ -83,7 +83,7 @@ TEST_F(ODBCExecutorTest, WrongPasswordFailsTheChangeWithoutShowingIt) {
     TQVODBCScriptExecutor oExecutor(Target("Not-The-Password"), 30);
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree, u"CREATE TABLE dbo.One (a int)", wsMessage, {&oExecutor, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)", wsMessage, {&oExecutor, true, true}, oFiles));
     EXPECT_NE(wsMessage.find(u"Login failed for user 'sa'"), WideString::npos) << WideToUtf8(wsMessage);
     EXPECT_EQ(wsMessage.find(u"Not-The-Password"), WideString::npos);
     EXPECT_TRUE(m_oResponder.Batches().empty());

@@ -111,10 +111,23 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         EXPECT_EQ(oOutcome.m_pTree, &oDriver.WorkTree());
         EXPECT_EQ(oOutcome.m_wsSourceScriptFile, Utf8ToWide(sSource));
         EXPECT_EQ(oOutcome.m_wsTargetScriptFile, Utf8ToWide(sTarget));
-        ASSERT_FALSE(oOutcome.m_aSourceMessages.empty());
-        ASSERT_FALSE(oOutcome.m_aTargetMessages.empty());
-        EXPECT_NE(oOutcome.m_aSourceMessages.front(), oOutcome.m_aTargetMessages.front())
-            << "each side keeps its own messages";
+        // Each side's parse message as a record: its side, its script and its line.
+        const TQVComparisonMessage* pSource = nullptr;
+        const TQVComparisonMessage* pTarget = nullptr;
+        for (const TQVComparisonMessage& oMessage : oOutcome.m_aMessages) {
+            if (oMessage.m_kKind != cmkParseError) continue;
+            const TQVComparisonMessage*& pSide = oMessage.m_kSide == msdTarget ? pTarget : pSource;
+            if (pSide == nullptr) pSide = &oMessage;
+        }
+        ASSERT_NE(pSource, nullptr);
+        ASSERT_NE(pTarget, nullptr);
+        EXPECT_NE(pSource->m_wsText, pTarget->m_wsText) << "each side keeps its own messages";
+        EXPECT_EQ(pSource->m_wsScriptFile, Utf8ToWide(sSource));
+        EXPECT_EQ(pTarget->m_wsScriptFile, Utf8ToWide(sTarget));
+        // The line the reader had reached: the source's bad table on line 5, after two tables
+        // of two lines each; the target's bad view's GO on line 4.
+        EXPECT_EQ(pSource->m_iLine, 5);
+        EXPECT_EQ(pTarget->m_iLine, 4);
         EXPECT_EQ(oOutcome.m_kSourceVersion, TMSSQLVersion(svUnknown)) << "a script file has no server";
         if (bBatch)
             EXPECT_TRUE(aStatus.empty());

@@ -10,6 +10,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects_Names.h"
+#include "CurrentSettings.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_SQLScripter.h"
 #include "QVWideStringList.h"
@@ -26,6 +27,8 @@ inline std::unique_ptr<LoadedSide> LoadScript(const std::string& p_sFile) {
     InstallDBSQLParserFactory();
     auto oSide = std::make_unique<LoadedSide>();
     oSide->m_oStructure->SetSQLScripter(&oSide->m_oScripter);
+    // The test stands where the program's shell does: the settings are those of the options now.
+    oSide->m_oStructure->SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
     LoadedSide* pSide = oSide.get();
     oSide->m_oStructure->LoadSQL(
         Utf8ToWide(p_sFile), {}, {},
@@ -58,6 +61,7 @@ inline TScriptOperation* FindPartner(const TDBStructure& p_oOther, const TScript
 // Every CREATE of the source compared with its partner (or alone).
 inline std::vector<ComparedObject> CompareSides(const TDBStructure& p_oSource, const TDBStructure& p_oTarget) {
     std::vector<ComparedObject> oResult;
+    TSourceTargetName oNames = NamesOfCurrentOptions();
     for (const auto& o : p_oSource.Operations()) {
         if (o->OperationType() != soCreate) continue;
         ComparedObject c;
@@ -67,7 +71,7 @@ inline std::vector<ComparedObject> CompareSides(const TDBStructure& p_oSource, c
         c.m_oNode->SetItem2(pPartner);
         c.m_oNode->SetNodeLevel(nlObject);
         c.m_oNode->SetOperationType(o->OperationType());
-        o->CompareWide(pPartner, false, c.m_oSubItems, *c.m_oNode, nullptr, c.m_bError, c.m_wsError);
+        o->CompareWide(pPartner, false, c.m_oSubItems, *c.m_oNode, &oNames, c.m_bError, c.m_wsError);
         oResult.push_back(std::move(c));
     }
     return oResult;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "CompareTestObjects.h"
+#include "CurrentSettings.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_DBObjects_Other.h"
@@ -112,7 +113,8 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
     auto f2 = Field(u"c", dbftInteger);
     f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
     WideString wsText;
-    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, nullptr), iesEquivalent);
+    TSourceTargetName oNames = test::NamesOfCurrentOptions();
+    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, &oNames), iesEquivalent);
     EXPECT_EQ(Utf8(wsText), "Default values are the same but source script is defined as a default constraint "
                             "\"DF__Orders__c__1A2B3C4D\"");
 }
@@ -205,8 +207,9 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
             TSourceTargetName oNames;
             oNames.SetCompareOptions(oSettings);
             EXPECT_EQ(r.m_fRun(&oNames), bOn ? r.m_iWhenOn : r.m_iWhenOff) << r.m_sWhy << (bOn ? " on" : " off");
-            // Without settings of their own the names leave the choice to the options.
-            EXPECT_EQ(r.m_fRun(nullptr), bOn ? r.m_iWhenOff : r.m_iWhenOn) << r.m_sWhy << (bOn ? " on" : " off");
+            // Without names: the settings' own defaults, whatever the options hold.
+            TSourceTargetName oDefaults;
+            EXPECT_EQ(r.m_fRun(nullptr), r.m_fRun(&oDefaults)) << r.m_sWhy << (bOn ? " on" : " off");
         }
     }
     ResetAppContext();
@@ -260,7 +263,8 @@ protected:
     TItemEqualStatus Compare(bool p_bTreatAsMissing = false) {
         m_oResults.clear();
         WideString wsText;
-        return CompareTable(m_oT1.get(), m_oT2.get(), p_bTreatAsMissing, m_oResults, wsText, nullptr, true, false,
+        TSourceTargetName oNames = test::NamesOfCurrentOptions();
+        return CompareTable(m_oT1.get(), m_oT2.get(), p_bTreatAsMissing, m_oResults, wsText, &oNames, true, false,
                             m_bError, m_wsError);
     }
     std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");
@@ -395,7 +399,8 @@ protected:
     void Run(TScriptOperation& p_oOp1, TScriptOperation* p_oOp2, bool p_bTreatAsMissing = false) {
         m_oResults.clear();
         m_oItem = TTreeViewCompareResultData();
-        p_oOp1.CompareWide(p_oOp2, p_bTreatAsMissing, m_oResults, m_oItem, nullptr, m_bError, m_wsError);
+        TSourceTargetName oNames = test::NamesOfCurrentOptions();
+        p_oOp1.CompareWide(p_oOp2, p_bTreatAsMissing, m_oResults, m_oItem, &oNames, m_bError, m_wsError);
     }
 
     std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");

@@ -121,7 +121,8 @@ TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
 }
 
 struct DefaultsFixture : ::testing::Test {
-    void TearDown() override { ResetShellServices(); }
+    // The comparison's context, which carries the working-defaults dialog.
+    TSourceTargetName m_oNames;
     std::unique_ptr<test::NodeListRun> NeedingValues() {
         return test::MakeNodeList(
             LoadSql("CREATE TABLE [dbo].[T] (a int NOT NULL, n int NOT NULL, s varchar(5) NOT NULL,"
@@ -134,10 +135,10 @@ struct DefaultsFixture : ::testing::Test {
 TEST_F(DefaultsFixture, CancelGivesNoStatementsAndAClearError) {
     auto o = NeedingValues();
     TScriptedWorkingDefaults oProvider(mrCancel);
-    ShellServices().m_pWorkingDefaults = &oProvider;
+    m_oNames.m_pWorkingDefaults = &oProvider;
     TSQLScripter oScripter(sv2005OrNewer);
     try {
-        o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+        o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
         FAIL() << "cancel must raise";
     } catch (const EAbort& e) {
         EXPECT_EQ(e.Message(), u"User aborted operation - didn't supply working defaults");
@@ -152,10 +153,10 @@ TEST_F(DefaultsFixture, AutomaticDefaultsServeEveryBuiltInTypeAndReportTheRest) 
     std::istringstream oIn;
     std::ostringstream oOut, oErr;
     TConsoleWorkingDefaults oProvider(oIn, oOut, oErr);
-    ShellServices().m_pWorkingDefaults = &oProvider;
-    ShellServices().m_bAutoDefaults = true;
+    m_oNames.m_pWorkingDefaults = &oProvider;
+    m_oNames.m_bAutoDefaults = true;
     TSQLScripter oScripter(sv2005OrNewer);
-    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
     EXPECT_EQ(oErr.str(), "Type not handled by autodefaults option: [dbo].[MyType]\n");
     EXPECT_TRUE(oOut.str().empty()) << "nobody is asked";
     o->m_oSource->m_oStructure->GetTableByNameWide(u"T")->GetFieldByNameWide(u"u")->SetWorkingDefaultValue(
@@ -174,15 +175,15 @@ TEST_F(DefaultsFixture, ConsoleAnswersBecomeLiteralsOfTheColumnType) {
     std::istringstream oIn("0; DROP TABLE x\nok\n");
     std::ostringstream oOut, oErr;
     TConsoleWorkingDefaults oProvider(oIn, oOut, oErr);
-    ShellServices().m_pWorkingDefaults = &oProvider;
+    m_oNames.m_pWorkingDefaults = &oProvider;
     TSQLScripter oScripter(sv2005OrNewer);
-    EXPECT_THROW(o->m_oList.GetWorkingDefaultValuesForTables(&oScripter), EAbort);
+    EXPECT_THROW(o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames), EAbort);
     EXPECT_NE(oErr.str().find("Some defaults were invalid:"), std::string::npos);
 
     std::istringstream oIn2("42\nit's\n");
     TConsoleWorkingDefaults oProvider2(oIn2, oOut, oErr);
-    ShellServices().m_pWorkingDefaults = &oProvider2;
-    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter);
+    m_oNames.m_pWorkingDefaults = &oProvider2;
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
     bool bConvert = false;
     o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
     const std::string sText = test::Text(o->m_oList.GetItem(0)->ChangeScript());

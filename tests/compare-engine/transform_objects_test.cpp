@@ -201,10 +201,13 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
 
     // The statement takes one string constant: a schema longer than the line limit stays
     // one literal instead of pieces joined with "+".
-    AppOptions().SetUseLineLengthLimit(true);
+    TQVCompareOptions oOptions;
+    oOptions.m_bUseLineLengthLimit = true;
+    TSourceTargetName oNames;
+    oNames.SetCompareOptions(oOptions);
     const WideString wsLong(600, u'x');
     oColl.SetXmlText(u"<a>" + wsLong + u"</a>");
-    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, &oNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(m_oSQL.Items(0), u"CREATE XML SCHEMA COLLECTION [my coll] AS N'<a>" + wsLong + u"</a>'");
 }

@@ -177,13 +177,15 @@ TEST(TableTransform, RebuildDecision) {
 TEST(TableTransform, FileGroupsDifferingInCaseOnlyNeedNoRebuild) {
     Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (a int NULL) ON [primary]\nGO\n",
                           "CREATE TABLE [dbo].[T] (a int NULL) ON [PRIMARY]\nGO\n");
-    AppOptions().SetIncludeFileGroupsInTransform(true);
-    AppOptions().SetIncludeFileGroupsInCompare(true);
-    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target()));
+    TQVCompareOptions oOptions;
+    oOptions.m_bFileGroupsInTransform = true;
+    oOptions.m_bFileGroupsInCompare = true;
+    TSourceTargetName oNames;
+    oNames.SetCompareOptions(oOptions);
+    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target(), &oNames));
     oPair.Source()->SetDeviceAsWideString(u"OTHER");
-    EXPECT_TRUE(TableRequiresRebuild(oPair.Source(), oPair.Target()));
-    AppOptions().SetIncludeFileGroupsInTransform(false);
-    AppOptions().SetIncludeFileGroupsInCompare(false);
+    EXPECT_TRUE(TableRequiresRebuild(oPair.Source(), oPair.Target(), &oNames));
+    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target())) << "file groups not compared";
 }
 
 TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {

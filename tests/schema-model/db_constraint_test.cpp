@@ -57,47 +57,47 @@ TEST_F(DBConstraintStatements, EveryKindMatchesTheGoldenScript)
 {
     TQVSQLSimpleStatements oSQL;
 
-    ClusteredPrimaryKey()->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    ClusteredPrimaryKey()->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oUnique = Constraint(dbctUnique, u"UQ_Orders_Number", {u"Year", u"Number"});
-    oUnique->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oUnique->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oFK = Constraint(dbctForeignKey, u"FK_Orders_Customers", {u"CustomerId"});
     oFK->SetReferenceObjectName(Name(u"dbo", u"Customers"));
     oFK->AddForeignFieldNameWide(u"Id");
     oFK->SetOnDeleteCascadeAction(dbcaCascade);
     oFK->SetForReplication(false);
-    oFK->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oFK->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oCheck = Constraint(dbctCheck, u"CK_Orders_Total");
     oCheck->SetDefTextAsWideString(u"[Total] >= 0");
     oCheck->SetForReplication(false);
-    oCheck->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oCheck->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oDefault = Constraint(dbctDefault, u"DF_Orders_Total");
     oDefault->SetDefaultFieldValueAsWideString(u"0");
     oDefault->SetDefaultFieldNameAsWideString(u"Total");
-    oDefault->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oDefault->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oIndex = Constraint(dbctIndex, u"IX_Orders_Date");
     oIndex->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(u"OrderDate", dbsoDescending));
     oIndex->AddIncludeField(std::make_unique<TQVSQLConstraintField>(u"Total", dbsoNone));
     oIndex->SetUnique(true);
-    oIndex->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oIndex->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oViewIndex = Constraint(dbctIndex, u"IX_OrderTotals", {u"CustomerId"});
     oViewIndex->SetUnique(true);
     oViewIndex->SetClustered(true);
-    oViewIndex->GetFullCreateSQLForTableOrViewWide(&m_oView, &m_oScripter, oSQL);
+    oViewIndex->GetFullCreateSQLForTableOrViewWide(&m_oView, &m_oScripter, oSQL, false);
 
     auto oPrimaryXml = Constraint(dbctXmlIndex, u"PXML_Orders_Doc", {u"Doc"});
     oPrimaryXml->SetPrimaryXmlIndex(true);
-    oPrimaryXml->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oPrimaryXml->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     auto oSecondaryXml = Constraint(dbctXmlIndex, u"XML_Orders_Doc_Path", {u"Doc"});
     oSecondaryXml->SetXmlUsingIndexName(Name(u"", u"PXML_Orders_Doc"));
     oSecondaryXml->SetXmlForOption(u"PATH");
-    oSecondaryXml->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL);
+    oSecondaryXml->GetFullCreateSQLForTableOrViewWide(&m_oOrders, &m_oScripter, oSQL, false);
 
     ClusteredPrimaryKey()->GetFullDropSQLForTableWide(&m_oOrders, &m_oScripter, oSQL);
     oIndex->GetFullDropSQLForTableWide(&m_oOrders, &m_oScripter, oSQL);
@@ -115,7 +115,7 @@ TEST_F(DBConstraintStatements, EveryKindMatchesTheGoldenScript)
 
 TEST_F(DBConstraintStatements, PrimaryKeyHasTwoBlanksBeforeItsColumns)
 {
-    EXPECT_EQ(ClusteredPrimaryKey()->GetConstraintSQLDefForAlter(&m_oScripter),
+    EXPECT_EQ(ClusteredPrimaryKey()->GetConstraintSQLDefForAlter(&m_oScripter, false),
               u"[PK_Orders] PRIMARY KEY CLUSTERED  ([Id]) WITH (FILLFACTOR = 80)");
 }
 
@@ -130,13 +130,13 @@ TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder)
     auto oKey = Constraint(dbctPrimaryKey, u"PK_Cart", {u"Id"});
     oKey->SetHash(true);
     oKey->AddOtherWithOption(u"BUCKET_COUNT = 1048576");
-    EXPECT_EQ(oKey->GetConstraintSQLDefInBody(&m_oScripter),
+    EXPECT_EQ(oKey->GetConstraintSQLDefInBody(&m_oScripter, false),
               u"CONSTRAINT [PK_Cart] PRIMARY KEY NONCLUSTERED HASH ([Id]) WITH (BUCKET_COUNT = 1048576)");
     auto oIndex = Constraint(dbctIndex, u"IX_User", {u"UserId"});
     oIndex->SetHash(true);
     oIndex->AddOtherWithOption(u"BUCKET_COUNT = 64");
     TQVSQLSimpleStatements oSQL;
-    oIndex->GetFullCreateSQLForTableOrViewWide(&oCart, &m_oScripter, oSQL);
+    oIndex->GetFullCreateSQLForTableOrViewWide(&oCart, &m_oScripter, oSQL, false);
     oIndex->GetFullDropSQLForTableWide(&oCart, &m_oScripter, oSQL);
     ASSERT_EQ(oSQL.Count(), 2);
     EXPECT_EQ(oSQL.Items(0), u"ALTER TABLE [dbo].[Cart] ADD INDEX [IX_User] NONCLUSTERED HASH ([UserId]) WITH (BUCKET_COUNT = 64)");
@@ -145,7 +145,7 @@ TEST_F(DBConstraintStatements, HashKeysIndexItemsAndOptionOrder)
     auto oCovering = Constraint(dbctIndex, u"IX_Orders", {u"A"});
     oCovering->AddIncludeField(std::make_unique<TQVSQLConstraintField>(u"B", dbsoNone));
     oCovering->SetFillFactor(90);
-    EXPECT_EQ(oCovering->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders),
+    EXPECT_EQ(oCovering->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders, false),
               u"NONCLUSTERED INDEX [IX_Orders] ON [dbo].[Orders] ([A]) INCLUDE ([B]) WITH (FILLFACTOR = 90)");
 }
 
@@ -153,10 +153,10 @@ TEST_F(DBConstraintStatements, CheckWithAndWithoutReplication)
 {
     auto oCheck = Constraint(dbctCheck, u"CK");
     oCheck->SetDefTextAsWideString(u"a > 0");
-    EXPECT_EQ(oCheck->GetConstraintSQLDefForAlter(&m_oScripter), u"[CK] CHECK (a > 0)");
+    EXPECT_EQ(oCheck->GetConstraintSQLDefForAlter(&m_oScripter, false), u"[CK] CHECK (a > 0)");
     oCheck->SetForReplication(false);
-    EXPECT_EQ(oCheck->GetConstraintSQLDefForAlter(&m_oScripter), u"[CK] CHECK NOT FOR REPLICATION (a > 0)");
-    EXPECT_EQ(oCheck->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders), u"");
+    EXPECT_EQ(oCheck->GetConstraintSQLDefForAlter(&m_oScripter, false), u"[CK] CHECK NOT FOR REPLICATION (a > 0)");
+    EXPECT_EQ(oCheck->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders, false), u"");
 }
 
 TEST_F(DBConstraintStatements, FileGroupOnlyWhenComparedAndTransformed)
@@ -175,9 +175,11 @@ TEST_F(DBConstraintStatements, FileGroupOnlyWhenComparedAndTransformed)
         {true, true, u"NONCLUSTERED INDEX [IX] ON [dbo].[Orders] ([A]) ON [FG1]"},
     };
     for (const Row& r : aRows) {
-        AppOptions().SetIncludeFileGroupsInTransform(r.m_bTransform);
-        AppOptions().SetIncludeFileGroupsInCompare(r.m_bCompare);
-        EXPECT_EQ(oIndex->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders), r.m_wsExpected);
+        TQVCompareOptions oOptions;
+        oOptions.m_bFileGroupsInTransform = r.m_bTransform;
+        oOptions.m_bFileGroupsInCompare = r.m_bCompare;
+        EXPECT_EQ(oIndex->GetConstraintSQLDefForCreate(&m_oScripter, &m_oOrders, oOptions.FileGroupsInStatements()),
+                  r.m_wsExpected);
     }
 }
 
@@ -247,7 +249,7 @@ TEST(DBConstraintCopy, CopyIsADBConstraint)
     const auto* oDB = dynamic_cast<const TDBConstraint*>(oCopy.get());
     ASSERT_NE(oDB, nullptr);
     TSQLScripter oScripter(sv2005OrNewer);
-    EXPECT_EQ(oDB->GetConstraintSQLDefForAlter(&oScripter), oPK->GetConstraintSQLDefForAlter(&oScripter));
+    EXPECT_EQ(oDB->GetConstraintSQLDefForAlter(&oScripter, false), oPK->GetConstraintSQLDefForAlter(&oScripter, false));
 }
 
 }  // namespace

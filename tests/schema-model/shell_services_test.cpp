@@ -49,22 +49,5 @@ TEST(ShellServices, ErrorsHandlerKeepsCopies) {
     EXPECT_EQ(handler.ShownCount(), 1);
 }
 
-TEST(ShellServices, WorkingDefaultsSeam) {
-    TScriptedWorkingDefaults dialog(mrCancel);
-    ShellServices().m_pWorkingDefaults = &dialog;
-    ShellServices().m_bAutoDefaults = true;
-    IWorkingDefaultsProvider* seen = ShellServices().m_pWorkingDefaults;
-    seen->ClearGrid();
-    seen->AddField(nullptr, nullptr, nullptr);
-    EXPECT_EQ(seen->ShowModal(), mrCancel);
-    seen->SupplyAutoDefaults();
-    EXPECT_EQ(dialog.Rows().size(), 1u);
-    EXPECT_EQ(dialog.ShowModalCalls(), 1);
-    EXPECT_EQ(dialog.AutoDefaultsCalls(), 1);
-    ResetShellServices();
-    EXPECT_EQ(ShellServices().m_pWorkingDefaults, nullptr);
-    EXPECT_FALSE(ShellServices().m_bAutoDefaults);
-}
-
 }  // namespace
 }  // namespace qv

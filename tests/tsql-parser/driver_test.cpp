@@ -42,7 +42,7 @@ protected:
         test::WriteBytes(m_sFile, p_sBytes);
         m_oStructure = std::make_unique<TDBStructure>();
         m_oParser = std::make_unique<TTestDBParser>();
-        m_oParser->SetOptions(CompareOptionsOf(AppOptions()));
+        m_oParser->SetOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
         bool bUnicode = false;
         m_oParser->BeginParse(Utf8ToWide(m_sFile), {}, {}, bUnicode);
         m_oParser->SetDBStructure(m_oStructure.get());
@@ -302,7 +302,9 @@ TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
 // first side failed and the second would never have been read.
 TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
     InstallDBSQLParserFactory();
-    CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
+    // The rules come with each side's settings, as a comparison gives them.
+    TQVCompareOptions oOptions;
+    oOptions.m_oObjectRules.m_aExclude = {u"Sec*"};
     std::string sScript;
     for (int i = 0; i < 400; ++i)
         sScript += "CREATE TABLE dbo.Secret" + std::to_string(i) + " (x int)\r\nGO\r\n";
@@ -311,6 +313,8 @@ TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
     test::WriteBytes(sSecond, "CREATE TABLE dbo.SecretB (x int)\r\nGO\r\nCREATE TABLE dbo.Open (x int)\r\nGO\r\n");
 
     TDBStructure oFirst, oSecond;
+    oFirst.SetCompareOptions(oOptions);
+    oSecond.SetCompareOptions(oOptions);
     TDBLoadOutcome oFirstOutcome, oSecondOutcome;
     LoadSQLSideBySide(oFirst, Utf8ToWide(sFirst), oFirstOutcome, oSecond, Utf8ToWide(sSecond), oSecondOutcome, false);
     EXPECT_EQ(oFirstOutcome.m_oExcluded.m_oNames.Count(), 400);
@@ -318,6 +322,8 @@ TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
     EXPECT_EQ(oSecond.OperationCount(), 1);
 
     TDBStructure oMissing, oThird;
+    oMissing.SetCompareOptions(oOptions);
+    oThird.SetCompareOptions(oOptions);
     TDBLoadOutcome oMissingOutcome, oThirdOutcome;
     LoadSQLSideBySide(oMissing, Utf8ToWide(m_oDir.file("missing.sql")), oMissingOutcome, oThird, Utf8ToWide(sFirst),
                       oThirdOutcome, false);

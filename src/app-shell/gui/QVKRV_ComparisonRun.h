@@ -23,11 +23,7 @@ public:
     std::mutex m_oMutex;
     WideString m_wsStatus;
     bool m_bStatusChanged = false;
-    // Parse messages of each side: the script file and its lines with their line numbers.
-    std::vector<std::pair<WideString, std::vector<std::pair<WideString, int>>>> m_aParseMessages;
-    // What the comparison itself had to say (a repeated object), in the order it said it.
-    std::vector<WideString> m_aComparisonMessages;
-    // Written by the worker; read once the thread has finished.
+    // Written by the worker; read once the thread has finished (its messages among it).
     TQVComparisonOutcome m_oOutcome;
     // The Cancel button was clicked: the console program is ended at its next look.
     std::atomic<bool> m_bCancelRequested{false};

@@ -22,7 +22,6 @@
 #include "QVKRV_ComparisonRun.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVKRV_DBUtils.h"
-#include "QVKRV_ErrorLogging.h"
 #include "QVStd.h"
 #include "QVKRV_Logging.h"
 #include "QVKRV_MainForm.h"
@@ -164,22 +163,8 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
         pRun->m_wsStatus = p_ws;
         pRun->m_bStatusChanged = true;
     };
-    m_oDriver->m_pOnParseMessages = [pRun](const TQVStringList& p_oMessages, const WideString& p_wsFile) {
-        // The list dies with the call: keep copies of the texts and line numbers.
-        std::vector<std::pair<WideString, int>> aLines;
-        for (int i = 0; i < p_oMessages.Count(); ++i) {
-            const auto* pInfo = static_cast<const TQVMessageLogInfo*>(p_oMessages.Objects(i));
-            aLines.emplace_back(p_oMessages.WideStrings(i), pInfo != nullptr ? pInfo->LineNumber() : 0);
-        }
-        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
-        pRun->m_aParseMessages.emplace_back(p_wsFile, std::move(aLines));
-    };
-    // Kept for the message log after the comparison: a box per message from the worker
-    // asked for one click per repeated object before the tree appeared.
-    m_oDriver->m_pOnComparisonErrors = [pRun](const std::vector<WideString>& p_aLines, int) {
-        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
-        for (const WideString& ws : p_aLines) pRun->m_aComparisonMessages.push_back(ws);
-    };
+    // The messages reach the log with the outcome, after the comparison: a box per message
+    // from the worker asked for one click per repeated object before the tree appeared.
     // The console program's steps go to the status line; the Cancel button ends it.
     SetConsoleWatch({[pRun](const WideString& p_wsStep) {
                          std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
@@ -254,46 +239,26 @@ void TfrmMain::ComparisonFinished() {
     ShowComparisonMessages(*oRun);
 }
 
-namespace {
-
-// The line a comparison message names, "(line: 9618)"; 0 when it names none.
-int MessageLine(const WideString& p_wsText) {
-    const std::size_t iAt = p_wsText.find(u"(line: ");
-    if (iAt == WideString::npos) return 0;
-    int iLine = 0;
-    for (std::size_t i = iAt + 7; i < p_wsText.size() && p_wsText[i] >= u'0' && p_wsText[i] <= u'9'; ++i)
-        iLine = std::min(iLine * 10 + (p_wsText[i] - u'0'), 99999999);
-    return iLine;
-}
-
-bool StartsWith(const WideString& p_ws, const WideString& p_wsStart) {
-    return p_ws.compare(0, p_wsStart.size(), p_wsStart) == 0;
-}
-
-}  // namespace
-
 void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
+    const TQVComparisonOutcome& oOutcome = p_oRun.m_oOutcome;
     struct TGroup {
         WideString m_wsSide;
         WideString m_wsFile;
-        std::vector<std::pair<WideString, int>> m_aLines;
+        std::vector<const TQVComparisonMessage*> m_aMessages;
     };
-    std::vector<TGroup> aGroups = {{u"Source", p_oRun.m_oOutcome.m_wsSourceScriptFile, {}},
-                                   {u"Target", p_oRun.m_oOutcome.m_wsTargetScriptFile, {}}};
-    for (const auto& [wsFile, aLines] : p_oRun.m_aParseMessages) {
-        // A file that is neither side's (never expected) goes with the side read first.
-        TGroup& oGroup = wsFile == aGroups[1].m_wsFile && wsFile != aGroups[0].m_wsFile ? aGroups[1] : aGroups[0];
-        if (oGroup.m_wsFile.empty()) oGroup.m_wsFile = wsFile;
-        oGroup.m_aLines.insert(oGroup.m_aLines.end(), aLines.begin(), aLines.end());
+    TGroup aGroups[] = {{u"Source", oOutcome.m_wsSourceScriptFile, {}}, {u"Target", oOutcome.m_wsTargetScriptFile, {}}};
+    for (const TQVComparisonMessage& oMessage : oOutcome.m_aMessages) {
+        TGroup& oGroup = aGroups[oMessage.m_kSide == msdTarget ? 1 : 0];
+        if (oGroup.m_wsFile.empty()) oGroup.m_wsFile = oMessage.m_wsScriptFile;
+        oGroup.m_aMessages.push_back(&oMessage);
     }
-    for (const WideString& ws : p_oRun.m_aComparisonMessages)
-        (StartsWith(ws, u"Target script: ") ? aGroups[1] : aGroups[0]).m_aLines.emplace_back(ws, MessageLine(ws));
-    if (aGroups[0].m_aLines.empty() && aGroups[1].m_aLines.empty()) return;
+    if (aGroups[0].m_aMessages.empty() && aGroups[1].m_aMessages.empty()) return;
     m_pMessageLog->ClearErrors();
     for (const TGroup& oGroup : aGroups) {
-        if (oGroup.m_aLines.empty()) continue;
+        if (oGroup.m_aMessages.empty()) continue;
         m_pMessageLog->BeginScript(oGroup.m_wsSide, oGroup.m_wsFile);
-        for (const auto& [wsLine, iLine] : oGroup.m_aLines) m_pMessageLog->AddErrorWide(wsLine, iLine);
+        for (const TQVComparisonMessage* pMessage : oGroup.m_aMessages)
+            m_pMessageLog->AddErrorWide(pMessage->m_wsText, pMessage->m_iLine);
     }
     m_pMessageLog->exec();
 }

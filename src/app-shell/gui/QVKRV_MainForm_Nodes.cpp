@@ -27,6 +27,7 @@
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TextCompareForm.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_WorkingDefaults.h"
 #include "QVMessageLoop.h"
 #include "QVWideStd.h"
@@ -66,7 +67,7 @@ void TfrmMain::CreateNodeCommands() {
     m_pDefaultsForm = new TfrmDefaultsForFields(WorkingDefaultsDialog(), this);
     m_pTextCompare = new TfrmTextCompare(this);
     // New NOT NULL columns of rebuilt tables ask this window's grid for their values.
-    ShellServices().m_pWorkingDefaults = &WorkingDefaultsDialog();
+    m_oDriver->m_pWorkingDefaults = &WorkingDefaultsDialog();
 
     connect(Action("actNodeMakeTargetLikeSource"), &QAction::triggered, this,
             &TfrmMain::actNodeMakeTargetLikeSourceExecute);
@@ -203,11 +204,12 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();
-        const TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        oNames.m_pWorkingDefaults = &WorkingDefaultsDialog();
+        oNames.m_bAutoDefaults = RunState().g_bAutoDefaults;
         oContext.m_pNames = &oNames;
-        ShellServices().m_bAutoDefaults = RunState().g_bAutoDefaults;
         GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
-                               CurrentProject().Options().DoNotPreserveDataOnTransform(), oStatements, bConvertWarning);
+                               CurrentChangeScriptSettings().m_bDoNotPreserveData, oStatements, bConvertWarning);
     } catch (const EAbort&) {
         // The working defaults were cancelled: the change is abandoned without a word.
         return;
@@ -258,24 +260,19 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
 bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                                  bool* p_pbExplained) {
     if (p_pbExplained) *p_pbExplained = false;
-    TQVTreeView& oTree = m_oDriver->WorkTree();
-    oTree.SetSelected(p_pNode);
-    const TAppOptions& oOptions = AppOptions();
     // Where the change script goes follows the options in force now, not those of the
     // comparison.
+    const TQVChangeScriptSettings oNow = CurrentChangeScriptSettings();
     TQVChangeScriptFiles& oFiles = *m_oChangeScriptFiles;
     oFiles.m_bBatchMode = false;
-    oFiles.m_kDestination = oOptions.ChangeScriptDestination();
+    oFiles.TakeSettings(oNow);
     oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_sLastTargetRef);
-    oFiles.m_wsSubfolder = oOptions.ChangeScriptSubfolder();
-    oFiles.m_wsSpecificFolder = oOptions.ChangeScriptSpecificFolder();
-    oFiles.m_bOutputToOneFile = oOptions.ChangeScriptOutputToOneFile();
     TQVApplySettings oSettings;
-    oSettings.m_bUpdateDatabase = oOptions.ChangeScriptUpdateDatabase();
+    oSettings.m_bUpdateDatabase = oNow.m_bUpdateDatabase;
     std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
     if (IsDatabaseRef(m_sLastTargetRef)) {
         pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(m_sLastTargetRef),
-                                                            oOptions.ADOCommandTimeout());
+                                                            oNow.m_iCommandTimeout);
         oSettings.m_pExecutor = pExecutor.get();
     }
     bool bSuccess = false;
@@ -286,13 +283,13 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     {
         TBusyCursor oCursor;
         try {
-            bSuccess = ApplyChange(oTree, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
+            bSuccess = ApplyChange(p_pNode, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
         } catch (const std::exception& e) {
             // Only the recording can fail here: the node keeps the state it reached (made
             // equal only when the database ran the change).
             p_wsMessage = MessageOf(e);
             bNotApplied = true;
-            bSuccess = p_pNode->StateIndex() == 7;
+            bSuccess = p_pNode->StateIndex() == siMadeEqual;
             wsFile = c_wsNoFile;
         }
     }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <string>
 
 #include "GuiShellTestSupport.h"
@@ -28,6 +29,34 @@ protected:
         GuiShellTest::SetUp();
         InstallDBSQLParserFactory();
     }
+    // Types the two scripts into the selectors; the target's editor is the one F5 is pressed in.
+    QComboBox* EnterScripts(TfrmMain& p_oMain, const std::string& p_sSource, const std::string& p_sTarget) {
+        auto* pSource = p_oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))
+                            ->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+        auto* pTarget = p_oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))
+                            ->findChild<QComboBox*>(QStringLiteral("edtFileName"));
+        EXPECT_NE(pSource, nullptr);
+        EXPECT_NE(pTarget, nullptr);
+        if (pSource == nullptr || pTarget == nullptr) return nullptr;
+        QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(p_sSource));
+        QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(p_sTarget));
+        return pTarget;
+    }
+    // F5, as the Compare command's key, in the window the user is working in; then the wait
+    // for the comparison and for the log the watch looks for (p_fSeen).
+    void CompareWithF5(TfrmMain& p_oMain, QComboBox* p_pTarget, QTimer& p_oWatch, const std::function<bool()>& p_fSeen) {
+        // What the start-up said (no SQL client libraries here) is not the comparison's.
+        m_aBoxes.clear();
+        p_oWatch.start();
+        p_oMain.activateWindow();
+        QApplication::setActiveWindow(&p_oMain);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
+        QTest::keyClick(p_pTarget->lineEdit(), Qt::Key_F5);
+        p_oMain.WaitForComparison();
+        for (int i = 0; i < 100 && !p_fSeen(); ++i) QTest::qWait(20);
+        Settle();
+        p_oWatch.stop();
+    }
 };
 
 std::string Tables(int p_iCount) {
@@ -42,12 +71,8 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     test::WriteBytes(sSource, Tables(500) + Tables(500));
     test::WriteBytes(sTarget, Tables(1));
     TfrmMain& oMain = ShowMain();
-    auto* pSource = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile1"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    auto* pTarget = oMain.findChild<QWidget*>(QStringLiteral("fraSelectFile2"))->findChild<QComboBox*>(QStringLiteral("edtFileName"));
-    ASSERT_NE(pSource, nullptr);
+    QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
     ASSERT_NE(pTarget, nullptr);
-    QTest::keyClicks(pSource->lineEdit(), QString::fromStdString(sSource));
-    QTest::keyClicks(pTarget->lineEdit(), QString::fromStdString(sTarget));
 
     // Every modal window that opens is noted with what the tree showed at that moment.
     struct TModal {
@@ -88,18 +113,7 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
         QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
         QTest::keyClick(pLog, Qt::Key_Escape);
     });
-    // What the start-up said (no SQL client libraries here) is not the comparison's.
-    m_aBoxes.clear();
-    oWatch.start();
-    // F5, as the Compare command's key, in the window the user is working in.
-    oMain.activateWindow();
-    QApplication::setActiveWindow(&oMain);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&oMain));
-    QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
-    oMain.WaitForComparison();
-    for (int i = 0; i < 100 && aModals.empty(); ++i) QTest::qWait(20);
-    Settle();
-    oWatch.stop();
+    CompareWithF5(oMain, pTarget, oWatch, [&] { return !aModals.empty(); });
     ASSERT_GT(oMain.TreeModel()->rowCount(), 0) << "the comparison ran";
 
     ASSERT_EQ(aModals.size(), 1u) << "one message log, no box per repetition; first: "
@@ -116,6 +130,70 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     // dbo.t10, after 500 tables of four lines each and ten more, on line 2041.
     EXPECT_NE(sThirdRow.indexOf(QStringLiteral("\"dbo.t10\" (line: 2041)")), -1) << sThirdRow.toStdString();
     EXPECT_EQ(iViewerLine, 500 * 4 + 10 * 4 + 1);
+}
+
+// Journey: both scripts repeat an object, at lines of their own. The log lists each side's
+// message under that side's heading, and a double click on a message opens that message's
+// script at that message's line, whichever side it is of.
+TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesLine) {
+    const std::string sSource = m_oDir.file("source.sql"), sTarget = m_oDir.file("target.sql");
+    // The repeat of dbo.a starts on line 3 of the source; that of dbo.b on line 7 of the target.
+    test::WriteBytes(sSource, "CREATE TABLE dbo.a (x int)\r\nGO\r\nCREATE TABLE dbo.a (x int)\r\nGO\r\n");
+    test::WriteBytes(sTarget, "CREATE TABLE dbo.b (x int)\r\nGO\r\n\r\n\r\n\r\n\r\n"
+                              "CREATE TABLE dbo.b (x int)\r\nGO\r\n");
+    TfrmMain& oMain = ShowMain();
+    QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
+    ASSERT_NE(pTarget, nullptr);
+
+    // Each message row of the log: its text and where its double click opened the viewer.
+    struct TOpened {
+        QString m_sRow;
+        std::string m_sFile;
+        int m_iLine = -1;
+    };
+    std::vector<TOpened> aOpened;
+    bool bLogSeen = false;
+    QTimer oWatch;
+    oWatch.setInterval(10);
+    QObject::connect(&oWatch, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        auto* pLog = qobject_cast<TfrmMessageLog*>(pModal);
+        if (pLog == nullptr || bLogSeen) {
+            pModal->close();
+            return;
+        }
+        bLogSeen = true;
+        TOpened* pNow = nullptr;
+        pLog->m_pShowInViewer = [&](const WideString& p_wsFile, int p_iLine) {
+            if (pNow == nullptr) return;
+            pNow->m_sFile = WideToUtf8(p_wsFile);
+            pNow->m_iLine = p_iLine;
+        };
+        QTableWidget& oGrid = *pLog->Grid();
+        for (int iRow = 0; iRow < oGrid.rowCount(); ++iRow) {
+            const QString sRow = oGrid.item(iRow, 0)->text();
+            if (!sRow.contains(QStringLiteral("repeats"))) continue;  // a script's heading row
+            aOpened.push_back({sRow, {}, -1});
+            pNow = &aOpened.back();
+            oGrid.scrollToItem(oGrid.item(iRow, 0));
+            const QRect oCell = oGrid.visualItemRect(oGrid.item(iRow, 0));
+            QTest::mouseClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
+            QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
+            pNow = nullptr;
+        }
+        QTest::keyClick(pLog, Qt::Key_Escape);
+    });
+    CompareWithF5(oMain, pTarget, oWatch, [&] { return bLogSeen; });
+
+    ASSERT_TRUE(bLogSeen) << "the message log was shown";
+    ASSERT_EQ(aOpened.size(), 2u);
+    EXPECT_TRUE(aOpened[0].m_sRow.startsWith(QStringLiteral("Source script: "))) << aOpened[0].m_sRow.toStdString();
+    EXPECT_EQ(aOpened[0].m_sFile, sSource);
+    EXPECT_EQ(aOpened[0].m_iLine, 3);
+    EXPECT_TRUE(aOpened[1].m_sRow.startsWith(QStringLiteral("Target script: "))) << aOpened[1].m_sRow.toStdString();
+    EXPECT_EQ(aOpened[1].m_sFile, sTarget);
+    EXPECT_EQ(aOpened[1].m_iLine, 7);
 }
 
 }  // namespace
