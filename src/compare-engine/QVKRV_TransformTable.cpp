@@ -708,7 +708,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                        bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                         const TTableTriggerList* p_oTriggers)
 {
     (void)p_oTargetKeys;
@@ -801,12 +801,13 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     p_oSQL.NewBatch();
     // Other tables' foreign keys to the table would stop its DROP: they go inside the
     // transaction, so a rolled-back rebuild keeps them.
-    const size_t l_iReferencing =
-        p_oReferencingKeys ? std::min(p_oReferencingKeys->m_oKeys.size(), p_oReferencingKeys->m_oTables.size()) : 0;
-    for (size_t i = 0; i < l_iReferencing; ++i) {
+    const TTableKeyList l_oNoKeys;
+    const TTableKeyList& l_oDroppedKeys = p_oReferencingKeys ? p_oReferencingKeys->m_oDropped : l_oNoKeys;
+    const TTableKeyList& l_oAddedKeys = p_oReferencingKeys ? p_oReferencingKeys->m_oAdded : l_oNoKeys;
+    for (size_t i = 0; i < l_oDroppedKeys.m_oKeys.size() && i < l_oDroppedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oDrop;
-        transform_table::AddConstraintDropSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i],
-                                              p_oSQLScripter, l_oDrop);
+        transform_table::AddConstraintDropSQL(l_oDroppedKeys.m_oKeys[i], l_oDroppedKeys.m_oTables[i], p_oSQLScripter,
+                                              l_oDrop);
         AddBatchWhileOpen(p_oSQL, l_oDrop);
     }
     // The old table's extended properties go inside the transaction too: a rolled-back
@@ -845,10 +846,9 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
-    for (size_t i = 0; i < l_iReferencing; ++i) {
+    for (size_t i = 0; i < l_oAddedKeys.m_oKeys.size() && i < l_oAddedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oCreate;
-        AddConstraintCreateSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i], p_oSQLScripter,
-                               l_oCreate);
+        AddConstraintCreateSQL(l_oAddedKeys.m_oKeys[i], l_oAddedKeys.m_oTables[i], p_oSQLScripter, l_oCreate);
         AddBatchWhileOpen(p_oSQL, l_oCreate);
     }
     // The old table's triggers went with it: the table's own come back before COMMIT too.
@@ -890,7 +890,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                          bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                           const TTableTriggerList* p_oTriggers)
 {
     p_bRequiresObjectDrop = false;
@@ -949,7 +949,7 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
-                                const TTableKeyList* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
+                                const TReferencingKeys* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
 {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
                          p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys,

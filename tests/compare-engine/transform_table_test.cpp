@@ -601,8 +601,9 @@ TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
     TSQLScripter oScripter(sv2005OrNewer);
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
+    const TReferencingKeys oKeys{oReferencing, oReferencing};
     GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
-                               false, &oReferencing);
+                               false, &oKeys);
     EXPECT_TRUE(DropFollowsCopy(oSQL));
     const std::vector<test::ScriptLine> oLines = Lines(oSQL);
     const int iCheck = IndexOf(oLines, "IF @qv_copy_error");
