@@ -316,13 +316,18 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
     }
-    TQVSQLSimpleStatements oDrops, oCreates;
+    // Each statement a batch of its own: the drop of a key the script left unnamed declares a
+    // variable.
+    TQVSQLStatements oDrops, oCreates;
     for (std::size_t i = 0; i < oReferencing.m_oKeys.size(); ++i) {
+        TQVSQLSimpleStatements oDrop, oCreate;
         transform_table::AddConstraintDropSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i], TargetScripter(),
-                                              oDrops);
+                                              oDrop);
+        oDrops.AddStatements(oDrop);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreates);
+                                                    TargetScripter(), oCreate);
+        oCreates.AddStatements(oCreate);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);

@@ -591,18 +591,6 @@ WideString CommentText(const WideString& p_wsText)
     return l_wsResult;
 }
 
-// RAISERROR reads "%" in its message as the start of a format item.
-WideString RaiseErrorText(const WideString& p_wsText)
-{
-    WideString l_wsResult;
-    for (char16_t c : p_wsText) {
-        l_wsResult += c;
-        if (c == u'%')
-            l_wsResult += u'%';
-    }
-    return l_wsResult;
-}
-
 // COUNT_BIG counts past 2^31 rows; the releases before SQL Server 2000 have only COUNT.
 WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter)
 {
@@ -794,7 +782,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         p_oSQL.AddStatement(u"IF @qv_copy_error <> 0 OR " + RowCountSQL(l_wsTemp, p_oSQLScripter) + u" <> " +
                                 RowCountSQL(l_wsSource, p_oSQLScripter) + u"\r\nBEGIN\r\n"
                                 u"  ROLLBACK TRANSACTION\r\n"
-                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(RaiseErrorText(l_wsMessage), true) +
+                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(l_wsMessage), true) +
                                 u", 16, 1)\r\nEND",
                             sstDataTransfer);
     }
