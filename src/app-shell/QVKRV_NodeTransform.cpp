@@ -305,23 +305,30 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oReferencing.m_oTables.push_back(aTables[i]);
         oReferencing.m_oKeys.push_back(aKeys[i]);
     }
+    // Only this table changes: the other tables get their keys back as they are.
+    const TReferencingKeys oRebuildKeys{oReferencing, oReferencing};
     // A rebuild drops the old table with its triggers and creates them again before COMMIT.
     const TTableTriggerList aTriggers =
         RebuiltTableTriggers(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB, p_pSource, p_pTarget);
     TDroppedKeyList oDroppedKeys;
     GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
-                               p_bWarning, p_oSQL, m_bDoNotPreserveData, &oReferencing, &aTriggers);
+                               p_bWarning, p_oSQL, m_bDoNotPreserveData, &oRebuildKeys, &aTriggers);
     if ((!bDrop && oDroppedKeys.empty()) || (bDrop && p_pSource)) {
         AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
     }
-    TQVSQLSimpleStatements oDrops, oCreates;
+    // Each statement a batch of its own: the drop of a key the script left unnamed declares a
+    // variable.
+    TQVSQLStatements oDrops, oCreates;
     for (std::size_t i = 0; i < oReferencing.m_oKeys.size(); ++i) {
+        TQVSQLSimpleStatements oDrop, oCreate;
         transform_table::AddConstraintDropSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i], TargetScripter(),
-                                              oDrops);
+                                              oDrop);
+        oDrops.AddStatements(oDrop);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreates, m_oContext.m_pNames);
+                                                    TargetScripter(), oCreate, m_oContext.m_pNames);
+        oCreates.AddStatements(oCreate);
     }
     p_oSQL.AddStatementsFirst(oDrops);
     p_oSQL.AddStatements(oCreates);

@@ -1,6 +1,7 @@
 // The table node list: several tables' change scripts with the foreign keys around them.
 #include "QVKRV_SourceTargetNodeClasses.h"
 
+#include <algorithm>
 #include <cctype>
 #include <istream>
 #include <ostream>
@@ -204,7 +205,50 @@ void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName* p
     }
 }
 
-void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys) const
+namespace {
+
+// The pair stands on both sides and its script drops the old table.
+bool IsRebuilt(const TSourceTargetNodeItem& p_oItem)
+{
+    return p_oItem.Dropped && p_oItem.SourceTable != nullptr && p_oItem.TargetTable != nullptr;
+}
+
+// A new or rebuilt table: its own script creates every key it holds.
+bool CreatesOwnKeys(const TSourceTargetNodeItem& p_oItem)
+{
+    return p_oItem.SourceTable != nullptr && (p_oItem.TargetTable == nullptr || IsRebuilt(p_oItem));
+}
+
+void AddKeyOnce(TTableKeyList& p_oKeys, TQVSQLTable* p_oTable, TQVSQLConstraint* p_oKey)
+{
+    if (std::find(p_oKeys.m_oKeys.begin(), p_oKeys.m_oKeys.end(), p_oKey) != p_oKeys.m_oKeys.end())
+        return;
+    p_oKeys.m_oTables.push_back(p_oTable);
+    p_oKeys.m_oKeys.push_back(p_oKey);
+}
+
+void RemoveKey(TTableKeyList& p_oKeys, const TQVSQLConstraint* p_oKey)
+{
+    for (size_t i = p_oKeys.m_oKeys.size(); i-- > 0;)
+        if (p_oKeys.m_oKeys[i] == p_oKey && i < p_oKeys.m_oTables.size()) {
+            p_oKeys.m_oKeys.erase(p_oKeys.m_oKeys.begin() + static_cast<std::ptrdiff_t>(i));
+            p_oKeys.m_oTables.erase(p_oKeys.m_oTables.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+}
+
+// Every column the key is made of is a column of the table.
+bool HasKeyColumns(const TQVSQLConstraint& p_oKey, const TQVSQLTable& p_oTable)
+{
+    for (int i = 0; i < p_oKey.PrimaryFieldListCount(); ++i)
+        if (p_oTable.GetFieldByNameWide(p_oKey.GetPrimaryFieldNameWide(i)) == nullptr)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys,
+                                                               TQVReferencedTables p_kTables) const
 {
     std::set<WideString> l_oSeen;
     // Built on the first table that needs it: one walk over the side's tables for all of them.
@@ -224,6 +268,8 @@ void TSourceTargetNodeList::CollectKeysReferencingDroppedTables(bool p_bFromTarg
             DebugOut(u"not identified as dropped: " + FullName(l_oItem->TargetTable));
             continue;
         }
+        if ((p_kTables == rtRebuilt && !IsRebuilt(*l_oItem)) || (p_kTables == rtNotRebuilt && IsRebuilt(*l_oItem)))
+            continue;
         DebugOut(u"identified as dropped: " + FullName(l_oItem->TargetTable));
         std::vector<TQVSQLTable*> l_oTables;
         std::vector<TQVSQLConstraint*> l_oKeys;
@@ -258,8 +304,9 @@ bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKe
 void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_oSQL) const
 {
     p_oSQL.Clear();
+    // The keys to a rebuilt table are dropped and added inside its rebuild.
     TTableKeyList l_oKeys;
-    CollectKeysReferencingDroppedTables(p_bDrop, l_oKeys);
+    CollectKeysReferencingDroppedTables(p_bDrop, l_oKeys, rtNotRebuilt);
     for (size_t i = 0; i < l_oKeys.m_oKeys.size(); ++i) {
         TQVSQLSimpleStatements l_oOne;
         if (p_bDrop) {
@@ -286,6 +333,83 @@ void TSourceTargetNodeList::GetCreateConstraintsSQLWide(TQVSQLStatements& p_oSQL
     GetForeignKeysSQL(false, p_oSQL);
 }
 
+std::vector<TReferencingKeys> TSourceTargetNodeList::ReferencingKeysOfRebuilds(
+    const std::vector<const TSourceTargetNodeItem*>& p_aOrder, TTableKeyList& p_oSourceKeys,
+    std::vector<TTableKeyList>& p_aLeftToRebuilds) const
+{
+    std::vector<TReferencingKeys> l_aResult(p_aOrder.size());
+    p_aLeftToRebuilds.assign(p_aOrder.size(), TTableKeyList());
+    std::unordered_map<const TQVSQLTable*, size_t> l_oSourceAt, l_oTargetAt;
+    bool l_bAnyRebuilt = false;
+    for (size_t n = 0; n < p_aOrder.size(); ++n) {
+        if (p_aOrder[n]->SourceTable != nullptr)
+            l_oSourceAt.emplace(p_aOrder[n]->SourceTable, n);
+        if (p_aOrder[n]->TargetTable != nullptr)
+            l_oTargetAt.emplace(p_aOrder[n]->TargetTable, n);
+        l_bAnyRebuilt = l_bAnyRebuilt || IsRebuilt(*p_aOrder[n]);
+    }
+    if (!l_bAnyRebuilt || SourceDB == nullptr || TargetDB == nullptr)
+        return l_aResult;
+    const TQVForeignKeyReferences l_oTargetRefs(*TargetDB), l_oSourceRefs(*SourceDB);
+    for (size_t n = 0; n < p_aOrder.size(); ++n) {
+        const TSourceTargetNodeItem& l_oItem = *p_aOrder[n];
+        if (!IsRebuilt(l_oItem))
+            continue;
+        TReferencingKeys& l_oKeys = l_aResult[n];
+        // The target's keys that still stand when the rebuild runs.
+        std::vector<TQVSQLTable*> l_aTables;
+        std::vector<TQVSQLConstraint*> l_aKeys;
+        l_oTargetRefs.GetFKsThatRefTable(l_oItem.TargetTable, l_aTables, l_aKeys);
+        for (size_t i = 0; i < l_aKeys.size() && i < l_aTables.size(); ++i) {
+            TQVSQLTable* l_oHolder = l_aTables[i];
+            if (l_oHolder == l_oItem.TargetTable)
+                continue;  // its own keys belong to its rebuild
+            const auto l_it = l_oTargetAt.find(l_oHolder);
+            if (l_it == l_oTargetAt.end()) {
+                // A table the script leaves as it is gets its key back as it was; one that
+                // only the target has is dropped before the tables are changed.
+                if (SourceDB->GetTableByName(l_oHolder->Name()) == nullptr)
+                    continue;
+                AddKeyOnce(l_oKeys.m_oDropped, l_oHolder, l_aKeys[i]);
+                AddKeyOnce(l_oKeys.m_oAdded, l_oHolder, l_aKeys[i]);
+                continue;
+            }
+            const TSourceTargetNodeItem& l_oHolderItem = *p_aOrder[l_it->second];
+            // A holder rebuilt before took its old keys away with its old table.
+            if (l_oHolderItem.SourceTable == nullptr || (CreatesOwnKeys(l_oHolderItem) && l_it->second < n))
+                continue;
+            AddKeyOnce(l_oKeys.m_oDropped, l_oHolder, l_aKeys[i]);
+        }
+        // The source's keys: a holder changed in place gets them from this rebuild; a holder
+        // created or rebuilt later creates them itself; one created or rebuilt before leaves
+        // them to this rebuild.
+        l_aTables.clear();
+        l_aKeys.clear();
+        l_oSourceRefs.GetFKsThatRefTable(l_oItem.SourceTable, l_aTables, l_aKeys);
+        for (size_t i = 0; i < l_aKeys.size() && i < l_aTables.size(); ++i) {
+            TQVSQLTable* l_oHolder = l_aTables[i];
+            const auto l_it = l_oSourceAt.find(l_oHolder);
+            if (l_oHolder == l_oItem.SourceTable || l_it == l_oSourceAt.end())
+                continue;
+            const TSourceTargetNodeItem& l_oHolderItem = *p_aOrder[l_it->second];
+            if (CreatesOwnKeys(l_oHolderItem)) {
+                if (l_it->second < n) {
+                    AddKeyOnce(l_oKeys.m_oAdded, l_oHolder, l_aKeys[i]);
+                    AddKeyOnce(p_aLeftToRebuilds[l_it->second], l_oHolder, l_aKeys[i]);
+                }
+                continue;
+            }
+            // A key on a column that the holder's change in place adds comes with that change.
+            if (!HasKeyColumns(*l_aKeys[i], *l_oHolderItem.TargetTable)) {
+                RemoveKey(p_oSourceKeys, l_aKeys[i]);
+                continue;
+            }
+            AddKeyOnce(l_oKeys.m_oAdded, l_oHolder, l_aKeys[i]);
+        }
+    }
+    return l_aResult;
+}
+
 void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName* p_oNames,
                                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                                                 bool p_bDoNotPreserveData) const
@@ -293,12 +417,31 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
     DebugOut(u"getting all change sql for TSourceTargetNodeList");
     p_oSQL.Clear();
     p_bConvertWarning = false;
-    TTableKeyList l_oTargetKeys, l_oSourceKeys;
+    // A change in place leaves every key to a dropped or rebuilt table alone; a new or rebuilt
+    // table creates its own keys but those that are created after all tables.
+    TTableKeyList l_oTargetKeys, l_oSourceKeys, l_oSourceKeysAfter;
     CollectKeysReferencingDroppedTables(true, l_oTargetKeys);
     CollectKeysReferencingDroppedTables(false, l_oSourceKeys);
+    CollectKeysReferencingDroppedTables(false, l_oSourceKeysAfter, rtNotRebuilt);
     const int l_iCount = Count();
+    std::vector<const TSourceTargetNodeItem*> l_aOrder;
+    for (int n = 0; n < l_iCount; ++n)
+        l_aOrder.push_back(m_oList[p_bReverseOrder ? l_iCount - 1 - n : n].get());
+    std::vector<TTableKeyList> l_aLeftToRebuilds;
+    const std::vector<TReferencingKeys> l_aRebuildKeys =
+        ReferencingKeysOfRebuilds(l_aOrder, l_oSourceKeys, l_aLeftToRebuilds);
     for (int n = 0; n < l_iCount; ++n) {
-        const TSourceTargetNodeItem* l_oItem = m_oList[p_bReverseOrder ? l_iCount - 1 - n : n].get();
+        const TSourceTargetNodeItem* l_oItem = l_aOrder[n];
+        // A new or rebuilt table before a rebuilt table it references leaves its keys to that
+        // rebuild, which adds them once the new table stands.
+        TTableKeyList l_oOwnSkipped;
+        const TTableKeyList* l_oSkipped = CreatesOwnKeys(*l_oItem) ? &l_oSourceKeysAfter : &l_oSourceKeys;
+        if (!l_aLeftToRebuilds[n].m_oKeys.empty()) {
+            l_oOwnSkipped = l_oSourceKeysAfter;
+            for (size_t i = 0; i < l_aLeftToRebuilds[n].m_oKeys.size(); ++i)
+                AddKeyOnce(l_oOwnSkipped, l_aLeftToRebuilds[n].m_oTables[i], l_aLeftToRebuilds[n].m_oKeys[i]);
+            l_oSkipped = &l_oOwnSkipped;
+        }
         TQVSQLStatements l_oSQL;
         bool l_bDropped = false, l_bConvert = false;
         // A rebuild creates the table's triggers again inside its own transaction.
@@ -306,8 +449,8 @@ void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSou
             SourceDB != nullptr ? RebuiltTableTriggers(*SourceDB, *TargetDB, l_oItem->SourceTable, l_oItem->TargetTable)
                                 : TTableTriggerList();
         GetTableTransformSQL(l_oItem->SourceTable, l_oItem->TargetTable, TargetDB->SQLScripter(), l_bDropped,
-                             &l_oTargetKeys, &l_oSourceKeys, p_oNames, nullptr, l_bConvert, l_oSQL,
-                             p_bDoNotPreserveData, nullptr, &l_aTriggers);
+                             &l_oTargetKeys, l_oSkipped, p_oNames, nullptr, l_bConvert, l_oSQL, p_bDoNotPreserveData, &l_aRebuildKeys[n],
+                             &l_aTriggers);
         p_oSQL.AddStatements(l_oSQL);
         if (l_bConvert)
             p_bConvertWarning = true;

@@ -81,13 +81,27 @@ public:
     void GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName* p_oNames, bool& p_bConvertWarning,
                              TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData) const;
 
+    // Which tables' referencing keys a collection takes: those of every table the script
+    // drops, rebuilds or changes in place dropping keys; only those of the rebuilt tables
+    // (their rebuilds drop and add them); or all but those.
+    enum TQVReferencedTables { rtAll, rtRebuilt, rtNotRebuilt };
     // The foreign keys (target side or source side) that reference a dropped or rebuilt
     // table, each once.
-    void CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys) const;
+    void CollectKeysReferencingDroppedTables(bool p_bFromTarget, TTableKeyList& p_oKeys,
+                                             TQVReferencedTables p_kTables = rtAll) const;
 
 private:
     void GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_oSQL) const;
     bool ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const;
+    // The other tables' keys each rebuild of p_aOrder (the items in script order) drops and
+    // adds inside its transaction, by position. A key to a rebuilt table that the holder's
+    // own change in place must create (it needs a column that change adds) is taken out of
+    // p_oSourceKeys, the keys the changes in place leave alone. p_aLeftToRebuilds gets, by
+    // position, the keys a new or rebuilt table leaves to the later rebuild of the table
+    // they reference.
+    std::vector<TReferencingKeys> ReferencingKeysOfRebuilds(const std::vector<const TSourceTargetNodeItem*>& p_aOrder,
+                                                            TTableKeyList& p_oSourceKeys,
+                                                            std::vector<TTableKeyList>& p_aLeftToRebuilds) const;
 
     std::vector<std::unique_ptr<TSourceTargetNodeItem>> m_oList;
 };

@@ -613,18 +613,6 @@ WideString CommentText(const WideString& p_wsText)
     return l_wsResult;
 }
 
-// RAISERROR reads "%" in its message as the start of a format item.
-WideString RaiseErrorText(const WideString& p_wsText)
-{
-    WideString l_wsResult;
-    for (char16_t c : p_wsText) {
-        l_wsResult += c;
-        if (c == u'%')
-            l_wsResult += u'%';
-    }
-    return l_wsResult;
-}
-
 // COUNT_BIG counts past 2^31 rows; the releases before SQL Server 2000 have only COUNT.
 WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter)
 {
@@ -730,7 +718,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                        bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                         const TTableTriggerList* p_oTriggers)
 {
     (void)p_oTargetKeys;
@@ -816,19 +804,20 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         p_oSQL.AddStatement(u"IF @qv_copy_error <> 0 OR " + RowCountSQL(l_wsTemp, p_oSQLScripter) + u" <> " +
                                 RowCountSQL(l_wsSource, p_oSQLScripter) + u"\r\nBEGIN\r\n"
                                 u"  ROLLBACK TRANSACTION\r\n"
-                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(RaiseErrorText(l_wsMessage), true) +
+                                u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(l_wsMessage), true) +
                                 u", 16, 1)\r\nEND",
                             sstDataTransfer);
     }
     p_oSQL.NewBatch();
     // Other tables' foreign keys to the table would stop its DROP: they go inside the
     // transaction, so a rolled-back rebuild keeps them.
-    const size_t l_iReferencing =
-        p_oReferencingKeys ? std::min(p_oReferencingKeys->m_oKeys.size(), p_oReferencingKeys->m_oTables.size()) : 0;
-    for (size_t i = 0; i < l_iReferencing; ++i) {
+    const TTableKeyList l_oNoKeys;
+    const TTableKeyList& l_oDroppedKeys = p_oReferencingKeys ? p_oReferencingKeys->m_oDropped : l_oNoKeys;
+    const TTableKeyList& l_oAddedKeys = p_oReferencingKeys ? p_oReferencingKeys->m_oAdded : l_oNoKeys;
+    for (size_t i = 0; i < l_oDroppedKeys.m_oKeys.size() && i < l_oDroppedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oDrop;
-        transform_table::AddConstraintDropSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i],
-                                              p_oSQLScripter, l_oDrop);
+        transform_table::AddConstraintDropSQL(l_oDroppedKeys.m_oKeys[i], l_oDroppedKeys.m_oTables[i], p_oSQLScripter,
+                                              l_oDrop);
         AddBatchWhileOpen(p_oSQL, l_oDrop);
     }
     // The old table's extended properties go inside the transaction too: a rolled-back
@@ -867,10 +856,10 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
-    for (size_t i = 0; i < l_iReferencing; ++i) {
+    for (size_t i = 0; i < l_oAddedKeys.m_oKeys.size() && i < l_oAddedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oCreate;
-        AddConstraintCreateSQL(p_oReferencingKeys->m_oKeys[i], p_oReferencingKeys->m_oTables[i], p_oSQLScripter,
-                               l_oCreate, p_oNames);
+        AddConstraintCreateSQL(l_oAddedKeys.m_oKeys[i], l_oAddedKeys.m_oTables[i], p_oSQLScripter, l_oCreate,
+                               p_oNames);
         AddBatchWhileOpen(p_oSQL, l_oCreate);
     }
     // The old table's triggers went with it: the table's own come back before COMMIT too.
@@ -912,7 +901,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys,
+                          bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                           const TTableTriggerList* p_oTriggers)
 {
     p_bRequiresObjectDrop = false;
@@ -971,7 +960,7 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
-                                const TTableKeyList* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
+                                const TReferencingKeys* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
 {
     GetTableTransformSQL(p_oSource, p_oTarget, p_oSQLScripter, p_bRequiresObjectDrop, nullptr, nullptr, p_oNames,
                          p_oDroppedKeys, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData, p_oReferencingKeys,

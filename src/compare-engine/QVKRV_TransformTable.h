@@ -35,6 +35,15 @@ struct TTableKeyList {
     std::vector<TQVSQLConstraint*> m_oKeys;
 };
 
+// Other tables' foreign keys to a rebuilt table. The old table cannot be dropped while they
+// stand: those in m_oDropped (the keys that stand when the rebuild runs) are dropped inside
+// its transaction before it, and those in m_oAdded (the keys the other tables hold
+// afterwards) are added before its COMMIT, so a rolled-back rebuild keeps them all.
+struct TReferencingKeys {
+    TTableKeyList m_oDropped;
+    TTableKeyList m_oAdded;
+};
+
 // The primary keys, unique constraints and indexes the in-place road drops.
 using TDroppedKeyList = std::vector<TQVSQLConstraint*>;
 
@@ -46,18 +55,18 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
                           const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                          bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr,
+                          bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                           const TTableTriggerList* p_oTriggers = nullptr);
 
 // GetTableTransformSQL without key lists. p_oReferencingKeys: the foreign keys of other tables
-// that reference the target table, which a rebuild drops and adds again inside its
-// transaction (the other roads leave them to the caller). p_oTriggers: the triggers a rebuild
+// that reference the target table, which a rebuild drops and adds inside its transaction (the
+// other roads leave them to the caller). p_oTriggers: the triggers a rebuild
 // creates again on the new table before COMMIT (the old table's go with it).
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
                                 const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
-                                const TTableKeyList* p_oReferencingKeys = nullptr,
+                                const TReferencingKeys* p_oReferencingKeys = nullptr,
                                 const TTableTriggerList* p_oTriggers = nullptr);
 
 // Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
@@ -81,13 +90,13 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 // defaults, keys, indexes and checks are added before COMMIT, its full-text index after.
 // Columns of the target that the source lacks are named in a comment first. The keys of
 // p_oReferencingKeys (other tables' foreign keys to the table) are dropped after the copy and
-// added again before COMMIT; so are the triggers of p_oTriggers created, each through EXEC
-// under the settings it was created with.
+// added before COMMIT; so are the triggers of p_oTriggers created, each through EXEC under
+// the settings it was created with.
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
                         const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
-                        bool p_bDoNotPreserveData, const TTableKeyList* p_oReferencingKeys = nullptr,
+                        bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                         const TTableTriggerList* p_oTriggers = nullptr);
 
 // The texts of the rebuild comments that name a column dropped with its data, without the

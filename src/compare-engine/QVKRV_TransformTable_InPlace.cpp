@@ -165,7 +165,9 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
             if (!IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_wsName)) {
                 if (IsKeyOrIndex(*l_oConstraint) && p_oCtx.m_oDroppedKeys != nullptr)
                     p_oCtx.m_oDroppedKeys->push_back(l_oConstraint.get());
-                AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oSource);
+                // The target's constraint is the one that stands: a key the script left
+                // unnamed is found by its own columns.
+                AddDrop(p_oCtx, l_oTargetConstraint, p_oCtx.m_oSource);
             }
         }
         if (!IsConstraintInKeyList(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget, l_wsName))

@@ -6,6 +6,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_SQLScripter.h"
 #include "QVKR_TextHelpers.h"
+#include "QVSQLUtil_Common.h"
 
 namespace qv {
 
@@ -31,6 +32,143 @@ WideString FieldListSQL(const TQVSQLConstraintFieldList& p_oFields, TSQLScripter
 }
 
 bool IsIndexKind(TQVSQLConstraintType p_kType) { return p_kType == dbctIndex || p_kType == dbctXmlIndex; }
+
+WideString KindText(TQVSQLConstraintType p_kType)
+{
+    switch (p_kType) {
+    case dbctPrimaryKey: return u"PRIMARY KEY";
+    case dbctUnique: return u"UNIQUE";
+    case dbctForeignKey: return u"FOREIGN KEY";
+    case dbctCheck: return u"CHECK";
+    case dbctDefault: return u"DEFAULT";
+    case dbctNone:
+    case dbctIndex:
+    case dbctXmlIndex: break;
+    }
+    return WideString();
+}
+
+// The catalog views of SQL Server 2005 and later; SQL Server 7.0 and 2000 have only the
+// system tables. SQL Server 6.5 has neither the views nor QUOTENAME.
+bool HasCatalogViews(const TSQLScripter* p_oSQLScripter)
+{
+    const TMSSQLVersion& kVersion = p_oSQLScripter->Version();
+    return !kVersion.IsLegacy() || kVersion.LegacyValue() == sv2005OrNewer;
+}
+
+bool HasSystemTablesOnly(const TSQLScripter* p_oSQLScripter)
+{
+    const TMSSQLVersion& kVersion = p_oSQLScripter->Version();
+    return kVersion.IsLegacy() && (kVersion.LegacyValue() == sv70 || kVersion.LegacyValue() == sv2000);
+}
+
+// The conditions on k (a row of the constraint's catalog) that find the constraint of that
+// kind on the table by what defines it: a unique key by its key columns in order, a foreign
+// key by the referenced table and its columns in order, a CHECK or DEFAULT by its column (a
+// table-level CHECK has none).
+WideString UnnamedConstraintConditions(const TDBConstraint& p_oConstraint, const WideString& p_wsTableLiteral,
+                                       TSQLScripter* p_oSQLScripter, bool p_bViews)
+{
+    auto Literal = [&](const WideString& p_ws) { return p_oSQLScripter->QuotedUnicodeText(p_ws, true); };
+    const WideString wsTable = u"object_id(" + p_wsTableLiteral + u")";
+    auto ColumnId = [&](const WideString& p_wsColumn) {
+        return u"columnproperty(" + wsTable + u", " + Literal(p_wsColumn) + u", 'ColumnId')";
+    };
+    const int iColumns = p_oConstraint.PrimaryFieldListCount();
+    WideString ws;
+    switch (p_oConstraint.ConstraintType()) {
+    case dbctPrimaryKey:
+    case dbctUnique: {
+        if (p_oConstraint.ConstraintType() == dbctPrimaryKey)
+            return ws;  // one per table
+        // sys.index_columns (sysindexkeys) of the key's index, by the key's position.
+        const WideString wsKeys =
+            p_bViews ? u"sys.index_columns c WHERE c.object_id = k.parent_object_id AND c.index_id = k.unique_index_id"
+                     : u"sysindexkeys c, sysindexes x WHERE x.id = k.parent_obj AND x.name = k.name AND c.id = x.id "
+                       u"AND c.indid = x.indid";
+        const WideString wsPosition = p_bViews ? u"c.key_ordinal" : u"c.keyno";
+        const WideString wsColumn = p_bViews ? u"col_name(c.object_id, c.column_id)" : u"col_name(c.id, c.colid)";
+        for (int i = 0; i < iColumns; ++i)
+            ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
+                  u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
+        ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
+        return ws;
+    }
+    case dbctForeignKey: {
+        const TQVSQLObjectName oNoName;
+        const TQVSQLObjectName* oRef = p_oConstraint.GetReferenceObjectName() ? p_oConstraint.GetReferenceObjectName() : &oNoName;
+        const WideString wsReferenced = u"object_id(" + Literal(ObjectNameToQuotedText(*oRef, p_oSQLScripter)) + u")";
+        const WideString wsKeys = p_bViews ? u"sys.foreign_key_columns c WHERE c.constraint_object_id = k.object_id"
+                                           : u"sysforeignkeys c WHERE c.constid = k.id";
+        const WideString wsPosition = p_bViews ? u"c.constraint_column_id" : u"c.keyno";
+        const WideString wsColumn =
+            p_bViews ? u"col_name(c.parent_object_id, c.parent_column_id)" : u"col_name(c.fkeyid, c.fkey)";
+        ws = p_bViews ? u" AND k.referenced_object_id = " + wsReferenced
+                      : u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND c.rkeyid = " + wsReferenced + u")";
+        for (int i = 0; i < iColumns; ++i)
+            ws += u"\r\n    AND EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" = " + IntToWide(i + 1) +
+                  u" AND " + wsColumn + u" = " + Literal(p_oConstraint.GetPrimaryFieldNameWide(i)) + u")";
+        ws += u"\r\n    AND NOT EXISTS (SELECT * FROM " + wsKeys + u" AND " + wsPosition + u" > " + IntToWide(iColumns) + u")";
+        return ws;
+    }
+    case dbctCheck:
+    case dbctDefault: {
+        WideString wsColumn = p_oConstraint.ConstraintType() == dbctDefault ? p_oConstraint.DefaultFieldNameAsWideString()
+                                                                            : WideString();
+        if (wsColumn.empty() && iColumns == 1)
+            wsColumn = p_oConstraint.GetPrimaryFieldNameWide(0);
+        const WideString wsColumnId = wsColumn.empty() ? WideString(u"0") : ColumnId(wsColumn);
+        if (p_bViews)
+            return u" AND k.parent_column_id = " + wsColumnId;
+        return u"\r\n    AND EXISTS (SELECT * FROM sysconstraints c WHERE c.constid = k.id AND c.colid = " + wsColumnId + u")";
+    }
+    case dbctNone:
+    case dbctIndex:
+    case dbctXmlIndex: break;
+    }
+    return ws;
+}
+
+// The drop of a constraint the script left unnamed. The server named it itself, and the name
+// made up for it here is not that name: the statement looks the server's name up in the
+// catalog of the database it runs in and drops the constraint only when exactly one matches
+// (an error says so otherwise). One statement, so that a guard in front of it covers it all;
+// it declares a variable, so it stands in a batch of its own.
+WideString UnnamedConstraintDropSQL(const TDBConstraint& p_oConstraint, const WideString& p_wsTable,
+                                    TSQLScripter* p_oSQLScripter)
+{
+    const bool bViews = HasCatalogViews(p_oSQLScripter);
+    const WideString wsTableLiteral = p_oSQLScripter->QuotedUnicodeText(p_wsTable, true);
+    // The catalog of the kind, and the type a system table's row has for it.
+    WideString wsView, wsType;
+    switch (p_oConstraint.ConstraintType()) {
+    case dbctPrimaryKey: wsView = u"sys.key_constraints"; wsType = u"PK"; break;
+    case dbctUnique: wsView = u"sys.key_constraints"; wsType = u"UQ"; break;
+    case dbctForeignKey: wsView = u"sys.foreign_keys"; wsType = u"F"; break;
+    case dbctCheck: wsView = u"sys.check_constraints"; wsType = u"C"; break;
+    case dbctDefault: wsView = u"sys.default_constraints"; wsType = u"D"; break;
+    case dbctNone:
+    case dbctIndex:
+    case dbctXmlIndex: break;
+    }
+    WideString wsFrom = bViews ? wsView + u" k WHERE k.parent_object_id = object_id(" + wsTableLiteral + u")"
+                               : u"sysobjects k WHERE k.parent_obj = object_id(" + wsTableLiteral + u") AND k.xtype = '" +
+                                     wsType + u"'";
+    if (bViews && (wsType == u"PK" || wsType == u"UQ"))
+        wsFrom += u" AND k.type = '" + wsType + u"'";
+    const WideString wsMessage = u"The unnamed " + KindText(p_oConstraint.ConstraintType()) + u" constraint of " +
+                                 p_wsTable + u" to be dropped is not the only one of its kind there, or is missing.";
+    return u"BEGIN\r\n"
+           u"  DECLARE @qv_constraint nvarchar(258)\r\n"
+           u"  SELECT @qv_constraint = QUOTENAME(MIN(k.name)) FROM " + wsFrom +
+           UnnamedConstraintConditions(p_oConstraint, wsTableLiteral, p_oSQLScripter, bViews) +
+           u"\r\n    HAVING COUNT(*) = 1\r\n"
+           u"  IF @qv_constraint IS NOT NULL EXEC(" +
+           p_oSQLScripter->QuotedUnicodeText(u"ALTER TABLE " + p_wsTable + u" DROP CONSTRAINT ", true) +
+           u" + @qv_constraint)\r\n"
+           u"  ELSE RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(wsMessage), true) + u", 16, 1)\r\n"
+           u"END";
+}
 
 }  // namespace
 
@@ -76,7 +214,9 @@ void TDBConstraint::GetFullDropSQLForTableWide(const TQVSQLTable* p_oTable, TSQL
     case dbctUnique:
     case dbctCheck:
     case dbctDefault:
-        wsSQL = u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " + wsName;
+        wsSQL = Unnamed() && (HasCatalogViews(p_oSQLScripter) || HasSystemTablesOnly(p_oSQLScripter))
+                    ? UnnamedConstraintDropSQL(*this, wsTable, p_oSQLScripter)
+                    : u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT " + wsName;
         break;
     }
     p_oSQL.AddStatement(wsSQL, sstDropConstraints);

@@ -49,6 +49,15 @@ WideString SQLVersionsToDisplayString(const TMSSQLVersions& p_kVersions) {
 
 WideString PasswordToLogText(WideStringView) { return u"(removed)"; }
 
+WideString EscapeRaiseErrorText(WideStringView p_wsText) {
+    WideString result;
+    for (char16_t c : p_wsText) {
+        result += c;
+        if (c == u'%') result += u'%';
+    }
+    return result;
+}
+
 WideString EscapeSQLQuotes(WideStringView p_wsText) {
     WideString result;
     result.reserve(p_wsText.size());

@@ -67,6 +67,8 @@ WideString PasswordToLogText(WideStringView p_wsPassword);
 
 // Every single quote doubled.
 WideString EscapeSQLQuotes(WideStringView p_wsText);
+// Every "%" doubled: RAISERROR reads "%" in its message as the start of a format item.
+WideString EscapeRaiseErrorText(WideStringView p_wsText);
 // Every pair of single quotes, scanned from the left, becomes one.
 WideString UnescapeSQLQuotes(WideStringView p_wsText);
 // Removes the delimiters of a literal: 'x' gives x (quoted), N'x' gives x (quoted, unicode,

@@ -72,16 +72,18 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "DROP VIEW [dbo].[vOld]",                     // target-only view
         "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
         "CREATE FUNCTION dbo.fnCalc",
-        "ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",  // key referencing the rebuilt table
         "DROP TABLE [dbo].[OldT]",
         "CREATE TABLE [dbo].[NewT]",
         "CREATE TABLE [dbo].[qvtmp_T1]",
+        // The key referencing the rebuilt table is dropped and added inside its transaction.
+        "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+        "DROP TABLE [dbo].[T1]",
+        "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
         // T1's triggers go with the old table and come back with the new one, before its
         // COMMIT: the unchanged one and the changed one in the source's version, each once.
         kTrT1,
         kTrT1b,
         "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
-        "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
         "CREATE VIEW dbo.vNew",
         "CREATE PROCEDURE dbo.p1",
         "CREATE FUNCTION dbo.fnOther",
@@ -104,12 +106,14 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
     const std::string sSource = Data("fullscript_source.sql");
     const std::string sTarget = Data("fullscript_target.sql");
     // The TABLES category and one table node both create the rebuilt table's triggers again
-    // inside its transaction; neither drops one. One table node has the keys of other tables
-    // inside the rebuild's transaction too.
+    // inside its transaction, neither drops one, and both drop and add the keys of other
+    // tables to it inside that transaction too, each once.
     const std::string sTables = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES");
-    ExpectInOrder(sTables, {"ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]", "DROP TABLE [dbo].[OldT]",
-                            "CREATE TABLE [dbo].[NewT]", "CREATE TABLE [dbo].[qvtmp_T1]", kTrT1, kTrT1b,
-                            "IF @@TRANCOUNT > 0 COMMIT TRANSACTION", "ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]"});
+    ExpectInOrder(sTables, {"DROP TABLE [dbo].[OldT]", "CREATE TABLE [dbo].[NewT]", "BEGIN TRANSACTION",
+                            "CREATE TABLE [dbo].[qvtmp_T1]",
+                            "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] DROP CONSTRAINT [FK_T2_T1]",
+                            "DROP TABLE [dbo].[T1]", "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[T2] ADD CONSTRAINT [FK_T2_T1]",
+                            kTrT1, kTrT1b, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION"});
     EXPECT_EQ(sTables.find("DROP TRIGGER"), std::string::npos) << sTables;
     const std::string sTable = Generate(sSource, sTarget, u"\\FULL SCRIPT\\TABLES\\T1");
     ExpectInOrder(sTable, {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T1]",

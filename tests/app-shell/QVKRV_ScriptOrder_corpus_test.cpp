@@ -66,10 +66,15 @@ TWalk Walk(const std::vector<std::string>& p_aBatches) {
         std::regex::icase);
     static const std::regex c_oKey(
         R"re(^\s*ALTER\s+TABLE\s+(\S+)\s+(ADD|DROP)\s+CONSTRAINT\s+(\[[^\]]*\]|\w+))re", std::regex::icase);
+    // The drop of a foreign key the script left unnamed, looked up by its referenced table.
+    static const std::regex c_oLookedUp(R"re(EXEC\(N'ALTER TABLE (\S+) DROP CONSTRAINT ' \+ @qv_constraint\))re");
+    static const std::regex c_oReferenced(R"re((?:referenced_object_id|rkeyid) = object_id\(N'([^']*)'\))re");
     TWalk o;
     for (std::size_t i = 0; i < p_aBatches.size(); ++i) {
-        std::smatch m;
-        if (std::regex_search(p_aBatches[i], m, c_oStatement)) {
+        std::smatch m, r;
+        if (std::regex_search(p_aBatches[i], m, c_oLookedUp) && std::regex_search(p_aBatches[i], r, c_oReferenced)) {
+            o.m_oKeyDropped.emplace(KeyOfText(m[1].str()) + "|->" + KeyOfText(r[1].str()), i);
+        } else if (std::regex_search(p_aBatches[i], m, c_oStatement)) {
             auto& oInto = Upper(m[1].str()) == "CREATE" ? o.m_oCreated : o.m_oDropped;
             oInto.emplace(KeyOfText(m[3].str()), i);
         } else if (std::regex_search(p_aBatches[i], m, c_oKey)) {
@@ -200,7 +205,8 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
                 if (sHolder == sRef) continue;
                 std::size_t iGone = std::string::npos;
                 if (const auto it = oWalk.m_oDropped.find(sHolder); it != oWalk.m_oDropped.end()) iGone = it->second;
-                if (const auto it = oWalk.m_oKeyDropped.find(sHolder + "|" + Upper(WideToUtf8(oKey->NameAsWideString())));
+                if (const auto it = oWalk.m_oKeyDropped.find(
+                        sHolder + "|" + (oKey->Unnamed() ? "->" + sRef : Upper(WideToUtf8(oKey->NameAsWideString()))));
                     it != oWalk.m_oKeyDropped.end())
                     iGone = std::min(iGone, it->second);
                 const auto itRef = oWalk.m_oDropped.find(sRef);

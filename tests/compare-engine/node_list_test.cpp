@@ -30,21 +30,101 @@ std::string TableA(const char* p_sType) {
     return sBuffer;
 }
 
-TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedBeforeAndCreatedAfter) {
-    auto o = test::MakeNodeList(LoadSql(TableA("bigint") + g_sTableB), LoadSql(TableA("int") + g_sTableB));
-    ASSERT_EQ(o->m_oList.Count(), 1) << "B is equal";
+// The road of several tables: the tables' scripts into p_oTables; the keys dropped before
+// them and created after them as the result.
+std::string TablesRoad(test::NodeListRun& p_oRun, TQVSQLStatements& p_oTables) {
     bool bConvert = true;
-    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
-    EXPECT_TRUE(o->m_oList.GetItem(0)->Dropped);
-    TQVSQLStatements oDrops, oTables, oCreates;
-    o->m_oList.GetDropConstraintsSQLWide(oDrops);
-    o->m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, oTables, false);
-    o->m_oList.GetCreateConstraintsSQLWide(oCreates);
-    EXPECT_EQ(Occurrences(test::Text(oDrops), "ALTER TABLE [dbo].[B] DROP CONSTRAINT [FK_B_A]"), 1) << test::Text(oDrops);
-    EXPECT_EQ(Occurrences(test::Text(oCreates), "ALTER TABLE [dbo].[B] ADD CONSTRAINT [FK_B_A]"), 1)
-        << test::Text(oCreates);
-    EXPECT_EQ(test::Text(oTables).find("FK_B_A"), std::string::npos);
-    EXPECT_TRUE(test::DropFollowsCopy(oTables));
+    p_oRun.m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    TQVSQLStatements oDrops, oCreates;
+    p_oRun.m_oList.GetDropConstraintsSQLWide(oDrops);
+    p_oRun.m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, p_oTables, false);
+    p_oRun.m_oList.GetCreateConstraintsSQLWide(oCreates);
+    return test::Text(oDrops) + test::Text(oCreates);
+}
+
+// Another table's foreign key to a rebuilt table stands until the rebuild's transaction drops
+// it, after the copy, and stands again before its COMMIT: a rebuild that fails or stops keeps
+// it. Nothing is dropped before all tables or added after them for it, and whatever the
+// holder's own script is, the key is dropped once and added once.
+TEST(NodeList, ForeignKeyToARebuiltTableIsDroppedAndAddedInsideItsRebuild) {
+    const char* const sKey = "CONSTRAINT FK_B_A FOREIGN KEY (a) REFERENCES A (id)";
+    struct Case {
+        const char* m_sName;
+        std::string m_sSourceB, m_sTargetB;
+        const char* m_sAdded;   // the key's ADD, in the rebuild of A unless m_bAddedByB
+        bool m_bAddedByB;       // the holder's own script adds it
+        bool m_bInRebuild;      // inside a rebuild's transaction (of A or of B)
+    } aCases[] = {
+        {"holder left as it is", g_sTableB, g_sTableB, "ADD CONSTRAINT [FK_B_A] FOREIGN KEY ([a]) REFERENCES [A] ([id])",
+         false, true},
+        {"holder changed in place, key changed",
+         "CREATE TABLE [dbo].[B] (id int NOT NULL, a int NULL, n int NULL, " + std::string(sKey) +
+             " ON DELETE CASCADE)\nGO\n",
+         g_sTableB, "REFERENCES [A] ([id]) ON DELETE CASCADE", false, true},
+        {"holder rebuilt after the table",
+         "CREATE TABLE [dbo].[B] (id bigint NOT NULL, a int NULL, " + std::string(sKey) + ")\nGO\n", g_sTableB,
+         "ADD CONSTRAINT [FK_B_A] FOREIGN KEY ([a]) REFERENCES [A] ([id])", true, true},
+        {"holder changed in place, key on a new column",
+         "CREATE TABLE [dbo].[B] (id int NOT NULL, a int NULL, c int NULL, CONSTRAINT FK_B_A FOREIGN KEY (c) "
+         "REFERENCES A (id))\nGO\n",
+         g_sTableB, "ADD CONSTRAINT [FK_B_A] FOREIGN KEY ([c]) REFERENCES [A] ([id])", true, false},
+    };
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(c.m_sName);
+        auto o = test::MakeNodeList(LoadSql(TableA("bigint") + c.m_sSourceB), LoadSql(TableA("int") + c.m_sTargetB));
+        TQVSQLStatements oTables;
+        EXPECT_EQ(TablesRoad(*o, oTables), "") << "nothing before or after the tables";
+        const std::string sText = test::Text(oTables);
+        EXPECT_TRUE(test::DropFollowsCopy(oTables));
+        EXPECT_EQ(Occurrences(sText, "DROP CONSTRAINT [FK_B_A]"), 1) << sText;
+        EXPECT_EQ(Occurrences(sText, "ADD CONSTRAINT [FK_B_A]"), 1) << sText;
+        const std::vector<test::ScriptLine> oLines = Lines(oTables);
+        const int iCopyCheck = IndexOf(oLines, "IF @qv_copy_error");
+        const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[B] DROP CONSTRAINT [FK_B_A]");
+        const int iDropA = IndexOf(oLines, "DROP TABLE [dbo].[A]");
+        const int iCommitA = IndexOf(oLines, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION");
+        const int iAdded = IndexOf(oLines, c.m_sAdded);
+        ASSERT_NE(iDropKey, -1) << sText;
+        ASSERT_NE(iAdded, -1) << sText;
+        EXPECT_LT(iCopyCheck, iDropKey);
+        EXPECT_LT(iDropKey, iDropA);
+        if (c.m_bAddedByB)
+            EXPECT_GT(iAdded, iCommitA) << sText;
+        else
+            EXPECT_LT(iAdded, iCommitA) << sText;
+        EXPECT_EQ(oLines[iAdded].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0) == 0, c.m_bInRebuild)
+            << oLines[iAdded].m_sText;
+    }
+
+    // Two rebuilt tables that reference each other: the first one's key goes with its old
+    // table, the other's is dropped before that table goes; each is added once, by the second
+    // rebuild, once both new tables stand.
+    auto Cycle = [](const char* p_sType) {
+        return std::string("CREATE TABLE [dbo].[C] (id int NOT NULL PRIMARY KEY, d int NULL, v ") + p_sType +
+               " NULL)\nGO\n"
+               "CREATE TABLE [dbo].[D] (id int NOT NULL PRIMARY KEY, c int NULL, v " + p_sType +
+               " NULL, CONSTRAINT FK_D_C FOREIGN KEY (c) REFERENCES C (id))\nGO\n"
+               "ALTER TABLE [dbo].[C] ADD CONSTRAINT FK_C_D FOREIGN KEY (d) REFERENCES D (id)\nGO\n";
+    };
+    auto o = test::MakeNodeList(LoadSql(Cycle("bigint")), LoadSql(Cycle("int")));
+    ASSERT_EQ(o->m_oList.Count(), 2);
+    TQVSQLStatements oTables;
+    EXPECT_EQ(TablesRoad(*o, oTables), "") << "nothing before or after the tables";
+    const std::string sText = test::Text(oTables);
+    const std::vector<test::ScriptLine> oLines = Lines(oTables);
+    EXPECT_EQ(Occurrences(sText, "DROP CONSTRAINT"), 1) << sText;
+    EXPECT_LT(IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[D] DROP CONSTRAINT [FK_D_C]"),
+              IndexOf(oLines, "DROP TABLE [dbo].[C]"))
+        << sText;
+    const int iCommitD = IndexOf(oLines, "COMMIT TRANSACTION", IndexOf(oLines, "DROP TABLE [dbo].[D]"));
+    for (const char* sKey : {"FK_D_C", "FK_C_D"}) {
+        EXPECT_EQ(Occurrences(sText, std::string("ADD CONSTRAINT [") + sKey + "]"), 1) << sKey << "\n" << sText;
+        const int iAdded = IndexOf(oLines, std::string("ADD CONSTRAINT [") + sKey + "]");
+        ASSERT_NE(iAdded, -1);
+        EXPECT_EQ(oLines[iAdded].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0), 0u) << oLines[iAdded].m_sText;
+        EXPECT_LT(iAdded, iCommitD) << sKey;
+        EXPECT_GT(iAdded, IndexOf(oLines, "DROP TABLE [dbo].[D]")) << sKey;
+    }
 }
 
 TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {

@@ -613,8 +613,9 @@ TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
     TSQLScripter oScripter(sv2005OrNewer);
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
+    const TReferencingKeys oKeys{oReferencing, oReferencing};
     GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
-                               false, &oReferencing);
+                               false, &oKeys);
     EXPECT_TRUE(DropFollowsCopy(oSQL));
     const std::vector<test::ScriptLine> oLines = Lines(oSQL);
     const int iCheck = IndexOf(oLines, "IF @qv_copy_error");
@@ -629,6 +630,110 @@ TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
     EXPECT_LT(iDropKey, iDrop);
     EXPECT_LT(iPK, iAddKey);
     EXPECT_LT(iAddKey, iCommit);
+}
+
+std::string WithoutCR(std::string p_s) {
+    std::erase(p_s, '\r');
+    return p_s;
+}
+
+// A constraint the script left unnamed has a name the server made up (PK__jobs__...), not the
+// one the reader made up for it: its drop looks the server's name up by the table, the kind
+// and the columns, and drops only the one match, in one statement that the rebuild's guard
+// covers whole. SQL Server 7.0 and 2000 are asked through their system tables. Adding a
+// constraint under the made-up name is harmless and stays.
+TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
+    const std::string sEmployee =
+        "CREATE TABLE [dbo].[employee] (emp_id char(9) NOT NULL, job_id smallint NOT NULL REFERENCES jobs(job_id))\nGO\n";
+    Pair oPair = LoadPair("CREATE TABLE [dbo].[jobs] (job_id smallint NOT NULL PRIMARY KEY, job_desc varchar(40) NULL)\nGO\n" +
+                              sEmployee,
+                          "CREATE TABLE [dbo].[jobs] (job_id smallint NOT NULL PRIMARY KEY, job_desc varchar(50) NULL)\nGO\n" +
+                              sEmployee);
+    TQVSQLTable* pHolder = TableOf(*oPair.m_oTarget, u"employee");
+    ASSERT_NE(pHolder, nullptr);
+    TQVSQLConstraint* pKey = pHolder->GetConstraintByNameWide(u"FK_U_employee_jobs_job_id");
+    ASSERT_NE(pKey, nullptr);
+    ASSERT_TRUE(pKey->Unnamed());
+    const TTableKeyList oReferencing{{pHolder}, {pKey}};
+    const TReferencingKeys oKeys{oReferencing, oReferencing};
+    struct Case {
+        TLegacyMSSQLVersion m_kVersion;
+        const char* m_sDrop;
+    } aCases[] = {
+        {sv2005OrNewer,
+         "IF @@TRANCOUNT > 0 BEGIN\n"
+         "  DECLARE @qv_constraint nvarchar(258)\n"
+         "  SELECT @qv_constraint = QUOTENAME(MIN(k.name)) FROM sys.foreign_keys k WHERE k.parent_object_id = "
+         "object_id(N'[dbo].[employee]') AND k.referenced_object_id = object_id(N'[jobs]')\n"
+         "    AND EXISTS (SELECT * FROM sys.foreign_key_columns c WHERE c.constraint_object_id = k.object_id AND "
+         "c.constraint_column_id = 1 AND col_name(c.parent_object_id, c.parent_column_id) = N'job_id')\n"
+         "    AND NOT EXISTS (SELECT * FROM sys.foreign_key_columns c WHERE c.constraint_object_id = k.object_id AND "
+         "c.constraint_column_id > 1)\n"
+         "    HAVING COUNT(*) = 1\n"
+         "  IF @qv_constraint IS NOT NULL EXEC(N'ALTER TABLE [dbo].[employee] DROP CONSTRAINT ' + @qv_constraint)\n"
+         "  ELSE RAISERROR(N'The unnamed FOREIGN KEY constraint of [dbo].[employee] to be dropped is not the only one "
+         "of its kind there, or is missing.', 16, 1)\n"
+         "END"},
+        {sv2000,
+         "IF @@TRANCOUNT > 0 BEGIN\n"
+         "  DECLARE @qv_constraint nvarchar(258)\n"
+         "  SELECT @qv_constraint = QUOTENAME(MIN(k.name)) FROM sysobjects k WHERE k.parent_obj = "
+         "object_id(N'[dbo].[employee]') AND k.xtype = 'F'\n"
+         "    AND EXISTS (SELECT * FROM sysforeignkeys c WHERE c.constid = k.id AND c.rkeyid = object_id(N'[jobs]'))\n"
+         "    AND EXISTS (SELECT * FROM sysforeignkeys c WHERE c.constid = k.id AND c.keyno = 1 AND "
+         "col_name(c.fkeyid, c.fkey) = N'job_id')\n"
+         "    AND NOT EXISTS (SELECT * FROM sysforeignkeys c WHERE c.constid = k.id AND c.keyno > 1)\n"
+         "    HAVING COUNT(*) = 1\n"
+         "  IF @qv_constraint IS NOT NULL EXEC(N'ALTER TABLE [dbo].[employee] DROP CONSTRAINT ' + @qv_constraint)\n"
+         "  ELSE RAISERROR(N'The unnamed FOREIGN KEY constraint of [dbo].[employee] to be dropped is not the only one "
+         "of its kind there, or is missing.', 16, 1)\n"
+         "END"},
+    };
+    for (const Case& c : aCases) {
+        TSQLScripter oScripter(c.m_kVersion);
+        TQVSQLStatements oSQL;
+        bool bDrop = false, bConvert = false;
+        GetSingleTableTransformSQL(TableOf(*oPair.m_oSource, u"jobs"), TableOf(*oPair.m_oTarget, u"jobs"), &oScripter,
+                                   bDrop, nullptr, nullptr, bConvert, oSQL, false, &oKeys);
+        const std::string sText = WithoutCR(test::Text(oSQL));
+        EXPECT_TRUE(DropFollowsCopy(oSQL));
+        EXPECT_EQ(sText.find("DROP CONSTRAINT [FK_U_"), std::string::npos) << sText;
+        const std::vector<test::ScriptLine> oLines = Lines(oSQL);
+        const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 BEGIN");
+        ASSERT_NE(iDropKey, -1) << sText;
+        EXPECT_EQ(WithoutCR(oLines[iDropKey].m_sText), c.m_sDrop);
+        EXPECT_LT(iDropKey, IndexOf(oLines, "DROP TABLE [dbo].[jobs]"));
+        EXPECT_NE(IndexOf(oLines, "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[employee] ADD CONSTRAINT "
+                                  "[FK_U_employee_jobs_job_id] FOREIGN KEY"),
+                  -1)
+            << sText;
+    }
+
+    // In place: a removed unnamed UNIQUE key is found by its columns in order, a changed
+    // unnamed primary key by its kind (the target's key is the one dropped).
+    Pair oKeysPair = LoadPair("CREATE TABLE [dbo].[T] (a int NOT NULL, b int NOT NULL, PRIMARY KEY NONCLUSTERED (a))\nGO\n",
+                              "CREATE TABLE [dbo].[T] (a int NOT NULL, b int NOT NULL, PRIMARY KEY CLUSTERED (a), "
+                              "UNIQUE (b, a))\nGO\n");
+    auto oResult = Transform(oKeysPair.Source(), oKeysPair.Target());
+    const std::string sText = WithoutCR(test::Text(oResult->m_oSQL));
+    EXPECT_EQ(sText.find("DROP CONSTRAINT ["), std::string::npos) << sText;
+    EXPECT_NE(sText.find("FROM sys.key_constraints k WHERE k.parent_object_id = object_id(N'[dbo].[T]') AND "
+                         "k.type = 'PK'\n    HAVING COUNT(*) = 1\n"),
+              std::string::npos)
+        << sText;
+    EXPECT_NE(sText.find("FROM sys.key_constraints k WHERE k.parent_object_id = object_id(N'[dbo].[T]') AND k.type = 'UQ'\n"
+                         "    AND EXISTS (SELECT * FROM sys.index_columns c WHERE c.object_id = k.parent_object_id AND "
+                         "c.index_id = k.unique_index_id AND c.key_ordinal = 1 AND col_name(c.object_id, c.column_id) = N'b')\n"
+                         "    AND EXISTS (SELECT * FROM sys.index_columns c WHERE c.object_id = k.parent_object_id AND "
+                         "c.index_id = k.unique_index_id AND c.key_ordinal = 2 AND col_name(c.object_id, c.column_id) = N'a')\n"
+                         "    AND NOT EXISTS (SELECT * FROM sys.index_columns c WHERE c.object_id = k.parent_object_id AND "
+                         "c.index_id = k.unique_index_id AND c.key_ordinal > 2)\n"),
+              std::string::npos)
+        << sText;
+    // Each drop is a batch of its own (it declares a variable).
+    for (const test::ScriptLine& oLine : Lines(oResult->m_oSQL))
+        if (oLine.m_sText.find("DECLARE @qv_constraint") != std::string::npos)
+            EXPECT_EQ(oLine.m_sText.rfind("BEGIN\r\n", 0), 0u) << oLine.m_sText;
 }
 
 // The leftover new table of an earlier run is looked up in its own schema, and the columns

@@ -2,10 +2,6 @@ EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TRIGGER [dbo].[trOrderLine_Check]
 GO
-ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]
-GO
-ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
-GO
 DROP TABLE [dbo].[AuditLog]
 GO
 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
@@ -37,6 +33,8 @@ BEGIN
   RAISERROR(N'The rows of [dbo].[Product] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
 END
 GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
+GO
 IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Product', N'Product'
@@ -47,6 +45,8 @@ IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] 
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
 GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
+GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
 SET TRANSACTION ISOLATION LEVEL READ COMMITTED
@@ -54,8 +54,6 @@ GO
 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
 GO
 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Orders] FOREIGN KEY ([OrderID]) REFERENCES [dbo].[Orders] ([OrderID]) ON DELETE CASCADE
-GO
-ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
 GO
 DROP VIEW [dbo].[vOpenOrders]
 GO
@@ -81,6 +79,8 @@ BEGIN
   RAISERROR(N'The rows of [dbo].[Customer] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
 END
 GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]
+GO
 IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
 GO
 IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Customer', N'Customer'
@@ -90,11 +90,11 @@ IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
 GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
+GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
 SET TRANSACTION ISOLATION LEVEL READ COMMITTED
-GO
-ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
 GO
 CREATE VIEW [dbo].[vOpenOrders]
 AS
