@@ -117,6 +117,8 @@ bool StartsWith(const WideString& p_wsText, std::u16string_view p_wsStart) {
 WideString NotCarriedWhy(const WideString& p_wsCaption) {
     if (StartsWith(p_wsCaption, u"Database: "))
         return u"a change script works inside its target database and does not create one";
+    if (StartsWith(p_wsCaption, u"USE ")) return u"a change script runs in the database it changes, never another";
+    if (StartsWith(p_wsCaption, u":")) return u"a sqlcmd command is no T-SQL the server runs";
     return u"the change script carries no statement of this kind";
 }
 

@@ -251,7 +251,7 @@ TEST_F(FullScriptRun, PrincipalsSequencesAndSynonymsInAnOrderTheServerTakes) {
         iLast = iAt;
     }
     EXPECT_NE(sScript.find("CREATE SYNONYM [dbo].[MyT] FOR [Demo].[T]"), std::string::npos) << sScript;
-    for (const char* sNamed : {"Database: Other", "Sequence: dbo.Odd"}) {
+    for (const char* sNamed : {"Database: Other", "Sequence: dbo.Odd", "USE [Other]", ":setvar DatabaseName \"Other\""}) {
         const std::string sLine = std::string("Statement \"") + sNamed + "\" of the source is left out of this change script";
         EXPECT_NE(sScript.find("-- " + sLine), std::string::npos) << sScript;
         EXPECT_NE(sErrors.find(sLine), std::string::npos) << sErrors;
@@ -264,7 +264,7 @@ TEST_F(FullScriptRun, PrincipalsSequencesAndSynonymsInAnOrderTheServerTakes) {
     m_oRun.m_wsGenerateFile.clear();
     ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess);
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
-    EXPECT_NE(sReport.find("\r\nDifferences =  2\r\n"), std::string::npos) << "the two named\n" << sReport;
+    EXPECT_NE(sReport.find("\r\nDifferences =  4\r\n"), std::string::npos) << "the four named\n" << sReport;
     for (const char* sEqual : {"=   dbo.amy0", "=   dbo.Managers", "=   Demo.T"})
         EXPECT_NE(sReport.find(sEqual), std::string::npos) << sEqual << "\n" << sReport;
 }

@@ -254,6 +254,8 @@ TEST_F(NodeCommandsTest, LeftOutTableIsNamedAtTheHeadOfTheScript) {
     WriteBytes(m_oDir.file("odd.sql"), "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"
                                        "CREATE TABLE [dbo].[Odd] ([a] [int] NOT NULL, [b] [int] FANCY_STORAGE NULL)\r\nGO\r\n");
     WriteBytes(m_oDir.file("empty.sql"), "");
+    // The message log opens on the clause the reader did not know.
+    WhenModal([](QWidget& p_oModal) { p_oModal.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); });
     TfrmMain& oMain = Compare(m_oDir.file("odd.sql"), m_oDir.file("empty.sql"));
     UseInputFolderDestination();
     const QModelIndex oTables = Find(oMain, {"FULL SCRIPT", "TABLES"});
