@@ -344,8 +344,21 @@ void TDBSQLParser::ParseSQLCommand() {
     } else if (SameText(wsToken, u"USE"sv) || wsToken == u":"sv) {
         // USE of a database and a sqlcmd line (:setvar, :on error exit) hold no schema, yet
         // decide where and how the script runs: kept as written and listed, so that a change
-        // script names them as statements it does not carry.
-        SkipToSchemaStatement();
+        // script names them as statements it does not carry. USE takes one name; a sqlcmd
+        // command ends with its line.
+        if (wsToken == u":"sv) {
+            const int32_t iLine = LineCount();
+            while (!EndOfFile()) {
+                const WideStringView wsNext = PeekToken();
+                if (wsNext.empty() || IsBatchSeparator(wsNext) || LineCount() != iLine)
+                    break;
+                SkipWideToken();
+            }
+        } else {
+            ReadDatabaseNameText();
+            if (PeekToken() == u";"sv)
+                SkipWideToken();
+        }
         auto oUnknown = std::make_unique<TDBUnknownObject>();
         oUnknown->SetVerbatimTextAsWideString(WithoutLeadingComments(Text().ToWideString()));
         m_oDBStructure->AddUnknown(std::move(oUnknown));
