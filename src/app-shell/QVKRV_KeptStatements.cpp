@@ -141,7 +141,7 @@ bool SequenceRead(TReader& r) {
         } else if (r.Word(u"INCREMENT")) {
             if (!r.Word(u"BY") || !r.SignedNumber()) return false;
         } else if (r.Word(u"MINVALUE") || r.Word(u"MAXVALUE")) {
-            if (!r.SignedNumber()) return false;
+            r.SignedNumber();  // the bound may be left to the type
         } else if (r.Word(u"NO")) {
             if (!r.Word(u"MINVALUE") && !r.Word(u"MAXVALUE") && !r.Word(u"CYCLE") && !r.Word(u"CACHE")) return false;
         } else if (r.Word(u"CACHE")) {
