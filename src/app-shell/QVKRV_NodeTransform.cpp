@@ -1,6 +1,7 @@
 #include "QVKRV_NodeTransform.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -8,6 +9,7 @@
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorConstants.h"
+#include "QVKRV_KeptStatements.h"
 #include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_MatchByName.h"
 #include "QVKRV_ScriptOperation.h"
@@ -97,6 +99,118 @@ void CollectLeftOut(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLine
     for (int i = 0; i < p_pNode->Count(); ++i) CollectLeftOut(p_pNode->Item(i), p_aLines);
 }
 
+// A statement of the source the reader kept as written (UNKNOWN, UNSUPPORTED, a CREATE USER)
+// that the target does not hold alike: the full script writes it as written when it is of a
+// kind it carries and in a form the server takes as it stands; otherwise it is named.
+struct TKeptStatement {
+    WideString m_wsCaption;
+    WideString m_wsText;
+    std::optional<TQVKeptStatementKind> m_kKind;
+    bool m_bCarried = false;
+    WideString m_wsWhy;  // why it is not carried
+};
+
+bool StartsWith(const WideString& p_wsText, std::u16string_view p_wsStart) {
+    return p_wsText.size() >= p_wsStart.size() && SameText(WideStringView(p_wsText).substr(0, p_wsStart.size()), p_wsStart);
+}
+
+// Why no change script carries a kept statement of the caption.
+WideString NotCarriedWhy(const WideString& p_wsCaption) {
+    if (StartsWith(p_wsCaption, u"Database: "))
+        return u"a change script works inside its target database and does not create one";
+    if (StartsWith(p_wsCaption, u"USE ")) return u"a change script runs in the database it changes, never another";
+    if (StartsWith(p_wsCaption, u":")) return u"a sqlcmd command is no T-SQL the server runs";
+    return u"the change script carries no statement of this kind";
+}
+
+std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVTreeView& p_oTree, const TDBStructure& p_oSource) {
+    std::vector<TKeptStatement> aKept;
+    auto Add = [&](TKeptStatement p_o) {
+        if (p_o.m_kKind)
+            p_o.m_bCarried = KeptStatementCarried(*p_o.m_kKind, p_o.m_wsText, p_o.m_wsWhy);
+        else
+            p_o.m_wsWhy = NotCarriedWhy(p_o.m_wsCaption);
+        aKept.push_back(std::move(p_o));
+    };
+    // The statements' nodes stand in the order of the source's list, after any object node,
+    // the source's before the target's; a pair alike is marked on both.
+    auto SourceNodes = [&](TQVKVNodeType p_kType, int p_iCount) {
+        std::vector<const TQVTreeNode*> aNodes;
+        const TQVTreeNode* pCategory = FindCategoryNode(p_oTree, p_kType);
+        for (int i = 0; pCategory && i < pCategory->Count() && static_cast<int>(aNodes.size()) < p_iCount; ++i)
+            if (!pCategory->Item(i)->Data()) aNodes.push_back(pCategory->Item(i));
+        return aNodes;
+    };
+    const auto aUnsupported = SourceNodes(ntUnsupportedItems, p_oSource.GetUnsupportedCount());
+    for (std::size_t i = 0; i < aUnsupported.size(); ++i) {
+        if (aUnsupported[i]->SameOnBothSides()) continue;
+        const TDBUnsupportedObject* pObject = p_oSource.GetUnsupported(static_cast<int>(i));
+        TKeptStatement o{pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()), {}, false, {}};
+        if (StartsWith(o.m_wsCaption, u"Sequence: ")) o.m_kKind = TQVKeptStatementKind::Sequence;
+        if (StartsWith(o.m_wsCaption, u"Synonym: ")) o.m_kKind = TQVKeptStatementKind::Synonym;
+        Add(std::move(o));
+    }
+    const TQVTreeNode* pUnknown = FindCategoryNode(p_oTree, ntUnknownItems);
+    for (int i = 0; pUnknown && i < pUnknown->Count(); ++i) {
+        const TTreeViewCompareResultData* pData = pUnknown->Item(i)->Data();
+        if (!pData || !pData->Item1Operation() || pData->Item2Operation()) continue;
+        const TScriptOperation& oOperation = *pData->Item1Operation();
+        TKeptStatement o{TrimWide(pUnknown->Item(i)->Text()), TrimWide(oOperation.GetSQLText()->GetTextWide()), {}, false,
+                         {}};
+        if (oOperation.OperationTargetType() == sotUser && oOperation.OperationType() == soCreate) {
+            o.m_wsCaption = u"User: " + o.m_wsCaption;
+            o.m_kKind = TQVKeptStatementKind::User;
+        }
+        Add(std::move(o));
+    }
+    const auto aUnknown = SourceNodes(ntUnknownItems, p_oSource.GetUnknownCount());
+    for (std::size_t i = 0; i < aUnknown.size(); ++i)
+        if (!aUnknown[i]->SameOnBothSides())
+            Add({p_oSource.GetUnknown(static_cast<int>(i))->GetMadeUpNameWide(), {}, {}, false, {}});
+    return aKept;
+}
+
+// One line per source statement of the full script's comparison that the script does not
+// carry.
+void CollectNotCarried(const TQVTreeView& p_oTree, const TDBStructure& p_oSource, std::vector<WideString>& p_aLines) {
+    for (const TKeptStatement& o : SourceOnlyKeptStatements(p_oTree, p_oSource))
+        if (!o.m_bCarried)
+            p_aLines.push_back(u"Statement \"" + o.m_wsCaption + u"\" of the source is left out of this change script: " +
+                               o.m_wsWhy);
+}
+
+// A rebuilt history table is dropped and replaced while the temporal table that keeps its
+// rows goes on: the server refuses that while versioning is on. Versioning of each such
+// temporal table that the script keeps (neither rebuilt nor dropped) is turned off before
+// the rebuilds and on again after them, whether a rebuild committed or rolled back; both
+// guarded, so that each does nothing where the table is already so.
+void AddVersioningAroundHistoryRebuilds(const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
+                                        const std::vector<WideString>& p_aRebuilt, TSQLScripter* p_pScripter,
+                                        TQVSQLStatements& p_oOff, TQVSQLStatements& p_oOn) {
+    auto Rebuilt = [&](const WideString& p_wsFullName) {
+        return std::any_of(p_aRebuilt.begin(), p_aRebuilt.end(),
+                           [&](const WideString& ws) { return SameText(ws, p_wsFullName); });
+    };
+    for (const auto& oTable : p_oTarget.Tables()) {
+        const WideString wsOption = oTable->SystemVersioningOption();
+        const WideString wsHistory = oTable->HistoryTableObjectPart();
+        if (wsOption.empty() || wsHistory.empty() || Rebuilt(oTable->Name()->AsFullObjectNameWide()) ||
+            !p_oSource.GetTableByName(oTable->Name()))
+            continue;
+        const TQVSQLTable* pHistory = nullptr;
+        for (const auto& oOther : p_oTarget.Tables())
+            if (SameText(oOther->Name()->ObjectNameAsWideString(), wsHistory) &&
+                Rebuilt(oOther->Name()->AsFullObjectNameWide()))
+                pHistory = oOther.get();
+        if (!pHistory) continue;
+        const WideString wsName = ObjectNameToQuotedText(*oTable->Name(), p_pScripter);
+        const WideString wsIs = u"IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(" +
+                                p_pScripter->QuotedTextWide(wsName, true) + u") AND temporal_type = ";
+        p_oOff.AddStatementAsBatch(wsIs + u"2) ALTER TABLE " + wsName + u" SET (SYSTEM_VERSIONING = OFF)", sstAlter);
+        p_oOn.AddStatementAsBatch(wsIs + u"0) ALTER TABLE " + wsName + u" SET (" + wsOption + u")", sstAlter);
+    }
+}
+
 WideString UpperName(const TQVSQLObjectName* p_pName) {
     return p_pName ? UpperCase(p_pName->ObjectNameAsWideString()) : WideString();
 }
@@ -158,6 +272,9 @@ public:
     void Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void FullScript(TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void FullTextScript(TQVSQLStatements& p_oSQL);
+    // Users, then roles, then the new roles' members, in front of everything (schemas and
+    // catalogs may be owned by them); drops of roles only the target has after everything.
+    void PrincipalsScript(TQVSQLStatements& O, const std::vector<TKeptStatement>& p_aKept);
 
 private:
     void TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, TQVSQLStatements& p_oSQL,
@@ -313,6 +430,13 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     TDroppedKeyList oDroppedKeys;
     GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
                                p_bWarning, p_oSQL, m_bDoNotPreserveData, &oRebuildKeys, &aTriggers);
+    if (bDrop && p_pSource) {
+        TQVSQLStatements oOff, oOn;
+        AddVersioningAroundHistoryRebuilds(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB,
+                                           {p_pTarget->Name()->AsFullObjectNameWide()}, TargetScripter(), oOff, oOn);
+        p_oSQL.AddStatementsFirst(oOff);
+        p_oSQL.AddStatements(oOn);
+    }
     if ((!bDrop && oDroppedKeys.empty()) || (bDrop && p_pSource)) {
         AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
@@ -418,7 +542,13 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oTargetList.GetAllChangeSQLWide(true, m_oContext.m_pNames, bWarning, oScratch, m_bDoNotPreserveData);
     D4.BuildDropSQL(oScratch);
 
-    for (const TQVSQLStatements* pList : {&D2, &D3, &D4, &D5, &D6}) p_oSQL.AddStatements(*pList);
+    std::vector<WideString> aRebuilt;
+    for (const auto& oTable : aDropped) aRebuilt.push_back(oTable->Name()->AsFullObjectNameWide());
+    TQVSQLStatements oVersioningOff, oVersioningOn;
+    AddVersioningAroundHistoryRebuilds(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB, aRebuilt, TargetScripter(),
+                                       oVersioningOff, oVersioningOn);
+    for (const TQVSQLStatements* pList : {&D2, &D3, &D4, &oVersioningOff, &D5, &oVersioningOn, &D6})
+        p_oSQL.AddStatements(*pList);
 }
 
 void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -540,6 +670,16 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     O.AddStatementsFirst(oOther.A);
     AddAll(O, {&oOther.T, &oOther.R});
 
+    // Sequences and synonyms kept as written, in front of what uses them (a column default
+    // of NEXT VALUE FOR, a view) and after the schemas and user types they stand on.
+    const std::vector<TKeptStatement> aKept = SourceOnlyKeptStatements(m_oTree, *m_oContext.m_pSourceDB);
+    {
+        TQVSQLStatements oKept;
+        for (const TKeptStatement& o : aKept)
+            if (o.m_bCarried && o.m_kKind != TQVKeptStatementKind::User) oKept.AddStatementAsBatch(o.m_wsText, sstCreate);
+        O.AddStatementsFirst(oKept);
+    }
+
     // User types, XML schema collections and schemas: new ones are created before
     // everything, old ones dropped after everything. A changed one is dropped right before
     // its new version is created, never after it.
@@ -568,6 +708,31 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     }
 
     FullTextScript(O);
+    PrincipalsScript(O, aKept);
+}
+
+void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKeptStatement>& p_aKept) {
+    TQVSQLStatements oFront, oMembers, oEnd;
+    for (const TKeptStatement& o : p_aKept)
+        if (o.m_bCarried && o.m_kKind == TQVKeptStatementKind::User) oFront.AddStatementAsBatch(o.m_wsText, sstCreate);
+    const TQVTreeNode* pRoles = Category(ntRoles);
+    for (int i = 0; pRoles && i < pRoles->Count(); ++i) {
+        if (!TakesPart(pRoles->Item(i))) continue;
+        const TTreeViewCompareResultData& oData = *pRoles->Item(i)->Data();
+        const auto* pSource = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item1Operation()));
+        const auto* pTarget = dynamic_cast<const TQVSQLRole*>(ObjectOf(oData.Item2Operation()));
+        if (!pSource && !pTarget) continue;
+        TQVSQLStatements oDrop, oCreate;
+        RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}}, pSource, pTarget,
+                              TargetScripter(), m_oContext.m_pNames, oData.CompareStatus());
+        // A changed role is dropped right before it is created again.
+        (pSource ? oFront : oEnd).AddStatements(oDrop);
+        oFront.AddStatements(oCreate);
+        if (pSource && !pTarget) GetRoleMembersSQL(pSource, TargetScripter(), oMembers);
+    }
+    oFront.AddStatements(oMembers);
+    O.AddStatementsFirst(oFront);
+    O.AddStatements(oEnd);
 }
 
 void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
@@ -1033,6 +1198,27 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
                             pScripter ? pScripter : p_pScripter, p_oContext.m_pNames);
 }
 
+WideString TQVScriptLeftOut::Head() const {
+    WideString wsHead;
+    for (const auto* pLines : {&m_aObjects, &m_aStatements})
+        for (WideString wsComment : *pLines) {
+            std::replace(wsComment.begin(), wsComment.end(), u'\r', u' ');
+            std::replace(wsComment.begin(), wsComment.end(), u'\n', u' ');
+            wsHead += u"-- " + wsComment + u"\r\n";
+        }
+    return wsHead.empty() ? wsHead : wsHead + u"\r\n";
+}
+
+TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
+                                     const TDBStructure& p_oSource) {
+    TQVScriptLeftOut oLeftOut;
+    if (!p_pNode) return oLeftOut;
+    CollectLeftOut(p_pNode, oLeftOut.m_aObjects);
+    if (p_pNode->Data() && p_pNode->Data()->NodeType() == ntFullScript)
+        CollectNotCarried(p_oTree, p_oSource, oLeftOut.m_aStatements);
+    return oLeftOut;
+}
+
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
     const WideString wsSep = c_wsNodePathSeparator;
     TQVTreeNode* pNode = nullptr;
@@ -1093,29 +1279,23 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
                                 u"cannot carry");
             return false;
         }
-        // What the script leaves out is named at its head and in the errors, and the run
-        // does not count as done.
-        std::vector<WideString> aLeftOut;
-        CollectLeftOut(pNode, aLeftOut);
-        WideString wsHead;
-        for (const WideString& wsLine : aLeftOut) {
-            WideString wsComment = wsLine;
-            std::replace(wsComment.begin(), wsComment.end(), u'\r', u' ');
-            std::replace(wsComment.begin(), wsComment.end(), u'\n', u' ');
-            wsHead += u"-- " + wsComment + u"\r\n";
-        }
-        if (!wsHead.empty()) wsScript = wsHead + u"\r\n" + wsScript;
-        p_aErrors.insert(p_aErrors.end(), aLeftOut.begin(), aLeftOut.end());
+        // What the script leaves out is named at its head and in the errors; an object left
+        // out means the run is not whole.
+        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(p_oTree, pNode, *p_oContext.m_pSourceDB);
+        wsScript = oLeftOut.Head() + wsScript;
+        p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());
+        p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aStatements.begin(), oLeftOut.m_aStatements.end());
+        const bool bWhole = oLeftOut.m_aObjects.empty();
         if (!p_oRequest.m_wsGenerateFile.empty()) {
             WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);
-            return aLeftOut.empty();
+            return bWhole;
         }
         WideString wsMessage;
         if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);
             return false;
         }
-        return aLeftOut.empty();
+        return bWhole;
     } catch (const Exception& e) {
         p_aErrors.push_back(e.Message());
     } catch (const std::exception& e) {

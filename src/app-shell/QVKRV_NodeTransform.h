@@ -97,6 +97,19 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
                             const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
                             bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
 
+// What the change script of a node leaves out, each as one line for the script's head and
+// the run's messages: objects either side did not read whole (the change is then not whole),
+// and for the full script the source's statements it does not carry (CREATE DATABASE, USE,
+// sqlcmd lines, a kind no change script writes), which are never run.
+struct TQVScriptLeftOut {
+    std::vector<WideString> m_aObjects;
+    std::vector<WideString> m_aStatements;
+    // Each line as a "-- " comment, then an empty line; empty when nothing is left out.
+    WideString Head() const;
+};
+TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
+                                     const TDBStructure& p_oSource);
+
 // Follows the path (elements separated by ":$KB$:") from the top level down. An element
 // that is not found ends the search: the result is null and p_wsMissing names the element.
 // The node found becomes the tree's selection.

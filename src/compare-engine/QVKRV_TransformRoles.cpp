@@ -50,6 +50,11 @@ void CreateRole(const TQVSQLRole* p_oSource, TSQLScripter* p_oSQLScripter, TQVSQ
     p_oSQLScripter->GetCreateSQL(p_oSource, p_oSQL);
     p_oSQL.NewBatch();
     GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
+}
+
+// A role script on its own does not add members (they may be users it does not create); the
+// full change script adds them after the users (GetRoleMembersSQL).
+void NoteMembersNotAdded(const TQVSQLRole* p_oSource, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
     if (p_oSource->MemberCount() > 0)
         AddComment(p_oSQL, u"Members of role " + RoleName(p_oSource, p_oSQLScripter) + u" are not added: " +
                                MemberList(p_oSource) + u".");
@@ -59,7 +64,7 @@ void CreateRole(const TQVSQLRole* p_oSource, TSQLScripter* p_oSQLScripter, TQVSQ
 
 void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter,
                          bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool /*p_bDropBindings*/,
-                         bool /*p_bCreateBindings*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                         bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                          TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
     p_bRequiresObjectDrop = false;
@@ -73,6 +78,7 @@ void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarge
     }
     if (p_oTarget == nullptr) {
         if (p_bCreate) CreateRole(p_oSource, p_oSQLScripter, p_oSQL);
+        if (p_bCreateBindings) NoteMembersNotAdded(p_oSource, p_oSQLScripter, p_oSQL);
         return;
     }
     if (SameText(p_oSource->Authorization(), p_oTarget->Authorization())) return;
@@ -84,6 +90,15 @@ void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarge
         return;
     }
     CreateRole(p_oSource, p_oSQLScripter, p_oSQL);
+    if (p_bCreateBindings) NoteMembersNotAdded(p_oSource, p_oSQLScripter, p_oSQL);
+}
+
+void GetRoleMembersSQL(const TQVSQLRole* p_oRole, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    const WideString wsRole = p_oSQLScripter->QuotedTextWide(p_oRole->Name()->ObjectNameAsWideString(), true);
+    for (int i = 0; i < p_oRole->MemberCount(); ++i)
+        p_oSQL.AddStatementAsBatch(u"EXECUTE sp_addrolemember " + wsRole + u", " +
+                                       p_oSQLScripter->QuotedTextWide(p_oRole->GetMember(i), true),
+                                   sstCreate);
 }
 
 #define QV_ROLE_WRAP(Name, ...)                                                                             \

@@ -7,9 +7,9 @@ namespace qv {
 
 // Drops the target role, creates the source role, or both when their AUTHORIZATION owners
 // differ (ignoring case); property statements alone for iesOnlyExtPropDiffer. Members are not
-// compared. A role that still has members cannot be dropped, and creating a role does not add
-// its members: the script says so in a comment (sstComments) instead of failing.
-// requires-object-drop is reset to false; the binding flags produce nothing for roles.
+// compared. A role that still has members cannot be dropped: the script says so in a comment
+// (sstComments) instead of failing. Creating a role does not add its members: the create
+// bindings say so in a comment. requires-object-drop is reset to false.
 void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter,
                          bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDropBindings,
                          bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL,
@@ -20,6 +20,10 @@ QV_TRANSFORM_WRAPPER(GetRoleCreateSQL, TQVSQLRole);               // create
 QV_TRANSFORM_WRAPPER(GetRoleAlterSQL, TQVSQLRole);                // alter
 QV_TRANSFORM_WRAPPER(GetRoleDropBindingsPhaseSQL, TQVSQLRole);    // drop bindings
 QV_TRANSFORM_WRAPPER(GetRoleCreateBindingsPhaseSQL, TQVSQLRole);  // create bindings
+
+// One sp_addrolemember per member of the role, each in its batch (the form every server
+// version from 2005 takes), for a full script that has created the members first.
+void GetRoleMembersSQL(const TQVSQLRole* p_oRole, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL);
 
 class TQVTransformRoleNodes : public TQVTransformNodes {
 public:

@@ -261,17 +261,31 @@ bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget)
 
 // ---- columns and CREATE TABLE ---------------------------------------------------------------
 
+namespace {
+
+// DEFAULT NEXT VALUE FOR s FOR c reads the sequence's FOR as the column's: a default of the
+// next value of a sequence stands in parentheses, as the server writes it.
+bool IsNextValueFor(const WideString& p_wsText)
+{
+    const WideString l_wsTrimmed = TrimWide(p_wsText);
+    return l_wsTrimmed.size() > 14 && SameText(WideStringView(l_wsTrimmed).substr(0, 4), u"NEXT") &&
+           IsWhiteChar(l_wsTrimmed[4]);
+}
+
+}  // namespace
+
 WideString DefaultValueLiteralText(const TQVSQLField*, const Variant& p_vValue)
 {
     if (p_vValue.VarType() == varDate)
         return u'\'' + VariantToStr(p_vValue) + u'\'';
-    return VariantToStr(p_vValue);
+    const WideString l_wsText = VariantToStr(p_vValue);
+    return IsNextValueFor(l_wsText) ? u"(" + TrimWide(l_wsText) + u")" : l_wsText;
 }
 
 WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParentheses)
 {
     WideString l_wsText = DefaultValueLiteralText(p_oField, p_oField->DefaultValue());
-    if (!p_bKeepParentheses)
+    if (!p_bKeepParentheses && !IsNextValueFor(VariantToStr(p_oField->DefaultValue())))
         StripOuterParentheses(l_wsText);
     return l_wsText;
 }

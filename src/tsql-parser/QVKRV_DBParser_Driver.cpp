@@ -3,6 +3,7 @@
 // attaches extended properties to their objects.
 #include "QVKRV_DBParser.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <typeinfo>
@@ -291,6 +292,30 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
 
 // ---- first-keyword dispatch ---------------------------------------------------------------
 
+namespace {
+
+// The statement's text from its first word: the comments before it are no part of it.
+WideString WithoutLeadingComments(const WideString& p_wsText) {
+    std::size_t i = 0;
+    const std::size_t n = p_wsText.size();
+    while (i < n) {
+        if (IsWhiteChar(p_wsText[i])) {
+            ++i;
+        } else if (p_wsText.compare(i, 2, u"--") == 0) {
+            while (i < n && p_wsText[i] != u'\n') ++i;
+        } else if (p_wsText.compare(i, 2, u"/*") == 0) {
+            const std::size_t iEnd = p_wsText.find(u"*/", i + 2);
+            if (iEnd == WideString::npos) break;
+            i = iEnd + 2;
+        } else {
+            break;
+        }
+    }
+    return TrimWide(p_wsText.substr(std::min(i, n)));
+}
+
+}  // namespace
+
 void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
@@ -318,6 +343,27 @@ void TDBSQLParser::ParseSQLCommand() {
     } else if (SameText(wsToken, u"GRANT"sv) || SameText(wsToken, u"DENY"sv) || SameText(wsToken, u"REVOKE"sv)) {
         // GRANT CREATE TABLE, DENY ALTER ON ...: their permissions are named by those words.
         IgnoreParseSQLCommand();
+    } else if (SameText(wsToken, u"USE"sv) || wsToken == u":"sv) {
+        // USE of a database and a sqlcmd line (:setvar, :on error exit) hold no schema, yet
+        // decide where and how the script runs: kept as written and listed, so that a change
+        // script names them as statements it does not carry. USE takes one name; a sqlcmd
+        // command ends with its line.
+        if (wsToken == u":"sv) {
+            const int32_t iLine = LineCount();
+            while (!EndOfFile()) {
+                const WideStringView wsNext = PeekToken();
+                if (wsNext.empty() || IsBatchSeparator(wsNext) || LineCount() != iLine)
+                    break;
+                SkipWideToken();
+            }
+        } else {
+            ReadDatabaseNameText();
+            if (PeekToken() == u";"sv)
+                SkipWideToken();
+        }
+        auto oUnknown = std::make_unique<TDBUnknownObject>();
+        oUnknown->SetVerbatimTextAsWideString(WithoutLeadingComments(Text().ToWideString()));
+        m_oDBStructure->AddUnknown(std::move(oUnknown));
     } else {
         // INSERT INTO t VALUES (1)  CREATE TABLE u (...)  in one batch: the table is read.
         SkipToSchemaStatement();

@@ -93,7 +93,13 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "sp_bindefault",
         "DROP FULLTEXT CATALOG [ftOld]",                // old catalogs last
     });
-    EXPECT_EQ(sOut.find("[r1]"), std::string::npos) << "roles are not part of the full script\n" << sOut;
+    // A role whose owner changed is dropped right before it is created again, in front of
+    // everything (schemas and catalogs may be owned by it).
+    const std::size_t iDrop = sOut.find("DROP ROLE [r1]"), iCreate = sOut.find("CREATE ROLE [r1]");
+    ASSERT_NE(iDrop, std::string::npos) << sOut;
+    ASSERT_NE(iCreate, std::string::npos) << sOut;
+    EXPECT_LT(iDrop, iCreate) << sOut;
+    EXPECT_LT(iCreate, sOut.find("CREATE FULLTEXT CATALOG [ftNew]")) << sOut;
     EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;
 }
 

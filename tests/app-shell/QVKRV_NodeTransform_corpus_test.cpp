@@ -53,7 +53,7 @@ std::string CodeOnly(const std::string& p_sText, bool p_bBlankLiterals) {
 // ROLE and XML SCHEMA COLLECTION, and EXEC sp_addtype. Temporary tables are left out.
 std::set<std::string> CreatedObjects(const std::string& p_sText, bool p_bBlankLiterals) {
     static const std::regex c_oCreate(
-        R"re(\bCREATE\s+(?:OR\s+ALTER\s+)?(TABLE|VIEW|PROCEDURE|PROC|FUNCTION|TRIGGER|TYPE|SCHEMA|RULE|DEFAULT|ROLE|XML\s+SCHEMA\s+COLLECTION)\s+((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*\.\s*)*(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)))re",
+        R"re(\bCREATE\s+(?:OR\s+ALTER\s+)?(TABLE|VIEW|PROCEDURE|PROC|FUNCTION|TRIGGER|TYPE|SCHEMA|RULE|DEFAULT|ROLE|USER|SYNONYM|SEQUENCE|XML\s+SCHEMA\s+COLLECTION)\s+((?:(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)\s*\.\s*)*(?:\[(?:[^\]]|\]\])*\]|"[^"]*"|[A-Za-z0-9_@#$]+)))re",
         std::regex::icase);
     static const std::regex c_oAddType(R"re(\bsp_addtype\s+(?:@typename\s*=\s*)?N?'([^']+)')re", std::regex::icase);
     static const std::regex c_oLastPart(R"re((?:\[((?:[^\]]|\]\])*)\]|"([^"]*)"|([A-Za-z0-9_@#$]+))\s*$)re");
@@ -345,6 +345,7 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     }
 
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
+    const std::string sScriptErrors = ReadBytes(m_oDir.file("errors.txt"));
     const std::set<std::string> oSystemNames = CheckSystemNames(sScript, ScriptText(sSource));
     if (c_oNamingSystemProcedures.count(sParam)) EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
     ExpectNoEmptyColumnList(sScript);
@@ -356,24 +357,39 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     m_oRun.m_wsGenerateFile.clear();
     TQVCompareDriver oDriver;
     ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
-    // Statements the parser does not model (CREATE DATABASE, USE, sqlcmd lines, ...) are listed
-    // under UNKNOWN and UNSUPPORTED; no change script carries them, so they stay source-only
-    // and count in the report. So do two kinds of node by design: a DROP statement of the
-    // source that no CREATE before it pairs with (it holds no object to create), and roles,
-    // which the full script leaves to the ROLES node. Every other node is equal.
-    std::set<std::string> oNotScripted;
+    // What the script does not carry (CREATE DATABASE, USE, sqlcmd lines, ...) is named at
+    // its head; those statements, listed under UNKNOWN and UNSUPPORTED, stay source-only and
+    // are the only differences but one kind, by design: a DROP statement of the source that no
+    // CREATE before it pairs with (it holds no object to create). Every other node is equal.
+    std::set<std::string> oNamed;
+    {
+        const std::string sHeadMark = "-- Statement \"";
+        for (std::size_t iAt = sScript.find(sHeadMark); iAt != std::string::npos;
+             iAt = sScript.find(sHeadMark, iAt + 1)) {
+            const std::size_t iEnd = sScript.find("\" of the source is left out of this change script: ", iAt);
+            ASSERT_NE(iEnd, std::string::npos) << sScript.substr(iAt, 200);
+            oNamed.insert(sScript.substr(iAt + sHeadMark.size(), iEnd - iAt - sHeadMark.size()));
+        }
+        for (const std::string& sName : oNamed)
+            EXPECT_NE(sScriptErrors.find("Statement \"" + sName + "\" of the source is left out"), std::string::npos)
+                << sName << " is named in the script's head but not in the error file";
+    }
+    std::set<std::string> oNoObject, oPaired;
     for (int r = 0; r < oDriver.WorkTree().RootCount(); ++r) {
         const TQVTreeNode* pRoot = oDriver.WorkTree().Root(r);
         for (int c = 0; c < pRoot->Count(); ++c) {
             const TQVTreeNode* pCategory = pRoot->Item(c);
             for (int i = 0; i < pCategory->Count(); ++i) {
                 const TTreeViewCompareResultData* pData = pCategory->Item(i)->Data();
+                // A statement kept as written that the other side holds alike is no difference.
+                if (pData == nullptr && pCategory->Item(i)->SameOnBothSides())
+                    oPaired.insert(WideToUtf8(pCategory->Text() + u": " + pCategory->Item(i)->Text()));
                 if (pData == nullptr) continue;
                 const bool bNoObject =
                     (!pData->Item1Operation() || !pData->Item1Operation()->ScriptedObjectRef()) &&
                     (!pData->Item2Operation() || !pData->Item2Operation()->ScriptedObjectRef());
-                if (bNoObject || pData->NodeType() == ntRole)
-                    oNotScripted.insert(WideToUtf8(pCategory->Text() + u": " + pCategory->Item(i)->Text()));
+                if (bNoObject && pData->Item1Operation() && pData->Item1Operation()->OperationType() == soDrop)
+                    oNoObject.insert(WideToUtf8(pCategory->Text() + u": " + pCategory->Item(i)->Text()));
             }
         }
     }
@@ -396,22 +412,22 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
             continue;
         }
         if (sLine.compare(iMark, 2, "= ") == 0) continue;
-        if (iMark == 2 && oNotScripted.count(sCategory + ": " + sLine.substr(6))) {
+        const std::string sItem = iMark == 2 && sLine.size() > 6 ? sLine.substr(6) : sLine.substr(iMark);
+        if (oPaired.count(sCategory + ": " + sItem)) continue;
+        if (oNoObject.count(sCategory + ": " + sItem)) {
             sUnscripted += sCategory + ": " + sLine + "\n";
             ++iUnscripted;
-        } else if (sCategory == "UNKNOWN" || sCategory == "UNSUPPORTED") {
-            EXPECT_EQ(sLine.find("TARGET: "), std::string::npos) << "the script added: " << sLine;
+        } else if ((sCategory == "UNKNOWN" || sCategory == "UNSUPPORTED") && sItem.rfind("SOURCE: ", 0) == 0 &&
+                   oNamed.count(sItem.substr(8))) {
             sUnscripted += sLine + "\n";
             ++iUnscripted;
         } else {
             sDiffering += sCategory + ": " + sLine + "\n";
         }
     }
-    EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000);
-    if (iUnscripted == 0) {
-        EXPECT_EQ(iDifferences, 0) << sReport.substr(0, 3000);
-    }
-    if (iUnscripted > 0) std::cout << "Left source-only, as no full script carries them:\n" << sUnscripted;
+    EXPECT_EQ(sDiffering, "") << sReport.substr(0, 3000) << "\nnamed at the script's head: " << oNamed.size();
+    EXPECT_EQ(iDifferences, iUnscripted) << sReport.substr(0, 3000);
+    if (iUnscripted > 0) std::cout << "Left source-only, named at the script's head:\n" << sUnscripted;
 
     // The comparison reads routine bodies as token texts; the round trip holds only when the
     // script reproduces every literal, so the texts are compared here as they were read.
@@ -438,7 +454,7 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     const auto itWaiting = c_oWaitingOnParser.find(sParam);
     std::string sMissing, sWaiting;
     for (const std::string& sObject : oCreated) {
-        if (oScripted.count(sObject) || sObject.rfind("ROLE ", 0) == 0) continue;  // roles: see above
+        if (oScripted.count(sObject)) continue;
         if (itWaiting != c_oWaitingOnParser.end() && itWaiting->second.count(sObject))
             sWaiting += "  " + sObject + "\n";
         else

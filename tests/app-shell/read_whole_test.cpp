@@ -107,7 +107,8 @@ const TReadWholeCase c_aCases[] = {
      true, "a clause the reader does not know leaves the table out by name, never shortened"},
 };
 
-class ReadWhole : public FullScriptBatchTest, public ::testing::WithParamInterface<TReadWholeCase> {
+// One batch comparison with its report and error file, and the change script the run asks.
+class FullScriptRun : public FullScriptBatchTest {
 protected:
     TQVComparisonResult Run(const std::string& p_sSource, const std::string& p_sTarget) {
         TQVCompareDriver oDriver;
@@ -117,6 +118,8 @@ protected:
             .m_kResult;
     }
 };
+
+class ReadWhole : public FullScriptRun, public ::testing::WithParamInterface<TReadWholeCase> {};
 
 TEST_P(ReadWhole, WrittenBackAsWrittenOrLeftOutByName) {
     const TReadWholeCase& c = GetParam();
@@ -190,7 +193,7 @@ TEST_F(FullScriptBatchTest, KeptClausesCompareAsStatements) {
 
 // A table the script creates and later drops is no object of its side: neither the report
 // nor the change script names it. Before, it was still created and listed twice.
-TEST_F(FullScriptBatchTest, TableCreatedThenDroppedIsGone) {
+TEST_F(FullScriptRun, TableCreatedThenDroppedIsGone) {
     const std::string sSource = m_oDir.file("source.sql");
     WriteBytes(sSource,
                "CREATE TABLE [dbo].[Keep] ([a] [int] NULL)\r\nGO\r\n"
@@ -200,12 +203,7 @@ TEST_F(FullScriptBatchTest, TableCreatedThenDroppedIsGone) {
                "CREATE PROCEDURE dbo.p AS SELECT 1\r\nGO\r\nDROP PROCEDURE dbo.p\r\nGO\r\n"
                "CREATE PROCEDURE dbo.p AS SELECT 2\r\nGO\r\n");
     WriteBytes(m_oDir.file("empty.sql"), "");
-    TQVCompareDriver oDriver;
-    ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(m_oDir.file("empty.sql")), true,
-                         Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
-                         m_oRun)
-                  .m_kResult,
-              crSuccess);
+    ASSERT_EQ(Run(sSource, m_oDir.file("empty.sql")), crSuccess);
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
     EXPECT_EQ(sScript.find("Gone"), std::string::npos) << sScript;
@@ -213,6 +211,92 @@ TEST_F(FullScriptBatchTest, TableCreatedThenDroppedIsGone) {
     EXPECT_NE(sScript.find("CREATE TABLE [dbo].[Keep]"), std::string::npos) << sScript;
     EXPECT_NE(sScript.find("SELECT 2"), std::string::npos) << "the procedure as the script leaves it\n" << sScript;
     EXPECT_EQ(sScript.find("SELECT 1"), std::string::npos) << sScript;
+}
+
+// Users, roles and their members, sequences and synonyms are written by the full script in an
+// order the server takes: a user before the role it owns and the role before its members and
+// the schema it owns, the schema before its sequence, the sequence before the default that
+// uses it. What a change script does not carry is named at its head and in the error file,
+// and never run: the database, a USE, a sqlcmd line, a user with a password.
+TEST_F(FullScriptRun, PrincipalsSequencesAndSynonymsInAnOrderTheServerTakes) {
+    const std::string sSource = m_oDir.file("source.sql");
+    WriteBytes(sSource,
+               ":setvar DatabaseName \"Other\"\r\n"
+               "CREATE DATABASE [Other]\r\nGO\r\nUSE [Other]\r\nGO\r\n"
+               "CREATE USER [amy0] WITHOUT LOGIN WITH DEFAULT_SCHEMA=[dbo]\r\nGO\r\n"
+               "CREATE ROLE [Managers] AUTHORIZATION [amy0]\r\nGO\r\n"
+               "ALTER ROLE [Managers] ADD MEMBER [amy0]\r\nGO\r\n"
+               "CREATE SCHEMA [Demo] AUTHORIZATION [Managers]\r\nGO\r\n"
+               "CREATE SEQUENCE Demo.ID_Seq AS int START WITH 1 INCREMENT BY 1 NO CYCLE;\r\nGO\r\n"
+               "CREATE TABLE [Demo].[T] ([id] [int] NOT NULL CONSTRAINT [DF_T_id] DEFAULT (NEXT VALUE FOR "
+               "[Demo].[ID_Seq]))\r\nGO\r\n"
+               "CREATE SYNONYM [dbo].[MyT] FOR [Demo].[T]\r\nGO\r\n"
+               "CREATE SEQUENCE dbo.Odd START WITH 1 SELECT 'x'\r\nGO\r\n");
+    WriteBytes(m_oDir.file("empty.sql"), "");
+    ASSERT_EQ(Run(sSource, m_oDir.file("empty.sql")), crSuccess)
+        << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sScript = ScriptText(m_oDir.file("out.sql"));
+    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+    const char* aInOrder[] = {"CREATE USER [amy0] WITHOUT LOGIN WITH DEFAULT_SCHEMA=[dbo]",
+                              "CREATE ROLE [Managers] AUTHORIZATION amy0",
+                              "EXECUTE sp_addrolemember N'Managers', N'amy0'",
+                              "CREATE SCHEMA [Demo] AUTHORIZATION [Managers]",
+                              "CREATE SEQUENCE Demo.ID_Seq AS int START WITH 1 INCREMENT BY 1 NO CYCLE;",
+                              "CREATE TABLE [Demo].[T]"};
+    std::size_t iLast = 0;
+    for (const char* sStatement : aInOrder) {
+        const std::size_t iAt = sScript.find(sStatement);
+        ASSERT_NE(iAt, std::string::npos) << sStatement << "\n" << sScript;
+        EXPECT_GT(iAt, iLast) << sStatement << " stands after the one before it\n" << sScript;
+        iLast = iAt;
+    }
+    EXPECT_NE(sScript.find("CREATE SYNONYM [dbo].[MyT] FOR [Demo].[T]"), std::string::npos) << sScript;
+    for (const char* sNamed : {"Database: Other", "Sequence: dbo.Odd", "USE [Other]", ":setvar DatabaseName \"Other\""}) {
+        const std::string sLine = std::string("Statement \"") + sNamed + "\" of the source is left out of this change script";
+        EXPECT_NE(sScript.find("-- " + sLine), std::string::npos) << sScript;
+        EXPECT_NE(sErrors.find(sLine), std::string::npos) << sErrors;
+    }
+    for (const char* sNotRun : {"CREATE DATABASE", "USE [Other]", ":setvar", "SELECT 'x'"})
+        EXPECT_EQ(sScript.find(std::string("\n") + sNotRun), std::string::npos) << sNotRun << "\n" << sScript;
+
+    // Read back: what differs is what the head names.
+    m_oRun.m_wsTransformPath.clear();
+    m_oRun.m_wsGenerateFile.clear();
+    ASSERT_EQ(Run(sSource, m_oDir.file("out.sql")), crSuccess);
+    const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
+    EXPECT_NE(sReport.find("\r\nDifferences =  4\r\n"), std::string::npos) << "the four named\n" << sReport;
+    for (const char* sEqual : {"=   dbo.amy0", "=   dbo.Managers", "=   Demo.T"})
+        EXPECT_NE(sReport.find(sEqual), std::string::npos) << sEqual << "\n" << sReport;
+}
+
+// Rebuilding a history table alone while its temporal table keeps versioning on is refused by
+// the server: the versioning is turned off before the rebuild and on again after it.
+TEST_F(FullScriptRun, HistoryTableRebuiltWithVersioningOffAroundIt) {
+    const std::string sTemporal =
+        "CREATE TABLE [dbo].[Dept] ([id] [int] NOT NULL CONSTRAINT [PK_Dept] PRIMARY KEY CLUSTERED, "
+        "[ValidFrom] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL, "
+        "[ValidTo] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL, PERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])) "
+        "WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[DeptHistory]))\r\nGO\r\n";
+    const std::string sHistory = "CREATE TABLE [dbo].[DeptHistory] ([id] [int] NOT NULL, [ValidFrom] [datetime2](7) "
+                                 "NOT NULL, [ValidTo] [datetime2](7) NOT NULL";
+    WriteBytes(m_oDir.file("source.sql"), sHistory + ")\r\nGO\r\n" + sTemporal);
+    WriteBytes(m_oDir.file("target.sql"), sHistory + ", [old] [int] NULL)\r\nGO\r\n" + sTemporal);
+    ASSERT_EQ(Run(m_oDir.file("source.sql"), m_oDir.file("target.sql")), crSuccess)
+        << ReadBytes(m_oDir.file("errors.txt"));
+    const std::string sScript = ScriptText(m_oDir.file("out.sql"));
+    const std::string sOff = "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
+                             "temporal_type = 2) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = OFF)";
+    const std::string sOn = "IF EXISTS (SELECT * FROM sys.tables WHERE object_id = object_id(N'[dbo].[Dept]') AND "
+                            "temporal_type = 0) ALTER TABLE [dbo].[Dept] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = "
+                            "[dbo].[DeptHistory]))";
+    const std::size_t iOff = sScript.find(sOff), iOn = sScript.find(sOn);
+    const std::size_t iRebuild = sScript.find("DROP TABLE [dbo].[DeptHistory]");
+    ASSERT_NE(iRebuild, std::string::npos) << sScript;
+    ASSERT_NE(iOff, std::string::npos) << sScript;
+    ASSERT_NE(iOn, std::string::npos) << sScript;
+    EXPECT_LT(iOff, sScript.find("BEGIN TRANSACTION")) << "off before the rebuild's transaction\n" << sScript;
+    EXPECT_GT(iOn, sScript.rfind("COMMIT TRANSACTION")) << "on after it, whichever way it ended\n" << sScript;
+    EXPECT_EQ(sScript.find(sOff, iOff + 1), std::string::npos) << "once\n" << sScript;
 }
 
 }  // namespace

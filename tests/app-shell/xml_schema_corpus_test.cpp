@@ -73,8 +73,17 @@ TEST_F(XmlSchemaCorpus, TrailingBlanksInTheSchemaDocumentsChangeNothing) {
         iEquivalent += sMark.rfind("~ ", 0) == 0;
     }
     EXPECT_EQ(iEquivalent, 6) << "every collection's text differs";
+    // The ALTER ... ADD statements, kept as written and now written otherwise, are named at
+    // the script's head as statements it does not carry; no statement touches a collection.
     const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
-    EXPECT_EQ(sOut.find("XML SCHEMA COLLECTION"), std::string::npos) << sOut.substr(0, 2000);
+    std::size_t iLine = 0;
+    while (iLine < sOut.size()) {
+        const std::size_t iEnd = std::min(sOut.find('\n', iLine), sOut.size());
+        const std::string sLine = sOut.substr(iLine, iEnd - iLine);
+        if (sLine.rfind("-- ", 0) != 0)
+            EXPECT_EQ(sLine.find("XML SCHEMA COLLECTION"), std::string::npos) << sOut.substr(0, 2000);
+        iLine = iEnd + 1;
+    }
 }
 
 TEST_F(XmlSchemaCorpus, ARealChangeOfOneSchemaStillShows) {

@@ -56,10 +56,22 @@ TEST_F(RoleTransformTest, AuthorizationDecides) {
 TEST_F(RoleTransformTest, MembersAreNamedInComments) {
     auto oSource = Role(u"dbo");
     oSource->AddMember(u"alice");
-    GetRoleCreateSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    // The role's own script names the members it leaves out (in its create bindings); the
+    // full script, which creates the users first, adds them.
+    GetRoleTransformSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, true, true, true, true, true, m_oSQL,
+                        iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 2);
     EXPECT_EQ(m_oSQL.ItemInfo(1)->StatementType(), sstComments);
     EXPECT_EQ(Utf8(m_oSQL.Items(1)), "-- Members of role [sales_role] are not added: alice.");
+    GetRoleCreateSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    EXPECT_EQ(m_oSQL.Count(), 1) << "the create phase alone: the role";
+    oSource->AddMember(u"o'neil");
+    m_oSQL.Clear();
+    GetRoleMembersSQL(oSource.get(), &m_oScripter, m_oSQL);
+    ASSERT_EQ(m_oSQL.Count(), 2);
+    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXECUTE sp_addrolemember N'sales_role', N'alice'");
+    EXPECT_EQ(Utf8(m_oSQL.Items(1)), "EXECUTE sp_addrolemember N'sales_role', N'o''neil'");
+    EXPECT_EQ(m_oSQL.BatchCount(), 2);
 
     auto oTarget = Role(u"dbo");
     oTarget->AddMember(u"bob\r\nDROP TABLE x");

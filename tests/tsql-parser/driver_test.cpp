@@ -145,6 +145,19 @@ TEST_F(DriverTest, IgnoreParseUnknownSQLCommandKeepsTheStatementText) {
     EXPECT_EQ(m_oStructure->GetUnknown(0)->VerbatimTextAsWideString(), u"-- lead\r\nWEIRD thing\r\n");
 }
 
+// USE and sqlcmd lines hold no schema but decide where the script runs: each is kept as
+// written, from its first word, and the statements after it in its batch are still read.
+TEST_F(DriverTest, UseAndSqlcmdLinesAreKeptAsWritten) {
+    Parse("/* set up */\r\n:setvar DatabaseName \"pubs\"\r\nUSE [pubs]\r\nCREATE TABLE dbo.t (a int)\r\nGO\r\n"
+          ":on error exit\r\nGO\r\n");
+    ASSERT_EQ(m_oStructure->GetUnknownCount(), 3);
+    EXPECT_EQ(m_oStructure->GetUnknown(0)->VerbatimTextAsWideString(), u":setvar DatabaseName \"pubs\"");
+    EXPECT_EQ(m_oStructure->GetUnknown(1)->VerbatimTextAsWideString(), u"USE [pubs]");
+    EXPECT_EQ(m_oStructure->GetUnknown(2)->VerbatimTextAsWideString(), u":on error exit");
+    EXPECT_EQ(m_oStructure->OperationCount(), 1) << "the table after the USE is read";
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(DriverTest, CreateOfAnUnknownKindIsReportedAndStillTakesPart) {
     Parse("GO\r\nCREATE\r\nWIDGET\r\n  dbo.W1 (a int)\r\nGO\r\n");
     EXPECT_EQ(Messages(),

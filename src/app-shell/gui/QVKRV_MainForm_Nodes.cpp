@@ -210,6 +210,21 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         oContext.m_pNames = &oNames;
         GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
                                CurrentChangeScriptSettings().m_bDoNotPreserveData, oStatements, bConvertWarning);
+        // What the script leaves out is named at its head, as the batch road names it; a node
+        // whose whole change is left out has nothing to apply.
+        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(m_oDriver->WorkTree(), pNode, *oContext.m_pSourceDB);
+        if (oStatements.Count() == 0 && !oLeftOut.m_aObjects.empty()) {
+            WideString wsLines;
+            for (const WideString& wsLine : oLeftOut.m_aObjects) wsLines += wsLine + u"\r\n";
+            VistaMessageDlg(this, u"Nothing was applied.\r\n" + wsLines, mtWarning, {mbOK}, 0);
+            return;
+        }
+        const WideString wsHead = oLeftOut.Head();
+        if (!wsHead.empty()) {
+            TQVSQLStatements oHead;
+            oHead.AddStatementAsBatch(TrimWide(wsHead), sstComments);
+            oStatements.AddStatementsFirst(oHead);
+        }
     } catch (const EAbort&) {
         // The working defaults were cancelled: the change is abandoned without a word.
         return;

@@ -247,6 +247,40 @@ TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode)
     EXPECT_EQ(StateOf(oMain, oOther), 2) << "not the node selected since";
 }
 
+// A table left out of a change script because it was not read whole is named at the head of
+// the script the window shows, as the batch road names it; its own node has nothing to apply
+// and keeps its state.
+TEST_F(NodeCommandsTest, LeftOutTableIsNamedAtTheHeadOfTheScript) {
+    WriteBytes(m_oDir.file("odd.sql"), "CREATE TABLE [dbo].[Kept] ([a] [int] NULL)\r\nGO\r\n"
+                                       "CREATE TABLE [dbo].[Odd] ([a] [int] NOT NULL, [b] [int] FANCY_STORAGE NULL)\r\nGO\r\n");
+    WriteBytes(m_oDir.file("empty.sql"), "");
+    // The message log opens on the clause the reader did not know.
+    WhenModal([](QWidget& p_oModal) { p_oModal.findChild<QPushButton*>(QStringLiteral("btnClose"))->click(); });
+    TfrmMain& oMain = Compare(m_oDir.file("odd.sql"), m_oDir.file("empty.sql"));
+    UseInputFolderDestination();
+    const QModelIndex oTables = Find(oMain, {"FULL SCRIPT", "TABLES"});
+    ASSERT_TRUE(oTables.isValid());
+    Select(oMain, oTables);
+    oMain.Action("actNodePreviewChangeFirst")->trigger();
+    const WideString wsText = oMain.ScriptPreview()->PreviewText();
+    EXPECT_EQ(wsText.rfind(u"-- Table dbo.Odd is left out of this change script: the source script's definition", 0), 0u)
+        << WideToUtf8(wsText);
+    EXPECT_NE(wsText.find(u"CREATE TABLE [dbo].[Kept]"), WideString::npos) << WideToUtf8(wsText);
+    EXPECT_EQ(wsText.find(u"CREATE TABLE [dbo].[Odd]"), WideString::npos) << WideToUtf8(wsText);
+    oMain.ScriptPreview()->hide();
+
+    const QModelIndex oOdd = Find(oMain, {"FULL SCRIPT", "TABLES", "dbo.Odd"});
+    ASSERT_TRUE(oOdd.isValid());
+    Select(oMain, oOdd);
+    const int iState = StateOf(oMain, oOdd);
+    m_aBoxes.clear();
+    oMain.Action("actNodeMakeTargetLikeSource")->trigger();
+    ASSERT_EQ(m_aBoxes.size(), 1u);
+    EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Nothing was applied.")));
+    EXPECT_TRUE(m_aBoxes[0].m_sText.contains(QStringLiteral("Table dbo.Odd is left out"))) << m_aBoxes[0].m_sText.toStdString();
+    EXPECT_EQ(StateOf(oMain, oOdd), iState) << "the node keeps its state";
+}
+
 TEST_F(NodeCommandsTest, PreviewMessagesAndItsFailures) {
     TfrmMain& oMain = CompareExamples();
     TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
