@@ -28,9 +28,9 @@ constexpr unsigned char kDigitGlyphs[10][5] = {
 };
 constexpr unsigned char kOtherGlyph[5] = {0, 0, 0, 0, 7};
 
-// The gutter's margins around its number: the digits end 3 pixels before its right edge and
-// keep at least 4 pixels from its left edge.
-constexpr int c_iGutterRightMargin = 3;
+// The gutter's margins around its number: the digits end 6 pixels before its right edge (at
+// 3 they seemed to run into the text) and keep at least 4 pixels from its left edge.
+constexpr int c_iGutterRightMargin = 6;
 constexpr int c_iGutterLeftMargin = 4;
 
 // The number drawn for a line, every digit of it.
