@@ -21,7 +21,7 @@
       <xsl:when test="$kind = 'triggers'">Triggers</xsl:when>
       <xsl:when test="$kind = 'defaults'">Defaults</xsl:when>
       <xsl:when test="$kind = 'rules'">Rules</xsl:when>
-      <xsl:when test="$kind = 'udts'">User-defined types</xsl:when>
+      <xsl:when test="$kind = 'udts'">UDTs</xsl:when>
       <xsl:otherwise><xsl:value-of select="$kind"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -407,7 +407,7 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
   <xsl:template name="kv-footer">
     <footer>
       Written by Kestrova on <xsl:value-of select="/kestrovareport/reportdate/@text"/>.
-      Counts cover stored procedures, functions, tables, views, triggers, defaults, rules and user-defined types.
+      Counts cover stored procedures, functions, tables, views, triggers, defaults, rules and UDTs.
     </footer>
   </xsl:template>
 

@@ -439,16 +439,9 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
         if (!pLeafData->ItemNameText().IsEmpty()) pLeafData->SetItemNameText(SharedLeafName(pLeafData->ItemNameText()));
         // The leaf's caption is its item name, one copy for both.
         TQVTextHandle oLeafCaption = pLeafData->ItemNameText();
-        if (oLeafCaption.IsEmpty()) {
-            void* pItem = pLeafData->Item1() != nullptr ? pLeafData->Item1() : pLeafData->Item2();
-            // Leaf items that are not operations are schema objects.
-            const bool bIsOperation = pLeafData->Item1() != nullptr ? pLeafData->Item1Operation() != nullptr
-                                                                     : pLeafData->Item2Operation() != nullptr;
-            if (pItem != nullptr && !bIsOperation) {
-                auto* pIndex = dynamic_cast<TQVSQLIndex*>(static_cast<TQVSQLObjectWithProperties*>(pItem));
-                if (pIndex != nullptr) oLeafCaption = TQVTextHandle(pIndex->GetUnnamedSummaryTextWide());
-            }
-        }
+        if (oLeafCaption.IsEmpty())
+            if (const TQVSQLIndex* pIndex = LeafIndexOf(*pLeafData))
+                oLeafCaption = TQVTextHandle(pIndex->GetUnnamedSummaryTextWide());
         TQVTreeNode* pLeaf = pNode->AddChild(std::move(oLeafCaption));
         const int iLeafImage = pLeafData->Tag() == 1 ? 26 : 25;
         pLeaf->SetImageIndex(iLeafImage);
@@ -585,6 +578,33 @@ void TQVErrorFile::Close() {
     if (!m_oFile) return;
     std::unique_ptr<TQVTextFile> oFile = std::move(m_oFile);
     oFile->Close();
+}
+
+namespace {
+
+// The schema object a leaf's result stands for (its source item, else its target item).
+TQVSQLObjectWithProperties* LeafItemOf(const TTreeViewCompareResultData& p_oData) {
+    if (p_oData.NodeLevel() != nlLeaf) return nullptr;
+    void* pItem = p_oData.Item1() != nullptr ? p_oData.Item1() : p_oData.Item2();
+    // Leaf items that are not operations are schema objects.
+    const bool bIsOperation =
+        p_oData.Item1() != nullptr ? p_oData.Item1Operation() != nullptr : p_oData.Item2Operation() != nullptr;
+    return pItem == nullptr || bIsOperation ? nullptr : static_cast<TQVSQLObjectWithProperties*>(pItem);
+}
+
+}  // namespace
+
+TQVSQLIndex* LeafIndexOf(const TTreeViewCompareResultData& p_oData) {
+    return dynamic_cast<TQVSQLIndex*>(LeafItemOf(p_oData));
+}
+
+WideString NodeItemKindCaption(const TTreeViewCompareResultData& p_oData) {
+    // An index created by CREATE INDEX is read as a constraint of the index kinds.
+    const auto* pConstraint = dynamic_cast<const TQVSQLConstraint*>(LeafItemOf(p_oData));
+    const bool bIndex = LeafIndexOf(p_oData) != nullptr ||
+                        (pConstraint != nullptr && (pConstraint->ConstraintType() == dbctIndex ||
+                                                    pConstraint->ConstraintType() == dbctXmlIndex));
+    return bIndex ? WideString(u"Index") : NodeTypeToCaption(p_oData.NodeType());
 }
 
 }  // namespace qv

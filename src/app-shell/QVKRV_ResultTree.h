@@ -73,6 +73,16 @@ private:
     std::unordered_map<WideStringView, TQVTextHandle> m_oLeafNames;
 };
 
+class TQVSQLIndex;
+
+// The index a leaf's result stands for (its source item, else its target item); nullptr for
+// every other node.
+TQVSQLIndex* LeafIndexOf(const TTreeViewCompareResultData& p_oData);
+// What the window calls the kind of a node's item: the node type's caption, and "Index" for
+// an index (an index of a view or a table, an XML index), which shares its node type with
+// the constraints.
+WideString NodeItemKindCaption(const TTreeViewCompareResultData& p_oData);
+
 // Writes the batch text report of the tree: a new file, UTF-16LE with FF FE when a caption
 // below the root has a character above 255, else ANSI; lines end with CR LF.
 void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName,

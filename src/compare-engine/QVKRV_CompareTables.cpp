@@ -289,10 +289,22 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
     if (iPlace1 != iPlace2 && !f1->Computed() && !f2->Computed())
         FieldDiff(p_wsText, kStatus, iesIndexDiffers,
                   FormatWide(u"Field index is %d in %s and %d in %s", {f1->Index(), Src(), f2->Index(), Tgt()}));
-    if (SizesDiffer(f1, f2))
-        FieldDiff(p_wsText, kStatus, iesSizeDiffers,
-                  FormatWide(u"Field size in %s is \"%s\" and \"%s\" in %s.",
-                             {Src(), f1->GetSizeDescrip(), f2->GetSizeDescrip(), Tgt()}));
+    if (SizesDiffer(f1, f2)) {
+        // A line naming one size twice ("system specified" and "system specified") says
+        // nothing: of two types the type line below tells what differs, and of one type
+        // (datetime2(3) and datetime2) the types as written do.
+        WideString ws1 = f1->GetSizeDescrip(), ws2 = f2->GetSizeDescrip();
+        const bool bSameType = f1->FieldType() == f2->FieldType();
+        if (ws1 == ws2 && bSameType) {
+            ws1 = f1->GetFieldTypeTextWide(nullptr);
+            ws2 = f2->GetFieldTypeTextWide(nullptr);
+        }
+        if (ws1 != ws2 || bSameType)
+            FieldDiff(p_wsText, kStatus, iesSizeDiffers,
+                      FormatWide(u"Field size in %s is \"%s\" and \"%s\" in %s.", {Src(), ws1, ws2, Tgt()}));
+        else
+            KeepWorseStatus(kStatus, iesSizeDiffers);
+    }
     CompareFieldTypes(f1, f2, p_wsText, kStatus);
     // Collation names ignore case (SQL_Latin1_General_CP1_CI_AS).
     if (!SameText(f1->CollateTypeAsWideString(), f2->CollateTypeAsWideString()))

@@ -131,7 +131,7 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         int m_iReport, m_iStyle;
         std::vector<std::string> m_aExpected;
     } aCases[] = {
-        {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "User-defined types",
+        {0, 0, {"<!DOCTYPE html", "Comparison summary", "<table class=\"grid summary\">", "<svg", "UDTs",
                 "Objects that are not equal", "usp_AddOrder", "AuditLog"}},
         {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1",
                 "Functions                      0               1               0           0       0       1",

@@ -54,6 +54,27 @@ const FieldRow kFieldRows[] = {
          f.SetNullType(dbntNotNull);
      },
      iesEqualButNull, nullptr},
+    // A size line naming one size twice said nothing and stood before what did differ.
+    {"int against bigint: their sizes differ as their types do, and only the type line says so",
+     [](TQVSQLField& f) {
+         f.SetFieldType(dbftInteger);
+         f.SetSize(4);
+     },
+     [](TQVSQLField& f) {
+         f.SetFieldType(dbftBigInt);
+         f.SetSize(8);
+     },
+     iesTypeDiffers, "Field type in source script is \"Integer\", field type in target script is \"BigInt\""},
+    {"datetime2(3) against datetime2: the types as written show the sizes",
+     [](TQVSQLField& f) {
+         f.SetFieldType(dbftDateTime2);
+         f.SetSize(3);
+     },
+     [](TQVSQLField& f) {
+         f.SetFieldType(dbftDateTime2);
+         f.SetSize(0);
+     },
+     iesSizeDiffers, "Field size in source script is \"DateTime2(3)\" and \"DateTime2\" in target script."},
     {"other type", nullptr, [](TQVSQLField& f) { f.SetFieldType(dbftInteger); }, iesTypeDiffers,
      "Field type in source script is \"VarChar\", field type in target script is \"Integer\""},
     {"nullability", [](TQVSQLField& f) { f.SetNullType(dbntNotNull); }, nullptr, iesEqualNotNull,

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "QVFileDialogs.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
@@ -115,6 +116,7 @@ TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : TQVDialog(p_pParent, "frmFeedba
         oDialog.setAcceptMode(QFileDialog::AcceptSave);
         oDialog.setDefaultSuffix(QStringLiteral("txt"));
         oDialog.selectFile(QStringLiteral("Feedback.txt"));
+        FitFileDialogColumns(oDialog);
         return oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty()
                    ? WS(oDialog.selectedFiles().front())
                    : WideString();

@@ -80,6 +80,55 @@ WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions) {
 
 namespace {
 
+// Reading a database's catalog asks for views and columns that SQL Server 2014 brought; the
+// console program refuses an older server.
+constexpr int c_iOldestScriptedRelease = 2014;
+
+// The release year of a "SQL Server 2008 R2" name; 0 for a name that is not a numbered release.
+int ReleaseYear(const WideString& p_wsName) {
+    const WideString wsPrefix = u"SQL Server ";
+    if (p_wsName.rfind(wsPrefix, 0) != 0) return 0;
+    int iYear = 0;
+    for (std::size_t i = wsPrefix.size(); i < p_wsName.size() && i < wsPrefix.size() + 4; ++i) {
+        if (p_wsName[i] < u'0' || p_wsName[i] > u'9') return 0;
+        iYear = iYear * 10 + (p_wsName[i] - u'0');
+    }
+    return iYear;
+}
+
+}  // namespace
+
+WideString ScriptableVersionsText(const TMSSQLVersions& p_oVersions) {
+    TMSSQLVersions oScriptable;
+    for (int i = 0; i < p_oVersions.Count(); ++i) {
+        const TMSSQLVersion& k = p_oVersions.Item(i);
+        // The old client library families (6.5 to "2005 or newer") script nothing here.
+        if (k.IsLegacy() || IsBlank(k.Value())) continue;
+        const WideString wsName = SQLClientVersionsText(TMSSQLVersions() + k);
+        // A release from 2014 on, or a server that is no numbered release.
+        const bool bRelease = wsName.rfind(u"SQL Server ", 0) == 0;
+        if (!bRelease || ReleaseYear(wsName) >= c_iOldestScriptedRelease) oScriptable = oScriptable + k;
+    }
+    return SQLClientVersionsText(oScriptable);
+}
+
+WideString SystemInformationText(const WideString& p_wsLibraries, const TMSSQLVersions& p_oVersions) {
+    WideString wsLibraries;
+    for (WideString wsRest = p_wsLibraries; !wsRest.empty();) {
+        const std::size_t iSep = wsRest.find(u"; ");
+        const WideString wsPart = TrimWide(wsRest.substr(0, iSep));
+        wsRest = iSep == WideString::npos ? WideString() : wsRest.substr(iSep + 2);
+        if (wsPart.empty()) continue;
+        if (!wsLibraries.empty()) wsLibraries += u"\r\n";
+        wsLibraries += wsPart;
+    }
+    return WideString(c_wsVersionDisplayText) + u"\r\n\r\nClient libraries:\r\n" +
+           (wsLibraries.empty() ? WideString(u"(none)") : wsLibraries) +
+           u"\r\n\r\nDatabase scripting supports:\r\n" + ScriptableVersionsText(p_oVersions);
+}
+
+namespace {
+
 // The title picture: the product's mark on the light grey (204, 204, 204) that the picture
 // control leaves transparent, so the dialog's own colour shows around it.
 QImage AboutTitlePicture() {
@@ -232,11 +281,10 @@ TfrmAbout::TfrmAbout(QWidget* p_pParent) : TQVDialog(p_pParent, "frmAbout", QStr
 
 void TfrmAbout::ShowSystemInfo() {
     const TMSSQLVersions oVersions = m_fDetect ? m_fDetect() : TMSSQLVersions();
-    VistaMessageDlgEx(this, u"System Information", u"SQL library detection has been performed. The SQL Server versions the installed client "
-                      u"libraries can connect to are listed below; scripting a database reads its catalog, which "
-                      u"needs SQL Server 2014 or later.",
-                      WideString(c_wsVersionDisplayText) + u"\r\n\r\n" + SQLClientVersionsText(oVersions),
-                      mtInformation, {mbOK}, 0);
+    const WideString wsLibraries = m_fDescribe ? m_fDescribe() : WideString();
+    VistaMessageDlgEx(this, u"System Information",
+                      u"SQL library detection has been performed, library versions are listed below:",
+                      SystemInformationText(wsLibraries, oVersions), mtInformation, {mbOK}, 0);
 }
 
 TfrmUpgradeWarnings::TfrmUpgradeWarnings(QWidget* p_pParent) : TQVDialog(p_pParent, "frmUpgradeWarnings", QStringLiteral("Upgrade Warnings/Information")) {

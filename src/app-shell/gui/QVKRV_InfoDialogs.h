@@ -20,6 +20,14 @@ class TfraFeedbackBar;
 
 // The installed SQL client library versions, one a line; "(none)" for an empty list.
 WideString SQLClientVersionsText(const TMSSQLVersions& p_oVersions);
+// Of those, the server versions whose databases can be scripted (read from their catalog):
+// SQL Server 2014 and later releases and the servers that are no numbered release (Azure
+// SQL Database); "(none)" when none is left.
+WideString ScriptableVersionsText(const TMSSQLVersions& p_oVersions);
+// The system information: the program's version, the client libraries it uses with their
+// versions (p_wsLibraries, parts separated by "; "; empty when none is installed) and the
+// server versions database scripting supports.
+WideString SystemInformationText(const WideString& p_wsLibraries, const TMSSQLVersions& p_oVersions);
 
 // The about box's animation: a black panel playing its 60 frames in a loop, drawn by the
 // program itself. It plays from its creation; while it is hidden its clock rests, so the
@@ -53,9 +61,12 @@ class TfrmAbout : public TQVDialog {
 public:
     // Detects the installed SQL client libraries; without one set, none are installed.
     using TClientDetection = std::function<TMSSQLVersions()>;
+    // The client libraries in use and their versions; empty when none is installed.
+    using TLibraryDescription = std::function<WideString()>;
 
     explicit TfrmAbout(QWidget* p_pParent = nullptr);
     void SetClientDetection(TClientDetection p_fDetect) { m_fDetect = std::move(p_fDetect); }
+    void SetLibraryDescription(TLibraryDescription p_fDescribe) { m_fDescribe = std::move(p_fDescribe); }
     // The "System Info" button: the detected libraries in a message.
     void ShowSystemInfo();
 
@@ -65,6 +76,7 @@ public:
 
 private:
     TClientDetection m_fDetect;
+    TLibraryDescription m_fDescribe;
     TUrlLabel* m_pWebLink = nullptr;
 };
 

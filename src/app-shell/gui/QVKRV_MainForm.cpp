@@ -35,6 +35,7 @@
 
 #include <QComboBox>
 
+#include "QVFileDialogs.h"
 #include "QVDMO_Classes.h"
 #include "QVException.h"
 #include "QVKRV_App.h"
@@ -509,7 +510,7 @@ void TfrmMain::CreateCentralArea() {
     const std::pair<const char*, const char*> aKinds[] = {
         {"dckStoredProcs", "Stored procedures"}, {"dckFunctions", "Functions"}, {"dckViews", "Views"},
         {"dckTables", "Tables"},                 {"dckDefaults", "Defaults"},   {"dckTriggers", "Triggers"},
-        {"dckRules", "Rules"},                   {"dckUDDTs", "User types"},    {"dckExtendedProps", "Extended properties"},
+        {"dckRules", "Rules"},                   {"dckUDDTs", "UDTs"},          {"dckExtendedProps", "Extended properties"},
     };
     int i = 0;
     for (const auto& [sName, sCaption] : aKinds) {
@@ -604,6 +605,7 @@ void TfrmMain::ConnectCommands() {
             oDialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Kestrova Project Files (*.kvx)")});
             oDialog.selectNameFilter(QStringLiteral("Kestrova Project Files (*.kvx)"));
             oDialog.setDefaultSuffix(QStringLiteral("kvx"));
+            FitFileDialogColumns(oDialog);
             if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
                 wsFile = W(oDialog.selectedFiles().front());
         }

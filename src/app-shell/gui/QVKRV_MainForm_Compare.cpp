@@ -29,6 +29,7 @@
 #include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_ReportFunctions.h"
+#include "QVKRV_ResultTree.h"
 #include "QVKRV_ResultTreeModel.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_ScriptOperation.h"
@@ -310,7 +311,7 @@ void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {
     };
     m_pScript1OpType->setText(Q(OpText(p_pData->Item1Operation())));
     m_pScript2OpType->setText(Q(OpText(p_pData->Item2Operation())));
-    const WideString wsCaption = NodeTypeToCaption(p_pData->NodeType());
+    const WideString wsCaption = NodeItemKindCaption(*p_pData);
     WideString wsName = p_pData->ItemNameAsWideString().empty() ? wsCaption : p_pData->ItemNameAsWideString();
     TItemEqualStatus kShown = p_pData->CompareStatus();
     const QModelIndex oIndex = m_pTree->currentIndex();

@@ -8,6 +8,7 @@
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVDMO_ClientLibraryDrivers.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_InfoDialogs.h"
 #include "QVKRV_MainForm.h"
@@ -31,6 +32,9 @@ void TfrmMain::CreateDialogs() {
     m_pProjectOptionsForm = new TfrmProjectOptions(this);
     m_pAboutForm = new TfrmAbout(this);
     m_pAboutForm->SetClientDetection([] { return SQLUtilSQLClientVersionsInstalled(); });
+    m_pAboutForm->SetLibraryDescription([] {
+        return TQVSQLDMOUtilBase::IsDravikRegistered() ? TQVSQLDMOUtilBase::GetSmoLibVersionInfo() : WideString();
+    });
     m_pUpgradeWarningsForm = new TfrmUpgradeWarnings(this);
     m_pObjectsExcludedForm = new TfrmObjectsExcluded(this);
     m_pReportingForm = new TfrmReporting(this);

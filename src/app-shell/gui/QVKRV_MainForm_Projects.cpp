@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "QVKRV_MainForm.h"
+#include "QVFileDialogs.h"
 #include "QVKRV_DisplayTexts.h"
 #include "QVKRV_Projects.h"
 #include "QVKRV_RegistryUtils.h"
@@ -83,6 +84,7 @@ bool TfrmMain::SaveProjectAs() {
         oDialog.setNameFilters({QStringLiteral("All Files (*)"), QStringLiteral("Kestrova Project Files (*.kvx)")});
         oDialog.selectNameFilter(QStringLiteral("Kestrova Project Files (*.kvx)"));
         oDialog.setDefaultSuffix(QStringLiteral("kvx"));
+        FitFileDialogColumns(oDialog);
         if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
             wsFile = W(oDialog.selectedFiles().front());
     }

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "QVFileDialogs.h"
 #include "QVEditObjects.h"
 #include "QVException.h"
 #include "QVKRV_AppOptions.h"
@@ -342,6 +343,7 @@ void TfrmMessageLog::btnSaveClick() {
         oDialog.setNameFilter(QStringLiteral("Text Files (*.txt)"));
         oDialog.setDefaultSuffix(QStringLiteral("txt"));
         oDialog.selectFile(QStringLiteral("MessageLog.txt"));
+        FitFileDialogColumns(oDialog);
         if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
             wsFile = WS(oDialog.selectedFiles().front());
     }

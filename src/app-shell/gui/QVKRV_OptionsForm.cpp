@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 
+#include "QVFileDialogs.h"
 #include "QVGradientFill.h"
 #include "QVImageList.h"
 #include "QVKRV_FeedbackBarFrame.h"
@@ -764,13 +765,20 @@ void TfrmOptions::OnOK() {
 void TfrmOptions::OnResetFormPositions() { ResetFormPositions(m_fDisableSavers); }
 
 void TfrmOptions::BrowseFile(QLineEdit* p_pEdit) {
-    const QString sFile = QFileDialog::getOpenFileName(this, QString(), p_pEdit->text(), QStringLiteral("All Executable Files (*)"));
-    if (!sFile.isEmpty()) p_pEdit->setText(sFile);
+    QFileDialog oDialog(this, QString(), p_pEdit->text(), QStringLiteral("All Executable Files (*)"));
+    oDialog.setFileMode(QFileDialog::ExistingFile);
+    FitFileDialogColumns(oDialog);
+    if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
+        p_pEdit->setText(oDialog.selectedFiles().front());
 }
 
 void TfrmOptions::BrowseFolder(QLineEdit* p_pEdit) {
-    const QString sFolder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Report Templates Folder"), p_pEdit->text());
-    if (!sFolder.isEmpty()) p_pEdit->setText(sFolder);
+    QFileDialog oDialog(this, QStringLiteral("Select Report Templates Folder"), p_pEdit->text());
+    oDialog.setFileMode(QFileDialog::Directory);
+    oDialog.setOption(QFileDialog::ShowDirsOnly);
+    FitFileDialogColumns(oDialog);
+    if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
+        p_pEdit->setText(oDialog.selectedFiles().front());
 }
 
 }  // namespace qv

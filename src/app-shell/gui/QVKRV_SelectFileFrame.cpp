@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "QVFileDialogs.h"
 #include "QVDLG_SelectDBDialog.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
@@ -236,6 +237,7 @@ void TfraSelectFile::actSelectFileExecute() {
         oDialog.setFileMode(QFileDialog::ExistingFile);
         oDialog.setNameFilters({QStringLiteral("All SQL Files (*.sql)"), QStringLiteral("All Files (*)")});
         if (!wsFile.empty()) oDialog.selectFile(Q(wsFile));
+        FitFileDialogColumns(oDialog);
         if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
             wsChosen = W(QFileInfo(oDialog.selectedFiles().front()).absoluteFilePath());
     }

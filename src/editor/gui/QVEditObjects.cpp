@@ -28,6 +28,14 @@ constexpr unsigned char kDigitGlyphs[10][5] = {
 };
 constexpr unsigned char kOtherGlyph[5] = {0, 0, 0, 0, 7};
 
+// The gutter's margins around its number: the digits end 6 pixels before its right edge (at
+// 3 they seemed to run into the text) and keep at least 4 pixels from its left edge.
+constexpr int c_iGutterRightMargin = 6;
+constexpr int c_iGutterLeftMargin = 4;
+
+// The number drawn for a line, every digit of it.
+WideString LineNumberText(int p_iNumber) { return IntToWide(p_iNumber); }
+
 }  // namespace
 
 TQVFontMeasure::TQVFontMeasure(const QFont& p_oFont) : m_oMetrics(p_oFont) {}
@@ -86,12 +94,29 @@ TQVEdit::~TQVEdit() = default;
 void TQVEdit::RecomputeMetrics() {
     m_oMeasure = std::make_unique<TQVFontMeasure>(m_oFont);
     m_oMetrics = MeasureFont(*m_oMeasure);
+    // The 3 by 5 dot digits are drawn in square blocks, so that they stand at least as tall
+    // as the digits of the text beside them (at one pixel a dot they were unreadable next to
+    // a 10-point text).
+    const int iTextDigit = QFontMetrics(m_oFont).tightBoundingRect(QStringLiteral("0123456789")).height();
+    m_iDigitScale = std::max(1, (iTextDigit + 4) / 5);
+    FitGutterToLineNumbers();
+}
+
+void TQVEdit::FitGutterToLineNumbers() {
+    // The widest number is that of the first or the last line (a first number below zero
+    // has its sign); each digit takes 4 dots.
+    const int iLast = m_iTopLineNumber + std::max(1, LineCount()) - 1;
+    const std::size_t iDigits = std::max(LineNumberText(m_iTopLineNumber).size(), LineNumberText(iLast).size());
+    const int iNeeded =
+        c_iGutterLeftMargin + static_cast<int>(iDigits) * 4 * m_iDigitScale - m_iDigitScale + c_iGutterRightMargin;
+    m_iGutterWidth = std::max(m_iGutterSetWidth, iNeeded);
 }
 
 // ---- text ----------------------------------------------------------------------------
 
 void TQVEdit::SetText(WideStringView p_wsText) {
     m_oDoc->SetText(p_wsText);
+    FitGutterToLineNumbers();
     m_bParseNecessary = true;
     m_iTopmostYRow = 0;
     m_iLeftmostXPixel = 0;
@@ -110,11 +135,13 @@ void TQVEdit::LoadFromFile(const WideString& p_wsFileName) {
     try {
         m_oDoc->LoadFromFile(p_wsFileName);
     } catch (...) {
+        FitGutterToLineNumbers();
         m_bParseNecessary = true;
         UpdateScrollRanges();
         RepaintView();
         throw;
     }
+    FitGutterToLineNumbers();
     m_bParseNecessary = true;
     m_iTopmostYRow = 0;
     m_iLeftmostXPixel = 0;
@@ -134,6 +161,7 @@ void TQVEdit::SelectAll() {
 void TQVEdit::TextChanged() {
     const int iRow = m_oDoc->TakeFirstChangedRow();
     if (iRow >= 0) m_bParseNecessary = true;
+    FitGutterToLineNumbers();
     RepaintView();
 }
 
@@ -159,12 +187,14 @@ void TQVEdit::SetBorderSingle(bool p_bValue) {
 }
 
 void TQVEdit::SetGutterWidth(int p_iValue) {
-    m_iGutterWidth = p_iValue;
+    m_iGutterSetWidth = p_iValue;
+    FitGutterToLineNumbers();
     RepaintView();
 }
 
 void TQVEdit::SetTopLineNumber(int p_iValue) {
     m_iTopLineNumber = p_iValue;
+    FitGutterToLineNumbers();
     RepaintView();
 }
 
@@ -441,18 +471,16 @@ std::vector<WideString> TQVEdit::RegionInfo() const {
 // ---- painting ------------------------------------------------------------------------
 
 void TQVEdit::PaintLineNumber(QPainter& p_oPainter, int p_iNumber, int p_iTop) {
-    WideString wsNumber = IntToWide(p_iNumber);
-    if (wsNumber.size() > 5) wsNumber = wsNumber.substr(wsNumber.size() - 5);
-    // The 3 by 5 pixel digits are drawn in square blocks, so that they stand at least as
-    // tall as the digits of the text beside them (at their bare size they were unreadable
-    // next to a 10-point text); the number ends at the gutter's right edge.
-    const int iTextDigit = QFontMetrics(m_oFont).tightBoundingRect(QStringLiteral("0123456789")).height();
-    const int iScale = std::max(1, (iTextDigit + 4) / 5);
+    // The whole number, ending at the gutter's right edge; the gutter is wide enough for it.
+    const WideString wsNumber = LineNumberText(p_iNumber);
+    const int iScale = m_iDigitScale;
     const int iLineHeight = m_oMetrics.m_iLineHeight;
     const int iTop = p_iTop + std::max(0, (iLineHeight - 5 * iScale) / 2);
-    const int iRight = m_iGutterWidth - 3;
+    const int iRight = m_iGutterWidth - c_iGutterRightMargin;
     const int iCount = static_cast<int>(wsNumber.size());
-    const QColor oColor = EditorColorToQColor(clBtnShadow, palette());
+    // The text colour of the button face the gutter is filled with: the button shadow drawn
+    // there read at little more than 2 to 1.
+    const QColor oColor = palette().color(QPalette::ButtonText);
     p_oPainter.save();
     p_oPainter.setClipRect(0, p_iTop, m_iGutterWidth, iLineHeight);
     for (int iPos = 0; iPos < iCount; ++iPos) {

@@ -124,6 +124,8 @@ public:
     // Single: a sunken frame; none: no frame.
     bool BorderSingle() const { return frameShape() != QFrame::NoFrame; }
     void SetBorderSingle(bool p_bValue);
+    // The gutter's width in pixels: the width set, widened to hold every digit of the
+    // last line's number.
     int GutterWidth() const { return m_iGutterWidth; }
     void SetGutterWidth(int p_iValue);
     int TopLineNumber() const { return m_iTopLineNumber; }
@@ -183,6 +185,8 @@ protected:
     void RestartCaretBlink();
     void FireCursorMove();
     void RecomputeMetrics();
+    // Widens the gutter beyond the width set when the last line's number needs more room.
+    void FitGutterToLineNumbers();
     void RepaintView() { viewport()->update(); }
 
     std::unique_ptr<TQVEditDocument> m_oDoc;
@@ -194,7 +198,9 @@ protected:
     int m_iTopmostYRow = 0;
     int m_iLeftmostXPixel = 0;
     int m_iMaxRows = 0;
-    int m_iGutterWidth = 30;
+    int m_iGutterWidth = 30;     // in effect
+    int m_iGutterSetWidth = 30;  // as set
+    int m_iDigitScale = 1;       // pixels per dot of the gutter's digits
     int m_iTopLineNumber = 1;
     int m_iCursorHeight = 4;
     int m_i3DBorderWidth = 2;

@@ -27,6 +27,7 @@
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
 #include "QVKRV_FeedbackBarFrame.h"
+#include "QVFileDialogs.h"
 #include "QVODBC.h"
 #include "QVSQL_LoginHandler.h"
 #include "QVSaveFormPos.h"
@@ -713,6 +714,7 @@ void TdlgSelectDatabase::BrowseScript() {
         oDialog.setFileMode(QFileDialog::AnyFile);
         oDialog.setNameFilters({QStringLiteral("All SQL Files (*.sql)"), QStringLiteral("All Files (*)")});
         if (!wsFile.empty()) oDialog.selectFile(Q(wsFile));
+        FitFileDialogColumns(oDialog);
         if (oDialog.exec() == QDialog::Accepted && !oDialog.selectedFiles().isEmpty())
             wsChosen = W(oDialog.selectedFiles().front());
     }

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
@@ -19,6 +20,7 @@
 #include "QVKRV_MainForm.h"
 #include "QVKRV_QtServices.h"
 #include "QVKRV_ResultTreeModel.h"
+#include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_RunState.h"
 #include "QVKRV_WindowProgram.h"
@@ -36,6 +38,26 @@ bool Save(QWidget& p_oWidget, const QString& p_sFolder, const QString& p_sName) 
     if (!qv::shots::WritePicture(p_oWidget, sFile)) return false;
     std::cout << sFile.toStdString() << "\n";
     return true;
+}
+
+// Runs p_fOpen, which opens a modal window, and saves that window's picture as p_sName once
+// it shows (after p_fFill, when given, filled it in; it answers whether the window is the one
+// to draw, and another is closed undrawn), then closes it. False when the picture failed.
+bool SaveModal(const QString& p_sFolder, const QString& p_sName, const std::function<void()>& p_fOpen,
+               const std::function<bool(QWidget&)>& p_fFill = {}) {
+    bool bOk = false;
+    QTimer oWhenShown;
+    oWhenShown.setInterval(20);
+    QObject::connect(&oWhenShown, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        oWhenShown.stop();
+        bOk = p_fFill && !p_fFill(*pModal) ? true : Save(*pModal, p_sFolder, p_sName);
+        pModal->close();
+    });
+    oWhenShown.start();
+    p_fOpen();
+    return bOk;
 }
 
 }  // namespace
@@ -61,6 +83,10 @@ int main(int argc, char** argv) {
         oMain.show();
         Settle();
         bOk &= Save(oMain, sFolder, QStringLiteral("main_window_empty.png"));
+        // The source's file dialog on the examples' folder: every file's name, size, type and date.
+        oMain.SourceSelector()->SetText(qv::Utf8ToWide(std::string(QV_SOURCE_DIR) + "/examples/source.sql"));
+        bOk &= SaveModal(sFolder, QStringLiteral("file_dialog_source.png"),
+                         [&] { oMain.Action("actBrowseSourceScript")->trigger(); });
     }
     {
         // The example comparison, its tree expanded and a differing table selected.
@@ -138,22 +164,15 @@ int main(int argc, char** argv) {
         const qv::TQVResultTreeModel& oModel = *oMain.TreeModel();
         const QModelIndex oTables = oModel.index(2, 0, oModel.index(0, 0));
         oMain.ResultTree()->setCurrentIndex(oModel.index(0, 0, oTables));
-        QTimer oWhenShown;
-        oWhenShown.setInterval(20);
-        QObject::connect(&oWhenShown, &QTimer::timeout, [&] {
-            QWidget* pModal = QApplication::activeModalWidget();
-            if (pModal == nullptr) return;
-            oWhenShown.stop();
-            auto* pForm = qobject_cast<qv::TfrmDefaultsForFields*>(pModal);
-            if (pForm != nullptr) {
+        bOk &= SaveModal(
+            sFolder, QStringLiteral("working_defaults.png"), [&] { oMain.Action("actNodePreviewChangeFirst")->trigger(); },
+            [](QWidget& p_oModal) {
+                auto* pForm = qobject_cast<qv::TfrmDefaultsForFields*>(&p_oModal);
+                if (pForm == nullptr) return false;
                 pForm->Grid()->item(0, 4)->setText(QStringLiteral("n/a"));
                 pForm->Grid()->item(1, 4)->setText(QStringLiteral("0"));
-                bOk &= Save(*pForm, sFolder, QStringLiteral("working_defaults.png"));
-            }
-            pModal->close();
-        });
-        oWhenShown.start();
-        oMain.Action("actNodePreviewChangeFirst")->trigger();
+                return true;
+            });
     }
     qv::TQVQtMessageBoxSink::OnShown() = {};
     return bOk ? 0 : 1;

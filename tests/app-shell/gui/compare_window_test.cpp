@@ -2,6 +2,7 @@
 // pair, node by node; the selected node's details, captions and state images; the Compare
 // command while a comparison runs; the checks of the inputs; the selectors' view command.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,37 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
             const TShownObject& oExpected = aExpected[iNext++];
             EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
         }
+}
+
+TEST_F(CompareWindowTest, DetailsNameEachKindOnceAsTheWindowDoesEverywhere) {
+    TfrmMain& oMain = CompareExamples();
+    const TQVResultTreeModel& oModel = *oMain.TreeModel();
+    auto* pType = oMain.findChild<QLineEdit*>(QStringLiteral("edtItemTypeW"));
+    ASSERT_NE(pType, nullptr);
+    const QModelIndex oRoot = oModel.index(0, 0);
+    auto Child = [&](const QModelIndex& p_oParent, const QString& p_sCaption) {
+        for (int i = 0; i < oModel.rowCount(p_oParent); ++i)
+            if (oModel.data(oModel.index(i, 0, p_oParent)).toString() == p_sCaption) return oModel.index(i, 0, p_oParent);
+        ADD_FAILURE() << "no node " << p_sCaption.toStdString();
+        return QModelIndex();
+    };
+    // An index was called a constraint: the leaves of a table name the kind of their item.
+    const QModelIndex oOrders = Child(Child(oRoot, QStringLiteral("TABLES")), QStringLiteral("dbo.Orders"));
+    for (const auto& [sLeaf, sKind] : {std::pair{"IX_Orders_CustomerID", "Index"}, std::pair{"CK_Orders_Status", "Constraint"},
+                                       std::pair{"OrderID", "Field"}}) {
+        const QModelIndex oLeaf = Child(oOrders, QString::fromLatin1(sLeaf));
+        if (!oLeaf.isValid()) continue;
+        oMain.ResultTree()->setCurrentIndex(oLeaf);
+        EXPECT_EQ(pType->text().toStdString(), sKind) << sLeaf;
+    }
+    // User-defined types go by one name: the kinds shown beside the tree, the type of a UDT's
+    // node and the tree's category (in capitals like every category).
+    const QModelIndex oUDTs = Child(oRoot, QStringLiteral("UDTS"));
+    oMain.ResultTree()->setCurrentIndex(oUDTs);
+    EXPECT_EQ(pType->text().toStdString(), "UDTs");
+    auto* pKind = oMain.findChild<QCheckBox*>(QStringLiteral("dckUDDTs"));
+    ASSERT_NE(pKind, nullptr);
+    EXPECT_EQ(pKind->text().toStdString(), "UDTs");
 }
 
 TEST_F(CompareWindowTest, OnlyDifferentNodesKeepsTheSelection) {

@@ -99,7 +99,7 @@ std::vector<TTextArea> TextAreas(const QWidget& p_oDialog) {
 
 class DialogPictureTest : public ShellDialogTest {};
 
-TEST_F(DialogPictureTest, TextReadsAndLineNumbersStandTallOnEveryDialogsPicture) {
+TEST_F(DialogPictureTest, TextReadsAndLineNumbersStandTallAndReadOnEveryDialogsPicture) {
     QMainWindow oOwner;
     oOwner.resize(900, 600);
     oOwner.show();
@@ -125,6 +125,8 @@ TEST_F(DialogPictureTest, TextReadsAndLineNumbersStandTallOnEveryDialogsPicture)
             EXPECT_GE(oEditor.m_oNumber.height(), oEditor.m_oDigits.height())
                 << sDialog << ": line numbers " << oEditor.m_oNumber.height() << " px beside digits "
                 << oEditor.m_oDigits.height() << " px";
+            EXPECT_GE(TextContrast(oPicture, oEditor.m_oNumber.adjusted(-2, -2, 2, 2)), 4.5)
+                << sDialog << ": the line numbers against the gutter";
         }
         oDialog->hide();
     }

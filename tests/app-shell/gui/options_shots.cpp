@@ -3,9 +3,11 @@
 // excluded objects list; and a control's What's-this help.
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QWhatsThis>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_FormHelpers.h"
@@ -13,6 +15,10 @@
 #include "QVNavigationBar.h"
 #include "QVKRV_DBParser.h"
 #include "QVKRV_InfoDialogs.h"
+#include "QVKRV_QtServices.h"
+#include "QVDMO_ClientLibraryDrivers.h"
+#include "QVDMO_Classes.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_OperationsViewForm.h"
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_ProjectOptionsForm.h"
@@ -104,6 +110,28 @@ int main(int argc, char** argv) {
 
     TfrmAbout oAbout;
     Save(oAbout, sFolder, QStringLiteral("about"));
+    // Its system information, with the libraries the console program beside this program
+    // reports, as the main window asks for them.
+    InstallQtServices();
+    TQVQtMessageBoxSink::OnShown() = [&](QMessageBox& p_oBox) {
+        QApplication::processEvents();
+        p_oBox.grab().save(QDir(sFolder).filePath(QStringLiteral("system_information.png")));
+        p_oBox.accept();
+    };
+    // The console program of this build tree (the program's own folder holds it when installed).
+    std::error_code ec;
+    const std::filesystem::path oDravik =
+        std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "apps" / "qvksva" / "dravik";
+    if (std::filesystem::exists(oDravik, ec)) SetDravikProgramPath(Utf8ToWide(oDravik.string()));
+    oAbout.SetClientDetection([] { return SQLUtilSQLClientVersionsInstalled(); });
+    oAbout.SetLibraryDescription([] {
+        return TQVSQLDMOUtilBase::IsDravikRegistered() ? TQVSQLDMOUtilBase::GetSmoLibVersionInfo() : WideString();
+    });
+    oAbout.show();
+    oAbout.ShowSystemInfo();
+    oAbout.hide();
+    TQVQtMessageBoxSink::OnShown() = {};
+    RemoveQtServices();
     TfrmUpgradeWarnings oWarnings;
     oWarnings.SetUpMessages({u"The options of Kestrova 2.2 were copied.", u"The report templates folder was reset to its default."});
     Save(oWarnings, sFolder, QStringLiteral("upgrade_warnings"));

@@ -367,6 +367,31 @@ TEST_F(ShellDialogTest, AboutBoxShowsVersionSystemAndClientLibraries) {
     // The program's one version text heads the list.
     oAbout.ShowSystemInfo();
     EXPECT_NE(TakeMessages().find("Kestrova 2.3.0 (build 0)"), std::string::npos);
+
+    // What the console program reports: the libraries with their versions, and of the servers
+    // it can reach, those whose databases it scripts. Releases before 2014 (their catalogs
+    // lack what the reading asks for) and the old library families are not listed as such.
+    TMSSQLVersions oConsole = TMSSQLVersions(TLegacyMSSQLVersions({sv2005OrNewer}));
+    for (const char16_t* ws : {u"SQL Server 2008", u"SQL Server 2008 R2", u"SQL Server 2012", u"SQL Server 2014",
+                               u"SQL Server 2022", u"Azure SQL Database"})
+        oConsole = oConsole + WideString(ws);
+    EXPECT_EQ(WideToUtf8(ScriptableVersionsText(oConsole)), "SQL Server 2014\r\nSQL Server 2022\r\nAzure SQL Database");
+    EXPECT_EQ(WideToUtf8(ScriptableVersionsText(TMSSQLVersions(TLegacyMSSQLVersions({sv2000})))), "(none)");
+    EXPECT_EQ(WideToUtf8(SystemInformationText(u"Kestrova console program 2.3.0; ODBC driver FreeTDS through unixODBC 03.52",
+                                               oConsole)),
+              "Kestrova 2.3.0 (build 0)\r\n\r\n"
+              "Client libraries:\r\nKestrova console program 2.3.0\r\nODBC driver FreeTDS through unixODBC 03.52\r\n\r\n"
+              "Database scripting supports:\r\nSQL Server 2014\r\nSQL Server 2022\r\nAzure SQL Database");
+    EXPECT_EQ(WideToUtf8(SystemInformationText(u"", TMSSQLVersions())),
+              "Kestrova 2.3.0 (build 0)\r\n\r\nClient libraries:\r\n(none)\r\n\r\nDatabase scripting supports:\r\n(none)");
+    // The box says so under the instruction that promises the library versions.
+    oAbout.SetClientDetection([&] { return oConsole; });
+    oAbout.SetLibraryDescription([] { return WideString(u"Kestrova console program 2.3.0; ODBC driver FreeTDS"); });
+    oAbout.ShowSystemInfo();
+    const std::string sShown = TakeMessages();
+    EXPECT_NE(sShown.find("library versions are listed below"), std::string::npos) << sShown;
+    EXPECT_NE(sShown.find("Kestrova console program 2.3.0"), std::string::npos) << sShown;
+    for (const char* s : {"2005", "2008", "2012"}) EXPECT_EQ(sShown.find(s), std::string::npos) << s << " in " << sShown;
 }
 
 TEST_F(ShellDialogTest, UpgradeWarningsAndExcludedObjectsShowTheirEntries) {

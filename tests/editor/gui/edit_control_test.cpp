@@ -9,7 +9,10 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <tuple>
 
 namespace qv {
 namespace {
@@ -127,7 +130,7 @@ TEST(EditPaint, GutterDigitsStandAsTallAsTheTextDigits) {
         oEdit.SetText(u"x\r\n0123456789\r\nx\r\nx\r\nx");
         oEdit.SetTopLineNumber(120);
         const QImage oImage = Paint(oEdit);
-        const QRgb kInk = oEdit.palette().color(QPalette::Dark).rgb();
+        const QRgb kInk = oEdit.palette().color(QPalette::ButtonText).rgb();
         const QRgb kFace = oEdit.palette().color(QPalette::Button).rgb();
         const QRgb kBase = oEdit.palette().color(QPalette::Base).rgb();
         const int h = oEdit.Metrics().m_iLineHeight;
@@ -149,6 +152,56 @@ TEST(EditPaint, GutterDigitsStandAsTallAsTheTextDigits) {
         EXPECT_LE(oGutter.right(), g - 1);
         for (int y = 5 * h; y < 8 * h; ++y)
             for (int x = 0; x < g; ++x) ASSERT_EQ(oImage.pixel(x, y), kFace) << x << "," << y;
+    }
+}
+
+// The contrast ratio of two colours, as accessibility guidelines reckon it (1 to 21).
+double ContrastRatio(QRgb p_kA, QRgb p_kB) {
+    auto Luminance = [](QRgb k) {
+        auto Channel = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * Channel(qRed(k)) + 0.7152 * Channel(qGreen(k)) + 0.0722 * Channel(qBlue(k));
+    };
+    const double a = Luminance(p_kA), b = Luminance(p_kB);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(EditPaint, GutterHoldsEveryDigitOfTheLastLineInReadableInk) {
+    // Six-digit numbers lost their first digit, and the digits were drawn at about 2 to 1
+    // against the gutter.
+    for (const auto& [iLines, iTop, sLast] : {std::tuple{100000, 1, "100000"}, std::tuple{10, 999991, "1000000"},
+                                              std::tuple{3, 1, "3"}}) {
+        SCOPED_TRACE(sLast);
+        TQVEdit oEdit;
+        oEdit.SetGutterWidth(45);
+        SizeForRows(oEdit, 6);
+        oEdit.SetText(Lines(iLines, u"x"));
+        oEdit.SetTopLineNumber(iTop);
+        oEdit.SetTopmostYRow(std::max(0, iLines - 1));
+        const QImage oImage = Paint(oEdit);
+        const QRgb kFace = oEdit.palette().color(QPalette::Button).rgb();
+        const int g = oEdit.GutterWidth(), h = oEdit.Metrics().m_iLineHeight;
+        const QRect oDigits = InkBox(oImage, QRect(0, 0, g, h), kFace);
+        ASSERT_FALSE(oDigits.isEmpty());
+        // The ink is the one colour drawn on the face, the digits' bottom row being full.
+        const QRgb kInk = oImage.pixel(oDigits.left(), oDigits.bottom());
+        EXPECT_GE(ContrastRatio(kInk, kFace), 4.5);
+        EXPECT_GE(oDigits.left(), 4) << "the first digit stands inside the gutter";
+        EXPECT_LE(oDigits.right(), g - 1);
+        const int iScale = oDigits.height() / 5;
+        const std::string sDigit[] = {"###/#.#/#.#/#.#/###/", ".#./##./.#./.#./###/", "###/..#/###/#../###/",
+                                      "###/..#/###/..#/###/"};
+        std::string sRead;
+        for (int x = oDigits.left(); x < oDigits.right(); x += 4 * iScale) {
+            const std::string s = DigitAt(oImage, x, oDigits.top(), kInk, iScale);
+            for (int d = 0; d < 4; ++d)
+                if (s == sDigit[d]) sRead += static_cast<char>('0' + d);
+        }
+        EXPECT_EQ(sRead, sLast);
+        // The width set is kept while the numbers fit in it.
+        if (std::strlen(sLast) <= 5) EXPECT_EQ(g, 45);
     }
 }
 
