@@ -37,8 +37,8 @@ using qv_bench::RunEnvironment;
 struct TCase {
     std::string m_sName;
     std::vector<std::string> m_aArgs;
-    std::vector<double> m_aCpuMs;
-    std::vector<long> m_aPeakKb;
+    std::vector<double> m_aCpuMs{};
+    std::vector<long> m_aPeakKb{};
     int m_iLibraries = -1;
     bool m_bFailed = false;
 };
@@ -131,19 +131,7 @@ int main(int argc, char** argv) {
     int iRuns = 21;
     std::vector<std::pair<std::string, std::string>> aPrograms = {
         {"qvksva", std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva"}};
-    for (int i = 1; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s == "-runs" && i + 1 < argc) {
-            iRuns = std::max(1, std::atoi(argv[++i]));
-            continue;
-        }
-        const std::size_t iEq = s.find('=');
-        if (iEq == std::string::npos) {
-            std::fprintf(stderr, "usage: qv_batch_cost_bench [-runs N] [NAME=PROGRAM ...]\n");
-            return 2;
-        }
-        aPrograms.emplace_back(s.substr(0, iEq), fs::absolute(s.substr(iEq + 1)).string());
-    }
+    if (!qv_bench::ReadRunsAndPrograms(argc, argv, "qv_batch_cost_bench", iRuns, aPrograms)) return 2;
     char sTemplate[] = "/tmp/qv_batch_cost_bench.XXXXXX";
     if (mkdtemp(sTemplate) == nullptr) return 1;
     const std::string sDir = sTemplate;

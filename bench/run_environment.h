@@ -2,12 +2,36 @@
 // of the figures. Header-only, for the bench programs.
 #pragma once
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace qv_bench {
+
+// The arguments of a bench that runs whole programs in turns: "-runs N" and NAME=PROGRAM
+// pairs, each program's path made absolute and added to p_aPrograms (any list that takes a
+// name and a path). False, after the usage line on standard error, for any other argument.
+template <typename TPrograms>
+bool ReadRunsAndPrograms(int argc, char** argv, const char* p_sBench, int& p_iRuns, TPrograms& p_aPrograms) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s == "-runs" && i + 1 < argc) {
+            p_iRuns = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
+        const std::size_t iEq = s.find('=');
+        if (iEq == std::string::npos) {
+            std::fprintf(stderr, "usage: %s [-runs N] [NAME=PROGRAM ...]\n", p_sBench);
+            return false;
+        }
+        p_aPrograms.emplace_back(s.substr(0, iEq), std::filesystem::absolute(s.substr(iEq + 1)).string());
+    }
+    return true;
+}
 
 // This process's environment without a display and without the loader's trace, with the key
 // store and the per-user settings and data in the bench's folder.

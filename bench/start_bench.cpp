@@ -90,19 +90,7 @@ int CountLibraries(const std::string& p_sProgram, const std::string& p_sDir) {
 int main(int argc, char** argv) {
     int iRuns = 21;
     std::vector<TProgram> aPrograms;
-    for (int i = 1; i < argc; ++i) {
-        const std::string s = argv[i];
-        if (s == "-runs" && i + 1 < argc) {
-            iRuns = std::max(1, std::atoi(argv[++i]));
-            continue;
-        }
-        const std::size_t iEq = s.find('=');
-        if (iEq == std::string::npos) {
-            std::fprintf(stderr, "usage: qv_start_bench [-runs N] [NAME=PROGRAM ...]\n");
-            return 2;
-        }
-        aPrograms.emplace_back(s.substr(0, iEq), fs::absolute(s.substr(iEq + 1)).string());
-    }
+    if (!qv_bench::ReadRunsAndPrograms(argc, argv, "qv_start_bench", iRuns, aPrograms)) return 2;
     char sTemplate[] = "/tmp/qv_start_bench.XXXXXX";
     if (mkdtemp(sTemplate) == nullptr) return 1;
     const std::string sDir = sTemplate;

@@ -644,7 +644,6 @@ TEST(ScriptCatalogClrModules, EachKindInItsOwnForm) {
 // system-versioned tables, masked and encrypted columns came out as plain ones, and graph
 // and ledger tables as plain tables, without a word.
 TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
-    using TRowList = std::vector<std::vector<std::optional<std::u16string>>>;
     const std::vector<std::u16string> aColumnColumns = {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length",
                                                         u"is_nullable", u"computed_definition", u"is_persisted"};
     const std::vector<std::u16string> aIndexColumns = {u"object_id", u"index_id", u"name", u"type", u"is_unique",
