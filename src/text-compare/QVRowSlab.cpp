@@ -53,7 +53,7 @@ static_assert(sizeof(TQVRowRegion) <= kHeaderBytes, "the region header fits befo
 // the next, a small one keeps to the pages it touches.
 std::atomic<long> g_iLiveRegions{0};
 
-TQVRowRegion* NewRegion() {
+[[maybe_unused]] TQVRowRegion* NewRegion() {  // unused where rows are heap blocks (sanitizers)
     // A region is aligned to its size, so a slot finds its region by clearing the low bits.
     void* p = mmap(nullptr, 2 * kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();

@@ -45,7 +45,7 @@ void ExpectInOrder(const std::string& p_sScript, const std::vector<const char*>&
         const std::size_t iAt = p_sScript.find(sText);
         ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << p_sScript;
         EXPECT_EQ(p_sScript.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << p_sScript;
-        if (sLast) EXPECT_GT(iAt, iLast) << sText << " should follow " << sLast << "\n" << p_sScript;
+        if (sLast) { EXPECT_GT(iAt, iLast) << sText << " should follow " << sLast << "\n" << p_sScript; }
         iLast = iAt;
         sLast = sText;
     }

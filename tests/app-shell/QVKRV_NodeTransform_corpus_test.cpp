@@ -347,7 +347,7 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
     const std::string sScriptErrors = ReadBytes(m_oDir.file("errors.txt"));
     const std::set<std::string> oSystemNames = CheckSystemNames(sScript, ScriptText(sSource));
-    if (c_oNamingSystemProcedures.count(sParam)) EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name";
+    if (c_oNamingSystemProcedures.count(sParam)) { EXPECT_FALSE(oSystemNames.empty()) << "the scan found no system name"; }
     ExpectNoEmptyColumnList(sScript);
     const int iItems = ExpectTablesWhole(ScriptText(sSource), sScript);
     EXPECT_GT(iItems, 0) << "the scan found the sample's table items";

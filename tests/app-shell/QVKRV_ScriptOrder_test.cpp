@@ -222,7 +222,7 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
         const std::size_t iAt = sOut.find(sText);
         ASSERT_NE(iAt, std::string::npos) << "missing: " << sText << "\n" << sOut;
         EXPECT_EQ(sOut.find(sText, iAt + 1), std::string::npos) << "twice: " << sText << "\n" << sOut;
-        if (sLast) EXPECT_GT(iAt, iLast) << sText << "\nshould follow\n" << sLast << "\n" << sOut;
+        if (sLast) { EXPECT_GT(iAt, iLast) << sText << "\nshould follow\n" << sLast << "\n" << sOut; }
         iLast = iAt;
         sLast = sText;
     }

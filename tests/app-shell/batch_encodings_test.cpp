@@ -157,8 +157,9 @@ TEST_F(BatchEncodings, EverySavingGivesOneChangeScript) {
             const bool bBeyondLatin1 = std::any_of(c.table.begin(), c.table.end(), [](char16_t ch) { return ch > 255; });
             EXPECT_EQ(o.m_wsErrors.find(u"the database's code page may not hold them") != WideString::npos, bBeyondLatin1)
                 << WideToUtf8(o.m_wsErrors);
-            if (kSaving == svgWindows1252)
+            if (kSaving == svgWindows1252) {
                 EXPECT_NE(o.m_wsErrors.find(u"Windows-1252"), WideString::npos) << WideToUtf8(o.m_wsErrors);
+            }
         }
         for (std::size_t i = 1; i < aOutputs.size(); ++i) {
             EXPECT_EQ(WideToUtf8(aOutputs[i].m_wsScript), WideToUtf8(aOutputs[0].m_wsScript))

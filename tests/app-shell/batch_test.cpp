@@ -660,8 +660,9 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
             else
                 EXPECT_EQ(sIs.rfind(itChanged->second, 0), 0u) << sName << " holds\n" << sIs;
         }
-        if (!oCase.m_sReportHolds.empty())
+        if (!oCase.m_sReportHolds.empty()) {
             EXPECT_NE(oAfter.at("output.txt").find(oCase.m_sReportHolds), std::string::npos) << oAfter.at("output.txt");
+        }
     }
 }
 

@@ -155,10 +155,12 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         // The encoding a page or document declares is the one it is written in: a UTF-16
         // file declaring UTF-8 shows as noise in a browser that believes the declaration.
         const bool bUtf16 = ReadBytes(sOutput).compare(0, 2, "\xFF\xFE") == 0;
-        if (sText.find("charset=UTF-8") != std::string::npos || sText.find("encoding=\"UTF-8\"") != std::string::npos)
+        if (sText.find("charset=UTF-8") != std::string::npos || sText.find("encoding=\"UTF-8\"") != std::string::npos) {
             EXPECT_FALSE(bUtf16) << sOutput << " declares UTF-8";
-        if (sText.find("charset=UTF-16") != std::string::npos || sText.find("encoding=\"UTF-16\"") != std::string::npos)
+        }
+        if (sText.find("charset=UTF-16") != std::string::npos || sText.find("encoding=\"UTF-16\"") != std::string::npos) {
             EXPECT_TRUE(bUtf16) << sOutput << " declares UTF-16";
+        }
         // The report never takes the data file's name.
         EXPECT_NE(oOutcome.m_wsOutputFile, oOutcome.m_wsDataFile);
     }

@@ -80,8 +80,9 @@ TEST_F(XmlSchemaCorpus, TrailingBlanksInTheSchemaDocumentsChangeNothing) {
     while (iLine < sOut.size()) {
         const std::size_t iEnd = std::min(sOut.find('\n', iLine), sOut.size());
         const std::string sLine = sOut.substr(iLine, iEnd - iLine);
-        if (sLine.rfind("-- ", 0) != 0)
+        if (sLine.rfind("-- ", 0) != 0) {
             EXPECT_EQ(sLine.find("XML SCHEMA COLLECTION"), std::string::npos) << sOut.substr(0, 2000);
+        }
         iLine = iEnd + 1;
     }
 }

@@ -732,8 +732,9 @@ TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
         << sText;
     // Each drop is a batch of its own (it declares a variable).
     for (const test::ScriptLine& oLine : Lines(oResult->m_oSQL))
-        if (oLine.m_sText.find("DECLARE @qv_constraint") != std::string::npos)
+        if (oLine.m_sText.find("DECLARE @qv_constraint") != std::string::npos) {
             EXPECT_EQ(oLine.m_sText.rfind("BEGIN\r\n", 0), 0u) << oLine.m_sText;
+        }
 }
 
 // The leftover new table of an earlier run is looked up in its own schema, and the columns

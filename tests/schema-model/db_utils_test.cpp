@@ -152,8 +152,9 @@ TEST(WrapLongQuotedText, SixHundredCharacterLiteralAt250)
     for (std::size_t i = 0; i < awsLines.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_LE(awsLines[i].size(), 250u);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(awsLines[i].substr(0, 5), u"  +N'");
+        }
         const WideString wsClose = i + 1 < awsLines.size() ? u"'" : u"')";
         EXPECT_EQ(awsLines[i].substr(awsLines[i].size() - wsClose.size()), wsClose);
     }

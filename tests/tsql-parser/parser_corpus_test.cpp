@@ -111,9 +111,10 @@ TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {
         const int32_t iLine = static_cast<int32_t>(i) + 1;
         // Several user types in one batch (CREATE TYPE x FROM int; CREATE TYPE y FROM ...) are
         // each a statement of their own.
-        if (StartsWithNoCase(sLine, "CREATE TYPE ") && sLine.find(" FROM ") != std::string::npos)
+        if (StartsWithNoCase(sLine, "CREATE TYPE ") && sLine.find(" FROM ") != std::string::npos) {
             EXPECT_NE(std::find(oTypeStarts.begin(), oTypeStarts.end(), iLine), oTypeStarts.end())
                 << GetParam() << ": no type operation starts on line " << iLine << ": " << sLine;
+        }
         if (!StartsWithNoCase(sLine, "CREATE TABLE ") || sLine.find('#') != std::string::npos)
             continue;
         // A table the script drops again is gone from its side, and its CREATE with it.

@@ -61,9 +61,10 @@ TEST_P(ObjectKindDispatch, TheReaderOfTheKindFillsTheOperation) {
     const TScriptOperation* oOperation = o.m_oStructure->GetOperation(0);
     EXPECT_EQ(oOperation->OperationType(), c.m_kOperation) << c.m_sWhy;
     EXPECT_EQ(oOperation->OperationTargetType(), c.m_kTarget) << c.m_sWhy;
-    if (c.m_fIsKindObject != nullptr)
+    if (c.m_fIsKindObject != nullptr) {
         EXPECT_TRUE(c.m_fIsKindObject(oOperation->GetScriptedObjectRef()))
             << c.m_sWhy << ": the object was not built by the reader of the kind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ObjectKindDispatch, ::testing::ValuesIn(c_aObjectKindCases));

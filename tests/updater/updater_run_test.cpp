@@ -73,7 +73,7 @@ protected:
     void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
 
     struct TFile {
-        std::string sName, sBody, sDigest;
+        std::string sName, sBody{}, sDigest{};
         std::string sPath = {};      // served at; "/" + name by default
         std::string sProduct = "Kestrova";
         int iSize = -1;              // -1: the body's size

@@ -173,9 +173,9 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         }
         // A category's state rolls up from its objects.
         const int iCategoryState = oModel.data(oCategory, TQVResultTreeModel::c_iStateIndexRole).toInt();
-        if (aChildStates.empty()) EXPECT_EQ(iCategoryState, 1) << aCategories[c].first.toStdString();
+        if (aChildStates.empty()) { EXPECT_EQ(iCategoryState, 1) << aCategories[c].first.toStdString(); }
         for (int s : aChildStates)
-            if (s >= 2 && s <= 4) EXPECT_EQ(iCategoryState, 2) << aCategories[c].first.toStdString();
+            if (s >= 2 && s <= 4) { EXPECT_EQ(iCategoryState, 2) << aCategories[c].first.toStdString(); }
     }
     EXPECT_EQ(iNext, std::size(aExpected)) << "objects missing from the tree";
     // The examples hold equal, different, source-only and target-only objects.

@@ -52,15 +52,18 @@ TEST_F(DialogFitTest, EveryDialogOpensInsideItsOwnersScreenCentredOverIt) {
             ExpectDialogFits(*oDialog, oScreen, sWhat);
             // Its lists' columns fit across them as the dialog opens.
             for (const QAbstractItemView* pList : oDialog->findChildren<QAbstractItemView*>())
-                if (pList->isVisibleTo(oDialog.get()))
+                if (pList->isVisibleTo(oDialog.get())) {
                     EXPECT_FALSE(pList->horizontalScrollBar()->isVisible()) << sWhat << ": " << pList->objectName().toStdString();
+                }
             // It opens at its content's size: a scroll bar shows only along a side the screen cuts.
             if (const auto* pScroll = oDialog->findChild<QScrollArea*>(QStringLiteral("scrContent"))) {
                 const QRect oFrame = oDialog->frameGeometry();
-                if (pScroll->verticalScrollBar()->isVisible())
+                if (pScroll->verticalScrollBar()->isVisible()) {
                     EXPECT_GE(oFrame.height(), oScreen.height() - 1) << sWhat << ": scrolls down with room to spare";
-                if (pScroll->horizontalScrollBar()->isVisible())
+                }
+                if (pScroll->horizontalScrollBar()->isVisible()) {
                     EXPECT_GE(oFrame.width(), oScreen.width() - 1) << sWhat << ": scrolls across with room to spare";
+                }
             }
             // Centred over the owner unless the screen's edge is in the way.
             if (oDialog->width() < oScreen.width() - 40 && oDialog->height() < oScreen.height() - 40) {

@@ -199,7 +199,7 @@ TEST_F(OperationsBrowserTest, ListsSortsAndFindsThePubsOperations) {
         EXPECT_EQ(Cell(r, 0), WideToUtf8(TOperationsList::RowNumberText(r + 1)));
         EXPECT_EQ(Cell(r, 1), WideToUtf8(ScriptOperationTypeToString(o->OperationType())));
         EXPECT_EQ(Cell(r, 2), WideToUtf8(ScriptOperationTargetTypeToString(o->OperationTargetType())));
-        if (o->GetObjectName()) EXPECT_EQ(Cell(r, 4), WideToUtf8(o->GetObjectName()->ObjectNameAsWideString()));
+        if (o->GetObjectName()) { EXPECT_EQ(Cell(r, 4), WideToUtf8(o->GetObjectName()->ObjectNameAsWideString())); }
     }
     EXPECT_EQ(Cell(11, 0), "0012");
 
@@ -301,8 +301,9 @@ TEST_F(ShellDialogTest, AboutBoxShowsItsTitlePictureEffectTitleAndWebLink) {
     EXPECT_EQ(pTitle->Style().EffectStyle(), esRaised);
     ASSERT_NE(oAbout.WebLink(), nullptr);
     EXPECT_EQ(oAbout.WebLink()->URL().toStdU16String(), MakerSiteURL());
-    if (MakerSiteURL().empty())
+    if (MakerSiteURL().empty()) {
         EXPECT_EQ(oAbout.WebLink()->text(), QStringLiteral("No web address is set in this build"));
+    }
     // Drawn: the picture's grey is the dialog's own colour, its mark is not.
     oAbout.show();
     QApplication::processEvents();

@@ -201,7 +201,7 @@ TEST(EditPaint, GutterHoldsEveryDigitOfTheLastLineInReadableInk) {
         }
         EXPECT_EQ(sRead, sLast);
         // The width set is kept while the numbers fit in it.
-        if (std::strlen(sLast) <= 5) EXPECT_EQ(g, 45);
+        if (std::strlen(sLast) <= 5) { EXPECT_EQ(g, 45); }
     }
 }
 
