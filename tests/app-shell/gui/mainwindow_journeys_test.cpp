@@ -58,8 +58,6 @@
 namespace qv::test {
 namespace {
 
-std::string Example(const std::string& p_sName) { return std::string(QV_SOURCE_DIR) + "/examples/" + p_sName; }
-
 // A click where a check box or radio button takes it: on its indicator.
 void ClickButton(QAbstractButton* p_pButton) {
     QTest::mouseClick(p_pButton, Qt::LeftButton, {}, QPoint(8, p_pButton->height() / 2));
