@@ -110,8 +110,6 @@ void TfrmMain::Trace(const WideString& p_wsStep) {
     LogDebug(p_wsStep);
 }
 
-QAction* TfrmMain::Action(const char* p_sName) const { return findChild<QAction*>(QString::fromLatin1(p_sName)); }
-
 void TfrmMain::FormCreate() {
     Trace(u"FormCreate");
     TQVRunState& oState = RunState();
@@ -122,7 +120,7 @@ void TfrmMain::FormCreate() {
     CreateCentralArea();
     CreateStatusBar();
     // Started without parameters, the command-line arguments have nothing to show.
-    Action("actViewCommandLine")->setVisible(m_aArguments.size() > 1);
+    Action(mwaViewCommandLine)->setVisible(m_aArguments.size() > 1);
 
     oState.g_bCommandLineError = false;
     oState.g_iCommandLineErrorId = 0;
@@ -195,62 +193,67 @@ void TfrmMain::FormCreate() {
     Trace(u"FormCreate complete");
 }
 
+std::span<const TQVMainActionDef> TfrmMain::ActionTable() {
+    static const TQVMainActionDef c_aDefs[] = {
+        {mwaFileNew, "actFileNew", "&New Project", "Start a new project", agNew, QKeySequence::New},
+        {mwaFileOpen, "actFileOpen", "&Open Project...", "Open a project file", agOpen, QKeySequence::Open},
+        {mwaFileSave, "actFileSave", "&Save Project", "Save the project", agSave, QKeySequence::Save},
+        {mwaFileSaveAs, "actFileSaveAs", "Save Project &As...", "Save the project under a new name", agSaveAs,
+         QKeySequence()},
+        {mwaFileClose, "actFileClose", "&Close Project", "Close the project", agClose, QKeySequence()},
+        {mwaCompare, "actCompare", "Start &Comparison", "Compare the source with the target", agCompare,
+         QKeySequence(Qt::Key_F5)},
+        {mwaCompare2, "actCompare2", "&Compare", "Compare the source with the target", agCompare, QKeySequence()},
+        {mwaRedoCompare, "actRedoCompare", "Compare &History", "Repeat a previous comparison", -1, QKeySequence()},
+        {mwaFileExit, "actFileExit", "E&xit", "Close Kestrova", agExit, QKeySequence(Qt::ALT | Qt::Key_F4)},
+        {mwaSelectSourceDatabase, "actSelectSourceDatabase", "Select Source &Database...", "Choose the source database",
+         agBrowseDatabase, QKeySequence()},
+        {mwaBrowseSourceScript, "actBrowseSourceScript", "Browse for Source &Script...",
+         "Choose the source script file", agBrowseScript, QKeySequence()},
+        {mwaSelectTargetDatabase, "actSelectTargetDatabase", "Select Target D&atabase...", "Choose the target database",
+         agBrowseDatabase, QKeySequence()},
+        {mwaBrowseTargetScript, "actBrowseTargetScript", "Browse for Target S&cript...",
+         "Choose the target script file", agBrowseScript, QKeySequence()},
+        {mwaSwitchSourceAndTarget, "actSwitchSourceAndTarget", "S&witch Source and Target",
+         "Swap the source and the target and compare again", agSwitch, QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {mwaNodeMakeTargetLikeSource, "actNodeMakeTargetLikeSource", "&Make Target Like Source",
+         "Change the target to match the source", agMakeTargetLikeSource, QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {mwaNodePreviewChangeFirst, "actNodePreviewChangeFirst", "&Preview Change First",
+         "Show the change script before it is applied", agPreview, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {mwaNodeClearWorkingDefaults, "actNodeClearWorkingDefaults", "Clear \"&Working Defaults\"",
+         "Forget the working defaults of the tables", -1, QKeySequence()},
+        {mwaNodeCompareSQLText, "actNodeCompareSQLText", "Compare SQL &Text",
+         "Compare the SQL text of the source and the target side by side", agCompareText,
+         QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {mwaViewSourceFile, "actViewSourceFile", "View &Source File", "Open the source script file", agViewFile,
+         QKeySequence()},
+        {mwaViewTargetFile, "actViewTargetFile", "View &Target File", "Open the target script file", agViewFile,
+         QKeySequence()},
+        {mwaViewExcludedObjects, "actViewExcludedObjects", "View &Excluded Objects List",
+         "List the objects the project left out", agExcluded, QKeySequence()},
+        {mwaViewShowOnlyDifferentNodes, "actViewShowOnlyDifferentNodes", "Display &Only Different Nodes",
+         "Hide the objects that are equal", agOnlyDifferent, QKeySequence()},
+        {mwaFileReports, "actFileReports", "&Reports...", "Write a report of the comparison", agReports,
+         QKeySequence()},
+        {mwaViewProjectOptions, "actViewProjectOptions", "&Project Options...",
+         "The object kinds and names the project compares", agProjectOptions, QKeySequence()},
+        {mwaViewOptions, "actViewOptions", "&Options...", "Kestrova's options", agOptions, QKeySequence()},
+        {mwaViewCommandLine, "actViewCommandLine", "Show Command-Line &Arguments",
+         "The arguments Kestrova was started with", -1, QKeySequence()},
+        {mwaHelpContents, "actHelpContents", "&Help Contents", "Kestrova's help", agHelp, QKeySequence::HelpContents},
+        {mwaContextHelp, "actContextHelp", "&What's This?", "Click on a part of the window to see its help",
+         agContextHelp, QKeySequence(Qt::SHIFT | Qt::Key_F1)},
+        {mwaWebUpdate, "actWebUpdate", "&Web Update", "Look for a newer release of Kestrova", agWebUpdate,
+         QKeySequence()},
+        {mwaSubmitFeedback, "actSubmitFeedback", "Submit &Feedback...", "Tell us what you think of Kestrova",
+         agFeedback, QKeySequence()},
+        {mwaHelpAbout, "actHelpAbout", "&About Kestrova...", "Version and copyright", agAbout, QKeySequence()},
+    };
+    return c_aDefs;
+}
+
 void TfrmMain::CreateActions() {
-    struct TActionDef {
-        const char* m_sName;
-        const char* m_sCaption;
-        const char* m_sHint;
-        int m_iGlyph;  // TQVActionGlyph, or -1
-        QKeySequence m_oShortcut;
-    };
-    const TActionDef aDefs[] = {
-        {"actFileNew", "&New Project", "Start a new project", agNew, QKeySequence::New},
-        {"actFileOpen", "&Open Project...", "Open a project file", agOpen, QKeySequence::Open},
-        {"actFileSave", "&Save Project", "Save the project", agSave, QKeySequence::Save},
-        {"actFileSaveAs", "Save Project &As...", "Save the project under a new name", agSaveAs, QKeySequence()},
-        {"actFileClose", "&Close Project", "Close the project", agClose, QKeySequence()},
-        {"actCompare", "Start &Comparison", "Compare the source with the target", agCompare, QKeySequence(Qt::Key_F5)},
-        {"actCompare2", "&Compare", "Compare the source with the target", agCompare, QKeySequence()},
-        {"actRedoCompare", "Compare &History", "Repeat a previous comparison", -1, QKeySequence()},
-        {"actFileExit", "E&xit", "Close Kestrova", agExit, QKeySequence(Qt::ALT | Qt::Key_F4)},
-        {"actSelectSourceDatabase", "Select Source &Database...", "Choose the source database", agBrowseDatabase,
-         QKeySequence()},
-        {"actBrowseSourceScript", "Browse for Source &Script...", "Choose the source script file", agBrowseScript,
-         QKeySequence()},
-        {"actSelectTargetDatabase", "Select Target D&atabase...", "Choose the target database", agBrowseDatabase,
-         QKeySequence()},
-        {"actBrowseTargetScript", "Browse for Target S&cript...", "Choose the target script file", agBrowseScript,
-         QKeySequence()},
-        {"actSwitchSourceAndTarget", "S&witch Source and Target", "Swap the source and the target and compare again",
-         agSwitch, QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"actNodeMakeTargetLikeSource", "&Make Target Like Source", "Change the target to match the source",
-         agMakeTargetLikeSource, QKeySequence(Qt::CTRL | Qt::Key_M)},
-        {"actNodePreviewChangeFirst", "&Preview Change First", "Show the change script before it is applied",
-         agPreview, QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"actNodeClearWorkingDefaults", "Clear \"&Working Defaults\"", "Forget the working defaults of the tables",
-         -1, QKeySequence()},
-        {"actNodeCompareSQLText", "Compare SQL &Text", "Compare the SQL text of the source and the target side by side",
-         agCompareText, QKeySequence(Qt::CTRL | Qt::Key_T)},
-        {"actViewSourceFile", "View &Source File", "Open the source script file", agViewFile, QKeySequence()},
-        {"actViewTargetFile", "View &Target File", "Open the target script file", agViewFile, QKeySequence()},
-        {"actViewExcludedObjects", "View &Excluded Objects List", "List the objects the project left out", agExcluded,
-         QKeySequence()},
-        {"actViewShowOnlyDifferentNodes", "Display &Only Different Nodes", "Hide the objects that are equal",
-         agOnlyDifferent, QKeySequence()},
-        {"actFileReports", "&Reports...", "Write a report of the comparison", agReports, QKeySequence()},
-        {"actViewProjectOptions", "&Project Options...", "The object kinds and names the project compares",
-         agProjectOptions, QKeySequence()},
-        {"actViewOptions", "&Options...", "Kestrova's options", agOptions, QKeySequence()},
-        {"actViewCommandLine", "Show Command-Line &Arguments", "The arguments Kestrova was started with", -1,
-         QKeySequence()},
-        {"actHelpContents", "&Help Contents", "Kestrova's help", agHelp, QKeySequence::HelpContents},
-        {"actContextHelp", "&What's This?", "Click on a part of the window to see its help", agContextHelp,
-         QKeySequence(Qt::SHIFT | Qt::Key_F1)},
-        {"actWebUpdate", "&Web Update", "Look for a newer release of Kestrova", agWebUpdate, QKeySequence()},
-        {"actSubmitFeedback", "Submit &Feedback...", "Tell us what you think of Kestrova", agFeedback, QKeySequence()},
-        {"actHelpAbout", "&About Kestrova...", "Version and copyright", agAbout, QKeySequence()},
-    };
-    for (const TActionDef& oDef : aDefs) {
+    for (const TQVMainActionDef& oDef : ActionTable()) {
         auto* pAction = new QAction(QString::fromUtf8(oDef.m_sCaption), this);
         pAction->setObjectName(QString::fromLatin1(oDef.m_sName));
         pAction->setStatusTip(QString::fromUtf8(oDef.m_sHint));
@@ -258,23 +261,24 @@ void TfrmMain::CreateActions() {
         if (oDef.m_iGlyph >= 0) pAction->setIcon(ActionIcon(static_cast<TQVActionGlyph>(oDef.m_iGlyph)));
         if (!oDef.m_oShortcut.isEmpty()) pAction->setShortcut(oDef.m_oShortcut);
         addAction(pAction);
+        m_aActions[oDef.m_kId] = pAction;
     }
-    Action("actViewShowOnlyDifferentNodes")->setCheckable(true);
+    Action(mwaViewShowOnlyDifferentNodes)->setCheckable(true);
     // Short captions for the tool bar.
-    const std::pair<const char*, const char*> aIconTexts[] = {
-        {"actFileNew", "New"},       {"actFileOpen", "Open"},
-        {"actFileSave", "Save"},     {"actCompare", "Compare"},
-        {"actSwitchSourceAndTarget", "Switch"}, {"actNodeMakeTargetLikeSource", "Apply"},
-        {"actNodePreviewChangeFirst", "Preview"}, {"actNodeCompareSQLText", "SQL Text"},
-        {"actViewShowOnlyDifferentNodes", "Differences"}, {"actFileReports", "Reports"},
-        {"actViewOptions", "Options"}, {"actContextHelp", "What's This"},
+    const std::pair<TQVMainAction, const char*> aIconTexts[] = {
+        {mwaFileNew, "New"},       {mwaFileOpen, "Open"},
+        {mwaFileSave, "Save"},     {mwaCompare, "Compare"},
+        {mwaSwitchSourceAndTarget, "Switch"}, {mwaNodeMakeTargetLikeSource, "Apply"},
+        {mwaNodePreviewChangeFirst, "Preview"}, {mwaNodeCompareSQLText, "SQL Text"},
+        {mwaViewShowOnlyDifferentNodes, "Differences"}, {mwaFileReports, "Reports"},
+        {mwaViewOptions, "Options"}, {mwaContextHelp, "What's This"},
     };
-    for (const auto& [sName, sText] : aIconTexts) Action(sName)->setIconText(QString::fromUtf8(sText));
-    Action("actCompare2")->setProperty(c_sHelpContext, c_iCompareButtonHelpContext);
+    for (const auto& [kAction, sText] : aIconTexts) Action(kAction)->setIconText(QString::fromUtf8(sText));
+    Action(mwaCompare2)->setProperty(c_sHelpContext, c_iCompareButtonHelpContext);
 
-    connect(Action("actFileExit"), &QAction::triggered, this, &QWidget::close);
-    connect(Action("actContextHelp"), &QAction::triggered, this, &TfrmMain::EnterHelpMode);
-    connect(Action("actViewCommandLine"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileExit), &QAction::triggered, this, &QWidget::close);
+    connect(Action(mwaContextHelp), &QAction::triggered, this, &TfrmMain::EnterHelpMode);
+    connect(Action(mwaViewCommandLine), &QAction::triggered, this, [this] {
         WideString wsText = u"Command-Line Parameters:\r\n";
         for (std::size_t i = 1; i < m_aArguments.size(); ++i) wsText += m_aArguments[i] + u"\r\n";
         VistaMessageDlg(this, wsText, mtInformation, {mbOK}, 0);
@@ -286,62 +290,62 @@ void TfrmMain::CreateMenus() {
     pBar->setProperty(c_sHelpContext, c_iBarManagerHelpContext);
     QMenu* pFile = pBar->addMenu(QStringLiteral("&File"));
     pFile->setObjectName(QStringLiteral("mnuFile"));
-    pFile->addAction(Action("actFileNew"));
-    pFile->addAction(Action("actFileOpen"));
+    pFile->addAction(Action(mwaFileNew));
+    pFile->addAction(Action(mwaFileOpen));
     m_pReopenMenu = pFile->addMenu(QStringLiteral("&Reopen"));
     m_pReopenMenu->setObjectName(QStringLiteral("itmReopenProject"));
     m_pHistoryMenu = m_pReopenMenu->addMenu(QStringLiteral("&Unsaved"));
     m_pHistoryMenu->setObjectName(QStringLiteral("itmCompareRedoComparison"));
     m_pHistoryMenu->menuAction()->setStatusTip(QStringLiteral("Repeat a previous comparison"));
     m_pReopenMenu->addSeparator();
-    pFile->addAction(Action("actFileSave"));
-    pFile->addAction(Action("actFileSaveAs"));
-    pFile->addAction(Action("actFileClose"));
+    pFile->addAction(Action(mwaFileSave));
+    pFile->addAction(Action(mwaFileSaveAs));
+    pFile->addAction(Action(mwaFileClose));
     pFile->addSeparator();
-    pFile->addAction(Action("actCompare"));
+    pFile->addAction(Action(mwaCompare));
     pFile->addSeparator();
-    pFile->addAction(Action("actFileExit"));
+    pFile->addAction(Action(mwaFileExit));
 
     QMenu* pSelect = pBar->addMenu(QStringLiteral("&Select"));
     pSelect->setObjectName(QStringLiteral("mnuSelect"));
     QMenu* pSource = pSelect->addMenu(QStringLiteral("&Source"));
-    pSource->addAction(Action("actSelectSourceDatabase"));
-    pSource->addAction(Action("actBrowseSourceScript"));
+    pSource->addAction(Action(mwaSelectSourceDatabase));
+    pSource->addAction(Action(mwaBrowseSourceScript));
     QMenu* pTarget = pSelect->addMenu(QStringLiteral("&Target"));
-    pTarget->addAction(Action("actSelectTargetDatabase"));
-    pTarget->addAction(Action("actBrowseTargetScript"));
+    pTarget->addAction(Action(mwaSelectTargetDatabase));
+    pTarget->addAction(Action(mwaBrowseTargetScript));
     pSelect->addSeparator();
-    pSelect->addAction(Action("actSwitchSourceAndTarget"));
+    pSelect->addAction(Action(mwaSwitchSourceAndTarget));
 
     QMenu* pNode = pBar->addMenu(QStringLiteral("&Node"));
     pNode->setObjectName(QStringLiteral("mnuNode"));
-    pNode->addAction(Action("actNodeMakeTargetLikeSource"));
-    pNode->addAction(Action("actNodePreviewChangeFirst"));
-    pNode->addAction(Action("actNodeCompareSQLText"));
+    pNode->addAction(Action(mwaNodeMakeTargetLikeSource));
+    pNode->addAction(Action(mwaNodePreviewChangeFirst));
+    pNode->addAction(Action(mwaNodeCompareSQLText));
 
     QMenu* pView = pBar->addMenu(QStringLiteral("&View"));
     pView->setObjectName(QStringLiteral("mnuView"));
-    pView->addAction(Action("actViewSourceFile"));
-    pView->addAction(Action("actViewTargetFile"));
-    pView->addAction(Action("actViewExcludedObjects"));
-    pView->addAction(Action("actViewShowOnlyDifferentNodes"));
+    pView->addAction(Action(mwaViewSourceFile));
+    pView->addAction(Action(mwaViewTargetFile));
+    pView->addAction(Action(mwaViewExcludedObjects));
+    pView->addAction(Action(mwaViewShowOnlyDifferentNodes));
     pView->addSeparator();
-    pView->addAction(Action("actFileReports"));
+    pView->addAction(Action(mwaFileReports));
     pView->addSeparator();
-    pView->addAction(Action("actViewProjectOptions"));
-    pView->addAction(Action("actViewOptions"));
+    pView->addAction(Action(mwaViewProjectOptions));
+    pView->addAction(Action(mwaViewOptions));
     pView->addSeparator();
-    pView->addAction(Action("actViewCommandLine"));
+    pView->addAction(Action(mwaViewCommandLine));
 
     QMenu* pHelp = pBar->addMenu(QStringLiteral("&Help"));
     pHelp->setObjectName(QStringLiteral("mnuHelp"));
-    pHelp->addAction(Action("actHelpContents"));
-    pHelp->addAction(Action("actContextHelp"));
+    pHelp->addAction(Action(mwaHelpContents));
+    pHelp->addAction(Action(mwaContextHelp));
     pHelp->addSeparator();
-    pHelp->addAction(Action("actWebUpdate"));
-    pHelp->addAction(Action("actSubmitFeedback"));
+    pHelp->addAction(Action(mwaWebUpdate));
+    pHelp->addAction(Action(mwaSubmitFeedback));
     pHelp->addSeparator();
-    pHelp->addAction(Action("actHelpAbout"));
+    pHelp->addAction(Action(mwaHelpAbout));
 
     for (QMenu* pMenu : pBar->findChildren<QMenu*>())
         connect(pMenu, &QMenu::aboutToShow, this, &TfrmMain::UpdateActions);
@@ -353,32 +357,32 @@ void TfrmMain::CreateToolBar() {
     m_pToolBar->setProperty(c_sHelpContext, c_iBarManagerHelpContext);
     m_pToolBar->setMovable(false);
     m_pToolBar->setIconSize(QSize(16, 16));
-    for (const char* s : {"actFileNew", "actFileOpen", "actFileSave"}) m_pToolBar->addAction(Action(s));
+    for (TQVMainAction k : {mwaFileNew, mwaFileOpen, mwaFileSave}) m_pToolBar->addAction(Action(k));
     m_pToolBar->addSeparator();
-    m_pToolBar->addAction(Action("actCompare"));
-    m_pToolBar->addAction(Action("actSwitchSourceAndTarget"));
+    m_pToolBar->addAction(Action(mwaCompare));
+    m_pToolBar->addAction(Action(mwaSwitchSourceAndTarget));
     m_pToolBar->addSeparator();
-    for (const char* s : {"actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actNodeCompareSQLText"})
-        m_pToolBar->addAction(Action(s));
+    for (TQVMainAction k : {mwaNodeMakeTargetLikeSource, mwaNodePreviewChangeFirst, mwaNodeCompareSQLText})
+        m_pToolBar->addAction(Action(k));
     m_pToolBar->addSeparator();
-    for (const char* s : {"actViewShowOnlyDifferentNodes", "actFileReports", "actViewOptions"})
-        m_pToolBar->addAction(Action(s));
+    for (TQVMainAction k : {mwaViewShowOnlyDifferentNodes, mwaFileReports, mwaViewOptions})
+        m_pToolBar->addAction(Action(k));
     m_pToolBar->addSeparator();
-    m_pToolBar->addAction(Action("actContextHelp"));
+    m_pToolBar->addAction(Action(mwaContextHelp));
     // The buttons' names give them their help contexts.
-    const std::pair<const char*, const char*> aButtonNames[] = {
-        {"actFileNew", "tbtFileNew"},
-        {"actFileOpen", "tbtFileOpen"},
-        {"actFileSave", "tbtFileSave"},
-        {"actCompare", "tbtFileCompare"},
-        {"actSwitchSourceAndTarget", "tbtSwitchSourceAndTarget"},
-        {"actViewShowOnlyDifferentNodes", "tbtViewDisplayDifferentNodes"},
-        {"actFileReports", "tbtReports"},
-        {"actViewOptions", "tbtViewOptions"},
-        {"actContextHelp", "tbtContextHelp"},
+    const std::pair<TQVMainAction, const char*> aButtonNames[] = {
+        {mwaFileNew, "tbtFileNew"},
+        {mwaFileOpen, "tbtFileOpen"},
+        {mwaFileSave, "tbtFileSave"},
+        {mwaCompare, "tbtFileCompare"},
+        {mwaSwitchSourceAndTarget, "tbtSwitchSourceAndTarget"},
+        {mwaViewShowOnlyDifferentNodes, "tbtViewDisplayDifferentNodes"},
+        {mwaFileReports, "tbtReports"},
+        {mwaViewOptions, "tbtViewOptions"},
+        {mwaContextHelp, "tbtContextHelp"},
     };
-    for (const auto& [sAction, sButton] : aButtonNames)
-        if (QWidget* pButton = m_pToolBar->widgetForAction(Action(sAction)))
+    for (const auto& [kAction, sButton] : aButtonNames)
+        if (QWidget* pButton = m_pToolBar->widgetForAction(Action(kAction)))
             pButton->setObjectName(QString::fromLatin1(sButton));
 }
 
@@ -411,8 +415,8 @@ void TfrmMain::CreateCentralArea() {
     m_pCompareButton->setIconSize(QSize(24, 24));
     m_pCompareButton->setMinimumSize(110, 56);
     m_pCompareButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    m_pCompareButton->setToolTip(Action("actCompare2")->toolTip());
-    connect(m_pCompareButton, &QPushButton::clicked, Action("actCompare2"), &QAction::trigger);
+    m_pCompareButton->setToolTip(Action(mwaCompare2)->toolTip());
+    connect(m_pCompareButton, &QPushButton::clicked, Action(mwaCompare2), &QAction::trigger);
     pGrid->addWidget(m_pSelectFile1, 0, 0);
     pGrid->addWidget(m_pSelectFile2, 1, 0);
     pGrid->addWidget(m_pCompareButton, 0, 1, 2, 1);
@@ -534,14 +538,14 @@ void TfrmMain::CreateCentralArea() {
 
     connect(m_pSelectFile1, &TfraSelectFile::TextChanged, this, &TfrmMain::UpdateActions);
     connect(m_pSelectFile2, &TfraSelectFile::TextChanged, this, &TfrmMain::UpdateActions);
-    connect(Action("actBrowseSourceScript"), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actSelectFileExecute);
-    connect(Action("actBrowseTargetScript"), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actSelectFileExecute);
-    connect(Action("actSelectSourceDatabase"), &QAction::triggered, m_pSelectFile1,
+    connect(Action(mwaBrowseSourceScript), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actSelectFileExecute);
+    connect(Action(mwaBrowseTargetScript), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actSelectFileExecute);
+    connect(Action(mwaSelectSourceDatabase), &QAction::triggered, m_pSelectFile1,
             &TfraSelectFile::actBrowseDatabasesExecute);
-    connect(Action("actSelectTargetDatabase"), &QAction::triggered, m_pSelectFile2,
+    connect(Action(mwaSelectTargetDatabase), &QAction::triggered, m_pSelectFile2,
             &TfraSelectFile::actBrowseDatabasesExecute);
-    connect(Action("actViewSourceFile"), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actViewFileExecute);
-    connect(Action("actViewTargetFile"), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actViewFileExecute);
+    connect(Action(mwaViewSourceFile), &QAction::triggered, m_pSelectFile1, &TfraSelectFile::actViewFileExecute);
+    connect(Action(mwaViewTargetFile), &QAction::triggered, m_pSelectFile2, &TfraSelectFile::actViewFileExecute);
 }
 
 void TfrmMain::CreateStatusBar() {
@@ -583,18 +587,18 @@ void TfrmMain::CreateStatusBar() {
 }
 
 void TfrmMain::ConnectCommands() {
-    connect(Action("actCompare"), &QAction::triggered, this, &TfrmMain::actCompareExecute);
-    connect(Action("actCompare2"), &QAction::triggered, this, &TfrmMain::actCompareExecute);
-    connect(Action("actSwitchSourceAndTarget"), &QAction::triggered, this, [this] {
+    connect(Action(mwaCompare), &QAction::triggered, this, &TfrmMain::actCompareExecute);
+    connect(Action(mwaCompare2), &QAction::triggered, this, &TfrmMain::actCompareExecute);
+    connect(Action(mwaSwitchSourceAndTarget), &QAction::triggered, this, [this] {
         actSwitchSourceAndTargetExecute();
         AppContext().SaveCompareProjectState();
     });
-    connect(Action("actViewShowOnlyDifferentNodes"), &QAction::triggered, this,
+    connect(Action(mwaViewShowOnlyDifferentNodes), &QAction::triggered, this,
             &TfrmMain::actViewShowOnlyDifferentNodesExecute);
-    connect(Action("actFileNew"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileNew), &QAction::triggered, this, [this] {
         if (AskSaveChanges()) NewProjectAndClear();
     });
-    connect(Action("actFileOpen"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileOpen), &QAction::triggered, this, [this] {
         if (!AskSaveChanges()) return;
         WideString wsFile;
         if (m_pChooseProjectFile) {
@@ -619,7 +623,7 @@ void TfrmMain::ConnectCommands() {
         }
         if (!bLoaded) VistaMessageDlg(this, wsProblem, mtWarning, {mbOK, mbHelp}, 2028);
     });
-    connect(Action("actFileSave"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileSave), &QAction::triggered, this, [this] {
         ProjectRefsFromSelectors();
         if (m_sProjectFileName.empty()) {
             SaveProjectAs();
@@ -631,11 +635,11 @@ void TfrmMain::ConnectCommands() {
             VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
         }
     });
-    connect(Action("actFileSaveAs"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileSaveAs), &QAction::triggered, this, [this] {
         ProjectRefsFromSelectors();
         SaveProjectAs();
     });
-    connect(Action("actFileClose"), &QAction::triggered, this, [this] {
+    connect(Action(mwaFileClose), &QAction::triggered, this, [this] {
         if (AskSaveChanges()) CloseProject();
     });
 }
@@ -785,14 +789,14 @@ void TfrmMain::ApplyOptionsToDisplay(const TAppOptions& p_oOptions) {
     }
     // The help pointer reads as its picture (its tip names it): with its caption the bar hid
     // its last commands behind the overflow button at the window's first size.
-    if (auto* pHelp = qobject_cast<QToolButton*>(m_pToolBar->widgetForAction(Action("actContextHelp"))))
+    if (auto* pHelp = qobject_cast<QToolButton*>(m_pToolBar->widgetForAction(Action(mwaContextHelp))))
         pHelp->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TfrmMain::ShowDefaultPage() {
     RunState().g_bDiffLauncherMode = false;
     m_pPages->setCurrentWidget(m_pTabDefault);
-    Action("actRedoCompare")->setEnabled(true);
+    Action(mwaRedoCompare)->setEnabled(true);
     m_pHistoryMenu->setEnabled(true);
     m_pSelectFile1->EditBox()->setFocus();
     UpdateActions();
@@ -803,7 +807,7 @@ void TfrmMain::ShowDiffLauncherPage(const WideString& p_wsSourceCaption, const W
     m_pSourceCaption->setText(Q(p_wsSourceCaption));
     m_pTargetCaption->setText(Q(p_wsTargetCaption));
     m_pPages->setCurrentWidget(m_pTabDiffLauncher);
-    Action("actRedoCompare")->setEnabled(false);
+    Action(mwaRedoCompare)->setEnabled(false);
     UpdateActions();
 }
 
@@ -983,27 +987,27 @@ void TfrmMain::UpdateActions() {
     // comparison needs one on screen, and the node commands a node of it.
     const bool bIdle = !m_bBusyProcessing;
     const bool bResult = bIdle && HasComparisonResult();
-    for (const char* s : {"actViewOptions", "actHelpContents", "actContextHelp", "actWebUpdate", "actFileOpen",
-                          "actFileNew", "actFileSave", "actFileSaveAs", "actFileClose", "actViewProjectOptions",
-                          "actSubmitFeedback", "actViewShowOnlyDifferentNodes"})
-        Action(s)->setEnabled(bIdle);
+    for (TQVMainAction k : {mwaViewOptions, mwaHelpContents, mwaContextHelp, mwaWebUpdate, mwaFileOpen, mwaFileNew,
+                            mwaFileSave, mwaFileSaveAs, mwaFileClose, mwaViewProjectOptions, mwaSubmitFeedback,
+                            mwaViewShowOnlyDifferentNodes})
+        Action(k)->setEnabled(bIdle);
     const bool bBothSides = !m_pSelectFile1->Text().empty() && !m_pSelectFile2->Text().empty();
-    Action("actCompare")->setEnabled(bBothSides && bIdle);
-    Action("actCompare2")->setEnabled(bBothSides && bIdle);
+    Action(mwaCompare)->setEnabled(bBothSides && bIdle);
+    Action(mwaCompare2)->setEnabled(bBothSides && bIdle);
     m_pCompareButton->setEnabled(bBothSides && bIdle);
-    Action("actSwitchSourceAndTarget")->setEnabled(bBothSides && bIdle);
-    Action("actRedoCompare")->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
-                                         !RunState().g_bDiffLauncherMode);
-    Action("actFileReports")->setEnabled(bResult);
-    Action("actViewCommandLine")->setEnabled(m_aArguments.size() > 1);
-    Action("actBrowseSourceScript")->setEnabled(bIdle);
-    Action("actBrowseTargetScript")->setEnabled(bIdle);
-    Action("actSelectSourceDatabase")->setEnabled(bIdle && m_pSelectFile1->BrowseDatabasesAction()->isEnabled());
-    Action("actSelectTargetDatabase")->setEnabled(bIdle && m_pSelectFile2->BrowseDatabasesAction()->isEnabled());
-    Action("actViewSourceFile")->setEnabled(bIdle);
-    Action("actViewTargetFile")->setEnabled(bIdle);
+    Action(mwaSwitchSourceAndTarget)->setEnabled(bBothSides && bIdle);
+    Action(mwaRedoCompare)->setEnabled(bIdle && m_pHistoryMenu->actions().size() >= 2 &&
+                                       !RunState().g_bDiffLauncherMode);
+    Action(mwaFileReports)->setEnabled(bResult);
+    Action(mwaViewCommandLine)->setEnabled(m_aArguments.size() > 1);
+    Action(mwaBrowseSourceScript)->setEnabled(bIdle);
+    Action(mwaBrowseTargetScript)->setEnabled(bIdle);
+    Action(mwaSelectSourceDatabase)->setEnabled(bIdle && m_pSelectFile1->BrowseDatabasesAction()->isEnabled());
+    Action(mwaSelectTargetDatabase)->setEnabled(bIdle && m_pSelectFile2->BrowseDatabasesAction()->isEnabled());
+    Action(mwaViewSourceFile)->setEnabled(bIdle);
+    Action(mwaViewTargetFile)->setEnabled(bIdle);
     // No help file ships with this build: the contents have nothing to open.
-    Action("actHelpContents")->setEnabled(false);
+    Action(mwaHelpContents)->setEnabled(false);
     UpdateNodeActions();
     UpdateDialogActions();
 }

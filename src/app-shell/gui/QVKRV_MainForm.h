@@ -3,10 +3,13 @@
 // bar with its progress display, and the context-help mode. The work behind the commands
 // lives in the core (comparison driver, result tree, projects); the window shows it.
 #pragma once
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "QVKRV_AppOptions.h"
@@ -62,6 +65,40 @@ inline constexpr const char16_t* c_wsStartPrompt =
 // Message id of the missing-client-library warning at the first run of a new version.
 inline constexpr int c_iNoSQLClientWarningId = 2030;
 
+// The main window's commands. Each is one QAction of the window, made from its row of the
+// action table; the action's objectName is the row's name, by which the What's-this help,
+// saved state and tests may find it.
+enum TQVMainAction {
+    mwaFileNew, mwaFileOpen, mwaFileSave, mwaFileSaveAs, mwaFileClose, mwaCompare, mwaCompare2, mwaRedoCompare,
+    mwaFileExit, mwaSelectSourceDatabase, mwaBrowseSourceScript, mwaSelectTargetDatabase, mwaBrowseTargetScript,
+    mwaSwitchSourceAndTarget, mwaNodeMakeTargetLikeSource, mwaNodePreviewChangeFirst, mwaNodeClearWorkingDefaults,
+    mwaNodeCompareSQLText, mwaViewSourceFile, mwaViewTargetFile, mwaViewExcludedObjects, mwaViewShowOnlyDifferentNodes,
+    mwaFileReports, mwaViewProjectOptions, mwaViewOptions, mwaViewCommandLine, mwaHelpContents, mwaContextHelp,
+    mwaWebUpdate, mwaSubmitFeedback, mwaHelpAbout,
+};
+inline constexpr std::size_t c_iMainActionCount = mwaHelpAbout + 1;
+
+// One row of the main window's action table.
+struct TQVMainActionDef {
+    TQVMainAction m_kId;
+    const char* m_sName;
+    const char* m_sCaption;
+    const char* m_sHint;
+    int m_iGlyph;  // TQVActionGlyph, or -1
+    QKeySequence m_oShortcut;
+};
+
+// The items of the node menu that are not commands of the window itself (those, such as
+// Preview Change First, stand in it as they are).
+enum TQVNodeMenuItem {
+    nmiMakeTargetLikeSource,  // Make Target Like Source under a caption of its own
+    nmiExecuteProcedureSeparator,
+    nmiExecuteProcedure,
+    nmiIncludeObject,
+    nmiExcludeObject,
+};
+inline constexpr std::size_t c_iNodeMenuItemCount = nmiExcludeObject + 1;
+
 // Always holds: exists from the program's first window to its end; shown and hidden, never
 // recreated. m_bBusyProcessing is set exactly while a comparison is prepared or run, or a
 // node's change script is built.
@@ -116,7 +153,10 @@ public:
     TSaveFormPos* FormPositionSaver() const { return m_pSaveFormPos; }
     TfraSelectFile* SourceSelector() const { return m_pSelectFile1; }
     TfraSelectFile* TargetSelector() const { return m_pSelectFile2; }
-    QAction* Action(const char* p_sName) const;
+    // The window's command; every id has one.
+    QAction* Action(TQVMainAction p_kId) const { return m_aActions[p_kId]; }
+    // The action table: one row per command, the one place that lists them.
+    static std::span<const TQVMainActionDef> ActionTable();
     QLabel* MessagePane() const { return m_pMessagePane; }
     QProgressBar* ProgressBar() const { return m_pProgressBar; }
     QPushButton* CancelButton() const { return m_pCancelButton; }
@@ -177,6 +217,7 @@ public:
     // The work-tree node behind the selection, or null.
     TQVTreeNode* SelectedWorkNode() const;
     QMenu* NodePopupMenu() const { return m_pNodePopup; }
+    QAction* NodeMenuItem(TQVNodeMenuItem p_kItem) const { return m_aNodeMenuItems[p_kItem]; }
     TfrmScriptPreview* ScriptPreview() const { return m_pScriptPreview; }
     TfrmMessageLog* MessageLog() const { return m_pMessageLog; }
     TfrmDefaultsForFields* DefaultsForm() const { return m_pDefaultsForm; }
@@ -336,8 +377,10 @@ private:
     TfrmDefaultsForFields* m_pDefaultsForm = nullptr;
     TfrmTextCompare* m_pTextCompare = nullptr;
     QMenu* m_pNodePopup = nullptr;
+    std::array<QAction*, c_iNodeMenuItemCount> m_aNodeMenuItems{};
 
     // The window's parts.
+    std::array<QAction*, c_iMainActionCount> m_aActions{};
     TSaveFormPos* m_pSaveFormPos = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QMenu* m_pReopenMenu = nullptr;

@@ -268,7 +268,7 @@ void TfrmMain::PopulateTreeView() {
     const bool bWasBusy = m_bBusyProcessing;
     m_bBusyProcessing = true;
     const TQVTreeView& oWork = m_oDriver->WorkTree();
-    const bool bOnlyDifferences = Action("actViewShowOnlyDifferentNodes")->isChecked() && !RunState().g_bBatchMode;
+    const bool bOnlyDifferences = Action(mwaViewShowOnlyDifferentNodes)->isChecked() && !RunState().g_bBatchMode;
     if (oWork.RootCount() > 0) {
         SetStatusText(u"Populating Tree View");
         m_pProgressBar->setMaximum(CountVisibleNodes(oWork, bOnlyDifferences));

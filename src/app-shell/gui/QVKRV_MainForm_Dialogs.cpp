@@ -53,21 +53,21 @@ void TfrmMain::CreateDialogs() {
 }
 
 void TfrmMain::ConnectDialogCommands() {
-    connect(Action("actViewOptions"), &QAction::triggered, this, &TfrmMain::actViewOptionsExecute);
-    connect(Action("actViewProjectOptions"), &QAction::triggered, this, [this] { m_pProjectOptionsForm->exec(); });
-    connect(Action("actHelpAbout"), &QAction::triggered, this, [this] { m_pAboutForm->exec(); });
-    connect(Action("actViewExcludedObjects"), &QAction::triggered, this, &TfrmMain::actViewExcludedObjectsExecute);
-    connect(Action("actFileReports"), &QAction::triggered, this, &TfrmMain::actFileReportsExecute);
+    connect(Action(mwaViewOptions), &QAction::triggered, this, &TfrmMain::actViewOptionsExecute);
+    connect(Action(mwaViewProjectOptions), &QAction::triggered, this, [this] { m_pProjectOptionsForm->exec(); });
+    connect(Action(mwaHelpAbout), &QAction::triggered, this, [this] { m_pAboutForm->exec(); });
+    connect(Action(mwaViewExcludedObjects), &QAction::triggered, this, &TfrmMain::actViewExcludedObjectsExecute);
+    connect(Action(mwaFileReports), &QAction::triggered, this, &TfrmMain::actFileReportsExecute);
     connect(m_pBrowseScript1, &QPushButton::clicked, this, [this] { btnBrowseScriptClick(1); });
     connect(m_pBrowseScript2, &QPushButton::clicked, this, [this] { btnBrowseScriptClick(2); });
 }
 
 void TfrmMain::UpdateDialogActions() {
     const TKVProject* pCompared = AppContext().CompareProjectState();
-    Action("actViewExcludedObjects")
+    Action(mwaViewExcludedObjects)
         ->setEnabled(pCompared != nullptr && (pCompared->Options().IncludeObjects().Count() > 0 ||
                                               pCompared->Options().ExcludeObjects().Count() > 0));
-    Action("actHelpAbout")->setEnabled(true);
+    Action(mwaHelpAbout)->setEnabled(true);
     const TTreeViewCompareResultData* pNode = m_pSelectedNodeData;
     m_pBrowseScript1->setEnabled(pNode != nullptr && pNode->Item1Operation() != nullptr && !m_bBusyProcessing);
     m_pBrowseScript2->setEnabled(pNode != nullptr && pNode->Item2Operation() != nullptr && !m_bBusyProcessing);

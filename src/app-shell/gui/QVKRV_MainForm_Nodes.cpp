@@ -69,38 +69,44 @@ void TfrmMain::CreateNodeCommands() {
     // New NOT NULL columns of rebuilt tables ask this window's grid for their values.
     m_oDriver->m_pWorkingDefaults = &WorkingDefaultsDialog();
 
-    connect(Action("actNodeMakeTargetLikeSource"), &QAction::triggered, this,
+    connect(Action(mwaNodeMakeTargetLikeSource), &QAction::triggered, this,
             &TfrmMain::actNodeMakeTargetLikeSourceExecute);
-    connect(Action("actNodePreviewChangeFirst"), &QAction::triggered, this, &TfrmMain::actNodePreviewChangeFirstExecute);
-    connect(Action("actNodeClearWorkingDefaults"), &QAction::triggered, this,
+    connect(Action(mwaNodePreviewChangeFirst), &QAction::triggered, this, &TfrmMain::actNodePreviewChangeFirstExecute);
+    connect(Action(mwaNodeClearWorkingDefaults), &QAction::triggered, this,
             &TfrmMain::actNodeClearWorkingDefaultsExecute);
-    connect(Action("actNodeCompareSQLText"), &QAction::triggered, this, &TfrmMain::actNodeCompareSQLTextExecute);
+    connect(Action(mwaNodeCompareSQLText), &QAction::triggered, this, &TfrmMain::actNodeCompareSQLTextExecute);
 
     m_pNodePopup = new QMenu(this);
     m_pNodePopup->setObjectName(QStringLiteral("popNodeMenu"));
     // The first item stands for Make Target Like Source under a caption of its own.
-    auto* pFirst = m_pNodePopup->addAction(Action("actNodeMakeTargetLikeSource")->icon(), QString());
+    auto* pFirst = m_pNodePopup->addAction(Action(mwaNodeMakeTargetLikeSource)->icon(), QString());
     pFirst->setObjectName(QStringLiteral("itmNodeMakeTargetLikeSource"));
+    m_aNodeMenuItems[nmiMakeTargetLikeSource] = pFirst;
     // It shows the command's key as the Node menu does; the key stays the command's own
     // while the popup is closed (the item's copy acts only inside the open popup).
-    pFirst->setShortcut(Action("actNodeMakeTargetLikeSource")->shortcut());
+    pFirst->setShortcut(Action(mwaNodeMakeTargetLikeSource)->shortcut());
     pFirst->setShortcutContext(Qt::WidgetShortcut);
-    connect(pFirst, &QAction::triggered, Action("actNodeMakeTargetLikeSource"), &QAction::trigger);
-    m_pNodePopup->addAction(Action("actNodePreviewChangeFirst"));
-    m_pNodePopup->addAction(Action("actNodeClearWorkingDefaults"));
-    m_pNodePopup->addSeparator()->setObjectName(QStringLiteral("itmPopNodeSepExecProc"));
+    connect(pFirst, &QAction::triggered, Action(mwaNodeMakeTargetLikeSource), &QAction::trigger);
+    m_pNodePopup->addAction(Action(mwaNodePreviewChangeFirst));
+    m_pNodePopup->addAction(Action(mwaNodeClearWorkingDefaults));
+    auto* pExecuteSeparator = m_pNodePopup->addSeparator();
+    pExecuteSeparator->setObjectName(QStringLiteral("itmPopNodeSepExecProc"));
+    m_aNodeMenuItems[nmiExecuteProcedureSeparator] = pExecuteSeparator;
     auto* pExecute = m_pNodePopup->addAction(QStringLiteral("E&xecute Procedure"));
     pExecute->setObjectName(QStringLiteral("itmExecuteProcedure"));
+    m_aNodeMenuItems[nmiExecuteProcedure] = pExecute;
     connect(pExecute, &QAction::triggered, this, &TfrmMain::itmExecuteProcedureClick);
     m_pNodePopup->addSeparator();
     auto* pInclude = m_pNodePopup->addAction(QStringLiteral("&Include Object"));
     pInclude->setObjectName(QStringLiteral("itmNodeMenuIncludeObject"));
+    m_aNodeMenuItems[nmiIncludeObject] = pInclude;
     connect(pInclude, &QAction::triggered, this, &TfrmMain::itmNodeMenuIncludeObjectClick);
     auto* pExclude = m_pNodePopup->addAction(QStringLiteral("&Exclude Object"));
     pExclude->setObjectName(QStringLiteral("itmNodeMenuExcludeObject"));
+    m_aNodeMenuItems[nmiExcludeObject] = pExclude;
     connect(pExclude, &QAction::triggered, this, &TfrmMain::itmNodeMenuExcludeObjectClick);
     m_pNodePopup->addSeparator();
-    m_pNodePopup->addAction(Action("actNodeCompareSQLText"));
+    m_pNodePopup->addAction(Action(mwaNodeCompareSQLText));
     connect(m_pNodePopup, &QMenu::aboutToShow, this, [this] {
         UpdateNodeActions();
         popNodeMenuPopup();
@@ -127,16 +133,15 @@ TQVTreeNode* TfrmMain::SelectedWorkNode() const {
 void TfrmMain::UpdateNodeActions() {
     const bool bOnScreen = !m_bBusyProcessing && HasComparisonResult();
     const TQVNodeActionState oState = bOnScreen ? NodeActionState(SelectedWorkNode()) : TQVNodeActionState();
-    Action("actNodeMakeTargetLikeSource")->setEnabled(oState.m_bTransform);
-    Action("actNodePreviewChangeFirst")->setEnabled(oState.m_bTransform);
-    Action("actNodeClearWorkingDefaults")->setEnabled(oState.m_bClearWorkingDefaults);
-    Action("actNodeCompareSQLText")->setEnabled(oState.m_bCompareSQLText);
+    Action(mwaNodeMakeTargetLikeSource)->setEnabled(oState.m_bTransform);
+    Action(mwaNodePreviewChangeFirst)->setEnabled(oState.m_bTransform);
+    Action(mwaNodeClearWorkingDefaults)->setEnabled(oState.m_bClearWorkingDefaults);
+    Action(mwaNodeCompareSQLText)->setEnabled(oState.m_bCompareSQLText);
     if (m_pNodePopup == nullptr) return;
-    auto* pFirst = m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMakeTargetLikeSource"));
+    auto* pFirst = NodeMenuItem(nmiMakeTargetLikeSource);
     pFirst->setEnabled(oState.m_bTransform);
-    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmPopNodeSepExecProc"))
-        ->setVisible(oState.m_bExecuteProcedureVisible);
-    auto* pExecute = m_pNodePopup->findChild<QAction*>(QStringLiteral("itmExecuteProcedure"));
+    NodeMenuItem(nmiExecuteProcedureSeparator)->setVisible(oState.m_bExecuteProcedureVisible);
+    auto* pExecute = NodeMenuItem(nmiExecuteProcedure);
     pExecute->setVisible(oState.m_bExecuteProcedureVisible);
     pExecute->setEnabled(oState.m_bExecuteProcedureEnabled);
 }
@@ -148,11 +153,11 @@ void TfrmMain::popNodeMenuPopup() {
                          pData->ItemObjectName() != nullptr;
     if (bObject)
         bExcluded = CurrentProject().Options().ExcludeObjects().IndexOf(pData->ItemObjectName()->ObjectNameAsWideString()) >= 0;
-    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMenuExcludeObject"))->setEnabled(bObject && !bExcluded);
-    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMenuIncludeObject"))->setEnabled(bObject && bExcluded);
+    NodeMenuItem(nmiExcludeObject)->setEnabled(bObject && !bExcluded);
+    NodeMenuItem(nmiIncludeObject)->setEnabled(bObject && bExcluded);
     const TAppOptions& oOptions = AppOptions();
     const bool bWriteOnly = oOptions.ChangeScriptDestination() != csdNoScript && !oOptions.ChangeScriptUpdateDatabase();
-    m_pNodePopup->findChild<QAction*>(QStringLiteral("itmNodeMakeTargetLikeSource"))
+    NodeMenuItem(nmiMakeTargetLikeSource)
         ->setText(bWriteOnly ? QStringLiteral("&Write To Change Script") : QStringLiteral("&Make Target Like Source"));
 }
 

@@ -35,9 +35,9 @@ void UpdateAddresses(WideString& p_wsServer, WideString& p_wsLocation) {
 void TfrmMain::ConnectFeedbackAndWebUpdate() {
     m_pFeedbackPane->installEventFilter(this);
     SetFeedbackGlyphLook(m_pFeedbackPane, fglNormal);
-    connect(Action("actSubmitFeedback"), &QAction::triggered, this,
+    connect(Action(mwaSubmitFeedback), &QAction::triggered, this,
             [this] { ShowFeedbackForm(this, u"Help->Feedback", WideString()); });
-    connect(Action("actWebUpdate"), &QAction::triggered, this, &TfrmMain::actWebUpdateExecute);
+    connect(Action(mwaWebUpdate), &QAction::triggered, this, &TfrmMain::actWebUpdateExecute);
     m_pShowUpdatePackages = [](TfrmQVUpdatePackages& p_oForm) { p_oForm.exec(); };
 }
 

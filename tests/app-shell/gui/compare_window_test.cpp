@@ -74,7 +74,7 @@ TEST_F(CompareWindowTest, ImmediateRoadShowsTheTreeOfTheBatchRoad) {
     EXPECT_EQ(oMain.TargetSelector()->Text(), Utf8ToWide(Example("target.sql")));
     ASSERT_TRUE(oMain.HasComparisonResult());
     EXPECT_FALSE(oMain.BusyProcessing());
-    EXPECT_TRUE(oMain.Action("actCompare")->isEnabled());
+    EXPECT_TRUE(oMain.Action(mwaCompare)->isEnabled());
 
     // The same pair on the batch road, without any window.
     TQVCompareDriver oBatch;
@@ -169,7 +169,7 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
                       oExpected.m_sCaption);
             EXPECT_EQ(pDescription->toPlainText().toStdString(), oExpected.m_sDescription) << oExpected.m_sCaption;
             // Compare SQL Text asks for both sides.
-            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
+            EXPECT_EQ(oMain.Action(mwaNodeCompareSQLText)->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
         }
         // A category's state rolls up from its objects.
         const int iCategoryState = oModel.data(oCategory, TQVResultTreeModel::c_iStateIndexRole).toInt();
@@ -188,7 +188,7 @@ TEST_F(CompareWindowTest, SelectingNodesShowsTheirDetailsCaptionsAndImages) {
         for (int i = 0; i < oModel.rowCount(oModel.index(c, 0, oRoot)) && iNext < std::size(aExpected); ++i) {
             oTree.setCurrentIndex(oModel.index(i, 0, oModel.index(c, 0, oRoot)));
             const TShownObject& oExpected = aExpected[iNext++];
-            EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
+            EXPECT_EQ(oMain.Action(mwaNodeCompareSQLText)->isEnabled(), OnBothSides(oExpected)) << oExpected.m_sCaption;
         }
 }
 
@@ -236,12 +236,12 @@ TEST_F(CompareWindowTest, OnlyDifferentNodesKeepsTheSelection) {
     Find(*oMain.Driver()->WorkTree().Root(0));
     ASSERT_NE(pDifferent, nullptr);
     oMain.ResultTree()->setCurrentIndex(oModel.IndexOfWorkNode(pDifferent));
-    oMain.Action("actViewShowOnlyDifferentNodes")->trigger();
+    oMain.Action(mwaViewShowOnlyDifferentNodes)->trigger();
     EXPECT_LT(oModel.NodeCount(), iAll);
     EXPECT_EQ(oModel.WorkNodeOf(oMain.ResultTree()->currentIndex()), pDifferent);
     // Equal objects are gone; root and categories stay.
     EXPECT_EQ(oModel.rowCount(oModel.index(0, 0)), 11);
-    oMain.Action("actViewShowOnlyDifferentNodes")->trigger();
+    oMain.Action(mwaViewShowOnlyDifferentNodes)->trigger();
     EXPECT_EQ(oModel.NodeCount(), iAll);
 }
 
@@ -249,10 +249,10 @@ TEST_F(CompareWindowTest, CompareIsDisabledWhileItRuns) {
     TfrmMain& oMain = ShowMain();
     oMain.SourceSelector()->SetText(Utf8ToWide(Example("source.sql")));
     oMain.TargetSelector()->SetText(Utf8ToWide(Example("target.sql")));
-    oMain.Action("actCompare")->trigger();
+    oMain.Action(mwaCompare)->trigger();
     EXPECT_TRUE(oMain.BusyProcessing());
-    EXPECT_FALSE(oMain.Action("actCompare")->isEnabled());
-    EXPECT_FALSE(oMain.Action("actCompare2")->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaCompare)->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaCompare2)->isEnabled());
     EXPECT_FALSE(oMain.findChild<QWidget*>(QStringLiteral("pnlBaseTop"))->isEnabled());
     // A second start while one runs does nothing.
     oMain.StartComparison(false);
@@ -262,7 +262,7 @@ TEST_F(CompareWindowTest, CompareIsDisabledWhileItRuns) {
     const auto& aTrace = oMain.StartupTrace();
     EXPECT_EQ(std::count(aTrace.begin(), aTrace.end(), WideString(u"ComparisonFinished")), 1);
     EXPECT_FALSE(oMain.BusyProcessing());
-    EXPECT_TRUE(oMain.Action("actCompare")->isEnabled());
+    EXPECT_TRUE(oMain.Action(mwaCompare)->isEnabled());
     EXPECT_TRUE(oMain.HasComparisonResult());
     // The selectors keep what they compared.
     EXPECT_EQ(oMain.SourceSelector()->History().front().toStdU16String(), Utf8ToWide(Example("source.sql")));

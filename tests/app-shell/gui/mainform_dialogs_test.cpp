@@ -75,7 +75,7 @@ protected:
         oMain.SourceSelector()->SetText(Utf8ToWide(Example("source.sql")));
         oMain.TargetSelector()->SetText(Utf8ToWide(Example("target.sql")));
         if (p_fBefore) p_fBefore();
-        oMain.Action("actCompare")->trigger();
+        oMain.Action(mwaCompare)->trigger();
         oMain.WaitForComparison();
         Settle();
         return oMain;
@@ -89,8 +89,8 @@ TEST_F(MainFormDialogsTest, OptionsShowWithoutBlockingAndAChangeShowsAtOnce) {
     const Qt::ToolButtonStyle kStyleBefore = pToolBar->toolButtonStyle();
 
     // Opened twice: one callback, so one apply runs it once.
-    oMain.Action("actViewOptions")->trigger();
-    oMain.Action("actViewOptions")->trigger();
+    oMain.Action(mwaViewOptions)->trigger();
+    oMain.Action(mwaViewOptions)->trigger();
     TfrmOptions& oOptions = *oMain.OptionsForm();
     ASSERT_TRUE(oOptions.isVisible());
     EXPECT_FALSE(oOptions.isModal()) << "the options dialog does not block the main window";
@@ -124,7 +124,7 @@ TEST_F(MainFormDialogsTest, OptionsShowWithoutBlockingAndAChangeShowsAtOnce) {
 
 TEST_F(MainFormDialogsTest, ProjectOptionsEditTheCurrentProjectModally) {
     TfrmMain& oMain = ShowMain();
-    const QString sShown = RunModal(oMain.Action("actViewProjectOptions"), [](QWidget& p_oDialog) {
+    const QString sShown = RunModal(oMain.Action(mwaViewProjectOptions), [](QWidget& p_oDialog) {
         auto* pAll = p_oDialog.findChild<QCheckBox*>(QStringLiteral("chkScriptAll"));
         if (pAll->isChecked()) pAll->click();
         auto* pTables = p_oDialog.findChild<QCheckBox*>(QStringLiteral("chkScriptTables"));
@@ -141,9 +141,9 @@ TEST_F(MainFormDialogsTest, ProjectOptionsEditTheCurrentProjectModally) {
 
 TEST_F(MainFormDialogsTest, AboutBoxIsModalAndAlwaysAvailable) {
     TfrmMain& oMain = ShowMain();
-    EXPECT_TRUE(oMain.Action("actHelpAbout")->isEnabled());
+    EXPECT_TRUE(oMain.Action(mwaHelpAbout)->isEnabled());
     QString sVersion;
-    EXPECT_EQ(RunModal(oMain.Action("actHelpAbout"),
+    EXPECT_EQ(RunModal(oMain.Action(mwaHelpAbout),
                        [&](QWidget& p_oDialog) {
                            sVersion = p_oDialog.findChild<QLabel*>(QStringLiteral("lblVersion"))->text();
                        }),
@@ -186,9 +186,9 @@ TEST_F(MainFormDialogsTest, UpgradeWarningsShowOnlyWhenThereAreSome) {
 TEST_F(MainFormDialogsTest, ExcludedObjectsAndReportsOfTheComparisonShown) {
     TfrmMain& oMain = CompareExamples([] { CurrentProject().Options().ExcludeObjects().Add(u"*Product*"); });
     ASSERT_TRUE(oMain.HasComparisonResult());
-    ASSERT_TRUE(oMain.Action("actViewExcludedObjects")->isEnabled()) << "the compared project excludes names";
+    ASSERT_TRUE(oMain.Action(mwaViewExcludedObjects)->isEnabled()) << "the compared project excludes names";
     std::vector<QString> aListed;
-    EXPECT_EQ(RunModal(oMain.Action("actViewExcludedObjects"),
+    EXPECT_EQ(RunModal(oMain.Action(mwaViewExcludedObjects),
                        [&](QWidget& p_oDialog) {
                            auto* pList = p_oDialog.findChild<QListWidget*>(QStringLiteral("lstObjectsExcluded"));
                            for (int i = 0; i < pList->count(); ++i) aListed.push_back(pList->item(i)->text());
@@ -206,9 +206,9 @@ TEST_F(MainFormDialogsTest, ExcludedObjectsAndReportsOfTheComparisonShown) {
         aOpened.push_back(WideToUtf8(p_ws));
         return true;
     };
-    ASSERT_TRUE(oMain.Action("actFileReports")->isEnabled());
+    ASSERT_TRUE(oMain.Action(mwaFileReports)->isEnabled());
     std::vector<QString> aReports;
-    EXPECT_EQ(RunModal(oMain.Action("actFileReports"),
+    EXPECT_EQ(RunModal(oMain.Action(mwaFileReports),
                        [&](QWidget&) {
                            for (int i = 0; i < oReports.cboReport->count(); ++i)
                                aReports.push_back(oReports.cboReport->itemText(i));
@@ -232,7 +232,7 @@ TEST_F(MainFormDialogsTest, ExcludedObjectsAndReportsOfTheComparisonShown) {
     // Without templates: the warning names the folder and no dialog shows.
     AppOptions().SetReportTemplateFolder(Utf8ToWide(m_oDir.file("none")));
     m_aBoxes.clear();
-    EXPECT_EQ(RunModal(oMain.Action("actFileReports")), QString());
+    EXPECT_EQ(RunModal(oMain.Action(mwaFileReports)), QString());
     ASSERT_EQ(BoxesStartingWith(QStringLiteral("No report templates were found")).size(), 1u);
 }
 

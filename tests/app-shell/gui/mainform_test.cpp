@@ -12,7 +12,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
+#include <set>
+#include <span>
 #include <sstream>
+#include <string>
 
 #include "GuiShellTestSupport.h"
 #include "QVDMO_Classes.h"
@@ -64,7 +67,7 @@ TEST_F(MainFormTest, StartUpRunsInItsFixedOrder) {
     EXPECT_LT(iShowDone, iWarnings);
     EXPECT_EQ(WideToUtf8(oMain.FormBaseCaption()), "Quorvane Kestrova 2.3.0");
     // Started without parameters: no command line to show, the idle hint, no error road.
-    EXPECT_FALSE(oMain.Action("actViewCommandLine")->isVisible());
+    EXPECT_FALSE(oMain.Action(mwaViewCommandLine)->isVisible());
     EXPECT_EQ(oMain.MessagePane()->text(), QStringLiteral("feedback"));
     EXPECT_FALSE(RunState().g_bCommandLineError);
     // The first run without SQL Server access tells the user so, once (the test program has
@@ -128,27 +131,44 @@ TEST_F(MainFormTest, StatusTextsAndProgress) {
 
 TEST_F(MainFormTest, CompareIsEnabledOnlyWithBothSides) {
     TfrmMain& oMain = ShowMain();
-    QAction* pCompare = oMain.Action("actCompare");
+    QAction* pCompare = oMain.Action(mwaCompare);
     EXPECT_FALSE(pCompare->isEnabled());
     oMain.SourceSelector()->SetText(u"a.sql");
     EXPECT_FALSE(pCompare->isEnabled());
     oMain.TargetSelector()->SetText(u"b.sql");
     EXPECT_TRUE(pCompare->isEnabled());
-    EXPECT_TRUE(oMain.Action("actSwitchSourceAndTarget")->isEnabled());
+    EXPECT_TRUE(oMain.Action(mwaSwitchSourceAndTarget)->isEnabled());
     // Before any comparison nothing acts on one: Reports, the excluded objects and the node
     // commands are disabled; the commands that need no comparison are not.
-    for (const char* s : {"actFileReports", "actViewExcludedObjects", "actNodeMakeTargetLikeSource",
-                          "actNodePreviewChangeFirst", "actNodeCompareSQLText"}) {
-        ASSERT_NE(oMain.Action(s), nullptr) << s;
-        EXPECT_FALSE(oMain.Action(s)->isEnabled()) << s;
-    }
-    for (const char* s : {"actViewOptions", "actViewProjectOptions", "actHelpAbout", "actWebUpdate", "actSubmitFeedback"})
-        EXPECT_TRUE(oMain.Action(s)->isEnabled()) << s;
+    for (TQVMainAction k : {mwaFileReports, mwaViewExcludedObjects, mwaNodeMakeTargetLikeSource,
+                            mwaNodePreviewChangeFirst, mwaNodeCompareSQLText})
+        EXPECT_FALSE(oMain.Action(k)->isEnabled()) << oMain.Action(k)->objectName().toStdString();
+    for (TQVMainAction k : {mwaViewOptions, mwaViewProjectOptions, mwaHelpAbout, mwaWebUpdate, mwaSubmitFeedback})
+        EXPECT_TRUE(oMain.Action(k)->isEnabled()) << oMain.Action(k)->objectName().toStdString();
     // No console program beside the test: no client library, so database browsing is off in
     // both selectors.
     EXPECT_FALSE(oMain.SourceSelector()->BrowseDatabasesAction()->isEnabled());
     EXPECT_EQ(oMain.TargetSelector()->BrowseDatabasesAction()->statusTip(),
               QStringLiteral("[install db client software to enable this feature]"));
+}
+
+// The action table is the one list of the window's commands: a row whose id repeated another's
+// would leave a command without its action, and a repeated name would let the help, saved
+// state or a test find the wrong one by name.
+TEST_F(MainFormTest, EveryRowOfTheActionTableIsTheActionOfItsId) {
+    TfrmMain& oMain = ShowMain();
+    const std::span<const TQVMainActionDef> aTable = TfrmMain::ActionTable();
+    EXPECT_EQ(aTable.size(), c_iMainActionCount);
+    std::set<int> aIds;
+    std::set<std::string> aNames;
+    for (const TQVMainActionDef& oRow : aTable) {
+        EXPECT_TRUE(aIds.insert(oRow.m_kId).second) << oRow.m_sName << ": its id is another row's";
+        EXPECT_TRUE(aNames.insert(oRow.m_sName).second) << oRow.m_sName << ": its name is another row's";
+        QAction* pAction = oMain.Action(oRow.m_kId);
+        ASSERT_NE(pAction, nullptr) << oRow.m_sName;
+        EXPECT_EQ(pAction->objectName().toStdString(), oRow.m_sName);
+        EXPECT_EQ(oMain.findChild<QAction*>(QString::fromLatin1(oRow.m_sName)), pAction) << oRow.m_sName;
+    }
 }
 
 TEST_F(MainFormTest, QueuedCallRunsAfterTheCurrentOne) {
@@ -216,7 +236,7 @@ TEST_F(MainFormTest, CommandLineErrorsShowInABox) {
         EXPECT_FALSE(oMain.isVisible());
         // No update check is scheduled on the error road.
         EXPECT_EQ(IndexOf(oMain.StartupTrace(), u"WMCheckForUpdates"), -1);
-        EXPECT_TRUE(oMain.Action("actViewCommandLine")->isVisible());
+        EXPECT_TRUE(oMain.Action(mwaViewCommandLine)->isVisible());
     }
 
     m_aBoxes.clear();

@@ -130,12 +130,12 @@ protected:
         return bEnabled;
     }
 
-    static QWidget* ToolButton(TfrmMain& p_oMain, const char* p_sAction) {
+    static QWidget* ToolButton(TfrmMain& p_oMain, TQVMainAction p_kAction) {
         auto* pBar = p_oMain.findChild<QToolBar*>(QStringLiteral("tlbMain"));
-        return pBar->widgetForAction(p_oMain.Action(p_sAction));
+        return pBar->widgetForAction(p_oMain.Action(p_kAction));
     }
-    static void ClickToolButton(TfrmMain& p_oMain, const char* p_sAction) {
-        QTest::mouseClick(ToolButton(p_oMain, p_sAction), Qt::LeftButton);
+    static void ClickToolButton(TfrmMain& p_oMain, TQVMainAction p_kAction) {
+        QTest::mouseClick(ToolButton(p_oMain, p_kAction), Qt::LeftButton);
     }
 
     // Opens the categories on the way with a double click and clicks the node's row.
@@ -213,8 +213,9 @@ protected:
         EXPECT_FALSE(MenuItemEnabled(p_oMain, "Node", "Make Target Like Source")) << p_sWhy;
         EXPECT_FALSE(MenuItemEnabled(p_oMain, "Node", "Preview Change First")) << p_sWhy;
         EXPECT_FALSE(MenuItemEnabled(p_oMain, "View", "Reports...")) << p_sWhy;
-        for (const char* s : {"actNodeMakeTargetLikeSource", "actNodePreviewChangeFirst", "actFileReports"})
-            EXPECT_FALSE(ToolButton(p_oMain, s)->isEnabled()) << p_sWhy << " " << s;
+        for (TQVMainAction k : {mwaNodeMakeTargetLikeSource, mwaNodePreviewChangeFirst, mwaFileReports})
+            EXPECT_FALSE(ToolButton(p_oMain, k)->isEnabled())
+                << p_sWhy << " " << p_oMain.Action(k)->objectName().toStdString();
         PressShortcut(p_oMain, Qt::Key_P);
         PressShortcut(p_oMain, Qt::Key_M);
         Settle();
@@ -228,10 +229,10 @@ protected:
 TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommandsWithIt) {
     TfrmMain& oMain = Compare();
     ClickNode(oMain, {"FULL SCRIPT"});
-    ASSERT_TRUE(ToolButton(oMain, "actNodePreviewChangeFirst")->isEnabled());
+    ASSERT_TRUE(ToolButton(oMain, mwaNodePreviewChangeFirst)->isEnabled());
     ASSERT_TRUE(MenuItemEnabled(oMain, "View", "Reports..."));
     // A preview left open must not apply its script to a comparison that is gone.
-    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    ClickToolButton(oMain, mwaNodePreviewChangeFirst);
     ASSERT_TRUE(WaitFor([&] { return oMain.ScriptPreview()->isVisible(); }));
     ASSERT_TRUE(ChooseMenuItem(oMain, "File", "Close Project"));
     Settle();
@@ -244,8 +245,8 @@ TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommands
     Settle();
     ASSERT_TRUE(oMain.HasComparisonResult());
     ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
-    ASSERT_TRUE(ToolButton(oMain, "actNodeMakeTargetLikeSource")->isEnabled());
-    ClickToolButton(oMain, "actFileNew");
+    ASSERT_TRUE(ToolButton(oMain, mwaNodeMakeTargetLikeSource)->isEnabled());
+    ClickToolButton(oMain, mwaFileNew);
     Settle();
     ExpectNothingActsOnAComparison(oMain, "after New Project");
 }
@@ -352,7 +353,7 @@ TEST_F(MainWindowJourney, AChangeThatGoesNowhereIsRefusedInOneBoxAndTheNodeStays
     const QString sResult = Shown(oMain, "edtComparisonResultW");
     ASSERT_NE(iState, 7);
 
-    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    ClickToolButton(oMain, mwaNodePreviewChangeFirst);
     TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
     ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
     m_aBoxes.clear();
@@ -368,7 +369,7 @@ TEST_F(MainWindowJourney, AChangeThatGoesNowhereIsRefusedInOneBoxAndTheNodeStays
 
     // Make Target Like Source straight from the tool bar: the same reason, one box, no preview.
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("The change was not applied: the target is a script file")))
@@ -395,12 +396,12 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     const QModelIndex oView = ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
     const int iState = StateOf(oMain, oView);
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Unable to write change script to file"))) << m_aBoxes[0].m_sText.toStdString();
     EXPECT_EQ(StateOf(oMain, oView), iState) << "not written: the change keeps its status";
-    EXPECT_TRUE(ToolButton(oMain, "actNodeMakeTargetLikeSource")->isEnabled()) << "it can be tried again";
+    EXPECT_TRUE(ToolButton(oMain, mwaNodeMakeTargetLikeSource)->isEnabled()) << "it can be tried again";
 
     // Now beside the target script.
     ASSERT_TRUE(ChooseMenuItem(oMain, "View", "Options..."));
@@ -410,7 +411,7 @@ TEST_F(MainWindowJourney, TheChangeScriptGoesWhereTheOptionsSayWhenTheChangeIsAp
     ClickButton(oOptions.findChild<QRadioButton*>(QStringLiteral("radChangeScriptScriptToInputFolder")));
     QTest::mouseClick(oOptions.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
     ASSERT_TRUE(std::filesystem::exists(sOut));
@@ -518,7 +519,7 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
         bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("300"), QStringLiteral("it's"), QStringLiteral("7"));
     }, true);
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     qInstallMessageHandler(pPrevious);
 
@@ -561,7 +562,7 @@ TEST_F(DateWorkingDefaultJourney, AnInvalidDateIsRefusedAndAValidOneIsPreviewedA
         if (pForm->isVisible()) pForm->reject();  // a failed step must not leave the dialog waiting
     }, true);
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodePreviewChangeFirst");
+    ClickToolButton(oMain, mwaNodePreviewChangeFirst);
     TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
     ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
     EXPECT_TRUE(bStayedOpen) << "a text that is no date keeps the dialog open";
@@ -722,7 +723,7 @@ TEST_F(MainWindowJourney, TwoComparisonsChangesAreBothInTheChangeScriptFile) {
     AppOptions().SetChangeScriptDestination(csdInputFolder);
     const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
     ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     ASSERT_NE(ReadBytes(sOut).find("vOpenOrders"), std::string::npos);
 
@@ -732,7 +733,7 @@ TEST_F(MainWindowJourney, TwoComparisonsChangesAreBothInTheChangeScriptFile) {
     ASSERT_TRUE(oMain.HasComparisonResult());
     ClickNode(oMain, {"FULL SCRIPT", "FUNCTIONS", "dbo.fnOrderTotal"});
     m_aBoxes.clear();
-    ClickToolButton(oMain, "actNodeMakeTargetLikeSource");
+    ClickToolButton(oMain, mwaNodeMakeTargetLikeSource);
     Settle();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
@@ -1071,7 +1072,7 @@ TEST_F(MainWindowJourney, AfterSwitchBothSelectorsLookAsTheirReferencesSay) {
     for (TfraSelectFile* p : {&oSource, &oTarget}) p->BrowseDatabasesAction()->setEnabled(true);
     oSource.Setup(false, true, true, &oMain);
     ASSERT_NE(ButtonPicture(oSource), ButtonPicture(oTarget));
-    ClickToolButton(oMain, "actSwitchSourceAndTarget");
+    ClickToolButton(oMain, mwaSwitchSourceAndTarget);
     oMain.WaitForComparison();
     Settle();
     EXPECT_EQ(oSource.Text(), Utf8ToWide(m_sTarget));

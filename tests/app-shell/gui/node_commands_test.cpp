@@ -114,11 +114,11 @@ TEST_F(NodeCommandsTest, CommandsAreEnabledByTheSelectedNode) {
         const QModelIndex oIndex = o.m_aPath.empty() ? QModelIndex() : Find(oMain, o.m_aPath);
         ASSERT_TRUE(o.m_aPath.empty() || oIndex.isValid()) << o.m_sWhy;
         Select(oMain, oIndex);
-        EXPECT_EQ(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled(), o.m_bTransform) << o.m_sWhy;
-        EXPECT_EQ(oMain.Action("actNodePreviewChangeFirst")->isEnabled(), o.m_bTransform) << o.m_sWhy;
-        EXPECT_EQ(oMain.Action("actNodeClearWorkingDefaults")->isEnabled(), o.m_bClearDefaults) << o.m_sWhy;
-        EXPECT_EQ(oMain.Action("actNodeCompareSQLText")->isEnabled(), o.m_bCompareText) << o.m_sWhy;
-        QAction* pExecute = oMain.NodePopupMenu()->findChild<QAction*>(QStringLiteral("itmExecuteProcedure"));
+        EXPECT_EQ(oMain.Action(mwaNodeMakeTargetLikeSource)->isEnabled(), o.m_bTransform) << o.m_sWhy;
+        EXPECT_EQ(oMain.Action(mwaNodePreviewChangeFirst)->isEnabled(), o.m_bTransform) << o.m_sWhy;
+        EXPECT_EQ(oMain.Action(mwaNodeClearWorkingDefaults)->isEnabled(), o.m_bClearDefaults) << o.m_sWhy;
+        EXPECT_EQ(oMain.Action(mwaNodeCompareSQLText)->isEnabled(), o.m_bCompareText) << o.m_sWhy;
+        QAction* pExecute = oMain.NodeMenuItem(nmiExecuteProcedure);
         EXPECT_EQ(pExecute->isVisible(), o.m_bExecuteShown) << o.m_sWhy;
         // Both example procedures take parameters.
         EXPECT_FALSE(pExecute->isEnabled() && o.m_bExecuteShown) << o.m_sWhy;
@@ -129,11 +129,11 @@ TEST_F(NodeCommandsTest, AnAllEqualComparisonOffersNoTransform) {
     TfrmMain& oMain = Compare(m_sSource, m_sSource);
     Select(oMain, Find(oMain, {"FULL SCRIPT"}));
     EXPECT_EQ(StateOf(oMain, Find(oMain, {"FULL SCRIPT"})), 1);
-    EXPECT_FALSE(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled());
-    EXPECT_FALSE(oMain.Action("actNodePreviewChangeFirst")->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaNodeMakeTargetLikeSource)->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaNodePreviewChangeFirst)->isEnabled());
     Select(oMain, Find(oMain, {"FULL SCRIPT", "TABLES", "dbo.Product"}));
-    EXPECT_FALSE(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled()) << "an equal object";
-    EXPECT_TRUE(oMain.Action("actNodeCompareSQLText")->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaNodeMakeTargetLikeSource)->isEnabled()) << "an equal object";
+    EXPECT_TRUE(oMain.Action(mwaNodeCompareSQLText)->isEnabled());
 }
 
 TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
@@ -147,9 +147,8 @@ TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
     EXPECT_EQ(aShown, (QStringList{"&Make Target Like Source", "&Preview Change First", "Clear \"&Working Defaults\"",
                                    "-", "E&xecute Procedure", "-", "&Include Object", "&Exclude Object", "-",
                                    "Compare SQL &Text"}));
-    auto Item = [&](const char* p_s) { return oMenu.findChild<QAction*>(QString::fromLatin1(p_s)); };
-    EXPECT_FALSE(Item("itmNodeMenuIncludeObject")->isEnabled());
-    EXPECT_TRUE(Item("itmNodeMenuExcludeObject")->isEnabled());
+    EXPECT_FALSE(oMain.NodeMenuItem(nmiIncludeObject)->isEnabled());
+    EXPECT_TRUE(oMain.NodeMenuItem(nmiExcludeObject)->isEnabled());
 
     // Excluding twice lists the object once; including it again removes it.
     const TQVStringList& oExcluded = CurrentProject().Options().ExcludeObjects();
@@ -158,8 +157,8 @@ TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
     ASSERT_EQ(oExcluded.Count(), 1);
     EXPECT_EQ(oExcluded.WideStrings(0), u"usp_AddOrder");
     oMain.popNodeMenuPopup();
-    EXPECT_TRUE(Item("itmNodeMenuIncludeObject")->isEnabled());
-    EXPECT_FALSE(Item("itmNodeMenuExcludeObject")->isEnabled());
+    EXPECT_TRUE(oMain.NodeMenuItem(nmiIncludeObject)->isEnabled());
+    EXPECT_FALSE(oMain.NodeMenuItem(nmiExcludeObject)->isEnabled());
     oMain.itmNodeMenuIncludeObjectClick();
     oMain.itmNodeMenuIncludeObjectClick();
     EXPECT_EQ(oExcluded.Count(), 0);
@@ -168,13 +167,13 @@ TEST_F(NodeCommandsTest, NodeMenuItemsIncludeAndExclude) {
     AppOptions().SetChangeScriptUpdateDatabase(false);
     AppOptions().SetChangeScriptDestination(csdInputFolder);
     oMain.popNodeMenuPopup();
-    EXPECT_EQ(Item("itmNodeMakeTargetLikeSource")->text(), QStringLiteral("&Write To Change Script"));
+    EXPECT_EQ(oMain.NodeMenuItem(nmiMakeTargetLikeSource)->text(), QStringLiteral("&Write To Change Script"));
     // A category has neither include nor exclude, and no Execute Procedure.
     Select(oMain, Find(oMain, {"FULL SCRIPT", "TABLES"}));
     oMain.popNodeMenuPopup();
-    EXPECT_FALSE(Item("itmNodeMenuIncludeObject")->isEnabled());
-    EXPECT_FALSE(Item("itmNodeMenuExcludeObject")->isEnabled());
-    EXPECT_FALSE(Item("itmExecuteProcedure")->isVisible());
+    EXPECT_FALSE(oMain.NodeMenuItem(nmiIncludeObject)->isEnabled());
+    EXPECT_FALSE(oMain.NodeMenuItem(nmiExcludeObject)->isEnabled());
+    EXPECT_FALSE(oMain.NodeMenuItem(nmiExecuteProcedure)->isVisible());
 }
 
 // The change-script file's text after the line that heads this comparison's entries.
@@ -193,7 +192,7 @@ TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     ASSERT_FALSE(wsScript.empty());
     Select(oMain, oProduct);
     m_aBoxes.clear();
-    oMain.Action("actNodeMakeTargetLikeSource")->trigger();
+    oMain.Action(mwaNodeMakeTargetLikeSource)->trigger();
 
     // A script-file target executes nothing: the change is recorded as not applied.
     EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
@@ -201,7 +200,7 @@ TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdU16String(), u"Change script \"" + Utf8ToWide(sOut) + u"\" updated.");
     EXPECT_EQ(StateOf(oMain, oProduct), 7);
     EXPECT_FALSE(oMain.ScriptPreview()->isVisible()) << "applied at once, without a preview";
-    EXPECT_FALSE(oMain.Action("actNodeMakeTargetLikeSource")->isEnabled());
+    EXPECT_FALSE(oMain.Action(mwaNodeMakeTargetLikeSource)->isEnabled());
 
     // Applying the same change again is refused and writes nothing.
     WideString wsMessage;
@@ -216,7 +215,7 @@ TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode)
     const QModelIndex oView = Find(oMain, {"FULL SCRIPT", "STORED PROCS", "dbo.usp_AddOrder"});
     ASSERT_TRUE(oView.isValid());
     Select(oMain, oView);
-    oMain.Action("actNodePreviewChangeFirst")->trigger();
+    oMain.Action(mwaNodePreviewChangeFirst)->trigger();
     TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
     ASSERT_TRUE(oPreview.isVisible());
     EXPECT_FALSE(oPreview.isModal());
@@ -261,7 +260,7 @@ TEST_F(NodeCommandsTest, LeftOutTableIsNamedAtTheHeadOfTheScript) {
     const QModelIndex oTables = Find(oMain, {"FULL SCRIPT", "TABLES"});
     ASSERT_TRUE(oTables.isValid());
     Select(oMain, oTables);
-    oMain.Action("actNodePreviewChangeFirst")->trigger();
+    oMain.Action(mwaNodePreviewChangeFirst)->trigger();
     const WideString wsText = oMain.ScriptPreview()->PreviewText();
     EXPECT_EQ(wsText.rfind(u"-- Table dbo.Odd is left out of this change script: the source script's definition", 0), 0u)
         << WideToUtf8(wsText);
@@ -274,7 +273,7 @@ TEST_F(NodeCommandsTest, LeftOutTableIsNamedAtTheHeadOfTheScript) {
     Select(oMain, oOdd);
     const int iState = StateOf(oMain, oOdd);
     m_aBoxes.clear();
-    oMain.Action("actNodeMakeTargetLikeSource")->trigger();
+    oMain.Action(mwaNodeMakeTargetLikeSource)->trigger();
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_TRUE(m_aBoxes[0].m_sText.startsWith(QStringLiteral("Nothing was applied.")));
     EXPECT_TRUE(m_aBoxes[0].m_sText.contains(QStringLiteral("Table dbo.Odd is left out"))) << m_aBoxes[0].m_sText.toStdString();
@@ -378,7 +377,7 @@ TEST_F(WorkingDefaultsWindowTest, NewNotNullColumnsAskUntilEveryValueConverts) {
         pForm->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     });
     m_aBoxes.clear();
-    oMain.Action("actNodeMakeTargetLikeSource")->trigger();
+    oMain.Action(mwaNodeMakeTargetLikeSource)->trigger();
 
     EXPECT_EQ(aRows, (std::vector<QStringList>{{"1", "Item", "Code", "VarChar(10)"}, {"2", "Item", "Stock", "Integer"}}));
     EXPECT_TRUE(bStayedOpen) << "a value that does not convert keeps the dialog open";
@@ -396,7 +395,7 @@ TEST_F(WorkingDefaultsWindowTest, NewNotNullColumnsAskUntilEveryValueConverts) {
 
     // Clear "Working Defaults" forgets them: the next transform asks again.
     Select(oMain, Find(oMain, {"FULL SCRIPT", "TABLES"}));
-    oMain.Action("actNodeClearWorkingDefaults")->trigger();
+    oMain.Action(mwaNodeClearWorkingDefaults)->trigger();
     const TTreeViewCompareResultData* pData = oMain.TreeModel()->DataOf(oItem);
     const auto* pTable = dynamic_cast<const TQVSQLTable*>(pData->Item1Operation()->GetScriptedObjectRef());
     ASSERT_NE(pTable, nullptr);
@@ -410,7 +409,7 @@ TEST_F(WorkingDefaultsWindowTest, CancelAbandonsTheTransform) {
     Select(oMain, oItem);
     WhenModal([](QWidget& p_oModal) { p_oModal.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
     m_aBoxes.clear();
-    oMain.Action("actNodePreviewChangeFirst")->trigger();
+    oMain.Action(mwaNodePreviewChangeFirst)->trigger();
     EXPECT_TRUE(m_aBoxes.empty());
     EXPECT_FALSE(oMain.ScriptPreview()->isVisible());
     EXPECT_FALSE(std::filesystem::exists(sOut));
@@ -540,8 +539,8 @@ TEST_F(MessageLogTest, EditorCommandsCopyAndSave) {
 TEST_F(NodeCommandsTest, CompareSQLTextPairsTheChangedLinesOfAProcedure) {
     TfrmMain& oMain = CompareExamples();
     Select(oMain, Find(oMain, {"FULL SCRIPT", "STORED PROCS", "dbo.usp_AddOrder"}));
-    ASSERT_TRUE(oMain.Action("actNodeCompareSQLText")->isEnabled());
-    oMain.Action("actNodeCompareSQLText")->trigger();
+    ASSERT_TRUE(oMain.Action(mwaNodeCompareSQLText)->isEnabled());
+    oMain.Action(mwaNodeCompareSQLText)->trigger();
     TfrmTextCompare& oWindow = *oMain.TextCompareForm();
     ASSERT_TRUE(oWindow.isVisible());
     const TQVLineResultModel& oModel = oWindow.Model();

@@ -40,11 +40,11 @@ TEST_F(ProjectsWindowTest, SavedClosedAndOpenedAgain) {
     CurrentProject().Options().SetScriptGenAllObjects(false);
     CurrentProject().Options().SetScriptGenObjects(kKinds);
     m_wsChosen = Utf8ToWide(m_oDir.file("Sales.kvx"));
-    oMain.Action("actFileSaveAs")->trigger();
+    oMain.Action(mwaFileSaveAs)->trigger();
     EXPECT_EQ(oMain.windowTitle().toStdU16String(), WideString(u"Sales - ") + c_wsMainFormCaption);
     EXPECT_EQ(oMain.ProjectFileName(), m_wsChosen);
 
-    oMain.Action("actFileClose")->trigger();
+    oMain.Action(mwaFileClose)->trigger();
     EXPECT_TRUE(m_aBoxes.empty() || !m_aBoxes.back().m_sText.startsWith(QStringLiteral("Changes to the current")))
         << "a saved project closes without asking";
     EXPECT_EQ(oMain.windowTitle().toStdString(), "untitled - Quorvane Kestrova 2.3.0");
@@ -123,7 +123,7 @@ TEST_F(ProjectsWindowTest, CompareHistoryKeepsOrderAndLengthAndHidesSecrets) {
     EXPECT_EQ(aEntries[0], QStringLiteral("&0: || srv | db | x.sql | (removed) | (removed) -> t.sql"));
     EXPECT_EQ(aEntries[1], QStringLiteral("&1: s3.sql -> t3.sql"));
     EXPECT_EQ(aEntries[2], QStringLiteral("&2: s10.sql -> t10.sql"));
-    EXPECT_TRUE(oMain.Action("actRedoCompare")->isEnabled());
+    EXPECT_TRUE(oMain.Action(mwaRedoCompare)->isEnabled());
     // Choosing an entry fills the selectors and asks before comparing.
     m_aBoxes.clear();
     m_kAnswer = QMessageBox::Cancel;
@@ -139,7 +139,7 @@ TEST_F(ProjectsWindowTest, ProjectFileHoldsNoLoginOrPassword) {
     oMain.SourceSelector()->SetText(u"||srv|db|/data/a.sql|sa|secret");
     oMain.TargetSelector()->SetText(u"/data/b.sql");
     m_wsChosen = Utf8ToWide(m_oDir.file("safe.kvx"));
-    oMain.Action("actFileSaveAs")->trigger();
+    oMain.Action(mwaFileSaveAs)->trigger();
     const std::string sFile = ReadBytes(m_oDir.file("safe.kvx"));
     EXPECT_EQ(sFile.find("secret"), std::string::npos) << sFile;
     EXPECT_EQ(sFile.find("|sa|"), std::string::npos) << sFile;
