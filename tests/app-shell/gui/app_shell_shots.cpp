@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         // The source's file dialog on the examples' folder: every file's name, size, type and date.
         oMain.SourceSelector()->SetText(qv::Utf8ToWide(std::string(QV_SOURCE_DIR) + "/examples/source.sql"));
         bOk &= SaveModal(sFolder, QStringLiteral("file_dialog_source.png"),
-                         [&] { oMain.Action(mwaBrowseSourceScript)->trigger(); });
+                         [&] { oMain.Action(qv::mwaBrowseSourceScript)->trigger(); });
     }
     {
         // The example comparison, its tree expanded and a differing table selected.
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         bOk &= Save(oMain, sFolder, QStringLiteral("main_window_example_comparison.png"));
 
         // The preview of that table's change script, with its conversion warning.
-        oMain.Action(mwaNodePreviewChangeFirst)->trigger();
+        oMain.Action(qv::mwaNodePreviewChangeFirst)->trigger();
         qv::TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
         oPreview.resize(820, 560);
         bOk &= Save(oPreview, sFolder, QStringLiteral("script_preview.png"));
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         const QModelIndex oTables = oModel.index(2, 0, oModel.index(0, 0));
         oMain.ResultTree()->setCurrentIndex(oModel.index(0, 0, oTables));
         bOk &= SaveModal(
-            sFolder, QStringLiteral("working_defaults.png"), [&] { oMain.Action(mwaNodePreviewChangeFirst)->trigger(); },
+            sFolder, QStringLiteral("working_defaults.png"), [&] { oMain.Action(qv::mwaNodePreviewChangeFirst)->trigger(); },
             [](QWidget& p_oModal) {
                 auto* pForm = qobject_cast<qv::TfrmDefaultsForFields*>(&p_oModal);
                 if (pForm == nullptr) return false;
