@@ -158,12 +158,11 @@ private:
 // The batch road. Nothing it meets ends the program abruptly: an error that reaches this
 // level (a file that cannot be created or written) is shown, added to the error file when
 // that one is open, and the run ends with the failure status.
-int RunBatch(TQVComparisonRequest p_oRequest, std::ostream& p_oOut) {
+int RunBatch(const TQVComparisonRequest& p_oRequest, std::ostream& p_oOut) {
     TQVNewFile::RemoveOpenFilesOnSignals();
     const TDefaultFilesNotice oNotice(p_oRequest, p_oOut);
     TQVCompareDriver oDriver;
     try {
-        p_oRequest.TakeCurrentSettings();
         return oDriver.RunComparison(p_oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
     } catch (const std::exception& e) {
         const WideString wsMessage = ExceptionText(e);
@@ -193,12 +192,9 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
     for (const std::string& s : p_aArgs) aArguments.push_back(FileNameToWide(s));
     if (aArguments.empty()) aArguments.emplace_back();
 
-    TQVRunState& oState = RunState();
-    WideString wsSource, wsTarget;
-    TQVComparisonRequest oRequest;
-    TQVCommandLineRoad kRoad = clrError;
+    TQVCommandLineResult oCommandLine;
     try {
-        kRoad = ProcessCommandLine(aArguments, wsSource, wsTarget, oRequest);
+        oCommandLine = ProcessCommandLine(aArguments);
     } catch (const std::exception& e) {
         p_oErr << e.what() << '\n';
         ShutdownLogging();
@@ -206,19 +202,19 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
     }
 
     int iExit = c_iExitOk;
-    switch (kRoad) {
+    switch (oCommandLine.m_kRoad) {
         case clrError:
-            if (oState.g_iCommandLineErrorId == c_iHelpTextId) {
-                p_oOut << ForConsole(oState.g_sCommandLineErrorText) << '\n';
+            if (oCommandLine.IsHelpText()) {
+                p_oOut << ForConsole(oCommandLine.m_wsErrorText) << '\n';
             } else {
-                p_oErr << ForConsole(oState.g_sCommandLineErrorText) << '\n';
+                p_oErr << ForConsole(oCommandLine.m_wsErrorText) << '\n';
                 iExit = c_iExitCommandLineError;
             }
             break;
         case clrReset:
             break;
         case clrBatch:
-            iExit = RunBatch(oRequest, p_oOut);
+            iExit = RunBatch(oCommandLine.m_oRequest, p_oOut);
             break;
         default:
             p_oErr << "The Kestrova window needs a display, and none was found; use -batch <source> <target> to "

@@ -90,24 +90,36 @@ WideString FirstParam(const TQVCommandLineOption* p_pOption) {
 
 void Info(const WideString& p_wsText) { VistaMessageDlg(nullptr, p_wsText, mtInformation, {mbOK}, 0); }
 
-// A new current project. Outside batch mode it takes the default project options. In batch
-// mode it keeps every kind but extended properties, which -extendedprops adds back: batch
-// runs leave extended properties out unless asked for them.
-void NewProjectForRun(bool p_bBatch) {
-    TQVRunState& oState = RunState();
-    AppContext().NewCurrentProject();
-    TProjectOptions& oOptions = CurrentProject().Options();
-    if (!p_bBatch) oOptions.Assign(AppOptions().DefaultProjectOptions());
-    TScriptGenObjectSet kKinds = oOptions.ScriptGenObjects();
+// The project options of the run, from a new project's. Outside batch mode they are the
+// default project options. In batch mode every kind but extended properties, which
+// -extendedprops adds back: batch runs leave extended properties out unless asked for them.
+void SetRunProjectOptions(TProjectOptions& p_oOptions, bool p_bBatch, bool p_bIncludeExtendedProps) {
+    if (!p_bBatch) p_oOptions.Assign(AppOptions().DefaultProjectOptions());
+    TScriptGenObjectSet kKinds = p_oOptions.ScriptGenObjects();
     if (p_bBatch) {
-        oOptions.SetScriptGenAllObjects(false);
+        p_oOptions.SetScriptGenAllObjects(false);
         kKinds.Exclude(sgoExtendedProps);
     }
-    if (oState.g_bIncludeExtendedProps) kKinds.Include(sgoExtendedProps);
-    oOptions.SetScriptGenObjects(kKinds);
+    if (p_bIncludeExtendedProps) kKinds.Include(sgoExtendedProps);
+    p_oOptions.SetScriptGenObjects(kKinds);
+}
+
+// The window's current project becomes a new one with the run's project options.
+void NewProjectForRun(const TProjectOptions& p_oOptions) {
+    AppContext().NewCurrentProject();
+    CurrentProject().Options().Assign(p_oOptions);
     AppContext().SaveProjectState();
     AppContext().ClearCompareProjectState();
 }
+
+// A later error replaces an earlier one.
+void SetError(TQVCommandLineResult& p_oResult, const WideString& p_wsText, int p_iMessageId) {
+    p_oResult.m_kRoad = clrError;
+    p_oResult.m_wsErrorText = p_wsText;
+    p_oResult.m_iErrorId = p_iMessageId;
+}
+
+bool HasError(const TQVCommandLineResult& p_oResult) { return p_oResult.m_kRoad == clrError; }
 
 // The files a batch run reads and writes. A name the run writes that is, or leads through
 // links to, a file it reads or another file it writes would replace what the run needs (or
@@ -128,15 +140,17 @@ WideString Capitalised(WideString p_ws) {
     return p_ws;
 }
 
-void CheckBatchFileNames(const TQVComparisonRequest& p_oRequest) {
-    const TBatchFileName aInputs[] = {{u"the source script", p_oRequest.m_oSource.ScriptFile()},
-                                      {u"the target script", p_oRequest.m_oTarget.ScriptFile()}};
-    std::vector<TBatchFileName> aOutputs = {{u"the report file", p_oRequest.m_wsOutputFile},
-                                            {u"the error file", p_oRequest.m_wsErrorsFile}};
-    if (!p_oRequest.m_wsTransformPath.empty()) {
-        aOutputs.push_back({u"the generated script file", p_oRequest.m_wsGenerateFile});
-        if (!p_oRequest.m_wsAlterSQLFile.empty())
-            aOutputs.push_back({u"the change-script file", FullPath(p_oRequest.m_wsAlterSQLFile)});
+// The first clash found becomes the result's error.
+void CheckBatchFileNames(TQVCommandLineResult& p_oResult) {
+    const TQVComparisonRequest& oRequest = p_oResult.m_oRequest;
+    const TBatchFileName aInputs[] = {{u"the source script", oRequest.m_oSource.ScriptFile()},
+                                      {u"the target script", oRequest.m_oTarget.ScriptFile()}};
+    std::vector<TBatchFileName> aOutputs = {{u"the report file", oRequest.m_wsOutputFile},
+                                            {u"the error file", oRequest.m_wsErrorsFile}};
+    if (!oRequest.m_wsTransformPath.empty()) {
+        aOutputs.push_back({u"the generated script file", oRequest.m_wsGenerateFile});
+        if (!oRequest.m_wsAlterSQLFile.empty())
+            aOutputs.push_back({u"the change-script file", FullPath(oRequest.m_wsAlterSQLFile)});
     }
     const WideString wsStart = u"Invalid command-line parameters.  ";
     for (std::size_t i = 0; i < aOutputs.size(); ++i) {
@@ -144,18 +158,20 @@ void CheckBatchFileNames(const TQVComparisonRequest& p_oRequest) {
         if (oOut.m_wsName.empty()) continue;
         for (const TBatchFileName& oIn : aInputs) {
             if (oIn.m_wsName.empty() || !NameSameFile(oOut.m_wsName, oIn.m_wsName)) continue;
-            SetCommandLineError(wsStart + Capitalised(oOut.m_wsRole) + u" \"" + oOut.m_wsName + u"\" is " +
-                                    oIn.m_wsRole + u" \"" + oIn.m_wsName + u"\".",
-                                c_iFileNamesClashId);
+            SetError(p_oResult,
+                     wsStart + Capitalised(oOut.m_wsRole) + u" \"" + oOut.m_wsName + u"\" is " + oIn.m_wsRole +
+                         u" \"" + oIn.m_wsName + u"\".",
+                     c_iFileNamesClashId);
             return;
         }
         if (IsWrittenDirectly(oOut.m_wsName)) continue;
         for (std::size_t j = 0; j < i; ++j) {
             const TBatchFileName& oOther = aOutputs[j];
             if (oOther.m_wsName.empty() || !NameSameFile(oOut.m_wsName, oOther.m_wsName)) continue;
-            SetCommandLineError(wsStart + Capitalised(oOther.m_wsRole) + u" \"" + oOther.m_wsName + u"\" and " +
-                                    oOut.m_wsRole + u" \"" + oOut.m_wsName + u"\" are the same file.",
-                                c_iFileNamesClashId);
+            SetError(p_oResult,
+                     wsStart + Capitalised(oOther.m_wsRole) + u" \"" + oOther.m_wsName + u"\" and " +
+                         oOut.m_wsRole + u" \"" + oOut.m_wsName + u"\" are the same file.",
+                     c_iFileNamesClashId);
             return;
         }
     }
@@ -167,170 +183,173 @@ void RegisterCommandLineOptions(TQVCommandLineParser& p_oParser) {
     for (const TOptionDef& oDef : c_aOptions) p_oParser.AddValidOption(oDef.m_wsText, oDef.m_wsKey, oDef.m_iParams, true);
 }
 
-void SetCommandLineError(const WideString& p_wsText, int p_iMessageId) {
+TQVCommandLineResult ProcessCommandLine(const std::vector<WideString>& p_oArguments) {
     TQVRunState& oState = RunState();
-    oState.g_iCommandLineErrorId = p_iMessageId;
-    oState.g_sCommandLineErrorText = p_wsText;
-    oState.g_bCommandLineError = true;
-}
-
-TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
-                                      WideString& p_wsTargetText, TQVComparisonRequest& p_oRequest) {
-    TQVRunState& oState = RunState();
-    p_oRequest = TQVComparisonRequest();
+    TQVCommandLineResult oResult;
+    TQVComparisonRequest& oRequest = oResult.m_oRequest;
     TQVCommandLineParser oParser;
     RegisterCommandLineOptions(oParser);
     oParser.SetArguments(p_oArguments);
     oParser.ParseCommandLine();
 
-    // The road decides the extended-properties rule (see NewProjectForRun).
+    // The road decides the extended-properties rule (see SetRunProjectOptions).
     const bool bBatchRoad = oParser.HasOption(u"B") && !oParser.HasOption(u"I");
     oState.g_bIncludeExtendedProps = bBatchRoad ? oParser.HasOption(u"X") : true;
-    NewProjectForRun(bBatchRoad);
+    TProjectOptions oRunOptions;
+    SetRunProjectOptions(oRunOptions, bBatchRoad, oState.g_bIncludeExtendedProps);
+    NewProjectForRun(oRunOptions);
 
     const WideString wsFullCommandLine = oParser.GetFullCommandLineText();
     oState.g_bDeleteFilesOnExit = oParser.HasOption(u"D");
     oState.g_bTestUpdate = oParser.HasOption(u"TESTUPDATE");
     oState.g_sTestUpdateFolder = oState.g_bTestUpdate ? FirstParam(oParser.GetOption(u"TESTUPDATE")) : WideString();
-    oState.g_bAutoDefaults = oParser.HasOption(u"!");
-    p_oRequest.m_bAutoDefaults = oState.g_bAutoDefaults;
-    p_oRequest.m_bDisableWarnings = oParser.HasOption(u"&");
+    oRequest.m_bAutoDefaults = oParser.HasOption(u"!");
+    oRequest.m_bDisableWarnings = oParser.HasOption(u"&");
     if (oParser.HasOption(u"_")) Info(u"Startup delay requested - Press OK to continue");
-    if (p_oArguments.size() < 2) return clrNone;
+    if (p_oArguments.size() < 2) return oResult;
 
     const std::vector<WideString>& aParams = oParser.Params();
     const int n = static_cast<int>(aParams.size());
     if (oParser.InvalidOptionCount() > 0) {
-        SetCommandLineError(u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: " +
-                                wsFullCommandLine,
-                            c_iUnrecognisedOptionId);
-        return clrError;
+        SetError(oResult,
+                 u"Unrecognised command-line parameter: try -help\r\n\r\nFull command line was: " + wsFullCommandLine,
+                 c_iUnrecognisedOptionId);
+        return oResult;
     }
     if (oParser.Options().empty() && p_oArguments.size() == 2) {
         WideString wsProblem;
         if (!LoadProjectFile(p_oArguments[1], wsProblem)) {
-            SetCommandLineError(wsProblem, c_iProjectFileProblemId);
-            return clrError;
+            SetError(oResult, wsProblem, c_iProjectFileProblemId);
+            return oResult;
         }
-        p_wsSourceText = CurrentProject().SourceDBRef();
-        p_wsTargetText = CurrentProject().TargetDBRef();
-        return clrProjectFile;
+        oResult.m_kRoad = clrProjectFile;
+        oResult.m_wsSourceText = CurrentProject().SourceDBRef();
+        oResult.m_wsTargetText = CurrentProject().TargetDBRef();
+        return oResult;
     }
     if (oParser.HasOption(u"S"))
         VistaMessageDlgEx(nullptr, u"Wait", u"Click OK to continue", u"", mtInformation, {mbOK}, 0);
     if (oParser.HasOption(u"R")) {
         RemoveRegistryEntries(u"Software\\Quorvane\\Kestrova-2.3.5\\FormPositions\\MainForm");
         Info(u"Kestrova registry entries have been removed, please re-run Kestrova to re-create default entries");
-        return clrReset;
+        oResult.m_kRoad = clrReset;
+        return oResult;
     }
     if (oParser.HasOption(u"H")) {
-        SetCommandLineError(c_wsCommandLineHelpText, c_iHelpTextId);
-        return clrError;
+        SetError(oResult, c_wsCommandLineHelpText, c_iHelpTextId);
+        return oResult;
     }
 
     if (const TQVCommandLineOption* pTransform = oParser.GetOption(u"T")) {
         // An empty path names no node: it would run nothing and report success.
         if (pTransform->ParamList().size() == 1 && !TrimWide(pTransform->ParamList().front()).empty())
-            p_oRequest.m_wsTransformPath = pTransform->ParamList().front();
+            oRequest.m_wsTransformPath = pTransform->ParamList().front();
         else
-            SetCommandLineError(
-                u"Invalid command-line parameters.  Transform option should have a single parameter.  For example, "
-                u"-t \"\\FULL SCRIPT\".",
-                c_iTransformParamId);
+            SetError(oResult,
+                     u"Invalid command-line parameters.  Transform option should have a single parameter.  For "
+                     u"example, -t \"\\FULL SCRIPT\".",
+                     c_iTransformParamId);
     }
     // 7.0 syntax is the default: -SQL70 only stands against -SQL65.
     if (oParser.HasOption(u"6")) {
         if (oParser.HasOption(u"7"))
-            SetCommandLineError(u"Invalid command-line parameters.  Either -SQL65 or -SQL70 can be used, not both.",
-                                c_iSQL65AndSQL70Id);
+            SetError(oResult, u"Invalid command-line parameters.  Either -SQL65 or -SQL70 can be used, not both.",
+                     c_iSQL65AndSQL70Id);
         else
-            p_oRequest.m_bForceSQL65 = true;
+            oRequest.m_bForceSQL65 = true;
     }
-    if (oState.g_bCommandLineError) return clrError;
+    if (HasError(oResult)) return oResult;
 
     const bool bInteractive = oParser.HasOption(u"I");
     const bool bBatch = oParser.HasOption(u"B") && !bInteractive;
     if (bInteractive || bBatch) {
         if (n >= 1) {
-            p_oRequest.m_oSource = TQVScriptRef(ExpandRef(aParams[0]));
-            p_oRequest.m_oTarget = TQVScriptRef();
+            oRequest.m_oSource = TQVScriptRef(ExpandRef(aParams[0]));
+            oRequest.m_oTarget = TQVScriptRef();
         } else if (bInteractive) {
-            SetCommandLineError(u"Invalid command-line parameters.  Interactive option should have at least 1 script / "
-                                u"database reference.",
-                                c_iInteractiveNeedsRefId);
+            SetError(oResult,
+                     u"Invalid command-line parameters.  Interactive option should have at least 1 script / database "
+                     u"reference.",
+                     c_iInteractiveNeedsRefId);
         }
-        if (!oState.g_bCommandLineError && n >= 2) {
-            p_oRequest.m_oTarget = TQVScriptRef(ExpandRef(aParams[1]));
+        if (!HasError(oResult) && n >= 2) {
+            oRequest.m_oTarget = TQVScriptRef(ExpandRef(aParams[1]));
             if (n > 2)
-                SetCommandLineError(u"Invalid command-line parameters.  Interactive or batch options should have no "
-                                    u"more than 2 script / database references.",
-                                    c_iTooManyRefsId);
+                SetError(oResult,
+                         u"Invalid command-line parameters.  Interactive or batch options should have no more than 2 "
+                         u"script / database references.",
+                         c_iTooManyRefsId);
         }
-        if (!oState.g_bCommandLineError && bBatch) {
+        if (!HasError(oResult) && bBatch) {
             if (n < 2) {
-                SetCommandLineError(u"Invalid command-line parameters.  Batch mode requires two parameters, and "
-                                    u"options can be specified.  Use -help parameter to find out more.  \r\n\r\nFull "
-                                    u"command line was: " +
-                                        wsFullCommandLine,
-                                    c_iBatchNeedsTwoRefsId);
+                SetError(oResult,
+                         u"Invalid command-line parameters.  Batch mode requires two parameters, and options can be "
+                         u"specified.  Use -help parameter to find out more.  \r\n\r\nFull command line was: " +
+                             wsFullCommandLine,
+                         c_iBatchNeedsTwoRefsId);
             } else {
                 const TQVCommandLineOption* pOutput = oParser.GetOption(u"O");
-                p_oRequest.m_wsOutputFile =
+                oRequest.m_wsOutputFile =
                     FullPath(pOutput != nullptr ? FirstParam(pOutput) : WideString(u"output.txt"));
-                p_oRequest.m_bDefaultOutputFile = pOutput == nullptr;
-                p_oRequest.m_wsOutputFormat = FirstParam(oParser.GetOption(u"F"));
+                oRequest.m_bDefaultOutputFile = pOutput == nullptr;
+                oRequest.m_wsOutputFormat = FirstParam(oParser.GetOption(u"F"));
                 const TQVCommandLineOption* pErrors = oParser.GetOption(u"E");
-                p_oRequest.m_wsErrorsFile =
+                oRequest.m_wsErrorsFile =
                     FullPath(pErrors != nullptr ? FirstParam(pErrors) : WideString(u"errors.txt"));
-                p_oRequest.m_bDefaultErrorsFile = pErrors == nullptr;
-                p_oRequest.m_wsAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
+                oRequest.m_bDefaultErrorsFile = pErrors == nullptr;
+                oRequest.m_wsAlterSQLFile = FirstParam(oParser.GetOption(u"A"));
                 if (const TQVCommandLineOption* pGenerate = oParser.GetOption(u"G")) {
                     if (oParser.HasOption(u"T"))
-                        p_oRequest.m_wsGenerateFile = FullPath(FirstParam(pGenerate));
+                        oRequest.m_wsGenerateFile = FullPath(FirstParam(pGenerate));
                     else
-                        SetCommandLineError(u"Invalid command-line parameters.  -generatesql option requires the "
-                                            u"-transform option to be specified.",
-                                            c_iGenerateNeedsTransformId);
+                        SetError(oResult,
+                                 u"Invalid command-line parameters.  -generatesql option requires the -transform "
+                                 u"option to be specified.",
+                                 c_iGenerateNeedsTransformId);
                 }
-                if (!oState.g_bCommandLineError) CheckBatchFileNames(p_oRequest);
+                if (!HasError(oResult)) CheckBatchFileNames(oResult);
             }
         }
-        if (oState.g_bCommandLineError) return clrError;
+        if (HasError(oResult)) return oResult;
         if (bInteractive) {
             oState.g_bBatchMode = false;
-            p_wsSourceText = p_oRequest.m_oSource.Text();
-            p_wsTargetText = p_oRequest.m_oTarget.Text();
-            return clrInteractive;
+            oResult.m_kRoad = clrInteractive;
+            oResult.m_wsSourceText = oRequest.m_oSource.Text();
+            oResult.m_wsTargetText = oRequest.m_oTarget.Text();
+            return oResult;
         }
         oState.g_bBatchMode = true;
-        p_oRequest.m_bBatch = true;
-        p_oRequest.m_bRunTransform = true;
-        return clrBatch;
+        oRequest.m_bBatch = true;
+        oRequest.m_bRunTransform = true;
+        oRequest.TakeSettings(AppOptions(), oRunOptions);
+        oResult.m_kRoad = clrBatch;
+        return oResult;
     }
 
     if (oParser.HasOption(u"E") || oParser.HasOption(u"O")) {
-        SetCommandLineError(u"Invalid command-line parameters.  These options only apply to batch mode operation.  Use "
-                            u"-help parameter to find out more.",
-                            c_iBatchOnlyOptionsId);
-        return clrError;
+        SetError(oResult,
+                 u"Invalid command-line parameters.  These options only apply to batch mode operation.  Use -help "
+                 u"parameter to find out more.",
+                 c_iBatchOnlyOptionsId);
+        return oResult;
     }
     if (n > 4) {
-        SetCommandLineError(u"Unrecognised command-line syntax (too many parameters): try -help\r\n\r\nFull command "
-                            u"line was: " +
-                                wsFullCommandLine,
-                            c_iTooManyParamsId);
-        return clrError;
+        SetError(oResult,
+                 u"Unrecognised command-line syntax (too many parameters): try -help\r\n\r\nFull command line was: " +
+                     wsFullCommandLine,
+                 c_iTooManyParamsId);
+        return oResult;
     }
     if (n >= 2) {
-        p_wsSourceText = aParams[0];
-        p_wsTargetText = aParams[1];
-        p_oRequest.m_oSource = TQVScriptRef(p_wsSourceText);
-        p_oRequest.m_oTarget = TQVScriptRef(p_wsTargetText);
-        if (n >= 3) p_oRequest.m_wsSourceCaption = aParams[2];
-        if (n >= 4) p_oRequest.m_wsTargetCaption = aParams[3];
-        return clrImmediate;
+        oResult.m_kRoad = clrImmediate;
+        oResult.m_wsSourceText = aParams[0];
+        oResult.m_wsTargetText = aParams[1];
+        oRequest.m_oSource = TQVScriptRef(aParams[0]);
+        oRequest.m_oTarget = TQVScriptRef(aParams[1]);
+        if (n >= 3) oRequest.m_wsSourceCaption = aParams[2];
+        if (n >= 4) oRequest.m_wsTargetCaption = aParams[3];
     }
-    return clrNone;
+    return oResult;
 }
 
 bool IsBatchCommandLine(const std::vector<WideString>& p_oArguments) {

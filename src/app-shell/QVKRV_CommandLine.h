@@ -1,7 +1,7 @@
 // The program's command line: the option table, the help text, the checks of the arguments
 // and the choice of the road (batch, interactive, immediate, project file, reset, none).
-// It gives the comparison request the command line asks for; an error or the help text is
-// kept as the pending command-line error, which the program shows before it ends.
+// Its result is a value: the road, the comparison request the command line asks for, the
+// selectors' texts, and an error or the help text, which the program shows before it ends.
 #pragma once
 #include <vector>
 
@@ -33,7 +33,25 @@ enum TQVCommandLineRoad {
     clrBatch,        // compare without a window
     clrInteractive,  // references put into the selectors
     clrImmediate,    // compare the given references in the window at once
-    clrError,        // a command-line error (or the help text) is pending
+    clrError,        // a command-line error (or the help text)
+};
+
+// What the command line asks for.
+struct TQVCommandLineResult {
+    TQVCommandLineRoad m_kRoad = clrNone;
+    // The selectors' texts of the project-file, interactive and immediate roads.
+    WideString m_wsSourceText;
+    WideString m_wsTargetText;
+    // The comparison: its references, captions, files and switches. On the batch road also
+    // its settings: the options as they are and the object kinds and rules of the batch
+    // run's own project.
+    TQVComparisonRequest m_oRequest;
+    // clrError: the text to show and its message id (c_iHelpTextId for the help text). Of
+    // several errors the last one found.
+    WideString m_wsErrorText;
+    int m_iErrorId = 0;
+
+    bool IsHelpText() const { return m_kRoad == clrError && m_iErrorId == c_iHelpTextId; }
 };
 
 extern const char16_t* const c_wsCommandLineHelpText;
@@ -41,17 +59,12 @@ extern const char16_t* const c_wsCommandLineHelpText;
 // Registers the option table, in its order, with the parser.
 void RegisterCommandLineOptions(TQVCommandLineParser& p_oParser);
 
-// Stores the pending error (later calls overwrite earlier ones).
-void SetCommandLineError(const WideString& p_wsText, int p_iMessageId);
-
-// Parses the arguments (argument 0 is the program path); the current project becomes a new
-// one with the options the road calls for. Project files are loaded with the project reader;
-// the selectors' texts of the interactive and immediate roads are returned in p_wsSourceText
-// and p_wsTargetText. p_oRequest becomes the comparison the command line asks for: the
-// references, captions, files and switches (its settings are taken when it starts). The
-// pending error and the program-wide switches go to the run state.
-TQVCommandLineRoad ProcessCommandLine(const std::vector<WideString>& p_oArguments, WideString& p_wsSourceText,
-                                      WideString& p_wsTargetText, TQVComparisonRequest& p_oRequest);
+// Parses the arguments (argument 0 is the program path). The window's current project becomes
+// a new one with the project options the road calls for (the batch road's request is given
+// the same ones); a project file argument is loaded into it with the project reader. The
+// switches that hold for the whole run (batch mode, -delete, -testupdate, -extendedprops) go
+// to the run state.
+TQVCommandLineResult ProcessCommandLine(const std::vector<WideString>& p_oArguments);
 
 // True when the arguments ask for the batch road (-batch without -interactive), which runs
 // without any window; read before anything else of the program starts.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -151,14 +152,15 @@ bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, cons
 }
 
 WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_oRequest, const TQVScriptRef& p_oRef,
-                                                  TDBStructure& p_oDB, TMSSQLVersion& p_kVersion) {
+                                                  TDBStructure& p_oDB, TMSSQLVersion& p_kVersion,
+                                                  std::vector<WideString>& p_aLeftOut) {
     if (!p_oRef.IsDatabase()) return p_oRef.Text();
     Status(u"Busy generating database scripts, this may take a while.  Progress bar will not be updated during this "
            u"operation.");
     if (!p_oRequest.m_bBatch) Status(u"Generating script for \"" + ShortenPath(p_oRef.DisplayText(), 55) + u"\"");
     WideString wsFile;
     try {
-        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion, p_oRequest.m_bBatch);
+        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion, p_aLeftOut, p_oRequest.m_bBatch);
     } catch (...) {
         Status(WideString());
         throw;
@@ -171,7 +173,8 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
 }
 
 WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                                  TMSSQLVersion& p_kVersion, bool p_bBatch) {
+                                                  TMSSQLVersion& p_kVersion, std::vector<WideString>& p_aLeftOut,
+                                                  bool p_bBatch) {
     const WideString& wsServer = p_oRef.Server();
     const WideString& wsDatabase = p_oRef.Database();
     const WideString& wsScript = p_oRef.ScriptPart();
@@ -179,14 +182,16 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
         throw EQVInvalidScriptRef(u"Script reference \"" + p_oRef.DisplayText() + u"\" invalid - extracted Server=\"" +
                                   wsServer + u"\", DB=\"" + wsDatabase + u"\", Script=\"" + wsScript + u"\"");
     if (!wsScript.empty()) {
-        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion, p_bBatch);
+        p_aLeftOut =
+            ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion, p_bBatch);
         return wsScript;
     }
     const WideString wsFolder = GetAppTempFolder();
     if (wsFolder.empty() || !PathExists(wsFolder)) {
         VistaMessageDlg(nullptr, u"Temp \"" + wsFolder + u"\" folder does not exist, unable to generate script file", mtError,
                         {mbOK}, 2002);
-        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion, p_bBatch);
+        p_aLeftOut =
+            ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion, p_bBatch);
         return WideString();
     }
     const WideString wsBase = (wsFolder.back() == u'/' ? wsFolder : wsFolder + u"/") + EscapeForFileName(wsServer) +
@@ -194,7 +199,7 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
     WideString wsFile = wsBase + u"_AllObjects.sql";
     for (int i = 2; PathExists(wsFile) && !DeleteFileIfExists(wsFile); ++i)
         wsFile = wsBase + u"_AllObjects_" + IntToWide(i) + u".sql";
-    ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion, p_bBatch);
+    p_aLeftOut = ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion, p_bBatch);
     return wsFile;
 }
 
@@ -220,9 +225,11 @@ int AskForAnotherLogin(const WideString& p_wsServerWords, bool p_bPartial) {
 
 }  // namespace
 
-void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
-                                               const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
-                                               TMSSQLVersion& p_kVersion, bool p_bBatch) {
+std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin,
+                                                                  const WideString& p_wsDatabase,
+                                                                  const WideString& p_wsScriptFile,
+                                                                  const TScriptGenObjectSet& p_kKinds,
+                                                                  TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& p_wsServer = p_oLogin.m_wsServer;
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
     bool bHaveLogin = !wsLogin.empty() || SQLAccess().GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
@@ -246,14 +253,15 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
             p_kVersion = svUnknown;
             VistaMessageDlg(nullptr, u"Unable to login to SQL Server \"" + p_wsServer + u"\"", mtError, {mbOK}, 2001);
             m_bSideErrorShown = true;
-            return;
+            return {};
         }
         try {
-            NoteLeftOut(p_wsScriptFile,
-                        SQLAccess().ScriptSQLDatabase(SQLAccess().ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
-                                                 p_wsScriptFile, true, p_kKinds, p_kVersion,
-                                                 ConfirmUnsupportedServerVersion, bPartial));
-            return;
+            std::vector<WideString> aLeftOut =
+                SQLAccess().ScriptSQLDatabase(SQLAccess().ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
+                                              p_wsScriptFile, true, p_kKinds, p_kVersion,
+                                              ConfirmUnsupportedServerVersion, bPartial);
+            ShowLeftOut(p_wsScriptFile, aLeftOut);
+            return aLeftOut;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
         } catch (const EQVSQLSMOUserPermissionError& e) {
@@ -265,19 +273,20 @@ void TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, c
                 bPartial = true;  // the same login again, scripting what it can see
                 continue;
             }
-            if (iAnswer != mrOk) return;
+            if (iAnswer != mrOk) return {};
             // The new login is tried at once; the login dialog keeps it in the cache.
             bHaveLogin = SQLAccess().GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
-            if (!bHaveLogin) return;
+            if (!bHaveLogin) return {};
         } catch (const std::exception& e) {
             // One box says what went wrong, in the words of the person running the server.
             const WideString wsText = DatabaseScriptingErrorText(e, p_wsServer, p_wsDatabase);
             if (p_bBatch) m_oErrorFile.AppendLines({wsText, u""});
             VistaMessageDlg(nullptr, wsText, mtError, {mbOK}, 2057);
             m_bSideErrorShown = true;
-            return;
+            return {};
         }
     }
+    return {};
 }
 
 TQVComparisonOutcome TQVCompareDriver::RunComparison(const TQVComparisonRequest& p_oRequest) {
@@ -310,7 +319,6 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     LogDebug(u"Comparison started: " + oSourceRef.DisplayText() + u" <--> " + oTargetRef.DisplayText());
 
     m_oWorkTree.Clear();
-    m_oLeftOutByScript.clear();
     m_oSourceDB = std::make_unique<TDBStructure>();
     m_oTargetDB = std::make_unique<TDBStructure>();
     TSQLScripter* pScripter = p_oRequest.m_bForceSQL65 ? &Scripter65() : &Scripter70();
@@ -325,9 +333,10 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
     WideString wsSourceFile;
+    std::vector<WideString> aSourceLeftOut, aTargetLeftOut;
     m_bSideErrorShown = false;
     try {
-        wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, *m_oSourceDB, kVersion);
+        wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, *m_oSourceDB, kVersion, aSourceLeftOut);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
@@ -343,11 +352,11 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         return crSideNotRead;
     }
     p_oOutcome.m_wsSourceScriptFile = wsSourceFile;
-    KeepLeftOut(msdSource, wsSourceFile, p_oOutcome);
+    KeepLeftOut(msdSource, wsSourceFile, aSourceLeftOut, p_oOutcome);
     WideString wsTargetFile;
     m_bSideErrorShown = false;
     try {
-        wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, *m_oTargetDB, kVersion);
+        wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, *m_oTargetDB, kVersion, aTargetLeftOut);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
@@ -362,7 +371,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         return crSideNotRead;
     }
     p_oOutcome.m_wsTargetScriptFile = wsTargetFile;
-    KeepLeftOut(msdTarget, wsTargetFile, p_oOutcome);
+    KeepLeftOut(msdTarget, wsTargetFile, aTargetLeftOut, p_oOutcome);
     if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
 
     try {
@@ -423,10 +432,14 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     }
     // A database side that left objects out was compared without them: the run is not whole.
     bool bIncomplete = false;
-    for (const auto& [oRef, wsFile, wsSide] : {std::tuple{&oSourceRef, &p_oOutcome.m_wsSourceScriptFile, u"source"},
-                                               std::tuple{&oTargetRef, &p_oOutcome.m_wsTargetScriptFile, u"target"}}) {
-        const auto it = m_oLeftOutByScript.find(*wsFile);
-        if (!oRef->IsDatabase() || it == m_oLeftOutByScript.end() || it->second.empty()) continue;
+    for (const auto& [oRef, kSide, wsSide] :
+         {std::tuple{&oSourceRef, msdSource, u"source"}, std::tuple{&oTargetRef, msdTarget, u"target"}}) {
+        const auto IsLeftOutOfSide = [kSide](const TQVComparisonMessage& p_oMessage) {
+            return p_oMessage.m_kKind == cmkLeftOut && p_oMessage.m_kSide == kSide;
+        };
+        if (!oRef->IsDatabase() ||
+            std::none_of(p_oOutcome.m_aMessages.begin(), p_oOutcome.m_aMessages.end(), IsLeftOutOfSide))
+            continue;
         bIncomplete = true;
         m_oErrorFile.AppendLines({u"The " + WideString(wsSide) + u" database's script left out the objects named "
                                   u"above: the comparison and any change script do not cover them.",
@@ -446,6 +459,7 @@ void TQVCompareDriver::KeepParseMessages(const TDBLoadOutcome& p_oLoad, TQVMessa
         oMessage.m_kSide = p_kSide;
         oMessage.m_wsScriptFile = p_wsFile;
         oMessage.m_iLine = oParsed.m_iLine;
+        oMessage.m_iColumn = oParsed.m_iColumn;
         oMessage.m_kKind = oParsed.m_kSeverity == msWarning ? cmkParseWarning : cmkParseError;
         oMessage.m_wsText = oParsed.m_wsText;
         p_oOutcome.m_aMessages.push_back(std::move(oMessage));
@@ -453,10 +467,8 @@ void TQVCompareDriver::KeepParseMessages(const TDBLoadOutcome& p_oLoad, TQVMessa
 }
 
 void TQVCompareDriver::KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile,
-                                   TQVComparisonOutcome& p_oOutcome) const {
-    const auto itLeftOut = m_oLeftOutByScript.find(p_wsFile);
-    if (itLeftOut == m_oLeftOutByScript.end()) return;
-    for (const WideString& wsLine : itLeftOut->second) {
+                                   const std::vector<WideString>& p_aLeftOut, TQVComparisonOutcome& p_oOutcome) {
+    for (const WideString& wsLine : p_aLeftOut) {
         TQVComparisonMessage oMessage;
         oMessage.m_kSide = p_kSide;
         oMessage.m_wsScriptFile = p_wsFile;
@@ -466,24 +478,17 @@ void TQVCompareDriver::KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_w
     }
 }
 
-void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile,
-                                       TQVMessageSide p_kSide, const TDBLoadOutcome& p_oLoad,
-                                       const TQVComparisonOutcome& p_oOutcome) {
+void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, TQVMessageSide p_kSide,
+                                       const TDBLoadOutcome& p_oLoad, const TQVComparisonOutcome& p_oOutcome) {
     const WideString wsSide = p_kSide == msdTarget ? u"Target" : u"Source";
     m_oErrorFile.AppendLines({wsSide + u" Script", u""});
-    const auto itLeftOut = m_oLeftOutByScript.find(p_wsFile);
-    if (itLeftOut != m_oLeftOutByScript.end() && !itLeftOut->second.empty()) {
-        std::vector<WideString> aLines = itLeftOut->second;
-        aLines.emplace_back();
-        m_oErrorFile.AppendLines(aLines);
-    }
+    m_oErrorFile.WriteLeftOutToErrorFile(p_oOutcome.m_aMessages, p_kSide);
     if (p_oLoad.m_bMessages) m_oErrorFile.WriteParseMessagesToErrorFile(p_oOutcome.m_aMessages, p_kSide);
     if (p_oLoad.m_pError) std::rethrow_exception(p_oLoad.m_pError);
     WriteSideWarnings(p_oDB, wsSide);
 }
 
-void TQVCompareDriver::NoteLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) {
-    m_oLeftOutByScript[p_wsScriptFile] = p_aLines;
+void TQVCompareDriver::ShowLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) const {
     if (!m_pOnParseMessages || p_aLines.empty()) return;
     TQVStringList oMessages;
     for (const WideString& ws : p_aLines) oMessages.Add(ws);
@@ -526,12 +531,16 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
     TDBLoadOutcome oSource, oTarget;
     LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
                       p_oRequest.m_oOptions.m_bExcludeSystemTables, oWatch);
+    if (!oSource.m_pError && oTarget.m_oExcluded.m_bStarted)
+        p_oOutcome.m_oExcludedObjects = oTarget.m_oExcluded.m_aNames;
+    else if (oSource.m_oExcluded.m_bStarted)
+        p_oOutcome.m_oExcludedObjects = oSource.m_oExcluded.m_aNames;
     KeepParseMessages(oSource, msdSource, p_wsSourceFile, p_oOutcome);
     // The target's messages count only when the source was read.
     if (!oSource.m_pError) KeepParseMessages(oTarget, msdTarget, p_wsTargetFile, p_oOutcome);
     if (p_bBatch) {
-        ReportBatchSide(*m_oSourceDB, p_wsSourceFile, msdSource, oSource, p_oOutcome);
-        ReportBatchSide(*m_oTargetDB, p_wsTargetFile, msdTarget, oTarget, p_oOutcome);
+        ReportBatchSide(*m_oSourceDB, msdSource, oSource, p_oOutcome);
+        ReportBatchSide(*m_oTargetDB, msdTarget, oTarget, p_oOutcome);
     } else {
         if (oSource.m_pError) std::rethrow_exception(oSource.m_pError);
         if (oTarget.m_pError) std::rethrow_exception(oTarget.m_pError);
@@ -550,21 +559,16 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
         WriteBatchReport(m_oWorkTree, p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
 }
 
-TSourceTargetName TQVCompareDriver::NamesWithCurrentSettings() const {
+TSourceTargetName TQVCompareDriver::NamesWithOptions(const TQVCompareOptions& p_oOptions) const {
     TSourceTargetName oNames = m_oNames;
-    oNames.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    oNames.SetCompareOptions(p_oOptions);
     return oNames;
 }
 
-void TQVComparisonRequest::TakeCurrentSettings() {
-    const TProjectOptions& oProject = CurrentProject().Options();
-    m_kObjectKinds = oProject.EffectiveScriptGenObjects();
-    m_oOptions = CompareOptionsOf(AppOptions(), oProject);
-    m_oChangeSettings = CurrentChangeScriptSettings();
-}
-
-TQVChangeScriptSettings CurrentChangeScriptSettings() {
-    return ChangeScriptSettingsOf(AppOptions(), CurrentProject().Options());
+void TQVComparisonRequest::TakeSettings(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {
+    m_kObjectKinds = p_oProject.EffectiveScriptGenObjects();
+    m_oOptions = CompareOptionsOf(p_oOptions, p_oProject);
+    m_oChangeSettings = ChangeScriptSettingsOf(p_oOptions, p_oProject);
 }
 
 }  // namespace qv

@@ -5,8 +5,8 @@
 // through SQL Server access, with the reference's login or one from GetServerLogin.
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
+#include <vector>
 
 #include "MSSQLVersions.h"
 #include "QVKRV_Classes.h"
@@ -56,16 +56,20 @@ public:
     std::function<void(const WideString&)> m_pOnStatusText;
 
     // The temporary script file of a database reference (its own script part, else a file
-    // in the application's temporary folder); the database is scripted into it.
+    // in the application's temporary folder); the database is scripted into it. p_aLeftOut
+    // gets what the script left out (its "Not scripted" lines).
     WideString ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                    TMSSQLVersion& p_kVersion, bool p_bBatch = false);
+                                    TMSSQLVersion& p_kVersion, std::vector<WideString>& p_aLeftOut,
+                                    bool p_bBatch = false);
     // Scripts the database with the given login, else one from GetServerLogin; a permission
     // error asks for another login (at most four attempts in all). Where only VIEW DEFINITION
     // is missing the question also offers a partial script, except in batch mode, which
-    // never chooses one: there the missing permission goes to the error file.
-    void ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
-                                 const WideString& p_wsScriptFile, const TScriptGenObjectSet& p_kKinds,
-                                 TMSSQLVersion& p_kVersion, bool p_bBatch = false);
+    // never chooses one: there the missing permission goes to the error file. Gives what the
+    // script left out (none when it was not written).
+    std::vector<WideString> ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
+                                                    const WideString& p_wsScriptFile,
+                                                    const TScriptGenObjectSet& p_kKinds, TMSSQLVersion& p_kVersion,
+                                                    bool p_bBatch = false);
 
     TQVTreeView& WorkTree() { return m_oWorkTree; }
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }
@@ -73,33 +77,37 @@ public:
     TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
     // The names of the last comparison, with the settings it started with.
     const TSourceTargetName* Names() const { return &m_oNames; }
-    // The names with the settings as they are now: a tree node's change script, asked for
-    // after the comparison, follows the options of that moment.
-    TSourceTargetName NamesWithCurrentSettings() const;
+    // The names with other settings: a tree node's change script, asked for after the
+    // comparison, follows the options of that moment.
+    TSourceTargetName NamesWithOptions(const TQVCompareOptions& p_oOptions) const;
 
 private:
-    // The script file of a side; empty when the side cannot be scripted.
+    // The script file of a side; empty when the side cannot be scripted. p_aLeftOut gets what
+    // a database side's script left out.
     WideString GenerateScriptForRef(const TQVComparisonRequest& p_oRequest, const TQVScriptRef& p_oRef,
-                                    TDBStructure& p_oDB, TMSSQLVersion& p_kVersion);
+                                    TDBStructure& p_oDB, TMSSQLVersion& p_kVersion,
+                                    std::vector<WideString>& p_aLeftOut);
     void Status(const WideString& p_wsText) const {
         if (m_pOnStatusText) m_pOnStatusText(p_wsText);
     }
     TQVComparisonResult CompareAndTransform(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
     void ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
     void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption);
-    // The error file's part for one side read headless: its heading, its parse messages, then
-    // its exception, or else its warnings.
-    void ReportBatchSide(const TDBStructure& p_oDB, const WideString& p_wsFile, TQVMessageSide p_kSide,
-                         const TDBLoadOutcome& p_oLoad, const TQVComparisonOutcome& p_oOutcome);
+    // The error file's part for one side read headless: its heading, what its database's
+    // script left out, its parse messages, then its exception, or else its warnings; the
+    // outcome's records give the lines.
+    void ReportBatchSide(const TDBStructure& p_oDB, TQVMessageSide p_kSide, const TDBLoadOutcome& p_oLoad,
+                         const TQVComparisonOutcome& p_oOutcome);
     // The side's messages of its load, as records of the outcome.
     static void KeepParseMessages(const TDBLoadOutcome& p_oLoad, TQVMessageSide p_kSide, const WideString& p_wsFile,
                                   TQVComparisonOutcome& p_oOutcome);
-    // What scripting the side's database left out, as records of the outcome.
-    void KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile, TQVComparisonOutcome& p_oOutcome) const;
+    // What scripting the side's database left out, as records of the outcome (the error file
+    // of its side names them).
+    static void KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile,
+                            const std::vector<WideString>& p_aLeftOut, TQVComparisonOutcome& p_oOutcome);
     void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
-    // What scripting a database left out: kept for the error file of its side, and shown with
-    // the side's parse messages in the window.
-    void NoteLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines);
+    // What scripting a database left out, shown with the side's parse messages in the window.
+    void ShowLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) const;
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     std::unique_ptr<TDBStructure> m_oSourceDB;
@@ -107,7 +115,6 @@ private:
     TQVTreeView m_oWorkTree;
     TSourceTargetName m_oNames;
     TQVErrorFile m_oErrorFile;  // batch mode only
-    std::map<WideString, std::vector<WideString>> m_oLeftOutByScript;  // by the script file written
     std::vector<WideString> m_aUncheckedCertificates;  // servers already said to be trusted unchecked
     bool m_bSideErrorShown = false;                    // scripting the side in hand has shown why it failed
 };

@@ -2,6 +2,7 @@
 // batch road each build a request where their inputs enter and read the outcome; nothing of
 // either travels through program-wide state.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "MSSQLVersions.h"
@@ -52,20 +53,17 @@ struct TQVComparisonRequest {
     WideString m_wsAlterSQLFile;
     bool m_bDisableWarnings = false;
     bool m_bAutoDefaults = false;
-    // Taken by TakeCurrentSettings when the comparison starts: the kinds of object scripted
-    // from a database and compared, the settings of reading and comparing (with the project's
-    // include and exclude patterns), and those of writing and applying the change script.
+    // Taken by TakeSettings before the comparison starts: the kinds of object scripted from a
+    // database and compared, the settings of reading and comparing (with the project's include
+    // and exclude patterns), and those of writing and applying the change script.
     TScriptGenObjectSet m_kObjectKinds;
     TQVCompareOptions m_oOptions;
     TQVChangeScriptSettings m_oChangeSettings;
 
-    // Fills the object kinds, the patterns and the data switch from the current project and the
-    // rest of the settings from the program's options.
-    void TakeCurrentSettings();
+    // Fills the object kinds, the patterns and the data switch from the project options and the
+    // rest of the settings from the program's options, as they are now.
+    void TakeSettings(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject);
 };
-
-// The change-script settings of the program's options and the current project now.
-TQVChangeScriptSettings CurrentChangeScriptSettings();
 
 struct TQVComparisonOutcome {
     TQVComparisonResult m_kResult = crSideNotRead;
@@ -79,6 +77,10 @@ struct TQVComparisonOutcome {
     // left out, the parse messages of each side (the target's only when the source was read)
     // and what the comparison itself reported.
     std::vector<TQVComparisonMessage> m_aMessages;
+    // The objects the project's rules kept out of the last side whose statements began to be
+    // read (each script starts a list of its own): the target's when it was read, else the
+    // source's; unset when neither was.
+    std::optional<std::vector<WideString>> m_oExcludedObjects;
     // The version of each database side's server (unknown for a script file).
     TMSSQLVersion m_kSourceVersion = svUnknown;
     TMSSQLVersion m_kTargetVersion = svUnknown;

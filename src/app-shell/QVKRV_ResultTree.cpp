@@ -209,6 +209,7 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
                 TQVComparisonMessage oMessage;
                 oMessage.m_kSide = p_kSide;
                 oMessage.m_iLine = oOp.StartLine();
+                oMessage.m_iColumn = oOp.StartColumn();
                 oMessage.m_wsText = wsSide + u" script: " + ScriptOperationTypeToString(oOp.OperationType()) + u" " +
                                     ScriptOperationTargetTypeToString(oOp.OperationTargetType()) + u" \"" + wsName +
                                     u"\" (line: " + IntToWide(oOp.StartLine()) + u") repeats the one at line " +
@@ -563,6 +564,16 @@ void TQVErrorFile::WriteParseMessagesToErrorFile(const std::vector<TQVComparison
     for (const TQVComparisonMessage& oMessage : p_aMessages)
         if (oMessage.m_kSide == p_kSide && (oMessage.m_kKind == cmkParseError || oMessage.m_kKind == cmkParseWarning))
             aLines.push_back(oMessage.m_wsText);
+    aLines.emplace_back();
+    AppendLines(aLines);
+}
+
+void TQVErrorFile::WriteLeftOutToErrorFile(const std::vector<TQVComparisonMessage>& p_aMessages,
+                                           TQVMessageSide p_kSide) {
+    std::vector<WideString> aLines;
+    for (const TQVComparisonMessage& oMessage : p_aMessages)
+        if (oMessage.m_kSide == p_kSide && oMessage.m_kKind == cmkLeftOut) aLines.push_back(oMessage.m_wsText);
+    if (aLines.empty()) return;
     aLines.emplace_back();
     AppendLines(aLines);
 }

@@ -105,6 +105,9 @@ public:
     void AppendLines(const std::vector<WideString>& p_aLines);
     // The text of every parse message of the side, then an empty line.
     void WriteParseMessagesToErrorFile(const std::vector<TQVComparisonMessage>& p_aMessages, TQVMessageSide p_kSide);
+    // What the side's database script left out, line by line, then an empty line; nothing
+    // when it left out nothing.
+    void WriteLeftOutToErrorFile(const std::vector<TQVComparisonMessage>& p_aMessages, TQVMessageSide p_kSide);
     // Each line as "Error During Comparison: " and the line, then an empty line.
     void WriteComparisonErrorsToFile(const std::vector<WideString>& p_aLines, int p_iMessageId);
     // The file takes its name; a write error raises. Nothing when not open.

@@ -1,7 +1,7 @@
-// The program-wide run state: the batch flag, the pending command-line error, the switches
-// of the command line that hold for the whole run, the program's folder and the files the
-// run made. A comparison's own inputs and results travel in its request and outcome, never
-// here. Everything starts empty, false or 0; ResetRunState brings it back there (tests).
+// The program-wide run state: the batch flag, the switches of the command line that hold for
+// the whole run, the program's folder and the files the run made. A comparison's own inputs
+// and results travel in its request and outcome, and the command line's error in its result,
+// never here. Everything starts empty, false or 0; ResetRunState brings it back there (tests).
 #pragma once
 #include <vector>
 
@@ -13,10 +13,6 @@ class TSQLScripter;
 
 struct TQVRunState {
     bool g_bBatchMode = false;
-    bool g_bCommandLineError = false;
-    WideString g_sCommandLineErrorText;
-    int g_iCommandLineErrorId = 0;
-    bool g_bAutoDefaults = false;
     bool g_bDeleteFilesOnExit = false;
     bool g_bTestUpdate = false;
     WideString g_sTestUpdateFolder;

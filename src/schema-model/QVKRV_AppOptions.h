@@ -1,9 +1,8 @@
 // The program's settings: TAppOptions (every user option, kept in the current user's key
 // store), TProjectOptions and TKVProject (what one comparison project covers), and the
 // process-wide settings objects (the options, the current project and its two copies, the
-// excluded-objects list, the upgrade warnings, the program folder) in one context that
-// tests can reset. The copy of an older release's options and the removal of option keys
-// are in QVKRV_RegistryUpgrade.h.
+// upgrade warnings, the program folder) in one context that tests can reset. The copy of an
+// older release's options and the removal of option keys are in QVKRV_RegistryUpgrade.h.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -334,8 +333,6 @@ public:
     void SetDataFolder(const WideString& p_wsFolder) { m_wsDataFolder = p_wsFolder; }
     // Texts CopyOldRegistryEntries adds for the shell to show.
     std::vector<WideString>& UpgradeWarnings() { return m_oUpgradeWarnings; }
-    // Names of objects the parser left out because the current project excluded them.
-    TQVStringList& ExcludedObjects() { return m_oExcludedObjects; }
 
     // Frees the current project and makes a new, empty one.
     void NewCurrentProject();
@@ -355,7 +352,6 @@ private:
     WideString m_wsProgramFolder;
     WideString m_wsDataFolder;
     std::vector<WideString> m_oUpgradeWarnings;
-    TQVStringList m_oExcludedObjects;
 };
 
 // The one context of the process. No locks: parsing, comparing and the shell share one
@@ -367,34 +363,5 @@ void ResetAppContext();
 // Shorthands for the objects most callers need.
 inline TAppOptions& AppOptions() { return AppContext().Options(); }
 inline TKVProject& CurrentProject() { return AppContext().CurrentProject(); }
-inline TQVStringList& ExcludedObjects() { return AppContext().ExcludedObjects(); }
-
-// The objects one side's parse left out, kept apart while two sides are read at once.
-struct TExcludedObjectsOfOneParse {
-    TQVStringList m_oNames;
-    bool m_bStarted = false;  // the parse reached the point where the list is emptied
-};
-
-// While one lives, parses on the constructing thread list the objects they leave out in the
-// given collector instead of the program-wide list, so two sides read on two threads do not
-// share it. The caller copies a collector to the program-wide list when it wants it there.
-class TCollectExcludedObjects {
-public:
-    explicit TCollectExcludedObjects(TExcludedObjectsOfOneParse& p_oCollector);
-    ~TCollectExcludedObjects();
-    TCollectExcludedObjects(const TCollectExcludedObjects&) = delete;
-    TCollectExcludedObjects& operator=(const TCollectExcludedObjects&) = delete;
-
-private:
-    TExcludedObjectsOfOneParse* m_pPrevious;
-};
-
-// The list a parse on the calling thread fills: the collector in force, else the program-wide
-// list. Starting a parse empties it (and marks the collector as started).
-TQVStringList& ParseExcludedObjects();
-void StartParseExcludedObjects();
-// The program-wide list becomes the collector's names, when its parse got as far as emptying
-// the list (as a parse writing to the program-wide list would have left it).
-void PublishExcludedObjects(const TExcludedObjectsOfOneParse& p_oCollector);
 
 }  // namespace qv

@@ -182,33 +182,6 @@ TAppContext& AppContext() { return *ContextSlot(); }
 
 void ResetAppContext() { ContextSlot() = std::make_unique<TAppContext>(); }
 
-namespace {
-thread_local TExcludedObjectsOfOneParse* t_pExcludedCollector = nullptr;
-}  // namespace
-
-TCollectExcludedObjects::TCollectExcludedObjects(TExcludedObjectsOfOneParse& p_oCollector)
-    : m_pPrevious(t_pExcludedCollector) {
-    t_pExcludedCollector = &p_oCollector;
-}
-
-TCollectExcludedObjects::~TCollectExcludedObjects() { t_pExcludedCollector = m_pPrevious; }
-
-TQVStringList& ParseExcludedObjects() {
-    return t_pExcludedCollector != nullptr ? t_pExcludedCollector->m_oNames : ExcludedObjects();
-}
-
-void PublishExcludedObjects(const TExcludedObjectsOfOneParse& p_oCollector) {
-    if (!p_oCollector.m_bStarted) return;
-    TQVStringList& oList = ExcludedObjects();
-    oList.Clear();
-    for (int i = 0; i < p_oCollector.m_oNames.Count(); ++i) oList.Add(p_oCollector.m_oNames.WideStrings(i));
-}
-
-void StartParseExcludedObjects() {
-    if (t_pExcludedCollector != nullptr) t_pExcludedCollector->m_bStarted = true;
-    ParseExcludedObjects().Clear();
-}
-
 // ---- logging configuration -----------------------------------------------------------------------
 
 WideString GetSpecialFolderPath(TSpecialFolder p_kFolder) {

@@ -22,6 +22,7 @@
 namespace qv {
 
 class TSQLScripter;
+struct TExcludedObjectsOfOneParse;
 
 // The database's full-text indexing option as the script sets it with sp_fulltext_database.
 enum TQVFullTextOptions : std::uint8_t {
@@ -91,10 +92,11 @@ public:
     // else its line count), p_pSetPos 0 before parsing and the maximum at the end; the error
     // handler gets the parse messages and the file name. Script problems never raise; a file
     // that cannot be read or an internal error does, after the handler got the messages so
-    // far, and then the final position is not reported.
+    // far, and then the final position is not reported. p_pExcluded, when given, gets the
+    // objects the comparison's rules kept out of the structure, also when the parse raised.
     void LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                  const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
-                 bool p_bFilterSystemTables);
+                 bool p_bFilterSystemTables, TExcludedObjectsOfOneParse* p_pExcluded = nullptr);
 
     // ---- flags and settings -------------------------------------------------------------------
     bool Unicode() const { return m_bUnicode; }
@@ -230,13 +232,21 @@ private:
     TQVFullTextOptions m_kFullTextDatabase = ftoNone;
 };
 
+// The objects the comparison's rules kept out of one side while its script was read: one full
+// name each, in the order met.
+struct TExcludedObjectsOfOneParse {
+    std::vector<WideString> m_aNames;
+    bool m_bStarted = false;  // the script's statements began to be read
+};
+
 // What one side's load leaves for the caller to report: the parse messages (when the
-// handler would have received them) and the exception that ended the load, if any.
+// handler would have received them), the exception that ended the load, if any, and the
+// objects the rules left out.
 struct TDBLoadOutcome {
     bool m_bMessages = false;
     std::vector<TQVParseMessage> m_aMessages;
     std::exception_ptr m_pError;
-    TExcludedObjectsOfOneParse m_oExcluded;  // the objects the project's patterns left out
+    TExcludedObjectsOfOneParse m_oExcluded;
 };
 
 // What a reader of two sides shows while it reads (a window); unset members are not called.
@@ -257,8 +267,7 @@ struct TDBSideBySideWatch {
 // load of one side after the other would have reported them; each side is read exactly as
 // LoadSQL reads it alone. The watch sees the first side's status, progress and messages,
 // then the second side's (its progress from where it has got to); the second side is never
-// shown after a failed first side. The program-wide excluded-objects list ends as a load of
-// the first side and then, when that did not fail, of the second would have left it.
+// shown after a failed first side.
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch = {});

@@ -1,5 +1,7 @@
 // The record kept with each line of a message list: the script line count at the moment the
-// message was logged and its severity. The parser logs messages; the shell's handlers read them.
+// message was logged, the column on that line where what the message is about begins (when
+// the parser knows it) and its severity. The parser logs messages; the shell's handlers read
+// them.
 #pragma once
 #include <cstdint>
 
@@ -13,24 +15,29 @@ enum TQVMessageSeverity { msError, msWarning };
 class TQVMessageLogInfo {
 public:
     TQVMessageLogInfo() = default;
-    explicit TQVMessageLogInfo(std::int32_t p_iLineNumber, TQVMessageSeverity p_kSeverity = msError)
-        : m_iLineNumber(p_iLineNumber), m_kSeverity(p_kSeverity) {}
+    explicit TQVMessageLogInfo(std::int32_t p_iLineNumber, TQVMessageSeverity p_kSeverity = msError,
+                               std::int32_t p_iColumn = 0)
+        : m_iLineNumber(p_iLineNumber), m_iColumn(p_iColumn), m_kSeverity(p_kSeverity) {}
 
     TQVMessageSeverity Severity() const { return m_kSeverity; }
 
     std::int32_t LineNumber() const { return m_iLineNumber; }
     void SetLineNumber(std::int32_t p_iValue) { m_iLineNumber = p_iValue; }
+    // 1-based; 0 when not known.
+    std::int32_t Column() const { return m_iColumn; }
 
 private:
     std::int32_t m_iLineNumber = 0;
+    std::int32_t m_iColumn = 0;
     TQVMessageSeverity m_kSeverity = msError;
 };
 
-// One parse message as a value: its text as the parser wrote it, the line it names (0: none)
-// and its severity.
+// One parse message as a value: its text as the parser wrote it, the line it names (0: none),
+// the column on that line (0: not known) and its severity.
 struct TQVParseMessage {
     WideString m_wsText;
     std::int32_t m_iLine = 0;
+    std::int32_t m_iColumn = 0;
     TQVMessageSeverity m_kSeverity = msError;
 };
 

@@ -72,8 +72,10 @@ const TQVScriptParserFactory& GetScriptParserFactory()
 
 void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                            const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandleErrors,
-                           bool p_bFilterSystemTables)
+                           bool p_bFilterSystemTables, TExcludedObjectsOfOneParse* p_pExcluded)
 {
+    if (p_pExcluded != nullptr)
+        *p_pExcluded = TExcludedObjectsOfOneParse();
     // The line count is the progress's end; with nobody watching the progress the script is
     // not read for it, only opened, so that a file that cannot be opened fails as before.
     std::int32_t iMax = 1;
@@ -97,10 +99,20 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
 
     oParser->SetOptions(m_oOptions);
     bool bErrorsHandled = false;
+    bool bStatementsBegun = false;
+    // What the rules left out, however the parse ended.
+    const auto KeepExcluded = [&] {
+        if (p_pExcluded == nullptr || !bStatementsBegun)
+            return;
+        p_pExcluded->m_bStarted = true;
+        p_pExcluded->m_aNames = oParser->ExcludedObjects();
+    };
     try {
         oParser->BeginParse(p_sFileName, p_pSetPos, p_pSetMax, m_bUnicode);
         oParser->SetDBStructure(this);
+        bStatementsBegun = true;
         oParser->ParseWholeScript(p_pSetPos, p_pSetMax, p_bFilterSystemTables);
+        KeepExcluded();
         oParser->EndParse();
         m_bContainsUnicodeChars = oParser->ContainsUnicodeChars();
         m_bDisabledConstraintsFound = oParser->DisabledConstraintsFound();
@@ -117,6 +129,7 @@ void TDBStructure::LoadSQL(const WideString& p_sFileName, const TSetIntProc& p_p
                               (oParser->StatementsRead() == 1 ? u" statement" : u" statements") +
                               u" but no object could be read from it");
     } catch (...) {
+        KeepExcluded();
         // The messages logged before the failure usually say what went wrong; they reach the
         // handler before the exception goes on. A failing handler here must not hide the
         // original exception.
@@ -140,6 +153,7 @@ void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
     for (int i = 0; i < p_oMessages.Count(); ++i) {
         const auto* pInfo = static_cast<const TQVMessageLogInfo*>(p_oMessages.Objects(i));
         p_oOutcome.m_aMessages.push_back({p_oMessages.WideStrings(i), pInfo != nullptr ? pInfo->LineNumber() : 0,
+                                          pInfo != nullptr ? pInfo->Column() : 0,
                                           pInfo != nullptr ? pInfo->Severity() : msError});
     }
 }
@@ -148,19 +162,11 @@ void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome
               const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandler,
               bool p_bFilterSystemTables)
 {
-    TCollectExcludedObjects oCollect(p_oOutcome.m_oExcluded);
     try {
-        p_oDB.LoadSQL(p_sFileName, p_pSetPos, p_pSetMax, p_pHandler, p_bFilterSystemTables);
+        p_oDB.LoadSQL(p_sFileName, p_pSetPos, p_pSetMax, p_pHandler, p_bFilterSystemTables, &p_oOutcome.m_oExcluded);
     } catch (...) {
         p_oOutcome.m_pError = std::current_exception();
     }
-}
-
-void PublishExcludedObjects(const TDBLoadOutcome& p_oFirst, const TDBLoadOutcome& p_oSecond)
-{
-    PublishExcludedObjects(p_oFirst.m_oExcluded);
-    if (!p_oFirst.m_pError)
-        PublishExcludedObjects(p_oSecond.m_oExcluded);
 }
 
 // A side's reading begins to show: its status, then its progress from where it has got to.
@@ -243,7 +249,6 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
             LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax,
                      pSecondHandler, p_bFilterSystemTables);
         }
-        PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
     };
     // Two small scripts are read sooner than a thread starts.
     if (BothSmall(p_sFirstFile, p_sSecondFile)) return OneAfterTheOther();
@@ -267,7 +272,6 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
     }
     FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
     oSecond.join();
-    PublishExcludedObjects(p_oFirstOutcome, p_oSecondOutcome);
 }
 
 }  // namespace qv

@@ -39,6 +39,7 @@ std::unique_ptr<TScriptOperation> TScriptOperation::CopyCreate() const
     oCopy->m_iID = m_iID;
     oCopy->m_iStartLine = m_iStartLine;
     oCopy->m_iEndLine = m_iEndLine;
+    oCopy->m_iStartColumn = m_iStartColumn;
     oCopy->m_bContainsUnicodeChars = m_bContainsUnicodeChars;
     oCopy->m_kOperationType = m_kOperationType;
     oCopy->m_kOperationTargetType = m_kOperationTargetType;

@@ -159,6 +159,9 @@ public:
 
     std::int32_t StartLine() const { return m_iStartLine; }
     void SetStartLine(std::int32_t p_iValue) { m_iStartLine = p_iValue; }
+    // The column of the statement's first token on its start line (0: not known).
+    std::int32_t StartColumn() const { return m_iStartColumn; }
+    void SetStartColumn(std::int32_t p_iValue) { m_iStartColumn = p_iValue; }
     std::int32_t EndLine() const { return m_iEndLine; }
     void SetEndLine(std::int32_t p_iValue) { m_iEndLine = p_iValue; }
     std::int32_t ID() const { return m_iID; }
@@ -186,6 +189,7 @@ private:
     TQVSQLBaseObject* m_pScriptedObject = nullptr;
     std::int32_t m_iStartLine = -1;
     std::int32_t m_iEndLine = -1;
+    std::int32_t m_iStartColumn = 0;
     std::int32_t m_iID = -1;
     mutable TSQLSetOptions m_oSetOptions;
     bool m_bContainsUnicodeChars = false;

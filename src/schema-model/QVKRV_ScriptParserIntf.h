@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "QVKRV_CompareOptions.h"
 
@@ -32,7 +33,7 @@ using THandleErrorsProc = std::function<void(const TQVStringList&, const WideStr
 //   4. ParseWholeScript(set-position, set-maximum, filter-system-tables): fills the
 //      structure; the maximum is not reported here (LoadSQL reported it before step 1);
 //   5. EndParse: closes the file and settles ContainsUnicodeChars;
-//   6. reads ContainsUnicodeChars and DisabledConstraintsFound, hands Errors (after a line
+//   6. reads ContainsUnicodeChars, DisabledConstraintsFound and ExcludedObjects, hands Errors (after a line
 //      saying how a file without a mark was read, when it was not plain ASCII) and the file name to the
 //      error handler, and frees the parser. Statements that gave no object at all then raise:
 //      such a side is no empty schema.
@@ -63,6 +64,9 @@ public:
     // there were such statements but not one object came of them.
     virtual int StatementsRead() const { return 0; }
     virtual bool StatementsGaveNoObject() const { return false; }
+    // After ParseWholeScript (also when it raised): the full names of the objects the rules
+    // of SetOptions kept out, each once, in the order met.
+    virtual std::vector<WideString> ExcludedObjects() const { return {}; }
 };
 
 using TQVScriptParserFactory = std::function<std::unique_ptr<TQVScriptParserIntf>()>;

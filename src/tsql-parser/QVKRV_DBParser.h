@@ -69,8 +69,8 @@ public:
 };
 
 // One parser per script file, used once: Create, BeginParse, SetDBStructure,
-// ParseWholeScript, EndParse, then read Errors, ContainsUnicodeChars and
-// DisabledConstraintsFound before freeing it. Errors and its message objects die with it.
+// ParseWholeScript, EndParse, then read Errors, ContainsUnicodeChars,
+// DisabledConstraintsFound and ExcludedObjects before freeing it. Errors and its message objects die with it.
 class TDBSQLParser : public TQVParser {
 public:
     explicit TDBSQLParser(TQVCustomLineReaderWriter* p_oTextFile = nullptr);
@@ -121,10 +121,33 @@ public:
     void ParseSet();
 
     // ---- messages
-    // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n and the
-    // severity.
+    // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n, the
+    // severity and the column of the construct being read when that begins on line n.
     void LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                     TQVMessageSeverity p_kSeverity = msError);
+    // While one lives, the messages logged are about the construct (a statement, a statement
+    // inside a guard or a string, a character) that begins at the place given, by default at
+    // the token last read or peeked; the one before is in force again when it ends.
+    class TConstructScope {
+    public:
+        explicit TConstructScope(TDBSQLParser& p_oParser) : TConstructScope(p_oParser, p_oParser.LastTokenPlace()) {}
+        TConstructScope(TDBSQLParser& p_oParser, const TQVTokenPlace& p_oStart)
+            : m_oParser(p_oParser), m_oOuter(p_oParser.m_oConstructStart) {
+            p_oParser.m_oConstructStart = p_oStart;
+        }
+        ~TConstructScope() { m_oParser.m_oConstructStart = m_oOuter; }
+        TConstructScope(const TConstructScope&) = delete;
+        TConstructScope& operator=(const TConstructScope&) = delete;
+
+    private:
+        TDBSQLParser& m_oParser;
+        TQVTokenPlace m_oOuter;
+    };
+    // The column on line p_iLine where the construct being read begins; 0 when it begins on
+    // another line, or none is known.
+    int32_t ConstructColumnOn(int32_t p_iLine) const {
+        return m_oConstructStart.m_iLine == p_iLine ? m_oConstructStart.m_iColumn : 0;
+    }
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
@@ -176,6 +199,9 @@ public:
     // How a file without a byte-order mark was read, in words ("UTF-8 without a byte-order
     // mark"); empty for ASCII and for a file with a mark.
     const WideString& EncodingDescription() const { return m_wsEncodingDescription; }
+    // The full names of the objects the rules of Options() kept out of this parse, each once
+    // (ignoring case), in the order met; emptied when ParseWholeScript starts.
+    const std::vector<WideString>& ExcludedObjects() const { return m_aExcludedObjects; }
     void SetDisabledConstraintsFound(bool p_bValue) { m_bDisabledConstraintsFound = p_bValue; }
     bool FilterSystemObjects() const { return m_bFilterSystemObjects; }
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>>& DeferredScriptObjects() {
@@ -703,9 +729,12 @@ private:
     int32_t m_iParseErrorCount = 0;
     int32_t m_iUnicodeCharErrorCount = 0;
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>> m_oDeferredScriptObjects;
+    std::vector<WideString> m_aExcludedObjects;
+    TQVTokenPlace m_oConstructStart;  // see TConstructScope
     WideString m_wsScratchBody;  // ReadBodyTokenText's buffer
 
-    void FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine);
+    void AddExcludedObject(const WideString& p_wsFullName);
+    void FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn, int32_t p_iEndLine);
     void AttachExtendedProperties();
 };
 

@@ -28,6 +28,7 @@ public:
     WideString EncodingDescription() const override { return m_oParser->EncodingDescription(); }
     int StatementsRead() const override { return m_oParser->StatementsRead(); }
     bool StatementsGaveNoObject() const override { return m_oParser->StatementsGaveNoObject(); }
+    std::vector<WideString> ExcludedObjects() const override { return m_oParser->ExcludedObjects(); }
 
 private:
     std::unique_ptr<TDBSQLParser> m_oParser;

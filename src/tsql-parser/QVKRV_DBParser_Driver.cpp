@@ -10,7 +10,6 @@
 
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser_Keywords.h"
-#include "QVKRV_DBParser_Settings.h"
 #include "QVKRV_ErrorLogging.h"
 #include "QVTextFile.h"
 #include "QVWideStd.h"
@@ -188,12 +187,13 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
                                     bool p_bFilterSystemTables) {
     if (m_oDBStructure == nullptr)
         throw EQVInternalError(u"ParseWholeScript called without a structure to fill");
-    ClearExcludedObjects();
+    m_aExcludedObjects.clear();
     m_bFilterSystemObjects = p_bFilterSystemTables;
     SetAccumulateText(true);
     m_bInQuotes = false;
     m_bQuoteInQuote = false;
     ClearBlockContainsUnicode();
+    m_oConstructStart = {};
 
     // Each pass reads one statement or one GO, so every pass consumes at least one token and
     // the loop ends at the end of the input.
@@ -205,11 +205,13 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
         if (IsBatchSeparator(wsToken)) {
             SkipWideToken();
         } else if (!wsToken.empty()) {
+            const TConstructScope oStatement(*this);
             m_oDBStructure->SetOperationAdded(false);
             if (!SameText(wsToken, u"SET"sv) && !SameText(wsToken, u"USE"sv) && !SameText(wsToken, u"PRINT"sv) &&
                 wsToken != u";"sv)
                 ++m_iStatementsRead;
             const int32_t iStartLine = LineCount();
+            const int32_t iStartColumn = ConstructColumnOn(iStartLine);
             try {
                 ParseSQLCommand();
             } catch (const EQVParseError&) {
@@ -229,7 +231,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
             const int32_t iEndLine = LineCount();
             if (m_oDBStructure->OperationAdded()) {
                 ++m_iObjectStatements;
-                FinishStatement(iStartLine, iEndLine);
+                FinishStatement(iStartLine, iStartColumn, iEndLine);
             }
         }
         ClearBlockContainsUnicode();
@@ -267,10 +269,17 @@ WideStringView TrimmedView(WideStringView p_wsText) {
 
 }  // namespace
 
+void TDBSQLParser::AddExcludedObject(const WideString& p_wsFullName) {
+    for (const WideString& ws : m_aExcludedObjects)
+        if (SameText(ws, p_wsFullName))
+            return;
+    m_aExcludedObjects.push_back(p_wsFullName);
+}
+
 // The statement just read added an operation: keep it with its lines and text, or, when the
 // project's rules of this comparison exclude its object, drop it and list the object as
 // excluded.
-void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
+void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn, int32_t p_iEndLine) {
     TScriptOperation* oOperation = m_oDBStructure->GetLastOperation();
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
     static const WideString s_wsNoName;
@@ -282,6 +291,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iEndLine) {
         return;
     }
     oOperation->SetStartLine(p_iStartLine);
+    oOperation->SetStartColumn(p_iStartColumn);
     oOperation->SetEndLine(p_iEndLine);
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
     // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
@@ -786,7 +796,7 @@ void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
     if (p_kSeverity == msError)
         ++m_iParseErrorCount;
-    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity);
+    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity, ConstructColumnOn(iLine));
     m_oErrors->AddObject(wsLine, oInfo.get());
     oInfo.release();  // owned through the list; freed by the destructor
 }
@@ -895,6 +905,7 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
             const WideString wsPicture = ShortenLinePart(wsBefore) + u"(" +
                                          (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
+            const TConstructScope oCharacter(*this, {p_iLineNumber, p_iCharIndex});
             LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" "
                                    u"(char, varchar and text columns hold it only where the database's code page has it)",
                                    p_iLineNumber, p_iCharIndex, wsPicture);

@@ -302,6 +302,7 @@ bool TDBSQLParser::ReadCreateInLiteral(bool p_bUnicodeOnly) {
         return false;
     try {
         if (SameText(PeekToken(), u"CREATE"sv)) {
+            const TConstructScope oCreate(*this);  // the CREATE just peeked
             SkipWideToken();
             ParseCreate(false, false);
         }

@@ -76,6 +76,7 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
     if (IsWord(wsToken, u"CREATE")) {
         // Inside BEGIN ... END every CREATE of the block is read, and the END after them.
         do {
+            const TDBSQLParser::TConstructScope oCreate(p_oParser);  // the CREATE just peeked
             p_oParser.GetWideToken();
             p_oParser.ParseCreate(p_bBlock, false);
         } while (p_bBlock && IsWord(p_oParser.PeekToken(), u"CREATE"));
@@ -84,6 +85,7 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
         return true;
     }
     if (IsExecWord(wsToken)) {
+        const TDBSQLParser::TConstructScope oExec(p_oParser);
         p_oParser.GetWideToken();
         p_oParser.ParseExec(p_bBlock);
         return true;

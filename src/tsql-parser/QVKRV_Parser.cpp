@@ -205,6 +205,7 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
         p_bUnicode = false;
     }
     m_iLineCount = 0;
+    m_oLastTokenPlace = {};
 }
 
 void TQVParser::EndParse() {
@@ -650,6 +651,7 @@ inline bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
         if (!m_bPauseCapture)
             m_wsTokenCaptureText += m_oPeeked.m_wsView;
     }
+    NoteTokenPlace();
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
     if (p_pToken != nullptr)
@@ -750,6 +752,7 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     if (p_bPeek) {
         // Whitespace and comments before the token stay consumed, even by a peek.
         TrimBuffers();
+        NoteTokenPlace();
         WideStringView wsToken;
         int32_t iEndIdx = TokenEndOnLine();
         const int32_t iStartIdx = m_iIdx;
@@ -784,6 +787,7 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
         else if (!m_bPauseCapture)
             m_wsTokenCaptureText += WhitespaceView();
     }
+    NoteTokenPlace();
     WideStringView wsToken;
     const int32_t iEndIdx = TokenEndOnLine();
     if (iEndIdx > 0) {
@@ -806,6 +810,7 @@ WideStringView TQVParser::PeekToken() {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
         ClearWhitespace();
+        NoteTokenPlace();
         m_iLastCharSize = m_oPeeked.m_iLastCharSize;
         return m_oPeeked.m_wsView;
     }

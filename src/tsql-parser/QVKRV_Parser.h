@@ -41,6 +41,12 @@ struct TQVMarkedIndexInfo {
     int32_t m_iIdx = 1;
 };
 
+// Where a token begins in the script: its 1-based line and character column (0: not known).
+struct TQVTokenPlace {
+    int32_t m_iLine = 0;
+    int32_t m_iColumn = 0;
+};
+
 // The line (with or without its line break) separates two batches: it holds the word GO
 // (in any case) and nothing else but blanks, tabs and line breaks. The one rule for the
 // script reader and for splitting change scripts into batches.
@@ -146,6 +152,9 @@ public:
 
     // ---- properties
     int32_t LineCount() const { return m_iLineCount; }
+    // Where the token last read or peeked one at a time (GetToken, PeekToken and their wide
+    // forms) begins.
+    const TQVTokenPlace& LastTokenPlace() const { return m_oLastTokenPlace; }
     bool WhiteSpaceBeforeToken() const { return m_bWhitespaceBeforeToken; }
     void SetWhiteSpaceBeforeToken(bool p_bValue) { m_bWhitespaceBeforeToken = p_bValue; }
     const WideString& WhiteSpaceTextAsWideString() const {
@@ -218,6 +227,11 @@ private:
     static WideString CodeToText(int p_iCode);
 
     const TQVBufferRow& CurrentRow() const { return m_oBuffers[static_cast<size_t>(m_iRowIdx)]; }
+    // The buffered lines are the last ones read, in order: the current one's number follows.
+    int32_t CurrentLineNumber() const {
+        return m_iLineCount - static_cast<int32_t>(m_oBuffers.size()) + 1 + m_iRowIdx;
+    }
+    void NoteTokenPlace() { m_oLastTokenPlace = {CurrentLineNumber(), m_iIdx}; }
     bool IndexBeyondLine() const { return m_iIdx > m_iLineLen; }
     // Points m_pLine and m_iLineLen at the current line; called after every change of the
     // buffered lines or of the current line.
@@ -302,6 +316,7 @@ private:
     bool m_bWhitespaceBeforeToken = false;
     bool m_bAccumulateText = false;
     int32_t m_iLineCount = 0;
+    TQVTokenPlace m_oLastTokenPlace;
     mutable WideString m_oWhitespaceText;
     // The whitespace before the last token while it is still a stretch of the current line.
     mutable bool m_bWhitespaceInLine = false;

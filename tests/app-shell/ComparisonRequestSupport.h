@@ -1,6 +1,7 @@
 // A comparison request as the batch road or the window makes one: the two references, the
 // files and the switches, with the settings taken when it is run.
 #pragma once
+#include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareDriver.h"
 
 namespace qv::test {
@@ -18,7 +19,7 @@ inline TQVComparisonOutcome RunRequest(TQVCompareDriver& p_oDriver, const WideSt
     p_oSwitches.m_wsErrorsFile = p_wsErrorsFile;
     p_oSwitches.m_wsOutputFormat = p_wsOutputFormat;
     p_oSwitches.m_bRunTransform = p_bRunTransform;
-    p_oSwitches.TakeCurrentSettings();
+    p_oSwitches.TakeSettings(AppOptions(), CurrentProject().Options());
     return p_oDriver.RunComparison(p_oSwitches);
 }
 

@@ -54,7 +54,8 @@ TEST_F(NodeTransformTest, ANodeScriptTakesTheOptionsOfItsMomentTheTreeKeepsItsOw
     Run(u"", &oDriver);
     AppOptions().SetIncludeFileGroupsInCompare(true);
     EXPECT_FALSE(oDriver.Names()->Options().m_bFileGroupsInCompare);
-    const TSourceTargetName oNow = oDriver.NamesWithCurrentSettings();
+    const TSourceTargetName oNow =
+        oDriver.NamesWithOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
     EXPECT_TRUE(oNow.Options().m_bFileGroupsInCompare);
 }
 

@@ -13,12 +13,13 @@ protected:
     TQVCommandLineRoad Run(std::vector<std::string> p_aArgs) {
         std::vector<WideString> a{u"/opt/qv/qvksva"};
         for (const std::string& s : p_aArgs) a.push_back(Utf8ToWide(s));
-        m_wsSource.clear();
-        m_wsTarget.clear();
-        return ProcessCommandLine(a, m_wsSource, m_wsTarget, m_oRequest);
+        m_oResult = ProcessCommandLine(a);
+        return m_oResult.m_kRoad;
     }
-    WideString m_wsSource, m_wsTarget;
-    TQVComparisonRequest m_oRequest;
+    TQVCommandLineResult m_oResult;
+    const WideString& m_wsSource = m_oResult.m_wsSourceText;
+    const WideString& m_wsTarget = m_oResult.m_wsTargetText;
+    const TQVComparisonRequest& m_oRequest = m_oResult.m_oRequest;
 };
 
 struct TErrorCase {
@@ -78,8 +79,8 @@ TEST_F(CommandLineTest, ErrorsKeepTheirIdAndExactText) {
     for (const TErrorCase& oCase : aCases) {
         ResetRunState();
         EXPECT_EQ(Run(oCase.m_aArgs), clrError) << oCase.m_sWhy;
-        EXPECT_EQ(RunState().g_iCommandLineErrorId, oCase.m_iId) << oCase.m_sWhy;
-        EXPECT_EQ(WideToUtf8(RunState().g_sCommandLineErrorText), WideToUtf8(oCase.m_wsText)) << oCase.m_sWhy;
+        EXPECT_EQ(m_oResult.m_iErrorId, oCase.m_iId) << oCase.m_sWhy;
+        EXPECT_EQ(WideToUtf8(m_oResult.m_wsErrorText), WideToUtf8(oCase.m_wsText)) << oCase.m_sWhy;
     }
 }
 
@@ -131,8 +132,8 @@ TEST_F(CommandLineTest, EveryHelpSpellingGivesTheHelpText) {
     for (const char* s : {"/HELP", "-help", "-h", "-?", "/?"}) {
         ResetRunState();
         EXPECT_EQ(Run({s}), clrError) << s;
-        EXPECT_EQ(RunState().g_iCommandLineErrorId, 2005) << s;
-        EXPECT_EQ(WideToUtf8(RunState().g_sCommandLineErrorText), sExpected) << s;
+        EXPECT_EQ(m_oResult.m_iErrorId, 2005) << s;
+        EXPECT_EQ(WideToUtf8(m_oResult.m_wsErrorText), sExpected) << s;
     }
 }
 
@@ -179,18 +180,23 @@ TEST_F(CommandLineTest, OtherRoads) {
 
     ResetRunState();
     EXPECT_EQ(Run({"project.kvx", "-d"}), clrNone) << "a project file followed by an option opens nothing";
-    EXPECT_FALSE(RunState().g_bCommandLineError);
+    EXPECT_TRUE(m_oResult.m_wsErrorText.empty());
 }
 
+// The batch road's request carries the kinds itself, and so does the project the window would
+// show.
 TEST_F(CommandLineTest, BatchLeavesExtendedPropertiesOutUnlessAsked) {
     ASSERT_EQ(Run({"-b", "a.sql", "b.sql"}), clrBatch);
     EXPECT_FALSE(RunState().g_bIncludeExtendedProps);
+    EXPECT_FALSE(m_oRequest.m_kObjectKinds.Contains(sgoExtendedProps));
+    EXPECT_TRUE(m_oRequest.m_kObjectKinds.Contains(sgoTables));
     EXPECT_FALSE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoExtendedProps));
     EXPECT_TRUE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoTables));
 
     ResetRunState();
     ASSERT_EQ(Run({"-b", "a.sql", "b.sql", "-x"}), clrBatch);
     EXPECT_TRUE(RunState().g_bIncludeExtendedProps);
+    EXPECT_TRUE(m_oRequest.m_kObjectKinds.Contains(sgoExtendedProps));
     EXPECT_TRUE(CurrentProject().Options().EffectiveScriptGenObjects().Contains(sgoExtendedProps));
 }
 
@@ -208,8 +214,8 @@ TEST_F(CommandLineTest, ProjectFileArgumentLoadsOrReportsTheReadersProblem) {
     WriteBytes(sBad, "<?xml version=\"1.0\"?>\r\n<Other></Other>\r\n");
     ResetRunState();
     ASSERT_EQ(Run({sBad}), clrError);
-    EXPECT_EQ(RunState().g_iCommandLineErrorId, 2028);
-    EXPECT_EQ(RunState().g_sCommandLineErrorText, u"File format appears to be invalid.  Invalid basic file structure.");
+    EXPECT_EQ(m_oResult.m_iErrorId, 2028);
+    EXPECT_EQ(m_oResult.m_wsErrorText, u"File format appears to be invalid.  Invalid basic file structure.");
 }
 
 }  // namespace

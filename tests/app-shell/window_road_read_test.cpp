@@ -92,7 +92,7 @@ TEST_F(WindowRoadReadTest, AFailingSideEndsTheComparisonAsWhenReadInTurn) {
 // Both roads hand back what they read as values: the script of each side, each side's own
 // messages, and for the window the captions the request gives instead of the file names.
 TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
-    const std::string sSource = Script("source.sql", 2, "CREATE TABLE ( x int)");
+    const std::string sSource = Script("source.sql", 2, "  CREATE TABLE ( x int)");
     const std::string sTarget = Script("target.sql", 1, "CREATE VIEW AS");
     for (const bool bBatch : {false, true}) {
         SCOPED_TRACE(bBatch ? "batch" : "window");
@@ -111,7 +111,7 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         EXPECT_EQ(oOutcome.m_pTree, &oDriver.WorkTree());
         EXPECT_EQ(oOutcome.m_wsSourceScriptFile, Utf8ToWide(sSource));
         EXPECT_EQ(oOutcome.m_wsTargetScriptFile, Utf8ToWide(sTarget));
-        // Each side's parse message as a record: its side, its script and its line.
+        // Each side's parse message as a record: its side, its script, its line and column.
         const TQVComparisonMessage* pSource = nullptr;
         const TQVComparisonMessage* pTarget = nullptr;
         for (const TQVComparisonMessage& oMessage : oOutcome.m_aMessages) {
@@ -125,15 +125,38 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         EXPECT_EQ(pSource->m_wsScriptFile, Utf8ToWide(sSource));
         EXPECT_EQ(pTarget->m_wsScriptFile, Utf8ToWide(sTarget));
         // The line the reader had reached: the source's bad table on line 5, after two tables
-        // of two lines each; the target's bad view's GO on line 4.
+        // of two lines each, indented by two; the target's bad view's GO on line 4, a line
+        // after the view began, so without a column.
         EXPECT_EQ(pSource->m_iLine, 5);
+        EXPECT_EQ(pSource->m_iColumn, 3);
         EXPECT_EQ(pTarget->m_iLine, 4);
+        EXPECT_EQ(pTarget->m_iColumn, 0);
         EXPECT_EQ(oOutcome.m_kSourceVersion, TMSSQLVersion(svUnknown)) << "a script file has no server";
         if (bBatch)
             EXPECT_TRUE(aStatus.empty());
         else
             EXPECT_EQ(aStatus, (std::vector<WideString>{u"Parsing SQL for \"Old\"", u"Parsing SQL for \"New\""}));
     }
+}
+
+// What the project's rules kept out travels with the outcome: the objects of the last script
+// read (each script starts a list of its own), and nothing when no script was read.
+TEST_F(WindowRoadReadTest, TheOutcomeNamesWhatTheRulesKeptOut) {
+    CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
+    const std::string sSource = m_oDir.file("source.sql"), sTarget = m_oDir.file("target.sql");
+    WriteBytes(sSource, "CREATE TABLE dbo.SecretA (x int)\r\nGO\r\nCREATE TABLE dbo.Open (x int)\r\nGO\r\n");
+    WriteBytes(sTarget, "CREATE TABLE dbo.SecretB (x int)\r\nGO\r\nCREATE TABLE dbo.Open (x int)\r\nGO\r\n");
+    TQVCompareDriver oDriver;
+    TQVComparisonOutcome oOutcome =
+        RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), false, u"", u"", u"", false);
+    ASSERT_EQ(oOutcome.m_kResult, crSuccess);
+    ASSERT_TRUE(oOutcome.m_oExcludedObjects.has_value());
+    EXPECT_EQ(*oOutcome.m_oExcludedObjects, (std::vector<WideString>{u"dbo.SecretB"}));
+
+    oOutcome = RunRequest(oDriver, Utf8ToWide(m_oDir.file("missing.sql")), Utf8ToWide(sTarget), false, u"", u"", u"",
+                          false);
+    EXPECT_EQ(oOutcome.m_kResult, crSideNotRead);
+    EXPECT_FALSE(oOutcome.m_oExcludedObjects.has_value());
 }
 
 }  // namespace

@@ -154,13 +154,11 @@ TEST_F(AppContextTest, ProjectModifiedFollowsTheSavedState) {
 
 TEST_F(AppContextTest, ResetGivesFreshObjects) {
     AppOptions().SetADOCommandTimeout(5);
-    ExcludedObjects().Add(u"dbo.T");
     AppContext().UpgradeWarnings().push_back(u"w");
     AppContext().SetProgramFolder(u"/opt");
     AppContext().SaveProjectState();
     ResetAppContext();
     EXPECT_EQ(AppOptions().ADOCommandTimeout(), 0);
-    EXPECT_EQ(ExcludedObjects().Count(), 0);
     EXPECT_TRUE(AppContext().UpgradeWarnings().empty());
     EXPECT_EQ(Text(AppContext().ProgramFolder()), "");
     EXPECT_EQ(AppContext().SavedProjectState(), nullptr);

@@ -17,6 +17,13 @@
 namespace qv {
 namespace {
 
+std::vector<std::string> Lines(const std::vector<WideString>& p_aList) {
+    std::vector<std::string> oLines;
+    for (const WideString& ws : p_aList)
+        oLines.push_back(WideToUtf8(ws));
+    return oLines;
+}
+
 std::vector<std::string> Lines(const TQVStringList& p_oList) {
     std::vector<std::string> oLines;
     for (int i = 0; i < p_oList.Count(); ++i)
@@ -304,16 +311,24 @@ TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
     Parse("CREATE WIDGET dbo.Secret\r\nGO\r\nCREATE WIDGET [SECRET]\r\nGO\r\nCREATE WIDGET Other\r\nGO");
     ASSERT_EQ(m_oStructure->OperationCount(), 1);
     EXPECT_EQ(m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString(), u"Other");
-    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.Secret"}));
+    EXPECT_EQ(Lines(m_oParser->ExcludedObjects()), (std::vector<std::string>{"dbo.Secret"}));
 
-    Parse("GO");
-    EXPECT_EQ(ExcludedObjects().Count(), 0) << "each script starts with an empty list";
+    // A load hands them on; the next load of the same side starts with none.
+    InstallDBSQLParserFactory();
+    TDBStructure oSide;
+    oSide.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    TExcludedObjectsOfOneParse oExcluded;
+    oSide.LoadSQL(Utf8ToWide(m_sFile), {}, {}, {}, false, &oExcluded);
+    EXPECT_TRUE(oExcluded.m_bStarted);
+    EXPECT_EQ(Lines(oExcluded.m_aNames), (std::vector<std::string>{"dbo.Secret"}));
+    Open("CREATE WIDGET Other\r\nGO");
+    oSide.LoadSQL(Utf8ToWide(m_sFile), {}, {}, {}, false, &oExcluded);
+    EXPECT_TRUE(oExcluded.m_aNames.empty()) << "each script starts with an empty list";
 }
 
-// Two sides read at once must not share the program-wide list (they run on two threads); it
-// ends as reading one after the other leaves it: the second side's, or the one before when the
-// first side failed and the second would never have been read.
-TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
+// Two sides read at once, on two threads, each keep their own list in their outcome; a script
+// that cannot be opened has none.
+TEST_F(DriverTest, SidesReadAtOnceKeepTheirOwnExcludedObjects) {
     InstallDBSQLParserFactory();
     // The rules come with each side's settings, as a comparison gives them.
     TQVCompareOptions oOptions;
@@ -330,8 +345,11 @@ TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
     oSecond.SetCompareOptions(oOptions);
     TDBLoadOutcome oFirstOutcome, oSecondOutcome;
     LoadSQLSideBySide(oFirst, Utf8ToWide(sFirst), oFirstOutcome, oSecond, Utf8ToWide(sSecond), oSecondOutcome, false);
-    EXPECT_EQ(oFirstOutcome.m_oExcluded.m_oNames.Count(), 400);
-    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.SecretB"}));
+    EXPECT_TRUE(oFirstOutcome.m_oExcluded.m_bStarted);
+    EXPECT_EQ(oFirstOutcome.m_oExcluded.m_aNames.size(), 400u);
+    EXPECT_EQ(oFirstOutcome.m_oExcluded.m_aNames[399], u"dbo.Secret399");
+    EXPECT_TRUE(oSecondOutcome.m_oExcluded.m_bStarted);
+    EXPECT_EQ(oSecondOutcome.m_oExcluded.m_aNames, (std::vector<WideString>{u"dbo.SecretB"}));
     EXPECT_EQ(oSecond.OperationCount(), 1);
 
     TDBStructure oMissing, oThird;
@@ -341,9 +359,8 @@ TEST_F(DriverTest, SidesReadAtOnceLeaveTheExcludedObjectsOfOneAfterTheOther) {
     LoadSQLSideBySide(oMissing, Utf8ToWide(m_oDir.file("missing.sql")), oMissingOutcome, oThird, Utf8ToWide(sFirst),
                       oThirdOutcome, false);
     ASSERT_TRUE(oMissingOutcome.m_pError);
+    EXPECT_FALSE(oMissingOutcome.m_oExcluded.m_bStarted) << "a script that cannot be opened reads no statement";
     EXPECT_EQ(oThird.OperationCount(), 0);
-    EXPECT_EQ(Lines(ExcludedObjects()), (std::vector<std::string>{"dbo.SecretB"}))
-        << "a first side that fails leaves the list as it was";
 }
 
 TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines) {
@@ -358,6 +375,53 @@ TEST_F(DriverTest, TwoTablesInOneBatchGiveTwoOperationsWithTheirOwnTextAndLines)
         EXPECT_EQ(oOperation->StartLine(), aStartLines[i]);
     }
     EXPECT_TRUE(Messages().empty());
+}
+
+// An operation keeps the column where its statement's first token stands on its start line.
+TEST_F(DriverTest, OperationsKeepTheColumnTheirStatementBeginsAt) {
+    Parse("  CREATE TABLE a (x int)\r\nGO\r\n/* b */\tCREATE TABLE b (y int) CREATE TABLE c (z int)\r\nGO\r\n"
+          "--\r\nCREATE TABLE d (w int)");
+    ASSERT_EQ(m_oStructure->OperationCount(), 4);
+    const int aStartLines[] = {1, 3, 3, 6};
+    const int aStartColumns[] = {3, 9, 32, 1};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_oStructure->GetOperation(i)->StartLine(), aStartLines[i]);
+        EXPECT_EQ(m_oStructure->GetOperation(i)->StartColumn(), aStartColumns[i]);
+    }
+}
+
+// A message names the column, on its own line, where the construct it is about begins: the
+// statement, or the statement inside a guard or a string; of a construct begun on an earlier
+// line it names none. Its text stays as it was.
+TEST_F(DriverTest, MessagesNameTheColumnWhereTheirConstructBegins) {
+    const std::string sGuard = "IF NOT EXISTS (SELECT * FROM sys.objects WHERE object_id = OBJECT_ID(N'[dbo].[T]') AND "
+                               "type in (N'U')) ";
+    const std::string sExec = "EXEC sp_executesql N'";
+    struct {
+        std::string sScript;
+        int iLine;
+        int iColumn;
+        const char* sWhy;
+    } aCases[] = {
+        {"CREATE XML THING x", 1, 1, "a statement at the start of its line"},
+        {"GO\r\n   CREATE XML THING x", 2, 4, "an indented statement"},
+        {"/* a note */ CREATE XML THING x", 1, 14, "the first token after a comment"},
+        {"CREATE XML\r\nTHING x", 2, 0, "the statement began on the line before the message's"},
+        {sGuard + "CREATE XML THING x", 1, static_cast<int>(sGuard.size()) + 1, "the CREATE a guard governs"},
+        {sExec + "CREATE XML THING x'", 1, static_cast<int>(sExec.size()) + 1, "the CREATE inside a string"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.sWhy);
+        Parse(c.sScript);
+        ASSERT_FALSE(Messages().empty());
+        EXPECT_EQ(Messages()[0], "Parse Error: \"CREATE XML \"SCHEMA\" EXPECTED, \"THING\" FOUND INSTEAD\" (line: " +
+                                     std::to_string(c.iLine) + ")");
+        const auto* oInfo = static_cast<const TQVMessageLogInfo*>(m_oParser->Errors().Objects(0));
+        ASSERT_NE(oInfo, nullptr);
+        EXPECT_EQ(oInfo->LineNumber(), c.iLine);
+        EXPECT_EQ(oInfo->Column(), c.iColumn);
+    }
 }
 
 TEST_F(DriverTest, ExtendedPropertiesAreAttachedAfterTheLastStatement) {
@@ -453,6 +517,8 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
                             "\"PRINT N'(\xC4\x80=#256)\" (char, varchar and text columns hold it only where the database's "
                             "code page has it)\" (line: 1)")
         << "the line as read so far, up to the character";
+    EXPECT_EQ(static_cast<const TQVMessageLogInfo*>(m_oParser->Errors().Objects(0))->Column(), 9)
+        << "the character's own column";
     EXPECT_EQ(oMessages[49].rfind("Parse Warning: \"Unicode character encountered on line #50 ", 0), 0u);
     EXPECT_EQ(oMessages[50], "Parse Warning: \"Unicode characters were found on more than 50 lines - no more "
                              "messages will be logged.\" (line: 51)");

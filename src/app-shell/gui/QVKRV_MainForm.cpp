@@ -122,8 +122,6 @@ void TfrmMain::FormCreate() {
     // Started without parameters, the command-line arguments have nothing to show.
     Action(mwaViewCommandLine)->setVisible(m_aArguments.size() > 1);
 
-    oState.g_bCommandLineError = false;
-    oState.g_iCommandLineErrorId = 0;
     m_oMRUList = std::make_unique<TQVMRUList>();
     m_bHelpMode = false;
     m_bHandled = false;
@@ -674,7 +672,7 @@ void TfrmMain::FormShow() {
     if (!ProcessCommandLine()) return;
     UpdateActions();
 
-    if (!oState.g_bCommandLineError) {
+    if (!m_bCommandLineErrorPending) {
         if (!m_oCommandLineRequest.m_wsSourceCaption.empty())
             ShowDiffLauncherPage(m_oCommandLineRequest.m_wsSourceCaption, m_oCommandLineRequest.m_wsTargetCaption);
         else
@@ -696,30 +694,29 @@ void TfrmMain::FormShow() {
 
 bool TfrmMain::ProcessCommandLine() {
     Trace(u"ProcessCommandLine");
-    TQVRunState& oState = RunState();
-    WideString wsSource, wsTarget;
-    TQVCommandLineRoad kRoad = clrError;
+    TQVCommandLineResult oCommandLine;
     try {
-        kRoad = qv::ProcessCommandLine(m_aArguments, wsSource, wsTarget, m_oCommandLineRequest);
+        oCommandLine = qv::ProcessCommandLine(m_aArguments);
     } catch (const std::exception& e) {
         // A project file that cannot be opened: shown, and the window stays open.
         VistaMessageDlg(this, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
         return true;
     }
-    switch (kRoad) {
+    m_oCommandLineRequest = oCommandLine.m_oRequest;
+    switch (oCommandLine.m_kRoad) {
         case clrNone: break;
         case clrProjectFile:
         case clrInteractive:
-            m_pSelectFile1->SetText(wsSource);
-            m_pSelectFile2->SetText(wsTarget);
+            m_pSelectFile1->SetText(oCommandLine.m_wsSourceText);
+            m_pSelectFile2->SetText(oCommandLine.m_wsTargetText);
             break;
         case clrImmediate:
-            m_pSelectFile1->SetText(wsSource);
-            m_pSelectFile2->SetText(wsTarget);
+            m_pSelectFile1->SetText(oCommandLine.m_wsSourceText);
+            m_pSelectFile2->SetText(oCommandLine.m_wsTargetText);
             PostStartComparison();
             break;
         case clrBatch: PostRunBatch(); break;
-        case clrError: SetCommandLineError(oState.g_sCommandLineErrorText, oState.g_iCommandLineErrorId); break;
+        case clrError: SetCommandLineError(oCommandLine.m_wsErrorText, oCommandLine.m_iErrorId); break;
         case clrReset:
             ResetRoad();
             return false;
@@ -759,6 +756,12 @@ bool IsUpdateCheckDue(TROVerIredevMethod p_kMethod, bool p_bFirstTimeRun, double
         case wumManual: return p_bFirstTimeRun;
     }
     return false;
+}
+
+TQVCompareOptions CurrentCompareOptions() { return CompareOptionsOf(AppOptions(), CurrentProject().Options()); }
+
+TQVChangeScriptSettings CurrentChangeScriptSettings() {
+    return ChangeScriptSettingsOf(AppOptions(), CurrentProject().Options());
 }
 
 double NowAsDateTime() {
@@ -865,7 +868,9 @@ void TfrmMain::PostShowUpgradeWarnings() {
 }
 
 void TfrmMain::SetCommandLineError(const WideString& p_wsText, int p_iMessageId) {
-    qv::SetCommandLineError(p_wsText, p_iMessageId);
+    m_bCommandLineErrorPending = true;
+    m_wsCommandLineErrorText = p_wsText;
+    m_iCommandLineErrorId = p_iMessageId;
     PostCommandLineErrorExit();
 }
 
@@ -873,9 +878,7 @@ void TfrmMain::WMRunBatch() {
     Trace(u"WMRunBatch");
     hide();
     TQVCompareDriver oDriver;
-    TQVComparisonRequest oRequest = m_oCommandLineRequest;
-    oRequest.TakeCurrentSettings();
-    EndProgram(oDriver.RunComparison(oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
+    EndProgram(oDriver.RunComparison(m_oCommandLineRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
 }
 
 void TfrmMain::WMStartComparison() {
@@ -885,15 +888,14 @@ void TfrmMain::WMStartComparison() {
 }
 
 void TfrmMain::WMCommandLineErrorExit() {
-    TQVRunState& oState = RunState();
-    if (!oState.g_bCommandLineError) return;
+    if (!m_bCommandLineErrorPending) return;
     // Several posts may be pending; the first one shows the last error and ends the run.
-    oState.g_bCommandLineError = false;
+    m_bCommandLineErrorPending = false;
     Trace(u"WMCommandLineErrorExit");
     hide();
-    const bool bHelpText = oState.g_iCommandLineErrorId == c_iHelpTextId;
-    VistaMessageDlg(this, oState.g_sCommandLineErrorText, bHelpText ? mtInformation : mtWarning, {mbOK, mbHelp},
-                    oState.g_iCommandLineErrorId);
+    const bool bHelpText = m_iCommandLineErrorId == c_iHelpTextId;
+    VistaMessageDlg(this, m_wsCommandLineErrorText, bHelpText ? mtInformation : mtWarning, {mbOK, mbHelp},
+                    m_iCommandLineErrorId);
     EndProgram(bHelpText ? c_iExitOk : c_iExitCommandLineError);
 }
 

@@ -132,8 +132,10 @@ public:
     void ApplyOptionsToDisplay(const TAppOptions& p_oOptions);
     void ShowDefaultPage();
     void ShowDiffLauncherPage(const WideString& p_wsSourceCaption, const WideString& p_wsTargetCaption);
-    // Stores the error and posts the command-line error exit; only the last error shows.
+    // Keeps the error and posts the command-line error exit; only the last error shows.
     void SetCommandLineError(const WideString& p_wsText, int p_iMessageId);
+    // An error of the command line waits for its exit.
+    bool CommandLineErrorPending() const { return m_bCommandLineErrorPending; }
 
     // ---- the private window messages, each posted to run after the current event ------------
     void PostRunBatch();
@@ -365,9 +367,15 @@ private:
     WideString m_sLastTargetRef;
     TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
     bool m_bRunTransform = false;
+    // What the rules kept out of the last script read (View Excluded Objects).
+    std::vector<WideString> m_aExcludedObjects;
     // What the command line asked for: the batch road's comparison, and for every comparison
-    // of this window the captions, the scripter and the transform path.
+    // of this window the captions, the scripter, the transform path and its switches.
     TQVComparisonRequest m_oCommandLineRequest;
+    // The command-line error that waits for its exit (the last one kept).
+    bool m_bCommandLineErrorPending = false;
+    WideString m_wsCommandLineErrorText;
+    int m_iCommandLineErrorId = 0;
     // The change-script file of this window's comparisons.
     std::unique_ptr<TQVChangeScriptFiles> m_oChangeScriptFiles;
 
@@ -434,5 +442,10 @@ bool IsUpdateCheckDue(TROVerIredevMethod p_kMethod, bool p_bFirstTimeRun, double
                       double p_dNow);
 // The present moment as days since 30 December 1899, local time.
 double NowAsDateTime();
+
+// The settings of the program's options and of the project the window shows, as they are now:
+// a node's change script, asked for after the comparison, follows them.
+TQVCompareOptions CurrentCompareOptions();
+TQVChangeScriptSettings CurrentChangeScriptSettings();
 
 }  // namespace qv

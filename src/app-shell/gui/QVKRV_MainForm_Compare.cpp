@@ -186,8 +186,8 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     oRequest.m_bRunTransform = p_bRunTransform;
     oRequest.m_wsTransformPath = m_oCommandLineRequest.m_wsTransformPath;
     oRequest.m_bDisableWarnings = m_oCommandLineRequest.m_bDisableWarnings;
-    oRequest.m_bAutoDefaults = RunState().g_bAutoDefaults;
-    oRequest.TakeCurrentSettings();
+    oRequest.m_bAutoDefaults = m_oCommandLineRequest.m_bAutoDefaults;
+    oRequest.TakeSettings(AppOptions(), CurrentProject().Options());
     TQVCompareDriver* pDriver = m_oDriver.get();
     m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, oRequest] {
         try {
@@ -218,6 +218,7 @@ void TfrmMain::ComparisonFinished() {
     m_pCancelButton->setVisible(false);
     std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
     const TQVComparisonOutcome& oOutcome = oRun->m_oOutcome;
+    if (oOutcome.m_oExcludedObjects) m_aExcludedObjects = *oOutcome.m_oExcludedObjects;
     if (!oOutcome.m_wsSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oOutcome.m_wsSourceScriptFile);
     if (!oOutcome.m_wsTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oOutcome.m_wsTargetScriptFile);
     m_pBottomInfoCaption->clear();
@@ -259,7 +260,7 @@ void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
         if (oGroup.m_aMessages.empty()) continue;
         m_pMessageLog->BeginScript(oGroup.m_wsSide, oGroup.m_wsFile);
         for (const TQVComparisonMessage* pMessage : oGroup.m_aMessages)
-            m_pMessageLog->AddErrorWide(pMessage->m_wsText, pMessage->m_iLine);
+            m_pMessageLog->AddErrorWide(pMessage->m_wsText, pMessage->m_iLine, pMessage->m_iColumn);
     }
     m_pMessageLog->exec();
 }

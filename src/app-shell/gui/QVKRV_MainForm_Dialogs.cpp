@@ -82,10 +82,7 @@ void TfrmMain::actViewOptionsExecute() {
 }
 
 void TfrmMain::actViewExcludedObjectsExecute() {
-    std::vector<WideString> aNames;
-    const TQVStringList& oExcluded = ExcludedObjects();
-    for (int i = 0; i < oExcluded.Count(); ++i) aNames.push_back(oExcluded.WideStrings(i));
-    m_pObjectsExcludedForm->SetObjects(aNames);
+    m_pObjectsExcludedForm->SetObjects(m_aExcludedObjects);
     m_pObjectsExcludedForm->exec();
 }
 

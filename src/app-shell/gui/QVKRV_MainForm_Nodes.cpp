@@ -209,9 +209,9 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         TQVNodeScriptContext oContext;
         oContext.m_pSourceDB = m_oDriver->SourceDB();
         oContext.m_pTargetDB = m_oDriver->TargetDB();
-        TSourceTargetName oNames = m_oDriver->NamesWithCurrentSettings();
+        TSourceTargetName oNames = m_oDriver->NamesWithOptions(CurrentCompareOptions());
         oNames.m_pWorkingDefaults = &WorkingDefaultsDialog();
-        oNames.m_bAutoDefaults = RunState().g_bAutoDefaults;
+        oNames.m_bAutoDefaults = m_oCommandLineRequest.m_bAutoDefaults;
         oContext.m_pNames = &oNames;
         GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
                                CurrentChangeScriptSettings().m_bDoNotPreserveData, oStatements, bConvertWarning);

@@ -160,10 +160,10 @@ void TfrmMessageLog::BeginScript(const WideString& p_wsSide, const WideString& p
         std::vector<TMessage> aFirst = std::move(m_aMessages);
         m_aMessages.clear();
         AppendRow({ScriptHeading(m_aScripts[0].m_wsSide, m_aScripts[0].m_wsFileName), 0, m_aScripts[0].m_wsFileName,
-                   true});
+                   true, 0});
         for (TMessage& o : aFirst) AppendRow(std::move(o));
     }
-    if (m_aScripts.size() >= 2) AppendRow({ScriptHeading(p_wsSide, p_wsFileName), 0, p_wsFileName, true});
+    if (m_aScripts.size() >= 2) AppendRow({ScriptHeading(p_wsSide, p_wsFileName), 0, p_wsFileName, true, 0});
     const QString sText = QS(ScriptsText());
     m_pScripts->setText(QStringLiteral("Messages of the %1").arg(sText.left(1).toLower() + sText.mid(1)));
     m_pScripts->setVisible(true);
@@ -187,9 +187,9 @@ int TfrmMessageLog::MessageCount() const {
                                           [](const TMessage& o) { return !o.m_bHeading; }));
 }
 
-void TfrmMessageLog::AddErrorWide(const WideString& p_wsText, int p_iLineNumber) {
+void TfrmMessageLog::AddErrorWide(const WideString& p_wsText, int p_iLineNumber, int p_iColumn) {
     // Without scripts begun, the rows follow the log's file (SetFileName may change it later).
-    AppendRow({p_wsText, p_iLineNumber, m_aScripts.empty() ? WideString() : m_sFileName, false});
+    AppendRow({p_wsText, p_iLineNumber, m_aScripts.empty() ? WideString() : m_sFileName, false, p_iColumn});
 }
 
 void TfrmMessageLog::AppendRow(TMessage p_oMessage) {
@@ -268,11 +268,14 @@ void TfrmMessageLog::grdLogWDblClick() {
     }
     const int iRow = SelectedRow();
     if (iRow < 0 || RowFileName(iRow).empty()) return;
-    const int iLine = std::max(1, m_aMessages[iRow].m_iLineNumber);
+    const TMessage& oMessage = m_aMessages[iRow];
+    const int iLine = std::max(1, oMessage.m_iLineNumber);
+    // A column belongs to the message's own line.
+    const int iColumn = oMessage.m_iLineNumber > 0 ? std::max(0, oMessage.m_iColumn) : 0;
     if (m_pShowInViewer)
-        m_pShowInViewer(RowFileName(iRow), iLine);
+        m_pShowInViewer(RowFileName(iRow), iLine, iColumn);
     else
-        ShowInViewer(RowFileName(iRow), iLine);
+        ShowInViewer(RowFileName(iRow), iLine, iColumn);
 }
 
 const WideString& TfrmMessageLog::RowFileName(int p_iRow) const {
@@ -280,7 +283,7 @@ const WideString& TfrmMessageLog::RowFileName(int p_iRow) const {
     return m_sFileName;
 }
 
-void TfrmMessageLog::ShowInViewer(const WideString& p_wsFileName, int p_iLine) {
+void TfrmMessageLog::ShowInViewer(const WideString& p_wsFileName, int p_iLine, int p_iColumn) {
     auto* pViewer = new TQVDialog(this, "frmScriptViewer", QS(p_wsFileName + u" - line " + IntToWide(p_iLine)));
     pViewer->setAttribute(Qt::WA_DeleteOnClose);
     pViewer->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
@@ -312,9 +315,10 @@ void TfrmMessageLog::ShowInViewer(const WideString& p_wsFileName, int p_iLine) {
     pViewer->SetPlainContent(pLayout, nullptr);
     pViewer->resize(760, 520);
     pViewer->show();
-    // The message's line marked at the caret, a few lines of context above it.
+    // The message's line marked, the caret at its column, a few lines of context above it.
     const int iRow = std::min(p_iLine, std::max(1, pEditor->LineCount())) - 1;
-    pEditor->SetCursorPosition(0, iRow, true);
+    const int iColumn = std::max(0, p_iColumn - 1);  // a character index; a tab is wider on screen
+    pEditor->SetCursorPosition(pEditor->Document().ActualToDisplayCol(iRow, iColumn), iRow, true);
     pEditor->SetSelectedBlock(0, iRow, static_cast<int>(pEditor->GetLineWide(iRow).size()), iRow);
     pEditor->DisplaySelectedBlock();
     pEditor->SetTopmostYRow(std::max(0, iRow - 5));

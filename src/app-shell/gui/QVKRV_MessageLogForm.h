@@ -1,9 +1,9 @@
 // The message log: the parser's and the comparison's messages about the scripts of one
 // comparison, one per grid row, grouped under a heading row per script (source, target) when
 // they come from more than one, with a note on what they mean; a message can be copied, its
-// script opened in an editor at the message's line (the built-in viewer when no external
-// editor takes a line), and the log saved to a text file. Modal; the main window refills it
-// after every comparison with messages.
+// script opened in an editor at the message's line (the built-in viewer, with the caret at the
+// message's column, when no external editor takes a line), and the log saved to a text file.
+// Modal; the main window refills it after every comparison with messages.
 #pragma once
 #include "QVDialog.h"
 #include <functional>
@@ -24,12 +24,14 @@ class TfraFeedbackBar;
 class TfrmMessageLog : public TQVDialog {
     Q_OBJECT
 public:
-    // A line number of 0 or less: the message names no line.
+    // A line number of 0 or less: the message names no line; a column of 0 or less: it names
+    // none on its line.
     struct TMessage {
         WideString m_wsText;
         int m_iLineNumber = 0;
         WideString m_wsFileName;  // the script the message is about
         bool m_bHeading = false;  // the row names a script and is no message
+        int m_iColumn = 0;        // 1-based
     };
 
     explicit TfrmMessageLog(QWidget* p_pParent = nullptr);
@@ -44,12 +46,12 @@ public:
     WideString ScriptsText() const;
     // The number of rows that are messages (headings left out).
     int MessageCount() const;
-    // Shows the script read-only in the built-in viewer with its line p_iLine at the caret;
-    // replaced by tests.
-    std::function<void(const WideString& p_wsFileName, int p_iLine)> m_pShowInViewer;
+    // Shows the script read-only in the built-in viewer with the caret on its line p_iLine,
+    // at its column p_iColumn (1-based; 0: the line's start); replaced by tests.
+    std::function<void(const WideString& p_wsFileName, int p_iLine, int p_iColumn)> m_pShowInViewer;
     const WideString& FileName() const { return m_sFileName; }
     void ClearErrors();
-    void AddErrorWide(const WideString& p_wsText, int p_iLineNumber);
+    void AddErrorWide(const WideString& p_wsText, int p_iLineNumber, int p_iColumn = 0);
     const std::vector<TMessage>& Messages() const { return m_aMessages; }
 
     // The buttons' and the grid's work; the row is the selected one.
@@ -76,7 +78,7 @@ protected:
 private:
     void SetRowText(int p_iRow, const WideString& p_wsText, bool p_bHeading = false);
     void AppendRow(TMessage p_oMessage);
-    void ShowInViewer(const WideString& p_wsFileName, int p_iLine);
+    void ShowInViewer(const WideString& p_wsFileName, int p_iLine, int p_iColumn);
     // The script of the row (the log's file when the row names none or p_iRow is -1).
     const WideString& RowFileName(int p_iRow) const;
     struct TScript {

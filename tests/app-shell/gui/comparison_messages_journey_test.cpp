@@ -1,7 +1,7 @@
 // Journey: a user compares a script assembled from several deployment scripts, so that it
 // creates 500 tables twice. The tree appears without a box per repetition; the repetitions
 // come in one message log afterwards, under the source script's heading, and a double
-// click on one shows the script at its line in the built-in viewer.
+// click on one shows the script at its line and column in the built-in viewer.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +15,8 @@
 #include <string>
 
 #include "GuiShellTestSupport.h"
+#include "QVDialog.h"
+#include "QVEditObjects.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_MessageLogForm.h"
@@ -82,7 +84,7 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     std::vector<TModal> aModals;
     int iLogRows = 0, iMessages = 0;
     QString sCaption, sHeading, sViewerFile, sThirdRow;
-    int iViewerLine = 0;
+    int iViewerLine = 0, iViewerColumn = -1;
     QTimer oWatch;
     oWatch.setInterval(10);
     QObject::connect(&oWatch, &QTimer::timeout, [&] {
@@ -101,9 +103,10 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
         sCaption = pLog->windowTitle();
         sHeading = pLog->findChild<QLabel*>(QStringLiteral("lblScripts"))->text();
         // A double click on the third repetition, with no external editor set.
-        pLog->m_pShowInViewer = [&](const WideString& p_wsFile, int p_iLine) {
+        pLog->m_pShowInViewer = [&](const WideString& p_wsFile, int p_iLine, int p_iColumn) {
             sViewerFile = QString::fromStdU16String(p_wsFile);
             iViewerLine = p_iLine;
+            iViewerColumn = p_iColumn;
         };
         QTableWidget& oGrid = *pLog->Grid();
         sThirdRow = oGrid.item(2, 0)->text();
@@ -130,26 +133,32 @@ TEST_F(ComparisonMessagesJourney, FiveHundredRepeatedObjectsReachTheTreeWithoutA
     // dbo.t10, after 500 tables of four lines each and ten more, on line 2041.
     EXPECT_NE(sThirdRow.indexOf(QStringLiteral("\"dbo.t10\" (line: 2041)")), -1) << sThirdRow.toStdString();
     EXPECT_EQ(iViewerLine, 500 * 4 + 10 * 4 + 1);
+    EXPECT_EQ(iViewerColumn, 1) << "the CREATE TABLE starts its line";
 }
 
-// Journey: both scripts repeat an object, at lines of their own. The log lists each side's
-// message under that side's heading, and a double click on a message opens that message's
-// script at that message's line, whichever side it is of.
+// Journey: both scripts repeat an object, at lines and columns of their own. The log lists
+// each side's message under that side's heading, and a double click on a message opens that
+// message's script in the built-in viewer with the caret at that message's line and column,
+// whichever side it is of.
 TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesLine) {
     const std::string sSource = m_oDir.file("source.sql"), sTarget = m_oDir.file("target.sql");
-    // The repeat of dbo.a starts on line 3 of the source; that of dbo.b on line 7 of the target.
-    test::WriteBytes(sSource, "CREATE TABLE dbo.a (x int)\r\nGO\r\nCREATE TABLE dbo.a (x int)\r\nGO\r\n");
+    // The repeat of dbo.a starts on line 3, column 3 of the source; that of dbo.b on line 7 of
+    // the target, after a tab (column 2, further right on the screen).
+    test::WriteBytes(sSource, "CREATE TABLE dbo.a (x int)\r\nGO\r\n  CREATE TABLE dbo.a (x int)\r\nGO\r\n");
     test::WriteBytes(sTarget, "CREATE TABLE dbo.b (x int)\r\nGO\r\n\r\n\r\n\r\n\r\n"
-                              "CREATE TABLE dbo.b (x int)\r\nGO\r\n");
+                              "\tCREATE TABLE dbo.b (x int)\r\nGO\r\n");
     TfrmMain& oMain = ShowMain();
     QComboBox* pTarget = EnterScripts(oMain, sSource, sTarget);
     ASSERT_NE(pTarget, nullptr);
 
-    // Each message row of the log: its text and where its double click opened the viewer.
+    // Each message row of the log: its text and where its double click put the viewer's caret.
     struct TOpened {
         QString m_sRow;
-        std::string m_sFile;
-        int m_iLine = -1;
+        QString m_sViewerTitle;
+        int m_iRow = -1;         // the caret's, 0-based
+        int m_iCharacter = -1;   // the caret's character index on its row, 0-based
+        int m_iScreenColumn = -1;
+        QString m_sLineShown;
     };
     std::vector<TOpened> aOpened;
     bool bLogSeen = false;
@@ -164,23 +173,28 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
             return;
         }
         bLogSeen = true;
-        TOpened* pNow = nullptr;
-        pLog->m_pShowInViewer = [&](const WideString& p_wsFile, int p_iLine) {
-            if (pNow == nullptr) return;
-            pNow->m_sFile = WideToUtf8(p_wsFile);
-            pNow->m_iLine = p_iLine;
-        };
         QTableWidget& oGrid = *pLog->Grid();
         for (int iRow = 0; iRow < oGrid.rowCount(); ++iRow) {
             const QString sRow = oGrid.item(iRow, 0)->text();
             if (!sRow.contains(QStringLiteral("repeats"))) continue;  // a script's heading row
-            aOpened.push_back({sRow, {}, -1});
-            pNow = &aOpened.back();
+            TOpened oNow{sRow, {}, -1, -1, -1, {}};
             oGrid.scrollToItem(oGrid.item(iRow, 0));
             const QRect oCell = oGrid.visualItemRect(oGrid.item(iRow, 0));
             QTest::mouseClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
             QTest::mouseDClick(oGrid.viewport(), Qt::LeftButton, {}, oCell.center());
-            pNow = nullptr;
+            // The built-in viewer the double click opened (no external editor is set).
+            for (TQVDialog* pViewer : pLog->findChildren<TQVDialog*>(QStringLiteral("frmScriptViewer"))) {
+                if (!pViewer->isVisible()) continue;
+                const auto* pEditor = pViewer->findChild<TQVEdit*>(QStringLiteral("qvedtScript"));
+                if (pEditor == nullptr) continue;
+                oNow.m_sViewerTitle = pViewer->windowTitle();
+                oNow.m_iRow = pEditor->CursorRow();
+                oNow.m_iCharacter = pEditor->CursorColIndex();
+                oNow.m_iScreenColumn = pEditor->CursorColumn();
+                oNow.m_sLineShown = QString::fromStdU16String(pEditor->GetLineWide(pEditor->CursorRow()));
+                pViewer->close();
+            }
+            aOpened.push_back(oNow);
         }
         QTest::keyClick(pLog, Qt::Key_Escape);
     });
@@ -189,11 +203,16 @@ TEST_F(ComparisonMessagesJourney, ADoubleClickOpensEachSidesScriptAtItsMessagesL
     ASSERT_TRUE(bLogSeen) << "the message log was shown";
     ASSERT_EQ(aOpened.size(), 2u);
     EXPECT_TRUE(aOpened[0].m_sRow.startsWith(QStringLiteral("Source script: "))) << aOpened[0].m_sRow.toStdString();
-    EXPECT_EQ(aOpened[0].m_sFile, sSource);
-    EXPECT_EQ(aOpened[0].m_iLine, 3);
+    EXPECT_EQ(aOpened[0].m_sViewerTitle, QString::fromStdString(sSource + " - line 3"));
+    EXPECT_EQ(aOpened[0].m_iRow, 2);
+    EXPECT_EQ(aOpened[0].m_iCharacter, 2) << "on the C of the indented CREATE";
+    EXPECT_EQ(aOpened[0].m_sLineShown.mid(aOpened[0].m_iCharacter, 6), QStringLiteral("CREATE"));
     EXPECT_TRUE(aOpened[1].m_sRow.startsWith(QStringLiteral("Target script: "))) << aOpened[1].m_sRow.toStdString();
-    EXPECT_EQ(aOpened[1].m_sFile, sTarget);
-    EXPECT_EQ(aOpened[1].m_iLine, 7);
+    EXPECT_EQ(aOpened[1].m_sViewerTitle, QString::fromStdString(sTarget + " - line 7"));
+    EXPECT_EQ(aOpened[1].m_iRow, 6);
+    EXPECT_EQ(aOpened[1].m_iCharacter, 1) << "the character after the tab";
+    EXPECT_GT(aOpened[1].m_iScreenColumn, 1) << "the tab is wider than one character on the screen";
+    EXPECT_EQ(aOpened[1].m_sLineShown.mid(aOpened[1].m_iCharacter, 6), QStringLiteral("CREATE"));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(MainFormTest, StartUpRunsInItsFixedOrder) {
     // Started without parameters: no command line to show, the idle hint, no error road.
     EXPECT_FALSE(oMain.Action(mwaViewCommandLine)->isVisible());
     EXPECT_EQ(oMain.MessagePane()->text(), QStringLiteral("feedback"));
-    EXPECT_FALSE(RunState().g_bCommandLineError);
+    EXPECT_FALSE(oMain.CommandLineErrorPending());
     // The first run without SQL Server access tells the user so, once (the test program has
     // no SQL client library: no console program stands beside it).
     EXPECT_FALSE(SQLUtilSQLClientInstalled());

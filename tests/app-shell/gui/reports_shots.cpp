@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     TQVComparisonRequest oRequest;
     oRequest.m_oSource = TQVScriptRef(Utf8ToWide(sSource));
     oRequest.m_oTarget = TQVScriptRef(Utf8ToWide(sTarget));
-    oRequest.TakeCurrentSettings();
+    oRequest.TakeSettings(AppOptions(), CurrentProject().Options());
     if (oDriver.RunComparison(oRequest).m_kResult != crSuccess) {
         std::fprintf(stderr, "the example comparison failed\n");
         return 1;
