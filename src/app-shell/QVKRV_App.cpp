@@ -164,7 +164,7 @@ int RunBatch(TQVComparisonRequest p_oRequest, std::ostream& p_oOut) {
     TQVCompareDriver oDriver;
     try {
         p_oRequest.TakeCurrentSettings();
-        return oDriver.RunComparison(p_oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+        return oDriver.RunComparison(p_oRequest).Outcome().m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
     } catch (const std::exception& e) {
         const WideString wsMessage = ExceptionText(e);
         VistaMessageDlg(nullptr, wsMessage, mtError, {mbOK}, 0);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MSSQLVersions.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonMessage.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareOptions.h"
@@ -13,8 +14,6 @@
 #include "QVText.h"
 
 namespace qv {
-
-class TQVTreeView;
 
 enum TQVComparisonResult {
     crSuccess,
@@ -58,6 +57,10 @@ struct TQVComparisonRequest {
     TScriptGenObjectSet m_kObjectKinds;
     TQVCompareOptions m_oOptions;
     TQVChangeScriptSettings m_oChangeSettings;
+    // Watches the scripting of a database side: the console program's steps as they come,
+    // and whether the user asked to end it (unset parts: not called). Batch mode's steps go
+    // to standard error whatever this says.
+    TQVConsoleWatch m_oDatabaseWatch;
 
     // Fills the object kinds, the patterns and the data switch from the current project and the
     // rest of the settings from the program's options.
@@ -69,8 +72,6 @@ TQVChangeScriptSettings CurrentChangeScriptSettings();
 
 struct TQVComparisonOutcome {
     TQVComparisonResult m_kResult = crSideNotRead;
-    // The driver's result tree: valid until its next comparison.
-    const TQVTreeView* m_pTree = nullptr;
     // The script file each side was read from (empty: that side was not reached); a
     // database side's is the file it was scripted into.
     WideString m_wsSourceScriptFile;

@@ -871,7 +871,7 @@ void TfrmMain::WMRunBatch() {
     TQVCompareDriver oDriver;
     TQVComparisonRequest oRequest = m_oCommandLineRequest;
     oRequest.TakeCurrentSettings();
-    EndProgram(oDriver.RunComparison(oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
+    EndProgram(oDriver.RunComparison(oRequest).Outcome().m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
 }
 
 void TfrmMain::WMStartComparison() {

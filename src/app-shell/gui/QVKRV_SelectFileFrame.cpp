@@ -89,7 +89,11 @@ TfraSelectFile::TfraSelectFile(const WideString& p_wsLabel, const WideString& p_
     connect(m_pActBrowseDatabases, &QAction::triggered, this, &TfraSelectFile::actBrowseDatabasesExecute);
     connect(m_pActSelectFile, &QAction::triggered, this, &TfraSelectFile::actSelectFileExecute);
     connect(m_pActViewFile, &QAction::triggered, this, &TfraSelectFile::actViewFileExecute);
-    connect(m_pEdit, &QComboBox::editTextChanged, this, &TfraSelectFile::TextChanged);
+    // Every change of the edit text, typed or set, passes here first.
+    connect(m_pEdit, &QComboBox::editTextChanged, this, [this](const QString& p_sText) {
+        m_oScriptRef = TQVScriptRef(W(p_sText));
+        emit TextChanged();
+    });
     connect(m_pEdit, &QComboBox::activated, this, [this](int) { edtFileNameClick(); });
     SetSelectButtonMode(false);
     LoadHistory();
@@ -191,7 +195,7 @@ void TfraSelectFile::SetSelectButtonIsDatabase(bool p_bDatabase) {
 void TfraSelectFile::edtFileNameClick() { SelectButtonModeFromText(); }
 
 void TfraSelectFile::SelectButtonModeFromText() {
-    const TQVScriptRef oRef = ScriptRef();
+    const TQVScriptRef& oRef = ScriptRef();
     if (oRef.IsDatabase() && m_pActBrowseDatabases->isEnabled())
         SetSelectButtonMode(true);
     else if (!oRef.ScriptPart().empty() && oRef.Server().empty() && oRef.Database().empty())
