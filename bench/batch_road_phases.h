@@ -64,7 +64,7 @@ inline TBatchRoadCounts RunBatchRoad(const std::string& p_sSource, const std::st
     qv::TQVTreeView oTree;
     qv::TSourceTargetName oNames;
     qv::TQVResultTreeBuilder(oTree, oSourceDB, oTargetDB)
-        .BuildComparisonTree(qv::CurrentProject().Options().EffectiveScriptGenObjects(), {}, &oNames);
+        .BuildComparisonTree(qv::CurrentProject().Options().EffectiveScriptGenObjects(), {}, oNames);
     p_fPhase("compare", Seconds(oPhase));
 
     oPhase = std::chrono::steady_clock::now();

@@ -551,7 +551,7 @@ void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
         if (p_bBatch) m_oErrorFile.WriteComparisonErrorsToFile({oMessage.m_wsText}, c_iComparisonErrorMessageId);
     };
     TQVResultTreeBuilder oBuilder(p_oComparison.Tree(), oSourceDB, oTargetDB);
-    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, &p_oComparison.Names());
+    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, p_oComparison.Names());
     if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
         WriteBatchReport(p_oComparison.Tree(), p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
 }

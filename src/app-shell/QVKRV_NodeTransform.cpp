@@ -59,17 +59,17 @@ bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
 
 // A change-script worker of one phase; rules, defaults and user types take their own class.
 template <class T>
-using TPhaseWorker = void (*)(const T*, const T*, TSQLScripter*, bool&, const TSourceTargetName*, TQVSQLStatements&,
+using TPhaseWorker = void (*)(const T*, const T*, TSQLScripter*, bool&, const TSourceTargetName&, TQVSQLStatements&,
                               TItemEqualStatus);
 
 // Each worker with its output list.
 template <class T>
 void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements*>> p_aPhases,
                const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget, TSQLScripter* p_pScripter,
-               const TSourceTargetName* p_pNames, TItemEqualStatus p_kStatus) {
+               const TSourceTargetName& p_oNames, TItemEqualStatus p_kStatus) {
     for (const auto& [pWorker, pOutput] : p_aPhases) {
         bool bDrop = false;  // the phases' own view of a rebuild is not used
-        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_pNames,
+        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_oNames,
                 *pOutput, p_kStatus);
     }
 }
@@ -305,34 +305,34 @@ void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatement
     const TQVSQLBaseObject* pSource = ObjectOf(oData.Item1Operation());
     const TQVSQLBaseObject* pTarget = ObjectOf(oData.Item2Operation());
     const TItemEqualStatus kStatus = oData.CompareStatus();
-    const TSourceTargetName* pNames = &m_oContext.m_oNames;
+    const TSourceTargetName& oNames = m_oContext.m_oNames;
     TSQLScripter* pScripter = TargetScripter();
     bool bDrop = false;
     if (Is<TQVSQLStoredProc>(pSource, pTarget)) {
-        GetStoredProcTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetStoredProcTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLFunction>(pSource, pTarget)) {
-        GetFunctionFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetFunctionFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLView>(pSource, pTarget)) {
-        GetViewTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetViewTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTrigger>(pSource, pTarget)) {
-        GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRule>(pSource, pTarget)) {
-        RunPhases<TQVSQLRule>({{GetRuleFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
+        RunPhases<TQVSQLRule>({{GetRuleFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames, kStatus);
     } else if (Is<TQVSQLUDDT>(pSource, pTarget)) {
-        RunPhases<TQVSQLUDDT>({{GetUDTFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
+        RunPhases<TQVSQLUDDT>({{GetUDTFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames, kStatus);
     } else if (Is<TQVSQLDefault>(pSource, pTarget)) {
-        RunPhases<TQVSQLDefault>({{GetDefaultFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames,
+        RunPhases<TQVSQLDefault>({{GetDefaultFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames,
                                  kStatus);
     } else if (Is<TQVSQLSchema>(pSource, pTarget)) {
-        GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLXmlSchemaCollection>(pSource, pTarget)) {
-        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRole>(pSource, pTarget)) {
         TQVTransformRoleNodes oRoles;
         bool bRoleWarning = false;  // not passed on
         oRoles.GetTransformScriptForItem(dynamic_cast<const TQVSQLObjectWithProperties*>(pSource),
                                          dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), pScripter,
-                                         m_bDoNotPreserveData, bDrop, bRoleWarning, pNames, p_oSQL, kStatus);
+                                         m_bDoNotPreserveData, bDrop, bRoleWarning, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTable>(pSource, pTarget)) {
         TableObjectScript(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget), p_oSQL,
                           p_bWarning);
@@ -374,12 +374,12 @@ void TNodeScripter::AddWhatTheTableNeeds(const TQVSQLTable* p_pSource, TQVSQLSta
     for (const TQVSQLSchema* pSchema : aSchemas) {
         TQVSQLStatements oOne;
         RunPhases<TQVSQLBaseObject>({{GetSchemaCreateSQL, &oOne}}, pSchema, nullptr, TargetScripter(),
-                                    &m_oContext.m_oNames, iesDifferent);
+                                    m_oContext.m_oNames, iesDifferent);
         oFront.AddStatements(oOne);
     }
     for (const TQVSQLUDDT* pType : aTypes) {
         TQVSQLStatements oOne;
-        RunPhases<TQVSQLUDDT>({{GetUDTCreateSQL, &oOne}}, pType, nullptr, TargetScripter(), &m_oContext.m_oNames,
+        RunPhases<TQVSQLUDDT>({{GetUDTCreateSQL, &oOne}}, pType, nullptr, TargetScripter(), m_oContext.m_oNames,
                               iesDifferent);
         oFront.AddStatements(oOne);
     }
@@ -390,7 +390,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
                                       TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     bool bDrop = false;
     if (!p_pTarget) {
-        GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, &m_oContext.m_oNames, nullptr,
+        GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, m_oContext.m_oNames, nullptr,
                                    p_bWarning, p_oSQL, m_bDoNotPreserveData);
         AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
@@ -404,7 +404,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oItem->SourceTable = const_cast<TQVSQLTable*>(p_pSource);
         oItem->TargetTable = const_cast<TQVSQLTable*>(p_pTarget);
         oOne.AddItem(std::move(oItem));
-        oOne.GetWorkingDefaultValuesForTables(m_pScripter, &m_oContext.m_oNames);
+        oOne.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_oNames);
     }
     // Foreign keys of other tables that reference the table: a rebuild drops them and adds
     // them again inside its transaction; otherwise they are dropped before the table's script
@@ -425,7 +425,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     const TTableTriggerList aTriggers =
         RebuiltTableTriggers(m_oContext.m_oSourceDB, m_oContext.m_oTargetDB, p_pSource, p_pTarget);
     TDroppedKeyList oDroppedKeys;
-    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, &m_oContext.m_oNames, &oDroppedKeys,
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_oNames, &oDroppedKeys,
                                p_bWarning, p_oSQL, m_bDoNotPreserveData, &oRebuildKeys, &aTriggers);
     if (bDrop && p_pSource) {
         TQVSQLStatements oOff, oOn;
@@ -448,7 +448,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oDrops.AddStatements(oDrop);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreate, &m_oContext.m_oNames);
+                                                    TargetScripter(), oCreate, m_oContext.m_oNames);
         oCreates.AddStatements(oCreate);
     }
     p_oSQL.AddStatementsFirst(oDrops);
@@ -515,16 +515,16 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oList.SourceDB = &m_oContext.m_oSourceDB;
     oList.TargetDB = &m_oContext.m_oTargetDB;
     oList.PopulateFromTableNameList(aChildren, oNames);
-    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, &m_oContext.m_oNames);
-    oList.GetChangeScriptsForTables(&m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
+    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_oNames);
+    oList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
-    oList.GetDropConstraintsSQLWide(D2);
+    oList.GetDropConstraintsSQLWide(m_oContext.m_oNames, D2);
     // The rebuilt tables' triggers are created again by their rebuilds.
     oList.GetDropTableList(aDropped);
 
-    oList.GetAllChangeSQLWide(false, &m_oContext.m_oNames, bWarning, D5, m_bDoNotPreserveData);
+    oList.GetAllChangeSQLWide(false, m_oContext.m_oNames, bWarning, D5, m_bDoNotPreserveData);
     p_bWarning = p_bWarning || bWarning;
-    oList.GetCreateConstraintsSQLWide(D6);
+    oList.GetCreateConstraintsSQLWide(m_oContext.m_oNames, D6);
 
     // Tables only in the target: referencing tables dropped first.
     TQVStringList oTargetNames;
@@ -533,10 +533,10 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     oTargetList.SourceDB = &m_oContext.m_oSourceDB;
     oTargetList.TargetDB = &m_oContext.m_oTargetDB;
     oTargetList.PopulateFromTableNameList(aChildren, oTargetNames);
-    oTargetList.GetChangeScriptsForTables(&m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, nullptr);
-    oTargetList.GetDropConstraintsSQLWide(D3);
+    oTargetList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, nullptr);
+    oTargetList.GetDropConstraintsSQLWide(m_oContext.m_oNames, D3);
     TQVSQLStatements oScratch;
-    oTargetList.GetAllChangeSQLWide(true, &m_oContext.m_oNames, bWarning, oScratch, m_bDoNotPreserveData);
+    oTargetList.GetAllChangeSQLWide(true, m_oContext.m_oNames, bWarning, oScratch, m_bDoNotPreserveData);
     D4.BuildDropSQL(oScratch);
 
     std::vector<WideString> aRebuilt;
@@ -555,7 +555,7 @@ void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements
     TQVTransformRoleNodes oRoles;
     bool bDrop = false;
     oRoles.GetTransformScriptForCollection(aItems, p_bWarning, bDrop, p_oSQL, m_bDoNotPreserveData, TargetScripter(),
-                                           &m_oContext.m_oNames);
+                                           m_oContext.m_oNames);
 }
 
 void TNodeScripter::Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -721,7 +721,7 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
         if (!pSource && !pTarget) continue;
         TQVSQLStatements oDrop, oCreate;
         RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}}, pSource, pTarget,
-                              TargetScripter(), &m_oContext.m_oNames, oData.CompareStatus());
+                              TargetScripter(), m_oContext.m_oNames, oData.CompareStatus());
         // A changed role is dropped right before it is created again.
         (pSource ? oFront : oEnd).AddStatements(oDrop);
         oFront.AddStatements(oCreate);
@@ -1001,7 +1001,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
     if (!p_pCategory || !p_pCategory->Data()) return;
     const TQVKVNodeType kType = p_pCategory->Data()->NodeType();
     TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
-    const TSourceTargetName* pNames = &p_oContext.m_oNames;
+    const TSourceTargetName& oNames = p_oContext.m_oNames;
     switch (kType) {
         case ntTriggers:
         case ntDefaults:
@@ -1017,7 +1017,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 if (p_pCategory->Item(i)->Data()) aItems.push_back(p_pCategory->Item(i)->Data());
             TQVTransformRoleNodes oRoles;
             oRoles.GetDropCreateScriptForCollection(aItems, p_oPhases.A, p_oPhases.T, p_oPhases.Q, p_oPhases.P,
-                                                    p_oPhases.R, pScripter, pNames);
+                                                    p_oPhases.R, pScripter, oNames);
             return;
         }
         default:
@@ -1069,7 +1069,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                                       [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); }))
                     continue;
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
-                                            pNames, iesDifferent);
+                                            oNames, iesDifferent);
                 break;
             case ntDefaults:
                 RunPhases<TQVSQLDefault>({{GetDefaultDropSQL, &oA},
@@ -1077,7 +1077,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                           {GetDefaultDropBindingsPhaseSQL, &oQ},
                                           {GetDefaultAlterSQL, &oR},
                                           {GetDefaultCreateSQL, &oT}},
-                                         pS, pT, pScripter, pNames, kStatus);
+                                         pS, pT, pScripter, oNames, kStatus);
                 break;
             case ntRules:
                 RunPhases<TQVSQLRule>({{GetRuleDropSQL, &oA},
@@ -1085,24 +1085,24 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                        {GetRuleDropBindingsPhaseSQL, &oQ},
                                        {GetRuleAlterSQL, &oR},
                                        {GetRuleCreateSQL, &oT}},
-                                      pS, pT, pScripter, pNames, kStatus);
+                                      pS, pT, pScripter, oNames, kStatus);
                 break;
             case ntUDTs:
                 RunPhases<TQVSQLUDDT>({{GetUDTDropSQL, &oA}, {GetUDTAlterSQL, &oR}, {GetUDTCreateSQL, &oT}}, pS, pT,
-                                      pScripter, pNames, kStatus);
+                                      pScripter, oNames, kStatus);
                 break;
             case ntFunctions:
                 RunPhases<TQVSQLBaseObject>(
                     {{GetFunctionDropSQL, &oA}, {GetFunctionAlterSQL, &oR}, {GetFunctionCreateSQL, &oT}}, pS, pT,
-                    pScripter, pNames, kStatus);
+                    pScripter, oNames, kStatus);
                 break;
             case ntSchemas:
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
-                                            pNames, iesDifferent);
+                                            oNames, iesDifferent);
                 break;
             default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
-                                            pScripter, pNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
+                                            pScripter, oNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
                 break;
         }
         // A drop of an object the source has too is followed by its re-creation; the full
@@ -1192,7 +1192,7 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     // On top of the order of kinds and phases: what each object references.
     TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
     OrderScriptByReferences(p_oStatements, p_oContext.m_oSourceDB, p_oContext.m_oTargetDB,
-                            pScripter ? pScripter : p_pScripter, &p_oContext.m_oNames);
+                            pScripter ? pScripter : p_pScripter, p_oContext.m_oNames);
 }
 
 WideString TQVScriptLeftOut::Head() const {
