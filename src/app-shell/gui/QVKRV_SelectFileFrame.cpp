@@ -16,7 +16,6 @@
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_RegistryUtils.h"
-#include "QVKRV_ReportFunctions.h"
 #include "QVKR_ScriptRefText.h"
 #include "QVKeyStore.h"
 #include "QVKRV_AppOptions.h"
@@ -169,7 +168,7 @@ void TfraSelectFile::LoadHistory() {
 
 void TfraSelectFile::AddToHistory() {
     // A reference's login and password never go into the history.
-    const WideString wsText = RefTextWithoutSecrets(Text());
+    const WideString wsText = m_oScriptRef.DisplayText();
     if (wsText.empty()) return;
     try {
         TKeyStore oStore;
