@@ -64,7 +64,7 @@ inline TBatchRoadCounts RunBatchRoad(const std::string& p_sSource, const std::st
     qv::TQVTreeView oTree;
     qv::TSourceTargetName oNames;
     qv::TQVResultTreeBuilder(oTree, oSourceDB, oTargetDB)
-        .BuildComparisonTree(qv::CurrentProject().Options().EffectiveScriptGenObjects(), {}, &oNames);
+        .BuildComparisonTree(qv::CurrentProject().Options().EffectiveScriptGenObjects(), {}, oNames);
     p_fPhase("compare", Seconds(oPhase));
 
     oPhase = std::chrono::steady_clock::now();
@@ -76,7 +76,7 @@ inline TBatchRoadCounts RunBatchRoad(const std::string& p_sSource, const std::st
         oPhase = std::chrono::steady_clock::now();
         qv::TQVSQLStatements oScript;
         bool bWarning = false;
-        qv::GetChangeScriptForNode(oTree, oTree.GetFirstNode(), {&oSourceDB, &oTargetDB, &oNames}, &qv::Scripter70(),
+        qv::GetChangeScriptForNode(oTree, oTree.GetFirstNode(), {oSourceDB, oTargetDB, oNames}, &qv::Scripter70(),
                                    true, oScript, bWarning);
         iStatements = oScript.Count();
         p_fPhase("script", Seconds(oPhase));

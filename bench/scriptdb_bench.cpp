@@ -40,7 +40,7 @@ int main() {
     const auto tStart = std::chrono::steady_clock::now();
     TMSSQLVersion kVersion;
     SQLUtilScriptSQLDatabase(ServerLogin(Utf8ToWide(oResponder.ServerName()), u"sa", u"secret"), u"Big", Utf8ToWide(sFile), true,
-                             TScriptGenObjectSet{sgoTables, sgoProcs}, kVersion, nullptr);
+                             TScriptGenObjectSet{sgoTables, sgoProcs}, kVersion, nullptr, false, {});
     const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     std::printf("scripted 2000 tables and 2000 procedures in %.2f s (%ju bytes; target under 10 s)\n", dSeconds,
                 static_cast<std::uintmax_t>(std::filesystem::file_size(sFile)));

@@ -163,7 +163,7 @@ int RunBatch(const TQVComparisonRequest& p_oRequest, std::ostream& p_oOut) {
     const TDefaultFilesNotice oNotice(p_oRequest, p_oOut);
     TQVCompareDriver oDriver;
     try {
-        return oDriver.RunComparison(p_oRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
+        return oDriver.RunComparison(p_oRequest).Outcome().m_kResult == crSuccess ? c_iExitOk : c_iExitFailed;
     } catch (const std::exception& e) {
         const WideString wsMessage = ExceptionText(e);
         VistaMessageDlg(nullptr, wsMessage, mtError, {mbOK}, 0);

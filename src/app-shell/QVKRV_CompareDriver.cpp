@@ -76,10 +76,19 @@ bool ScriptIsOfCaseSensitiveDatabase(const WideString& p_wsFile) {
     return wsStart.rfind(c_wsCaseSensitiveScriptLine, 0) == 0;
 }
 
-}  // namespace
+// The watch of a database side's scripting: the request's; batch mode has no window, and
+// the console program's steps go to standard error.
+TQVConsoleWatch DatabaseWatchOf(const TQVComparisonRequest& p_oRequest) {
+    TQVConsoleWatch oWatch = p_oRequest.m_oDatabaseWatch;
+    if (p_oRequest.m_bBatch)
+        oWatch.m_pProgress = [](const WideString& p_wsStep) {
+            std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
+            std::fflush(stderr);
+        };
+    return oWatch;
+}
 
-TQVCompareDriver::TQVCompareDriver()
-    : m_oSourceDB(std::make_unique<TDBStructure>()), m_oTargetDB(std::make_unique<TDBStructure>()) {}
+}  // namespace
 
 bool TQVCompareDriver::ValidateScriptRefs(const TQVScriptRef& p_oSourceRef, const TQVScriptRef& p_oTargetRef,
                                           WideString& p_wsProblems) {
@@ -160,7 +169,8 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
     if (!p_oRequest.m_bBatch) Status(u"Generating script for \"" + ShortenPath(p_oRef.DisplayText(), 55) + u"\"");
     WideString wsFile;
     try {
-        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, p_kVersion, p_aLeftOut, p_oRequest.m_bBatch);
+        wsFile = ScriptDatabaseToFile(p_oRef, p_oRequest.m_kObjectKinds, DatabaseWatchOf(p_oRequest), p_kVersion,
+                                      p_aLeftOut, p_oRequest.m_bBatch);
     } catch (...) {
         Status(WideString());
         throw;
@@ -173,7 +183,8 @@ WideString TQVCompareDriver::GenerateScriptForRef(const TQVComparisonRequest& p_
 }
 
 WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                                  TMSSQLVersion& p_kVersion, std::vector<WideString>& p_aLeftOut,
+                                                  const TQVConsoleWatch& p_oWatch, TMSSQLVersion& p_kVersion,
+                                                  std::vector<WideString>& p_aLeftOut,
                                                   bool p_bBatch) {
     const WideString& wsServer = p_oRef.Server();
     const WideString& wsDatabase = p_oRef.Database();
@@ -182,16 +193,16 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
         throw EQVInvalidScriptRef(u"Script reference \"" + p_oRef.DisplayText() + u"\" invalid - extracted Server=\"" +
                                   wsServer + u"\", DB=\"" + wsDatabase + u"\", Script=\"" + wsScript + u"\"");
     if (!wsScript.empty()) {
-        p_aLeftOut =
-            ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_kVersion, p_bBatch);
+        p_aLeftOut = ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsScript, p_kKinds, p_oWatch, p_kVersion,
+                                             p_bBatch);
         return wsScript;
     }
     const WideString wsFolder = GetAppTempFolder();
     if (wsFolder.empty() || !PathExists(wsFolder)) {
         VistaMessageDlg(nullptr, u"Temp \"" + wsFolder + u"\" folder does not exist, unable to generate script file", mtError,
                         {mbOK}, 2002);
-        p_aLeftOut =
-            ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_kVersion, p_bBatch);
+        p_aLeftOut = ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, WideString(), p_kKinds, p_oWatch,
+                                             p_kVersion, p_bBatch);
         return WideString();
     }
     const WideString wsBase = (wsFolder.back() == u'/' ? wsFolder : wsFolder + u"/") + EscapeForFileName(wsServer) +
@@ -199,7 +210,8 @@ WideString TQVCompareDriver::ScriptDatabaseToFile(const TQVScriptRef& p_oRef, co
     WideString wsFile = wsBase + u"_AllObjects.sql";
     for (int i = 2; PathExists(wsFile) && !DeleteFileIfExists(wsFile); ++i)
         wsFile = wsBase + u"_AllObjects_" + IntToWide(i) + u".sql";
-    p_aLeftOut = ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_kVersion, p_bBatch);
+    p_aLeftOut =
+        ScriptDatabaseWithLogin(p_oRef.ServerLogin(), wsDatabase, wsFile, p_kKinds, p_oWatch, p_kVersion, p_bBatch);
     return wsFile;
 }
 
@@ -229,6 +241,7 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
                                                                   const WideString& p_wsDatabase,
                                                                   const WideString& p_wsScriptFile,
                                                                   const TScriptGenObjectSet& p_kKinds,
+                                                                  const TQVConsoleWatch& p_oWatch,
                                                                   TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& p_wsServer = p_oLogin.m_wsServer;
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
@@ -259,7 +272,7 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
             std::vector<WideString> aLeftOut =
                 SQLAccess().ScriptSQLDatabase(SQLAccess().ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
                                               p_wsScriptFile, true, p_kKinds, p_kVersion,
-                                              ConfirmUnsupportedServerVersion, bPartial);
+                                              ConfirmUnsupportedServerVersion, bPartial, p_oWatch);
             ShowLeftOut(p_wsScriptFile, aLeftOut);
             return aLeftOut;
         } catch (const ESQLUtilCancelled&) {
@@ -289,46 +302,40 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
     return {};
 }
 
-TQVComparisonOutcome TQVCompareDriver::RunComparison(const TQVComparisonRequest& p_oRequest) {
+TQVComparison TQVCompareDriver::RunComparison(const TQVComparisonRequest& p_oRequest) {
     const bool bBatch = p_oRequest.m_bBatch;
     m_oErrorFile = TQVErrorFile(bBatch ? p_oRequest.m_wsErrorsFile : WideString());
     if (bBatch) {
-        // Batch mode has no window: the console program's steps go to standard error.
-        SetDatabaseConsoleWatch({[](const WideString& p_wsStep) {
-                             std::fprintf(stderr, "%s\n", WideToUtf8(u"Reading the database: " + p_wsStep).c_str());
-                             std::fflush(stderr);
-                         },
-                         nullptr});
         // Nothing is opened yet under an output's name: the error file is a temporary file
         // until it is closed, and the report's name is only tried.
         m_oErrorFile.Create(Now());
         if (!p_oRequest.m_wsOutputFile.empty()) TQVNewFile::CheckCanCreate(p_oRequest.m_wsOutputFile);
     }
-    TQVComparisonOutcome oOutcome;
-    oOutcome.m_pTree = &m_oWorkTree;
-    oOutcome.m_kResult = CompareAndTransform(p_oRequest, oOutcome);
+    TQVComparison oComparison(p_oRequest);
+    oComparison.Outcome().m_kResult = CompareAndTransform(oComparison);
     m_oErrorFile.Close();
-    return oOutcome;
+    return oComparison;
 }
 
-TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonRequest& p_oRequest,
-                                                          TQVComparisonOutcome& p_oOutcome) {
+TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComparison) {
+    const TQVComparisonRequest& p_oRequest = p_oComparison.Request();
+    TQVComparisonOutcome& p_oOutcome = p_oComparison.Outcome();
+    TDBStructure& oSourceDB = p_oComparison.SourceDB();
+    TDBStructure& oTargetDB = p_oComparison.TargetDB();
+    TSourceTargetName& oNames = p_oComparison.Names();
     const TQVScriptRef& oSourceRef = p_oRequest.m_oSource;
     const TQVScriptRef& oTargetRef = p_oRequest.m_oTarget;
     const bool bBatch = p_oRequest.m_bBatch;
     LogDebug(u"Comparison started: " + oSourceRef.DisplayText() + u" <--> " + oTargetRef.DisplayText());
 
-    m_oWorkTree.Clear();
-    m_oSourceDB = std::make_unique<TDBStructure>();
-    m_oTargetDB = std::make_unique<TDBStructure>();
     TSQLScripter* pScripter = p_oRequest.m_bForceSQL65 ? &Scripter65() : &Scripter70();
-    m_oSourceDB->SetSQLScripter(pScripter);
-    m_oTargetDB->SetSQLScripter(pScripter);
-    m_oSourceDB->SetCompareOptions(p_oRequest.m_oOptions);
-    m_oTargetDB->SetCompareOptions(p_oRequest.m_oOptions);
-    m_oNames.SetCompareOptions(p_oRequest.m_oOptions);
-    m_oNames.m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
-    m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
+    oSourceDB.SetSQLScripter(pScripter);
+    oTargetDB.SetSQLScripter(pScripter);
+    oSourceDB.SetCompareOptions(p_oRequest.m_oOptions);
+    oTargetDB.SetCompareOptions(p_oRequest.m_oOptions);
+    oNames.SetCompareOptions(p_oRequest.m_oOptions);
+    oNames.m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
+    oNames.m_pWorkingDefaults = m_pWorkingDefaults;
 
     // Both sides share the version: it holds the one of the last database scripted.
     TMSSQLVersion kVersion = svUnknown;
@@ -336,7 +343,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     std::vector<WideString> aSourceLeftOut, aTargetLeftOut;
     m_bSideErrorShown = false;
     try {
-        wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, *m_oSourceDB, kVersion, aSourceLeftOut);
+        wsSourceFile = GenerateScriptForRef(p_oRequest, oSourceRef, oSourceDB, kVersion, aSourceLeftOut);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
@@ -356,7 +363,7 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     WideString wsTargetFile;
     m_bSideErrorShown = false;
     try {
-        wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, *m_oTargetDB, kVersion, aTargetLeftOut);
+        wsTargetFile = GenerateScriptForRef(p_oRequest, oTargetRef, oTargetDB, kVersion, aTargetLeftOut);
     } catch (const ESQLUtilCancelled&) {
         throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
@@ -372,10 +379,10 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
     }
     p_oOutcome.m_wsTargetScriptFile = wsTargetFile;
     KeepLeftOut(msdTarget, wsTargetFile, aTargetLeftOut, p_oOutcome);
-    if (kVersion == TMSSQLVersion(sv2005OrNewer)) m_oTargetDB->SetSQLScripter(&Scripter2005());
+    if (kVersion == TMSSQLVersion(sv2005OrNewer)) oTargetDB.SetSQLScripter(&Scripter2005());
 
     try {
-        ParseAndCompareScripts(p_oRequest, p_oOutcome);
+        ParseAndCompareScripts(p_oComparison);
     } catch (const std::exception& e) {
         const WideString wsMessage = Utf8ToWide(e.what());
         ShowError(wsMessage);
@@ -409,19 +416,15 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(const TQVComparisonReq
         // New NOT NULL columns of rebuilt tables: the run's grid gives their values; with
         // -autodefaults it fills them itself, without it a run with no window cannot ask and
         // the transform is abandoned.
-        if (!m_pWorkingDefaults) {
+        if (!oNames.m_pWorkingDefaults) {
             TQVWorkingDefaults& oDefaults = WorkingDefaultsDialog();
             oDefaults.m_pShowMessage = [](const WideString& p_wsText) {
                 VistaMessageDlg(nullptr, p_wsText, mtWarning, {mbOK}, 0);
             };
-            m_pWorkingDefaults = &oDefaults;
+            oNames.m_pWorkingDefaults = &oDefaults;
         }
-        m_oNames.m_pWorkingDefaults = m_pWorkingDefaults;
-        TQVNodeScriptContext oContext;
-        oContext.m_pSourceDB = m_oSourceDB.get();
-        oContext.m_pTargetDB = m_oTargetDB.get();
-        oContext.m_pNames = &m_oNames;
-        if (!TransformNodeByPath(m_oWorkTree, oContext, oRequest, m_oTargetDB->SQLScripter(), oFiles, aErrors)) {
+        if (!TransformNodeByPath(p_oComparison.Tree(), p_oComparison.ScriptContext(oNames), oRequest,
+                                 oTargetDB.SQLScripter(), oFiles, aErrors)) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
                 m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
@@ -506,8 +509,11 @@ void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideSt
     m_oErrorFile.AppendLines(aWarnings);
 }
 
-void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest,
-                                              TQVComparisonOutcome& p_oOutcome) {
+void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
+    const TQVComparisonRequest& p_oRequest = p_oComparison.Request();
+    TQVComparisonOutcome& p_oOutcome = p_oComparison.Outcome();
+    TDBStructure& oSourceDB = p_oComparison.SourceDB();
+    TDBStructure& oTargetDB = p_oComparison.TargetDB();
     const bool p_bBatch = p_oRequest.m_bBatch;
     const WideString& p_wsSourceFile = p_oOutcome.m_wsSourceScriptFile;
     const WideString& p_wsTargetFile = p_oOutcome.m_wsTargetScriptFile;
@@ -529,7 +535,7 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
         oWatch.m_pOnMessages = m_pOnParseMessages;
     }
     TDBLoadOutcome oSource, oTarget;
-    LoadSQLSideBySide(*m_oSourceDB, p_wsSourceFile, oSource, *m_oTargetDB, p_wsTargetFile, oTarget,
+    LoadSQLSideBySide(oSourceDB, p_wsSourceFile, oSource, oTargetDB, p_wsTargetFile, oTarget,
                       p_oRequest.m_oOptions.m_bExcludeSystemTables, oWatch);
     if (!oSource.m_pError && oTarget.m_oExcluded.m_bStarted)
         p_oOutcome.m_oExcludedObjects = oTarget.m_oExcluded.m_aNames;
@@ -539,8 +545,8 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
     // The target's messages count only when the source was read.
     if (!oSource.m_pError) KeepParseMessages(oTarget, msdTarget, p_wsTargetFile, p_oOutcome);
     if (p_bBatch) {
-        ReportBatchSide(*m_oSourceDB, msdSource, oSource, p_oOutcome);
-        ReportBatchSide(*m_oTargetDB, msdTarget, oTarget, p_oOutcome);
+        ReportBatchSide(oSourceDB, msdSource, oSource, p_oOutcome);
+        ReportBatchSide(oTargetDB, msdTarget, oTarget, p_oOutcome);
     } else {
         if (oSource.m_pError) std::rethrow_exception(oSource.m_pError);
         if (oTarget.m_pError) std::rethrow_exception(oTarget.m_pError);
@@ -553,16 +559,10 @@ void TQVCompareDriver::ParseAndCompareScripts(const TQVComparisonRequest& p_oReq
         p_oOutcome.m_aMessages.push_back(oMessage);
         if (p_bBatch) m_oErrorFile.WriteComparisonErrorsToFile({oMessage.m_wsText}, c_iComparisonErrorMessageId);
     };
-    TQVResultTreeBuilder oBuilder(m_oWorkTree, *m_oSourceDB, *m_oTargetDB);
-    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, &m_oNames);
+    TQVResultTreeBuilder oBuilder(p_oComparison.Tree(), oSourceDB, oTargetDB);
+    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, p_oComparison.Names());
     if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
-        WriteBatchReport(m_oWorkTree, p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
-}
-
-TSourceTargetName TQVCompareDriver::NamesWithOptions(const TQVCompareOptions& p_oOptions) const {
-    TSourceTargetName oNames = m_oNames;
-    oNames.SetCompareOptions(p_oOptions);
-    return oNames;
+        WriteBatchReport(p_oComparison.Tree(), p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
 }
 
 void TQVComparisonRequest::TakeSettings(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {

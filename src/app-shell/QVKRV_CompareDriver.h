@@ -2,7 +2,8 @@
 // references, loading both scripts into their structures through the T-SQL parser, parse
 // messages into the error file (batch) or a handler (interactive), the tree, and in batch
 // mode the text report. A side that names a database is first scripted into a T-SQL file
-// through SQL Server access, with the reference's login or one from GetServerLogin.
+// through SQL Server access, with the reference's login or one from GetServerLogin. What a
+// comparison made is handed back whole (QVKRV_Comparison.h); the driver keeps none of it.
 #pragma once
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "MSSQLVersions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
+#include "QVKRV_Comparison.h"
 #include "QVKRV_ComparisonRequest.h"
 #include "QVKRV_ResultTree.h"
 #include "QVKRV_TreeModel.h"
@@ -24,21 +26,20 @@ bool ConfirmUnsupportedServerVersion(const WideString& p_wsLibraryVersions, cons
 
 class TQVCompareDriver {
 public:
-    TQVCompareDriver();
-
     // Problem lines (CR LF separated) for references whose script file (or, for a database
     // reference, its script folder) does not exist; true when there is none.
     static bool ValidateScriptRefs(const TQVScriptRef& p_oSourceRef, const TQVScriptRef& p_oTargetRef,
                                    WideString& p_wsProblems);
 
-    // The driver. In batch mode the error file is begun and the report's name checked
-    // before anything is read (without opening either name), and the report is written from
-    // the work tree when both sides were read. Every output file takes its name only when
-    // complete, so a run that fails leaves every file it did not finish as it was. A side
-    // that is not a regular file (a pipe, a device) is refused before it is opened. The error file is closed (and takes its name) on return; an
-    // exception (a file that cannot be created or written) leaves it open for the caller to
-    // add the message and close it.
-    TQVComparisonOutcome RunComparison(const TQVComparisonRequest& p_oRequest);
+    // The driver: the comparison of the request, with everything it made. In batch mode the
+    // error file is begun and the report's name checked before anything is read (without
+    // opening either name), and the report is written from the comparison's tree when both
+    // sides were read. Every output file takes its name only when complete, so a run that
+    // fails leaves every file it did not finish as it was. A side that is not a regular file
+    // (a pipe, a device) is refused before it is opened. The error file is closed (and takes
+    // its name) on return; an exception (a file that cannot be created or written) leaves it
+    // open for the caller to add the message and close it.
+    TQVComparison RunComparison(const TQVComparisonRequest& p_oRequest);
 
     // Interactive handlers; unset ones are not called.
     std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
@@ -55,31 +56,9 @@ public:
     // while each side is parsed (empty text: cleared).
     std::function<void(const WideString&)> m_pOnStatusText;
 
-    // The temporary script file of a database reference (its own script part, else a file
-    // in the application's temporary folder); the database is scripted into it. p_aLeftOut
-    // gets what the script left out (its "Not scripted" lines).
-    WideString ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
-                                    TMSSQLVersion& p_kVersion, std::vector<WideString>& p_aLeftOut,
-                                    bool p_bBatch = false);
-    // Scripts the database with the given login, else one from GetServerLogin; a permission
-    // error asks for another login (at most four attempts in all). Where only VIEW DEFINITION
-    // is missing the question also offers a partial script, except in batch mode, which
-    // never chooses one: there the missing permission goes to the error file. Gives what the
-    // script left out (none when it was not written).
-    std::vector<WideString> ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
-                                                    const WideString& p_wsScriptFile,
-                                                    const TScriptGenObjectSet& p_kKinds, TMSSQLVersion& p_kVersion,
-                                                    bool p_bBatch = false);
-
-    TQVTreeView& WorkTree() { return m_oWorkTree; }
+    // The error file of the batch run in hand; after a run that raised, still open for the
+    // caller to add the message and close it.
     TQVErrorFile& ErrorFile() { return m_oErrorFile; }
-    TDBStructure* SourceDB() const { return m_oSourceDB.get(); }
-    TDBStructure* TargetDB() const { return m_oTargetDB.get(); }
-    // The names of the last comparison, with the settings it started with.
-    const TSourceTargetName* Names() const { return &m_oNames; }
-    // The names with other settings: a tree node's change script, asked for after the
-    // comparison, follows the options of that moment.
-    TSourceTargetName NamesWithOptions(const TQVCompareOptions& p_oOptions) const;
 
 private:
     // The script file of a side; empty when the side cannot be scripted. p_aLeftOut gets what
@@ -87,11 +66,27 @@ private:
     WideString GenerateScriptForRef(const TQVComparisonRequest& p_oRequest, const TQVScriptRef& p_oRef,
                                     TDBStructure& p_oDB, TMSSQLVersion& p_kVersion,
                                     std::vector<WideString>& p_aLeftOut);
+    // The temporary script file of a database reference (its own script part, else a file
+    // in the application's temporary folder); the database is scripted into it under the
+    // watch. p_aLeftOut gets what the script left out (its "Not scripted" lines).
+    WideString ScriptDatabaseToFile(const TQVScriptRef& p_oRef, const TScriptGenObjectSet& p_kKinds,
+                                    const TQVConsoleWatch& p_oWatch, TMSSQLVersion& p_kVersion,
+                                    std::vector<WideString>& p_aLeftOut, bool p_bBatch);
+    // Scripts the database with the given login, else one from GetServerLogin; a permission
+    // error asks for another login (at most four attempts in all). Where only VIEW DEFINITION
+    // is missing the question also offers a partial script, except in batch mode, which
+    // never chooses one: there the missing permission goes to the error file. Gives what the
+    // script left out (none when it was not written).
+    std::vector<WideString> ScriptDatabaseWithLogin(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
+                                                    const WideString& p_wsScriptFile,
+                                                    const TScriptGenObjectSet& p_kKinds,
+                                                    const TQVConsoleWatch& p_oWatch, TMSSQLVersion& p_kVersion,
+                                                    bool p_bBatch);
     void Status(const WideString& p_wsText) const {
         if (m_pOnStatusText) m_pOnStatusText(p_wsText);
     }
-    TQVComparisonResult CompareAndTransform(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
-    void ParseAndCompareScripts(const TQVComparisonRequest& p_oRequest, TQVComparisonOutcome& p_oOutcome);
+    TQVComparisonResult CompareAndTransform(TQVComparison& p_oComparison);
+    void ParseAndCompareScripts(TQVComparison& p_oComparison);
     void ShowParsingStatus(const WideString& p_wsFile, const WideString& p_wsCaption);
     // The error file's part for one side read headless: its heading, what its database's
     // script left out, its parse messages, then its exception, or else its warnings; the
@@ -110,10 +105,6 @@ private:
     void ShowLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) const;
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
-    std::unique_ptr<TDBStructure> m_oSourceDB;
-    std::unique_ptr<TDBStructure> m_oTargetDB;
-    TQVTreeView m_oWorkTree;
-    TSourceTargetName m_oNames;
     TQVErrorFile m_oErrorFile;  // batch mode only
     std::vector<WideString> m_aUncheckedCertificates;  // servers already said to be trusted unchecked
     bool m_bSideErrorShown = false;                    // scripting the side in hand has shown why it failed

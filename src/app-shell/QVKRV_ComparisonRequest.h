@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MSSQLVersions.h"
+#include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonMessage.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareOptions.h"
@@ -14,8 +15,6 @@
 #include "QVText.h"
 
 namespace qv {
-
-class TQVTreeView;
 
 enum TQVComparisonResult {
     crSuccess,
@@ -59,6 +58,10 @@ struct TQVComparisonRequest {
     TScriptGenObjectSet m_kObjectKinds;
     TQVCompareOptions m_oOptions;
     TQVChangeScriptSettings m_oChangeSettings;
+    // Watches the scripting of a database side: the console program's steps as they come,
+    // and whether the user asked to end it (unset parts: not called). Batch mode's steps go
+    // to standard error whatever this says.
+    TQVConsoleWatch m_oDatabaseWatch;
 
     // Fills the object kinds, the patterns and the data switch from the project options and the
     // rest of the settings from the program's options, as they are now.
@@ -67,8 +70,6 @@ struct TQVComparisonRequest {
 
 struct TQVComparisonOutcome {
     TQVComparisonResult m_kResult = crSideNotRead;
-    // The driver's result tree: valid until its next comparison.
-    const TQVTreeView* m_pTree = nullptr;
     // The script file each side was read from (empty: that side was not reached); a
     // database side's is the file it was scripted into.
     WideString m_wsSourceScriptFile;

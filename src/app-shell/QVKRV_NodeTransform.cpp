@@ -59,17 +59,17 @@ bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
 
 // A change-script worker of one phase; rules, defaults and user types take their own class.
 template <class T>
-using TPhaseWorker = void (*)(const T*, const T*, TSQLScripter*, bool&, const TSourceTargetName*, TQVSQLStatements&,
+using TPhaseWorker = void (*)(const T*, const T*, TSQLScripter*, bool&, const TSourceTargetName&, TQVSQLStatements&,
                               TItemEqualStatus);
 
 // Each worker with its output list.
 template <class T>
 void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements*>> p_aPhases,
                const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget, TSQLScripter* p_pScripter,
-               const TSourceTargetName* p_pNames, TItemEqualStatus p_kStatus) {
+               const TSourceTargetName& p_oNames, TItemEqualStatus p_kStatus) {
     for (const auto& [pWorker, pOutput] : p_aPhases) {
         bool bDrop = false;  // the phases' own view of a rebuild is not used
-        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_pNames,
+        pWorker(dynamic_cast<const T*>(p_pSource), dynamic_cast<const T*>(p_pTarget), p_pScripter, bDrop, p_oNames,
                 *pOutput, p_kStatus);
     }
 }
@@ -228,8 +228,8 @@ std::vector<TTriggerPair> TriggersOfRebuiltTables(const TQVNodeScriptContext& p_
     std::vector<TTriggerPair> aResult;
     for (const TQVSQLTable* pTable : p_aTables) {
         std::vector<TQVSQLTrigger*> aSource, aTarget, aMatched;
-        p_oContext.m_pSourceDB->GetTriggersThatRefTable(pTable, aSource);
-        p_oContext.m_pTargetDB->GetTriggersThatRefTable(pTable, aTarget);
+        p_oContext.m_oSourceDB.GetTriggersThatRefTable(pTable, aSource);
+        p_oContext.m_oTargetDB.GetTriggersThatRefTable(pTable, aTarget);
         MatchByName(aSource, aTarget, aMatched, [](const TQVSQLTrigger* p) { return p->Name(); });
         for (TQVSQLTrigger* pTrigger : aMatched) {
             const WideString wsName = UpperName(pTrigger->Name());
@@ -255,10 +255,7 @@ class TNodeScripter {
 public:
     TNodeScripter(const TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
                   bool p_bDoNotPreserveData)
-        : m_oTree(p_oTree), m_oContext(p_oContext), m_pScripter(p_pScripter), m_bDoNotPreserveData(p_bDoNotPreserveData) {
-        if (!m_oContext.m_pSourceDB || !m_oContext.m_pTargetDB)
-            throw QVKRV_ErrorConstants::EQVInternalError(u"Change scripts need both compared structures");
-    }
+        : m_oTree(p_oTree), m_oContext(p_oContext), m_pScripter(p_pScripter), m_bDoNotPreserveData(p_bDoNotPreserveData) {}
 
     void ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
@@ -290,7 +287,7 @@ private:
     }
     const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
     TSQLScripter* TargetScripter() const {
-        TSQLScripter* p = m_oContext.m_pTargetDB->SQLScripter();
+        TSQLScripter* p = m_oContext.m_oTargetDB.SQLScripter();
         return p ? p : m_pScripter;
     }
 
@@ -308,34 +305,34 @@ void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatement
     const TQVSQLBaseObject* pSource = ObjectOf(oData.Item1Operation());
     const TQVSQLBaseObject* pTarget = ObjectOf(oData.Item2Operation());
     const TItemEqualStatus kStatus = oData.CompareStatus();
-    const TSourceTargetName* pNames = m_oContext.m_pNames;
+    const TSourceTargetName& oNames = m_oContext.m_oNames;
     TSQLScripter* pScripter = TargetScripter();
     bool bDrop = false;
     if (Is<TQVSQLStoredProc>(pSource, pTarget)) {
-        GetStoredProcTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetStoredProcTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLFunction>(pSource, pTarget)) {
-        GetFunctionFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetFunctionFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLView>(pSource, pTarget)) {
-        GetViewTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetViewTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTrigger>(pSource, pTarget)) {
-        GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetTriggerFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRule>(pSource, pTarget)) {
-        RunPhases<TQVSQLRule>({{GetRuleFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
+        RunPhases<TQVSQLRule>({{GetRuleFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames, kStatus);
     } else if (Is<TQVSQLUDDT>(pSource, pTarget)) {
-        RunPhases<TQVSQLUDDT>({{GetUDTFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames, kStatus);
+        RunPhases<TQVSQLUDDT>({{GetUDTFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames, kStatus);
     } else if (Is<TQVSQLDefault>(pSource, pTarget)) {
-        RunPhases<TQVSQLDefault>({{GetDefaultFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, pNames,
+        RunPhases<TQVSQLDefault>({{GetDefaultFullTransformSQL, &p_oSQL}}, pSource, pTarget, pScripter, oNames,
                                  kStatus);
     } else if (Is<TQVSQLSchema>(pSource, pTarget)) {
-        GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetSchemaFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLXmlSchemaCollection>(pSource, pTarget)) {
-        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, pScripter, bDrop, pNames, p_oSQL, kStatus);
+        GetXmlSchemaCollFullTransformSQL(pSource, pTarget, pScripter, bDrop, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLRole>(pSource, pTarget)) {
         TQVTransformRoleNodes oRoles;
         bool bRoleWarning = false;  // not passed on
         oRoles.GetTransformScriptForItem(dynamic_cast<const TQVSQLObjectWithProperties*>(pSource),
                                          dynamic_cast<const TQVSQLObjectWithProperties*>(pTarget), pScripter,
-                                         m_bDoNotPreserveData, bDrop, bRoleWarning, pNames, p_oSQL, kStatus);
+                                         m_bDoNotPreserveData, bDrop, bRoleWarning, oNames, p_oSQL, kStatus);
     } else if (Is<TQVSQLTable>(pSource, pTarget)) {
         TableObjectScript(dynamic_cast<const TQVSQLTable*>(pSource), dynamic_cast<const TQVSQLTable*>(pTarget), p_oSQL,
                           p_bWarning);
@@ -353,8 +350,8 @@ const TQVSQLSchema* SchemaNamed(const TDBStructure& p_oDB, const WideString& p_w
 
 void TNodeScripter::AddWhatTheTableNeeds(const TQVSQLTable* p_pSource, TQVSQLStatements& p_oSQL) const {
     if (!p_pSource || !p_pSource->Name()) return;
-    const TDBStructure& oSource = *m_oContext.m_pSourceDB;
-    const TDBStructure& oTarget = *m_oContext.m_pTargetDB;
+    const TDBStructure& oSource = m_oContext.m_oSourceDB;
+    const TDBStructure& oTarget = m_oContext.m_oTargetDB;
     std::vector<const TQVSQLSchema*> aSchemas;
     std::vector<const TQVSQLUDDT*> aTypes;
     auto NeedSchema = [&](const WideString& p_wsName) {
@@ -377,12 +374,12 @@ void TNodeScripter::AddWhatTheTableNeeds(const TQVSQLTable* p_pSource, TQVSQLSta
     for (const TQVSQLSchema* pSchema : aSchemas) {
         TQVSQLStatements oOne;
         RunPhases<TQVSQLBaseObject>({{GetSchemaCreateSQL, &oOne}}, pSchema, nullptr, TargetScripter(),
-                                    m_oContext.m_pNames, iesDifferent);
+                                    m_oContext.m_oNames, iesDifferent);
         oFront.AddStatements(oOne);
     }
     for (const TQVSQLUDDT* pType : aTypes) {
         TQVSQLStatements oOne;
-        RunPhases<TQVSQLUDDT>({{GetUDTCreateSQL, &oOne}}, pType, nullptr, TargetScripter(), m_oContext.m_pNames,
+        RunPhases<TQVSQLUDDT>({{GetUDTCreateSQL, &oOne}}, pType, nullptr, TargetScripter(), m_oContext.m_oNames,
                               iesDifferent);
         oFront.AddStatements(oOne);
     }
@@ -393,7 +390,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
                                       TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     bool bDrop = false;
     if (!p_pTarget) {
-        GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, m_oContext.m_pNames, nullptr,
+        GetSingleTableTransformSQL(p_pSource, nullptr, TargetScripter(), bDrop, m_oContext.m_oNames, nullptr,
                                    p_bWarning, p_oSQL, m_bDoNotPreserveData);
         AddWhatTheTableNeeds(p_pSource, p_oSQL);
         return;
@@ -401,13 +398,13 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     if (p_pSource) {
         // The working defaults of the new NOT NULL columns, asked the way the table list asks.
         TSourceTargetNodeList oOne;
-        oOne.SourceDB = m_oContext.m_pSourceDB;
-        oOne.TargetDB = m_oContext.m_pTargetDB;
+        oOne.SourceDB = &m_oContext.m_oSourceDB;
+        oOne.TargetDB = &m_oContext.m_oTargetDB;
         auto oItem = std::make_unique<TSourceTargetNodeItem>();
         oItem->SourceTable = const_cast<TQVSQLTable*>(p_pSource);
         oItem->TargetTable = const_cast<TQVSQLTable*>(p_pTarget);
         oOne.AddItem(std::move(oItem));
-        oOne.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
+        oOne.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_oNames);
     }
     // Foreign keys of other tables that reference the table: a rebuild drops them and adds
     // them again inside its transaction; otherwise they are dropped before the table's script
@@ -415,7 +412,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     // reference it cannot come back.
     std::vector<TQVSQLTable*> aTables;
     std::vector<TQVSQLConstraint*> aKeys;
-    m_oContext.m_pTargetDB->GetFKsThatRefTable(p_pTarget, aTables, aKeys);
+    m_oContext.m_oTargetDB.GetFKsThatRefTable(p_pTarget, aTables, aKeys);
     TTableKeyList oReferencing;
     for (std::size_t i = 0; i < aKeys.size() && i < aTables.size(); ++i) {
         if (aTables[i] == p_pTarget) continue;  // its own keys belong to its script
@@ -426,13 +423,13 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     const TReferencingKeys oRebuildKeys{oReferencing, oReferencing};
     // A rebuild drops the old table with its triggers and creates them again before COMMIT.
     const TTableTriggerList aTriggers =
-        RebuiltTableTriggers(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB, p_pSource, p_pTarget);
+        RebuiltTableTriggers(m_oContext.m_oSourceDB, m_oContext.m_oTargetDB, p_pSource, p_pTarget);
     TDroppedKeyList oDroppedKeys;
-    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_pNames, &oDroppedKeys,
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, TargetScripter(), bDrop, m_oContext.m_oNames, &oDroppedKeys,
                                p_bWarning, p_oSQL, m_bDoNotPreserveData, &oRebuildKeys, &aTriggers);
     if (bDrop && p_pSource) {
         TQVSQLStatements oOff, oOn;
-        AddVersioningAroundHistoryRebuilds(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB,
+        AddVersioningAroundHistoryRebuilds(m_oContext.m_oSourceDB, m_oContext.m_oTargetDB,
                                            {p_pTarget->Name()->AsFullObjectNameWide()}, TargetScripter(), oOff, oOn);
         p_oSQL.AddStatementsFirst(oOff);
         p_oSQL.AddStatements(oOn);
@@ -451,7 +448,7 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
         oDrops.AddStatements(oDrop);
         if (p_pSource)
             transform_table::AddConstraintCreateSQL(oReferencing.m_oKeys[i], oReferencing.m_oTables[i],
-                                                    TargetScripter(), oCreate, m_oContext.m_pNames);
+                                                    TargetScripter(), oCreate, m_oContext.m_oNames);
         oCreates.AddStatements(oCreate);
     }
     p_oSQL.AddStatementsFirst(oDrops);
@@ -515,37 +512,37 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
     TQVStringList oNames;
     GetTablesInDependencyOrder(p_pCategory, m_oContext, oNames, false);
     TSourceTargetNodeList oList;
-    oList.SourceDB = m_oContext.m_pSourceDB;
-    oList.TargetDB = m_oContext.m_pTargetDB;
+    oList.SourceDB = &m_oContext.m_oSourceDB;
+    oList.TargetDB = &m_oContext.m_oTargetDB;
     oList.PopulateFromTableNameList(aChildren, oNames);
-    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_pNames);
-    oList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
+    if (!m_bDoNotPreserveData) oList.GetWorkingDefaultValuesForTables(m_pScripter, m_oContext.m_oNames);
+    oList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, p_pRequiredFunctions);
     p_bWarning = p_bWarning || bWarning;
-    oList.GetDropConstraintsSQLWide(D2);
+    oList.GetDropConstraintsSQLWide(m_oContext.m_oNames, D2);
     // The rebuilt tables' triggers are created again by their rebuilds.
     oList.GetDropTableList(aDropped);
 
-    oList.GetAllChangeSQLWide(false, m_oContext.m_pNames, bWarning, D5, m_bDoNotPreserveData);
+    oList.GetAllChangeSQLWide(false, m_oContext.m_oNames, bWarning, D5, m_bDoNotPreserveData);
     p_bWarning = p_bWarning || bWarning;
-    oList.GetCreateConstraintsSQLWide(D6);
+    oList.GetCreateConstraintsSQLWide(m_oContext.m_oNames, D6);
 
     // Tables only in the target: referencing tables dropped first.
     TQVStringList oTargetNames;
     GetTablesInDependencyOrder(p_pCategory, m_oContext, oTargetNames, true);
     TSourceTargetNodeList oTargetList;
-    oTargetList.SourceDB = m_oContext.m_pSourceDB;
-    oTargetList.TargetDB = m_oContext.m_pTargetDB;
+    oTargetList.SourceDB = &m_oContext.m_oSourceDB;
+    oTargetList.TargetDB = &m_oContext.m_oTargetDB;
     oTargetList.PopulateFromTableNameList(aChildren, oTargetNames);
-    oTargetList.GetChangeScriptsForTables(m_oContext.m_pNames, bWarning, m_bDoNotPreserveData, nullptr);
-    oTargetList.GetDropConstraintsSQLWide(D3);
+    oTargetList.GetChangeScriptsForTables(m_oContext.m_oNames, bWarning, m_bDoNotPreserveData, nullptr);
+    oTargetList.GetDropConstraintsSQLWide(m_oContext.m_oNames, D3);
     TQVSQLStatements oScratch;
-    oTargetList.GetAllChangeSQLWide(true, m_oContext.m_pNames, bWarning, oScratch, m_bDoNotPreserveData);
+    oTargetList.GetAllChangeSQLWide(true, m_oContext.m_oNames, bWarning, oScratch, m_bDoNotPreserveData);
     D4.BuildDropSQL(oScratch);
 
     std::vector<WideString> aRebuilt;
     for (const auto& oTable : aDropped) aRebuilt.push_back(oTable->Name()->AsFullObjectNameWide());
     TQVSQLStatements oVersioningOff, oVersioningOn;
-    AddVersioningAroundHistoryRebuilds(*m_oContext.m_pSourceDB, *m_oContext.m_pTargetDB, aRebuilt, TargetScripter(),
+    AddVersioningAroundHistoryRebuilds(m_oContext.m_oSourceDB, m_oContext.m_oTargetDB, aRebuilt, TargetScripter(),
                                        oVersioningOff, oVersioningOn);
     for (const TQVSQLStatements* pList : {&D2, &D3, &D4, &oVersioningOff, &D5, &oVersioningOn, &D6})
         p_oSQL.AddStatements(*pList);
@@ -558,7 +555,7 @@ void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements
     TQVTransformRoleNodes oRoles;
     bool bDrop = false;
     oRoles.GetTransformScriptForCollection(aItems, p_bWarning, bDrop, p_oSQL, m_bDoNotPreserveData, TargetScripter(),
-                                           m_oContext.m_pNames);
+                                           m_oContext.m_oNames);
 }
 
 void TNodeScripter::Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -672,7 +669,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
 
     // Sequences and synonyms kept as written, in front of what uses them (a column default
     // of NEXT VALUE FOR, a view) and after the schemas and user types they stand on.
-    const std::vector<TKeptStatement> aKept = SourceOnlyKeptStatements(m_oTree, *m_oContext.m_pSourceDB);
+    const std::vector<TKeptStatement> aKept = SourceOnlyKeptStatements(m_oTree, m_oContext.m_oSourceDB);
     {
         TQVSQLStatements oKept;
         for (const TKeptStatement& o : aKept)
@@ -724,7 +721,7 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
         if (!pSource && !pTarget) continue;
         TQVSQLStatements oDrop, oCreate;
         RunPhases<TQVSQLRole>({{GetRoleDropSQL, &oDrop}, {GetRoleCreateSQL, &oCreate}}, pSource, pTarget,
-                              TargetScripter(), m_oContext.m_pNames, oData.CompareStatus());
+                              TargetScripter(), m_oContext.m_oNames, oData.CompareStatus());
         // A changed role is dropped right before it is created again.
         (pSource ? oFront : oEnd).AddStatements(oDrop);
         oFront.AddStatements(oCreate);
@@ -738,9 +735,9 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
 void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     TQVStringList oMissing, oExtra, oModified, oModifiedTarget;
     TTreeViewCompareResultData oRoot;
-    TDBStructureCompare().CompareStructures(m_oContext.m_pSourceDB, m_oContext.m_pTargetDB, oMissing, oExtra,
+    TDBStructureCompare().CompareStructures(&m_oContext.m_oSourceDB, &m_oContext.m_oTargetDB, oMissing, oExtra,
                                             oModified, oModifiedTarget, oRoot);
-    const TQVFullTextOptions kSource = m_oContext.m_pSourceDB->FullTextDatabase();
+    const TQVFullTextOptions kSource = m_oContext.m_oSourceDB.FullTextDatabase();
     if (oRoot.CompareStatus() != iesEqual && (kSource == ftoEnabled || kSource == ftoDisabled))
         O.AddStatementFirst(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
                             u"    EXECUTE sp_fulltext_database '" +
@@ -757,7 +754,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     // has it: the table's own script, later, drops it.
     auto IndexesIn = [&](const TQVSQLFullTextCatalog* p_pCatalog, std::unordered_set<WideString>* p_pSkip, bool p_bKeep,
                          TQVSQLStatements& p_oDrops, TQVSQLStatements& p_oCreates) {
-        for (const auto& oTable : m_oContext.m_pTargetDB->Tables()) {
+        for (const auto& oTable : m_oContext.m_oTargetDB.Tables()) {
             const WideString wsKey =
                 ObjectReferenceKey(oTable->Name()->OwnerNameAsWideString(), oTable->Name()->ObjectNameAsWideString());
             for (int j = 0; j < oTable->GetIndexCount(); ++j) {
@@ -771,7 +768,7 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
                 TQVSQLSimpleStatements oDrop;
                 GetFullTextIndexDropSQL(pIndex, oTable.get(), pScripter, oDrop);
                 p_oDrops.AddStatements(oDrop);
-                const TQVSQLTable* pSource = m_oContext.m_pSourceDB->GetTableByName(oTable->Name());
+                const TQVSQLTable* pSource = m_oContext.m_oSourceDB.GetTableByName(oTable->Name());
                 if (p_bKeep && !(pSource && transform_table::FullTextIndexOf(pSource))) pSource = oTable.get();
                 for (int k = 0; pSource && k < pSource->GetIndexCount(); ++k) {
                     TQVSQLSimpleStatements oCreate;
@@ -967,7 +964,7 @@ void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVSt
 
 void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                 TQVStringList& p_oNames, bool p_bTargetOnly) {
-    const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
                                    [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
@@ -982,7 +979,7 @@ void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScr
 
 void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                TQVStringList& p_oNames, bool p_bTargetOnly) {
-    const TDBStructure* pDB = p_bTargetOnly ? p_oContext.m_pTargetDB : p_oContext.m_pSourceDB;
+    const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     const TQVDependentsIndex oDependents(*pDB);
     InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
                                   [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
@@ -1003,8 +1000,8 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
         pList->Clear();
     if (!p_pCategory || !p_pCategory->Data()) return;
     const TQVKVNodeType kType = p_pCategory->Data()->NodeType();
-    TSQLScripter* pScripter = p_oContext.m_pTargetDB ? p_oContext.m_pTargetDB->SQLScripter() : nullptr;
-    const TSourceTargetName* pNames = p_oContext.m_pNames;
+    TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
+    const TSourceTargetName& oNames = p_oContext.m_oNames;
     switch (kType) {
         case ntTriggers:
         case ntDefaults:
@@ -1020,7 +1017,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 if (p_pCategory->Item(i)->Data()) aItems.push_back(p_pCategory->Item(i)->Data());
             TQVTransformRoleNodes oRoles;
             oRoles.GetDropCreateScriptForCollection(aItems, p_oPhases.A, p_oPhases.T, p_oPhases.Q, p_oPhases.P,
-                                                    p_oPhases.R, pScripter, pNames);
+                                                    p_oPhases.R, pScripter, oNames);
             return;
         }
         default:
@@ -1072,7 +1069,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                                       [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); }))
                     continue;
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
-                                            pNames, iesDifferent);
+                                            oNames, iesDifferent);
                 break;
             case ntDefaults:
                 RunPhases<TQVSQLDefault>({{GetDefaultDropSQL, &oA},
@@ -1080,7 +1077,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                           {GetDefaultDropBindingsPhaseSQL, &oQ},
                                           {GetDefaultAlterSQL, &oR},
                                           {GetDefaultCreateSQL, &oT}},
-                                         pS, pT, pScripter, pNames, kStatus);
+                                         pS, pT, pScripter, oNames, kStatus);
                 break;
             case ntRules:
                 RunPhases<TQVSQLRule>({{GetRuleDropSQL, &oA},
@@ -1088,24 +1085,24 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                        {GetRuleDropBindingsPhaseSQL, &oQ},
                                        {GetRuleAlterSQL, &oR},
                                        {GetRuleCreateSQL, &oT}},
-                                      pS, pT, pScripter, pNames, kStatus);
+                                      pS, pT, pScripter, oNames, kStatus);
                 break;
             case ntUDTs:
                 RunPhases<TQVSQLUDDT>({{GetUDTDropSQL, &oA}, {GetUDTAlterSQL, &oR}, {GetUDTCreateSQL, &oT}}, pS, pT,
-                                      pScripter, pNames, kStatus);
+                                      pScripter, oNames, kStatus);
                 break;
             case ntFunctions:
                 RunPhases<TQVSQLBaseObject>(
                     {{GetFunctionDropSQL, &oA}, {GetFunctionAlterSQL, &oR}, {GetFunctionCreateSQL, &oT}}, pS, pT,
-                    pScripter, pNames, kStatus);
+                    pScripter, oNames, kStatus);
                 break;
             case ntSchemas:
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
-                                            pNames, iesDifferent);
+                                            oNames, iesDifferent);
                 break;
             default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
-                                            pScripter, pNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
+                                            pScripter, oNames, kStatus == iesEquivalent ? iesEquivalent : iesDifferent);
                 break;
         }
         // A drop of an object the source has too is followed by its re-creation; the full
@@ -1179,7 +1176,7 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
-    if (p_oContext.m_pNames && p_oContext.m_pNames->CaseSensitiveNames()) {
+    if (p_oContext.m_oNames.CaseSensitiveNames()) {
         std::vector<WideString> aPairs;
         CollectCaseOnlyPairs(p_pNode, aPairs);
         WideString wsWhy;
@@ -1193,9 +1190,9 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
     TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
     oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
     // On top of the order of kinds and phases: what each object references.
-    TSQLScripter* pScripter = p_oContext.m_pTargetDB->SQLScripter();
-    OrderScriptByReferences(p_oStatements, *p_oContext.m_pSourceDB, *p_oContext.m_pTargetDB,
-                            pScripter ? pScripter : p_pScripter, p_oContext.m_pNames);
+    TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
+    OrderScriptByReferences(p_oStatements, p_oContext.m_oSourceDB, p_oContext.m_oTargetDB,
+                            pScripter ? pScripter : p_pScripter, p_oContext.m_oNames);
 }
 
 WideString TQVScriptLeftOut::Head() const {
@@ -1281,7 +1278,7 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         }
         // What the script leaves out is named at its head and in the errors; an object left
         // out means the run is not whole.
-        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(p_oTree, pNode, *p_oContext.m_pSourceDB);
+        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB);
         wsScript = oLeftOut.Head() + wsScript;
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aStatements.begin(), oLeftOut.m_aStatements.end());

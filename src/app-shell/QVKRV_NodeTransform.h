@@ -22,11 +22,11 @@
 namespace qv {
 
 // What the change scripts of a comparison need besides the tree: the two compared
-// structures and the side names for the engine's texts (none owned).
+// structures and the names with the settings the engine writes by (none owned).
 struct TQVNodeScriptContext {
-    TDBStructure* m_pSourceDB = nullptr;
-    TDBStructure* m_pTargetDB = nullptr;
-    const TSourceTargetName* m_pNames = nullptr;
+    TDBStructure& m_oSourceDB;
+    TDBStructure& m_oTargetDB;
+    const TSourceTargetName& m_oNames;
 };
 
 // Any child with data whose status is neither equal nor made equal, or a child without data

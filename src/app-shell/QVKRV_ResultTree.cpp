@@ -233,7 +233,7 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
 
 void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKinds,
                                                const TQVComparisonErrorHandler& p_pErrorHandler,
-                                               TSourceTargetName* p_pNames) {
+                                               TSourceTargetName& p_oNames) {
     m_oTree.Clear();
     m_aCategories.clear();
     m_oLeafNames.clear();
@@ -264,7 +264,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     // A side read from a case-sensitive database may hold T and t: the comparison then
     // matches names exactly, on both sides.
     const bool bExact = m_oSourceDB.CaseSensitiveNames() || m_oTargetDB.CaseSensitiveNames();
-    if (p_pNames != nullptr) p_pNames->SetCaseSensitiveNames(bExact);
+    p_oNames.SetCaseSensitiveNames(bExact);
     const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, msdSource, p_pErrorHandler, bExact);
     const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, msdTarget, p_pErrorHandler, bExact);
 
@@ -288,7 +288,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
         }
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
-                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_pNames);
+                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_oNames);
     }
     for (std::size_t i = 0; i < aT.size(); ++i) {
         if (aTaken[i]) continue;
@@ -296,7 +296,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
         const TClassification oClass = Classify(*pTarget, p_kKinds);
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], nullptr, pTarget,
-                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_pNames);
+                          oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_oNames);
     }
 
     auto AddPlain = [](TQVTreeNode* p_pCategory, const WideString& p_wsText) {
@@ -390,7 +390,7 @@ const TQVTextHandle& TQVResultTreeBuilder::SharedLeafName(const TQVTextHandle& p
 TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource,
                                                  TScriptOperation* p_pTarget, TScriptOperationType p_kOpType,
                                                  int p_iImage, const TQVComparisonErrorHandler& p_pErrorHandler,
-                                                 TSourceTargetName* p_pNames) {
+                                                 const TSourceTargetName& p_oNames) {
     auto oOwned = std::make_unique<TTreeViewCompareResultData>();
     TTreeViewCompareResultData* pData = m_oTree.Own(std::move(oOwned));
     pData->SetItem1(p_pSource);
@@ -402,9 +402,9 @@ TQVTreeNode* TQVResultTreeBuilder::AddObjectNode(TQVTreeNode* p_pCategory, TScri
     bool bError = false;
     WideString wsError;
     if (p_pSource != nullptr)
-        p_pSource->CompareWide(p_pTarget, false, oChildren, *pData, p_pNames, bError, wsError);
+        p_pSource->CompareWide(p_pTarget, false, oChildren, *pData, p_oNames, bError, wsError);
     else if (p_pTarget != nullptr)
-        p_pTarget->CompareWide(nullptr, true, oChildren, *pData, p_pNames, bError, wsError);
+        p_pTarget->CompareWide(nullptr, true, oChildren, *pData, p_oNames, bError, wsError);
     else
         pData->SetCompareStatus(iesDifferent);
     // The comparer may have changed the node level; the tree's level is fixed here.

@@ -35,9 +35,10 @@ public:
     // Clears the tree, then adds root, categories, object and leaf nodes for the kinds, the
     // unsupported and unrecognised statements and the root's state. Comparison errors and
     // operations that repeat an earlier one of their side (same kind and name; only the first
-    // is compared) go to the error handler; building always goes on.
+    // is compared) go to the error handler; building always goes on. The names compare by
+    // their settings and take the rule for letter case the two sides call for.
     void BuildComparisonTree(const TScriptGenObjectSet& p_kKinds, const TQVComparisonErrorHandler& p_pErrorHandler,
-                             TSourceTargetName* p_pNames);
+                             TSourceTargetName& p_oNames);
 
 private:
     // An operation under its key (kind, owner, name), upper case and then case-folded, so
@@ -59,7 +60,7 @@ private:
                                                          bool p_bExactObjectParts = false);
     TQVTreeNode* AddObjectNode(TQVTreeNode* p_pCategory, TScriptOperation* p_pSource, TScriptOperation* p_pTarget,
                                TScriptOperationType p_kOpType, int p_iImage,
-                               const TQVComparisonErrorHandler& p_pErrorHandler, TSourceTargetName* p_pNames);
+                               const TQVComparisonErrorHandler& p_pErrorHandler, const TSourceTargetName& p_oNames);
 
     // The one copy of a leaf name for every leaf of that name (columns and parameters repeat
     // their names from object to object).

@@ -15,8 +15,6 @@ constexpr const char* c_sSQLModuleEntry = "QVKSVA_SQLAccessInProcess";
 
 struct TSQLAccessState {
     TQVSQLAccess* m_pAccess = nullptr;
-    TQVConsoleWatch m_oWatch;  // kept until the module is opened
-    bool m_bWatchSet = false;
     std::function<void(const WideString&)> m_pLog;
 };
 
@@ -45,12 +43,11 @@ TQVSQLAccess& SQLAccess() {
     TSQLAccessState& o = State();
     if (o.m_pAccess != nullptr) return *o.m_pAccess;
     if (QVKSVA_SQLAccessInProcess != nullptr) {
-        // Linked in: the watch and the log were handed to it as they were set.
+        // Linked in: the log was handed to it as it was set.
         o.m_pAccess = QVKSVA_SQLAccessInProcess();
         return *o.m_pAccess;
     }
     TQVSQLAccess* pAccess = OpenModule();
-    if (o.m_bWatchSet) pAccess->SetConsoleWatch(o.m_oWatch);
     if (o.m_pLog) pAccess->SetDebugLog(o.m_pLog);
     o.m_pAccess = pAccess;
     return *pAccess;
@@ -62,12 +59,6 @@ namespace {
 bool AccessIsOpen() { return State().m_pAccess != nullptr || QVKSVA_SQLAccessInProcess != nullptr; }
 
 }  // namespace
-
-void SetDatabaseConsoleWatch(TQVConsoleWatch p_oWatch) {
-    if (AccessIsOpen()) return SQLAccess().SetConsoleWatch(std::move(p_oWatch));
-    State().m_oWatch = std::move(p_oWatch);
-    State().m_bWatchSet = true;
-}
 
 void SetDatabaseDebugLog(std::function<void(const WideString&)> p_pLog) {
     if (AccessIsOpen()) return SQLAccess().SetDebugLog(std::move(p_pLog));

@@ -1,6 +1,6 @@
 // The shell's way to SQL Server: scripting a database into a file (with the login and the
-// server's security settings), the change-script executor on a database target, and the
-// debug log and console watch of the database access. The database access and the libraries
+// server's security settings, under the watch of the comparison that asks), the change-script
+// executor on a database target, and the debug log of the database access. The database access and the libraries
 // under it (ODBC, TLS, the desktop's secret store) are a module of the program
 // (qvksva-sql.so, beside the program in the build tree, in lib/kestrova when installed),
 // opened only when a comparison names a database: a run on two script files maps none of
@@ -33,21 +33,19 @@ public:
     virtual std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
                                                       const WideString& p_wsScriptFile, bool p_bUnicode,
                                                       const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                                                      const TProceedWhenUnsupportedPrompt& p_pPrompt,
-                                                      bool p_bPartial) = 0;
+                                                      const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                                                      const TQVConsoleWatch& p_oWatch) = 0;
     // The ODBC change-script executor on the target (TQVODBCScriptExecutor).
     virtual std::unique_ptr<TQVScriptExecutor> NewScriptExecutor(TQVTargetDatabase p_oTarget,
                                                                  int p_iTimeoutSeconds) = 0;
-    virtual void SetConsoleWatch(TQVConsoleWatch p_oWatch) = 0;
     virtual void SetDebugLog(std::function<void(const WideString&)> p_pLog) = 0;
 };
 
 // The database access, in process or opened from the module at the first call.
 TQVSQLAccess& SQLAccess();
 
-// The console watch and the debug log, kept until the database access is opened (they open
-// nothing themselves) and handed to it then.
-void SetDatabaseConsoleWatch(TQVConsoleWatch p_oWatch);
+// The debug log, kept until the database access is opened (it opens nothing itself) and
+// handed to it then.
 void SetDatabaseDebugLog(std::function<void(const WideString&)> p_pLog);
 
 }  // namespace qv

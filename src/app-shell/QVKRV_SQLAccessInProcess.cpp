@@ -24,15 +24,14 @@ public:
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_wsDatabase,
                                               const WideString& p_wsScriptFile, bool p_bUnicode,
                                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                                              const TProceedWhenUnsupportedPrompt& p_pPrompt,
-                                              bool p_bPartial) override {
+                                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                                              const TQVConsoleWatch& p_oWatch) override {
         return SQLUtilScriptSQLDatabase(p_oLogin, p_wsDatabase, p_wsScriptFile, p_bUnicode, p_kObjects, p_kVersion,
-                                        p_pPrompt, p_bPartial);
+                                        p_pPrompt, p_bPartial, p_oWatch);
     }
     std::unique_ptr<TQVScriptExecutor> NewScriptExecutor(TQVTargetDatabase p_oTarget, int p_iTimeoutSeconds) override {
         return std::make_unique<TQVODBCScriptExecutor>(std::move(p_oTarget), p_iTimeoutSeconds);
     }
-    void SetConsoleWatch(TQVConsoleWatch p_oWatch) override { qv::SetConsoleWatch(std::move(p_oWatch)); }
     void SetDebugLog(std::function<void(const WideString&)> p_pLog) override {
         SetSQLAccessDebugLog(std::move(p_pLog));
     }

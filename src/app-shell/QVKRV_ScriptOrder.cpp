@@ -481,7 +481,7 @@ bool MentionsColumn(WideStringView p_wsText, const WideString& p_wsColumn) {
 // the columns keep their order; otherwise the column moves, and a comment says so.
 void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p_oSource,
                               const std::map<WideString, WideString>& p_oFunctions, TSQLScripter* p_pScripter,
-                              const TSourceTargetName* p_pNames, TQVSQLStatements& p_oDrops,
+                              const TSourceTargetName& p_oNames, TQVSQLStatements& p_oDrops,
                               TQVSQLStatements& p_oAdds) {
     auto Calls = [&](WideStringView p_ws) {
         std::vector<WideString> aNames;
@@ -601,7 +601,7 @@ void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p
             continue;
         }
         TQVSQLSimpleStatements oCreate;
-        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate, p_pNames);
+        transform_table::AddConstraintCreateSQL(oConstraint.get(), &p_oSource, p_pScripter, oCreate, p_oNames);
         AddAsBatch(p_oAdds, oCreate);
     }
     for (const auto& oField : p_oSource.Fields()) {
@@ -620,17 +620,18 @@ void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p
 }
 
 // The drop (p_bCreate false) or the creation of a module of one side.
-void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter, TQVSQLStatements& p_oSQL) {
+void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* p_pScripter,
+               const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) {
     bool bDrop = false;
     const TQVSQLBaseObject* pSource = p_bCreate ? p_pModule : nullptr;
     const TQVSQLBaseObject* pTarget = p_bCreate ? nullptr : p_pModule;
     if (dynamic_cast<const TQVSQLView*>(p_pModule))
-        GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+        GetViewTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
     else if (dynamic_cast<const TQVSQLFunction*>(p_pModule))
-        (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL,
+        (p_bCreate ? GetFunctionCreateSQL : GetFunctionDropSQL)(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL,
                                                                iesDifferent);
     else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
-        GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, nullptr, p_oSQL, iesDifferent);
+        GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
 }
 
 
@@ -642,7 +643,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                            const std::map<WideString, std::vector<WideString>>& p_oDroppedInRebuild,
                            const std::unordered_map<WideString, WideString>& p_oInRebuildOf,
                            const TQVObjectReferences& p_oSourceRefs, const TQVObjectReferences& p_oTargetRefs,
-                           TSQLScripter* p_pScripter) {
+                           TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
     auto Mine = [&](const std::vector<WideString>& p_aKeys) {
         return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
     };
@@ -716,7 +717,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         for (const WideString& wsModule : aModules) {
             const TQVSQLBaseObject* pModule = p_oSourceRefs.Module(wsModule);
             TQVSQLStatements oCreate;
-            ModuleSQL(pModule, true, p_pScripter, oCreate);
+            ModuleSQL(pModule, true, p_pScripter, p_oNames, oCreate);
             const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
             WideString wsText = u"IF object_id(" + p_pScripter->QuotedTextWide(wsName, true) + u") IS NULL\r\nBEGIN";
             for (std::int32_t j = 0; j < oCreate.Count(); ++j) {
@@ -738,7 +739,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
 }  // namespace
 
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
-                             TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames) {
+                             TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames) {
     const std::int32_t iGroups = p_oSQL.BatchGroupCount();
     if (iGroups == 0) return;
     std::vector<TGroup> aGroups;
@@ -852,20 +853,20 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, *oDrop.m_oExtra);
+                ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
                 oDrop.m_oEffects.m_aDrops.push_back(wsModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
                 if (oCreators.count(wsModule) || !oSourceRefs.Module(wsModule)) continue;
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
-                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, *oCreate.m_oExtra);
+                ModuleSQL(oSourceRefs.Module(wsModule), true, p_pScripter, p_oNames, *oCreate.m_oExtra);
                 oCreate.m_oEffects.m_aCreates.push_back(wsModule);
                 aGroups.push_back(std::move(oCreate));
             }
         }
         if (!oInRebuildOf.empty())
             DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
-                                  p_pScripter);
+                                  p_pScripter, p_oNames);
     }
 
     // A table that stays while a function its columns, checks or defaults call is dropped
@@ -906,7 +907,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
             oPlaced.m_oUnbind.m_oExtra = std::make_unique<TQVSQLStatements>();
             oPlaced.m_oRebind.m_oExtra = std::make_unique<TQVSQLStatements>();
-            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, p_pNames, *oPlaced.m_oUnbind.m_oExtra,
+            UnbindTableFromFunctions(*oTable, *pSource, oFunctions, p_pScripter, p_oNames, *oPlaced.m_oUnbind.m_oExtra,
                                      *oPlaced.m_oRebind.m_oExtra);
             if (oPlaced.m_oUnbind.m_oExtra->Count() == 0) continue;
             for (const auto& [wsFunction, wsName] : oFunctions) {

@@ -59,8 +59,8 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
 // p_pScripter writes the drops and creations of the schema-bound modules that stand on a
 // table the script drops or rebuilds: each is dropped before it and, when the source has
 // it, created again after it (when the script does neither already). The constraints it adds
-// again follow the settings of p_pNames.
+// again follow the settings of p_oNames.
 void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
-                             TSQLScripter* p_pScripter, const TSourceTargetName* p_pNames);
+                             TSQLScripter* p_pScripter, const TSourceTargetName& p_oNames);
 
 }  // namespace qv

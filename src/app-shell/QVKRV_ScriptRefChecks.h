@@ -1,5 +1,5 @@
-// Tests on a script reference: whether it names a database, its script file, and the
-// exception for a reference that cannot be used.
+// The exception for a script reference that cannot be used (a database reference whose parts
+// do not name a database).
 #pragma once
 #include "QVException.h"
 #include "QVText.h"
@@ -10,9 +10,5 @@ class EQVInvalidScriptRef : public Exception {
 public:
     using Exception::Exception;
 };
-
-// Server and database of the reference both non-empty.
-bool IsDatabaseRef(const WideString& p_wsRef);
-WideString GetScriptFileFromRef(const WideString& p_wsRef);
 
 }  // namespace qv

@@ -91,16 +91,16 @@ const T* As(const TQVSQLBaseObject* p_oObj) {
 
 TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLBaseObject* p_oObj2,
                                   bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                  WideString& p_wsCompareText, const TSourceTargetName* p_oNames, bool& p_bError,
+                                  WideString& p_wsCompareText, const TSourceTargetName& p_oNames, bool& p_bError,
                                   WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();
-    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
+    const TQVCompareOptions oOptions = p_oNames.Options();
     const bool bParseCheck = oOptions.m_bParseCheckConstraints;
     const bool bTreatCCAsEqual = oOptions.m_bTreatCCAsEqual;
     auto& r = p_oCompareResults;
     auto& t = p_wsCompareText;
-    auto* n = p_oNames;
+    const TSourceTargetName& n = p_oNames;
     if (auto* o = As<TQVSQLTable>(p_oObj1))
         return CompareTable(o, As<TQVSQLTable>(p_oObj2), p_bTreatAsMissingInDB1, r, t, n, bParseCheck, bTreatCCAsEqual,
                             p_bError, p_wsErrorMessage);
@@ -212,7 +212,7 @@ void SetNodeFromStatus(TTreeViewCompareResultData& p_oItem, TItemEqualStatus s, 
 
 void TScriptOperation::CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatAsMissingInDB1,
                                    TCompareResultList& p_oCompareResults, TTreeViewCompareResultData& p_oCompareItem,
-                                   TSourceTargetName* p_oNames, bool& p_bError, WideString& p_wsErrorMessage) {
+                                   const TSourceTargetName& p_oNames, bool& p_bError, WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();
     p_oCompareItem.SetNodeType(GetNodeType(*this));

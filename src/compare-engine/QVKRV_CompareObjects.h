@@ -83,7 +83,7 @@ inline TItemEqualStatus OnlyInObject2Status(bool p_bTreatAsMissingInDB1) {
 // EQVInternalError "CompareDBObjects doesn't handle "<class>" class.".
 TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLBaseObject* p_oObj2,
                                   bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                  WideString& p_wsCompareText, const TSourceTargetName* p_oNames, bool& p_bError,
+                                  WideString& p_wsCompareText, const TSourceTargetName& p_oNames, bool& p_bError,
                                   WideString& p_wsErrorMessage);
 
 }  // namespace qv

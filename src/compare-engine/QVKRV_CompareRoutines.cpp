@@ -61,7 +61,7 @@ TItemEqualStatus CompareSimpleDefinition(const TQVSQLBaseObject* p_oObj1, const 
 }  // namespace
 
 TItemEqualStatus CompareParam(const TQVSQLParam* p_oParam1, const TQVSQLParam* p_oParam2, WideString& p_wsText,
-                              const TSourceTargetName* /*p_oNames*/) {
+                              const TSourceTargetName& /*p_oNames*/) {
     const TQVSQLParam* p1 = p_oParam1;
     const TQVSQLParam* p2 = p_oParam2;
     TItemEqualStatus kStatus = iesEqual;
@@ -106,7 +106,7 @@ TItemEqualStatus CompareParam(const TQVSQLParam* p_oParam1, const TQVSQLParam* p
 
 TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLProcBase* p_oObj2,
                                    bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                   WideString& p_wsCompareText, const TSourceTargetName* p_oNames) {
+                                   WideString& p_wsCompareText, const TSourceTargetName& p_oNames) {
     bool bAllEqual = true;
     bool bAllEquivalent = true;
     bool bAllUnicodeEquivalent = true;
@@ -196,19 +196,19 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
 
 TItemEqualStatus CompareStoredProc(const TQVSQLStoredProc* p_oObj1, const TQVSQLStoredProc* p_oObj2,
                                    bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                   WideString& p_wsCompareText, const TSourceTargetName* p_oNames) {
+                                   WideString& p_wsCompareText, const TSourceTargetName& p_oNames) {
     return CompareProcOrFunc(p_oObj1, p_oObj2, p_bTreatAsMissingInDB1, p_oCompareResults, p_wsCompareText, p_oNames);
 }
 
 TItemEqualStatus CompareFunction(const TQVSQLFunction* p_oObj1, const TQVSQLFunction* p_oObj2,
                                  bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                 WideString& p_wsCompareText, const TSourceTargetName* p_oNames) {
+                                 WideString& p_wsCompareText, const TSourceTargetName& p_oNames) {
     return CompareProcOrFunc(p_oObj1, p_oObj2, p_bTreatAsMissingInDB1, p_oCompareResults, p_wsCompareText, p_oNames);
 }
 
 TItemEqualStatus CompareTrigger(const TQVSQLTrigger* p_oObj1, const TQVSQLTrigger* p_oObj2,
                                 TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                                const TSourceTargetName* /*p_oNames*/) {
+                                const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) return iesMissing;
     const TQVSQLTrigger* t1 = p_oObj1;
     const TQVSQLTrigger* t2 = p_oObj2;
@@ -243,7 +243,7 @@ TItemEqualStatus CompareTrigger(const TQVSQLTrigger* p_oObj1, const TQVSQLTrigge
 
 TItemEqualStatus CompareDefault(const TQVSQLDefault* p_oObj1, const TQVSQLDefault* p_oObj2,
                                 TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                                const TSourceTargetName* /*p_oNames*/) {
+                                const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"Default missing from the second script";
         return iesDifferent;
@@ -295,7 +295,7 @@ TItemEqualStatus CompareDefault(const TQVSQLDefault* p_oObj1, const TQVSQLDefaul
 
 TItemEqualStatus CompareRule(const TQVSQLRule* p_oObj1, const TQVSQLRule* p_oObj2,
                              TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                             const TSourceTargetName* /*p_oNames*/) {
+                             const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"Rule missing from the second script";
         return iesDifferent;
@@ -328,7 +328,7 @@ TItemEqualStatus CompareRule(const TQVSQLRule* p_oObj1, const TQVSQLRule* p_oObj
 
 TItemEqualStatus CompareSchema(const TQVSQLSchema* p_oObj1, const TQVSQLSchema* p_oObj2,
                                TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                               const TSourceTargetName* /*p_oNames*/) {
+                               const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"Schema missing from the second script";
         return iesDifferent;
@@ -339,7 +339,7 @@ TItemEqualStatus CompareSchema(const TQVSQLSchema* p_oObj1, const TQVSQLSchema* 
 
 TItemEqualStatus CompareRole(const TQVSQLRole* p_oObj1, const TQVSQLRole* p_oObj2,
                              TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                             const TSourceTargetName* /*p_oNames*/) {
+                             const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"Role missing from the second script";
         return iesDifferent;
@@ -351,7 +351,7 @@ TItemEqualStatus CompareRole(const TQVSQLRole* p_oObj1, const TQVSQLRole* p_oObj
 TItemEqualStatus CompareXmlSchemaCollection(const TQVSQLXmlSchemaCollection* p_oObj1,
                                             const TQVSQLXmlSchemaCollection* p_oObj2,
                                             TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                                            const TSourceTargetName* /*p_oNames*/) {
+                                            const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"XML Schema Collection missing from the second script";
         return iesDifferent;
@@ -387,7 +387,7 @@ bool SameTypeBody(const TQVSQLUDDT& p_o1, const TQVSQLUDDT& p_o2) {
 
 TItemEqualStatus CompareUDT(const TQVSQLUDDT* p_oObj1, const TQVSQLUDDT* p_oObj2,
                             TCompareResultList& /*p_oCompareResults*/, WideString& p_wsCompareText,
-                            const TSourceTargetName* /*p_oNames*/) {
+                            const TSourceTargetName& /*p_oNames*/) {
     if (p_oObj2 == nullptr) {
         p_wsCompareText = u"UDT missing from the second script";
         return iesDifferent;

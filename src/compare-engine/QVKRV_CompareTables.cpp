@@ -229,8 +229,8 @@ bool IsSystemDefaultName(const WideString& p_wsName) {
 }
 
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                              const TSourceTargetName* p_oNames, int p_iPlace1, int p_iPlace2) {
-    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
+                              const TSourceTargetName& p_oNames, int p_iPlace1, int p_iPlace2) {
+    const TQVCompareOptions oOptions = p_oNames.Options();
     const TQVSQLField* f1 = p_oField1;
     const TQVSQLField* f2 = p_oField2;
     p_wsText.clear();
@@ -325,7 +325,7 @@ TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p
 
 TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
                                    bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                   WideString& /*p_wsCompareText*/, const TSourceTargetName* p_oNames) {
+                                   WideString& /*p_wsCompareText*/, const TSourceTargetName& p_oNames) {
     std::vector<const TQVSQLField*> oFields2;  // the columns of table 2
     std::vector<const WideString*> aNames2;
     if (p_oTable2 != nullptr)
@@ -333,7 +333,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
             oFields2.push_back(oField.get());
             aNames2.push_back(&oField->NameAsWideString());
         }
-    TQVNamePairing oPairing(std::move(aNames2), p_oNames != nullptr && p_oNames->CaseSensitiveNames());
+    TQVNamePairing oPairing(std::move(aNames2), p_oNames.CaseSensitiveNames());
     // A stored column's place is its place among the stored columns: a computed column holds
     // no data, and one that had to be dropped and added again (ALTER TABLE ADD puts it last)
     // moves no stored column and is no difference itself.
@@ -389,7 +389,7 @@ TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTab
 
 TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2, bool p_bTreatAsMissingInDB1,
                               TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                              const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                              const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                               bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();
@@ -414,7 +414,7 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
             kResult = iesEqual;
         else if (c == iesSubItemsEquivalent)
             kResult = iesSubItemsEquivalent;
-        if (kResult == iesEqual && p_oTable2 != nullptr && CompareOptionsFor(p_oNames).m_bFileGroupsInCompare &&
+        if (kResult == iesEqual && p_oTable2 != nullptr && p_oNames.Options().m_bFileGroupsInCompare &&
             (p_oTable1->DeviceAsWideString() != p_oTable2->DeviceAsWideString() ||
              p_oTable1->TextImageDeviceAsWideString() != p_oTable2->TextImageDeviceAsWideString()))
             kResult = iesEquivalent;
@@ -449,7 +449,7 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
 
 TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oView2, bool p_bTreatAsMissingInDB1,
                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                             const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();

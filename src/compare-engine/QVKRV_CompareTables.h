@@ -10,24 +10,24 @@ namespace qv {
 
 TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2, bool p_bTreatAsMissingInDB1,
                               TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                              const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                              const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                               bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage);
 
 TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oView2, bool p_bTreatAsMissingInDB1,
                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                             const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError, WideString& p_wsErrorMessage);
 
 // Pairs the columns by name (ignoring case); one ntField node per column of either side.
 TItemEqualStatus CompareFieldLists(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
                                    bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                   WideString& p_wsCompareText, const TSourceTargetName* p_oNames);
+                                   WideString& p_wsCompareText, const TSourceTargetName& p_oNames);
 
 // Two columns of the same name: the worst of their differences, one line per difference
 // (p_wsText is cleared first). Places are compared as p_iPlace1 and p_iPlace2 give them
 // (each column's Index when they are 0); a computed column's place is not compared.
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
-                              const TSourceTargetName* p_oNames, int p_iPlace1 = 0, int p_iPlace2 = 0);
+                              const TSourceTargetName& p_oNames, int p_iPlace1 = 0, int p_iPlace2 = 0);
 
 // True for names of the shape SQL Server gives the defaults it names itself:
 // DF__<table>__<column>__<8 characters>.

@@ -126,7 +126,7 @@ TItemEqualStatus TQVConstraintComparer::CompareConstraints(const TQVSQLTableView
                                                            bool p_bTreatAsMissingInDB1,
                                                            TCompareResultList& p_oCompareResults,
                                                            WideString& /*p_wsCompareText*/,
-                                                           const TSourceTargetName* p_oNames) {
+                                                           const TSourceTargetName& p_oNames) {
     TQVNamedItemList oNamed;               // N: named items of object 2 not yet paired
     TQVUnnamedItemList oTargetUnnamed;     // A
     TQVUnnamedItemList oSourceUnnamed;     // B
@@ -221,7 +221,7 @@ void TQVTableIndexComparer::Collect(const TQVSQLTableViewBase* p_oTableOrView, T
 }
 
 void TQVTableIndexComparer::Match(const TQVSQLTableViewBase* p_oTableOrView, TCompareResultList& p_oCompareResults,
-                                  const TSourceTargetName* /*p_oNames*/, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+                                  const TSourceTargetName& /*p_oNames*/, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
                                   TQVUnnamedItemList& /*p_oTargetUnnamed*/, TQVNamedItemList& p_oTargetNamed,
                                   TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual,
                                   bool& p_bAllEquivalent, WideString& /*p_wsSummaryText*/) {
@@ -266,7 +266,7 @@ void TQVViewConstraintComparer::Collect(const TQVSQLTableViewBase* p_oTableOrVie
 }
 
 void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
-                                      TCompareResultList& p_oCompareResults, const TSourceTargetName* p_oNames,
+                                      TCompareResultList& p_oCompareResults, const TSourceTargetName& p_oNames,
                                       TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
                                       TQVUnnamedItemList& p_oTargetUnnamed, TQVNamedItemList& p_oTargetNamed,
                                       TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual,
@@ -334,7 +334,7 @@ void TQVViewConstraintComparer::Match(const TQVSQLTableViewBase* p_oTableOrView,
 
 TItemEqualStatus CompareTableIndexes(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
                                      bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                     WideString& p_wsCompareText, const TSourceTargetName* p_oNames) {
+                                     WideString& p_wsCompareText, const TSourceTargetName& p_oNames) {
     TQVTableIndexComparer oComparer;
     return oComparer.CompareConstraints(p_oTable1, p_oTable2, p_bTreatAsMissingInDB1, p_oCompareResults,
                                         p_wsCompareText, p_oNames);
@@ -343,7 +343,7 @@ TItemEqualStatus CompareTableIndexes(const TQVSQLTable* p_oTable1, const TQVSQLT
 TItemEqualStatus CompareTableViewConstraints(const TQVSQLTableViewBase* p_oTableOrView1,
                                              const TQVSQLTableViewBase* p_oTableOrView2, bool p_bTreatAsMissingInDB1,
                                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                                             const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError,
                                              WideString& p_wsErrorMessage) {
     p_wsErrorMessage.clear();
@@ -450,7 +450,7 @@ bool SameOptionLists(const TQVSQLWithOptionList& p_oList1, const TQVSQLWithOptio
 }  // namespace
 
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
-                                   WideString& p_wsText, const TSourceTargetName* p_oNames, bool p_bIgnoreCCParens,
+                                   WideString& p_wsText, const TSourceTargetName& p_oNames, bool p_bIgnoreCCParens,
                                    bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage) {
     const TQVSQLConstraint* c1 = p_oConstraint1;
     const TQVSQLConstraint* c2 = p_oConstraint2;
@@ -458,7 +458,7 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
     p_bError = false;
     TItemEqualStatus kStatus = iesEqual;
 
-    const TQVCompareOptions oOptions = CompareOptionsFor(p_oNames);
+    const TQVCompareOptions oOptions = p_oNames.Options();
     if (!oOptions.m_bIgnoreSimpleConstraintDiffs) {
         if (!SameOptionLists(c1->OptionList(), c2->OptionList()) &&
             c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {

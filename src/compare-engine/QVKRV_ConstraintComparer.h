@@ -41,7 +41,7 @@ public:
     TItemEqualStatus CompareConstraints(const TQVSQLTableViewBase* p_oTableOrView1,
                                         const TQVSQLTableViewBase* p_oTableOrView2, bool p_bTreatAsMissingInDB1,
                                         TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                                        const TSourceTargetName* p_oNames);
+                                        const TSourceTargetName& p_oNames);
 
 protected:
     // Puts the named items of the object into the named list and the unnamed ones into the
@@ -50,7 +50,7 @@ protected:
                          TQVNamedItemList& p_oNamed, bool& p_bHasUnnamed) = 0;
     // Walks the items of object 1 and pairs them with the collected items of object 2.
     virtual void Match(const TQVSQLTableViewBase* p_oTableOrView, TCompareResultList& p_oCompareResults,
-                       const TSourceTargetName* p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+                       const TSourceTargetName& p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
                        TQVUnnamedItemList& p_oTargetUnnamed, TQVNamedItemList& p_oTargetNamed,
                        TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual, bool& p_bAllEquivalent,
                        WideString& p_wsSummaryText) = 0;
@@ -77,7 +77,7 @@ protected:
     void Collect(const TQVSQLTableViewBase* p_oTableOrView, TQVUnnamedItemList& p_oUnnamed,
                  TQVNamedItemList& p_oNamed, bool& p_bHasUnnamed) override;
     void Match(const TQVSQLTableViewBase* p_oTableOrView, TCompareResultList& p_oCompareResults,
-               const TSourceTargetName* p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+               const TSourceTargetName& p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
                TQVUnnamedItemList& p_oTargetUnnamed, TQVNamedItemList& p_oTargetNamed,
                TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual, bool& p_bAllEquivalent,
                WideString& p_wsSummaryText) override;
@@ -98,7 +98,7 @@ protected:
     void Collect(const TQVSQLTableViewBase* p_oTableOrView, TQVUnnamedItemList& p_oUnnamed,
                  TQVNamedItemList& p_oNamed, bool& p_bHasUnnamed) override;
     void Match(const TQVSQLTableViewBase* p_oTableOrView, TCompareResultList& p_oCompareResults,
-               const TSourceTargetName* p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
+               const TSourceTargetName& p_oNames, TQVUnnamedItemList& p_oSourceUnnamedUnmatched,
                TQVUnnamedItemList& p_oTargetUnnamed, TQVNamedItemList& p_oTargetNamed,
                TQVUnnamedItemList& p_oSourceNamedUnmatched, bool& p_bAllEqual, bool& p_bAllEquivalent,
                WideString& p_wsSummaryText) override;
@@ -106,12 +106,12 @@ protected:
 
 TItemEqualStatus CompareTableIndexes(const TQVSQLTable* p_oTable1, const TQVSQLTable* p_oTable2,
                                      bool p_bTreatAsMissingInDB1, TCompareResultList& p_oCompareResults,
-                                     WideString& p_wsCompareText, const TSourceTargetName* p_oNames);
+                                     WideString& p_wsCompareText, const TSourceTargetName& p_oNames);
 
 TItemEqualStatus CompareTableViewConstraints(const TQVSQLTableViewBase* p_oTableOrView1,
                                              const TQVSQLTableViewBase* p_oTableOrView2, bool p_bTreatAsMissingInDB1,
                                              TCompareResultList& p_oCompareResults, WideString& p_wsCompareText,
-                                             const TSourceTargetName* p_oNames, bool p_bParseCheckConstraints,
+                                             const TSourceTargetName& p_oNames, bool p_bParseCheckConstraints,
                                              bool p_bTreatCheckConstraintsAsEqual, bool& p_bError,
                                              WideString& p_wsErrorMessage);
 
@@ -119,7 +119,7 @@ TItemEqualStatus CompareTableViewConstraints(const TQVSQLTableViewBase* p_oTable
 // options IgnoreSimpleConstraintDiffs and IncludeFileGroupsInCompare at the time of the call.
 // A CHECK text that the canonical comparison cannot read sets p_bError and its message.
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
-                                   WideString& p_wsText, const TSourceTargetName* p_oNames, bool p_bIgnoreCCParens,
+                                   WideString& p_wsText, const TSourceTargetName& p_oNames, bool p_bIgnoreCCParens,
                                    bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage);
 
 TItemEqualStatus CompareIndexes(const TQVSQLIndex* p_oIndex1, const TQVSQLIndex* p_oIndex2);

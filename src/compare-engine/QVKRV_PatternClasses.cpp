@@ -21,7 +21,7 @@ void TQVTransformNodes::GetDropCreateScriptForCollection(const TQVCategoryItems&
                                                          TQVSQLStatements& p_oDropBindingsSQL,
                                                          TQVSQLStatements& p_oCreateBindingsSQL,
                                                          TQVSQLStatements& p_oAlterSQL, TSQLScripter* p_oSQLScripter,
-                                                         const TSourceTargetName* p_oNames) {
+                                                         const TSourceTargetName& p_oNames) {
     for (const TTreeViewCompareResultData* pData : p_oItems) {
         if (!NeedsScript(pData)) continue;
         TQVSQLStatements oDrop, oCreate, oAlter, oDropBindings, oCreateBindings;
@@ -38,7 +38,7 @@ void TQVTransformNodes::GetDropCreateScriptForCollection(const TQVCategoryItems&
 void TQVTransformNodes::GetTransformScriptForCollection(const TQVCategoryItems& p_oItems, bool& p_bConvertWarning,
                                                         bool& p_bRequiresObjectDrop, TQVSQLStatements& p_oSQL,
                                                         bool p_bDoNotPreserveData, TSQLScripter* p_oScripter,
-                                                        const TSourceTargetName* p_oNames) {
+                                                        const TSourceTargetName& p_oNames) {
     p_oSQL.Clear();
     p_bConvertWarning = false;
     for (const TTreeViewCompareResultData* pData : p_oItems) {

@@ -20,11 +20,11 @@ public:
                                             TQVSQLStatements& p_oDropSQL, TQVSQLStatements& p_oCreateSQL,
                                             TQVSQLStatements& p_oAlterSQL, TQVSQLStatements& p_oDropBindingsSQL,
                                             TQVSQLStatements& p_oCreateBindingsSQL, TSQLScripter* p_oSQLScripter,
-                                            const TSourceTargetName* p_oNames) = 0;
+                                            const TSourceTargetName& p_oNames) = 0;
     virtual void GetTransformScriptForItem(const TQVSQLObjectWithProperties* p_oSource,
                                            const TQVSQLObjectWithProperties* p_oTarget, TSQLScripter* p_oSQLScripter,
                                            bool p_bDoNotPreserveData, bool& p_bRequiresObjectDrop,
-                                           bool& p_bConvertWarning, const TSourceTargetName* p_oNames,
+                                           bool& p_bConvertWarning, const TSourceTargetName& p_oNames,
                                            TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareResult) = 0;
 
     // Appends each item's phase statements (items neither equal nor made equal) to the five
@@ -32,13 +32,13 @@ public:
     void GetDropCreateScriptForCollection(const TQVCategoryItems& p_oItems, TQVSQLStatements& p_oDropSQL,
                                           TQVSQLStatements& p_oCreateSQL, TQVSQLStatements& p_oDropBindingsSQL,
                                           TQVSQLStatements& p_oCreateBindingsSQL, TQVSQLStatements& p_oAlterSQL,
-                                          TSQLScripter* p_oSQLScripter, const TSourceTargetName* p_oNames);
+                                          TSQLScripter* p_oSQLScripter, const TSourceTargetName& p_oNames);
     // Clears p_oSQL and appends each item's change script; p_bConvertWarning tells whether
     // any item warned. p_bRequiresObjectDrop is passed on, not reset.
     void GetTransformScriptForCollection(const TQVCategoryItems& p_oItems, bool& p_bConvertWarning,
                                          bool& p_bRequiresObjectDrop, TQVSQLStatements& p_oSQL,
                                          bool p_bDoNotPreserveData, TSQLScripter* p_oScripter,
-                                         const TSourceTargetName* p_oNames);
+                                         const TSourceTargetName& p_oNames);
 
 protected:
     static bool NeedsScript(const TTreeViewCompareResultData* p_oData);

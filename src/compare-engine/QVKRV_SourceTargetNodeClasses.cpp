@@ -136,9 +136,9 @@ void TSourceTargetNodeList::PopulateFromTableNameList(const TCompareNodeChildren
 }
 
 void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter,
-                                                             const TSourceTargetName* p_oNames)
+                                                             const TSourceTargetName& p_oNames)
 {
-    IWorkingDefaultsProvider* l_oProvider = p_oNames != nullptr ? p_oNames->m_pWorkingDefaults : nullptr;
+    IWorkingDefaultsProvider* l_oProvider = p_oNames.m_pWorkingDefaults;
     std::vector<std::pair<TQVSQLTable*, TQVSQLField*>> l_oNeeded;
     for (const auto& l_oItem : m_oList) {
         if (l_oItem->TargetTable == nullptr)
@@ -156,7 +156,7 @@ void TSourceTargetNodeList::GetWorkingDefaultValuesForTables(TSQLScripter* p_oSc
     l_oProvider->ClearGrid();
     for (const auto& [l_oTable, l_oField] : l_oNeeded)
         l_oProvider->AddField(l_oTable, l_oField, p_oScripter);
-    if (p_oNames->m_bAutoDefaults) {
+    if (p_oNames.m_bAutoDefaults) {
         l_oProvider->SupplyAutoDefaults();
         return;
     }
@@ -176,7 +176,7 @@ void TSourceTargetNodeList::ClearWorkingDefaultValuesForTables()
     }
 }
 
-void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName* p_oNames, bool& p_bConvertWarning,
+void TSourceTargetNodeList::GetChangeScriptsForTables(const TSourceTargetName& p_oNames, bool& p_bConvertWarning,
                                                       bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions)
 {
     p_bConvertWarning = false;
@@ -301,7 +301,8 @@ bool TSourceTargetNodeList::ReferencesDroppedTable(const TQVSQLConstraint* p_oKe
     return false;
 }
 
-void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_oSQL) const
+void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, const TSourceTargetName& p_oNames,
+                                              TQVSQLStatements& p_oSQL) const
 {
     p_oSQL.Clear();
     // The keys to a rebuilt table are dropped and added inside its rebuild.
@@ -315,22 +316,24 @@ void TSourceTargetNodeList::GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_
         } else {
             if (ReferencesDroppedTable(l_oKeys.m_oKeys[i]))
                 continue;
-            // Foreign keys: no file group is written for them.
+            // A foreign key has no file group, whatever the settings say.
             transform_table::AddConstraintCreateSQL(l_oKeys.m_oKeys[i], l_oKeys.m_oTables[i],
-                                                    TargetDB->SQLScripter(), l_oOne, nullptr);
+                                                    TargetDB->SQLScripter(), l_oOne, p_oNames);
         }
         p_oSQL.AddStatements(l_oOne);
     }
 }
 
-void TSourceTargetNodeList::GetDropConstraintsSQLWide(TQVSQLStatements& p_oSQL) const
+void TSourceTargetNodeList::GetDropConstraintsSQLWide(const TSourceTargetName& p_oNames,
+                                                      TQVSQLStatements& p_oSQL) const
 {
-    GetForeignKeysSQL(true, p_oSQL);
+    GetForeignKeysSQL(true, p_oNames, p_oSQL);
 }
 
-void TSourceTargetNodeList::GetCreateConstraintsSQLWide(TQVSQLStatements& p_oSQL) const
+void TSourceTargetNodeList::GetCreateConstraintsSQLWide(const TSourceTargetName& p_oNames,
+                                                        TQVSQLStatements& p_oSQL) const
 {
-    GetForeignKeysSQL(false, p_oSQL);
+    GetForeignKeysSQL(false, p_oNames, p_oSQL);
 }
 
 std::vector<TReferencingKeys> TSourceTargetNodeList::ReferencingKeysOfRebuilds(
@@ -410,7 +413,7 @@ std::vector<TReferencingKeys> TSourceTargetNodeList::ReferencingKeysOfRebuilds(
     return l_aResult;
 }
 
-void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName* p_oNames,
+void TSourceTargetNodeList::GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName& p_oNames,
                                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                                                 bool p_bDoNotPreserveData) const
 {

@@ -69,16 +69,18 @@ public:
     // (new identity columns number themselves and are not asked). With its automatic-defaults
     // switch the provider fills them without a person; otherwise anything but OK (or no
     // provider) raises EAbort "User aborted operation - didn't supply working defaults".
-    void GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter, const TSourceTargetName* p_oNames);
+    void GetWorkingDefaultValuesForTables(TSQLScripter* p_oScripter, const TSourceTargetName& p_oNames);
     void ClearWorkingDefaultValuesForTables();
     // Fills each item's change script, Dropped and DroppedKeys.
-    void GetChangeScriptsForTables(const TSourceTargetName* p_oNames, bool& p_bConvertWarning,
+    void GetChangeScriptsForTables(const TSourceTargetName& p_oNames, bool& p_bConvertWarning,
                                    bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions);
     // Copies of the source tables of items marked Dropped.
     void GetDropTableList(std::vector<std::unique_ptr<TQVSQLTable>>& p_oDroppedTables) const;
-    void GetDropConstraintsSQLWide(TQVSQLStatements& p_oSQL) const;
-    void GetCreateConstraintsSQLWide(TQVSQLStatements& p_oSQL) const;
-    void GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName* p_oNames, bool& p_bConvertWarning,
+    // The foreign keys to drop and to add around the tables' changes, written by the settings
+    // of p_oNames.
+    void GetDropConstraintsSQLWide(const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
+    void GetCreateConstraintsSQLWide(const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
+    void GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName& p_oNames, bool& p_bConvertWarning,
                              TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData) const;
 
     // Which tables' referencing keys a collection takes: those of every table the script
@@ -91,7 +93,7 @@ public:
                                              TQVReferencedTables p_kTables = rtAll) const;
 
 private:
-    void GetForeignKeysSQL(bool p_bDrop, TQVSQLStatements& p_oSQL) const;
+    void GetForeignKeysSQL(bool p_bDrop, const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
     bool ReferencesDroppedTable(const TQVSQLConstraint* p_oKey) const;
     // The other tables' keys each rebuild of p_aOrder (the items in script order) drops and
     // adds inside its transaction, by position. A key to a rebuilt table that the holder's

@@ -170,7 +170,7 @@ WideString RuleBindingObject(const TQVSQLRuleBinding& p_oBinding, TSQLScripter* 
 
 void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                                TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                               const TSourceTargetName* /*p_oNames*/, TQVSQLStatements& p_oSQL,
+                               const TSourceTargetName& /*p_oNames*/, TQVSQLStatements& p_oSQL,
                                TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLStoredProc>(p_oSource, p_oTarget, u"TStoredProc");
     p_oSQL.Clear();
@@ -185,7 +185,7 @@ void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBa
 
 void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                          TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                         const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,
+                         const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,
                          TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLView>(p_oSource, p_oTarget, u"TDBView");
     p_oSQL.Clear();
@@ -210,7 +210,7 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
         for (const TDBConstraint* pIndex : oIndexes) {
             TQVSQLSimpleStatements oCreate;
             pIndex->GetFullCreateSQLForTableOrViewWide(pView, p_oSQLScripter, oCreate,
-                                                       CompareOptionsFor(p_oNames).FileGroupsInStatements());
+                                                       p_oNames.Options().FileGroupsInStatements());
             p_oSQL.NewBatch();
             p_oSQL.AddStatements(oCreate);
             p_oSQL.NewBatch();
@@ -222,7 +222,7 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
 
 void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                              TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                             const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                             const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                              TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLFunction>(p_oSource, p_oTarget, u"TQVSQLFunction");
     p_oSQL.Clear();
@@ -244,7 +244,7 @@ void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBase
 
 void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                             TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                            const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                            const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                             TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLTrigger>(p_oSource, p_oTarget, u"TDBTrigger");
     TransformDropCreateKind(c_oTriggerKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
@@ -253,7 +253,7 @@ void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseO
 
 void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                            TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                           const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                           const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                            TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLSchema>(p_oSource, p_oTarget, u"TDBSchema");
     TransformDropCreateKind(c_oSchemaKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
@@ -262,7 +262,7 @@ void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseOb
 
 void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                                   TSQLScripter* p_oSQLScripter, bool& /*p_bRequiresObjectDrop*/,
-                                  const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate,
+                                  const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                                   TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLXmlSchemaCollection>(p_oSource, p_oTarget, u"TDBXmlSchemaCollection");
     // An equivalent collection (equal as XML, or a name that differs in letter case only) is
@@ -299,7 +299,7 @@ void GetDefaultCreateBindingsSQL(const TQVSQLDefault* p_oDefault, TSQLScripter* 
 
 void GetDefaultTransformSQL(const TQVSQLDefault* p_oSource, const TQVSQLDefault* p_oTarget,
                             TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                            const TSourceTargetName* /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                            const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                             bool p_bBindings, bool p_bObject, TQVSQLStatements& p_oSQL,
                             TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
@@ -358,7 +358,7 @@ void GetRuleCreateBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScr
 }
 
 void GetRuleTransformSQL(const TQVSQLRule* p_oSource, const TQVSQLRule* p_oTarget, TSQLScripter* p_oSQLScripter,
-                         bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool p_bDropBindings,
+                         bool& p_bRequiresObjectDrop, const TSourceTargetName& /*p_oNames*/, bool p_bDropBindings,
                          bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL,
                          TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
@@ -446,7 +446,7 @@ WideString NullDefSQLText(const WideString& p_wsNullDef) {
     return WideString();
 }
 
-WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter, const TSourceTargetName* p_oNames) {
+WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter, const TSourceTargetName& p_oNames) {
     const WideString wsHead = u"CREATE TYPE " + N(&p_oType, p_oSQLScripter);
     switch (p_oType.SubType()) {
         case ustTable:
@@ -471,7 +471,7 @@ WideString CreateTypeSQL(const TQVSQLUDDT& p_oType, TSQLScripter* p_oSQLScripter
 }  // namespace
 
 void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget, TSQLScripter* p_oSQLScripter,
-                        bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDrop,
+                        bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, bool p_bDrop,
                         bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
     p_bRequiresObjectDrop = false;

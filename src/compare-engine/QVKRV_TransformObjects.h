@@ -24,42 +24,42 @@ namespace qv {
 
 void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                                TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                               const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,
+                               const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,
                                TItemEqualStatus p_kCompareStatus);
 void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
-                         TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames,
+                         TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames,
                          TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus);
 
 void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                              TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                             const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                             const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                              TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus);
 void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                             TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                            const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate, TQVSQLStatements& p_oSQL,
+                            const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate, TQVSQLStatements& p_oSQL,
                             TItemEqualStatus p_kCompareStatus);
 void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                            TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                           const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate, TQVSQLStatements& p_oSQL,
+                           const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate, TQVSQLStatements& p_oSQL,
                            TItemEqualStatus p_kCompareStatus);
 void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
                                   TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                                  const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate,
+                                  const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate,
                                   TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus);
 
 // ---- kinds with bindings and user types ---------------------------------------------------
 
 void GetDefaultTransformSQL(const TQVSQLDefault* p_oSource, const TQVSQLDefault* p_oTarget,
                             TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                            const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate, bool p_bAlter,
+                            const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                             bool p_bBindings, bool p_bObject, TQVSQLStatements& p_oSQL,
                             TItemEqualStatus p_kCompareStatus);
 void GetRuleTransformSQL(const TQVSQLRule* p_oSource, const TQVSQLRule* p_oTarget, TSQLScripter* p_oSQLScripter,
-                         bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDropBindings,
+                         bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, bool p_bDropBindings,
                          bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL,
                          TItemEqualStatus p_kCompareStatus);
 void GetUDTTransformSQL(const TQVSQLUDDT* p_oSource, const TQVSQLUDDT* p_oTarget, TSQLScripter* p_oSQLScripter,
-                        bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDrop, bool p_bCreate,
+                        bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, bool p_bDrop, bool p_bCreate,
                         bool p_bAlter, TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus);
 
 // Binding steps: appended to the list (defaults) or into a cleared list (rules). A rule
@@ -78,7 +78,7 @@ void GetRuleCreateBindingsSQL(const TQVSQLRule* p_oRule, TSQLScripter* p_oSQLScr
 // Each is its worker with the flags fixed (1 = on), in the worker's flag order.
 #define QV_TRANSFORM_WRAPPER(Name, Type)                                                                  \
     void Name(const Type* p_oSource, const Type* p_oTarget, TSQLScripter* p_oSQLScripter,                 \
-              bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,  \
+              bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,   \
               TItemEqualStatus p_kCompareStatus)
 
 QV_TRANSFORM_WRAPPER(GetFunctionFullTransformSQL, TQVSQLBaseObject);  // 1,1,1

@@ -63,7 +63,7 @@ void NoteMembersNotAdded(const TQVSQLRole* p_oSource, TSQLScripter* p_oSQLScript
 }  // namespace
 
 void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter,
-                         bool& p_bRequiresObjectDrop, const TSourceTargetName* /*p_oNames*/, bool /*p_bDropBindings*/,
+                         bool& p_bRequiresObjectDrop, const TSourceTargetName& /*p_oNames*/, bool /*p_bDropBindings*/,
                          bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter,
                          TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     p_oSQL.Clear();
@@ -120,7 +120,7 @@ void TQVTransformRoleNodes::GetDropCreateScriptForItem(const TTreeViewCompareRes
                                                        TQVSQLStatements& p_oDropBindingsSQL,
                                                        TQVSQLStatements& p_oCreateBindingsSQL,
                                                        TSQLScripter* p_oSQLScripter,
-                                                       const TSourceTargetName* p_oNames) {
+                                                       const TSourceTargetName& p_oNames) {
     auto* pSource = dynamic_cast<const TQVSQLRole*>(SourceObject(p_oItemData));
     auto* pTarget = dynamic_cast<const TQVSQLRole*>(TargetObject(p_oItemData));
     const TItemEqualStatus k = p_oItemData.CompareStatus();
@@ -136,7 +136,7 @@ void TQVTransformRoleNodes::GetTransformScriptForItem(const TQVSQLObjectWithProp
                                                       const TQVSQLObjectWithProperties* p_oTarget,
                                                       TSQLScripter* p_oSQLScripter, bool /*p_bDoNotPreserveData*/,
                                                       bool& p_bRequiresObjectDrop, bool& p_bConvertWarning,
-                                                      const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,
+                                                      const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,
                                                       TItemEqualStatus p_kCompareResult) {
     p_bConvertWarning = false;
     auto* pSource = dynamic_cast<const TQVSQLRole*>(p_oSource);

@@ -11,7 +11,7 @@ namespace qv {
 // (sstComments) instead of failing. Creating a role does not add its members: the create
 // bindings say so in a comment. requires-object-drop is reset to false.
 void GetRoleTransformSQL(const TQVSQLRole* p_oSource, const TQVSQLRole* p_oTarget, TSQLScripter* p_oSQLScripter,
-                         bool& p_bRequiresObjectDrop, const TSourceTargetName* p_oNames, bool p_bDropBindings,
+                         bool& p_bRequiresObjectDrop, const TSourceTargetName& p_oNames, bool p_bDropBindings,
                          bool p_bCreateBindings, bool p_bDrop, bool p_bCreate, bool p_bAlter, TQVSQLStatements& p_oSQL,
                          TItemEqualStatus p_kCompareStatus);
 
@@ -30,12 +30,12 @@ public:
     void GetDropCreateScriptForItem(const TTreeViewCompareResultData& p_oItemData, TQVSQLStatements& p_oDropSQL,
                                     TQVSQLStatements& p_oCreateSQL, TQVSQLStatements& p_oAlterSQL,
                                     TQVSQLStatements& p_oDropBindingsSQL, TQVSQLStatements& p_oCreateBindingsSQL,
-                                    TSQLScripter* p_oSQLScripter, const TSourceTargetName* p_oNames) override;
+                                    TSQLScripter* p_oSQLScripter, const TSourceTargetName& p_oNames) override;
     // Both objects must be roles (or null); another class raises EConvertError.
     void GetTransformScriptForItem(const TQVSQLObjectWithProperties* p_oSource,
                                    const TQVSQLObjectWithProperties* p_oTarget, TSQLScripter* p_oSQLScripter,
                                    bool p_bDoNotPreserveData, bool& p_bRequiresObjectDrop, bool& p_bConvertWarning,
-                                   const TSourceTargetName* p_oNames, TQVSQLStatements& p_oSQL,
+                                   const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL,
                                    TItemEqualStatus p_kCompareResult) override;
 };
 

@@ -45,11 +45,11 @@ const TDBConstraint& AsScriptable(const TQVSQLConstraint* p_oConstraint)
 
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
                             TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
-                            const TSourceTargetName* p_oNames)
+                            const TSourceTargetName& p_oNames)
 {
     AsScriptable(p_oConstraint)
         .GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL,
-                                            CompareOptionsFor(p_oNames).FileGroupsInStatements());
+                                            p_oNames.Options().FileGroupsInStatements());
 }
 
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
@@ -183,9 +183,9 @@ bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p
            (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
 }
 
-bool FileGroupsInUse(const TSourceTargetName* p_oNames)
+bool FileGroupsInUse(const TSourceTargetName& p_oNames)
 {
-    return CompareOptionsFor(p_oNames).FileGroupsInStatements();
+    return p_oNames.Options().FileGroupsInStatements();
 }
 
 bool HasNamedDefault(const TQVSQLField& p_oField)
@@ -357,7 +357,7 @@ WideString GetColumnDefinitionSQL(const TQVSQLField* p_oField, TSQLScripter* p_o
 }
 
 WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                               const TSourceTargetName* p_oNames)
+                               const TSourceTargetName& p_oNames)
 {
     std::vector<WideString> l_aItems;
     for (const auto& l_oField : p_oTable->Fields()) {
@@ -386,7 +386,7 @@ namespace {
 // its table beside the old one, whose constraint names are still taken.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
-                    const TSourceTargetName* p_oNames, bool p_bWithSystemVersioning = true)
+                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -465,7 +465,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
 
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity, const TSourceTargetName* p_oNames)
+                       bool& p_bHasIdentity, const TSourceTargetName& p_oNames)
 {
     CreateTableSQL(p_oTable, p_oSQLScripter, p_oCreateSQL, p_oDefaultsSQL, p_bHasIdentity, false, p_oNames);
 }
@@ -473,7 +473,7 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 // ---- the rebuild decision -----------------------------------------------------------------
 
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                          const TSourceTargetName* p_oNames)
+                          const TSourceTargetName& p_oNames)
 {
     if (p_oSource->GetFieldCount() < p_oTarget->GetFieldCount())
         return true;
@@ -731,7 +731,7 @@ std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
-                        const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                        const TSourceTargetName& p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                         const TTableTriggerList* p_oTriggers)
 {
@@ -805,7 +805,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         // ends only the copy: SET XACT_ABORT leaves the transaction open. The copy's error and
         // its row count are checked here, in its own batch, and anything amiss rolls the
         // rebuild back before the old table can be dropped, whatever the tool does next.
-        const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oNames);
+        const TQVCompareOptions l_oOptions = p_oNames.Options();
         p_oSQL.AddStatement(u"DECLARE @qv_copy_error int", sstDataTransfer);
         p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")",
                                                l_oOptions.m_bUseLineLengthLimit, l_oOptions.m_iLineLengthLimit),
@@ -913,7 +913,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
 
 void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
-                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                           bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys,
                           const TTableTriggerList* p_oTriggers)
@@ -972,7 +972,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                                const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
+                                const TSourceTargetName& p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
                                 const TReferencingKeys* p_oReferencingKeys, const TTableTriggerList* p_oTriggers)
 {

@@ -53,7 +53,7 @@ using TDroppedKeyList = std::vector<TQVSQLConstraint*>;
 // count as empty; the dropped-keys list may be null.
 void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                           bool& p_bRequiresObjectDrop, const TTableKeyList* p_oTargetKeys,
-                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                          const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
                           TDroppedKeyList* p_oDroppedKeys, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                           bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                           const TTableTriggerList* p_oTriggers = nullptr);
@@ -64,16 +64,16 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 // creates again on the new table before COMMIT (the old table's go with it).
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                 TSQLScripter* p_oSQLScripter, bool& p_bRequiresObjectDrop,
-                                const TSourceTargetName* p_oNames, TDroppedKeyList* p_oDroppedKeys,
+                                const TSourceTargetName& p_oNames, TDroppedKeyList* p_oDroppedKeys,
                                 bool& p_bConvertWarning, TQVSQLStatements& p_oSQL, bool p_bDoNotPreserveData,
                                 const TReferencingKeys* p_oReferencingKeys = nullptr,
                                 const TTableTriggerList* p_oTriggers = nullptr);
 
 // Whether the pair needs the rebuild (column order, types, nullability, identity, unnamed
 // CHECK constraints, file groups, collation, a new NOT NULL column), under the settings of
-// p_oNames (see CompareOptionsFor).
+// p_oNames.
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
-                          const TSourceTargetName* p_oNames = nullptr);
+                          const TSourceTargetName& p_oNames);
 
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
 // TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
@@ -81,7 +81,7 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
 // constraints are left to the caller.
 void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
                        TQVSQLSimpleStatements& p_oCreateSQL, TQVSQLSimpleStatements& p_oDefaultsSQL,
-                       bool& p_bHasIdentity, const TSourceTargetName* p_oNames = nullptr);
+                       bool& p_bHasIdentity, const TSourceTargetName& p_oNames);
 
 // The rebuild through a new table that takes the old rows (unless p_bDoNotPreserveData);
 // the copy's text is wrapped at the line length of p_oNames' settings. The old table is
@@ -95,7 +95,7 @@ void GetCreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,
                         const TQVSQLSimpleStatements& p_oCreateSQL, const TQVSQLSimpleStatements& p_oDefaultsSQL,
                         const TTableKeyList* p_oTargetKeys, const TTableKeyList* p_oSourceKeys,
-                        const TSourceTargetName* p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
+                        const TSourceTargetName& p_oNames, bool& p_bConvertWarning, TQVSQLStatements& p_oSQL,
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                         const TTableTriggerList* p_oTriggers = nullptr);
 
@@ -107,7 +107,7 @@ std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
 // cleared first.
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
-                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
                                TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL);
 
 // One column as CREATE TABLE and ALTER TABLE ADD write it: name, type, COLLATE, ROWGUIDCOL,
@@ -121,7 +121,7 @@ WideString GetFieldDefaultText(const TQVSQLField* p_oField, bool p_bKeepParenthe
 // then each constraint and index, one item a line. A table type has no ALTER: everything it
 // holds is declared here.
 WideString GetTableTypeBodySQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter,
-                               const TSourceTargetName* p_oNames);
+                               const TSourceTargetName& p_oNames);
 // A date value in single quotes, anything else as its plain text.
 WideString DefaultValueLiteralText(const TQVSQLField* p_oField, const Variant& p_vValue);
 // "CONSTRAINT <name> DEFAULT <value> FOR <column>".
@@ -158,7 +158,7 @@ const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable);
 // make raise EQVInternalError. The ON file group follows the settings of p_oNames.
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
                             TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
-                            const TSourceTargetName* p_oNames);
+                            const TSourceTargetName& p_oNames);
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
                           TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL);
 // Drops the unnamed default of a column. Its name was made up by the server, so it is looked

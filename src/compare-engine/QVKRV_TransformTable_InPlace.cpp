@@ -23,7 +23,7 @@ struct TAlterContext {
     TSQLScripter* m_oSQLScripter;
     const TTableKeyList* m_oTargetKeys;
     const TTableKeyList* m_oSourceKeys;
-    const TSourceTargetName* m_oNames;
+    const TSourceTargetName& m_oNames;
     TDroppedKeyList* m_oDroppedKeys;
     WideString m_wsTable;  // Q: the quoted table name
     TQVSQLStatements m_oDrops;
@@ -152,7 +152,7 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
         if (l_oTargetConstraint != nullptr) {
             WideString l_wsText, l_wsError;
             bool l_bError = false;
-            const TQVCompareOptions l_oOptions = CompareOptionsFor(p_oCtx.m_oNames);
+            const TQVCompareOptions l_oOptions = p_oCtx.m_oNames.Options();
             const TItemEqualStatus l_kStatus =
                 CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,
                                   l_oOptions.m_bTreatCCAsEqual, l_oOptions.m_bParseCheckConstraints, l_bError,
@@ -206,7 +206,7 @@ WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQL
 
 void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                                TSQLScripter* p_oSQLScripter, const TTableKeyList* p_oTargetKeys,
-                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName* p_oNames,
+                               const TTableKeyList* p_oSourceKeys, const TSourceTargetName& p_oNames,
                                TDroppedKeyList* p_oDroppedKeys, TQVSQLStatements& p_oSQL)
 {
     p_oSQL.Clear();

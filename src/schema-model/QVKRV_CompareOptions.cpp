@@ -1,7 +1,6 @@
 #include "QVKRV_CompareOptions.h"
 
 #include "QVKRV_AppOptions.h"
-#include "QVKRV_CompareTypes.h"
 #include "QVWideStd.h"
 
 namespace qv {
@@ -51,10 +50,6 @@ TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions, const TProject
     TQVCompareOptions oResult = CompareOptionsOf(p_oOptions);
     oResult.m_oObjectRules = p_oProject.ObjectRules();
     return oResult;
-}
-
-TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames) {
-    return p_oNames != nullptr ? p_oNames->Options() : TQVCompareOptions();
 }
 
 }  // namespace qv

@@ -201,9 +201,6 @@ private:
     bool m_bCaseSensitiveNames = false;
 };
 
-// The settings given to p_oNames; without names the settings' own defaults.
-TQVCompareOptions CompareOptionsFor(const TSourceTargetName* p_oNames);
-
 // Two-character code; iesNone and values of 29 or more raise EQVInternalError
 // "Unsupported TItemEqualStatus value (ord %d)".
 WideString ItemEqualStatusToCode(TItemEqualStatus p_kStatus);

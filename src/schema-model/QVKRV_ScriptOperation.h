@@ -174,7 +174,7 @@ public:
     // sub-item nodes are appended to p_oCompareResults. Defined by the comparison engine.
     void CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatAsMissingInDB1,
                      TCompareResultList& p_oCompareResults,
-                     TTreeViewCompareResultData& p_oCompareItem, TSourceTargetName* p_oNames,
+                     TTreeViewCompareResultData& p_oCompareItem, const TSourceTargetName& p_oNames,
                      bool& p_bError, WideString& p_wsErrorMessage);
 
 private:

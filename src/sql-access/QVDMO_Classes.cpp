@@ -120,7 +120,7 @@ TQVSQLDMOUtilBase* TQVSQLDMO::GetNewestCachedSQLLibAvail(TQVSQLDMOUtilBase* p_pE
     return nullptr;
 }
 
-void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin) {
+void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin, const TQVConsoleWatch& p_oWatch) {
     InitSQLLibrary();
     FTargetDBSQLVersion = svUnknown;
     if (!FSQLDMOUtilBaseRef) return;
@@ -132,7 +132,7 @@ void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin) {
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, SMO not registered");
             SQLAccessLogDebug(u"DetermineTargetSQLDBVersion, used SQL DMO/OLE");
         }
-        wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_oLogin);
+        wsVersion = FSQLDMOUtilBaseRef->GetServerVersion(p_oLogin, p_oWatch);
     } catch (const ESQLUtilSecureConnectionFailed&) {
         // Classified by the driver already; its text, which names the server too, would read
         // as a missing server below.
@@ -213,11 +213,11 @@ std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLo
                                   const TScriptGenObjectSet& p_kScriptGenObjectSet,
                                   TMSSQLVersion& p_kSQLVersion,
                                   const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt,
-                                  bool p_bPartial) {
+                                  bool p_bPartial, const TQVConsoleWatch& p_oWatch) {
     p_kSQLVersion = svUnknown;
     InitSQLLibrary();
     SQLAccessLogDebug(u"ScriptSQLDatabase, initial SQL versions: " + FSQLVersions.ToString());
-    DetermineTargetSQLDBVersion(p_oLogin);
+    DetermineTargetSQLDBVersion(p_oLogin, p_oWatch);
     const TMSSQLVersions kCompatible = GetCompatibleVersions(FSQLVersions);
     SQLAccessLogDebug(u"ScriptSQLDatabase, compatible SQL versions: " + kCompatible.ToString());
     SQLAccessLogDebug(u"ScriptSQLDatabase, target DB SQL version: " + FTargetDBSQLVersion.ToString());
@@ -238,7 +238,7 @@ std::vector<WideString> TQVSQLDMO::ScriptSQLDatabase(const TQVServerLogin& p_oLo
     SQLAccessLogDebug(WideString(u"ScriptSQLDatabase, newest cached SQL lib class name: ") + pLibrary->ClassName());
     std::vector<WideString> aLeftOut =
         pLibrary->ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bOutputUnicode, p_kScriptGenObjectSet, true,
-                                    p_bPartial);
+                                    p_bPartial, p_oWatch);
     p_kSQLVersion = pLibrary->GetSQLLibVersion();
     return aLeftOut;
 }
@@ -280,7 +280,8 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin) {
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial) {
+                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                              const TQVConsoleWatch& p_oWatch) {
     SQLAccessLogDebug(u"ScriptSQLDatabase:server=" + p_oLogin.m_wsServer + u",db=" + p_sDB + u",login=" +
                       p_oLogin.m_wsLogin + u",password=" + PasswordToLogText(p_oLogin.m_wsPassword) + u",file=" +
                       p_sScriptFileName +
@@ -288,7 +289,7 @@ std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin,
                       u",genobjs=" + ScriptGenObjectSetToString(p_kObjects) + u",partial=" +
                       (p_bPartial ? u"TRUE" : u"FALSE"));
     return SQLDMO().ScriptSQLDatabase(p_oLogin, p_sDB, p_sScriptFileName, p_bUnicode, p_kObjects, p_kVersion, p_pPrompt,
-                                      p_bPartial);
+                                      p_bPartial, p_oWatch);
 }
 
 void SQLUtilSetForceSMOOnly(bool p_bValue) { SQLDMO().SetForceSMOOnly(p_bValue); }

@@ -39,11 +39,13 @@ public:
     void GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList);
     bool CheckSQLLogin(const TQVServerLogin& Login);
     // Returns what the script left out, one line per object. p_bPartial: the user accepted a
-    // script of what a login without VIEW DEFINITION can see.
+    // script of what a login without VIEW DEFINITION can see. The console program's runs
+    // that reach the server (its version, the script) go under the watch.
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB, const WideString& p_sScriptFileName,
                            bool p_bOutputUnicode, const TScriptGenObjectSet& p_kScriptGenObjectSet,
                            TMSSQLVersion& p_kSQLVersion,
-                           const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt, bool p_bPartial = false);
+                           const TProceedWhenUnsupportedPrompt& p_pProceedWhenUnsupportedPrompt, bool p_bPartial,
+                           const TQVConsoleWatch& p_oWatch);
 
     // The state detection left (tests).
     const TMSSQLVersions& SQLVersions() const { return FSQLVersions; }
@@ -52,7 +54,7 @@ public:
     TQVSQLDMOUtilBase* GetLibraryObject(TQVDriverKind p_kKind);
     TQVSQLDMOUtilBase* GetNewestCachedSQLLibAvail(TQVSQLDMOUtilBase* p_pExclude);
     TMSSQLVersions GetCompatibleVersions(const TMSSQLVersions& p_kInstalled);
-    void DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin);
+    void DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin, const TQVConsoleWatch& p_oWatch = {});
 
 private:
     bool FForceSMOOnly = false;
@@ -81,10 +83,12 @@ bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin);
 // Returns what the script left out, one line per object ("Not scripted: ..."). A login without
 // VIEW DEFINITION raises EQVSQLSMOViewDefinitionMissing unless p_bPartial (the user accepted
 // a script of what it can see; the answer's first line then says the script is partial).
+// The console program's steps go to the watch, which may end the run (ESQLUtilCancelled).
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,
                               const WideString& p_sScriptFileName, bool p_bUnicode,
                               const TScriptGenObjectSet& p_kObjects, TMSSQLVersion& p_kVersion,
-                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial = false);
+                              const TProceedWhenUnsupportedPrompt& p_pPrompt, bool p_bPartial,
+                              const TQVConsoleWatch& p_oWatch);
 void SQLUtilSetForceSMOOnly(bool p_bValue);
 void SQLUtilSetForceSQLVersion(const TMSSQLVersion& p_kValue);
 

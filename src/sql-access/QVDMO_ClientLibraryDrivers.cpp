@@ -170,7 +170,7 @@ void TQVSQLDMOUtilCOM::DisconnectDB() {
     if (FSQL) FSQL->Call(u"Disconnect");
 }
 
-WideString TQVSQLDMOUtilCOM::GetServerVersion(const TQVServerLogin& Login) {
+WideString TQVSQLDMOUtilCOM::GetServerVersion(const TQVServerLogin& Login, const TQVConsoleWatch&) {
     SQLAccessLogDebug(VersionLogName() + u" GetServerVersion");
     ConnectDB(Login);
     const WideString wsVersion = FSQL->GetProperty(u"VersionString").m_wsText;
@@ -249,7 +249,7 @@ std::shared_ptr<IQVAutomationObject> TQVSQLDMOUtilCOM::DatabaseItem(const WideSt
 std::vector<WideString> TQVSQLDMOUtilCOM::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                             const WideString& ScriptFileName, bool OutputUnicode,
                                                             const TScriptGenObjectSet& ScriptGenObjectSet, bool,
-                                                            bool) {
+                                                            bool, const TQVConsoleWatch&) {
     ConnectDB(Login);
     try {
         auto pDatabase = DatabaseItem(DB, Login.m_wsServer);
@@ -315,9 +315,9 @@ void TQVSQLDMOUtil2005::FullErrorCheck(const WideString& p_wsLabel) {
                                          FErrors.m_wsConnectionInnerExceptionText + u" [" + p_wsLabel + u"]");
 }
 
-WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login) {
+WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) {
     const WideString wsVersion =
-        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionStringRequest{Login}, FErrors);
+        TQVDMODravik::ExecuteSingleResultConsoleOp(TDravikVersionStringRequest{Login}, FErrors, Watch);
     if (!wsVersion.empty()) return wsVersion;
     const WideString& C = FErrors.m_wsConnectionExceptionText;
     const WideString& I = FErrors.m_wsConnectionInnerExceptionText;
@@ -363,7 +363,7 @@ void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikAnsw
 
 bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login) {
     ConnectDB(Login);
-    GetServerVersion(Login);
+    GetServerVersion(Login, {});
     return true;
 }
 
@@ -383,14 +383,14 @@ WideString TQVSQLDMOUtil2005::ScriptOptionLetters(const TScriptGenObjectSet& p_k
 std::vector<WideString> TQVSQLDMOUtil2005::ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                              const WideString& ScriptFileName, bool OutputUnicode,
                                                              const TScriptGenObjectSet& ScriptGenObjectSet, bool,
-                                                             bool Partial) {
+                                                             bool Partial, const TQVConsoleWatch& Watch) {
     TDravikScriptDatabaseRequest oRequest;
     oRequest.m_oLogin = Login;
     oRequest.m_wsDatabase = DB;
     oRequest.m_wsScriptFile = ScriptFileName;
     oRequest.m_wsOptionLetters = ScriptOptionLetters(ScriptGenObjectSet, OutputUnicode);
     oRequest.m_bPartial = Partial;
-    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(oRequest, FErrors);
+    const WideString wsResult = TQVDMODravik::ExecuteSingleResultConsoleOp(oRequest, FErrors, Watch);
     if (wsResult != u"true") {
         const WideString& E = FErrors.m_wsExceptionText;
         if (FErrors.m_kError == deViewDefinitionMissing) throw EQVSQLSMOViewDefinitionMissing(E);

@@ -26,18 +26,21 @@ public:
     virtual void EnsureSQLLibObjectInstantiated() {}
     virtual bool IsServerNotFoundError(const WideString& Error);
     virtual bool IsLoginFailedError(const WideString& Error);
-    virtual WideString GetServerVersion(const TQVServerLogin& Login) = 0;
+    // The server's version text; a console program's run goes under the watch.
+    virtual WideString GetServerVersion(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) = 0;
     virtual void GetSQLServerList(std::vector<WideString>& ServerList) = 0;
     virtual void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) = 0;
     virtual void ConnectDB(const TQVServerLogin& Login) = 0;
     virtual void DisconnectDB() = 0;
     virtual bool CheckSQLLogin(const TQVServerLogin& Login);
     // Returns what the script left out, one line per object ("Not scripted: ..."). Partial:
-    // the user accepted a script of what a login without VIEW DEFINITION can see.
+    // the user accepted a script of what a login without VIEW DEFINITION can see. A console
+    // program's run goes under the watch.
     virtual std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                                       const WideString& ScriptFileName, bool OutputUnicode,
                                                       const TScriptGenObjectSet& ScriptGenObjectSet,
-                                                      bool SQL2000Compatible, bool Partial) = 0;
+                                                      bool SQL2000Compatible, bool Partial,
+                                                      const TQVConsoleWatch& Watch) = 0;
     virtual TMSSQLVersion GetSQLLibVersion() = 0;
     virtual WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText);
     virtual TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions);
@@ -59,7 +62,7 @@ protected:
 // SQL-OLE and SQL-DMO share their object model for what is used here.
 class TQVSQLDMOUtilCOM : public TQVSQLDMOUtilBase {
 public:
-    WideString GetServerVersion(const TQVServerLogin& Login) override;
+    WideString GetServerVersion(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) override;
     void GetSQLServerList(std::vector<WideString>& ServerList) override;
     void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) override;
     void ConnectDB(const TQVServerLogin& Login) override;
@@ -67,7 +70,8 @@ public:
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                               const WideString& ScriptFileName, bool OutputUnicode,
                                               const TScriptGenObjectSet& ScriptGenObjectSet,
-                                              bool SQL2000Compatible, bool Partial) override;
+                                              bool SQL2000Compatible, bool Partial,
+                                              const TQVConsoleWatch& Watch) override;
 
 protected:
     virtual WideString ServerProgId() const = 0;
@@ -131,7 +135,7 @@ class TQVSQLDMOUtil2005 : public TQVSQLDMOUtilBase {
 public:
     TQVSQLDMOUtil2005();
     static bool IsSQLLibRegistered() { return IsDravikRegistered(); }
-    WideString GetServerVersion(const TQVServerLogin& Login) override;
+    WideString GetServerVersion(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) override;
     void GetSQLServerList(std::vector<WideString>& ServerList) override;
     void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) override;
     void ConnectDB(const TQVServerLogin& Login) override;
@@ -141,7 +145,8 @@ public:
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                               const WideString& ScriptFileName, bool OutputUnicode,
                                               const TScriptGenObjectSet& ScriptGenObjectSet,
-                                              bool SQL2000Compatible, bool Partial) override;
+                                              bool SQL2000Compatible, bool Partial,
+                                              const TQVConsoleWatch& Watch) override;
     TMSSQLVersion GetSQLLibVersion() override { return sv2005OrNewer; }
     WideString GetSmoSQLVersionFromVersionText(const WideString& p_wsVersionText) override;
     TMSSQLVersions Get2008OrNewerCompatVersions(const TMSSQLVersions& p_kSQLVersions) override;

@@ -39,11 +39,6 @@ WideString& DravikPathSetting() {
     return s_wsPath;
 }
 
-TQVConsoleWatch& ConsoleWatch() {
-    static TQVConsoleWatch s_oWatch;
-    return s_oWatch;
-}
-
 int& SilenceLimit() {
     static int s_iSeconds = 0;
     return s_iSeconds;
@@ -176,7 +171,6 @@ struct TRunningMark {
 
 }  // namespace
 
-void SetConsoleWatch(TQVConsoleWatch p_oWatch) { ConsoleWatch() = std::move(p_oWatch); }
 void SetConsoleSilenceLimit(int p_iSeconds) { SilenceLimit() = p_iSeconds < 0 ? 0 : p_iSeconds; }
 
 namespace {
@@ -192,9 +186,8 @@ void EndProcessGroup(pid_t p_iPid) {
 
 // Waits for the console program, passing its status lines on and asking whether to cancel.
 // Returns the last step it named.
-WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName) {
+WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpName, const TQVConsoleWatch& p_oWatch) {
     using Clock = std::chrono::steady_clock;
-    const TQVConsoleWatch oWatch = ConsoleWatch();
     // Unless set: the console program ends each of its steps (a status line each) within its
     // login or query time-out and a few seconds itself, so a run silent for twice both has
     // hung where no time-out reaches (a last resort).
@@ -226,14 +219,14 @@ WideString WatchProcess(pid_t p_iPid, int p_iOutput, const WideString& p_wsOpNam
                         wsStep = Utf8ToWide(sLine.substr(8));
                         tLastLine = Clock::now();
                         SQLAccessLogDebug(u"Console program: " + wsStep);
-                        if (oWatch.m_pProgress) oWatch.m_pProgress(wsStep);
+                        if (p_oWatch.m_pProgress) p_oWatch.m_pProgress(wsStep);
                     }
                 }
             }
         } else {
             if (WaitForProcess(p_iPid, 100)) return wsStep;
         }
-        if (oWatch.m_pCancelled && oWatch.m_pCancelled()) {
+        if (p_oWatch.m_pCancelled && p_oWatch.m_pCancelled()) {
             EndProcessGroup(p_iPid);
             throw ESQLUtilCancelled(u"Cancelled by the user" + (wsStep.empty() ? WideString() : u" while: " + wsStep));
         }
@@ -327,7 +320,7 @@ TDravikAnswer TSmoFileExecutor::Execute(const TDravikCommand& p_oCommand) {
         ~TCloseOutput() { ::close(m_iFd); }
     } oCloseOutput{aPipe[0]};
     try {
-        WatchProcess(iPid, aPipe[0], wsOpName);
+        WatchProcess(iPid, aPipe[0], wsOpName, m_oWatch);
     } catch (...) {
         // Ended at a cancel or a time-out: what it may have left goes too.
         oRunning.reset();
@@ -356,9 +349,9 @@ void TQVDMODravik::SetExecutorFactory(std::function<std::unique_ptr<TDravikExecu
     ExecutorFactory() = std::move(p_pFactory);
 }
 
-TDravikAnswer TQVDMODravik::ExecuteConsoleOp(const TDravikRequest& p_oRequest) {
+TDravikAnswer TQVDMODravik::ExecuteConsoleOp(const TDravikRequest& p_oRequest, const TQVConsoleWatch& p_oWatch) {
     std::unique_ptr<TDravikExecutor> pExecutor =
-        ExecutorFactory() ? ExecutorFactory()() : std::make_unique<TSmoFileExecutor>();
+        ExecutorFactory() ? ExecutorFactory()() : std::make_unique<TSmoFileExecutor>(p_oWatch);
     return pExecutor->Execute(EncodeRequest(p_oRequest));
 }
 
@@ -374,8 +367,9 @@ namespace {
 
 }  // namespace
 
-WideString TQVDMODravik::ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer) {
-    p_oAnswer = ExecuteConsoleOp(p_oRequest);
+WideString TQVDMODravik::ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer,
+                                                      const TQVConsoleWatch& p_oWatch) {
+    p_oAnswer = ExecuteConsoleOp(p_oRequest, p_oWatch);
     if (p_oAnswer.m_aResult.empty()) RaiseNoResult(EncodeRequest(p_oRequest).m_wsOpName, p_oAnswer);
     return p_oAnswer.m_aResult.front();
 }

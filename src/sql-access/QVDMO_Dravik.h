@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QVDMO_Exceptions.h"
@@ -35,16 +36,17 @@ public:
     using ESQLUtilError::ESQLUtilError;
 };
 
-// Who watches the console program's runs: the window (its status line and Cancel button) or
-// batch mode (standard error). The console program writes each step as a line "dravik: "
-// + text on its standard output; each goes to m_pProgress as it comes. m_pCancelled is asked
-// every tenth of a second while the program runs (the window lets its events run there);
-// true ends the program at once and raises ESQLUtilCancelled.
+// Who watches a run of the console program, given with the call that asks for the run: the
+// comparison whose database side is scripted (the window's status line and Cancel button,
+// or batch mode's standard error); a run asked for without one is not watched. The console
+// program writes each step as a line "dravik: " + text on its standard output; each goes to
+// m_pProgress as it comes. m_pCancelled is asked every tenth of a second while the program
+// runs (from the thread that waits for it); true ends the program at once and raises
+// ESQLUtilCancelled. Unset parts are not called.
 struct TQVConsoleWatch {
     std::function<void(const WideString&)> m_pProgress;
     std::function<bool()> m_pCancelled;
 };
-void SetConsoleWatch(TQVConsoleWatch p_oWatch);
 // The console program is ended when it writes no line for this long (seconds; 0: never);
 // set from the login and query time-outs.
 void SetConsoleSilenceLimit(int p_iSeconds);
@@ -56,18 +58,25 @@ public:
     virtual TDravikAnswer Execute(const TDravikCommand& p_oCommand) = 0;
 };
 
+// The console program itself, its run under the watch.
 class TSmoFileExecutor : public TDravikExecutor {
 public:
+    explicit TSmoFileExecutor(TQVConsoleWatch p_oWatch = {}) : m_oWatch(std::move(p_oWatch)) {}
     TDravikAnswer Execute(const TDravikCommand& p_oCommand) override;
+
+private:
+    TQVConsoleWatch m_oWatch;
 };
 
 class TQVDMODravik {
 public:
-    // Runs the request with a fresh result-file runner (or the one set for tests).
-    static TDravikAnswer ExecuteConsoleOp(const TDravikRequest& p_oRequest);
+    // Runs the request with a fresh result-file runner under the watch (or the one set for
+    // tests, which watches nothing).
+    static TDravikAnswer ExecuteConsoleOp(const TDravikRequest& p_oRequest, const TQVConsoleWatch& p_oWatch = {});
     // The first result line; p_oAnswer receives the whole answer. No result line raises
     // ESQLUtilError "Unable to execute operation: ..." as the list form does.
-    static WideString ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer);
+    static WideString ExecuteSingleResultConsoleOp(const TDravikRequest& p_oRequest, TDravikAnswer& p_oAnswer,
+                                                   const TQVConsoleWatch& p_oWatch = {});
     // Result line 1 is the count N, lines 2 to N+1 the items.
     static std::vector<WideString> ExecuteListResultConsoleOp(const TDravikRequest& p_oRequest,
                                                               TDravikAnswer& p_oAnswer);

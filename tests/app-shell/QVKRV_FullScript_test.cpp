@@ -26,7 +26,7 @@ protected:
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
                                   Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
-                                  true, m_oRun).m_kResult;
+                                  true, m_oRun).Outcome().m_kResult;
         EXPECT_EQ(kResult, p_kExpected) << ReadBytes(m_oDir.file("errors.txt"));
         return kResult == crSuccess ? ReadBytes(m_oDir.file("out.sql")) : std::string();
     }

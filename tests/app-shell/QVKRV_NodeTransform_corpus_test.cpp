@@ -283,10 +283,10 @@ protected:
         // The settings the program starts with (long literals wrapped, and so on).
         AppOptions().LoadFromRegistry(true);
     }
-    TQVComparisonResult Run(TQVCompareDriver& p_oDriver, const std::string& p_sSource, const std::string& p_sTarget) {
+    TQVComparison Run(TQVCompareDriver& p_oDriver, const std::string& p_sSource, const std::string& p_sTarget) {
         return RunRequest(p_oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
-                                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")),
-                                       u"", true, m_oRun).m_kResult;
+                          Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
+                          m_oRun);
     }
 };
 
@@ -341,7 +341,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     {
         TQVCompareDriver oDriver;
-        ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("empty.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+        ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("empty.sql")).Outcome().m_kResult, crSuccess)
+            << ReadBytes(m_oDir.file("errors.txt"));
     }
 
     const std::string sScript = ScriptText(m_oDir.file("out.sql"));
@@ -356,7 +357,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
     m_oRun.m_wsTransformPath.clear();
     m_oRun.m_wsGenerateFile.clear();
     TQVCompareDriver oDriver;
-    ASSERT_EQ(Run(oDriver, sSource, m_oDir.file("out.sql")), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    const TQVComparison oComparison = Run(oDriver, sSource, m_oDir.file("out.sql"));
+    ASSERT_EQ(oComparison.Outcome().m_kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     // What the script does not carry (CREATE DATABASE, USE, sqlcmd lines, ...) is named at
     // its head; those statements, listed under UNKNOWN and UNSUPPORTED, stay source-only and
     // are the only differences but one kind, by design: a DROP statement of the source that no
@@ -375,8 +377,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
                 << sName << " is named in the script's head but not in the error file";
     }
     std::set<std::string> oNoObject, oPaired;
-    for (int r = 0; r < oDriver.WorkTree().RootCount(); ++r) {
-        const TQVTreeNode* pRoot = oDriver.WorkTree().Root(r);
+    for (int r = 0; r < oComparison.Tree().RootCount(); ++r) {
+        const TQVTreeNode* pRoot = oComparison.Tree().Root(r);
         for (int c = 0; c < pRoot->Count(); ++c) {
             const TQVTreeNode* pCategory = pRoot->Item(c);
             for (int i = 0; i < pCategory->Count(); ++i) {
@@ -431,8 +433,8 @@ TEST_P(FullScriptRoundTrip, GeneratedScriptMatchesTheSource) {
 
     // The comparison reads routine bodies as token texts; the round trip holds only when the
     // script reproduces every literal, so the texts are compared here as they were read.
-    const TDBStructure& oFrom = *oDriver.SourceDB();
-    const TDBStructure& oBack = *oDriver.TargetDB();
+    const TDBStructure& oFrom = oComparison.SourceDB();
+    const TDBStructure& oBack = oComparison.TargetDB();
     auto Verbatim = [](const auto& p_oObject) { return TrimWide(p_oObject.VerbatimTextAsWideString()); };
     ExpectSameTexts("procedure", oFrom.StoredProcs(), oBack.StoredProcs(), Verbatim);
     ExpectSameTexts("function", oFrom.Functions(), oBack.Functions(), Verbatim);
@@ -479,7 +481,8 @@ TEST_P(FullScriptRoundTrip, SampleComparedWithItsCopyHasNoDifferences) {
     WriteBytes(sCopy, ReadBytes(SampleFile(sParam)));
     RunState().g_bBatchMode = true;
     TQVCompareDriver oDriver;
-    ASSERT_EQ(Run(oDriver, SampleFile(sParam), sCopy), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+    ASSERT_EQ(Run(oDriver, SampleFile(sParam), sCopy).Outcome().m_kResult, crSuccess)
+        << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
     EXPECT_NE(sReport.find("\r\nDifferences =  0\r\n"), std::string::npos) << sReport.substr(0, 3000);
     const std::size_t iTotal = sReport.find("Total Nodes = ");

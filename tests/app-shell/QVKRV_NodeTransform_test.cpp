@@ -16,15 +16,15 @@ protected:
         WriteBytes(m_oDir.file("source.sql"), "CREATE PROCEDURE dbo.p1 AS SELECT 1\r\nGO\r\n");
         WriteBytes(m_oDir.file("target.sql"), "");
     }
-    TQVComparisonResult Run(const WideString& p_wsPath, TQVCompareDriver* p_pDriver = nullptr) {
+    TQVComparison Compare(const WideString& p_wsPath) {
         RunState().g_bBatchMode = true;
         m_oRun.m_wsTransformPath = p_wsPath;
-        TQVCompareDriver oOwnDriver;
-        TQVCompareDriver& oDriver = p_pDriver != nullptr ? *p_pDriver : oOwnDriver;
-        return RunRequest(oDriver, Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")),
-                                     true, Utf8ToWide(m_oDir.file("report.txt")),
-                                     Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
+        TQVCompareDriver oDriver;
+        return RunRequest(oDriver, Utf8ToWide(m_oDir.file("source.sql")), Utf8ToWide(m_oDir.file("target.sql")), true,
+                          Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
+                          m_oRun);
     }
+    TQVComparisonResult Run(const WideString& p_wsPath) { return Compare(p_wsPath).Outcome().m_kResult; }
 };
 
 TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
@@ -50,12 +50,10 @@ TEST_F(NodeTransformTest, PathElementNotFoundIsAnErrorNamingIt) {
 // node's change script asked for afterwards follows the options as they are then.
 TEST_F(NodeTransformTest, ANodeScriptTakesTheOptionsOfItsMomentTheTreeKeepsItsOwn) {
     AppOptions().SetIncludeFileGroupsInCompare(false);
-    TQVCompareDriver oDriver;
-    Run(u"", &oDriver);
+    const TQVComparison oComparison = Compare(u"");
     AppOptions().SetIncludeFileGroupsInCompare(true);
-    EXPECT_FALSE(oDriver.Names()->Options().m_bFileGroupsInCompare);
-    const TSourceTargetName oNow =
-        oDriver.NamesWithOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    EXPECT_FALSE(oComparison.Names().Options().m_bFileGroupsInCompare);
+    const TSourceTargetName oNow = oComparison.NamesWithOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
     EXPECT_TRUE(oNow.Options().m_bFileGroupsInCompare);
 }
 

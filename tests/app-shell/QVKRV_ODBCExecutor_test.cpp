@@ -139,7 +139,7 @@ TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
                                 Utf8ToWide(m_oDir.file("target_db.sql")) + u"|sa|secret";
     const TQVComparisonResult kResult =
         RunRequest(oDriver, Utf8ToWide(Example("source.sql")), wsTarget, true, Utf8ToWide(m_oDir.file("report.txt")),
-                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
+                              Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).Outcome().m_kResult;
     TQVDMODravik::SetExecutorFactory(nullptr);
     SetDravikProgramPath(WideString());
     EXPECT_EQ(kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt")) << m_oMessages.str();

@@ -133,14 +133,14 @@ const std::set<std::string> c_oForwardInTheSample = {};
 
 class ScriptOrderCorpus : public FullScriptBatchTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    std::string Generate(TQVCompareDriver& p_oDriver, const std::string& p_sSource, const std::string& p_sTarget) {
-        EXPECT_EQ(RunRequest(p_oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
-                             Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
-                             m_oRun)
-                      .m_kResult,
-                  crSuccess)
-            << ReadBytes(m_oDir.file("errors.txt"));
-        return ScriptText(m_oDir.file("out.sql"));
+    // The comparison whose full script is in out.sql.
+    TQVComparison Generate(const std::string& p_sSource, const std::string& p_sTarget) {
+        TQVCompareDriver oDriver;
+        TQVComparison oComparison =
+            RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true, Utf8ToWide(m_oDir.file("report.txt")),
+                       Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun);
+        EXPECT_EQ(oComparison.Outcome().m_kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
+        return oComparison;
     }
 };
 
@@ -158,10 +158,10 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
 
     // Everything created.
     {
-        TQVCompareDriver oDriver;
-        const TWalk oWalk = Walk(Batches(Generate(oDriver, sSample, m_oDir.file("empty.sql"))));
+        const TQVComparison oComparison = Generate(sSample, m_oDir.file("empty.sql"));
+        const TWalk oWalk = Walk(Batches(ScriptText(m_oDir.file("out.sql"))));
         EXPECT_FALSE(oWalk.m_oCreated.empty());
-        for (const auto& [sKey, aRefs] : References(*oDriver.SourceDB())) {
+        for (const auto& [sKey, aRefs] : References(oComparison.SourceDB())) {
             const auto itObject = oWalk.m_oCreated.find(sKey);
             if (itObject == oWalk.m_oCreated.end()) continue;
             for (const std::string& sRef : aRefs) {
@@ -171,7 +171,7 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
             }
         }
         // A foreign key is added after the table it references is created.
-        for (const auto& oTable : oDriver.SourceDB()->Tables())
+        for (const auto& oTable : oComparison.SourceDB().Tables())
             for (const auto& oKey : oTable->Constraints()) {
                 if (oKey->ConstraintType() != dbctForeignKey) continue;
                 const auto itAdded = oWalk.m_oKeyAdded.find(KeyOf(oTable->Name()) + "|" +
@@ -185,10 +185,10 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
     }
     // Everything dropped.
     {
-        TQVCompareDriver oDriver;
-        const TWalk oWalk = Walk(Batches(Generate(oDriver, m_oDir.file("empty.sql"), sSample)));
+        const TQVComparison oComparison = Generate(m_oDir.file("empty.sql"), sSample);
+        const TWalk oWalk = Walk(Batches(ScriptText(m_oDir.file("out.sql"))));
         EXPECT_FALSE(oWalk.m_oDropped.empty());
-        for (const auto& [sKey, aRefs] : References(*oDriver.TargetDB())) {
+        for (const auto& [sKey, aRefs] : References(oComparison.TargetDB())) {
             const auto itObject = oWalk.m_oDropped.find(sKey);
             if (itObject == oWalk.m_oDropped.end()) continue;
             for (const std::string& sRef : aRefs) {
@@ -198,7 +198,7 @@ TEST_P(ScriptOrderCorpus, NothingCreatedBeforeWhatItNeedsNorDroppedAfterWhatStoo
             }
         }
         // A table is dropped only once no key of another table references it.
-        for (const auto& oTable : oDriver.TargetDB()->Tables())
+        for (const auto& oTable : oComparison.TargetDB().Tables())
             for (const auto& oKey : oTable->Constraints()) {
                 if (oKey->ConstraintType() != dbctForeignKey) continue;
                 const std::string sHolder = KeyOf(oTable->Name()), sRef = KeyOf(oKey->GetReferenceObjectName());

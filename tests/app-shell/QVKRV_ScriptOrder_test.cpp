@@ -212,7 +212,7 @@ TEST_P(ScriptOrderTest, StatementsStandInAnOrderTheServerAccepts) {
     TQVCompareDriver oDriver;
     ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
                          Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
-                  .m_kResult,
+                  .Outcome().m_kResult,
               crSuccess)
         << ReadBytes(m_oDir.file("errors.txt"));
     const std::string sOut = ReadBytes(m_oDir.file("out.sql"));

@@ -3,6 +3,7 @@
 // what it would have opened.
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,14 @@ protected:
     }
     // Compares the two example scripts the way the window does (no batch files).
     TQVTreeView& CompareExamples() {
-        const TQVComparisonResult kResult =
-            RunRequest(m_oDriver, Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")), false, u"",
-                                    u"", u"", false).m_kResult;
-        EXPECT_EQ(kResult, crSuccess);
-        return m_oDriver.WorkTree();
+        return Compare(Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")));
+    }
+    // The tree of the two scripts' comparison, which the test keeps.
+    TQVTreeView& Compare(const WideString& p_wsSource, const WideString& p_wsTarget) {
+        m_oComparison = std::make_unique<TQVComparison>(
+            RunRequest(m_oDriver, p_wsSource, p_wsTarget, false, u"", u"", u"", false));
+        EXPECT_EQ(m_oComparison->Outcome().m_kResult, crSuccess);
+        return m_oComparison->Tree();
     }
     TQVReportGenerator Generator(const TQVTreeView& p_oTree) {
         TQVReportGenerator oGenerator(p_oTree, Utf8ToWide(ExampleScript("source.sql")), Utf8ToWide(ExampleScript("target.sql")));
@@ -56,6 +60,7 @@ protected:
     }
 
     TQVCompareDriver m_oDriver;
+    std::unique_ptr<TQVComparison> m_oComparison;
     std::vector<std::string> m_aOpened;
 };
 

@@ -106,7 +106,7 @@ protected:
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), true, Utf8ToWide(m_oDir.file("report.txt")),
                        Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
-                .m_kResult;
+                .Outcome().m_kResult;
         EXPECT_EQ(kResult, crSuccess) << SavingName(p_kSaving) << "\n" << ReadBytes(m_oDir.file("errors.txt"));
         TOutput o;
         o.m_wsScript = DecodeAsMarked(ReadBytes(m_oDir.file("out.sql")), "change script");

@@ -215,7 +215,7 @@ TEST_F(BatchRoadFuzz, RandomSourcesAndTargetsRunTheWholeRoad) {
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
             RunRequest(oDriver, Utf8ToWide(sSourceFile), Utf8ToWide(sTargetFile), true,
-                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).m_kResult;
+                                  Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun).Outcome().m_kResult;
         // A transform that stops with its error written in the error file is a handled end
         // (a mutated script can leave a table the change script cannot fill); it is listed,
         // not failed. Anything else that is not a success is a fault of the road.

@@ -36,7 +36,7 @@ protected:
         TQVCompareDriver oDriver;
         oDriver.m_pClock = [] { return c_oFixedNow; };
         return RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true, Utf8ToWide(Report()),
-                                     Utf8ToWide(Errors()), p_wsFormat, true, m_oRun).m_kResult;
+                                     Utf8ToWide(Errors()), p_wsFormat, true, m_oRun).Outcome().m_kResult;
     }
     std::string Script(const std::string& p_sName, const std::string& p_sText) {
         WriteBytes(m_oDir.file(p_sName), p_sText);
@@ -223,7 +223,7 @@ TEST_F(BatchTest, SideRemovedDuringTheRunFails) {
         return c_oFixedNow;
     };
     EXPECT_EQ(RunRequest(oDriver, Utf8ToWide(Example("source.sql")), Utf8ToWide(sTarget), true,
-                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true, m_oRun).m_kResult,
+                                    Utf8ToWide(Report()), Utf8ToWide(Errors()), u"", true, m_oRun).Outcome().m_kResult,
               crSideNotRead);
     const std::string sMessage = "Cannot open file \"" + sTarget + "\". No such file or directory";
     EXPECT_NE(m_oMessages.str().find(sMessage), std::string::npos) << m_oMessages.str();

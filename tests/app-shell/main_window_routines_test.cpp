@@ -1,7 +1,6 @@
-// The main window's routines that need no window: display texts, reference checks, temporary
-// files and folders, node state images and node paths.
+// The main window's routines that need no window: display texts, temporary files and
+// folders, node state images and node paths.
 #include "QVKRV_DisplayTexts.h"
-#include "QVKRV_ScriptRefChecks.h"
 #include "QVKRV_TempTextFiles.h"
 #include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_TreeNodeStates.h"
@@ -53,11 +52,8 @@ TEST(MainWindowRoutines, NodePathsFindTheirNodeAgain) {
     EXPECT_EQ(GetNodePath(nullptr), u"");
 }
 
-TEST_F(MainWindowRoutinesTest, FilesAndReferences) {
+TEST_F(MainWindowRoutinesTest, FilesDeletedAndWrittenToTheTemporaryFolder) {
     EXPECT_TRUE(DeleteFileIfExists(Utf8ToWide(m_oDir.file("none.sql"))));
-    EXPECT_TRUE(IsDatabaseRef(u"||srv|db|x.sql"));
-    EXPECT_FALSE(IsDatabaseRef(u"/tmp/x.sql"));
-    EXPECT_EQ(GetScriptFileFromRef(u"/tmp/x.sql"), u"/tmp/x.sql");
 
     WideString wsFile;
     WriteTextToTempFile(u"SELECT 1", u"-- note", wsFile);

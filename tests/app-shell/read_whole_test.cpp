@@ -115,7 +115,7 @@ protected:
         return RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), true,
                           Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true,
                           m_oRun)
-            .m_kResult;
+            .Outcome().m_kResult;
     }
 };
 
@@ -183,7 +183,7 @@ TEST_F(FullScriptBatchTest, KeptClausesCompareAsStatements) {
         ASSERT_EQ(RunRequest(oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), true,
                              Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", false,
                              m_oRun)
-                      .m_kResult,
+                      .Outcome().m_kResult,
                   crSuccess);
         const std::string sReport = ReadBytes(m_oDir.file("report.txt"));
         EXPECT_NE(sReport.find("\r\nDifferences =  " + std::to_string(c.m_iDifferences) + "\r\n"), std::string::npos)

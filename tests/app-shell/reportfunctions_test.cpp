@@ -16,7 +16,8 @@ class ReportTreeTest : public AppShellTest {
 protected:
     void SetUp() override {
         AppShellTest::SetUp();
-        TQVResultTreeBuilder(m_oTree, m_oSource, m_oTarget).BuildComparisonTree(TScriptGenObjectSet(), {}, nullptr);
+        TSourceTargetName oNames;
+        TQVResultTreeBuilder(m_oTree, m_oSource, m_oTarget).BuildComparisonTree(TScriptGenObjectSet(), {}, oNames);
     }
     TQVTreeNode* Category(const char16_t* p_wsCaption) {
         TQVTreeNode* pRoot = m_oTree.GetFirstNode();

@@ -194,12 +194,11 @@ TEST_F(ReportTest, EveryShippedTemplateReadsANameHoldingControlCharacters) {
     sName += "End";
     WriteBytes(m_oDir.file("s.sql"), "CREATE TABLE dbo.[" + sName + "] (a int NULL)\r\nGO\r\n");
     WriteBytes(m_oDir.file("t.sql"), "CREATE TABLE dbo.Other (a int NULL)\r\nGO\r\n");
-    ASSERT_EQ(RunRequest(m_oDriver, Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")), false, u"",
-                                      u"", u"", false).m_kResult,
-              crSuccess);
+    const TQVTreeView& oTree = Compare(Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")));
+    ASSERT_EQ(m_oComparison->Outcome().m_kResult, crSuccess);
     TQVReportList oList;
     ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));
-    const TQVReportGenerator oGenerator = Generator(m_oDriver.WorkTree());
+    const TQVReportGenerator oGenerator = Generator(oTree);
     int iTemplates = 0;
     for (int iReport = 0; iReport < oList.Count(); ++iReport)
         for (const auto& oFile : oList.Report(iReport).m_oTemplateFiles) {

@@ -5,31 +5,12 @@
 
 #include "AppShellTestSupport.h"
 #include "ComparisonRequestSupport.h"
-#include "QVCatalogFixture.h"
-#include "QVDMO_Classes.h"
 #include "QVKRV_CompareDriver.h"
-#include "QVKRV_DBParserFactory.h"
 #include "QVDravikProgram.h"
-#include "QVODBC.h"
-#include "QVTdsResponder.h"
+#include "ScriptedDatabaseSupport.h"
 
 namespace qv::test {
 namespace {
-
-std::string DravikPath() { return std::string(QV_BINARY_DIR) + "/apps/qvksva/dravik"; }
-
-// The stand-in server answering the catalog, reached through the real console program.
-void ServeCatalog(TTdsResponder& p_oResponder, const TCatalogFixture& p_oCatalog, const std::string& p_sFreeTdsConf) {
-    ::setenv("FREETDSCONF", p_sFreeTdsConf.c_str(), 1);  // no configured servers
-    p_oResponder.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/../sql-access/data/server.fixture");
-    p_oCatalog.Install(p_oResponder);
-    p_oResponder.Start();
-    // The stand-in server offers no encryption: its entry says "Encryption: optional".
-    SaveServerSecurity(Utf8ToWide(p_oResponder.ServerName()), {false, true});
-    InstallDBSQLParserFactory();
-    SetDravikProgramPath(Utf8ToWide(DravikPath()));
-    ResetSQLDMO();
-}
 
 // Batch mode with the stand-in database as the source (its script in source_db.sql) and the
 // example target; p_sErrors receives the error file.
@@ -40,7 +21,7 @@ TQVComparisonResult RunBatchFromDatabase(const TTdsResponder& p_oResponder, cons
     const TQVComparisonResult kResult =
         RunRequest(oDriver, wsSource, Utf8ToWide(Example("target.sql")), true, Utf8ToWide(p_oDir.file("report.txt")),
                    Utf8ToWide(p_oDir.file("errors.txt")), u"", false)
-            .m_kResult;
+            .Outcome().m_kResult;
     SetDravikProgramPath(WideString());
     ::unsetenv("FREETDSCONF");
     p_sErrors = ReadBytes(p_oDir.file("errors.txt"));

@@ -37,7 +37,7 @@ protected:
                    WideToUtf8(p_oMessages.WideStrings(0)) + " (bar " + std::to_string(m_iMax) + ")");
         };
         oDriver.m_pSetProgressMax = [&](std::int32_t p_i) { m_iMax = p_i; };
-        p_bRead = RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false).m_kResult !=
+        p_bRead = RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false).Outcome().m_kResult !=
                   crSideNotRead;
         return aEvents;
     }
@@ -104,11 +104,12 @@ TEST_F(WindowRoadReadTest, TheOutcomeTellsEachSideApartOnBothRoads) {
         TQVComparisonRequest oSwitches;
         oSwitches.m_wsSourceCaption = u"Old";
         oSwitches.m_wsTargetCaption = u"New";
-        const TQVComparisonOutcome oOutcome =
+        const TQVComparison oComparison =
             RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), bBatch, u"",
                        Utf8ToWide(m_oDir.file("errors.txt")), u"", false, oSwitches);
+        const TQVComparisonOutcome& oOutcome = oComparison.Outcome();
         ASSERT_EQ(oOutcome.m_kResult, crSuccess);
-        EXPECT_EQ(oOutcome.m_pTree, &oDriver.WorkTree());
+        EXPECT_GT(oComparison.Tree().Count(), 1);
         EXPECT_EQ(oOutcome.m_wsSourceScriptFile, Utf8ToWide(sSource));
         EXPECT_EQ(oOutcome.m_wsTargetScriptFile, Utf8ToWide(sTarget));
         // Each side's parse message as a record: its side, its script, its line and column.
@@ -148,13 +149,14 @@ TEST_F(WindowRoadReadTest, TheOutcomeNamesWhatTheRulesKeptOut) {
     WriteBytes(sTarget, "CREATE TABLE dbo.SecretB (x int)\r\nGO\r\nCREATE TABLE dbo.Open (x int)\r\nGO\r\n");
     TQVCompareDriver oDriver;
     TQVComparisonOutcome oOutcome =
-        RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), false, u"", u"", u"", false);
+        RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), false, u"", u"", u"", false).Outcome();
     ASSERT_EQ(oOutcome.m_kResult, crSuccess);
     ASSERT_TRUE(oOutcome.m_oExcludedObjects.has_value());
     EXPECT_EQ(*oOutcome.m_oExcludedObjects, (std::vector<WideString>{u"dbo.SecretB"}));
 
     oOutcome = RunRequest(oDriver, Utf8ToWide(m_oDir.file("missing.sql")), Utf8ToWide(sTarget), false, u"", u"", u"",
-                          false);
+                          false)
+                   .Outcome();
     EXPECT_EQ(oOutcome.m_kResult, crSideNotRead);
     EXPECT_FALSE(oOutcome.m_oExcludedObjects.has_value());
 }

@@ -71,7 +71,7 @@ inline std::vector<ComparedObject> CompareSides(const TDBStructure& p_oSource, c
         c.m_oNode->SetItem2(pPartner);
         c.m_oNode->SetNodeLevel(nlObject);
         c.m_oNode->SetOperationType(o->OperationType());
-        o->CompareWide(pPartner, false, c.m_oSubItems, *c.m_oNode, &oNames, c.m_bError, c.m_wsError);
+        o->CompareWide(pPartner, false, c.m_oSubItems, *c.m_oNode, oNames, c.m_bError, c.m_wsError);
         oResult.push_back(std::move(c));
     }
     return oResult;

@@ -21,7 +21,7 @@ inline std::string NewTablesScript(const LoadedSide& p_oSide) {
         bool bDrop = false;
         bool bConvert = false;
         TSQLScripter oScripter(sv2005OrNewer);
-        GetSingleTableTransformSQL(pTable, nullptr, &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL, false);
+        GetSingleTableTransformSQL(pTable, nullptr, &oScripter, bDrop, TSourceTargetName(), nullptr, bConvert, oSQL, false);
         wsScript += oSQL.AsWideString(u"\r\nGO\r\n", u"\r\n") + u"\r\nGO\r\n";
     }
     return WideToUtf8(wsScript);

@@ -10,6 +10,9 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 using test::Name;
 using test::Utf8;
 
@@ -60,7 +63,7 @@ TEST_P(ProcTest, Status) {
     if (r.m_bExtraParam2) p2->AddParam(Param(u"@b", dbftInteger, 0, 2));
     TCompareResultList oResults;
     WideString wsText;
-    EXPECT_EQ(CompareStoredProc(p1.get(), p2.get(), false, oResults, wsText, nullptr), r.m_kExpected) << r.m_sWhy;
+    EXPECT_EQ(CompareStoredProc(p1.get(), p2.get(), false, oResults, wsText, c_oDefaultNames), r.m_kExpected) << r.m_sWhy;
     ASSERT_EQ(oResults.size(), r.m_bExtraParam2 ? 2u : 1u);
     EXPECT_EQ(oResults[0]->NodeType(), ntParameter);
     if (r.m_bExtraParam2) {
@@ -83,27 +86,27 @@ TEST(CompareFunction, ReturnTypes) {
     f2->SetReturnType(std::move(t2));
     TCompareResultList oResults;
     WideString wsText;
-    EXPECT_EQ(CompareFunction(f1.get(), f2.get(), false, oResults, wsText, nullptr), iesTextExact);
+    EXPECT_EQ(CompareFunction(f1.get(), f2.get(), false, oResults, wsText, c_oDefaultNames), iesTextExact);
     f2->SetTokenTextAsWideString(u"RETURN 2");
-    EXPECT_EQ(CompareFunction(f1.get(), f2.get(), false, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareFunction(f1.get(), f2.get(), false, oResults, wsText, c_oDefaultNames), iesDifferent);
 }
 
 TEST(CompareParam, OnlyTheLastMessageRemains) {
     auto p1 = Param(u"@a", dbftVarchar, 10, 1);
     auto p2 = Param(u"@A", dbftVarchar, 20, 1);
     WideString wsText;
-    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, nullptr), iesSizeDiffers);
+    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, c_oDefaultNames), iesSizeDiffers);
     EXPECT_EQ(Utf8(wsText), "Param type in both scripts is VarChar.  Param size in source script is \"10\" and "
                             "\"20\" in target script.");
 
     p2 = Param(u"@a", dbftInteger, 10, 1);
     p2->SetParamAccessType(dbpatOutput);
-    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, nullptr), iesTypeDiffers);
+    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, c_oDefaultNames), iesTypeDiffers);
     EXPECT_EQ(Utf8(wsText), "Param type in source script is \"VarChar\", param type in target script is \"Integer\".");
 
     p2 = Param(u"@a", dbftVarchar, 10, 1);
     p2->SetParamAccessType(dbpatOutput);
-    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareParam(p1.get(), p2.get(), wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText),
               "Param types differ - source script has \"Input\" type and  target script has \"Output\" type");
 }
@@ -120,19 +123,19 @@ TEST(CompareTrigger, TablesAndBodies) {
     TCompareResultList oResults;
     WideString wsText;
     auto t1 = Trigger(u"A", u"BEGIN END");
-    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"B", u"BEGIN END").get(), oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"B", u"BEGIN END").get(), oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_TRUE(wsText.empty());
-    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"A", u"begin end").get(), oResults, wsText, nullptr),
+    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"A", u"begin end").get(), oResults, wsText, c_oDefaultNames),
               iesTextCaseDiffers);
-    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"A", u"BEGIN SELECT 1 END").get(), oResults, wsText, nullptr),
+    EXPECT_EQ(CompareTrigger(t1.get(), Trigger(u"A", u"BEGIN SELECT 1 END").get(), oResults, wsText, c_oDefaultNames),
               iesDifferent);
     EXPECT_EQ(Utf8(wsText), "Trigger body is different");
-    EXPECT_EQ(CompareTrigger(t1.get(), nullptr, oResults, wsText, nullptr), iesMissing);
+    EXPECT_EQ(CompareTrigger(t1.get(), nullptr, oResults, wsText, c_oDefaultNames), iesMissing);
 
     // Database triggers have no table on either side: the same target.
     wsText.clear();
     auto d1 = Trigger(u"", u"BEGIN END");
-    EXPECT_EQ(CompareTrigger(d1.get(), Trigger(u"", u"BEGIN END").get(), oResults, wsText, nullptr), iesEqual);
+    EXPECT_EQ(CompareTrigger(d1.get(), Trigger(u"", u"BEGIN END").get(), oResults, wsText, c_oDefaultNames), iesEqual);
 }
 
 TEST(CompareDefault, Bindings) {
@@ -147,10 +150,10 @@ TEST(CompareDefault, Bindings) {
     TCompareResultList oResults;
     WideString wsText;
     auto d1 = Default(2);
-    EXPECT_EQ(CompareDefault(d1.get(), Default(2).get(), oResults, wsText, nullptr), iesEqual);
-    EXPECT_EQ(CompareDefault(d1.get(), Default(1).get(), oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareDefault(d1.get(), Default(2).get(), oResults, wsText, c_oDefaultNames), iesEqual);
+    EXPECT_EQ(CompareDefault(d1.get(), Default(1).get(), oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "Table references differ (more in one script than the other)");
-    EXPECT_EQ(CompareDefault(d1.get(), nullptr, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareDefault(d1.get(), nullptr, oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "Default missing from the second script");
 }
 
@@ -168,9 +171,9 @@ TEST(CompareRule, BindingCounts) {
     };
     TCompareResultList oResults;
     WideString wsText;
-    EXPECT_EQ(CompareRule(Rule(3).get(), Rule(2).get(), oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareRule(Rule(3).get(), Rule(2).get(), oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "Bindings differ (source: 3, target: 2).");
-    EXPECT_EQ(CompareRule(Rule(2).get(), Rule(2).get(), oResults, wsText, nullptr), iesEqual);
+    EXPECT_EQ(CompareRule(Rule(2).get(), Rule(2).get(), oResults, wsText, c_oDefaultNames), iesEqual);
     EXPECT_TRUE(wsText.empty());
 }
 
@@ -183,10 +186,10 @@ TEST(CompareSmallKinds, DefinitionsAndNames) {
     x2.SetName(Name(u"x"));
     x1.SetXmlText(u"<xsd:schema/>");
     x2.SetXmlText(u"<XSD:SCHEMA/>");
-    EXPECT_EQ(CompareXmlSchemaCollection(&x1, &x2, oResults, wsText, nullptr), iesDifferent)
+    EXPECT_EQ(CompareXmlSchemaCollection(&x1, &x2, oResults, wsText, c_oDefaultNames), iesDifferent)
         << "XML is case-sensitive";
     EXPECT_EQ(Utf8(wsText), "Schema definitions differ");
-    EXPECT_EQ(CompareXmlSchemaCollection(&x1, nullptr, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareXmlSchemaCollection(&x1, nullptr, oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "XML Schema Collection missing from the second script");
 
     TQVSQLSchema s1, s2;
@@ -194,16 +197,16 @@ TEST(CompareSmallKinds, DefinitionsAndNames) {
     s2.SetName(Name(u"Sales"));
     s1.SetAuthorization(u"dbo");
     s2.SetAuthorization(u"DBO");
-    EXPECT_EQ(CompareSchema(&s1, &s2, oResults, wsText, nullptr), iesEquivalent);
+    EXPECT_EQ(CompareSchema(&s1, &s2, oResults, wsText, c_oDefaultNames), iesEquivalent);
     EXPECT_TRUE(wsText.empty());
     s2.SetAuthorization(u"guest");
-    EXPECT_EQ(CompareSchema(&s1, &s2, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareSchema(&s1, &s2, oResults, wsText, c_oDefaultNames), iesDifferent);
 
     TQVSQLRole r1, r2;
     r1.SetName(Name(u"role"));
     r2.SetName(Name(u"role"));
     r2.AddMember(u"someone");
-    EXPECT_EQ(CompareRole(&r1, &r2, oResults, wsText, nullptr), iesEqual) << "members are not compared";
+    EXPECT_EQ(CompareRole(&r1, &r2, oResults, wsText, c_oDefaultNames), iesEqual) << "members are not compared";
 
     TQVSQLUDDT u1, u2;
     u1.SetName(Name(u"ssn"));
@@ -211,10 +214,10 @@ TEST(CompareSmallKinds, DefinitionsAndNames) {
     u1.SetTypeDef(u"varchar(11)");
     u2.SetTypeDef(u"varchar(11)");
     u2.SetNullDef(u"NOT NULL");
-    EXPECT_EQ(CompareUDT(&u1, &u2, oResults, wsText, nullptr), iesEquivalent);
+    EXPECT_EQ(CompareUDT(&u1, &u2, oResults, wsText, c_oDefaultNames), iesEquivalent);
     EXPECT_EQ(Utf8(wsText), "UDTs null types differ");
     u2.SetTypeDef(u"varchar(12)");
-    EXPECT_EQ(CompareUDT(&u1, &u2, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareUDT(&u1, &u2, oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "UDTs types differ");
 
     // Table types: the columns decide; they have no base type text.
@@ -231,9 +234,9 @@ TEST(CompareSmallKinds, DefinitionsAndNames) {
     TQVSQLUDDT t1, t2;
     TableType(t1, u"int");
     TableType(t2, u"int");
-    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, nullptr), iesEqual);
+    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, c_oDefaultNames), iesEqual);
     TableType(t2, u"bigint");
-    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, nullptr), iesDifferent);
+    EXPECT_EQ(CompareUDT(&t1, &t2, oResults, wsText, c_oDefaultNames), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "UDTs types differ");
 }
 

@@ -119,7 +119,7 @@ TEST_P(FieldTest, StatusAndLines) {
     if (r.m_fChange1) r.m_fChange1(*f1);
     if (r.m_fChange2) r.m_fChange2(*f2);
     WideString wsText = u"old";
-    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, nullptr), r.m_kExpected) << r.m_sWhy;
+    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, TSourceTargetName()), r.m_kExpected) << r.m_sWhy;
     if (r.m_sText != nullptr) {
         EXPECT_EQ(Utf8(wsText), r.m_sText) << r.m_sWhy;
     }
@@ -135,7 +135,7 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
     f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
     WideString wsText;
     TSourceTargetName oNames = test::NamesOfCurrentOptions();
-    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, &oNames), iesEquivalent);
+    EXPECT_EQ(CompareField(f1.get(), f2.get(), wsText, oNames), iesEquivalent);
     EXPECT_EQ(Utf8(wsText), "Default values are the same but source script is defined as a default constraint "
                             "\"DF__Orders__c__1A2B3C4D\"");
 }
@@ -145,15 +145,15 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
 // node's change script is made, would mix two settings in one result.
 TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
     using TSet = std::function<void(TAppOptions&, TQVCompareOptions&, bool)>;
-    using TRun = std::function<int(const TSourceTargetName*)>;
-    const TRun fSystemDefaultName = [](const TSourceTargetName* p_oNames) {
+    using TRun = std::function<int(const TSourceTargetName&)>;
+    const TRun fSystemDefaultName = [](const TSourceTargetName& p_oNames) {
         auto f1 = Field(u"c", dbftInteger);
         auto f2 = Field(u"c", dbftInteger);
         f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
         WideString wsText;
         return static_cast<int>(CompareField(f1.get(), f2.get(), wsText, p_oNames));
     };
-    const TRun fTableFileGroup = [](const TSourceTargetName* p_oNames) {
+    const TRun fTableFileGroup = [](const TSourceTargetName& p_oNames) {
         auto t1 = Table(u"T");
         auto t2 = Table(u"T");
         t2->SetDeviceAsWideString(u"SECONDARY");
@@ -163,14 +163,14 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
         return static_cast<int>(
             CompareDBObjects(t1.get(), t2.get(), false, oResults, wsText, p_oNames, bError, wsError));
     };
-    const TRun fRebuildForFileGroup = [](const TSourceTargetName* p_oNames) {
+    const TRun fRebuildForFileGroup = [](const TSourceTargetName& p_oNames) {
         auto t1 = Table(u"T");
         auto t2 = Table(u"T");
         t2->SetDeviceAsWideString(u"SECONDARY");
         return static_cast<int>(TableRequiresRebuild(t1.get(), t2.get(), p_oNames));
     };
     // 1 when the rebuild's copy (EXEC of the INSERT ... SELECT text) is wrapped over lines.
-    const TRun fRebuildCopyWrapped = [](const TSourceTargetName* p_oNames) {
+    const TRun fRebuildCopyWrapped = [](const TSourceTargetName& p_oNames) {
         auto t1 = Table(u"T");
         auto t2 = Table(u"T");
         const WideString wsLong(30, u'c');
@@ -227,10 +227,7 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
             r.m_fSet(AppOptions(), oSettings, bOn);
             TSourceTargetName oNames;
             oNames.SetCompareOptions(oSettings);
-            EXPECT_EQ(r.m_fRun(&oNames), bOn ? r.m_iWhenOn : r.m_iWhenOff) << r.m_sWhy << (bOn ? " on" : " off");
-            // Without names: the settings' own defaults, whatever the options hold.
-            TSourceTargetName oDefaults;
-            EXPECT_EQ(r.m_fRun(nullptr), r.m_fRun(&oDefaults)) << r.m_sWhy << (bOn ? " on" : " off");
+            EXPECT_EQ(r.m_fRun(oNames), bOn ? r.m_iWhenOn : r.m_iWhenOff) << r.m_sWhy << (bOn ? " on" : " off");
         }
     }
     ResetAppContext();
@@ -285,7 +282,7 @@ protected:
         m_oResults.clear();
         WideString wsText;
         TSourceTargetName oNames = test::NamesOfCurrentOptions();
-        return CompareTable(m_oT1.get(), m_oT2.get(), p_bTreatAsMissing, m_oResults, wsText, &oNames, true, false,
+        return CompareTable(m_oT1.get(), m_oT2.get(), p_bTreatAsMissing, m_oResults, wsText, oNames, true, false,
                             m_bError, m_wsError);
     }
     std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");
@@ -395,7 +392,7 @@ TEST(CompareView, Texts) {
         WideString wsText;
         bool bError = false;
         WideString wsError;
-        EXPECT_EQ(CompareView(&v1, &v2, false, oResults, wsText, nullptr, true, false, bError, wsError), r.m_kExpected)
+        EXPECT_EQ(CompareView(&v1, &v2, false, oResults, wsText, TSourceTargetName(), true, false, bError, wsError), r.m_kExpected)
             << r.m_sWhy;
     }
 }
@@ -421,7 +418,7 @@ protected:
         m_oResults.clear();
         m_oItem = TTreeViewCompareResultData();
         TSourceTargetName oNames = test::NamesOfCurrentOptions();
-        p_oOp1.CompareWide(p_oOp2, p_bTreatAsMissing, m_oResults, m_oItem, &oNames, m_bError, m_wsError);
+        p_oOp1.CompareWide(p_oOp2, p_bTreatAsMissing, m_oResults, m_oItem, oNames, m_bError, m_wsError);
     }
 
     std::unique_ptr<TQVSQLTable> m_oT1 = Table(u"T");

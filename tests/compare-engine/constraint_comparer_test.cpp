@@ -12,6 +12,9 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 using test::Check;
 using test::FindNode;
 using test::Table;
@@ -24,7 +27,7 @@ protected:
     TItemEqualStatus CompareSets(bool p_bParse = true, bool p_bIgnoreParens = false) {
         m_oResults.clear();
         WideString wsText;
-        TItemEqualStatus k = CompareTableViewConstraints(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, nullptr,
+        TItemEqualStatus k = CompareTableViewConstraints(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, c_oDefaultNames,
                                                          p_bParse, p_bIgnoreParens, m_bError, m_wsError);
         EXPECT_TRUE(wsText.empty()) << "the set comparison writes only into nodes";
         return k;
@@ -65,7 +68,7 @@ TEST_F(ConstraintSetTest, OneSidedNamedItems) {
     // Roles swapped: object 1 is the target side.
     m_oResults.clear();
     WideString wsText;
-    CompareTableViewConstraints(m_oT1.get(), m_oT2.get(), true, m_oResults, wsText, nullptr, true, false, m_bError,
+    CompareTableViewConstraints(m_oT1.get(), m_oT2.get(), true, m_oResults, wsText, c_oDefaultNames, true, false, m_bError,
                                 m_wsError);
     EXPECT_EQ(m_oResults[0]->CompareStatus(), iesExtra);
     EXPECT_EQ(m_oResults[1]->CompareStatus(), iesMissing);
@@ -181,7 +184,7 @@ TEST_F(ConstraintSetTest, TwoFullTextIndexesOnOneSide) {
     m_oT1->AddIndex(std::make_unique<TQVSQLFullTextIndex>());
     WideString wsText;
     try {
-        CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, nullptr);
+        CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, c_oDefaultNames);
         FAIL() << "no error";
     } catch (const EQVKestrovaGeneral& e) {
         EXPECT_STREQ(e.what(), "Multiple full-text indexes on a single table (source script/database)!");
@@ -191,14 +194,14 @@ TEST_F(ConstraintSetTest, TwoFullTextIndexesOnOneSide) {
 TEST_F(ConstraintSetTest, FullTextIndexPairing) {
     WideString wsText;
     m_oT1->AddIndex(std::make_unique<TQVSQLFullTextIndex>());
-    EXPECT_EQ(CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, nullptr), iesSomeSubItemsDiffer);
+    EXPECT_EQ(CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, c_oDefaultNames), iesSomeSubItemsDiffer);
     ASSERT_EQ(m_oResults.size(), 1u);
     EXPECT_EQ(Utf8(m_oResults[0]->ItemNameAsWideString()), "<< full-text index >>");
     EXPECT_EQ(m_oResults[0]->CompareStatus(), iesExtra);
 
     m_oResults.clear();
     m_oT2->AddIndex(std::make_unique<TQVSQLFullTextIndex>());
-    EXPECT_EQ(CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, nullptr), iesEqual);
+    EXPECT_EQ(CompareTableIndexes(m_oT1.get(), m_oT2.get(), false, m_oResults, wsText, c_oDefaultNames), iesEqual);
     EXPECT_EQ(m_oResults[0]->CompareStatus(), iesEqual);
 }
 
@@ -225,7 +228,7 @@ TEST_P(CheckDefinitionTest, Status) {
     WideString wsText;
     bool bError = false;
     WideString wsError;
-    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, nullptr, r.m_bIgnoreParens, r.m_bParse, bError, wsError),
+    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, r.m_bIgnoreParens, r.m_bParse, bError, wsError),
               r.m_kExpected)
         << r.m_sWhy;
     WideString wsLine = u"Check constraint definition in source script is \"" + AbbreviateTextForMessage(r.m_wsDef1) +
@@ -262,24 +265,24 @@ TEST(CompareConstraint, ForeignKeyActionAndTypes) {
     WideString wsText;
     bool bError = false;
     WideString wsError;
-    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, nullptr, false, true, bError, wsError), iesDifferent);
+    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, false, true, bError, wsError), iesDifferent);
     EXPECT_EQ(Utf8(wsText), Utf8(u"FK cascade options in source script are \"" + c1->CascadeOptionsForDisplay() +
                                  u"\", and \"" + c2->CascadeOptionsForDisplay() + u"\" in target script"));
 
     c2 = MakeFK();
     c2->SetConstraintType(dbctUnique);
-    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, nullptr, false, true, bError, wsError), iesDifferent);
+    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, false, true, bError, wsError), iesDifferent);
     EXPECT_EQ(Utf8(wsText), "Constraint type in source script is \"Foreign Key\", and is \"Unique Constraint\" in "
                             "target script");
 
     c2 = MakeFK();
     c2->SetPrimaryFieldNameWide(0, u"A");
-    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, nullptr, false, true, bError, wsError), iesCaseDiffers);
+    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, false, true, bError, wsError), iesCaseDiffers);
 
     // Only the extended properties differ.
     c2 = MakeFK();
     c2->AddProperty(std::make_unique<TQVSQLExtendedProperty>());
-    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, nullptr, false, true, bError, wsError),
+    EXPECT_EQ(CompareConstraint(c1.get(), c2.get(), wsText, c_oDefaultNames, false, true, bError, wsError),
               iesOnlyExtPropDiffer);
     EXPECT_EQ(Utf8(wsText), "Extended property list differs");
 }

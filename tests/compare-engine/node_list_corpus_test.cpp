@@ -14,7 +14,7 @@ TEST(NodeListCorpus, ReferencedTablesAreCreatedFirst) {
     ASSERT_GT(o->m_oList.Count(), 5);
     TQVSQLStatements oSQL;
     bool bConvert = false;
-    o->m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, oSQL, false);
+    o->m_oList.GetAllChangeSQLWide(false, TSourceTargetName(), bConvert, oSQL, false);
     const std::vector<test::ScriptLine> oLines = test::Lines(oSQL);
     TSQLScripter oScripter(sv2005OrNewer);
     const auto CreatedAt = [&](const TQVSQLTable* p_oTable) {

@@ -34,11 +34,12 @@ std::string TableA(const char* p_sType) {
 // them and created after them as the result.
 std::string TablesRoad(test::NodeListRun& p_oRun, TQVSQLStatements& p_oTables) {
     bool bConvert = true;
-    p_oRun.m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    const TSourceTargetName oNames;
+    p_oRun.m_oList.GetChangeScriptsForTables(oNames, bConvert, false, nullptr);
     TQVSQLStatements oDrops, oCreates;
-    p_oRun.m_oList.GetDropConstraintsSQLWide(oDrops);
-    p_oRun.m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, p_oTables, false);
-    p_oRun.m_oList.GetCreateConstraintsSQLWide(oCreates);
+    p_oRun.m_oList.GetDropConstraintsSQLWide(oNames, oDrops);
+    p_oRun.m_oList.GetAllChangeSQLWide(false, oNames, bConvert, p_oTables, false);
+    p_oRun.m_oList.GetCreateConstraintsSQLWide(oNames, oCreates);
     return test::Text(oDrops) + test::Text(oCreates);
 }
 
@@ -138,9 +139,10 @@ TEST(NodeList, ReferencesToADroppedTableAreNotCreatedAgain) {
     oNames.Add(u"dbo.A");
     o->m_oList.PopulateFromTableNameList(oChildren, oNames);
     bool bConvert = false;
-    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    const TSourceTargetName oSettings;
+    o->m_oList.GetChangeScriptsForTables(oSettings, bConvert, false, nullptr);
     TQVSQLStatements oCreates;
-    o->m_oList.GetCreateConstraintsSQLWide(oCreates);
+    o->m_oList.GetCreateConstraintsSQLWide(oSettings, oCreates);
     EXPECT_EQ(test::Text(oCreates).find("FK_B_A"), std::string::npos);
 }
 
@@ -166,9 +168,10 @@ TEST(NodeList, ADropWithoutATableOnEitherSideIsNotListed) {
     EXPECT_EQ(oList.Count(), 0);
     bool bConvert = false;
     TQVSQLStatements oDrops, oTables;
-    oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
-    oList.GetDropConstraintsSQLWide(oDrops);
-    oList.GetAllChangeSQLWide(false, nullptr, bConvert, oTables, false);
+    const TSourceTargetName oSettings;
+    oList.GetChangeScriptsForTables(oSettings, bConvert, false, nullptr);
+    oList.GetDropConstraintsSQLWide(oSettings, oDrops);
+    oList.GetAllChangeSQLWide(false, oSettings, bConvert, oTables, false);
     EXPECT_EQ(test::Text(oDrops) + test::Text(oTables), "");
 
     // Beside the node of the CREATE, the list takes the node that holds the table.
@@ -194,7 +197,7 @@ TEST(NodeList, TablesOnAForeignKeyCycleAreBothScripted) {
     ASSERT_EQ(o->m_oList.Count(), 2);
     TQVSQLStatements oSQL;
     bool bConvert = false;
-    o->m_oList.GetAllChangeSQLWide(false, nullptr, bConvert, oSQL, false);
+    o->m_oList.GetAllChangeSQLWide(false, TSourceTargetName(), bConvert, oSQL, false);
     const std::string sText = test::Text(oSQL);
     EXPECT_NE(sText.find("CREATE TABLE [dbo].[C]"), std::string::npos);
     EXPECT_NE(sText.find("CREATE TABLE [dbo].[D]"), std::string::npos);
@@ -218,7 +221,7 @@ TEST_F(DefaultsFixture, CancelGivesNoStatementsAndAClearError) {
     m_oNames.m_pWorkingDefaults = &oProvider;
     TSQLScripter oScripter(sv2005OrNewer);
     try {
-        o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
+        o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, m_oNames);
         FAIL() << "cancel must raise";
     } catch (const EAbort& e) {
         EXPECT_EQ(e.Message(), u"User aborted operation - didn't supply working defaults");
@@ -236,13 +239,13 @@ TEST_F(DefaultsFixture, AutomaticDefaultsServeEveryBuiltInTypeAndReportTheRest) 
     m_oNames.m_pWorkingDefaults = &oProvider;
     m_oNames.m_bAutoDefaults = true;
     TSQLScripter oScripter(sv2005OrNewer);
-    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, m_oNames);
     EXPECT_EQ(oErr.str(), "Type not handled by autodefaults option: [dbo].[MyType]\n");
     EXPECT_TRUE(oOut.str().empty()) << "nobody is asked";
     o->m_oSource->m_oStructure->GetTableByNameWide(u"T")->GetFieldByNameWide(u"u")->SetWorkingDefaultValue(
         Variant::Integer(5));
     bool bConvert = false;
-    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    o->m_oList.GetChangeScriptsForTables(m_oNames, bConvert, false, nullptr);
     const std::string sText = test::Text(o->m_oList.GetItem(0)->ChangeScript());
     EXPECT_NE(sText.find("SELECT [a],0,'''',''19000101'',''00000000-0000-0000-0000-000000000000'',0x,5 FROM"),
               std::string::npos)
@@ -257,15 +260,15 @@ TEST_F(DefaultsFixture, ConsoleAnswersBecomeLiteralsOfTheColumnType) {
     TConsoleWorkingDefaults oProvider(oIn, oOut, oErr);
     m_oNames.m_pWorkingDefaults = &oProvider;
     TSQLScripter oScripter(sv2005OrNewer);
-    EXPECT_THROW(o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames), EAbort);
+    EXPECT_THROW(o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, m_oNames), EAbort);
     EXPECT_NE(oErr.str().find("Some defaults were invalid:"), std::string::npos);
 
     std::istringstream oIn2("42\nit's\n");
     TConsoleWorkingDefaults oProvider2(oIn2, oOut, oErr);
     m_oNames.m_pWorkingDefaults = &oProvider2;
-    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, &m_oNames);
+    o->m_oList.GetWorkingDefaultValuesForTables(&oScripter, m_oNames);
     bool bConvert = false;
-    o->m_oList.GetChangeScriptsForTables(nullptr, bConvert, false, nullptr);
+    o->m_oList.GetChangeScriptsForTables(m_oNames, bConvert, false, nullptr);
     const std::string sText = test::Text(o->m_oList.GetItem(0)->ChangeScript());
     EXPECT_NE(sText.find("SELECT [a],42,''it''''s'' FROM"), std::string::npos) << sText;
 }

@@ -28,10 +28,10 @@ std::unique_ptr<InPlace> Alter(const std::string& p_sSource, const std::string& 
     o->m_oTarget = LoadSql(p_sTarget);
     TQVSQLTable* pSource = TableOf(*o->m_oSource, u"T");
     TQVSQLTable* pTarget = TableOf(*o->m_oTarget, u"T");
-    EXPECT_FALSE(TableRequiresRebuild(pSource, pTarget));
+    EXPECT_FALSE(TableRequiresRebuild(pSource, pTarget, TSourceTargetName()));
     TSQLScripter oScripter(sv2005OrNewer);
     bool bDrop = true, bConvert = true;
-    GetTableTransformSQL(pSource, pTarget, &oScripter, bDrop, p_oTargetKeys, p_oSourceKeys, nullptr,
+    GetTableTransformSQL(pSource, pTarget, &oScripter, bDrop, p_oTargetKeys, p_oSourceKeys, TSourceTargetName(),
                          &o->m_oDroppedKeys, bConvert, o->m_oSQL, false);
     EXPECT_FALSE(bDrop);
     EXPECT_FALSE(bConvert);

@@ -74,7 +74,7 @@ TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
             bool bDrop = false, bConvert = false;
             TSQLScripter oScripter(sv2005OrNewer);
             try {
-                GetSingleTableTransformSQL(aSource[i], aTarget[i], &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+                GetSingleTableTransformSQL(aSource[i], aTarget[i], &oScripter, bDrop, TSourceTargetName(), nullptr, bConvert, oSQL,
                                            bDoNotPreserve);
             } catch (const Exception& e) {
                 ADD_FAILURE() << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << ": " << WideToUtf8(e.Message());

@@ -108,7 +108,7 @@ TEST(TableRoundTripText, RebuildAddsNamedColumnChecksAfterTheRename) {
     bool bDrop = false;
     bool bConvert = false;
     TSQLScripter oScripter(sv2005OrNewer);
-    GetSingleTableTransformSQL(TableOf(*oSource, u"T"), TableOf(*oTarget, u"T"), &oScripter, bDrop, nullptr, nullptr,
+    GetSingleTableTransformSQL(TableOf(*oSource, u"T"), TableOf(*oTarget, u"T"), &oScripter, bDrop, TSourceTargetName(), nullptr,
                                bConvert, oSQL, false);
     ASSERT_TRUE(bDrop);
     const std::vector<test::ScriptLine> oLines = test::Lines(oSQL);

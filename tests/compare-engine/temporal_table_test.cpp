@@ -29,7 +29,7 @@ std::string Temporal(const char* p_sSize) {
 void TableScript(const TQVSQLTable* p_pSource, const TQVSQLTable* p_pTarget, bool& p_bRebuilt, TQVSQLStatements& p_oSQL) {
     bool bConvert = false;
     TSQLScripter oScripter(sv2005OrNewer);
-    GetSingleTableTransformSQL(p_pSource, p_pTarget, &oScripter, p_bRebuilt, nullptr, nullptr, bConvert, p_oSQL, false);
+    GetSingleTableTransformSQL(p_pSource, p_pTarget, &oScripter, p_bRebuilt, TSourceTargetName(), nullptr, bConvert, p_oSQL, false);
 }
 
 const char* const c_sOff =

@@ -14,6 +14,9 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 using test::Name;
 using test::Utf8;
 
@@ -54,7 +57,7 @@ TEST_F(TransformTest, ProcedureBodyChanged) {
     oTarget.SetVerbatimTextAsWideString(u"CREATE PROCEDURE dbo.p AS SELECT 1");
     oSource.AddProperty(Property(u"MS_Description", u"new", u"p"));
     oTarget.AddProperty(Property(u"MS_Description", u"old", u"p"));
-    GetStoredProcTransformSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesTextDiffers);
+    GetStoredProcTransformSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesTextDiffers);
     EXPECT_EQ(Render(m_oSQL),
               Utf8(oTarget.PropertyList()[0]->ToDropSQLWide(&m_oScripter)) +
                   "\r\nGO\r\n"
@@ -67,7 +70,7 @@ TEST_F(TransformTest, ProcedureBodyChanged) {
     EXPECT_EQ(o[2].second, sstCreate);
 
     // Only the properties differ: an update and nothing else.
-    GetStoredProcTransformSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesOnlyExtPropDiffer);
+    GetStoredProcTransformSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesOnlyExtPropDiffer);
     o = Statements(m_oSQL);
     ASSERT_EQ(o.size(), 1u);
     EXPECT_EQ(o[0].first, Utf8(oSource.PropertyList()[0]->ToAlterSQLWide(&m_oScripter)));
@@ -77,13 +80,13 @@ TEST_F(TransformTest, InputChecks) {
     TQVSQLView oView;
     oView.SetName(Name(u"v"));
     try {
-        GetStoredProcTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+        GetStoredProcTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
         FAIL() << "no error";
     } catch (const EQVCopyOperation& e) {
         EXPECT_STREQ(e.what(), "GetTransformSQL expected TStoredProc parameter, but encountered TQVSQLView instead.");
     }
     try {
-        GetViewTransformSQL(nullptr, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+        GetViewTransformSQL(nullptr, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
         FAIL() << "no error";
     } catch (const EQVInternalError& e) {
         EXPECT_STREQ(e.what(),
@@ -104,7 +107,7 @@ TEST_F(TransformTest, DefaultBoundToTwoColumnsAndOneType) {
     auto oSource = MakeDefault();
     auto oTarget = MakeDefault();
     oSource->SetDefaultValueAsEscaped(u"1");
-    GetDefaultFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetDefaultFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_FALSE(m_bDrop);
     auto o = Statements(m_oSQL);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kExpected = {
@@ -121,9 +124,9 @@ TEST_F(TransformTest, DefaultBoundToTwoColumnsAndOneType) {
     EXPECT_EQ(m_oSQL.BatchCount(), 8) << "each statement in a batch of its own";
 
     // The phases split the same script.
-    GetDefaultDropBindingsPhaseSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetDefaultDropBindingsPhaseSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(m_oSQL.Count(), 3);
-    GetDefaultCreateSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetDefaultCreateSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE DEFAULT [dbo].[df_zero] AS 1");
 }
@@ -141,7 +144,7 @@ TEST_F(TransformTest, RuleDefinitionCaseOnly) {
     };
     auto oSource = MakeRule(u"@x > 0");
     auto oTarget = MakeRule(u"@X > 0");
-    GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     const std::vector<std::pair<std::string, TQVSQLStatementType>> kCaseOnly = {
         {"EXEC sp_unbindrule N'[dbo].[T].[qty]'", sstDrop},
         {"EXEC sp_bindrule N'[dbo].[r_pos]', N'[dbo].[T].[qty]'", sstCreate},
@@ -149,7 +152,7 @@ TEST_F(TransformTest, RuleDefinitionCaseOnly) {
     EXPECT_EQ(Statements(m_oSQL), kCaseOnly);
 
     oSource->SetDefTextAsWideString(u"@x >= 0");
-    GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetRuleFullTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     auto o = Statements(m_oSQL);
     ASSERT_EQ(o.size(), 4u);
     EXPECT_EQ(o[1].first, "DROP RULE [dbo].[r_pos]");
@@ -160,7 +163,7 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     TQVSQLSchema oSchema;
     oSchema.SetName(Name(u"sales"));
     oSchema.SetAuthorization(u"o'brien]x");
-    GetSchemaCreateSQL(&oSchema, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetSchemaCreateSQL(&oSchema, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)),
               "EXEC sys.sp_executesql N'CREATE SCHEMA [sales] AUTHORIZATION [o''brien]]x]'");
@@ -169,10 +172,10 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oType.SetName(Name(u"ssn", u"dbo"));
     oType.SetTypeDef(u"varchar(11)");
     oType.SetNullDef(u"NOT NULL");
-    GetUDTCreateSQL(&oType, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetUDTCreateSQL(&oType, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_addtype N'ssn', N'varchar(11)', N'NOT NULL'");
-    GetUDTDropSQL(nullptr, &oType, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetUDTDropSQL(nullptr, &oType, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "EXEC sp_droptype N'ssn'");
     // sp_addtype makes dbo types only ('Sales.Code' would name a dbo type "Sales.Code"), and
     // no table type: those are created and dropped by CREATE TYPE and DROP TYPE.
@@ -181,21 +184,21 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oCode.SetSubType(ustSimple);
     oCode.SetTypeDef(u"my type(15)");
     oCode.SetNullDef(u"NULL");
-    GetUDTCreateSQL(&oCode, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetUDTCreateSQL(&oCode, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE TYPE [Sales].[Code] FROM [my type](15) NULL");
-    GetUDTDropSQL(nullptr, &oCode, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetUDTDropSQL(nullptr, &oCode, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP TYPE [Sales].[Code]");
     TQVSQLUDDT oLines;
     oLines.SetName(Name(u"Lines", u"dbo"));
     oLines.SetSubType(ustTable);
-    GetUDTDropSQL(nullptr, &oLines, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetUDTDropSQL(nullptr, &oLines, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP TYPE [dbo].[Lines]");
 
     TQVSQLXmlSchemaCollection oColl;
     oColl.SetName(Name(u"my coll", u"dbo"));
     oColl.SetXmlText(u"<a x='1'/>");
-    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE XML SCHEMA COLLECTION [my coll] AS N'<a x=''1''/>'");
 
@@ -207,7 +210,7 @@ TEST_F(TransformTest, QuotingOfNamesAndLiterals) {
     oNames.SetCompareOptions(oOptions);
     const WideString wsLong(600, u'x');
     oColl.SetXmlText(u"<a>" + wsLong + u"</a>");
-    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, &oNames, m_oSQL, iesDifferent);
+    GetXmlSchemaCollCreateSQL(&oColl, nullptr, &m_oScripter, m_bDrop, oNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(m_oSQL.Items(0), u"CREATE XML SCHEMA COLLECTION [my coll] AS N'<a>" + wsLong + u"</a>'");
 }
@@ -217,10 +220,10 @@ TEST_F(TransformTest, FunctionPhases) {
     oSource.SetName(Name(u"f", u"dbo"));
     oTarget.SetName(Name(u"f", u"dbo"));
     oSource.SetVerbatimTextAsWideString(u"CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END");
-    GetFunctionDropSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetFunctionDropSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP FUNCTION [dbo].[f]");
-    GetFunctionCreateSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetFunctionCreateSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END");
 }
@@ -229,7 +232,7 @@ TEST_F(TransformTest, ViewWithIndexes) {
     TQVSQLView oView;
     oView.SetName(Name(u"v", u"dbo"));
     oView.SetVerbatimTextAsWideString(u"CREATE VIEW dbo.v WITH SCHEMABINDING AS SELECT a FROM dbo.T");
-    GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(m_oSQL.Count(), 1) << "no SET statements without indexes";
 
     for (const char16_t* ws : {u"ix1", u"ix2"}) {
@@ -241,7 +244,7 @@ TEST_F(TransformTest, ViewWithIndexes) {
         c->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(u"a", dbsoNone));
         oView.AddConstraint(std::move(c));
     }
-    GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     auto o = Statements(m_oSQL);
     ASSERT_EQ(o.size(), 6u);
     EXPECT_EQ(o[1], std::make_pair(std::string("SET ARITHABORT ON"), sstInstructions));

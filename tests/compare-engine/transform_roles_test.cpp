@@ -9,6 +9,9 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 using test::Name;
 using test::Utf8;
 
@@ -39,13 +42,13 @@ protected:
 TEST_F(RoleTransformTest, AuthorizationDecides) {
     auto oSource = Role(u"dbo");
     auto oTarget = Role(u"DBO");
-    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, true, true, true, true, true,
+    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, true, true, true, true, true,
                         m_oSQL, iesDifferent);
     EXPECT_FALSE(m_bDrop);
     EXPECT_EQ(m_oSQL.Count(), 0) << "owners that differ only in case";
 
     oTarget->SetAuthorization(u"guest");
-    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, nullptr, true, true, true, true, true,
+    GetRoleTransformSQL(oSource.get(), oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, true, true, true, true, true,
                         m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 2);
     EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstDrop);
@@ -58,12 +61,12 @@ TEST_F(RoleTransformTest, MembersAreNamedInComments) {
     oSource->AddMember(u"alice");
     // The role's own script names the members it leaves out (in its create bindings); the
     // full script, which creates the users first, adds them.
-    GetRoleTransformSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, true, true, true, true, true, m_oSQL,
+    GetRoleTransformSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, true, true, true, true, true, m_oSQL,
                         iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 2);
     EXPECT_EQ(m_oSQL.ItemInfo(1)->StatementType(), sstComments);
     EXPECT_EQ(Utf8(m_oSQL.Items(1)), "-- Members of role [sales_role] are not added: alice.");
-    GetRoleCreateSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetRoleCreateSQL(oSource.get(), nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     EXPECT_EQ(m_oSQL.Count(), 1) << "the create phase alone: the role";
     oSource->AddMember(u"o'neil");
     m_oSQL.Clear();
@@ -75,7 +78,7 @@ TEST_F(RoleTransformTest, MembersAreNamedInComments) {
 
     auto oTarget = Role(u"dbo");
     oTarget->AddMember(u"bob\r\nDROP TABLE x");
-    GetRoleDropSQL(nullptr, oTarget.get(), &m_oScripter, m_bDrop, nullptr, m_oSQL, iesDifferent);
+    GetRoleDropSQL(nullptr, oTarget.get(), &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(m_oSQL.ItemInfo(0)->StatementType(), sstComments);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)).find('\n'), std::string::npos) << "a member name cannot end the comment";
@@ -100,20 +103,20 @@ TEST_F(RoleTransformTest, Collections) {
     TQVTransformRoleNodes oNodes;
     TQVSQLStatements oDrop, oCreate, oDropBindings, oCreateBindings, oAlter;
     oNodes.GetDropCreateScriptForCollection({&oEqual}, oDrop, oCreate, oDropBindings, oCreateBindings, oAlter,
-                                            &m_oScripter, nullptr);
+                                            &m_oScripter, c_oDefaultNames);
     EXPECT_EQ(oDrop.Count() + oCreate.Count() + oAlter.Count(), 0) << "equal items give nothing";
 
     oNodes.GetDropCreateScriptForCollection({&oMissing, &oEqual}, oDrop, oCreate, oDropBindings, oCreateBindings,
-                                            oAlter, &m_oScripter, nullptr);
+                                            oAlter, &m_oScripter, c_oDefaultNames);
     EXPECT_EQ(oDrop.Count(), 1);
     EXPECT_EQ(oCreate.Count() + oAlter.Count() + oDropBindings.Count() + oCreateBindings.Count(), 0);
 
     bool bConvert = true;
     bool bRequiresDrop = false;
-    oNodes.GetTransformScriptForCollection({&oEqual}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, nullptr);
+    oNodes.GetTransformScriptForCollection({&oEqual}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, c_oDefaultNames);
     EXPECT_FALSE(bConvert);
     EXPECT_EQ(m_oSQL.Count(), 0);
-    oNodes.GetTransformScriptForCollection({&oMissing}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, nullptr);
+    oNodes.GetTransformScriptForCollection({&oMissing}, bConvert, bRequiresDrop, m_oSQL, false, &m_oScripter, c_oDefaultNames);
     EXPECT_EQ(m_oSQL.Count(), 1);
 }
 

@@ -10,28 +10,31 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 // The creation script of one object, as a script with an empty target.
 void CreateScript(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oScripter, TQVSQLStatements& p_oSQL) {
     bool bDrop = false;
     const TItemEqualStatus k = iesDifferent;
     if (dynamic_cast<const TQVSQLStoredProc*>(p_oObject))
-        return GetStoredProcTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetStoredProcTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (dynamic_cast<const TQVSQLFunction*>(p_oObject))
-        return GetFunctionFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetFunctionFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (dynamic_cast<const TQVSQLView*>(p_oObject))
-        return GetViewTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetViewTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (dynamic_cast<const TQVSQLTrigger*>(p_oObject))
-        return GetTriggerFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetTriggerFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (dynamic_cast<const TQVSQLSchema*>(p_oObject))
-        return GetSchemaFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetSchemaFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (dynamic_cast<const TQVSQLXmlSchemaCollection*>(p_oObject))
-        return GetXmlSchemaCollFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetXmlSchemaCollFullTransformSQL(p_oObject, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (auto* p = dynamic_cast<const TQVSQLDefault*>(p_oObject))
-        return GetDefaultFullTransformSQL(p, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetDefaultFullTransformSQL(p, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (auto* p = dynamic_cast<const TQVSQLRule*>(p_oObject))
-        return GetRuleFullTransformSQL(p, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetRuleFullTransformSQL(p, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     if (auto* p = dynamic_cast<const TQVSQLUDDT*>(p_oObject))
-        return GetUDTFullTransformSQL(p, nullptr, p_oScripter, bDrop, nullptr, p_oSQL, k);
+        return GetUDTFullTransformSQL(p, nullptr, p_oScripter, bDrop, c_oDefaultNames, p_oSQL, k);
     p_oSQL.Clear();
 }
 

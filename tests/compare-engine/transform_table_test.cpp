@@ -12,6 +12,9 @@
 namespace qv {
 namespace {
 
+// The comparison's context with the settings' own defaults.
+const TSourceTargetName c_oDefaultNames;
+
 using test::DropFollowsCopy;
 using test::IndexOf;
 using test::Lines;
@@ -39,7 +42,7 @@ std::unique_ptr<Result> Transform(const TQVSQLTable* p_oSource, const TQVSQLTabl
                                   bool p_bDoNotPreserve = false) {
     auto oResult = std::make_unique<Result>();
     TSQLScripter oScripter(sv2005OrNewer);
-    GetSingleTableTransformSQL(p_oSource, p_oTarget, &oScripter, oResult->m_bDrop, nullptr, nullptr,
+    GetSingleTableTransformSQL(p_oSource, p_oTarget, &oScripter, oResult->m_bDrop, c_oDefaultNames, nullptr,
                                oResult->m_bConvert, oResult->m_oSQL, p_bDoNotPreserve);
     return oResult;
 }
@@ -126,7 +129,7 @@ TEST(TableTransform, ColumnTypesAreWrittenByTheCatalogsNames) {
 TEST(TableTransform, NullableColumnAtTheEndIsOneAlter) {
     Pair oPair = LoadPair("CREATE TABLE [dbo].[T] (a int NOT NULL, b varchar(5) NULL)\nGO\n",
                           "CREATE TABLE [dbo].[T] (a int NOT NULL)\nGO\n");
-    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target()));
+    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target(), c_oDefaultNames));
     auto oResult = Transform(oPair.Source(), oPair.Target());
     ASSERT_EQ(oResult->m_oSQL.BatchCount(), 1);
     ASSERT_EQ(oResult->m_oSQL.Count(), 1);
@@ -170,7 +173,7 @@ TEST(TableTransform, RebuildDecision) {
     for (const Case& c : aCases) {
         Pair oPair = LoadPair(std::string("CREATE TABLE [dbo].[T] (") + c.m_sSource + ")\nGO\n",
                               std::string("CREATE TABLE [dbo].[T] (") + c.m_sTarget + ")\nGO\n");
-        EXPECT_EQ(TableRequiresRebuild(oPair.Source(), oPair.Target()), c.m_bRebuild) << c.m_sWhy;
+        EXPECT_EQ(TableRequiresRebuild(oPair.Source(), oPair.Target(), c_oDefaultNames), c.m_bRebuild) << c.m_sWhy;
     }
 }
 
@@ -182,10 +185,10 @@ TEST(TableTransform, FileGroupsDifferingInCaseOnlyNeedNoRebuild) {
     oOptions.m_bFileGroupsInCompare = true;
     TSourceTargetName oNames;
     oNames.SetCompareOptions(oOptions);
-    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target(), &oNames));
+    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target(), oNames));
     oPair.Source()->SetDeviceAsWideString(u"OTHER");
-    EXPECT_TRUE(TableRequiresRebuild(oPair.Source(), oPair.Target(), &oNames));
-    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target())) << "file groups not compared";
+    EXPECT_TRUE(TableRequiresRebuild(oPair.Source(), oPair.Target(), oNames));
+    EXPECT_FALSE(TableRequiresRebuild(oPair.Source(), oPair.Target(), c_oDefaultNames)) << "file groups not compared";
 }
 
 TEST(TableTransform, IntToBigintRebuildCopiesByNameInsideTheTransaction) {
@@ -276,7 +279,7 @@ TEST(TableTransform, ColumnBecomingNotNullIsFilledInTheCopy) {
         TQVSQLStatements oSQL;
         bool bDrop = false, bConvert = false;
         try {
-            GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert,
+            GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, c_oDefaultNames, nullptr, bConvert,
                                        oSQL, false);
             FAIL() << "no value for the column";
         } catch (const EQVInternalError& e) {
@@ -300,7 +303,7 @@ TEST(TableTransform, NewColumnsInTheCopy) {
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
     try {
-        GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+        GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, c_oDefaultNames, nullptr, bConvert, oSQL,
                                    false);
         FAIL() << "w has no value";
     } catch (const EQVCopyOperation& e) {
@@ -370,7 +373,7 @@ TEST(TableTransform, WholeRebuildText) {
     auto oResult = std::make_unique<Result>();
     TSQLScripter oScripter(sv2005OrNewer);
     GetSingleTableTransformSQL(TableOf(*oSource, u"Cust"), TableOf(*oTarget, u"Cust"), &oScripter, oResult->m_bDrop,
-                               nullptr, nullptr, oResult->m_bConvert, oResult->m_oSQL, false, nullptr, &aTriggers);
+                               c_oDefaultNames, nullptr, oResult->m_bConvert, oResult->m_oSQL, false, nullptr, &aTriggers);
     EXPECT_TRUE(oResult->m_bDrop);
     EXPECT_FALSE(oResult->m_bConvert);
     EXPECT_EQ(test::Text(oResult->m_oSQL),
@@ -443,7 +446,7 @@ TEST(TableTransform, RebuiltTableTriggerTextsThroughExec) {
     TSQLScripter oScripter(sv2005OrNewer);
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
-    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, c_oDefaultNames, nullptr, bConvert, oSQL,
                                false, nullptr, &aTriggers);
     const std::vector<test::ScriptLine> oLines = Lines(oSQL);
     const int iExec = IndexOf(oLines, "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [dbo].[tr]");
@@ -511,7 +514,7 @@ TEST(TableTransform, CopyThatFailsToCompileIsRolledBackBeforeTheDrop) {
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
     GetSingleTableTransformSQL(TableOf(*oOld.m_oSource, u"T%d"), TableOf(*oOld.m_oTarget, u"T%d"), &oScripter,
-                               bDrop, nullptr, nullptr, bConvert, oSQL, false);
+                               bDrop, c_oDefaultNames, nullptr, bConvert, oSQL, false);
     const std::string sText = test::Text(oSQL);
     EXPECT_NE(sText.find("(SELECT COUNT(*) FROM [dbo].[qvtmp_T%d]) <> (SELECT COUNT(*) FROM [dbo].[T%d])"),
               std::string::npos)
@@ -542,7 +545,7 @@ TEST(TableTransform, RowversionIsTimestampEverywhere) {
     Pair oSame = LoadPair("CREATE TABLE [dbo].[T] (id int NOT NULL, v rowversion NOT NULL)\nGO\n",
                           "CREATE TABLE [dbo].[T] (id int NOT NULL, v timestamp NOT NULL)\nGO\n");
     EXPECT_EQ(oSame.Source()->GetFieldByNameWide(u"v")->FieldType(), dbftTimeStamp);
-    EXPECT_FALSE(TableRequiresRebuild(oSame.Source(), oSame.Target()));
+    EXPECT_FALSE(TableRequiresRebuild(oSame.Source(), oSame.Target(), c_oDefaultNames));
 
     Pair oNew = LoadPair("CREATE TABLE [dbo].[T] (id bigint NOT NULL, v rowversion NOT NULL, w timestamp NOT NULL)\nGO\n",
                          "CREATE TABLE [dbo].[T] (id int NOT NULL, w timestamp NULL)\nGO\n");
@@ -614,7 +617,7 @@ TEST(TableTransform, ReferencingKeysAreDroppedAndAddedInsideTheTransaction) {
     TQVSQLStatements oSQL;
     bool bDrop = false, bConvert = false;
     const TReferencingKeys oKeys{oReferencing, oReferencing};
-    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, nullptr, nullptr, bConvert, oSQL,
+    GetSingleTableTransformSQL(oPair.Source(), oPair.Target(), &oScripter, bDrop, c_oDefaultNames, nullptr, bConvert, oSQL,
                                false, &oKeys);
     EXPECT_TRUE(DropFollowsCopy(oSQL));
     const std::vector<test::ScriptLine> oLines = Lines(oSQL);
@@ -694,7 +697,7 @@ TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
         TQVSQLStatements oSQL;
         bool bDrop = false, bConvert = false;
         GetSingleTableTransformSQL(TableOf(*oPair.m_oSource, u"jobs"), TableOf(*oPair.m_oTarget, u"jobs"), &oScripter,
-                                   bDrop, nullptr, nullptr, bConvert, oSQL, false, &oKeys);
+                                   bDrop, c_oDefaultNames, nullptr, bConvert, oSQL, false, &oKeys);
         const std::string sText = WithoutCR(test::Text(oSQL));
         EXPECT_TRUE(DropFollowsCopy(oSQL));
         EXPECT_EQ(sText.find("DROP CONSTRAINT [FK_U_"), std::string::npos) << sText;

@@ -49,7 +49,7 @@ TItemEqualStatus Compare(const std::string& p_s1, const std::string& p_s2, WideS
     o2.SetXmlText(Utf8ToWide(p_s2));
     TCompareResultList oResults;
     WideString wsText;
-    const TItemEqualStatus k = CompareXmlSchemaCollection(&o1, &o2, oResults, wsText, nullptr);
+    const TItemEqualStatus k = CompareXmlSchemaCollection(&o1, &o2, oResults, wsText, TSourceTargetName());
     if (p_pText) *p_pText = wsText;
     return k;
 }
@@ -124,9 +124,9 @@ TEST(XmlSchemaCompare, EquivalentCollectionsGetNoDropAndCreate) {
     TSQLScripter oScripter(sv2005OrNewer);
     TQVSQLStatements oSQL;
     bool bDrop = false;
-    GetXmlSchemaCollFullTransformSQL(&o1, &o2, &oScripter, bDrop, nullptr, oSQL, iesEquivalent);
+    GetXmlSchemaCollFullTransformSQL(&o1, &o2, &oScripter, bDrop, TSourceTargetName(), oSQL, iesEquivalent);
     EXPECT_EQ(oSQL.Count(), 0);
-    GetXmlSchemaCollFullTransformSQL(&o1, &o2, &oScripter, bDrop, nullptr, oSQL, iesDifferent);
+    GetXmlSchemaCollFullTransformSQL(&o1, &o2, &oScripter, bDrop, TSourceTargetName(), oSQL, iesDifferent);
     EXPECT_NE(WideToUtf8(oSQL.AsWideString(u"\r\nGO\r\n", u"\r\n")).find("DROP XML SCHEMA COLLECTION"),
               std::string::npos);
 }

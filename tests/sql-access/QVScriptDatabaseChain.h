@@ -22,7 +22,7 @@ protected:
         SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), u"Sales", Utf8ToWide(p_sFile), p_bUnicode,
                                  TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables, sgoTriggers,
                                                      sgoUDTs, sgoViews, sgoExtendedProps},
-                                 kVersion, nullptr);
+                                 kVersion, nullptr, false, {});
     }
     // One Boolean option of the comparison, as the batch run reads it.
     void SetOption(const char16_t* p_wsName, bool p_bValue) {

@@ -29,22 +29,20 @@ namespace {
 
 class DravikLive : public SQLAccessChain {
 protected:
-    void TearDown() override {
-        SetConsoleWatch({});
-        SQLAccessChain::TearDown();
-    }
     void SetQueryTimeout(int p_iSeconds) {
         TKeyStore oStore;
         ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3", true));
         oStore.WriteInteger(u"ADOCommandTimeout", p_iSeconds);
     }
-    // What the script left out, as the answer's message channel names it.
-    std::vector<WideString> Script(const WideString& p_wsDatabase, const std::string& p_sFile, bool p_bPartial = false) {
+    // What the script left out, as the answer's message channel names it; the run goes under
+    // the watch.
+    std::vector<WideString> Script(const WideString& p_wsDatabase, const std::string& p_sFile, bool p_bPartial = false,
+                                   const TQVConsoleWatch& p_oWatch = {}) {
         TMSSQLVersion kVersion;
         return SQLUtilScriptSQLDatabase(ServerLogin(Server(), u"sa", u"secret"), p_wsDatabase, Utf8ToWide(p_sFile), true,
                                         TScriptGenObjectSet{sgoDefaults, sgoFunctions, sgoProcs, sgoRules, sgoTables,
                                                             sgoTriggers, sgoUDTs, sgoViews, sgoExtendedProps},
-                                        kVersion, nullptr, p_bPartial);
+                                        kVersion, nullptr, p_bPartial, p_oWatch);
     }
     // The rights check answers: VIEW DEFINITION (1 or 0) and the server's major version.
     void AnswerRights(int p_iCanView, int p_iMajor) {
@@ -97,9 +95,9 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
     SetQueryTimeout(2);
     StallOnTheCatalog();
     std::vector<WideString> aSteps;
-    SetConsoleWatch({[&aSteps](const WideString& p_ws) { aSteps.push_back(p_ws); }, nullptr});
     try {
-        Script(u"Sales", m_oDir.file("stalled.sql"));
+        Script(u"Sales", m_oDir.file("stalled.sql"), false,
+               {[&aSteps](const WideString& p_ws) { aSteps.push_back(p_ws); }, nullptr});
         ADD_FAILURE() << "scripting a server that stopped answering succeeded";
     } catch (const std::exception& e) {
         const auto* pOwn = dynamic_cast<const Exception*>(&e);
@@ -240,8 +238,9 @@ TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
 TEST_F(DravikLive, CancelEndsTheConsoleProgram) {
     SetQueryTimeout(600);
     StallOnTheCatalog();
-    SetConsoleWatch({nullptr, [this] { return m_oResponder.StalledBatches() > 0; }});
-    EXPECT_THROW(Script(u"Sales", m_oDir.file("cancelled.sql")), ESQLUtilCancelled);
+    EXPECT_THROW(Script(u"Sales", m_oDir.file("cancelled.sql"), false,
+                        {nullptr, [this] { return m_oResponder.StalledBatches() > 0; }}),
+                 ESQLUtilCancelled);
     EXPECT_FALSE(std::filesystem::exists(m_oDir.file("cancelled.sql")));
 }
 

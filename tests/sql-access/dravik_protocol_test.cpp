@@ -218,9 +218,9 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     auto ServerList = [&] { oDriver.GetSQLServerList(aList); };
     auto VersionFromText = [&] { oDriver.GetSmoSQLVersionFromVersionText(u"Microsoft SQL Server 2019"); };
     auto Compat = [&] { oDriver.Get2008OrNewerCompatVersions(TMSSQLVersions()); };
-    auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw")); };
+    auto Version = [&] { oDriver.GetServerVersion(ServerLogin(u"SRV", u"sa", u"pw"), {}); };
     auto Script = [&] {
-        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true, false);
+        oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", false, TScriptGenObjectSet{sgoTables}, true, false, {});
     };
     struct Case {
         const char* m_sWhat;
@@ -294,7 +294,7 @@ TEST_F(DravikAnswers, ErrorMappingOverCannedResultFiles) {
     }
     // The password of a scripting run is its second parameter; the letters come last.
     Answer("\r\n\r\n\r\n\r\ntrue\r\n");
-    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true, false);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/x.sql", true, TScriptGenObjectSet{sgoTables, sgoViews}, true, false, {});
     EXPECT_EQ(TCannedRunner::s_aParams,
               (std::vector<WideString>{u"sa", u"pw", u"SRV", u"Sales", u"/tmp/x.sql", u"GO", u"TVQO", u"full", u""}));
 }

@@ -163,7 +163,7 @@ TEST_F(Drivers, TransferFlags) {
         } else {
             pDriver = std::make_unique<TQVSQLDMOUtil2000>();
         }
-        pDriver->ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", c.m_bUnicode, c.m_kObjects, true, false);
+        pDriver->ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", c.m_bUnicode, c.m_kObjects, true, false, {});
         EXPECT_EQ(m_pTransfer->SetValue(u"ScriptType"), c.m_iScriptType);
         EXPECT_EQ(m_pTransfer->SetValue(u"Script2Type"), c.m_iScript2Type);
         EXPECT_EQ(m_pTransfer->SetValue(u"IncludeDependencies"), c.m_iAllObjects);
@@ -179,7 +179,7 @@ TEST_F(Drivers, TransferFlags) {
     m_pTransfer->m_oFailures[u"CopyAllFunctions"] = u"Property not supported";
     TQVSQLDMOUtil2000 oDriver;
     m_pSales->m_aCalls.clear();
-    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoFunctions}, true, false);
+    oDriver.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"Sales", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoFunctions}, true, false, {});
     EXPECT_TRUE(Logged(u"Setting Transfer.CopyAllFunctions failed, most likely SQL 7.0 server accessed with SQL 2000 DMO "
                        u"library: \"Property not supported\""));
     EXPECT_EQ(m_pSales->m_aCalls.back(), u"ScriptTransfer");
@@ -188,7 +188,7 @@ TEST_F(Drivers, TransferFlags) {
     m_pDatabases->m_oFailures[u"Item"] = u"[SQL-DMO]'x' was not found in the Databases collection.";
     TQVSQLDMOUtil70 o70;
     try {
-        o70.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"x", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoTables}, true, false);
+        o70.ScriptSQLDatabase(ServerLogin(u"SRV", u"sa", u"pw"), u"x", u"/tmp/out.sql", false, TScriptGenObjectSet{sgoTables}, true, false, {});
         FAIL();
     } catch (const ESQLUtilDatabaseNotFound& e) {
         EXPECT_EQ(e.Message(), u"Unable to find database \"x\" on server \"SRV\".");
@@ -239,7 +239,7 @@ TEST_F(Drivers, CompatibilityAndForcing) {
                                  kVersion, [&bAsked](const WideString&, const WideString&) {
                                      bAsked = true;
                                      return false;
-                                 });
+                                 }, false, {});
         FAIL();
     } catch (const ESQLUtilError& e) {
         EXPECT_EQ(e.Message(), u"Unable to script SQL database because SQL client software not installed.\r\n[Version "

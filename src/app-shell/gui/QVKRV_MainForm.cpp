@@ -878,7 +878,7 @@ void TfrmMain::WMRunBatch() {
     Trace(u"WMRunBatch");
     hide();
     TQVCompareDriver oDriver;
-    EndProgram(oDriver.RunComparison(m_oCommandLineRequest).m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
+    EndProgram(oDriver.RunComparison(m_oCommandLineRequest).Outcome().m_kResult == crSuccess ? c_iExitOk : c_iExitFailed);
 }
 
 void TfrmMain::WMStartComparison() {

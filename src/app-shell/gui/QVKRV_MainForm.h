@@ -34,6 +34,7 @@ namespace qv {
 
 class TQVChangeScriptFiles;
 class TQVCompareDriver;
+class TQVComparison;
 class TQVMRUList;
 class TQVResultTreeModel;
 class TQVSQLStatements;
@@ -189,12 +190,17 @@ public:
     void UpdateProjectOptionsDisplay();
     TQVResultTreeModel* TreeModel() const { return m_pTreeModel; }
     TQVCompareDriver* Driver() const { return m_oDriver.get(); }
+    // The last comparison this window ran (null before the first and while one runs); what it
+    // shows and what its node commands act on.
+    TQVComparison* Comparison() const { return m_oComparison.get(); }
     // The data of the selected node, or null.
     TTreeViewCompareResultData* SelectedNodeData() const { return m_pSelectedNodeData; }
 
     // ---- the selected node's commands --------------------------------------------------------
     // Enables the node commands by the selected node (and disables them while busy).
     void UpdateNodeActions();
+    // The handlers of the node commands: each finds the selected node and gives it to the
+    // command, which acts on it in the comparison on screen.
     void actNodeMakeTargetLikeSourceExecute();
     void actNodePreviewChangeFirstExecute();
     void actNodeClearWorkingDefaultsExecute();
@@ -209,11 +215,11 @@ public:
     // the preview, whose Proceed applies it to this node.
     void ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
                          bool p_bPreview);
-    // Executes (when direct update is on) and records the change of the node; the node and
-    // its relatives take their new state. False with the message when it failed or was
-    // applied before. *p_pbExplained is set when the message is for a box of its own: the
-    // change was neither executed nor written (what to turn on), or its change script
-    // could not be written.
+    // Executes (when direct update is on) and records the change of the node of the
+    // comparison on screen; the node and its relatives take their new state. False with the
+    // message when it failed or was applied before. *p_pbExplained is set when the message is
+    // for a box of its own: the change was neither executed nor written (what to turn on), or
+    // its change script could not be written.
     bool ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                            bool* p_pbExplained = nullptr);
     // The work-tree node behind the selection, or null.
@@ -315,7 +321,7 @@ private:
     class TComparisonRun;
     // The parse and comparison messages of a finished comparison, in one message log with a
     // group per script; nothing when there are none.
-    void ShowComparisonMessages(const TComparisonRun& p_oRun);
+    void ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome);
     void ProjectMRUClick(const WideString& p_wsFileName);
     void CompareHistoryClick(int p_iEntry);
     void actSwitchSourceAndTargetExecute();
@@ -325,7 +331,13 @@ private:
     // Closes the preview and drops its callback: the nodes it refers to are about to go.
     void ForgetNodeWindows();
     void tvwMainWContextPopup(const QPoint& p_oPos);
-    void TransformSelectedNode(bool p_bPreview);
+    // The node commands, each on the node given (null: nothing to do).
+    void TransformNode(TQVTreeNode* p_pNode, bool p_bPreview);
+    void ClearWorkingDefaultsOf(const TQVTreeNode* p_pNode);
+    void ExecuteProcedureOf(const TTreeViewCompareResultData* p_pData);
+    void ExcludeObjectOf(const TTreeViewCompareResultData* p_pData);
+    void IncludeObjectOf(const TTreeViewCompareResultData* p_pData);
+    void CompareSQLTextOf(const TTreeViewCompareResultData* p_pData);
 
     // The dialogs' commands.
     void CreateDialogs();
@@ -357,14 +369,14 @@ private:
     TStatusIconSet m_kStatusIconSet = sisMissingAndExtra;
     bool m_bSQLClientInstalled = false;
 
-    // The comparison: the driver owns both structures and the work tree; the visible tree's
-    // model refers into them.
+    // The driver runs the comparisons; the last one it ran is kept here, owning both
+    // structures and the tree the visible tree's model refers into.
     std::unique_ptr<TQVCompareDriver> m_oDriver;
+    std::unique_ptr<TQVComparison> m_oComparison;
     TQVResultTreeModel* m_pTreeModel = nullptr;
-    std::unique_ptr<TComparisonRun> m_oRun;
+    // Shared with the watch of the comparison it runs, which holds it only weakly.
+    std::shared_ptr<TComparisonRun> m_oRun;
     QTimer* m_pProgressTimer = nullptr;
-    WideString m_sLastSourceRef;
-    WideString m_sLastTargetRef;
     TTreeViewCompareResultData* m_pSelectedNodeData = nullptr;
     bool m_bRunTransform = false;
     // What the rules kept out of the last script read (View Excluded Objects).

@@ -14,10 +14,14 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
+#include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVKRV_Comparison.h"
 #include "QVDMO_Dravik.h"
 #include "QVKRV_ComparisonRun.h"
 #include "QVKRV_ScriptRef.h"
@@ -58,8 +62,9 @@ void TfrmMain::actCompareExecute() {
     WideString wsProblems;
     if (!ValidateScriptRefs(wsProblems)) {
         // The tree of the last comparison must not stand under side names it was not made from.
-        if (m_pSelectFile1->Text() != m_sLastSourceRef || m_pSelectFile2->Text() != m_sLastTargetRef)
-            ClearResultsDisplay();
+        const WideString wsLastSource = m_oComparison ? m_oComparison->Request().m_oSource.Text() : WideString();
+        const WideString wsLastTarget = m_oComparison ? m_oComparison->Request().m_oTarget.Text() : WideString();
+        if (m_pSelectFile1->Text() != wsLastSource || m_pSelectFile2->Text() != wsLastTarget) ClearResultsDisplay();
         VistaMessageDlg(this, u"Unable to continue until the following is corrected: \r\n\r\n" + wsProblems, mtWarning,
                         {mbOK, mbHelp}, 2053);
         return;
@@ -94,8 +99,8 @@ void TfrmMain::PrepareComparison() {
 }
 
 bool TfrmMain::PreCompareChecks() {
-    const TQVScriptRef oRef1 = m_pSelectFile1->ScriptRef();
-    const TQVScriptRef oRef2 = m_pSelectFile2->ScriptRef();
+    const TQVScriptRef& oRef1 = m_pSelectFile1->ScriptRef();
+    const TQVScriptRef& oRef2 = m_pSelectFile2->ScriptRef();
     const bool bDatabase1 = oRef1.IsDatabase();
     const bool bDatabase2 = oRef2.IsDatabase();
     const WideString& wsScript1 = oRef1.ScriptPart();
@@ -136,16 +141,25 @@ void TfrmMain::SetBusy(bool p_bBusy) {
 
 void TfrmMain::StartComparison(bool p_bRunTransform) {
     if (m_oRun) return;  // one comparison at a time
-    m_sLastSourceRef = m_pSelectFile1->Text();
-    m_sLastTargetRef = m_pSelectFile2->Text();
-    LogDebug(u"Comparison started: " + RefTextWithoutSecrets(m_sLastSourceRef) + u" <--> " +
-             RefTextWithoutSecrets(m_sLastTargetRef));
-    if (!RunState().g_bDiffLauncherMode) SaveCompareHistory(m_sLastSourceRef, m_sLastTargetRef);
+    // The window's comparison: the selectors' references, and the command line's captions,
+    // scripter and transform path, which hold for every one of them, but never its batch
+    // files.
+    TQVComparisonRequest oRequest;
+    oRequest.m_oSource = m_pSelectFile1->ScriptRef();
+    oRequest.m_oTarget = m_pSelectFile2->ScriptRef();
+    LogDebug(u"Comparison started: " + oRequest.m_oSource.DisplayText() + u" <--> " +
+             oRequest.m_oTarget.DisplayText());
+    if (!RunState().g_bDiffLauncherMode) SaveCompareHistory(oRequest.m_oSource.Text(), oRequest.m_oTarget.Text());
     BuildCompareHistoryMenu();
     ForgetNodeWindows();
     m_pTreeModel->Clear();
     m_pSelectedNodeData = nullptr;
     ShowDetailOfNode(nullptr);
+    // Nothing refers into the comparison on screen any more: it goes now, and the one started
+    // here takes its place when it ends.
+    m_oComparison.reset();
+    m_oChangeScriptFiles->StartComparison(
+        ComparisonHeadingLine(oRequest.m_oSource, oRequest.m_oTarget, std::time(nullptr)));
     SetBusy(true);
     m_bRunTransform = p_bRunTransform;
     m_pBottomInfoCaption->setText(QStringLiteral("Busy parsing database scripts..."));
@@ -155,31 +169,32 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     SetProgressMaximum(0);
     ShowProgressBar();
 
-    m_oRun = std::make_unique<TComparisonRun>();
+    m_oRun = std::make_shared<TComparisonRun>();
     TComparisonRun* pRun = m_oRun.get();
-    m_oDriver->m_pSetProgressMax = [pRun](std::int32_t p_i) { pRun->m_iMax = std::max(0, p_i); };
-    m_oDriver->m_pSetProgressPos = [pRun](std::int32_t p_i) { pRun->m_iPosition = std::max(0, p_i); };
-    m_oDriver->m_pOnStatusText = [pRun](const WideString& p_ws) {
-        std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
-        pRun->m_wsStatus = p_ws;
-        pRun->m_bStatusChanged = true;
+    // The driver keeps its handlers and the comparison its request after the run: each
+    // callback holds the run only weakly and does nothing once the run is gone.
+    const std::weak_ptr<TComparisonRun> pWatched = m_oRun;
+    const auto OnRun = [pWatched](auto p_fAct) {
+        return [pWatched, p_fAct](const auto&... p_aArgs) {
+            if (const std::shared_ptr<TComparisonRun> pRunning = pWatched.lock()) p_fAct(*pRunning, p_aArgs...);
+        };
     };
+    m_oDriver->m_pSetProgressMax = OnRun([](TComparisonRun& p_oRun, std::int32_t p_i) { p_oRun.m_iMax = std::max(0, p_i); });
+    m_oDriver->m_pSetProgressPos =
+        OnRun([](TComparisonRun& p_oRun, std::int32_t p_i) { p_oRun.m_iPosition = std::max(0, p_i); });
+    m_oDriver->m_pOnStatusText = OnRun([](TComparisonRun& p_oRun, const WideString& p_ws) { p_oRun.SetStatus(p_ws); });
     // The messages reach the log with the outcome, after the comparison: a box per message
     // from the worker asked for one click per repeated object before the tree appeared.
     // The console program's steps go to the status line; the Cancel button ends it.
-    SetConsoleWatch({[pRun](const WideString& p_wsStep) {
-                         std::lock_guard<std::mutex> oLock(pRun->m_oMutex);
-                         pRun->m_wsStatus = u"Reading the database: " + p_wsStep;
-                         pRun->m_bStatusChanged = true;
-                     },
-                     [pRun] { return pRun->m_bCancelRequested.load(); }});
+    oRequest.m_oDatabaseWatch.m_pProgress = OnRun([](TComparisonRun& p_oRun, const WideString& p_wsStep) {
+        p_oRun.SetStatus(u"Reading the database: " + p_wsStep);
+    });
+    oRequest.m_oDatabaseWatch.m_pCancelled = [pWatched] {
+        const std::shared_ptr<TComparisonRun> pRunning = pWatched.lock();
+        return pRunning && pRunning->m_bCancelRequested.load();
+    };
     m_pCancelButton->setEnabled(true);
     m_pCancelButton->setVisible(true);
-    // The window's comparison: the command line's captions, scripter and transform path
-    // hold for every one of them, but never its batch files.
-    TQVComparisonRequest oRequest;
-    oRequest.m_oSource = TQVScriptRef(m_sLastSourceRef);
-    oRequest.m_oTarget = TQVScriptRef(m_sLastTargetRef);
     oRequest.m_wsSourceCaption = m_oCommandLineRequest.m_wsSourceCaption;
     oRequest.m_wsTargetCaption = m_oCommandLineRequest.m_wsTargetCaption;
     oRequest.m_bForceSQL65 = m_oCommandLineRequest.m_bForceSQL65;
@@ -191,15 +206,16 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     TQVCompareDriver* pDriver = m_oDriver.get();
     m_oRun->m_oThread.reset(QThread::create([pRun, pDriver, oRequest] {
         try {
-            pRun->m_oOutcome = pDriver->RunComparison(oRequest);
+            pRun->m_oComparison = std::make_unique<TQVComparison>(pDriver->RunComparison(oRequest));
+            return;
         } catch (const ESQLUtilCancelled&) {
             // The user asked for it: no message, the window says it.
-            pRun->m_oOutcome.m_kResult = crSideNotRead;
             pRun->m_bCancelled = true;
         } catch (const std::exception& e) {
-            pRun->m_oOutcome.m_kResult = crSideNotRead;
             VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
         }
+        // Nothing was read: the window still knows which sides it was asked for.
+        pRun->m_oComparison = std::make_unique<TQVComparison>(oRequest);
     }));
     connect(m_oRun->m_oThread.get(), &QThread::finished, this, &TfrmMain::ComparisonFinished, Qt::QueuedConnection);
     m_pProgressTimer->start();
@@ -214,10 +230,10 @@ void TfrmMain::ComparisonFinished() {
     if (!m_oRun) return;
     m_oRun->m_oThread->wait();
     m_pProgressTimer->stop();
-    SetConsoleWatch({});
     m_pCancelButton->setVisible(false);
-    std::unique_ptr<TComparisonRun> oRun = std::move(m_oRun);
-    const TQVComparisonOutcome& oOutcome = oRun->m_oOutcome;
+    const std::shared_ptr<TComparisonRun> oRun = std::move(m_oRun);
+    m_oComparison = std::move(oRun->m_oComparison);
+    const TQVComparisonOutcome& oOutcome = m_oComparison->Outcome();
     if (oOutcome.m_oExcludedObjects) m_aExcludedObjects = *oOutcome.m_oExcludedObjects;
     if (!oOutcome.m_wsSourceScriptFile.empty()) m_pSelectFile1->SetLastScriptFile(oOutcome.m_wsSourceScriptFile);
     if (!oOutcome.m_wsTargetScriptFile.empty()) m_pSelectFile2->SetLastScriptFile(oOutcome.m_wsTargetScriptFile);
@@ -238,18 +254,17 @@ void TfrmMain::ComparisonFinished() {
     if (oRun->m_bCancelled) SetStatusText(u"Comparison cancelled");
     Trace(u"ComparisonFinished");
     // After the tree, so that the result shows behind the log.
-    ShowComparisonMessages(*oRun);
+    ShowComparisonMessages(oOutcome);
 }
 
-void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
-    const TQVComparisonOutcome& oOutcome = p_oRun.m_oOutcome;
+void TfrmMain::ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome) {
     struct TGroup {
         WideString m_wsSide;
         WideString m_wsFile;
         std::vector<const TQVComparisonMessage*> m_aMessages;
     };
-    TGroup aGroups[] = {{u"Source", oOutcome.m_wsSourceScriptFile, {}}, {u"Target", oOutcome.m_wsTargetScriptFile, {}}};
-    for (const TQVComparisonMessage& oMessage : oOutcome.m_aMessages) {
+    TGroup aGroups[] = {{u"Source", p_oOutcome.m_wsSourceScriptFile, {}}, {u"Target", p_oOutcome.m_wsTargetScriptFile, {}}};
+    for (const TQVComparisonMessage& oMessage : p_oOutcome.m_aMessages) {
         TGroup& oGroup = aGroups[oMessage.m_kSide == msdTarget ? 1 : 0];
         if (oGroup.m_wsFile.empty()) oGroup.m_wsFile = oMessage.m_wsScriptFile;
         oGroup.m_aMessages.push_back(&oMessage);
@@ -268,7 +283,7 @@ void TfrmMain::ShowComparisonMessages(const TComparisonRun& p_oRun) {
 void TfrmMain::PopulateTreeView() {
     const bool bWasBusy = m_bBusyProcessing;
     m_bBusyProcessing = true;
-    const TQVTreeView& oWork = m_oDriver->WorkTree();
+    const TQVTreeView& oWork = m_oComparison->Tree();
     const bool bOnlyDifferences = Action(mwaViewShowOnlyDifferentNodes)->isChecked() && !RunState().g_bBatchMode;
     if (oWork.RootCount() > 0) {
         SetStatusText(u"Populating Tree View");

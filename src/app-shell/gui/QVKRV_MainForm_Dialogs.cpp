@@ -8,6 +8,7 @@
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVKRV_Comparison.h"
 #include "QVDMO_ClientLibraryDrivers.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_InfoDialogs.h"
@@ -87,17 +88,18 @@ void TfrmMain::actViewExcludedObjectsExecute() {
 }
 
 void TfrmMain::actFileReportsExecute() {
-    if (m_bBusyProcessing || !HasComparisonResult()) return;
+    if (m_bBusyProcessing || !HasComparisonResult() || !m_oComparison) return;
     m_pReportingForm->m_pReportWritten = [this](const WideString& p_wsFile) {
         SetStatusText(u"Report written to \"" + p_wsFile + u"\"");
     };
-    RunReportsDialog(*m_pReportingForm, m_oDriver->WorkTree(), m_sLastSourceRef, m_sLastTargetRef);
+    const TQVComparisonRequest& oCompared = m_oComparison->Request();
+    RunReportsDialog(*m_pReportingForm, m_oComparison->Tree(), oCompared.m_oSource.Text(), oCompared.m_oTarget.Text());
 }
 
 void TfrmMain::btnBrowseScriptClick(int p_iSide) {
     const TTreeViewCompareResultData* pNode = m_pSelectedNodeData;
-    const TDBStructure* pStructure = p_iSide == 1 ? m_oDriver->SourceDB() : m_oDriver->TargetDB();
-    if (pNode == nullptr || pStructure == nullptr) return;
+    if (pNode == nullptr || !m_oComparison) return;
+    const TDBStructure* pStructure = p_iSide == 1 ? &m_oComparison->SourceDB() : &m_oComparison->TargetDB();
     const TScriptOperation* pOperation = p_iSide == 1 ? pNode->Item1Operation() : pNode->Item2Operation();
     if (pOperation == nullptr) return;
     TfrmOperationsView* pView = p_iSide == 1 ? m_pOperationsView1 : m_pOperationsView2;

@@ -6,15 +6,16 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTreeView>
+#include <cassert>
 
 #include "QVException.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVKRV_Comparison.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_DefaultsForFieldsForm.h"
 #include "QVKRV_MainForm.h"
-#include "QVKRV_ScriptRefChecks.h"
 #include "QVKRV_TempTextFiles.h"
 #include "QVKRV_ExternalPrograms.h"
 #include "QVKRV_MessageLogForm.h"
@@ -118,8 +119,6 @@ void TfrmMain::ForgetNodeWindows() {
     m_pScriptPreview->m_pApplyMethod = {};
     m_pScriptPreview->hide();
     m_pTextCompare->hide();
-    m_oChangeScriptFiles->StartComparison(
-        ComparisonHeadingLine(TQVScriptRef(m_sLastSourceRef), TQVScriptRef(m_sLastTargetRef), std::time(nullptr)));
 }
 
 // ---- enabling ------------------------------------------------------------------------------
@@ -173,21 +172,22 @@ void TfrmMain::tvwMainWContextPopup(const QPoint& p_oPos) {
 
 // ---- the change script of a node ------------------------------------------------------------
 
-void TfrmMain::actNodeMakeTargetLikeSourceExecute() { TransformSelectedNode(false); }
+void TfrmMain::actNodeMakeTargetLikeSourceExecute() { TransformNode(SelectedWorkNode(), false); }
 
 void TfrmMain::actNodePreviewChangeFirstExecute() {
-    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
+    TQVTreeNode* pNode = SelectedWorkNode();
+    const TTreeViewCompareResultData* pData = pNode != nullptr ? pNode->Data() : nullptr;
     const TKVProject* pCompared = AppContext().CompareProjectState();
     if (pData != nullptr && pData->NodeLevel() == nlScript && pCompared != nullptr &&
         pCompared->Options().IsPartialComparison() &&
         VistaMessageDlg(this, c_wsPartialComparisonWarning, mtWarning, {mbOK, mbCancel, mbHelp}, 2041) != mrOk)
         return;
-    TransformSelectedNode(true);
+    TransformNode(pNode, true);
 }
 
-void TfrmMain::TransformSelectedNode(bool p_bPreview) {
-    TQVTreeNode* pNode = SelectedWorkNode();
-    if (pNode == nullptr || m_bBusyProcessing || !HasComparisonResult() || m_oDriver->TargetDB() == nullptr) return;
+void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
+    if (p_pNode == nullptr || m_bBusyProcessing || !HasComparisonResult() || !m_oComparison) return;
+    TQVComparison& oComparison = *m_oComparison;
     TQVSQLStatements oStatements;
     bool bConvertWarning = false;
     // The script of a large category or of the full comparison takes a while: the window
@@ -206,18 +206,15 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
     };
     try {
         TBuilding oBuilding(*this);
-        TQVNodeScriptContext oContext;
-        oContext.m_pSourceDB = m_oDriver->SourceDB();
-        oContext.m_pTargetDB = m_oDriver->TargetDB();
-        TSourceTargetName oNames = m_oDriver->NamesWithOptions(CurrentCompareOptions());
+        TSourceTargetName oNames = oComparison.NamesWithOptions(CurrentCompareOptions());
         oNames.m_pWorkingDefaults = &WorkingDefaultsDialog();
         oNames.m_bAutoDefaults = m_oCommandLineRequest.m_bAutoDefaults;
-        oContext.m_pNames = &oNames;
-        GetChangeScriptForNode(m_oDriver->WorkTree(), pNode, oContext, m_oDriver->TargetDB()->SQLScripter(),
-                               CurrentChangeScriptSettings().m_bDoNotPreserveData, oStatements, bConvertWarning);
+        GetChangeScriptForNode(oComparison.Tree(), p_pNode, oComparison.ScriptContext(oNames),
+                               oComparison.TargetDB().SQLScripter(), CurrentChangeScriptSettings().m_bDoNotPreserveData,
+                               oStatements, bConvertWarning);
         // What the script leaves out is named at its head, as the batch road names it; a node
         // whose whole change is left out has nothing to apply.
-        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(m_oDriver->WorkTree(), pNode, *oContext.m_pSourceDB);
+        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(oComparison.Tree(), p_pNode, oComparison.SourceDB());
         if (oStatements.Count() == 0 && !oLeftOut.m_aObjects.empty()) {
             WideString wsLines;
             for (const WideString& wsLine : oLeftOut.m_aObjects) wsLines += wsLine + u"\r\n";
@@ -237,7 +234,7 @@ void TfrmMain::TransformSelectedNode(bool p_bPreview) {
         VistaMessageDlg(this, MessageOf(e), mtError, {mbOK, mbHelp}, 2020);
         return;
     }
-    ApplyStatements(pNode, oStatements, bConvertWarning, p_bPreview);
+    ApplyStatements(p_pNode, oStatements, bConvertWarning, p_bPreview);
 }
 
 void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
@@ -279,20 +276,21 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
 
 bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                                  bool* p_pbExplained) {
+    assert(m_oComparison && "a node to apply belongs to the comparison on screen");
     if (p_pbExplained) *p_pbExplained = false;
     // Where the change script goes follows the options in force now, not those of the
     // comparison.
     const TQVChangeScriptSettings oNow = CurrentChangeScriptSettings();
+    const TQVScriptRef& oTarget = m_oComparison->Request().m_oTarget;
     TQVChangeScriptFiles& oFiles = *m_oChangeScriptFiles;
     oFiles.m_bBatchMode = false;
     oFiles.TakeSettings(oNow);
-    oFiles.m_wsTargetScriptFile = GetScriptFileFromRef(m_sLastTargetRef);
+    oFiles.m_wsTargetScriptFile = oTarget.ScriptPart();
     TQVApplySettings oSettings;
     oSettings.m_bUpdateDatabase = oNow.m_bUpdateDatabase;
     std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
-    if (IsDatabaseRef(m_sLastTargetRef)) {
-        pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(m_sLastTargetRef),
-                                                            oNow.m_iCommandTimeout);
+    if (oTarget.IsDatabase()) {
+        pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(oTarget), oNow.m_iCommandTimeout);
         oSettings.m_pExecutor = pExecutor.get();
     }
     bool bSuccess = false;
@@ -325,20 +323,26 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
 
 // ---- the other node commands ------------------------------------------------------------------
 
-void TfrmMain::actNodeClearWorkingDefaultsExecute() {
+void TfrmMain::actNodeClearWorkingDefaultsExecute() { ClearWorkingDefaultsOf(SelectedWorkNode()); }
+
+void TfrmMain::ClearWorkingDefaultsOf(const TQVTreeNode* p_pNode) {
+    if (!m_oComparison) return;
     {
         TBusyCursor oCursor;
         ProcessMessages();
-        ClearWorkingDefaultsOfNode(m_oDriver->WorkTree(), SelectedWorkNode());
+        ClearWorkingDefaultsOfNode(m_oComparison->Tree(), p_pNode);
     }
     ProcessMessages();
 }
 
-void TfrmMain::itmExecuteProcedureClick() {
-    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
-    if (pData == nullptr || pData->ItemObjectName() == nullptr || m_oDriver->TargetDB() == nullptr) return;
-    const WideString wsName = ObjectNameToQuotedText(*pData->ItemObjectName(), m_oDriver->TargetDB()->SQLScripter());
-    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(m_sLastTargetRef), AppOptions().ADOCommandTimeout());
+void TfrmMain::itmExecuteProcedureClick() { ExecuteProcedureOf(m_pSelectedNodeData); }
+
+void TfrmMain::ExecuteProcedureOf(const TTreeViewCompareResultData* p_pData) {
+    if (p_pData == nullptr || p_pData->ItemObjectName() == nullptr || !m_oComparison) return;
+    const WideString wsName =
+        ObjectNameToQuotedText(*p_pData->ItemObjectName(), m_oComparison->TargetDB().SQLScripter());
+    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(m_oComparison->Request().m_oTarget),
+                                    AppOptions().ADOCommandTimeout());
     WideString wsError;
     bool bDone = false;
     {
@@ -357,27 +361,30 @@ void TfrmMain::itmExecuteProcedureClick() {
                         mtError, {mbOK, mbHelp}, 2055);
 }
 
-void TfrmMain::itmNodeMenuExcludeObjectClick() {
-    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
-    if (pData == nullptr || pData->NodeLevel() != nlObject || pData->ItemObjectName() == nullptr) return;
+void TfrmMain::itmNodeMenuExcludeObjectClick() { ExcludeObjectOf(m_pSelectedNodeData); }
+
+void TfrmMain::ExcludeObjectOf(const TTreeViewCompareResultData* p_pData) {
+    if (p_pData == nullptr || p_pData->NodeLevel() != nlObject || p_pData->ItemObjectName() == nullptr) return;
     TQVStringList& oExcluded = CurrentProject().Options().ExcludeObjects();
-    const WideString wsName = pData->ItemObjectName()->ObjectNameAsWideString();
+    const WideString wsName = p_pData->ItemObjectName()->ObjectNameAsWideString();
     if (oExcluded.IndexOf(wsName) < 0) oExcluded.Add(wsName);
 }
 
-void TfrmMain::itmNodeMenuIncludeObjectClick() {
-    const TTreeViewCompareResultData* pData = m_pSelectedNodeData;
-    if (pData == nullptr || pData->NodeLevel() != nlObject || pData->ItemObjectName() == nullptr) return;
+void TfrmMain::itmNodeMenuIncludeObjectClick() { IncludeObjectOf(m_pSelectedNodeData); }
+
+void TfrmMain::IncludeObjectOf(const TTreeViewCompareResultData* p_pData) {
+    if (p_pData == nullptr || p_pData->NodeLevel() != nlObject || p_pData->ItemObjectName() == nullptr) return;
     TQVStringList& oExcluded = CurrentProject().Options().ExcludeObjects();
-    const int iIndex = oExcluded.IndexOf(pData->ItemObjectName()->ObjectNameAsWideString());
+    const int iIndex = oExcluded.IndexOf(p_pData->ItemObjectName()->ObjectNameAsWideString());
     if (iIndex >= 0) oExcluded.Delete(iIndex);
 }
 
-void TfrmMain::actNodeCompareSQLTextExecute() {
-    TTreeViewCompareResultData* pData = m_pSelectedNodeData;
-    if (pData == nullptr || pData->Item1Operation() == nullptr || pData->Item2Operation() == nullptr) return;
+void TfrmMain::actNodeCompareSQLTextExecute() { CompareSQLTextOf(m_pSelectedNodeData); }
+
+void TfrmMain::CompareSQLTextOf(const TTreeViewCompareResultData* p_pData) {
+    if (p_pData == nullptr || p_pData->Item1Operation() == nullptr || p_pData->Item2Operation() == nullptr) return;
     WideString awsFiles[2], awsCaptions[2];
-    TScriptOperation* aOps[2] = {pData->Item1Operation(), pData->Item2Operation()};
+    TScriptOperation* aOps[2] = {p_pData->Item1Operation(), p_pData->Item2Operation()};
     try {
         for (int i = 0; i < 2; ++i) {
             const WideString wsSuppl = AppOptions().CompareIncludeSupplSQLText() && aOps[i]->GetSupplText() != nullptr

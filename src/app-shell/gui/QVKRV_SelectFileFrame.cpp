@@ -16,7 +16,6 @@
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_Icons.h"
 #include "QVKRV_RegistryUtils.h"
-#include "QVKRV_ReportFunctions.h"
 #include "QVKR_ScriptRefText.h"
 #include "QVKeyStore.h"
 #include "QVKRV_AppOptions.h"
@@ -89,7 +88,11 @@ TfraSelectFile::TfraSelectFile(const WideString& p_wsLabel, const WideString& p_
     connect(m_pActBrowseDatabases, &QAction::triggered, this, &TfraSelectFile::actBrowseDatabasesExecute);
     connect(m_pActSelectFile, &QAction::triggered, this, &TfraSelectFile::actSelectFileExecute);
     connect(m_pActViewFile, &QAction::triggered, this, &TfraSelectFile::actViewFileExecute);
-    connect(m_pEdit, &QComboBox::editTextChanged, this, &TfraSelectFile::TextChanged);
+    // Every change of the edit text, typed or set, passes here first.
+    connect(m_pEdit, &QComboBox::editTextChanged, this, [this](const QString& p_sText) {
+        m_oScriptRef = TQVScriptRef(W(p_sText));
+        emit TextChanged();
+    });
     connect(m_pEdit, &QComboBox::activated, this, [this](int) { edtFileNameClick(); });
     SetSelectButtonMode(false);
     LoadHistory();
@@ -165,7 +168,7 @@ void TfraSelectFile::LoadHistory() {
 
 void TfraSelectFile::AddToHistory() {
     // A reference's login and password never go into the history.
-    const WideString wsText = RefTextWithoutSecrets(Text());
+    const WideString wsText = m_oScriptRef.DisplayText();
     if (wsText.empty()) return;
     try {
         TKeyStore oStore;
@@ -191,7 +194,7 @@ void TfraSelectFile::SetSelectButtonIsDatabase(bool p_bDatabase) {
 void TfraSelectFile::edtFileNameClick() { SelectButtonModeFromText(); }
 
 void TfraSelectFile::SelectButtonModeFromText() {
-    const TQVScriptRef oRef = ScriptRef();
+    const TQVScriptRef& oRef = ScriptRef();
     if (oRef.IsDatabase() && m_pActBrowseDatabases->isEnabled())
         SetSelectButtonMode(true);
     else if (!oRef.ScriptPart().empty() && oRef.Server().empty() && oRef.Database().empty())

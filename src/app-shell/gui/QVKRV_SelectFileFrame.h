@@ -1,6 +1,7 @@
 // The source and target selector: a reference typed or picked from the recent ones (a
 // script file name, or a database reference), a select button that browses for a script
-// file or a database, and the view-file command. The comparison reads its edit text.
+// file or a database, and the view-file command. The comparison takes the reference the
+// edit text reads as.
 #pragma once
 #include <QFrame>
 #include <functional>
@@ -35,8 +36,8 @@ public:
     const WideString& LastScriptFileName() const { return m_sLastScriptFileName; }
 
     WideString Text() const;
-    // The edit text read as a script reference.
-    TQVScriptRef ScriptRef() const { return TQVScriptRef(Text()); }
+    // The edit text read as a script reference, read once whenever the text changes.
+    const TQVScriptRef& ScriptRef() const { return m_oScriptRef; }
     // Sets the edit text with auto-completion off while it is set.
     void SetText(const WideString& p_wsText);
     bool AutoComplete() const { return m_bAutoComplete; }
@@ -74,6 +75,7 @@ private:
     QWidget* m_pParentForm = nullptr;
     WideString m_sLastScriptFileName;
     WideString m_sLastEditBoxText;
+    TQVScriptRef m_oScriptRef;  // of the edit text as it is
 
     QLabel* m_pLabel = nullptr;
     QComboBox* m_pEdit = nullptr;

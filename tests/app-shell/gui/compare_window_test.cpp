@@ -78,17 +78,18 @@ TEST_F(CompareWindowTest, ImmediateRoadShowsTheTreeOfTheBatchRoad) {
 
     // The same pair on the batch road, without any window.
     TQVCompareDriver oBatch;
-    ASSERT_EQ(RunRequest(oBatch, Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")), true,
-                                   Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"",
-                                   false).m_kResult,
-              crSuccess);
+    const TQVComparison oBatchComparison =
+        RunRequest(oBatch, Utf8ToWide(Example("source.sql")), Utf8ToWide(Example("target.sql")), true,
+                   Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", false);
+    ASSERT_EQ(oBatchComparison.Outcome().m_kResult, crSuccess);
     const TQVResultTreeModel& oModel = *oMain.TreeModel();
     ASSERT_EQ(oModel.rowCount(), 1);
     int iCompared = 0;
-    ExpectSameTree(oModel, oModel.index(0, 0), *oBatch.WorkTree().Root(0), iCompared);
+    ExpectSameTree(oModel, oModel.index(0, 0), *oBatchComparison.Tree().Root(0), iCompared);
     EXPECT_GT(iCompared, 10);
     // The visible tree shares the work tree's records: nothing was compared twice.
-    EXPECT_EQ(oModel.WorkNodeOf(oModel.index(0, 0)), oMain.Driver()->WorkTree().Root(0));
+    ASSERT_NE(oMain.Comparison(), nullptr);
+    EXPECT_EQ(oModel.WorkNodeOf(oModel.index(0, 0)), oMain.Comparison()->Tree().Root(0));
     EXPECT_TRUE(oMain.ResultTree()->isExpanded(oModel.index(0, 0))) << "the root is expanded";
 }
 
@@ -233,7 +234,7 @@ TEST_F(CompareWindowTest, OnlyDifferentNodesKeepsTheSelection) {
         if (pDifferent == nullptr && p_o.Level() == 2 && p_o.StateIndex() == 2) pDifferent = &p_o;
         for (int i = 0; i < p_o.Count(); ++i) Find(*p_o.Item(i));
     };
-    Find(*oMain.Driver()->WorkTree().Root(0));
+    Find(*oMain.Comparison()->Tree().Root(0));
     ASSERT_NE(pDifferent, nullptr);
     oMain.ResultTree()->setCurrentIndex(oModel.IndexOfWorkNode(pDifferent));
     oMain.Action(mwaViewShowOnlyDifferentNodes)->trigger();

@@ -268,7 +268,7 @@ TEST_F(MainFormDialogsTest, BrowseButtonsOpenEachSidesBrowserAtTheNodesOperation
         ASSERT_TRUE(oView.isVisible()) << iSide;
         EXPECT_FALSE(oView.isModal());
         const TScriptOperation* pWanted = iSide == 1 ? pData->Item1Operation() : pData->Item2Operation();
-        const TDBStructure* pSide = iSide == 1 ? oMain.Driver()->SourceDB() : oMain.Driver()->TargetDB();
+        const TDBStructure* pSide = iSide == 1 ? &oMain.Comparison()->SourceDB() : &oMain.Comparison()->TargetDB();
         EXPECT_EQ(oView.List().Rows().size(), static_cast<std::size_t>(pSide->OperationCount())) << iSide;
         const TScriptOperation* pShown = oView.List().RowOperation(oView.CurrentRow());
         ASSERT_NE(pShown, nullptr);

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "GuiShellTestSupport.h"
+#include "../ComparisonRequestSupport.h"
 #include "QVEditObjects.h"
 #include "QVKRV_ChangeScriptFiles.h"
 #include "QVKRV_CompareDriver.h"
@@ -71,16 +72,14 @@ protected:
     static int StateOf(const TfrmMain& p_oMain, const QModelIndex& p_oIndex) {
         return p_oMain.TreeModel()->data(p_oIndex, TQVResultTreeModel::c_iStateIndexRole).toInt();
     }
-    // The change script of the node as the engine gives it.
+    // The change script of the node as the engine gives it for the window's comparison.
     static WideString ScriptOf(TfrmMain& p_oMain, const QModelIndex& p_oIndex) {
-        TQVNodeScriptContext oContext;
-        oContext.m_pSourceDB = p_oMain.Driver()->SourceDB();
-        oContext.m_pTargetDB = p_oMain.Driver()->TargetDB();
-        oContext.m_pNames = p_oMain.Driver()->Names();
+        TQVComparison& oComparison = *p_oMain.Comparison();
         TQVSQLStatements oStatements;
         bool bWarning = false;
-        GetChangeScriptForNode(p_oMain.Driver()->WorkTree(), p_oMain.TreeModel()->WorkNodeOf(p_oIndex), oContext,
-                               oContext.m_pTargetDB->SQLScripter(), false, oStatements, bWarning);
+        GetChangeScriptForNode(oComparison.Tree(), p_oMain.TreeModel()->WorkNodeOf(p_oIndex),
+                               oComparison.ScriptContext(oComparison.Names()), oComparison.TargetDB().SQLScripter(),
+                               false, oStatements, bWarning);
         return oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
     }
     // Change scripts go to QVKV_OUT.SQL beside the target script; nothing is executed. Set
@@ -207,6 +206,37 @@ TEST_F(NodeCommandsTest, MakeTargetLikeSourceRecordsTheChangeOnce) {
     EXPECT_FALSE(oMain.ApplyChangeToNode(oMain.SelectedWorkNode(), wsScript, wsMessage));
     EXPECT_EQ(wsMessage, u"Change already applied!");
     EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
+}
+
+// The node commands act on the comparison the window shows. The fault: they read the
+// driver's last tree and structures, so a comparison the driver ran after the one on screen
+// left the visible tree on records that were gone, and a change went by the other pair.
+TEST_F(NodeCommandsTest, NodeCommandsActOnTheComparisonOnScreenWhateverTheDriverRanSince) {
+    TfrmMain& oMain = CompareExamples();
+    const std::string sOut = UseInputFolderDestination();
+    const QModelIndex oView = Find(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ASSERT_TRUE(oView.isValid());
+    const WideString wsScript = ScriptOf(oMain, oView);
+    ASSERT_FALSE(wsScript.empty());
+
+    // The same driver compares the pair the other way round, in a folder of its own.
+    std::filesystem::create_directories(m_oDir.path() / "other");
+    const std::string sOtherSource = m_oDir.file("other/source.sql"), sOtherTarget = m_oDir.file("other/target.sql");
+    WriteBytes(sOtherSource, ReadBytes(m_sTarget));
+    WriteBytes(sOtherTarget, ReadBytes(m_sSource));
+    const TQVComparison oOther =
+        RunRequest(*oMain.Driver(), Utf8ToWide(sOtherSource), Utf8ToWide(sOtherTarget), false, u"", u"", u"", false);
+    ASSERT_EQ(oOther.Outcome().m_kResult, crSuccess);
+
+    Select(oMain, oView);
+    oMain.Action(mwaNodePreviewChangeFirst)->trigger();
+    ASSERT_TRUE(oMain.ScriptPreview()->isVisible());
+    EXPECT_EQ(oMain.ScriptPreview()->PreviewText(), wsScript);
+    m_aBoxes.clear();
+    oMain.Action(mwaNodeMakeTargetLikeSource)->trigger();
+    EXPECT_EQ(AfterHeading(ReadBytes(sOut)), WideToAnsi(ChangeSectionComment(chsNotApplied) + u"\r\n" + wsScript + u"\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(m_oDir.file("other/QVKV_OUT.SQL"))) << "beside the other pair's target";
+    EXPECT_EQ(StateOf(oMain, oView), 7);
 }
 
 TEST_F(NodeCommandsTest, PreviewShowsTheScriptAndProceedAppliesTheEditToItsNode) {

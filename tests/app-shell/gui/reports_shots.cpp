@@ -36,14 +36,15 @@ int main(int argc, char** argv) {
     oRequest.m_oSource = TQVScriptRef(Utf8ToWide(sSource));
     oRequest.m_oTarget = TQVScriptRef(Utf8ToWide(sTarget));
     oRequest.TakeSettings(AppOptions(), CurrentProject().Options());
-    if (oDriver.RunComparison(oRequest).m_kResult != crSuccess) {
+    const TQVComparison oComparison = oDriver.RunComparison(oRequest);
+    if (oComparison.Outcome().m_kResult != crSuccess) {
         std::fprintf(stderr, "the example comparison failed\n");
         return 1;
     }
     bool bOk = true;
 
     TfrmReporting oForm;
-    oForm.SetupReportInfo(&oDriver.WorkTree(), Utf8ToWide(sSource), Utf8ToWide(sTarget));
+    oForm.SetupReportInfo(&oComparison.Tree(), Utf8ToWide(sSource), Utf8ToWide(sTarget));
     oForm.PopulateReportStyles(Utf8ToWide(std::string(QV_SOURCE_DIR) + "/data/Reports"));
     oForm.show();
     oForm.cboReport->setCurrentIndex(1);
