@@ -596,11 +596,7 @@ namespace {
 // The schema object a leaf's result stands for (its source item, else its target item).
 TQVSQLObjectWithProperties* LeafItemOf(const TTreeViewCompareResultData& p_oData) {
     if (p_oData.NodeLevel() != nlLeaf) return nullptr;
-    void* pItem = p_oData.Item1() != nullptr ? p_oData.Item1() : p_oData.Item2();
-    // Leaf items that are not operations are schema objects.
-    const bool bIsOperation =
-        p_oData.Item1() != nullptr ? p_oData.Item1Operation() != nullptr : p_oData.Item2Operation() != nullptr;
-    return pItem == nullptr || bIsOperation ? nullptr : static_cast<TQVSQLObjectWithProperties*>(pItem);
+    return p_oData.HasItem1() ? p_oData.Item1Object() : p_oData.Item2Object();
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ void CompareExtendedProperties(const TQVSQLObjectWithProperties* p_oObj1, const 
 
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
                                           std::int32_t p_iTag, const WideString& p_wsName,
-                                          TItemEqualStatus p_kStatus, const WideString& p_wsText, void* p_pItem1,
-                                          void* p_pItem2) {
+                                          TItemEqualStatus p_kStatus, const WideString& p_wsText,
+                                          TQVSQLObjectWithProperties* p_pItem1, TQVSQLObjectWithProperties* p_pItem2) {
     auto oNode = std::make_unique<TTreeViewCompareResultData>();
     oNode->SetNodeLevel(nlLeaf);
     oNode->SetNodeType(p_kNodeType);

@@ -30,7 +30,8 @@ void CompareExtendedProperties(const TQVSQLObjectWithProperties* p_oObj1, const 
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
                                           std::int32_t p_iTag, const WideString& p_wsName,
                                           TItemEqualStatus p_kStatus, const WideString& p_wsText = WideString(),
-                                          void* p_pItem1 = nullptr, void* p_pItem2 = nullptr);
+                                          TQVSQLObjectWithProperties* p_pItem1 = nullptr,
+                                          TQVSQLObjectWithProperties* p_pItem2 = nullptr);
 
 // The pairing of two lists of named sub-items (columns, parameters): each item of the first
 // list, in order, takes the first item of the second list not yet taken whose name is the

@@ -176,8 +176,8 @@ void TQVConstraintComparer::CompareUnnamed(TQVUnnamedItemList& p_oSourceUnmatche
             RemoveItem(p_oSourceUnmatched, pSource);
             RemoveItem(p_oTargetUnnamed, pTarget);
             pNode->SetItemNameAsWideString(pSource->GetUnnamedName());
-            pNode->SetItem1(static_cast<void*>(pSource));
-            pNode->SetItem2(static_cast<void*>(pTarget));
+            pNode->SetItem1(pSource);
+            pNode->SetItem2(pTarget);
             if (!pSource->Equals(pTarget)) {
                 pNode->SetCompareStatus(iesDifferent);
                 p_bAllEqual = false;

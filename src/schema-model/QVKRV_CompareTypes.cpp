@@ -57,16 +57,6 @@ int Severity(TItemEqualStatus p_kStatus)
 
 }  // namespace
 
-TScriptOperation* TTreeViewCompareResultData::Item1Operation() const
-{
-    return m_bItem1IsOperation ? static_cast<TScriptOperation*>(m_oItem1) : nullptr;
-}
-
-TScriptOperation* TTreeViewCompareResultData::Item2Operation() const
-{
-    return m_bItem2IsOperation ? static_cast<TScriptOperation*>(m_oItem2) : nullptr;
-}
-
 TQVSQLObjectName* TTreeViewCompareResultData::ItemObjectName() const
 {
     if (TScriptOperation* oOperation = Item1Operation())

@@ -14,7 +14,9 @@
 
 namespace qv {
 
+class TDBStructure;
 class TQVSQLObjectName;
+class TQVSQLObjectWithProperties;
 
 // Outcome of comparing one item; 29 values.
 enum TItemEqualStatus : std::uint8_t {
@@ -125,19 +127,28 @@ public:
     void SetItemNameAsWideString(const WideString& p_wsValue) { m_oItemName = TQVTextHandle(p_wsValue); }
     const TQVTextHandle& ItemNameText() const { return m_oItemName; }
     void SetItemNameText(TQVTextHandle p_oValue) { m_oItemName = std::move(p_oValue); }
-    // Item1 and Item2 hold any model object; one set through the TScriptOperation overload is
-    // known to be an operation (Item1Operation, ItemObjectName).
-    void* Item1() const { return m_oItem1; }
-    void SetItem1(void* p_oValue) { m_oItem1 = p_oValue; m_bItem1IsOperation = false; }
-    void SetItem1(TScriptOperation* p_oValue) { m_oItem1 = p_oValue; m_bItem1IsOperation = p_oValue != nullptr; }
-    void SetItem1(std::nullptr_t) { SetItem1(static_cast<void*>(nullptr)); }
-    void* Item2() const { return m_oItem2; }
-    void SetItem2(void* p_oValue) { m_oItem2 = p_oValue; m_bItem2IsOperation = false; }
-    void SetItem2(TScriptOperation* p_oValue) { m_oItem2 = p_oValue; m_bItem2IsOperation = p_oValue != nullptr; }
-    void SetItem2(std::nullptr_t) { SetItem2(static_cast<void*>(nullptr)); }
+    // The items: the operation of an object node, the schema sub-object of a leaf, the
+    // compared structure of the root; null for the side that lacks it. Each is kept with its
+    // kind, so it is read back only as what it was set as.
+    void SetItem1(TScriptOperation* p_oValue) { SetItem(m_oItem1, p_oValue, nikOperation); }
+    void SetItem1(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_oItem1, p_oValue, nikObject); }
+    void SetItem1(TDBStructure* p_oValue) { SetItem(m_oItem1, p_oValue, nikStructure); }
+    void SetItem1(std::nullptr_t) { m_oItem1 = TQVNodeItem(); }
+    void SetItem2(TScriptOperation* p_oValue) { SetItem(m_oItem2, p_oValue, nikOperation); }
+    void SetItem2(TQVSQLObjectWithProperties* p_oValue) { SetItem(m_oItem2, p_oValue, nikObject); }
+    void SetItem2(TDBStructure* p_oValue) { SetItem(m_oItem2, p_oValue, nikStructure); }
+    void SetItem2(std::nullptr_t) { m_oItem2 = TQVNodeItem(); }
+    bool HasItem1() const { return m_oItem1.m_pItem != nullptr; }
+    bool HasItem2() const { return m_oItem2.m_pItem != nullptr; }
     // The item as an operation, or null when it was not set as one.
-    TScriptOperation* Item1Operation() const;
-    TScriptOperation* Item2Operation() const;
+    TScriptOperation* Item1Operation() const { return m_oItem1.As<TScriptOperation>(nikOperation); }
+    TScriptOperation* Item2Operation() const { return m_oItem2.As<TScriptOperation>(nikOperation); }
+    // The item as a schema sub-object, or null when it was not set as one.
+    TQVSQLObjectWithProperties* Item1Object() const { return m_oItem1.As<TQVSQLObjectWithProperties>(nikObject); }
+    TQVSQLObjectWithProperties* Item2Object() const { return m_oItem2.As<TQVSQLObjectWithProperties>(nikObject); }
+    // The item as a compared structure (the root's), or null when it was not set as one.
+    TDBStructure* Item1Structure() const { return m_oItem1.As<TDBStructure>(nikStructure); }
+    TDBStructure* Item2Structure() const { return m_oItem2.As<TDBStructure>(nikStructure); }
 
     TScriptOperationType OperationType() const { return m_kOperationType; }
     void SetOperationType(TScriptOperationType p_kValue) { m_kOperationType = p_kValue; }
@@ -158,13 +169,27 @@ public:
     TQVSQLObjectName* ItemObjectName() const;
 
 private:
-    void* m_oItem1 = nullptr;
-    void* m_oItem2 = nullptr;
+    enum TQVNodeItemKind : std::int8_t { nikNone, nikOperation, nikObject, nikStructure };
+    // One item, never owned, with the kind it was set as.
+    struct TQVNodeItem {
+        void* m_pItem = nullptr;
+        TQVNodeItemKind m_kKind = nikNone;
+        template <class T>
+        T* As(TQVNodeItemKind p_kKind) const {
+            return m_kKind == p_kKind ? static_cast<T*>(m_pItem) : nullptr;
+        }
+    };
+    template <class T>
+    static void SetItem(TQVNodeItem& p_oItem, T* p_pValue, TQVNodeItemKind p_kKind) {
+        p_oItem.m_pItem = p_pValue;
+        p_oItem.m_kKind = p_pValue != nullptr ? p_kKind : nikNone;
+    }
+
+    TQVNodeItem m_oItem1;
+    TQVNodeItem m_oItem2;
     TQVTextHandle m_oItemName;
     TQVTextHandle m_oCompareResultText;
     std::int8_t m_iTag = 0;
-    bool m_bItem1IsOperation = false;
-    bool m_bItem2IsOperation = false;
     TScriptOperationType m_kOperationType = soUnknown;
     TItemEqualStatus m_kCompareStatus = iesDifferent;  // until a comparer sets it
     TQVKVNodeLevel m_kNodeLevel = nlNone;

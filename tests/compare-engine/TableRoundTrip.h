@@ -37,7 +37,7 @@ inline ::testing::AssertionResult TablesCompareEqual(const LoadedSide& p_oSource
         if (c.m_oNode->NodeType() != ntTable) continue;
         ++p_iTables;
         const std::string sName = WideToUtf8(c.m_oNode->ItemNameAsWideString());
-        if (c.m_oNode->Item2() == nullptr) {
+        if (!c.m_oNode->HasItem2()) {
             if (!bFailed) oResult = ::testing::AssertionFailure();
             bFailed = true;
             oResult << sName << ": not read back\n";

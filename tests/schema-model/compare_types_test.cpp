@@ -196,11 +196,15 @@ TEST(TreeViewCompareResultData, NewNodeAndItemObjectName)
     TQVSQLField oField;
     oNode.SetItem1(&oField);  // a leaf's sub-object is no operation
     oNode.SetItem2(&oTarget);
+    EXPECT_EQ(oNode.Item1Object(), &oField);
+    EXPECT_EQ(oNode.Item1Operation(), nullptr);
+    EXPECT_EQ(oNode.Item2Object(), nullptr) << "an operation is not read back as a sub-object";
     EXPECT_EQ(oNode.ItemObjectName(), oTarget.SQLObjectName());
     oNode.SetItem1(&oSource);
     EXPECT_EQ(oNode.ItemObjectName(), oSource.SQLObjectName());
     oNode.SetItem1(nullptr);
-    EXPECT_EQ(oNode.Item1(), nullptr);
+    EXPECT_FALSE(oNode.HasItem1());
+    EXPECT_EQ(oNode.Item1Operation(), nullptr);
     EXPECT_EQ(oNode.ItemObjectName(), oTarget.SQLObjectName());
 
     EXPECT_EQ(TSourceTargetName::SourceScriptName(), u"source script");

@@ -410,8 +410,8 @@ TEST(CompareStructures, FullTextOption)
     EXPECT_EQ(oRoot.CompareResultTextAsWideString(),
               u"Full-Text Indexing property value is \"Enabled\" in source and \"None\" in target");
     EXPECT_EQ(oRoot.ItemNameAsWideString(), u"");
-    EXPECT_EQ(oRoot.Item1(), &oSource);
-    EXPECT_EQ(oRoot.Item2(), &oTarget);
+    EXPECT_EQ(oRoot.Item1Structure(), &oSource);
+    EXPECT_EQ(oRoot.Item2Structure(), &oTarget);
     EXPECT_EQ(oMissing.Count() + oExtra.Count() + oModified.Count() + oModifiedTarget.Count(), 0);
 }
 
