@@ -117,7 +117,9 @@ TEST_F(DravikLive, StalledServerEndsAtTheTimeOutNamingTheStep) {
 // time-out (the driver waits again for the acknowledgement of its cancel), and one that
 // trickled its answer a byte a second was never timed out (only the last-resort watch of
 // this side, about fifty minutes with the defaults, ended it). Each ends within the time-out
-// and a few seconds now (the ceiling is generous: this checks the outcome, not a speed).
+// and a few seconds of the query the server stopped in (the ceiling is generous: this checks
+// the outcome, not a speed; the connection and the queries before the stall are not counted,
+// since a loaded machine may take seconds for them).
 TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
     constexpr int c_iTimeout = 8;
     SetQueryTimeout(c_iTimeout);
@@ -127,7 +129,7 @@ TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
         SCOPED_TRACE(bTrickle ? "trickling" : "stalled");
         m_oResponder.m_sStallOnQueryPrefix = bTrickle ? std::string() : sColumns;
         m_oResponder.m_sTrickleOnQueryPrefix = bTrickle ? sColumns : std::string();
-        const auto tStart = std::chrono::steady_clock::now();
+        const int iStalled = m_oResponder.StalledBatches();
         try {
             Script(u"Sales", m_oDir.file("slow.sql"));
             ADD_FAILURE() << "scripting a server that does not answer in time succeeded";
@@ -135,9 +137,12 @@ TEST_F(DravikLive, StalledAndTricklingServersEndWithinTheTimeOut) {
             EXPECT_NE(e.Message().find(u"did not answer in time while reading the catalog: columns"), WideString::npos)
                 << WideToUtf8(e.Message());
         }
+        const auto tEnd = std::chrono::steady_clock::now();
+        ASSERT_EQ(m_oResponder.StalledBatches(), iStalled + 1) << "the server was not asked the query it stops in";
         const auto iSeconds =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart).count();
-        EXPECT_LT(iSeconds, c_iTimeout + 6) << "the run took " << iSeconds << " s with a time-out of " << c_iTimeout << " s";
+            std::chrono::duration_cast<std::chrono::seconds>(tEnd - m_oResponder.LastStallStart()).count();
+        EXPECT_LT(iSeconds, c_iTimeout + 6) << "the run ended " << iSeconds << " s after the server stopped answering, with a time-out of "
+                                            << c_iTimeout << " s";
         EXPECT_FALSE(std::filesystem::exists(m_oDir.file("slow.sql")));
     }
 }

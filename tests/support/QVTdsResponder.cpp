@@ -846,12 +846,12 @@ void TTdsResponder::Serve(int p_iSocket) {
             if (!m_sStallOnQueryPrefix.empty() &&
                 NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sStallOnQueryPrefix), 0) == 0) {
                 bStalled = true;
-                ++m_iStalled;
+                NoteStall();
                 continue;
             }
             const bool bTrickle = !m_sTrickleOnQueryPrefix.empty() &&
                                   NormaliseQuery(sQuery).rfind(NormaliseQuery(m_sTrickleOnQueryPrefix), 0) == 0;
-            if (bTrickle) ++m_iStalled;
+            if (bTrickle) NoteStall();
             const TTdsAnswer* pAnswer = FindAnswer(sQuery);
             if (!pAnswer && m_bUnknownQueryIsError) {
                 PutMessage(aOut, true, 50000, 1, 16,
@@ -891,6 +891,17 @@ void TTdsResponder::Serve(int p_iSocket) {
         PutDone(aOut, 0, 0);
         if (!WriteMessage(oLink, 0x04, aOut)) return;
     }
+}
+
+void TTdsResponder::NoteStall() {
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_tLastStall = std::chrono::steady_clock::now();
+    ++m_iStalled;
+}
+
+std::chrono::steady_clock::time_point TTdsResponder::LastStallStart() const {
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_tLastStall;
 }
 
 std::vector<std::string> TTdsResponder::Batches() const {

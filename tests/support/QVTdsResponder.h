@@ -23,6 +23,7 @@
 // module's definition of many lines fits on its one @row line. EscapeFixtureValue writes them.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,6 +83,9 @@ public:
     int CompletedHandshakes() const { return m_iHandshakes; }
     int FailedHandshakes() const { return m_iFailedHandshakes; }
     int StalledBatches() const { return m_iStalled; }
+    // When the last batch that gets no answer, or a trickled one, arrived (the epoch when
+    // none did): a client's time-out counts from there, not from its own start.
+    std::chrono::steady_clock::time_point LastStallStart() const;
 
     // Adds the entries of a fixture file or text; later entries replace earlier ones.
     void LoadFixtureFile(const std::string& p_sPath);
@@ -107,6 +111,7 @@ public:
 private:
     void Listen();
     void Serve(int p_iSocket);
+    void NoteStall();
     const TTdsAnswer* FindAnswer(const std::string& p_sQuery) const;
 
     int m_iListenSocket = -1;
@@ -122,6 +127,7 @@ private:
     std::string m_sCertificateFile, m_sKeyFile;
     void* m_pCredentials = nullptr;  // the TLS credentials, when a certificate is set
     std::atomic<int> m_iHandshakes{0}, m_iFailedHandshakes{0}, m_iStalled{0};
+    std::chrono::steady_clock::time_point m_tLastStall{};  // under m_oMutex
 };
 
 }  // namespace qv::test
