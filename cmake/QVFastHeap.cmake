@@ -9,3 +9,22 @@ function(qv_use_fast_heap target)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/apps/heap/QVFastHeap.cpp)
   target_link_libraries(${target} PRIVATE ${QV_JEMALLOC_LIBRARY})
 endfunction()
+
+# The main program starts for every batch run, most of them on small scripts, and mapping
+# and binding the shared C++ runtime (and the heap library, which stands on it) cost such a
+# run more than reading its scripts: the program links both in. The runtime's symbols stay
+# the program's own, so the modules that need the shared runtime (the windows with Qt, the
+# database and XML modules) load it with their own libraries and never bind into the
+# program's copy; the heap's are exported, so every library of the process allocates from
+# the one heap. The unwinder (libgcc_s) stays shared: one unwinder walks every frame an
+# exception crosses, whichever copy of the runtime threw it.
+find_library(QV_JEMALLOC_ARCHIVE NAMES libjemalloc_pic.a)
+function(qv_link_runtime_in target)
+  if(QV_SANITIZE OR NOT QV_JEMALLOC_ARCHIVE)
+    qv_use_fast_heap(${target})
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/apps/heap/QVFastHeap.cpp)
+  target_link_libraries(${target} PRIVATE ${QV_JEMALLOC_ARCHIVE})
+  target_link_options(${target} PRIVATE -static-libstdc++ LINKER:--exclude-libs,libstdc++.a)
+endfunction()

@@ -2,11 +2,13 @@
 #include "QVTextFile.h"
 #include "QVFileNames.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -273,15 +275,20 @@ bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
 // can be read again from its start; a pipe or a device is taken as 8-bit text unseen.
 void TQVTextFile::LookAtWholeFile() {
     std::error_code oError;
-    if (!std::filesystem::is_regular_file(LocalName(m_sFileName), oError))
+    const std::filesystem::path oName = LocalName(m_sFileName);
+    if (!std::filesystem::is_regular_file(oName, oError))
         return;
-    constexpr size_t kBlock = 1 << 16;
-    std::string sBlock(kBlock, '\0');
+    // A small file gets a block of its own size, and the block is not cleared first: it
+    // holds only what is read into it.
+    constexpr size_t kBlock = 1 << 16, kSmallest = 1 << 12;
+    const std::uintmax_t iSize = std::filesystem::file_size(oName, oError);
+    const size_t iBlock = oError ? kBlock : static_cast<size_t>(std::clamp<std::uintmax_t>(iSize, kSmallest, kBlock));
+    const std::unique_ptr<char[]> pBlock(new char[iBlock]);
     TUtf8Check oCheck;
     for (;;) {
-        const std::streamsize n = m_oText->sgetn(sBlock.data(), static_cast<std::streamsize>(kBlock));
+        const std::streamsize n = m_oText->sgetn(pBlock.get(), static_cast<std::streamsize>(iBlock));
         if (n <= 0) break;
-        const auto* p = reinterpret_cast<const unsigned char*>(sBlock.data());
+        const auto* p = reinterpret_cast<const unsigned char*>(pBlock.get());
         const size_t iCount = static_cast<size_t>(n);
         if (!m_bNulBytes && std::memchr(p, 0, iCount) != nullptr) m_bNulBytes = true;
         if (!m_bNonAsciiBytes && !AllAscii(p, iCount)) m_bNonAsciiBytes = true;
