@@ -122,7 +122,8 @@ public:
 
     // ---- messages
     // "<kind>: "<text>" (line: <n>)", its object a TQVMessageLogInfo with the same n, the
-    // severity and the column of the construct being read when that begins on line n.
+    // severity, the column of the construct being read when that begins on line n, and the
+    // text.
     void LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                     TQVMessageSeverity p_kSeverity = msError);
     // While one lives, the messages logged are about the construct (a statement, a statement

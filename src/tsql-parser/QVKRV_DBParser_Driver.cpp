@@ -796,7 +796,7 @@ void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
     if (p_kSeverity == msError)
         ++m_iParseErrorCount;
-    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity, ConstructColumnOn(iLine));
+    auto oInfo = std::make_unique<TQVMessageLogInfo>(iLine, p_kSeverity, ConstructColumnOn(iLine), p_wsMessageText);
     m_oErrors->AddObject(wsLine, oInfo.get());
     oInfo.release();  // owned through the list; freed by the destructor
 }

@@ -254,14 +254,8 @@ WideString TDBSQLParser::FirstErrorSince(int32_t p_iMessagesBefore, WideString& 
         const auto* pInfo = static_cast<const TQVMessageLogInfo*>(Errors().Objects(i));
         if (pInfo == nullptr || pInfo->Severity() != msError)
             continue;
-        // Parse Error: "text" (line: 12)
-        const WideString wsLine = GetErrorText(i);
-        const std::size_t iOpen = wsLine.find(u'"');
-        const std::size_t iClose = wsLine.rfind(u"\" (line: ");
         p_wsLine = IntToWide(pInfo->LineNumber());
-        if (iOpen == WideString::npos || iClose == WideString::npos || iClose <= iOpen)
-            return wsLine;
-        return wsLine.substr(iOpen + 1, iClose - iOpen - 1);
+        return pInfo->Message().empty() ? GetErrorText(i) : pInfo->Message();
     }
     return WideString();
 }
