@@ -40,8 +40,8 @@ inline constexpr const char16_t* c_wsNoFile = u"<no file>";
 WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptRef& p_oTarget, std::time_t p_tStarted);
 
 // The settings of writing and applying change scripts, as the options and the project held
-// them when taken: a comparison takes them when it starts, a node command of the window when
-// it is given.
+// them when taken: a comparison takes them before it starts (the batch road with its command
+// line), a node command of the window when it is given.
 struct TQVChangeScriptSettings {
     bool m_bDoNotPreserveData = false;  // the project's
     bool m_bUpdateDatabase = true;      // direct update of a database target

@@ -245,7 +245,7 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
                                                                   TMSSQLVersion& p_kVersion, bool p_bBatch) {
     const WideString& p_wsServer = p_oLogin.m_wsServer;
     WideString wsLogin = p_oLogin.m_wsLogin, wsPassword = p_oLogin.m_wsPassword;
-    bool bHaveLogin = !wsLogin.empty() || SQLAccess().GetServerLogin(p_wsServer, false, wsLogin, wsPassword);
+    bool bHaveLogin = !wsLogin.empty() || SQLAccess().GetServerLogin(p_wsServer, false, wsLogin, wsPassword, p_oWatch);
     bool bPartial = false;  // the user accepted a script of what the login can see
     // A certificate the user chose to trust is not checked: batch mode says so once per
     // server, on standard error and in the error file.
@@ -288,7 +288,7 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
             }
             if (iAnswer != mrOk) return {};
             // The new login is tried at once; the login dialog keeps it in the cache.
-            bHaveLogin = SQLAccess().GetServerLogin(p_wsServer, true, wsLogin, wsPassword);
+            bHaveLogin = SQLAccess().GetServerLogin(p_wsServer, true, wsLogin, wsPassword, p_oWatch);
             if (!bHaveLogin) return {};
         } catch (const std::exception& e) {
             // One box says what went wrong, in the words of the person running the server.

@@ -43,6 +43,8 @@ public:
     TQVNodeScriptContext ScriptContext(const TSourceTargetName& p_oNames) {
         return {*m_oSourceDB, *m_oTargetDB, p_oNames};
     }
+    // The context refers to the names: they must outlive it.
+    TQVNodeScriptContext ScriptContext(TSourceTargetName&&) = delete;
 
 private:
     TQVComparisonRequest m_oRequest;

@@ -23,8 +23,9 @@ namespace qv {
 class TQVSQLAccess {
 public:
     virtual ~TQVSQLAccess() = default;
+    // The login's test reaches the server under the watch (GetServerLogin of QVSQLLogin.h).
     virtual bool GetServerLogin(const WideString& p_wsServer, bool p_bForceDialog, WideString& p_wsLogin,
-                                WideString& p_wsPassword) = 0;
+                                WideString& p_wsPassword, const TQVConsoleWatch& p_oWatch) = 0;
     virtual TQVServerSecurity LoadServerSecurity(const WideString& p_wsServer) = 0;
     // The login with the server's security settings (ServerLogin of QVServerLogin.h).
     virtual TQVServerLogin ServerLogin(const WideString& p_wsServer, const WideString& p_wsLogin,

@@ -11,8 +11,8 @@ namespace {
 class TQVSQLAccessInProcess final : public TQVSQLAccess {
 public:
     bool GetServerLogin(const WideString& p_wsServer, bool p_bForceDialog, WideString& p_wsLogin,
-                        WideString& p_wsPassword) override {
-        return qv::GetServerLogin(p_wsServer, p_bForceDialog, p_wsLogin, p_wsPassword);
+                        WideString& p_wsPassword, const TQVConsoleWatch& p_oWatch) override {
+        return qv::GetServerLogin(p_wsServer, p_bForceDialog, p_wsLogin, p_wsPassword, p_oWatch);
     }
     TQVServerSecurity LoadServerSecurity(const WideString& p_wsServer) override {
         return qv::LoadServerSecurity(p_wsServer);

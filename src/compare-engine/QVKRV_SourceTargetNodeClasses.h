@@ -76,8 +76,8 @@ public:
                                    bool p_bDoNotPreserveData, TQVStringList* p_oRequiredFunctions);
     // Copies of the source tables of items marked Dropped.
     void GetDropTableList(std::vector<std::unique_ptr<TQVSQLTable>>& p_oDroppedTables) const;
-    // The foreign keys to drop and to add around the tables' changes, written by the settings
-    // of p_oNames.
+    // The foreign keys to drop and to add around the tables' changes, written with the
+    // comparison's names (a foreign key takes no file group, so no setting changes them).
     void GetDropConstraintsSQLWide(const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
     void GetCreateConstraintsSQLWide(const TSourceTargetName& p_oNames, TQVSQLStatements& p_oSQL) const;
     void GetAllChangeSQLWide(bool p_bReverseOrder, const TSourceTargetName& p_oNames, bool& p_bConvertWarning,

@@ -184,7 +184,7 @@ void TQVSQLDMO::GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<Wide
         pLibrary->GetDatabaseList(p_oLogin, p_oDatabaseList);
 }
 
-bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login) {
+bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) {
     InitSQLLibrary();
     const std::pair<TLegacyMSSQLVersion, TQVDriverKind> aOrder[] = {
         {sv70, TQVDriverKind::dk70}, {sv65, TQVDriverKind::dk65},
@@ -196,7 +196,9 @@ bool TQVSQLDMO::CheckSQLLogin(const TQVServerLogin& Login) {
         if (!FSQLVersions.Contains(kVersion)) continue;
         TQVSQLDMOUtilBase* pDriver = GetLibraryObject(kKind);
         try {
-            return pDriver->CheckSQLLogin(Login);
+            return pDriver->CheckSQLLogin(Login, Watch);
+        } catch (const ESQLUtilCancelled&) {
+            throw;  // the user ended the run: no other library is tried
         } catch (const std::exception& e) {
             wsLastError = MessageOf(e);
             if (pDriver->IsLoginFailedError(wsLastError)) return false;
@@ -272,9 +274,9 @@ void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideStri
     SQLDMO().GetDatabaseList(p_oLogin, p_oList);
 }
 
-bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin) {
+bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin, const TQVConsoleWatch& p_oWatch) {
     SQLDMO().InitSQLLibrary();
-    return SQLDMO().CheckSQLLogin(p_oLogin);
+    return SQLDMO().CheckSQLLogin(p_oLogin, p_oWatch);
 }
 
 std::vector<WideString> SQLUtilScriptSQLDatabase(const TQVServerLogin& p_oLogin, const WideString& p_sDB,

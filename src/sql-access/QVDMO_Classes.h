@@ -37,7 +37,7 @@ public:
     void GetLibVersionInfo(WideString& p_wsText);
     void GetSQLServerList(std::vector<WideString>& p_oServerList);
     void GetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oDatabaseList);
-    bool CheckSQLLogin(const TQVServerLogin& Login);
+    bool CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch = {});
     // Returns what the script left out, one line per object. p_bPartial: the user accepted a
     // script of what a login without VIEW DEFINITION can see. The console program's runs
     // that reach the server (its version, the script) go under the watch.
@@ -79,7 +79,8 @@ void SQLUtilInitSQLLibrary();
 TMSSQLVersions SQLUtilSQLClientVersionsInstalled();
 void SQLUtilGetSQLServerList(std::vector<WideString>& p_oList);
 void SQLUtilGetDatabaseList(const TQVServerLogin& p_oLogin, std::vector<WideString>& p_oList);
-bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin);
+// The console program's run goes under the watch, which may end it (ESQLUtilCancelled).
+bool SQLUtilCheckSQLLogin(const TQVServerLogin& p_oLogin, const TQVConsoleWatch& p_oWatch = {});
 // Returns what the script left out, one line per object ("Not scripted: ..."). A login without
 // VIEW DEFINITION raises EQVSQLSMOViewDefinitionMissing unless p_bPartial (the user accepted
 // a script of what it can see; the answer's first line then says the script is partial).

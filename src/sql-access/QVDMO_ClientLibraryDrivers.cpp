@@ -56,7 +56,7 @@ bool TQVSQLDMOUtilBase::IsLoginFailedError(const WideString& Error) {
     return UpperCase(Error).find(u"LOGIN FAILED") != WideString::npos;
 }
 
-bool TQVSQLDMOUtilBase::CheckSQLLogin(const TQVServerLogin& Login) {
+bool TQVSQLDMOUtilBase::CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch&) {
     ConnectDB(Login);
     DisconnectDB();
     return true;
@@ -361,9 +361,9 @@ void TQVSQLDMOUtil2005::GetDatabaseList(const TQVServerLogin& Login, std::vector
 
 void TQVSQLDMOUtil2005::ConnectDB(const TQVServerLogin&) { FErrors = TDravikAnswer(); }
 
-bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login) {
+bool TQVSQLDMOUtil2005::CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) {
     ConnectDB(Login);
-    GetServerVersion(Login, {});
+    GetServerVersion(Login, Watch);
     return true;
 }
 

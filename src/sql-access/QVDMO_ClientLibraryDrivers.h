@@ -32,7 +32,7 @@ public:
     virtual void GetDatabaseList(const TQVServerLogin& Login, std::vector<WideString>& DatabaseList) = 0;
     virtual void ConnectDB(const TQVServerLogin& Login) = 0;
     virtual void DisconnectDB() = 0;
-    virtual bool CheckSQLLogin(const TQVServerLogin& Login);
+    virtual bool CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch);
     // Returns what the script left out, one line per object ("Not scripted: ..."). Partial:
     // the user accepted a script of what a login without VIEW DEFINITION can see. A console
     // program's run goes under the watch.
@@ -141,7 +141,7 @@ public:
     void ConnectDB(const TQVServerLogin& Login) override;
     void DisconnectDB() override {}
     // Reaches the server: the login is checked through "VersionString".
-    bool CheckSQLLogin(const TQVServerLogin& Login) override;
+    bool CheckSQLLogin(const TQVServerLogin& Login, const TQVConsoleWatch& Watch) override;
     std::vector<WideString> ScriptSQLDatabase(const TQVServerLogin& Login, const WideString& DB,
                                               const WideString& ScriptFileName, bool OutputUnicode,
                                               const TScriptGenObjectSet& ScriptGenObjectSet,

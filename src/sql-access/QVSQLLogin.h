@@ -3,16 +3,19 @@
 #pragma once
 #include <functional>
 
+#include "QVDMO_Dravik.h"
 #include "QVText.h"
 
 namespace qv {
 
 // Gives user name and password for the server (cached and tested, or asked with the dialog
-// forced or not); false when none was given.
+// forced or not); false when none was given. The test of a login reaches the server under
+// the watch of whoever asks (the comparison that needs the login), which may end it.
 using TQVServerLoginProc = std::function<bool(const WideString& p_wsServer, bool p_bForceDialog,
-                                              WideString& p_wsLogin, WideString& p_wsPassword)>;
+                                              WideString& p_wsLogin, WideString& p_wsPassword,
+                                              const TQVConsoleWatch& p_oWatch)>;
 void SetServerLoginProc(TQVServerLoginProc p_pProc);
 bool GetServerLogin(const WideString& p_wsServer, bool p_bForceDialog, WideString& p_wsLogin,
-                    WideString& p_wsPassword);
+                    WideString& p_wsPassword, const TQVConsoleWatch& p_oWatch = {});
 
 }  // namespace qv

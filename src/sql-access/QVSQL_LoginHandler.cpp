@@ -104,12 +104,14 @@ bool PromptServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, Wide
 }
 
 bool GetServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideString& p_wsPassword,
-                    bool& p_bPrompted, bool p_bForce) {
+                    bool& p_bPrompted, bool p_bForce, const TQVConsoleWatch& p_oWatch) {
     p_bPrompted = false;
     ReadCachedLogin(p_wsServer, p_wsLogin, p_wsPassword);
     if (!p_bForce) {
         try {
-            if (SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword))) return true;
+            if (SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword), p_oWatch)) return true;
+        } catch (const ESQLUtilCancelled&) {
+            throw;  // the user ended the run: nothing more to try or ask
         } catch (const std::exception&) {
             // Without a login the try is Windows authentication, which the driver here may
             // not offer at all; the user is asked then. A stored login's errors pass on.
@@ -120,15 +122,16 @@ bool GetServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideStr
     // A new login is remembered only once the server accepted it; after Cancel the login
     // that just failed is not tried again.
     if (!PromptServerLogin(p_wsServer, p_wsLogin, p_wsPassword)) return false;
-    if (!SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword))) return false;
+    if (!SQLUtilCheckSQLLogin(ServerLogin(p_wsServer, p_wsLogin, p_wsPassword), p_oWatch)) return false;
     WriteCachedLogin(p_wsServer, p_wsLogin, p_wsPassword);
     return true;
 }
 
 void InstallServerLoginHandler() {
-    SetServerLoginProc([](const WideString& p_wsServer, bool p_bForce, WideString& p_wsLogin, WideString& p_wsPassword) {
+    SetServerLoginProc([](const WideString& p_wsServer, bool p_bForce, WideString& p_wsLogin, WideString& p_wsPassword,
+                          const TQVConsoleWatch& p_oWatch) {
         bool bPrompted = false;
-        return GetServerLogin(p_wsServer, p_wsLogin, p_wsPassword, bPrompted, p_bForce);
+        return GetServerLogin(p_wsServer, p_wsLogin, p_wsPassword, bPrompted, p_bForce, p_oWatch);
     });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 
+#include "QVDMO_Dravik.h"
 #include "QVText.h"
 
 namespace qv {
@@ -18,9 +19,9 @@ void SetLoginPrompt(TQVLoginPrompt p_pPrompt);
 
 // The cached login, tried first; the dialog when it fails or when p_bForce. A login is
 // cached only once the server accepted it. After Cancel the result is false and nothing
-// is tried again.
+// is tried again. Each test of a login runs under the watch.
 bool GetServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideString& p_wsPassword,
-                    bool& p_bPrompted, bool p_bForce);
+                    bool& p_bPrompted, bool p_bForce, const TQVConsoleWatch& p_oWatch = {});
 bool PromptServerLogin(const WideString& p_wsServer, WideString& p_wsLogin, WideString& p_wsPassword);
 // Installs GetServerLogin as the login source of SQL Server access.
 void InstallServerLoginHandler();

@@ -1,5 +1,7 @@
 // The login cache and GetServerLogin over the real chain to the TDS responder, with an
 // in-memory secret store in place of the desktop's Secret Service.
+#include <atomic>
+#include <chrono>
 #include <map>
 
 #include "QVKeyStore.h"
@@ -103,6 +105,32 @@ TEST_F(LoginCache, WrongLoginIsNotCachedAndCancelDoesNotRetry) {
     EXPECT_FALSE(GetServerLogin(Server(), wsLogin, wsPassword, bPrompted, false));
     EXPECT_EQ(m_oResponder.Logins().size(), iLogins + 1);
     EXPECT_TRUE(bPrompted);
+}
+
+// The fault: the test of a cached login ran the console program unwatched, so a comparison
+// waiting on a server slow to answer the login showed no step and ignored Cancel until the
+// login time-out. The test goes under the comparison's watch: its step is shown, Cancel ends
+// it at once, and nothing more is tried or asked.
+TEST_F(LoginCache, TheTestOfACachedLoginGoesUnderTheWatch) {
+    WriteCachedLogin(Server(), u"sa", u"secret");
+    m_oResponder.m_iLoginDelayMs = 20000;
+    std::vector<WideString> aSteps;
+    std::atomic<bool> bCancel{false};
+    const TQVConsoleWatch oWatch{[&](const WideString& p_ws) {
+                                     aSteps.push_back(p_ws);
+                                     bCancel = true;
+                                 },
+                                 [&] { return bCancel.load(); }};
+    WideString wsLogin, wsPassword;
+    bool bPrompted = false;
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_THROW(GetServerLogin(Server(), wsLogin, wsPassword, bPrompted, false, oWatch), ESQLUtilCancelled);
+    const auto iSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart).count();
+    EXPECT_LT(iSeconds, 10) << "Cancel waited for the server's answer";
+    EXPECT_FALSE(aSteps.empty()) << "the login's test showed no step";
+    EXPECT_FALSE(bPrompted);
+    EXPECT_TRUE(m_aPrompts.empty());
 }
 
 TEST_F(LoginCache, ForceAlwaysPrompts) {

@@ -327,6 +327,20 @@ private:
     void actSwitchSourceAndTargetExecute();
     void actViewShowOnlyDifferentNodesExecute();
     void SetBusy(bool p_bBusy);
+    // While one lives the window takes no command (a node command that lets the events run
+    // must not see a comparison started meanwhile free the node it works on), with a status
+    // text when one is given.
+    class TBusyWhile {
+    public:
+        explicit TBusyWhile(TfrmMain& p_oMain, const WideString& p_wsStatus = WideString());
+        ~TBusyWhile();
+        TBusyWhile(const TBusyWhile&) = delete;
+        TBusyWhile& operator=(const TBusyWhile&) = delete;
+
+    private:
+        TfrmMain& m_oMain;
+        bool m_bStatus;
+    };
     void CreateNodeCommands();
     // Closes the preview and drops its callback: the nodes it refers to are about to go.
     void ForgetNodeWindows();

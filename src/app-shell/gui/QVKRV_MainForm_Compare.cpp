@@ -281,6 +281,7 @@ void TfrmMain::ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome) {
 }
 
 void TfrmMain::PopulateTreeView() {
+    if (!m_oComparison) return;
     const bool bWasBusy = m_bBusyProcessing;
     m_bBusyProcessing = true;
     const TQVTreeView& oWork = m_oComparison->Tree();

@@ -125,7 +125,8 @@ void TfrmMain::ForgetNodeWindows() {
 
 TQVTreeNode* TfrmMain::SelectedWorkNode() const {
     if (m_pTreeModel == nullptr || m_pTree == nullptr) return nullptr;
-    // The visible tree refers into the driver's work tree, which this window may change.
+    // The visible tree refers into the tree of the comparison on screen, which this window
+    // may change.
     return const_cast<TQVTreeNode*>(m_pTreeModel->WorkNodeOf(m_pTree->currentIndex()));
 }
 
@@ -190,22 +191,11 @@ void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
     TQVComparison& oComparison = *m_oComparison;
     TQVSQLStatements oStatements;
     bool bConvertWarning = false;
-    // The script of a large category or of the full comparison takes a while: the window
-    // says so and takes no command meanwhile, where a click used to wait unseen and a second
-    // one queued behind it.
-    struct TBuilding {
-        TfrmMain& m_oMain;
-        explicit TBuilding(TfrmMain& p_oMain) : m_oMain(p_oMain) {
-            m_oMain.SetBusy(true);
-            m_oMain.ShowStatus(u"Building the change script");
-        }
-        ~TBuilding() {
-            m_oMain.SetStatusText(u"");
-            m_oMain.SetBusy(false);
-        }
-    };
     try {
-        TBuilding oBuilding(*this);
+        // The script of a large category or of the full comparison takes a while: the window
+        // says so and takes no command meanwhile, where a click used to wait unseen and a
+        // second one queued behind it.
+        TBusyWhile oBuilding(*this, u"Building the change script");
         TSourceTargetName oNames = oComparison.NamesWithOptions(CurrentCompareOptions());
         oNames.m_pWorkingDefaults = &WorkingDefaultsDialog();
         oNames.m_bAutoDefaults = m_oCommandLineRequest.m_bAutoDefaults;
@@ -274,10 +264,25 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
     m_pScriptPreview->activateWindow();
 }
 
+TfrmMain::TBusyWhile::TBusyWhile(TfrmMain& p_oMain, const WideString& p_wsStatus)
+    : m_oMain(p_oMain), m_bStatus(!p_wsStatus.empty()) {
+    m_oMain.SetBusy(true);
+    if (m_bStatus) m_oMain.ShowStatus(p_wsStatus);
+}
+
+TfrmMain::TBusyWhile::~TBusyWhile() {
+    if (m_bStatus) m_oMain.SetStatusText(u"");
+    m_oMain.SetBusy(false);
+}
+
 bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                                  bool* p_pbExplained) {
-    assert(m_oComparison && "a node to apply belongs to the comparison on screen");
     if (p_pbExplained) *p_pbExplained = false;
+    // A node to apply belongs to the comparison on screen; without one there is nothing.
+    if (p_pNode == nullptr || !m_oComparison) {
+        p_wsMessage = u"The comparison this change belongs to is no longer on screen.";
+        return false;
+    }
     // Where the change script goes follows the options in force now, not those of the
     // comparison.
     const TQVChangeScriptSettings oNow = CurrentChangeScriptSettings();
@@ -297,8 +302,11 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     bool bExecuted = false;
     bool bNotApplied = false;
     WideString wsFile;
-    ProcessMessages();
     {
+        // The events run while the change is applied; a comparison started meanwhile would
+        // free the node.
+        TBusyWhile oApplying(*this);
+        ProcessMessages();
         TBusyCursor oCursor;
         try {
             bSuccess = ApplyChange(p_pNode, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
@@ -326,8 +334,11 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
 void TfrmMain::actNodeClearWorkingDefaultsExecute() { ClearWorkingDefaultsOf(SelectedWorkNode()); }
 
 void TfrmMain::ClearWorkingDefaultsOf(const TQVTreeNode* p_pNode) {
-    if (!m_oComparison) return;
+    if (p_pNode == nullptr || !m_oComparison) return;
     {
+        // No comparison starts while the events run: the node stays in the tree it is
+        // cleared in.
+        TBusyWhile oClearing(*this);
         TBusyCursor oCursor;
         ProcessMessages();
         ClearWorkingDefaultsOfNode(m_oComparison->Tree(), p_pNode);

@@ -50,6 +50,7 @@
 #include "QVKRV_WhatsThis.h"
 #include "QVKRV_SelectFileFrame.h"
 #include "QVKRV_TextCompareForm.h"
+#include "QVKRV_TreeNodeStates.h"
 #include "QVODBC.h"
 #include "QVSQL_LoginDialog.h"
 #include "QVTdsResponder.h"
@@ -280,6 +281,38 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
     EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
+}
+
+// The fault: applying a change lets the window's events run, and a Compare clicked then
+// started a new comparison, which freed the tree while the change was being applied to one of
+// its nodes. While a change is applied the window takes no command: the click does nothing,
+// the change reaches its node and the comparison on screen stays.
+TEST_F(MainWindowJourney, ACompareClickedWhileAChangeIsAppliedWaitsForIt) {
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const QModelIndex oView = ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ASSERT_TRUE(oView.isValid());
+    TQVTreeNode* pNode = oMain.SelectedWorkNode();
+    ASSERT_NE(pNode, nullptr);
+    const TQVComparison* pOnScreen = oMain.Comparison();
+    auto* pCompare = oMain.findChild<QPushButton*>(QStringLiteral("btnCompare"));
+    ASSERT_NE(pCompare, nullptr);
+    ASSERT_TRUE(pCompare->isEnabled());
+    // The click waits in the event queue and arrives while the change is applied.
+    bool bClicked = false;
+    QTimer::singleShot(0, &oMain, [&] {
+        bClicked = true;
+        QTest::mouseClick(pCompare, Qt::LeftButton);
+    });
+    m_aBoxes.clear();
+    WideString wsMessage;
+    EXPECT_TRUE(oMain.ApplyChangeToNode(pNode, u"CREATE VIEW dbo.vOpenOrders AS SELECT 1 AS a", wsMessage))
+        << WideToUtf8(wsMessage);
+    EXPECT_TRUE(bClicked) << "the click did not arrive while the change was applied";
+    Settle();
+    EXPECT_EQ(oMain.Comparison(), pOnScreen) << "a comparison started while a change was applied";
+    EXPECT_EQ(pNode->StateIndex(), siMadeEqual);
+    EXPECT_TRUE(pCompare->isEnabled()) << "the window stays busy after the change";
 }
 
 // A project as the user keeps one: both sides typed, Views left out in Project Options,
