@@ -35,6 +35,20 @@ WideString KeyStoreRootName(TKeyStoreRoot p_kRoot) {
     throw EKeyStoreError(u"Unknown registry root");
 }
 
+std::shared_ptr<const TKeyStoreHive> TKeyStore::Hive() const {
+    return m_pHeldHive ? m_pHeldHive : LoadKeyStoreHive(m_kRoot);
+}
+
+void TKeyStore::HoldHiveForReading() {
+    m_pHeldHive = LoadKeyStoreHive(m_kRoot);
+    m_pHeldKey = m_pHeldHive->FindKey(m_wsCurrentPath);
+}
+
+void TKeyStore::ReleaseHive() {
+    m_pHeldHive.reset();
+    m_pHeldKey = nullptr;
+}
+
 void TKeyStore::SetRootKey(TKeyStoreRoot p_kRoot) {
     CloseKey();
     m_kRoot = p_kRoot;
@@ -51,6 +65,7 @@ WideString TKeyStore::ResolvePath(WideStringView p_wsKey) const {
 }
 
 bool TKeyStore::OpenKey(WideStringView p_wsKey, bool p_bCanCreate) {
+    ReleaseHive();
     const WideString wsPath = ResolvePath(p_wsKey);
     const TKeyStoreKey* pKey = LoadKeyStoreHive(m_kRoot)->FindKey(wsPath);
     if (pKey == nullptr) {
@@ -71,12 +86,13 @@ bool TKeyStore::OpenKey(WideStringView p_wsKey, bool p_bCanCreate) {
 bool TKeyStore::OpenKeyReadOnly(WideStringView p_wsKey) { return OpenKey(p_wsKey, false); }
 
 void TKeyStore::CloseKey() {
+    ReleaseHive();
     m_wsCurrentPath.clear();
     m_bKeyOpen = false;
 }
 
 bool TKeyStore::KeyExists(WideStringView p_wsKey) const {
-    return LoadKeyStoreHive(m_kRoot)->FindKey(ResolvePath(p_wsKey)) != nullptr;
+    return Hive()->FindKey(ResolvePath(p_wsKey)) != nullptr;
 }
 
 bool TKeyStore::ValueExists(WideStringView p_wsName) const {
@@ -87,22 +103,26 @@ bool TKeyStore::ValueExists(WideStringView p_wsName) const {
 bool TKeyStore::HasSubKeys() const { return !GetKeyNames().empty(); }
 
 std::vector<WideString> TKeyStore::GetKeyNames() const {
-    auto pHive = LoadKeyStoreHive(m_kRoot);
+    auto pHive = Hive();
     if (pHive->FindKey(m_wsCurrentPath) == nullptr) return {};
     return pHive->SubKeyNames(m_wsCurrentPath);
 }
 
 std::vector<WideString> TKeyStore::GetValueNames() const {
     std::vector<WideString> o;
-    auto pHive = LoadKeyStoreHive(m_kRoot);
+    auto pHive = Hive();
     if (const TKeyStoreKey* pKey = pHive->FindKey(m_wsCurrentPath))
         for (const TKeyStoreValue& oValue : pKey->m_oValues) o.push_back(oValue.m_wsName);
     return o;
 }
 
 bool TKeyStore::ReadValue(WideStringView p_wsName, TKeyStoreValue& p_oValue) const {
-    auto pHive = LoadKeyStoreHive(m_kRoot);
-    const TKeyStoreKey* pKey = pHive->FindKey(m_wsCurrentPath);
+    std::shared_ptr<const TKeyStoreHive> pHive;
+    const TKeyStoreKey* pKey = m_pHeldKey;
+    if (!m_pHeldHive) {
+        pHive = LoadKeyStoreHive(m_kRoot);
+        pKey = pHive->FindKey(m_wsCurrentPath);
+    }
     const TKeyStoreValue* pValue = pKey == nullptr ? nullptr : pKey->FindValue(p_wsName);
     if (pValue == nullptr) return false;
     p_oValue = *pValue;
@@ -165,6 +185,7 @@ std::vector<WideString> TKeyStore::ReadMultiString(WideStringView p_wsName) cons
 }
 
 void TKeyStore::WriteValue(const TKeyStoreValue& p_oValue) {
+    ReleaseHive();
     ModifyKeyStoreHive(m_kRoot, [&](TKeyStoreHive& p_oHive) {
         // A key that another program deleted since it was opened comes back.
         bool bCreated = false;
@@ -212,6 +233,7 @@ void TKeyStore::WriteMultiString(WideStringView p_wsName, const std::vector<Wide
 }
 
 bool TKeyStore::DeleteValue(WideStringView p_wsName) {
+    ReleaseHive();
     if (!ValueExists(p_wsName)) return false;
     bool bDeleted = false;
     ModifyKeyStoreHive(m_kRoot, [&](TKeyStoreHive& p_oHive) {
@@ -223,6 +245,7 @@ bool TKeyStore::DeleteValue(WideStringView p_wsName) {
 }
 
 bool TKeyStore::DeleteKey(WideStringView p_wsKey) {
+    ReleaseHive();
     const WideString wsPath = ResolvePath(p_wsKey);
     if (wsPath.empty() || LoadKeyStoreHive(m_kRoot)->FindKey(wsPath) == nullptr) return false;
     bool bDeleted = false;
@@ -236,6 +259,7 @@ bool TKeyStore::DeleteKey(WideStringView p_wsKey) {
 }
 
 bool TKeyStore::DeleteTree(WideStringView p_wsKey) {
+    ReleaseHive();
     const WideString wsPath = ResolvePath(p_wsKey);
     if (wsPath.empty() || LoadKeyStoreHive(m_kRoot)->FindKey(wsPath) == nullptr) return false;
     bool bDeleted = false;

@@ -5,6 +5,7 @@
 // current key and typed reads and writes on that key.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include "QVText.h"
 
 namespace qv {
+
+class TKeyStoreHive;
+struct TKeyStoreKey;
 
 // Any failure of the key store: a missing value or key, a value of another type, a hive
 // file that cannot be read or written, or a damaged hive file (path and line in the text).
@@ -86,6 +90,11 @@ public:
     // Opens an existing key without ever writing.
     bool OpenKeyReadOnly(WideStringView p_wsKey);
     void CloseKey();
+    // For a run of reads that belong together (the options as one load): the hive file is
+    // looked at once, here, and the reads of the open key take the hive as it was then, until
+    // the key is closed, another one opened or the store writes. Otherwise every read looks
+    // at the file, so that a value another program wrote is seen.
+    void HoldHiveForReading();
     // Path of the open key below the root, without a leading "\"; empty for the root itself.
     const WideString& CurrentPath() const { return m_wsCurrentPath; }
 
@@ -128,12 +137,17 @@ public:
 
 private:
     WideString ResolvePath(WideStringView p_wsKey) const;
+    // The hive reads look at: the one held, else the file's as it is now.
+    std::shared_ptr<const TKeyStoreHive> Hive() const;
+    void ReleaseHive();
     const TKeyStoreValue& RequireValue(WideStringView p_wsName, TKeyStoreValue& p_oBuffer,
                                        std::uint32_t p_iType) const;
 
     TKeyStoreRoot m_kRoot = TKeyStoreRoot::ksrCurrentUser;
     WideString m_wsCurrentPath;
     bool m_bKeyOpen = false;
+    std::shared_ptr<const TKeyStoreHive> m_pHeldHive;
+    const TKeyStoreKey* m_pHeldKey = nullptr;  // the open key in the held hive (null: none)
 };
 
 }  // namespace qv

@@ -270,7 +270,11 @@ void TAppOptions::LoadFromRegistry(bool p_bFirstCallInSession) {
     TKeyStore registry;
     registry.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
     if (p_bFirstCallInSession) LoadMaxRunVersion(registry);
-    if (registry.OpenKey(c_wsAppOptionsKey, true)) LoadOptions(registry);
+    // The options are one load: the hive file is looked at once for all of them.
+    if (registry.OpenKey(c_wsAppOptionsKey, true)) {
+        registry.HoldHiveForReading();
+        LoadOptions(registry);
+    }
     registry.CloseKey();
 }
 

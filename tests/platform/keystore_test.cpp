@@ -404,6 +404,21 @@ TEST_F(KeyStoreTest, ReadAgainOnlyWhenTheFileChanged) {
     EXPECT_EQ(oStore.ReadInteger(u"V"), 2);
     test::WriteBytes(UserFile(), sText + "\"X\"=dword:00000005\n");
     EXPECT_EQ(oStore.ReadInteger(u"X"), 5);
+
+    // A run of reads held together looks at the file once: another program's change waits for
+    // the key to be opened again, and a write of this store ends the hold.
+    oStore.HoldHiveForReading();
+    test::WriteBytes(UserFile(), sText + "\"X\"=dword:00000006\n");
+    EXPECT_EQ(oStore.ReadInteger(u"X"), 5);
+    EXPECT_FALSE(oStore.ValueExists(u"Y"));
+    oStore.WriteInteger(u"Y", 7);
+    EXPECT_EQ(oStore.ReadInteger(u"Y"), 7);
+    EXPECT_EQ(oStore.ReadInteger(u"X"), 6);
+    oStore.HoldHiveForReading();
+    test::WriteBytes(UserFile(), test::ReadBytes(UserFile()) + "\"Z\"=dword:00000008\n");
+    EXPECT_FALSE(oStore.ValueExists(u"Z"));
+    ASSERT_TRUE(oStore.OpenKey(u"\\K", false));
+    EXPECT_EQ(oStore.ReadInteger(u"Z"), 8);
 }
 
 // A writer killed outright left its temporary file beside the hive for ever: the next write
