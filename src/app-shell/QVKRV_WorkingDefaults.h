@@ -58,7 +58,9 @@ public:
     // 1/1/1, TIME 00:00:00, UNIQUEIDENTIFIER the zero GUID, BINARY, VARBINARY or IMAGE 0x;
     // any other type gives a message and 1. Then stored as above.
     void SupplyAutoDefaults() override;
-    // The window until its values are all valid or it is cancelled; OK stores the values.
+    // The window until its values are all valid or it is cancelled; OK stores the values,
+    // Cancel gives every column back the value it held before (also those an OK that left the
+    // window open had stored).
     TModalResult ShowModal() override;
 
 private:

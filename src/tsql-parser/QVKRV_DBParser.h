@@ -32,6 +32,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_CompareOptions.h"
@@ -46,6 +47,7 @@ class TQVSQLObjectName;
 class TQVStringList;
 class TScriptOperation;
 class TSQLSetOptions;
+class TQVSQLExtendedProperty;
 
 // State handed from the guard readers to the guarded-block reader and on to ParseDrop.
 enum TParseState { psNone, psIfExistsSysobjs, pfIfObjectID };
@@ -732,6 +734,11 @@ private:
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>> m_oDeferredScriptObjects;
     std::vector<WideString> m_aExcludedObjects;
     TQVTokenPlace m_oConstructStart;  // see TConstructScope
+    // Where each pending extended property's statement begins: what is said of the property
+    // once the whole script is read stands there, not at the script's end.
+    std::unordered_map<const TQVSQLExtendedProperty*, TQVTokenPlace> m_oPropertyPlaces;
+    // Not 0: the line messages are logged at, in place of the reader's (see m_oPropertyPlaces).
+    int32_t m_iMessageLine = 0;
     WideString m_wsScratchBody;  // ReadBodyTokenText's buffer
 
     void AddExcludedObject(const WideString& p_wsFullName);

@@ -243,11 +243,11 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
                 LogParseWarningWideFmt(
-                    u"\"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
+                    u"Statement \"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
                     p_wsTableName, p_wsTableName);
             } else if (pField == nullptr) {
                 LogParseWarningWideFmt(
-                    u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                    u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
                     p_wsTableName, wsColumn);
             } else {
                 pField->SetDefaultValue(Variant::Wide(wsValue));
@@ -280,7 +280,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
                         p_oTable->AddDefaultConstraint(oConstraint.get());
                     else
                         LogParseWarningWideFmt(
-                            u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                            u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
                             p_wsTableName, wsColumn);
                 } else {
                     AddTableConstraint(p_oTable, std::move(oConstraint));
@@ -308,7 +308,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
     if (!wsToken.empty() && !IsBatchSeparator(wsToken) && !EndOfFile() && !IsStatementKeyword(wsToken))
-        LogParseErrorWideFmt(u"\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"%s\" FOUND INSTEAD.", wsToken);
+        LogParseErrorWideFmt(u"ALTER TABLE STATEMENT: \"GO\" OR \",\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsToken);
     return true;
 }
 

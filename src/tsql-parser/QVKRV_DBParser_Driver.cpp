@@ -188,6 +188,8 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     if (m_oDBStructure == nullptr)
         throw EQVInternalError(u"ParseWholeScript called without a structure to fill");
     m_aExcludedObjects.clear();
+    m_oPropertyPlaces.clear();
+    m_iMessageLine = 0;
     m_bFilterSystemObjects = p_bFilterSystemTables;
     SetAccumulateText(true);
     m_bInQuotes = false;
@@ -744,7 +746,7 @@ bool TDBSQLParser::IgnoreParseComment() {
     if (wsToken == u"-"sv) {
         SkipWideToken();
         if (PeekToken() != u"-"sv) {
-            LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
+            LogParseErrorWide(u"Character \"-\" encountered, expected \"--\" but not found");
             return false;
         }
         SkipWideToken();
@@ -791,7 +793,7 @@ void TDBSQLParser::ParseSet() {
 
 void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                               TQVMessageSeverity p_kSeverity) {
-    const int32_t iLine = LineCount();
+    const int32_t iLine = m_iMessageLine != 0 ? m_iMessageLine : LineCount();
     const WideString wsLine =
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
     if (p_kSeverity == msError)
@@ -849,6 +851,11 @@ void TDBSQLParser::AttachExtendedProperties() {
         TQVSQLExtendedProperty* oProperty = m_oDBStructure->GetExtendedProperty(i);
         if (oProperty == nullptr)
             continue;
+        // What is said of the property stands at its own statement.
+        const auto itPlace = m_oPropertyPlaces.find(oProperty);
+        const TQVTokenPlace oPlace = itPlace != m_oPropertyPlaces.end() ? itPlace->second : TQVTokenPlace();
+        const TConstructScope oStatement(*this, oPlace);
+        m_iMessageLine = oPlace.m_iLine;
         if (TDBStructure::IsDatabaseProperty(*oProperty)) {
             m_oDBStructure->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
             continue;
@@ -872,6 +879,8 @@ void TDBSQLParser::AttachExtendedProperties() {
             LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
                                  oProperty->ToDisplayString());
     }
+    m_iMessageLine = 0;
+    m_oPropertyPlaces.clear();
     for (int i = m_oDBStructure->ExtendedPropertyCount() - 1; i >= 0; --i)
         if (m_oDBStructure->GetExtendedProperty(i) == nullptr)
             m_oDBStructure->RemoveExtendedPropertyByIndex(i);

@@ -279,7 +279,7 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
     if (TQVSQLRole* oRole = m_oDBStructure->GetRoleByName(&oRoleName))
         oRole->AddMember(wsMember);
     else
-        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\"", wsRole);
+        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\".", wsRole);
 }
 
 // ---- sp_executesql ------------------------------------------------------------------------
@@ -407,12 +407,16 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
         SkipWideToken();
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
              !SameText(wsNext, u"END"sv))
-        LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
+        LogParseWarningWideFmt(u"SP_ADDEXTENDEDPROPERTY DEFINITION: \"GO\" EXPECTED AFTER IT, BUT \"%s\" FOUND INSTEAD.",
                                wsNext);
 
     const WideString wsDisplay = oProp->ToDisplayString();
-    if (!m_oDBStructure->AddExtendedProperty(std::move(oProp)) && !m_oOptions.m_bIgnoreDupExtPropsInScript)
-        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\"", wsDisplay);
+    const TQVSQLExtendedProperty* pProp = oProp.get();
+    const TQVTokenPlace oStatement = m_oConstructStart;
+    if (m_oDBStructure->AddExtendedProperty(std::move(oProp)))
+        m_oPropertyPlaces[pProp] = oStatement;
+    else if (!m_oOptions.m_bIgnoreDupExtPropsInScript)
+        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\".", wsDisplay);
 }
 
 // ---- sp_rename ----------------------------------------------------------------------------
@@ -429,7 +433,7 @@ void TDBSQLParser::ParseExecSPRename() {
 
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(oOldName.get()));
     if (oTable == nullptr) {
-        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\"",
+        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\".",
                              oOldName->AsFullObjectNameWide());
         return;
     }

@@ -91,7 +91,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     }
     p_oType->SetScale(DigitsToInt(wsScale));
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
 }
 
 // xml ( [CONTENT | DOCUMENT] collection ): the collection name is kept with the brackets of
@@ -124,7 +124,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
 }
 
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
@@ -399,6 +399,8 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             p_oFunction->SetEncrypted(true);
         } else if (SameText(wsOption, u"SCHEMABINDING"sv)) {
             p_oFunction->SetSchemaBinding(true);
+        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv)) {
+            // A natively compiled function: its text, which is compared and written, holds it.
         } else if (SameText(wsOption, u"RETURNS"sv)) {
             ParseReturnsNullOnNullInput(p_oFunction);
         } else if (SameText(wsOption, u"EXECUTE"sv)) {

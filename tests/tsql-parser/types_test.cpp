@@ -120,8 +120,8 @@ TEST(DataType, MalformedSizesAreLogged)
         {"decimal(x)", "FIELD TYPE (decimal) REQUIRES PRECISION AND SCALE, BUT (\"x\" NOT INTEGER!"},
         {"decimal(10 x)", "FIELD TYPE (decimal) REQUIRES PRECISION AND SCALE, BUT (<n>\",\" NOT FOUND!"},
         {"dec(10,y)", "FIELD TYPE (DECIMAL) REQUIRES PRECISION AND SCALE, BUT (<n>,\"y\" NOT INTEGER!"},
-        {"numeric(10,2 x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\""},
-        {"xml(S x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\""},
+        {"numeric(10,2 x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"."},
+        {"xml(S x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"."},
     };
     for (const auto& c : c_aCases) {
         ScriptReader oReader(c.m_sText);
