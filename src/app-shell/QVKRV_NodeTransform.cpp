@@ -1068,8 +1068,10 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 if (p_pSkippedTriggers && std::any_of(p_pSkippedTriggers->begin(), p_pSkippedTriggers->end(),
                                                       [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); }))
                     continue;
+                // The node's status: a trigger that differs in its properties alone gets the
+                // property calls alone.
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
-                                            oNames, iesDifferent);
+                                            oNames, kStatus);
                 break;
             case ntDefaults:
                 RunPhases<TQVSQLDefault>({{GetDefaultDropSQL, &oA},
@@ -1098,7 +1100,7 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                 break;
             case ntSchemas:
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
-                                            oNames, iesDifferent);
+                                            oNames, kStatus == iesOnlyExtPropDiffer ? kStatus : iesDifferent);
                 break;
             default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,
