@@ -24,7 +24,7 @@
 #include "QVKRV_RunState.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVKRV_SQLScripter.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVKR_TextHelpers.h"
 #include "QVNewFile.h"
 #include "QVTextFile.h"

@@ -29,7 +29,7 @@
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TextCompareForm.h"
 #include "QVKRV_TreeNodeStates.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVMessageLoop.h"
 #include "QVWideStd.h"
 #include "VistaHelper.h"
