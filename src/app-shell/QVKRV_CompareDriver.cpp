@@ -1,5 +1,7 @@
 #include "QVKRV_CompareDriver.h"
 
+#include <optional>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -423,8 +425,14 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComp
             };
             oNames.m_pWorkingDefaults = &oDefaults;
         }
-        if (!TransformNodeByPath(p_oComparison.Tree(), p_oComparison.ScriptContext(oNames), oRequest,
-                                 oTargetDB.SQLScripter(), oFiles, aErrors)) {
+        // A run without a window that is interrupted while it applies ends through the
+        // error file, which says what ran.
+        std::optional<TQVCancelOnEndingSignals> oSignals;
+        if (bBatch && pExecutor) oSignals.emplace(pExecutor.get());
+        const bool bTransformed = TransformNodeByPath(p_oComparison.Tree(), p_oComparison.ScriptContext(oNames), oRequest,
+                                                      oTargetDB.SQLScripter(), oFiles, aErrors);
+        oSignals.reset();
+        if (!bTransformed) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
                 m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
