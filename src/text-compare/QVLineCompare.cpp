@@ -532,12 +532,6 @@ void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareL
 
 namespace {
 
-std::uint64_t PackUnits(WideStringView p_ws, std::size_t p_iFrom) {
-    std::uint64_t k = 0;
-    for (std::size_t i = p_iFrom; i < p_iFrom + 4; ++i) k = (k << 16) | (i < p_ws.size() ? p_ws[i] : 0);
-    return k;
-}
-
 std::uint64_t HashLine(WideStringView p_ws) { return std::hash<WideStringView>()(p_ws); }
 
 // Calls p_fLine(index, hash) for each line of the list in order. The hashes are made a few
@@ -617,52 +611,29 @@ private:
     TQVLargeVector<Slot> m_aSlots;
 };
 
-// A key with its text's first eight code units packed for quick ordering; the text is the
-// target line's.
-struct TQVSortedKey {
-    std::uint64_t m_iHead1;
-    std::uint64_t m_iHead2;
-    TQVLinePairObject m_oPair;
-};
-
-// The keys (texts that occur exactly once in each line list) in ascending ordinal order of
-// their texts. Counting by hash gives the same keys as walking two sorted copies of the
-// lists; only the keys need sorting.
+// The keys (texts that occur exactly once in each line list) in source order. Counting by
+// hash gives the same keys as walking two sorted copies of the lists.
 std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
-    // The keys by target line first, so that their texts are read in file order.
-    TQVLargeVector<int> aiKeySource(p_oTarget.size(), -1);
+    TQVLargeVector<int> aiKeyTarget(p_oSource.size(), -1);
     std::size_t iKeys = 0;
     {
         const TQVLineCounts oCounts(p_oSource, p_oTarget);
         oCounts.ForEachKey([&](int i, int j) {
-            aiKeySource[static_cast<std::size_t>(j)] = i;
+            aiKeyTarget[static_cast<std::size_t>(i)] = j;
             ++iKeys;
         });
     }
-    TQVLargeVector<TQVSortedKey> aKeys;
-    aKeys.reserve(iKeys);
-    for (std::size_t j = 0; j < aiKeySource.size(); ++j) {
-        if (aiKeySource[j] < 0) continue;
-        const WideStringView ws = p_oTarget.Text(j);
-        aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), TQVLinePairObject{aiKeySource[j], static_cast<int>(j)}});
-    }
-    TQVLargeVector<int>().swap(aiKeySource);
-    // Packed heads order like the texts; a shorter text padded with zeros ties with one
-    // holding real zeros there, which the full comparison then decides.
-    std::sort(aKeys.begin(), aKeys.end(), [&p_oTarget](const TQVSortedKey& x, const TQVSortedKey& y) {
-        if (x.m_iHead1 != y.m_iHead1) return x.m_iHead1 < y.m_iHead1;
-        if (x.m_iHead2 != y.m_iHead2) return x.m_iHead2 < y.m_iHead2;
-        const WideStringView wsX = p_oTarget.Text(static_cast<std::size_t>(x.m_oPair.m_iLineIndex2));
-        const WideStringView wsY = p_oTarget.Text(static_cast<std::size_t>(y.m_oPair.m_iLineIndex2));
-        // Equal heads of two texts of eight units or more are equal units: the rest decides.
-        if (wsX.size() >= 8 && wsY.size() >= 8) return CompareUnits(wsX.substr(8), wsY.substr(8)) < 0;
-        return CompareUnits(wsX, wsY) < 0;
-    });
-    std::vector<TQVLinePairObject> aoPairs;
-    aoPairs.reserve(aKeys.size());
-    AdviseLargeBuffer(aoPairs.data(), aoPairs.capacity() * sizeof(TQVLinePairObject));
-    for (const TQVSortedKey& o : aKeys) aoPairs.push_back(o.m_oPair);
-    return aoPairs;
+    std::vector<TQVLinePairObject> aoKeys;
+    aoKeys.reserve(iKeys);
+    AdviseLargeBuffer(aoKeys.data(), aoKeys.capacity() * sizeof(TQVLinePairObject));
+    for (std::size_t i = 0; i < aiKeyTarget.size(); ++i)
+        if (aiKeyTarget[i] >= 0) aoKeys.push_back(TQVLinePairObject{static_cast<int>(i), aiKeyTarget[i]});
+    return aoKeys;
+}
+
+bool TextBefore(const TQVLineList& p_oSource, const TQVLinePairObject& p_oA, const TQVLinePairObject& p_oB) {
+    return CompareUnits(p_oSource.Text(static_cast<std::size_t>(p_oA.m_iLineIndex1)),
+                        p_oSource.Text(static_cast<std::size_t>(p_oB.m_iLineIndex1))) < 0;
 }
 
 // The equal neighbours of a key: pairs at offsets p_iStep, 2 p_iStep, ... whose texts agree
@@ -711,25 +682,141 @@ void MarkMatchedLineRange(TQVLineList& p_oSource, TQVLineList& p_oTarget, int p_
     }
 }
 
-void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std::vector<TQVLinePairObject>& p_aoKeys) {
-    for (const TQVLinePairObject& oKey : p_aoKeys) {
-        int iAbove = 0, iBelow = 0;
-        CountEqualNeighbourLines(p_oSource, p_oTarget, oKey, iAbove, iBelow);
-        const int iTotal = iAbove + iBelow;
-        if (iTotal == 0) continue;  // not a key after all; phase 4 may still pair it
-        TQVIntermediateCompareStatus kKey = icsIsolatedKey;
-        TQVIntermediateCompareStatus kNear = icsMatchNearWeakKey;
-        if (iTotal > 5) {
-            kKey = icsStrongKey;
-            kNear = icsMatchNearStrongKey;
-        } else if (iTotal >= 2) {
-            kKey = icsWeakKey;
+// Grades a key with p_iAbove equal neighbours above and p_iBelow below that are still
+// unmatched, and marks them.
+void GradeKey(TQVLineList& p_oSource, TQVLineList& p_oTarget, const TQVLinePairObject& p_oKey, int p_iAbove,
+              int p_iBelow) {
+    const int iTotal = p_iAbove + p_iBelow;
+    if (iTotal == 0) return;  // not a key after all; phase 4 may still pair it
+    TQVIntermediateCompareStatus kKey = icsIsolatedKey;
+    TQVIntermediateCompareStatus kNear = icsMatchNearWeakKey;
+    if (iTotal > 5) {
+        kKey = icsStrongKey;
+        kNear = icsMatchNearStrongKey;
+    } else if (iTotal >= 2) {
+        kKey = icsWeakKey;
+    }
+    const int s = p_oKey.m_iLineIndex1;
+    const int t = p_oKey.m_iLineIndex2;
+    MarkMatchedLineRange(p_oSource, p_oTarget, s - p_iAbove, t - p_iAbove, p_iAbove, kNear);
+    MarkMatchedLineRange(p_oSource, p_oTarget, s, t, 1, kKey);
+    MarkMatchedLineRange(p_oSource, p_oTarget, s + 1, t + 1, p_iBelow, kNear);
+}
+
+// A run: the longest stretch of equal lines at one offset between the sides (target index
+// minus source index) around a key, by source index, with the keys in it.
+struct TQVKeyRun {
+    int m_iFirst;
+    int m_iLast;
+    int m_iOffset;
+    std::size_t m_iFirstKey;  // in the source-ordered key list
+    std::size_t m_iKeys;
+    int m_iGroup;  // union-find parent among the runs
+};
+
+int GroupOf(std::vector<TQVKeyRun>& p_aoRuns, int p_iRun) {
+    while (p_aoRuns[static_cast<std::size_t>(p_iRun)].m_iGroup != p_iRun) {
+        TQVKeyRun& o = p_aoRuns[static_cast<std::size_t>(p_iRun)];
+        o.m_iGroup = p_aoRuns[static_cast<std::size_t>(o.m_iGroup)].m_iGroup;
+        p_iRun = o.m_iGroup;
+    }
+    return p_iRun;
+}
+
+// Joins the groups of runs whose lines overlap on one side, the runs taken in the given
+// order of their first line on that side.
+void JoinOverlappingRuns(std::vector<TQVKeyRun>& p_aoRuns, const std::vector<int>& p_aiOrder, bool p_bTarget) {
+    long long iReach = -1;
+    int iLastRun = -1;
+    for (int r : p_aiOrder) {
+        const TQVKeyRun& o = p_aoRuns[static_cast<std::size_t>(r)];
+        const long long iShift = p_bTarget ? o.m_iOffset : 0;
+        if (iLastRun >= 0 && o.m_iFirst + iShift <= iReach) {
+            const int a = GroupOf(p_aoRuns, iLastRun), b = GroupOf(p_aoRuns, r);
+            if (a != b) p_aoRuns[static_cast<std::size_t>(std::max(a, b))].m_iGroup = std::min(a, b);
         }
-        const int s = oKey.m_iLineIndex1;
-        const int t = oKey.m_iLineIndex2;
-        MarkMatchedLineRange(p_oSource, p_oTarget, s - iAbove, t - iAbove, iAbove, kNear);
-        MarkMatchedLineRange(p_oSource, p_oTarget, s, t, 1, kKey);
-        MarkMatchedLineRange(p_oSource, p_oTarget, s + 1, t + 1, iBelow, kNear);
+        if (o.m_iLast + iShift > iReach) {
+            iReach = o.m_iLast + iShift;
+            iLastRun = r;
+        }
+    }
+}
+
+// Grades the keys as if one by one in ascending text order. A key's grading reads and marks
+// only the lines of its run, so the order matters only among keys whose runs overlap on
+// either side: those are graded in text order, group by group. In a group of one run the
+// key whose text comes first marks the whole run; the others find their lines marked.
+void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std::vector<TQVLinePairObject>& p_aoKeys) {
+    const auto iSourceCount = static_cast<long long>(p_oSource.size());
+    const auto iTargetCount = static_cast<long long>(p_oTarget.size());
+    std::vector<TQVKeyRun> aoRuns;
+    for (std::size_t k = 0; k < p_aoKeys.size(); ++k) {
+        const int s = p_aoKeys[k].m_iLineIndex1, t = p_aoKeys[k].m_iLineIndex2;
+        if (!aoRuns.empty()) {
+            TQVKeyRun& o = aoRuns.back();
+            if (o.m_iOffset == t - s && s <= o.m_iLast) {
+                ++o.m_iKeys;
+                continue;
+            }
+        }
+        // A key's line equals no other line of the other side, so the keys of one run follow
+        // each other in source order and lie in no other run.
+        long long lo = s, hi = s;
+        while (lo > 0 && lo + (t - s) > 0 &&
+               SameUnits(p_oSource.Text(static_cast<std::size_t>(lo - 1)), p_oTarget.Text(static_cast<std::size_t>(lo - 1 + (t - s)))))
+            --lo;
+        while (hi + 1 < iSourceCount && hi + 1 + (t - s) < iTargetCount &&
+               SameUnits(p_oSource.Text(static_cast<std::size_t>(hi + 1)), p_oTarget.Text(static_cast<std::size_t>(hi + 1 + (t - s)))))
+            ++hi;
+        const int r = static_cast<int>(aoRuns.size());
+        aoRuns.push_back(TQVKeyRun{static_cast<int>(lo), static_cast<int>(hi), t - s, k, 1, r});
+    }
+    std::vector<int> aiOrder(aoRuns.size());
+    for (bool bTarget : {false, true}) {
+        for (std::size_t r = 0; r < aoRuns.size(); ++r) aiOrder[r] = static_cast<int>(r);
+        const long long iShift = bTarget ? 1 : 0;
+        std::stable_sort(aiOrder.begin(), aiOrder.end(), [&aoRuns, iShift](int a, int b) {
+            const TQVKeyRun& x = aoRuns[static_cast<std::size_t>(a)];
+            const TQVKeyRun& y = aoRuns[static_cast<std::size_t>(b)];
+            return x.m_iFirst + iShift * x.m_iOffset < y.m_iFirst + iShift * y.m_iOffset;
+        });
+        JoinOverlappingRuns(aoRuns, aiOrder, bTarget);
+    }
+
+    // The runs of each group: a group is the run of its lowest number.
+    std::vector<int> aiNextInGroup(aoRuns.size(), -1), aiLastInGroup(aoRuns.size(), -1);
+    for (std::size_t r = 0; r < aoRuns.size(); ++r) {
+        const auto g = static_cast<std::size_t>(GroupOf(aoRuns, static_cast<int>(r)));
+        if (g != r) aiNextInGroup[static_cast<std::size_t>(aiLastInGroup[g])] = static_cast<int>(r);
+        aiLastInGroup[g] = static_cast<int>(r);
+    }
+    std::vector<TQVLinePairObject> aoGroupKeys;
+    for (std::size_t r = 0; r < aoRuns.size(); ++r) {
+        if (aoRuns[r].m_iGroup != static_cast<int>(r)) continue;
+        if (aiNextInGroup[r] < 0) {
+            const TQVKeyRun& o = aoRuns[r];
+            std::size_t iFirst = o.m_iFirstKey;
+            for (std::size_t k = o.m_iFirstKey + 1; k < o.m_iFirstKey + o.m_iKeys; ++k)
+                if (TextBefore(p_oSource, p_aoKeys[k], p_aoKeys[iFirst])) iFirst = k;
+            // Nothing else marks lines of the run: its equal neighbours are the run.
+            const int s = p_aoKeys[iFirst].m_iLineIndex1;
+            GradeKey(p_oSource, p_oTarget, p_aoKeys[iFirst], s - o.m_iFirst, o.m_iLast - s);
+            continue;
+        }
+        aoGroupKeys.clear();
+        for (int q = static_cast<int>(r); q >= 0; q = aiNextInGroup[static_cast<std::size_t>(q)]) {
+            const TQVKeyRun& o = aoRuns[static_cast<std::size_t>(q)];
+            aoGroupKeys.insert(aoGroupKeys.end(), p_aoKeys.begin() + static_cast<std::ptrdiff_t>(o.m_iFirstKey),
+                               p_aoKeys.begin() + static_cast<std::ptrdiff_t>(o.m_iFirstKey + o.m_iKeys));
+        }
+        std::sort(aoGroupKeys.begin(), aoGroupKeys.end(), [&p_oSource](const TQVLinePairObject& a, const TQVLinePairObject& b) {
+            return TextBefore(p_oSource, a, b);
+        });
+        for (const TQVLinePairObject& oKey : aoGroupKeys) {
+            int iAbove = 0, iBelow = 0;
+            CountEqualNeighbourLines(p_oSource, p_oTarget, oKey, iAbove, iBelow);
+            GradeKey(p_oSource, p_oTarget, oKey, iAbove, iBelow);
+        }
     }
 }
 
