@@ -476,14 +476,8 @@ struct TQVRowValue {
     TQVCompareLineStatus m_kStatus = clsNone;
     bool m_bHighlight = false;
 
-    void SetSource(WideStringView p_ws) {
-        m_pSource = p_ws.data();
-        m_iSourceLength = static_cast<std::uint32_t>(p_ws.size());
-    }
-    void SetTarget(WideStringView p_ws) {
-        m_pTarget = p_ws.data();
-        m_iTargetLength = static_cast<std::uint32_t>(p_ws.size());
-    }
+    void SetSource(WideStringView p_ws) { SetTextRef(m_pSource, m_iSourceLength, p_ws); }
+    void SetTarget(WideStringView p_ws) { SetTextRef(m_pTarget, m_iTargetLength, p_ws); }
 };
 
 // The debug comments of the values that have one.

@@ -147,6 +147,12 @@ struct TQVLinePairObject {
 
 // ---- result rows ---------------------------------------------------------------------------
 
+// A text kept as its start and length, as rows keep theirs.
+inline void SetTextRef(const char16_t*& p_pText, std::uint32_t& p_iLength, WideStringView p_wsValue) {
+    p_pText = p_wsValue.data();
+    p_iLength = static_cast<std::uint32_t>(p_wsValue.size());
+}
+
 // One result row. The texts are views into text the result list keeps (the files read by
 // the engine, or texts given to TQVLineResultList::KeepText). A large comparison holds a row
 // per line of both files, so a row keeps its texts as start and length, its status in a
@@ -165,14 +171,8 @@ public:
     WideStringView TargetText() const { return WideStringView(m_pTargetText, m_iTargetLength); }
     WideString SourceTextAsWideString() const { return WideString(SourceText()); }
     WideString TargetTextAsWideString() const { return WideString(TargetText()); }
-    void SetSourceText(WideStringView p_wsValue) {
-        m_pSourceText = p_wsValue.data();
-        m_iSourceLength = static_cast<std::uint32_t>(p_wsValue.size());
-    }
-    void SetTargetText(WideStringView p_wsValue) {
-        m_pTargetText = p_wsValue.data();
-        m_iTargetLength = static_cast<std::uint32_t>(p_wsValue.size());
-    }
+    void SetSourceText(WideStringView p_wsValue) { SetTextRef(m_pSourceText, m_iSourceLength, p_wsValue); }
+    void SetTargetText(WideStringView p_wsValue) { SetTextRef(m_pTargetText, m_iTargetLength, p_wsValue); }
     int SourceLine() const { return m_iSourceLine; }
     int TargetLine() const { return m_iTargetLine; }
     void SetSourceLine(int p_iValue) { m_iSourceLine = p_iValue; }
