@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QVPositionAwareList.h"
+#include "QVRowSlab.h"
 #include "QVText.h"
 
 namespace qv {
@@ -135,7 +136,7 @@ private:
     std::vector<WideStringView> m_awsLines;
     std::size_t m_iFirst = 0;
     std::size_t m_iCount = 0;
-    std::vector<TQVLineInfoObject> m_aoInfo;
+    TQVLargeVector<TQVLineInfoObject> m_aoInfo;
     std::unordered_map<std::size_t, std::string> m_oComments;  // only while comments are recorded
 };
 
