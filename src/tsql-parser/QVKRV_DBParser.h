@@ -153,6 +153,9 @@ public:
     }
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
+    // Names and tables SQL Server refuses, as warnings.
+    void WarnOfLongName(const WideString& p_wsName);
+    void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
     // arguments are never read as formats themselves.
     template <class... TArgs>
@@ -511,7 +514,7 @@ public:
     void ReadExecuteAsNotCompared(const WideString& p_wsObject);
     // One item of ALTER TABLE ... ADD; true when the list has ended.
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
-                                const WideString& p_wsTableName);
+                                const WideString& p_wsTableName, bool p_bNoCheck = false);
     // CHECK / NOCHECK CONSTRAINT ...; false when the next word is neither.
     bool ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck);
     // One column definition for ADD (p_bAdd) or ALTER COLUMN.
@@ -604,7 +607,14 @@ public:
     // The ON clause of DROP INDEX: removes the index from its table.
     void ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName);
     void ParseDropAlter();
+    // DISABLE or ENABLE TRIGGER { name [, ...] | ALL } ON { table | DATABASE | ALL SERVER }:
+    // the triggers the script created get that state.
     void ParseDisable();
+    // After { DISABLE | ENABLE } TRIGGER: the names (or ALL) of the triggers on p_oTable, or,
+    // with p_oTable null, up to and with the ON clause.
+    void ParseTriggerStateNames(bool p_bDisable, const class TQVSQLObjectName* p_oTable);
+    // EXEC sp_settriggerorder @triggername, @order, @stmttype [, @namespace]
+    void ParseExecSPSetTriggerOrder();
 
     // ---- further CREATE kinds
     // After CREATE <kind> and the name. Types, schemas, roles and XML schema collections are

@@ -283,15 +283,13 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         }
         break;
     case dbftTime:
+    case dbftDateTime2:
+        // time(n) and datetime2(n) keep their fractional-second digits, 0 to 7; written
+        // without them, the type has 7.
         if (bParen)
             ParseTypeSize(wsKeyword, p_oType, false);
         else
-            p_oType->SetSize(0);
-        break;
-    case dbftDateTime2:
-        // datetime2(n): the fractional-second digits are kept like those of time(n).
-        if (bParen)
-            ParseTypeSize(wsKeyword, p_oType, false);
+            p_oType->SetSize(7);
         break;
     case dbftNumeric:
     case dbftDecimal:
@@ -315,6 +313,8 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         // takes arguments, so a "(" after one belongs to the type as well.
         if (bParen)
             ParseOtherTypeArguments(p_oType);
+        else if (wsOwner.empty() && SameText(wsKeyword, u"datetimeoffset"sv))
+            p_oType->SetSize(7);  // datetimeoffset alone has 7 fractional-second digits
         break;
     case dbftText:
     case dbftUnicodeText:
