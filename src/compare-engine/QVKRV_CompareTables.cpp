@@ -479,6 +479,7 @@ TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oVi
                               : iesDifferent;
         }
         if (kStatus == iesEqual && p_oView1->Encrypted() != p_oView2->Encrypted()) kStatus = iesEquivalent;
+        CompareModuleSettings(p_oView1, p_oView2, p_wsCompareText, kStatus);
         CompareExtendedProperties(p_oView1, p_oView2, p_wsCompareText, kStatus);
         if (kStatus == iesEqual &&
             (!SameText(p_oView1->HintTypeAsWideString(), p_oView2->HintTypeAsWideString()) ||
