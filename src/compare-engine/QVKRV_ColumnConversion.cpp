@@ -1,6 +1,8 @@
 // Column tests of the table rebuild's data copy.
 #include "QVKRV_ColumnConversion.h"
 
+#include <algorithm>
+
 #include "QVKRV_DBUtils.h"
 
 namespace qv {
@@ -69,13 +71,12 @@ bool IsExactNumberType(TQVSQLVarType p_kType)
            p_kType == dbftDecimal;
 }
 
-// Fractional-second digits of time and datetime2; a size of 0 stands for the default 7.
-int FractionDigits(const TQVSQLField& p_oField)
-{
-    return p_oField.Size() > 0 ? p_oField.Size() : 7;
-}
-
 }  // namespace
+
+int FractionDigits(const TQVSQLType& p_oType)
+{
+    return p_oType.Size() == 0 ? 7 : std::max(p_oType.Size(), 0);
+}
 
 bool IsColumnCopyable(const TQVSQLField* p_oField)
 {

@@ -206,7 +206,10 @@ bool ColumnsRequireRebuild(const TQVSQLField& p_oSource, const TQVSQLField& p_oT
         return true;
     if (p_oSource.ComputedTextAsWideString() != p_oTarget.ComputedTextAsWideString())
         return true;
-    if (p_oSource.Size() != p_oTarget.Size() || p_oSource.MaxSize() != p_oTarget.MaxSize() ||
+    // time(7) and time are one type, time(0) another.
+    const bool bFractions = p_oSource.FieldType() == dbftTime || p_oSource.FieldType() == dbftDateTime2;
+    if ((bFractions ? FractionDigits(p_oSource) != FractionDigits(p_oTarget) : p_oSource.Size() != p_oTarget.Size()) ||
+        p_oSource.MaxSize() != p_oTarget.MaxSize() ||
         p_oSource.Scale() != p_oTarget.Scale() || p_oSource.Precision() != p_oTarget.Precision() ||
         p_oSource.XmlType() != p_oTarget.XmlType() ||
         p_oSource.XmlSchemaCollection() != p_oTarget.XmlSchemaCollection())

@@ -283,15 +283,15 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         }
         break;
     case dbftTime:
-        if (bParen)
-            ParseTypeSize(wsKeyword, p_oType, false);
-        else
-            p_oType->SetSize(0);
-        break;
     case dbftDateTime2:
-        // datetime2(n): the fractional-second digits are kept like those of time(n).
-        if (bParen)
+        // time(n) and datetime2(n): the fractional-second digits as written; 0 when none are
+        // (the default 7), -1 for time(0) and datetime2(0), which keep whole seconds.
+        if (bParen) {
             ParseTypeSize(wsKeyword, p_oType, false);
+            if (p_oType->Size() == 0) p_oType->SetSize(-1);
+        } else {
+            p_oType->SetSize(0);
+        }
         break;
     case dbftNumeric:
     case dbftDecimal:

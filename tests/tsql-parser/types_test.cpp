@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"datetime2(7)", dbftDateTime2, "DateTime2", "", 7, false, 0, 0,
                  "datetime2 reads its precision"},
         TypeCase{"datetime2", dbftDateTime2, "DateTime2", "", 0, false, 0, 0, "datetime2 alone"},
+        TypeCase{"datetime2(0)", dbftDateTime2, "DateTime2", "", -1, false, 0, 0,
+                 "datetime2(0) keeps whole seconds: -1, not the 0 of datetime2 alone"},
         TypeCase{"datetimeoffset(7)", dbftUnknownOrUDDT, "datetimeoffset", "", 7, false, 0, 0,
                  "datetimeoffset reads its precision"},
         TypeCase{"decimal", dbftDecimal, "Decimal", "", 0, false, 18, 0, "decimal defaults"},
