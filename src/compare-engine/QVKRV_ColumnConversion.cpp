@@ -1,8 +1,6 @@
 // Column tests of the table rebuild's data copy.
 #include "QVKRV_ColumnConversion.h"
 
-#include <algorithm>
-
 #include "QVKRV_DBUtils.h"
 
 namespace qv {
@@ -71,12 +69,13 @@ bool IsExactNumberType(TQVSQLVarType p_kType)
            p_kType == dbftDecimal;
 }
 
-}  // namespace
-
-int FractionDigits(const TQVSQLType& p_oType)
+// Fractional-second digits of time and datetime2; a size of 0 stands for the default 7.
+int FractionDigits(const TQVSQLField& p_oField)
 {
-    return p_oType.Size() == 0 ? 7 : std::max(p_oType.Size(), 0);
+    return p_oField.Size() >= 0 && p_oField.Size() <= 7 ? p_oField.Size() : 7;
 }
+
+}  // namespace
 
 bool IsColumnCopyable(const TQVSQLField* p_oField)
 {

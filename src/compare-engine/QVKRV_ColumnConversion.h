@@ -5,10 +5,6 @@
 
 namespace qv {
 
-// The fractional-second digits of a time or datetime2: its size, 0 standing for none written
-// (the default 7) and -1 for time(0) and datetime2(0).
-int FractionDigits(const TQVSQLType& p_oType);
-
 // False for a timestamp, a computed and a GENERATED ALWAYS column (the server fills them).
 bool IsColumnCopyable(const TQVSQLField* p_oField);
 

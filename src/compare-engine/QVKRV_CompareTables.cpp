@@ -4,7 +4,6 @@
 
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
-#include "QVKRV_ColumnConversion.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKR_VariantCompare.h"
@@ -49,9 +48,6 @@ int FloatBits(const TQVSQLField* p_oField) {
 bool SizesDiffer(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2) {
     if (p_oField1->FieldType() == dbftFloat && p_oField2->FieldType() == dbftFloat)
         return FloatBits(p_oField1) != FloatBits(p_oField2);
-    if ((p_oField1->FieldType() == dbftTime || p_oField1->FieldType() == dbftDateTime2) &&
-        p_oField1->FieldType() == p_oField2->FieldType())
-        return FractionDigits(*p_oField1) != FractionDigits(*p_oField2);
     return p_oField1->Size() != p_oField2->Size() || p_oField1->Scale() != p_oField2->Scale() ||
            p_oField1->Precision() != p_oField2->Precision() || p_oField1->MaxSize() != p_oField2->MaxSize();
 }
@@ -492,6 +488,7 @@ TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oVi
                               : iesDifferent;
         }
         if (kStatus == iesEqual && p_oView1->Encrypted() != p_oView2->Encrypted()) kStatus = iesEquivalent;
+        CompareModuleSettings(p_oView1, p_oView2, p_wsCompareText, kStatus);
         CompareExtendedProperties(p_oView1, p_oView2, p_wsCompareText, kStatus);
         if (kStatus == iesEqual &&
             (!SameText(p_oView1->HintTypeAsWideString(), p_oView2->HintTypeAsWideString()) ||

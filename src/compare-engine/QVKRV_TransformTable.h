@@ -165,6 +165,15 @@ void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTab
 // up when the script runs; a column without a default is left alone.
 WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
                                  TSQLScripter* p_oSQLScripter);
+// EXEC( of a module's text: CREATE must begin its batch, so where it runs under a condition
+// (inside an open transaction) it runs through EXEC, its text as N'' literals of at most 4000
+// characters each joined with "+".
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter);
+// The statements that give a trigger the source's state (DISABLE or ENABLE TRIGGER) and its
+// first and last orders (sp_settriggerorder). p_oTarget: the trigger the target has, or null;
+// p_bCreated: the trigger is created or altered just before (which leaves it without order).
+std::vector<WideString> TriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_oTarget,
+                                        bool p_bCreated, TSQLScripter* p_oSQLScripter);
 }  // namespace transform_table
 
 }  // namespace qv

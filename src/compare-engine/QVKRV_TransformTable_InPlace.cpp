@@ -2,6 +2,9 @@
 // drops (D), additions (A) and updates (U) and written in that order.
 #include "QVKRV_TransformTable.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKRV_DBUtils.h"
@@ -29,6 +32,8 @@ struct TAlterContext {
     TQVSQLStatements m_oDrops;
     TQVSQLStatements m_oAdds;
     TQVSQLStatements m_oUpdates;
+    // A constraint or default is dropped and added again: the change runs as one unit.
+    bool m_bReAdded = false;
 };
 
 WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
@@ -90,6 +95,7 @@ void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, cons
             // A column holds one default at most: the old unnamed one must go before the new one.
             p_oCtx.m_oDrops.AddStatementAsBatch(DropUnnamedDefaultSQL(p_oCtx, p_oTarget), sstDropConstraints);
         if (l_bSourceHasDefault) {
+            p_oCtx.m_bReAdded = p_oCtx.m_bReAdded || l_bTargetHasDefault;
             const WideString l_wsValue = DefaultValueToSQLText(p_oCtx.m_oSQLScripter, p_oSource.DefaultValue());
             if (p_oSource.UnnamedDefault())
                 p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD DEFAULT (" + l_wsValue +
@@ -144,11 +150,57 @@ void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
     AddAsBatch(p_oCtx.m_oAdds, l_oSQL);
 }
 
+// The first constraint of each name (exactly as written), as GetConstraintByNameWide finds
+// it, looked up in constant time: a table of many constraints is altered in linear time.
+class TConstraintsByName {
+public:
+    explicit TConstraintsByName(const TQVSQLTable& p_oTable)
+    {
+        for (const auto& l_oConstraint : p_oTable.Constraints())
+            m_oByName.emplace(l_oConstraint->NameAsWideString(), l_oConstraint.get());
+    }
+    const TQVSQLConstraint* Find(const WideString& p_wsName) const
+    {
+        const auto l_it = m_oByName.find(p_wsName);
+        return l_it == m_oByName.end() ? nullptr : l_it->second;
+    }
+
+private:
+    std::unordered_map<WideString, const TQVSQLConstraint*> m_oByName;
+};
+
+// The names (ignoring case) of the keys of a key list that belong to one table, as
+// IsConstraintInKeyList asks for them one by one.
+class TKeyNamesOfTable {
+public:
+    TKeyNamesOfTable(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable)
+    {
+        if (p_oKeys == nullptr)
+            return;
+        for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
+            if (CompareObjectNames(p_oKeys->m_oTables[i]->Name(), p_oTable->Name()) != ncrNotEqual)
+                m_oNames.insert(Folded(p_oKeys->m_oKeys[i]->NameAsWideString()));
+    }
+    bool Holds(const WideString& p_wsName) const { return !m_oNames.empty() && m_oNames.count(Folded(p_wsName)) > 0; }
+
+private:
+    static WideString Folded(WideString p_ws)
+    {
+        for (char16_t& c : p_ws)
+            c = FoldCaseChar(c);
+        return p_ws;
+    }
+    std::unordered_set<WideString> m_oNames;
+};
+
 void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
 {
+    const TConstraintsByName l_oTargetConstraints(*p_oCtx.m_oTarget);
+    const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
+    const TKeyNamesOfTable l_oSourceKeys(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget);
     for (const auto& l_oConstraint : p_oCtx.m_oSource->Constraints()) {
         const WideString& l_wsName = l_oConstraint->NameAsWideString();
-        const TQVSQLConstraint* l_oTargetConstraint = p_oCtx.m_oTarget->GetConstraintByNameWide(l_wsName);
+        const TQVSQLConstraint* l_oTargetConstraint = l_oTargetConstraints.Find(l_wsName);
         if (l_oTargetConstraint != nullptr) {
             WideString l_wsText, l_wsError;
             bool l_bError = false;
@@ -162,7 +214,7 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
             if (l_bError)
                 throw EQVKestrovaGeneral(u"GetTableTransformAlterSQL: Unable to compare constraints, \"" + l_wsError +
                                          u"\"");
-            if (!IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_wsName)) {
+            if (!l_oTargetKeys.Holds(l_wsName)) {
                 if (IsKeyOrIndex(*l_oConstraint) && p_oCtx.m_oDroppedKeys != nullptr)
                     p_oCtx.m_oDroppedKeys->push_back(l_oConstraint.get());
                 // The target's constraint is the one that stands: a key the script left
@@ -170,18 +222,48 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
                 AddDrop(p_oCtx, l_oTargetConstraint, p_oCtx.m_oSource);
             }
         }
-        if (!IsConstraintInKeyList(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget, l_wsName))
+        if (!l_oSourceKeys.Holds(l_wsName)) {
+            p_oCtx.m_bReAdded = p_oCtx.m_bReAdded || l_oTargetConstraint != nullptr;
             AddCreate(p_oCtx, l_oConstraint.get());
+        }
     }
 }
 
 void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
 {
+    const TConstraintsByName l_oSourceConstraints(*p_oCtx.m_oSource);
+    const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
     for (const auto& l_oConstraint : p_oCtx.m_oTarget->Constraints()) {
-        if (p_oCtx.m_oSource->GetConstraintByNameWide(l_oConstraint->NameAsWideString()) != nullptr ||
-            IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_oConstraint->NameAsWideString()))
+        if (l_oSourceConstraints.Find(l_oConstraint->NameAsWideString()) != nullptr ||
+            l_oTargetKeys.Holds(l_oConstraint->NameAsWideString()))
             continue;
         AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oTarget);
+    }
+}
+
+// The statements of p_oFrom, batch by batch, each run only while the change's transaction
+// is open (a block, so that DECLARE and the statements after it stay together); comments
+// stay as they are.
+void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom)
+{
+    for (int b = 0; b < p_oFrom.BatchCount(); ++b) {
+        const TQVSQLBatch& l_oBatch = p_oFrom.GetBatch(b);
+        WideString l_wsBlock;
+        TQVSQLStatementType l_kType = sstAlter;
+        p_oInto.NewBatch();
+        for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
+            const TQVSQLStatementType l_kOne = p_oFrom.ItemInfo(i)->StatementType();
+            if (l_kOne == sstComments) {
+                p_oInto.AddStatement(p_oFrom.Items(i), l_kOne);
+                continue;
+            }
+            if (l_wsBlock.empty())
+                l_kType = l_kOne;
+            l_wsBlock += (l_wsBlock.empty() ? u"" : u"\r\n") + p_oFrom.Items(i);
+        }
+        if (!l_wsBlock.empty())
+            p_oInto.AddStatement(u"IF @@TRANCOUNT > 0\r\nBEGIN\r\n" + l_wsBlock + u"\r\nEND", l_kType);
+        p_oInto.NewBatch();
     }
 }
 
@@ -220,17 +302,38 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
 
     const TQVSQLFullTextIndex* l_oSourceIndex = FullTextIndexOf(p_oSource);
     const TQVSQLFullTextIndex* l_oTargetIndex = FullTextIndexOf(p_oTarget);
+    TQVSQLSimpleStatements l_oFullTextDrop, l_oFullTextCreate;
+    if (l_oTargetIndex != nullptr)
+        GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oFullTextDrop);
+    if (l_oSourceIndex != nullptr)
+        GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oFullTextCreate);
+    if (l_oCtx.m_bReAdded) {
+        // A constraint dropped and added again: both in one transaction, so that an ADD the
+        // rows refuse rolls the drop back and the table keeps its constraint. SET XACT_ABORT
+        // makes any error roll the whole change back; each step runs only while the
+        // transaction is open. Full-text indexes take no user transaction: theirs stand
+        // before and after it.
+        p_oSQL.AddStatements(l_oFullTextDrop);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
+        p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
+        p_oSQL.NewBatch();
+        for (const TQVSQLStatements* l_oPart : {&l_oCtx.m_oDrops, &l_oCtx.m_oAdds, &l_oCtx.m_oUpdates})
+            AddWhileOpen(p_oSQL, *l_oPart);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
+        p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+        p_oSQL.NewBatch();
+        AddAsBatch(p_oSQL, l_oFullTextCreate);
+        // Whatever orders a script by its groups moves the change whole.
+        p_oSQL.MakeOneBatchGroup();
+        return;
+    }
     // The full-text index goes first of all: the key index it uses may be dropped below.
-    if (l_oTargetIndex != nullptr) {
-        TQVSQLSimpleStatements l_oDrop;
-        GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oDrop);
-        l_oCtx.m_oDrops.AddStatementsFirst(l_oDrop);
-    }
-    if (l_oSourceIndex != nullptr) {
-        TQVSQLSimpleStatements l_oCreate;
-        GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oCreate);
-        AddAsBatch(l_oTargetIndex != nullptr ? l_oCtx.m_oUpdates : l_oCtx.m_oAdds, l_oCreate);
-    }
+    if (!l_oFullTextDrop.IsEmpty())
+        l_oCtx.m_oDrops.AddStatementsFirst(l_oFullTextDrop);
+    if (!l_oFullTextCreate.IsEmpty())
+        AddAsBatch(l_oTargetIndex != nullptr ? l_oCtx.m_oUpdates : l_oCtx.m_oAdds, l_oFullTextCreate);
     p_oSQL.AddStatements(l_oCtx.m_oDrops);
     p_oSQL.AddStatements(l_oCtx.m_oAdds);
     p_oSQL.AddStatements(l_oCtx.m_oUpdates);

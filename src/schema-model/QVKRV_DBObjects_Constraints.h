@@ -176,6 +176,11 @@ public:
     // A hash index or key (NONCLUSTERED HASH) of a memory-optimised table.
     bool Hash() const { return m_bHash; }
     void SetHash(bool p_b) { m_bHash = p_b; }
+    // A foreign key or CHECK the script added WITH NOCHECK: the rows already there were not
+    // checked against it, and the server does not trust it. Not compared; kept when it is
+    // written.
+    bool NoCheck() const { return m_bNoCheck; }
+    void SetNoCheck(bool p_b) { m_bNoCheck = p_b; }
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
@@ -275,6 +280,7 @@ protected:
     bool m_bClustered = false;
     bool m_bUnique = false;
     bool m_bHash = false;
+    bool m_bNoCheck = false;
     TQVSQLConstraintType m_kConstraintType = dbctNone;
     TQVSQLConstraintFieldList m_oPrimaryFieldList;
     // The lists and names only some kinds of constraint have, and the WITH options.

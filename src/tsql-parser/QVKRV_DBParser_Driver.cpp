@@ -188,6 +188,8 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     if (m_oDBStructure == nullptr)
         throw EQVInternalError(u"ParseWholeScript called without a structure to fill");
     m_aExcludedObjects.clear();
+    m_oPropertyPlaces.clear();
+    m_iMessageLine = 0;
     m_bFilterSystemObjects = p_bFilterSystemTables;
     SetAccumulateText(true);
     m_bInQuotes = false;
@@ -244,18 +246,25 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
 
 namespace {
 
-// A module's text as written is its statement's text: both hold the one copy.
-void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText) {
+// A module's text as written is its statement's text: both hold the one copy. The module
+// also keeps the QUOTED_IDENTIFIER and ANSI_NULLS settings the script had stated before it,
+// as the server keeps them with the module.
+void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText, const TSQLSetOptions& p_oSettings) {
     // Tables, the most common statements, hold no module text: known without three casts
     // that fail.
     if (p_oObject == nullptr || typeid(*p_oObject) == typeid(TQVSQLTable))
         return;
+    TQVModuleTexts* oModule = nullptr;
     if (auto* oRoutine = dynamic_cast<TQVSQLProcBase*>(p_oObject))
-        oRoutine->SetVerbatimText(p_oText);
+        oModule = oRoutine;
     else if (auto* oView = dynamic_cast<TQVSQLView*>(p_oObject))
-        oView->SetVerbatimText(p_oText);
+        oModule = oView;
     else if (auto* oTrigger = dynamic_cast<TQVSQLTrigger*>(p_oObject))
-        oTrigger->SetVerbatimText(p_oText);
+        oModule = oTrigger;
+    if (oModule == nullptr)
+        return;
+    oModule->SetVerbatimText(p_oText);
+    oModule->SetCreationSettings(p_oSettings.StatedQuotedIdentifier(), p_oSettings.StatedAnsiNulls());
 }
 
 // The text without blanks and line breaks at either end, as TrimWide gives it.
@@ -296,7 +305,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn,
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
     // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
     const TQVSharedText oText(TrimmedView(Text().View()));
-    SetVerbatimText(oOperation->GetScriptedObjectRef(), oText);
+    SetVerbatimText(oOperation->GetScriptedObjectRef(), oText, *m_oSQLSetOptions);
     oOperation->SetSQLText(std::make_unique<TSQLText>(oText));
 }
 
@@ -330,8 +339,10 @@ void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
+    const bool bTriggerState =
+        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && SameText(PeekToken(), u"TRIGGER"sv);
     const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
-                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv);
+                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv) || bTriggerState;
     if (SameText(wsToken, u"IF"sv)) {
         ParseIf();
     } else if (SameText(wsToken, u"SET"sv)) {
@@ -343,6 +354,9 @@ void TDBSQLParser::ParseSQLCommand() {
         ParseAlter();
     } else if (SameText(wsToken, u"EXEC"sv) || SameText(wsToken, u"EXECUTE"sv)) {
         ParseExec(false);
+    } else if (bTriggerState) {
+        SkipWideToken();
+        ParseTriggerStateNames(SameText(wsToken, u"DISABLE"sv), nullptr);
     } else if (SameText(wsToken, u"DROP"sv)) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
@@ -618,6 +632,8 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     if (kKind != ckFullText) {
         oName = std::make_unique<TQVSQLObjectName>();
         ParseObjectName(oName.get());
+        WarnOfLongName(oName->OwnerNameAsWideString());
+        WarnOfLongName(oName->ObjectNameAsWideString());
     }
     auto oOperation = std::make_unique<TScriptOperation>(std::move(oName));
     oOperation->SetOperationType(soCreate);
@@ -652,6 +668,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     if (IsIndexKind(kKind) || kKind == ckFullText)
         return;
+    if (kKind == ckTable)
+        if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(oOperation->GetScriptedObjectRef()))
+            WarnOfTableServerRefuses(*pTable);
     if (oOperation->SystemObject() && m_bFilterSystemObjects)
         return;
     TScriptOperation* pAdded = m_oDBStructure->AddOperation(std::move(oOperation));
@@ -744,7 +763,7 @@ bool TDBSQLParser::IgnoreParseComment() {
     if (wsToken == u"-"sv) {
         SkipWideToken();
         if (PeekToken() != u"-"sv) {
-            LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
+            LogParseErrorWide(u"Character \"-\" encountered, expected \"--\" but not found");
             return false;
         }
         SkipWideToken();
@@ -789,9 +808,48 @@ void TDBSQLParser::ParseSet() {
 
 // ---- messages -----------------------------------------------------------------------------
 
+// SQL Server takes identifiers of at most 128 characters, tables of at most 1,024 columns
+// (30,000 in a wide table, of which at most 1,024 not sparse). A script may hold more; its
+// objects are read, and a change script that makes them would fail on the server, so each
+// is named where it is read.
+constexpr std::size_t c_iMaxIdentifierLength = 128;
+constexpr int c_iMaxColumns = 1024;
+constexpr int c_iMaxWideTableColumns = 30000;
+
+void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
+    if (p_wsName.size() <= c_iMaxIdentifierLength)
+        return;
+    LogParseWarningWideFmt(u"THE NAME \"%s\" HAS %d CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+                           p_wsName, static_cast<int>(p_wsName.size()));
+}
+
+void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
+    int iNotSparse = 0;
+    for (const auto& oField : p_oTable.Fields()) {
+        if (!oField)
+            continue;
+        WarnOfLongName(oField->NameAsWideString());
+        WarnOfLongName(oField->DefaultNameAsWideString());
+        if (!StartsWithWide(UpperCase(oField->ColumnClausesText()), u"SPARSE"))
+            ++iNotSparse;
+    }
+    for (const auto& oConstraint : p_oTable.Constraints())
+        if (oConstraint)
+            WarnOfLongName(oConstraint->NameAsWideString());
+    for (int i = 0; i < p_oTable.GetIndexCount(); ++i)
+        if (const TQVSQLIndex* pIndex = p_oTable.GetIndex(i))
+            WarnOfLongName(pIndex->NameAsWideString());
+    const int iColumns = p_oTable.GetFieldCount();
+    const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
+    if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
+        LogParseWarningWideFmt(u"TABLE \"%s\" HAS %d COLUMNS (%d NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE "
+                               u"(30000 IN A WIDE TABLE, OF WHICH 1024 NOT SPARSE)",
+                               wsTable, iColumns, iNotSparse);
+}
+
 void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                               TQVMessageSeverity p_kSeverity) {
-    const int32_t iLine = LineCount();
+    const int32_t iLine = m_iMessageLine != 0 ? m_iMessageLine : LineCount();
     const WideString wsLine =
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
     if (p_kSeverity == msError)
@@ -849,6 +907,11 @@ void TDBSQLParser::AttachExtendedProperties() {
         TQVSQLExtendedProperty* oProperty = m_oDBStructure->GetExtendedProperty(i);
         if (oProperty == nullptr)
             continue;
+        // What is said of the property stands at its own statement.
+        const auto itPlace = m_oPropertyPlaces.find(oProperty);
+        const TQVTokenPlace oPlace = itPlace != m_oPropertyPlaces.end() ? itPlace->second : TQVTokenPlace();
+        const TConstructScope oStatement(*this, oPlace);
+        m_iMessageLine = oPlace.m_iLine;
         if (TDBStructure::IsDatabaseProperty(*oProperty)) {
             m_oDBStructure->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
             continue;
@@ -872,6 +935,8 @@ void TDBSQLParser::AttachExtendedProperties() {
             LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
                                  oProperty->ToDisplayString());
     }
+    m_iMessageLine = 0;
+    m_oPropertyPlaces.clear();
     for (int i = m_oDBStructure->ExtendedPropertyCount() - 1; i >= 0; --i)
         if (m_oDBStructure->GetExtendedProperty(i) == nullptr)
             m_oDBStructure->RemoveExtendedPropertyByIndex(i);

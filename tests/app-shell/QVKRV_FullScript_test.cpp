@@ -68,10 +68,8 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "sp_unbindrule N'[T2].[id]'",                  // rules: unbinding and drop early
         "DROP RULE [rPositive]",
         "sp_addtype N'Amount'",                        // new user types before the tables
-        "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
         "DROP VIEW [dbo].[vOld]",                     // target-only view
-        "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
-        "CREATE FUNCTION dbo.fnCalc",
+        "ALTER FUNCTION dbo.fnCalc",                  // the function of T1's computed column
         "DROP TABLE [dbo].[OldT]",
         "CREATE TABLE [dbo].[NewT]",
         "CREATE TABLE [dbo].[qvtmp_T1]",
@@ -85,8 +83,8 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         kTrT1b,
         "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
         "CREATE VIEW dbo.vNew",
-        "CREATE PROCEDURE dbo.p1",
-        "CREATE FUNCTION dbo.fnOther",
+        "ALTER PROCEDURE dbo.p1",                     // changed modules both sides hold: altered
+        "ALTER FUNCTION dbo.fnOther",
         "sp_droptype N'OldType'",                      // old user types after the tables
         "CREATE RULE [rPositive]",
         "sp_bindrule",                                // rule bindings, then default bindings
@@ -101,6 +99,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     EXPECT_LT(iDrop, iCreate) << sOut;
     EXPECT_LT(iCreate, sOut.find("CREATE FULLTEXT CATALOG [ftNew]")) << sOut;
     EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;
+    for (const char* sDrop : {"DROP FUNCTION", "DROP PROCEDURE"}) EXPECT_EQ(sOut.find(sDrop), std::string::npos) << sOut;
 }
 
 TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {

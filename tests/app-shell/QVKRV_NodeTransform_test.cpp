@@ -99,8 +99,11 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sOut = ReadBytes(m_oDir.file("out.sql"));
-    // Every CREATE of a kind comes after that kind's DROP.
-    for (const char* sKind : {"SCHEMA", "PROCEDURE"}) {
+    // Every CREATE of a kind comes after that kind's DROP; the procedure both sides hold is
+    // altered.
+    EXPECT_EQ(sOut.find("DROP PROCEDURE"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("ALTER PROCEDURE dbo.p1 AS SELECT 1"), std::string::npos) << sOut;
+    for (const char* sKind : {"SCHEMA"}) {
         std::size_t iDrop = sOut.find(std::string("DROP ") + sKind);
         std::size_t iCreate = sOut.find(std::string("CREATE ") + sKind);
         ASSERT_NE(iDrop, std::string::npos) << sKind << "\n" << sOut;

@@ -116,6 +116,7 @@ const TOrderCase c_aCases[] = {
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]\r\nGO\r\n",
       "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "GO\r\nIF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW"}},
     {"a changed schema-bound view over a rebuilt table is created on the new table, its own drop inside the rebuild",
@@ -124,6 +125,7 @@ const TOrderCase c_aCases[] = {
      {"BEGIN TRANSACTION", "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW", "SELECT id, name"}},
     {"bound views over bound views leave the rebuild in their order and come back in theirs, with their index",
@@ -132,10 +134,12 @@ const TOrderCase c_aCases[] = {
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "DROP TABLE [dbo].[T]", "COMMIT TRANSACTION",
       "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\n"
       "    SET ARITHABORT ON\r\n    SET NUMERIC_ROUNDABORT OFF\r\n"
       "    EXEC(N'CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])')\r\n    SET ARITHABORT OFF\r\nEND\r\nGO\r\n",
       "IF object_id(N'[dbo].[vT2]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW", "\nCREATE UNIQUE"}},
     {"a natively compiled procedure is dropped before its memory-optimised table", "",
@@ -166,8 +170,8 @@ const TOrderCase c_aCases[] = {
      {"ALTER TABLE [dbo].[Price] DROP CONSTRAINT [CK_Price]\r\nGO\r\n",
       "DROP INDEX [dbo].[Price].[IX_Price_tax]\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] DROP CONSTRAINT [DF_Price_fee]\r\nGO\r\n",
-      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n",
-      "CREATE FUNCTION [dbo].[fnTax]", "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER FUNCTION [dbo].[fnTax]",
+      "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
       "-- [dbo].[Price]: the computed columns added again stand at the end of the table's columns\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",
       "CREATE NONCLUSTERED INDEX [IX_Price_tax] ON [dbo].[Price] ([tax])\r\nGO\r\n",
@@ -190,7 +194,7 @@ const TOrderCase c_aCases[] = {
       "DECLARE @qv_default sysname\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = "
       "o.id WHERE c.id = object_id(N'[dbo].[Price]') AND c.name = N'fee'\r\n",
       "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER TABLE [dbo].[Price] DROP COLUMN [gross]\r\nGO\r\n",
-      "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n", "CREATE FUNCTION [dbo].[fnTax]",
+      "ALTER FUNCTION [dbo].[fnTax]",
       "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD [gross] AS ([net] * (2))\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",

@@ -52,8 +52,8 @@ TEST(TemporalTable, DropTurnsVersioningOffFirst) {
 }
 
 // The new table is created without versioning (the old one still holds the history table),
-// its rows are copied without the period columns (the server fills them and takes no value),
-// and versioning comes back after the primary key.
+// its rows are copied with their period columns' values (the period dropped for the copy and
+// added again), and versioning comes back after the primary key.
 TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
     auto oSource = LoadSql(Temporal("10"));
     auto oTarget = LoadSql(Temporal("20"));
@@ -65,7 +65,7 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
     const std::string sText = test::Text(oSQL);
     const int iOff = IndexOf(aLines, c_sOff);
     const int iCreate = IndexOf(aLines, "CREATE TABLE [dbo].[qvtmp_T]");
-    const int iCopy = IndexOf(aLines, "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name]) SELECT [Id],");
+    const int iCopy = IndexOf(aLines, "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name],[S],[E]) SELECT [Id],");
     const int iKey = IndexOf(aLines, "ALTER TABLE [dbo].[T] ADD CONSTRAINT [PK_T] PRIMARY KEY");
     const int iOn = IndexOf(aLines, "ALTER TABLE [dbo].[T] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H]))");
     ASSERT_GE(iOff, 0) << sText;

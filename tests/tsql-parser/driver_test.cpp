@@ -109,7 +109,7 @@ TEST_F(DriverTest, CommentsWrittenAsSeparateTokens) {
     Parse("/ x\r\nGO\r\n- x");
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "Parse Error: \"EXPECTED \"/*\", ENCOUNTERED \"/x\" INSTEAD\" (line: 1)",
-                              "Parse Error: \"\"-\" encountered, expected \"--\" but not found\" (line: 3)",
+                              "Parse Error: \"Character \"-\" encountered, expected \"--\" but not found\" (line: 3)",
                           }));
 }
 
@@ -607,11 +607,12 @@ TEST_F(DriverTest, LoadingSaysHowAFileWasReadAndRefusesWhatGivesNoObject) {
         const char* why;
     } cases[] = {
         {"CREATE TABLE t (a int)\r\nGO\r\n", "", "", "ASCII"},
-        {c_sTable, "Parse Warning: \"The script was read as UTF-8 without a byte-order mark.\" (line: 0)", "",
+        // Said of the whole file, at its first line (it stood at line 0, which no file has).
+        {c_sTable, "Parse Warning: \"The script was read as UTF-8 without a byte-order mark.\" (line: 1)", "",
          "UTF-8 saved on this platform"},
         {"CREATE TABLE [caf\xE9] (a int)\r\nGO\r\n",
          "Parse Warning: \"The script was read as the 8-bit code page Windows-1252 (its bytes are not valid UTF-8).\" "
-         "(line: 0)",
+         "(line: 1)",
          "", "bytes that are not UTF-8"},
         {"", "", "", "an empty file is an empty schema"},
         {"SET NOCOUNT ON\r\nGO\r\n-- nothing here\r\n", "", "", "settings and comments only"},

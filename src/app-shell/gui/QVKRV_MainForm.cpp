@@ -1,4 +1,5 @@
 #include "QVKRV_MainForm.h"
+#include "QVKRV_ApplyScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -567,9 +568,15 @@ void TfrmMain::CreateStatusBar() {
     m_pProgressBar->setVisible(false);
     m_pCancelButton = new QPushButton(QStringLiteral("Cancel"), pBar);
     m_pCancelButton->setObjectName(QStringLiteral("btnCancelComparison"));
-    m_pCancelButton->setToolTip(QStringLiteral("Stop reading the database"));
+    m_pCancelButton->setToolTip(QStringLiteral("Stop the comparison: nothing of it is shown"));
     m_pCancelButton->setVisible(false);
     connect(m_pCancelButton, &QPushButton::clicked, this, [this] {
+        if (m_pApplying) {
+            m_pApplying->Cancel();
+            m_pCancelButton->setEnabled(false);
+            SetStatusText(u"Cancelling...");
+            return;
+        }
         if (!m_oRun) return;
         m_oRun->m_bCancelRequested = true;
         m_pCancelButton->setEnabled(false);
