@@ -89,6 +89,16 @@ const std::string c_sFullTextOldOwner = FullTextScript("ftDocs", "Body Text", " 
 const std::string c_sFullTextNewOwnerNoIndex = c_sFullTextNewOwner.substr(0, c_sFullTextNewOwner.find("CREATE FULLTEXT INDEX"));
 
 const TOrderCase c_aCases[] = {
+    // The owner of a name of three or four parts is its part before the object's name, not its
+    // first part: the view was created before the function it calls.
+    {"a view calling a function by a three-part name is created after the function",
+     "CREATE VIEW [dbo].[aTaxView] AS SELECT Sales.dbo.zfnTax(1) AS [t]\nGO\n"
+     "CREATE FUNCTION [dbo].[zfnTax] (@a money) RETURNS money AS BEGIN RETURN @a * 0.2 END\nGO\n",
+     "", {"CREATE FUNCTION [dbo].[zfnTax]", "CREATE VIEW [dbo].[aTaxView]"}, {}},
+    {"a view reading a view by a four-part name is created after it",
+     "CREATE VIEW [dbo].[aOrders] AS SELECT [id] FROM [Srv].[Sales].[dbo].[zOrderBase]\nGO\n"
+     "CREATE VIEW [dbo].[zOrderBase] AS SELECT 1 AS [id]\nGO\n",
+     "", {"CREATE VIEW [dbo].[zOrderBase]", "CREATE VIEW [dbo].[aOrders]"}, {}},
     {"a database DDL trigger is dropped with its scope and without a schema",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n"

@@ -180,7 +180,11 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         // The report never takes the data file's name.
         EXPECT_NE(oOutcome.m_wsOutputFile, oOutcome.m_wsDataFile);
     }
-    // The XML report holds the counts of the data file it was made from.
+    // The XML report and the data file it was made from hold the counts of the example
+    // comparison, as its two scripts give them (the data file's own counts are no measure:
+    // the same code writes them). Tables: Customer, Product, Orders and OrderLine differ,
+    // AuditLog is the target's only; the view, usp_AddOrder and the trigger differ,
+    // usp_ShipOrder is equal; fnOrderTotal and the type PhoneNumber are the source's only.
     TQVReportDataWriter(oTree).WriteDataFile(Utf8ToWide(m_oDir.file("data.xml")), u"s", u"t", true,
                                              TQVDateTime::Now());
     const TXmlFile oData(m_oDir.file("data.xml"));
@@ -189,23 +193,26 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
     ASSERT_TRUE(oReport.IsWellFormed());
     const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"},
                                   {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
-    for (const char* sKind : {"storedprocs", "functions", "tables", "views", "triggers", "defaults", "rules", "udts"})
-        for (const auto& aStatus : aStatuses) {
-            std::string sCount = oData.Value(std::string("/kestrovareport/summary/object[@type='") + sKind +
-                                             "']/status[@type='" + aStatus[0] + "']/@count");
-            EXPECT_NE(sCount, "");
-            // Objects whose extended properties alone differ (status "?", left out of the
-            // data file's counts) are different objects to the report.
-            if (std::string(aStatus[0]) == "notequal")
-                sCount = std::to_string(std::stoi(sCount) +
-                                        std::stoi(oData.Value(std::string("count(/kestrovareport/detail/item[@compare_status='?' "
-                                                                          "and concat(@type, 's')='") +
-                                                              sKind + "'])")));
-            EXPECT_EQ(oReport.Value(std::string("/comparisonReport/summary/kind[@name='") + sKind + "']/@" + aStatus[1]),
-                      sCount)
-                << sKind << " " << aStatus[0];
+    const struct {
+        const char* m_sKind;
+        const char* m_aCounts[5];  // in the order of aStatuses
+    } kCounts[] = {
+        {"storedprocs", {"1", "1", "0", "0", "0"}}, {"functions", {"0", "0", "0", "1", "0"}},
+        {"tables", {"4", "0", "0", "0", "1"}},      {"views", {"1", "0", "0", "0", "0"}},
+        {"triggers", {"1", "0", "0", "0", "0"}},    {"defaults", {"0", "0", "0", "0", "0"}},
+        {"rules", {"0", "0", "0", "0", "0"}},       {"udts", {"0", "0", "0", "1", "0"}},
+    };
+    for (const auto& o : kCounts)
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(oReport.Value(std::string("/comparisonReport/summary/kind[@name='") + o.m_sKind + "']/@" +
+                                    aStatuses[i][1]),
+                      o.m_aCounts[i])
+                << o.m_sKind << " " << aStatuses[i][1] << " in the report";
+            EXPECT_EQ(oData.Value(std::string("/kestrovareport/summary/object[@type='") + o.m_sKind + "']/status[@type='" +
+                                  aStatuses[i][0] + "']/@count"),
+                      o.m_aCounts[i])
+                << o.m_sKind << " " << aStatuses[i][0] << " in the data file";
         }
-    EXPECT_EQ(oData.Value("/kestrovareport/summary/object[@type='tables']/status[@type='notequal']/@count"), "4");
     EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "11");
 }
 

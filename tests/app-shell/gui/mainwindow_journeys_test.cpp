@@ -35,6 +35,7 @@
 #include "../../../bench/batch_scripts.h"
 #include "GuiShellTestSupport.h"
 #include "QVCatalogFixture.h"
+#include "QVKRV_Comparison.h"
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
 #include "QVDravikProgram.h"
@@ -1176,7 +1177,10 @@ protected:
         oWatch.start();
         QTest::mouseClick(p_oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
         p_oMain.WaitForComparison();
-        for (int i = 0; i < 100 && oSeen.m_aLogMessages.empty() && p_oMain.HasComparisonResult(); ++i) QTest::qWait(20);
+        // The log is there when the comparison has messages for it, and only then.
+        const bool bLogDue = p_oMain.Comparison() != nullptr && !p_oMain.Comparison()->Outcome().m_aMessages.empty();
+        EXPECT_TRUE(test::WaitUntil([&] { return !bLogDue || !oSeen.m_aLogMessages.empty(); }))
+            << "the message log was not seen";
         Settle();
         oWatch.stop();
         TQVQtMessageBoxSink::OnShown() = pRecordAndDefault;
