@@ -333,6 +333,8 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileG
     // INCLUDE stands before WITH: the server takes no other order.
     if (!IncludeFieldList().empty())
         wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
+    if (!FilterText().empty())
+        wsResult += u" WHERE " + FilterText();
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;

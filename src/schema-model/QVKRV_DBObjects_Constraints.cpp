@@ -296,6 +296,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oDefText = p_oSource.m_oDefText;
     m_oXmlForOption = p_oSource.m_oXmlForOption;
     m_oOtherWithOptions = p_oSource.m_oOtherWithOptions;
+    m_oFilterText = p_oSource.m_oFilterText;
 }
 
 void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -548,6 +549,7 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
         return false;
     if (OnDeviceAsWideString() != l_o.OnDeviceAsWideString() || OnFileStreamDevice() != l_o.OnFileStreamDevice() ||
         DefTextAsWideString() != l_o.DefTextAsWideString() || XmlForOption() != l_o.XmlForOption() ||
+        FilterText() != l_o.FilterText() ||
         m_bForReplication != l_o.m_bForReplication)
         return false;
     if (m_kConstraintType == dbctDefault && DefaultFieldNameAsWideString() != l_o.DefaultFieldNameAsWideString())

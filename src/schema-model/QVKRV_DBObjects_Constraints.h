@@ -196,6 +196,9 @@ public:
     void SetDefTextAsWideString(const WideString& p_ws) { m_oDefText.Set(p_ws); }
     const WideString& XmlForOption() const { return m_oXmlForOption.Get(); }
     void SetXmlForOption(const WideString& p_ws) { m_oXmlForOption.Set(p_ws); }
+    // The filter of a filtered index as the script wrote it, without WHERE; empty for none.
+    const WideString& FilterText() const { return m_oFilterText.Get(); }
+    void SetFilterText(const WideString& p_ws) { m_oFilterText.Set(p_ws); }
 
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
@@ -308,6 +311,7 @@ protected:
     TQVRareText m_oDefText;
     TQVRareText m_oXmlForOption;
     TQVRareText m_oOtherWithOptions;
+    TQVRareText m_oFilterText;
 };
 
 // One indexed column of an index.

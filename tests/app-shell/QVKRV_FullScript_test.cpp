@@ -208,6 +208,44 @@ TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
         << sOut;
 }
 
+// An index whose INCLUDE columns or filter differ is dropped and created again as the source
+// has it; once, both were left out of the comparison, so the difference gave an empty script
+// and a unique index kept a filter the source no longer has (or lacked the one it has).
+TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
+    const std::string sTable = "CREATE TABLE dbo.T (a int NOT NULL, b int NULL, c int NULL)\r\nGO\r\n";
+    const struct {
+        const char* m_sSource;  // the index in the source, then in the target
+        const char* m_sTarget;
+        const char* m_sCreate;  // the index the script creates; empty when nothing differs
+    } c_aCases[] = {
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (b)", "CREATE INDEX IX ON dbo.T (a) INCLUDE (c)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([b])"},
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (b, c)", "CREATE INDEX IX ON dbo.T (a)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([b], [c])"},
+        {"CREATE INDEX IX ON dbo.T (a) WHERE ([b] IS NOT NULL)", "CREATE INDEX IX ON dbo.T (a) WHERE ([c] IS NOT NULL)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) WHERE ([b] IS NOT NULL)"},
+        {"CREATE UNIQUE INDEX IX ON dbo.T (b) WHERE [b] IS NOT NULL WITH (FILLFACTOR = 80)",
+         "CREATE UNIQUE INDEX IX ON dbo.T (b) WITH (FILLFACTOR = 80)",
+         "CREATE UNIQUE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([b]) WHERE [b] IS NOT NULL WITH (FILLFACTOR = 80)"},
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (c)", "CREATE INDEX IX ON dbo.T (a) INCLUDE (c) WHERE ([b] > (1))",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([c])"},
+        // The same filter written otherwise (blanks, case) is no difference.
+        {"CREATE INDEX IX ON dbo.T (a) WHERE ([b] IS NOT NULL)", "CREATE INDEX IX ON dbo.T (a) where ( [b] is not  null )",
+         ""},
+    };
+    for (const auto& c : c_aCases) {
+        const std::string sSource = Script("s.sql", sTable + c.m_sSource + "\r\nGO\r\n");
+        const std::string sTarget = Script("t.sql", sTable + c.m_sTarget + "\r\nGO\r\n");
+        const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
+        if (*c.m_sCreate == '\0') {
+            EXPECT_EQ(sOut.find_first_not_of("\r\n"), std::string::npos) << c.m_sSource << "\n" << sOut;
+            continue;
+        }
+        ExpectInOrder(sOut, {"DROP INDEX [dbo].[T].[IX]", c.m_sCreate});
+        EXPECT_EQ(sOut.find("DROP TABLE"), std::string::npos) << c.m_sSource << "\n" << sOut;
+    }
+}
+
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");

@@ -235,8 +235,6 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI ON dbo.T (a, b) WHERE (a > 0)",
          "CREATE COLUMNSTORE INDEX \"NCCI ON dbo.T\"", "Columnstore Index: NCCI ON dbo.T"},
         {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
-        {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
-         "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
         // parse error, so that the module read back as broken.
         {"CREATE FUNCTION [dbo].[fnD](@a [float])\r\nRETURNS [float] WITH EXECUTE AS OWNER\r\nAS \r\n"
