@@ -356,7 +356,7 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     PressShortcut(oMain, Qt::Key_P);
     ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); })) << "Ctrl+P opens the preview";
     const std::string sPreviewed = WideToUtf8(oPreview.PreviewText());
-    EXPECT_NE(sPreviewed.find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << sPreviewed;
+    EXPECT_NE(sPreviewed.find("ALTER VIEW [dbo].[vOpenOrders]"), std::string::npos) << sPreviewed;
     QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !oPreview.isVisible(); }));
     EXPECT_FALSE(std::filesystem::exists(sOut)) << "a preview applies nothing";
@@ -366,7 +366,7 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     PressShortcut(oMain, Qt::Key_M);
     Settle();
     ASSERT_TRUE(std::filesystem::exists(sOut)) << "Ctrl+M applies the change";
-    EXPECT_NE(ReadBytes(sOut).find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << ReadBytes(sOut);
+    EXPECT_NE(ReadBytes(sOut).find("ALTER VIEW [dbo].[vOpenOrders]"), std::string::npos) << ReadBytes(sOut);
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
     EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
