@@ -6,6 +6,7 @@
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
+#include "QVKRV_KeptPermissions.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_TransformTable.h"
 #include "QVWideStd.h"
@@ -178,18 +179,26 @@ WideString ModuleAlterText(const WideString& p_wsText) {
 // Where ALTER cannot make the change, the old module is dropped and the new one created in
 // one transaction: SET XACT_ABORT makes any error roll both back, and the CREATE runs only
 // while the transaction is open (through EXEC, as CREATE must begin its batch), so a failed
-// CREATE leaves the old module standing.
+// CREATE leaves the old module standing. The old module's permissions (p_wsQuotedName: its
+// name; empty for a module that holds none) are noted before the DROP and given to the new one.
 void AddAtomicDropCreate(const WideString& p_wsDropSQL, const TQVSQLBaseObject* p_oSource,
-                         const WideString& p_wsCreateText, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+                         const WideString& p_wsCreateText, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL,
+                         const WideString& p_wsQuotedName) {
+    const bool bPermissions = !p_wsQuotedName.empty() && PermissionsKeptFor(p_oSQLScripter);
+    if (bPermissions) p_oSQL.AddStatementAsBatch(PermissionsNoteTableSQL(), sstInstructions);
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
     p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
+    if (bPermissions) p_oSQL.AddStatement(NotePermissionsSQL(p_wsQuotedName, p_oSQLScripter), sstTransferSetup);
     p_oSQL.AddStatement(p_wsDropSQL, sstDrop);
     p_oSQL.NewBatch();
     AddModuleSettings(p_oSource, p_oSQL);
     p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 " + transform_table::ExecOfModuleText(p_wsCreateText, p_oSQLScripter),
                         sstCreate);
     p_oSQL.NewBatch();
+    if (bPermissions)
+        p_oSQL.AddStatementAsBatch(u"IF @@TRANCOUNT > 0 " + GivePermissionsBackSQL(p_wsQuotedName, p_oSQLScripter),
+                                   sstCreate);
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
     p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
@@ -377,7 +386,7 @@ void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBa
         RoutineKind(static_cast<const TQVSQLProcBase*>(p_oTarget))) {
         DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
         AddAtomicDropCreate(u"DROP PROCEDURE " + N(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
-                            p_oSQLScripter, p_oSQL);
+                            p_oSQLScripter, p_oSQL, N(p_oTarget, p_oSQLScripter));
         CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
         return;
     }
@@ -416,9 +425,17 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
         AlterModule(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
         return;
     }
+    // The dropped view's permissions are noted first and given to the new one.
+    const bool bPermissions = p_oTarget != nullptr && PermissionsKeptFor(p_oSQLScripter);
+    if (bPermissions) {
+        p_oSQL.AddStatementAsBatch(PermissionsNoteTableSQL(), sstInstructions);
+        p_oSQL.AddStatementAsBatch(NotePermissionsSQL(N(p_oTarget, p_oSQLScripter), p_oSQLScripter), sstDrop);
+    }
     if (p_oTarget != nullptr)
         DropObject(p_oTarget, u"DROP VIEW " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
     AddModuleCreate(pView, VerbatimText(pView), p_oSQL);
+    if (bPermissions)
+        p_oSQL.AddStatementAsBatch(GivePermissionsBackSQL(N(p_oTarget, p_oSQLScripter), p_oSQLScripter), sstCreate);
     if (!oIndexes.empty()) {
         // An indexed view is created under the SET options its index needs.
         p_oSQL.AddStatementAsBatch(u"SET ARITHABORT ON", sstInstructions);
@@ -460,7 +477,7 @@ void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBase
         // creations stand.
         DropProperties(p_oTarget, p_oSQLScripter, oCreate);
         AddAtomicDropCreate(u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
-                            p_oSQLScripter, oCreate);
+                            p_oSQLScripter, oCreate, N(p_oTarget, p_oSQLScripter));
         CreateProperties(p_oSource, p_oSQLScripter, oCreate);
     } else {
         // Altered where the creations stand: after what it needs is created.
@@ -497,8 +514,9 @@ void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseO
         // On another object: dropped and created again as one unit, where the creations stand.
         if (!p_bCreate) return;
         DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+        // No permission is granted on a trigger.
         AddAtomicDropCreate(TriggerDropSQL(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
-                            p_oSQLScripter, p_oSQL);
+                            p_oSQLScripter, p_oSQL, WideString());
     } else {
         if (!p_bCreate) return;
         AddModuleCreate(p_oSource, VerbatimText(p_oSource), p_oSQL);

@@ -13,10 +13,12 @@
 #include "QVKRV_DBObjects_Routines.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
+#include "QVKRV_KeptPermissions.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_ColumnConversion.h"
 #include "QVKRV_CompareTables.h"
+#include "QVKestrovaGeneral.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKR_VariantCompare.h"
 #include "QVSQLUtil_Common.h"
@@ -34,21 +36,19 @@ const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable)
     return nullptr;
 }
 
-namespace {
-const TDBConstraint& AsScriptable(const TQVSQLConstraint* p_oConstraint)
+const TDBConstraint& ScriptableConstraint(const TQVSQLConstraint* p_oConstraint)
 {
     const auto* l_oConstraint = dynamic_cast<const TDBConstraint*>(p_oConstraint);
     if (l_oConstraint == nullptr)
         throw EQVInternalError(u"Constraint \"" + p_oConstraint->NameAsWideString() + u"\" cannot be scripted");
     return *l_oConstraint;
 }
-}  // namespace
 
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,
                             TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL,
                             const TSourceTargetName& p_oNames)
 {
-    AsScriptable(p_oConstraint)
+    ScriptableConstraint(p_oConstraint)
         .GetFullCreateSQLForTableOrViewWide(p_oTable, p_oSQLScripter, p_oSQL,
                                             p_oNames.Options().FileGroupsInStatements());
 }
@@ -56,7 +56,7 @@ void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLT
 void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable,
                           TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
 {
-    AsScriptable(p_oConstraint).GetFullDropSQLForTableWide(p_oTable, p_oSQLScripter, p_oSQL);
+    ScriptableConstraint(p_oConstraint).GetFullDropSQLForTableWide(p_oTable, p_oSQLScripter, p_oSQL);
 }
 
 // Pieces of at most 4000 characters: the longest literal the older releases read as one;
@@ -248,6 +248,36 @@ bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p
 bool FileGroupsInUse(const TSourceTargetName& p_oNames)
 {
     return p_oNames.Options().FileGroupsInStatements();
+}
+
+// " ON [fg]", or " ON [scheme]([column])" for a partition scheme; empty without a device.
+WideString StorageClause(const WideString& p_wsDevice, const WideString& p_wsPartitionColumn,
+                         TSQLScripter* p_oSQLScripter)
+{
+    if (p_wsDevice.empty())
+        return WideString();
+    WideString l_wsClause = u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_wsDevice);
+    if (!p_wsPartitionColumn.empty())
+        l_wsClause += u"(" + p_oSQLScripter->QuotedIdentifierWide(p_wsPartitionColumn) + u")";
+    return l_wsClause;
+}
+
+// A column whose values the server keeps apart from the rows (TEXTIMAGE_ON): text, ntext,
+// image, xml, a (max) type, or a type this program does not know (a large CLR type).
+bool HasLargeValueColumn(const TQVSQLTable* p_oTable)
+{
+    return std::any_of(p_oTable->Fields().begin(), p_oTable->Fields().end(), [](const auto& p_oField) {
+        const TQVSQLVarType l_kType = p_oField->FieldType();
+        return !p_oField->Computed() && (l_kType == dbftText || l_kType == dbftUnicodeText || l_kType == dbftImage ||
+                                          l_kType == dbftXml || l_kType == dbftUnknownOrUDDT || p_oField->MaxSize());
+    });
+}
+
+bool HasFileStreamColumn(const TQVSQLTable* p_oTable)
+{
+    return std::any_of(p_oTable->Fields().begin(), p_oTable->Fields().end(), [](const auto& p_oField) {
+        return UpperCase(p_oField->ColumnClausesText()).find(u"FILESTREAM") != WideString::npos;
+    });
 }
 
 bool HasNamedDefault(const TQVSQLField& p_oField)
@@ -483,9 +513,13 @@ namespace {
 // CREATE TABLE with every CHECK declared on a column written at that column, so that it reads
 // back as a column check. Named column checks go there only when asked: the rebuild creates
 // its table beside the old one, whose constraint names are still taken.
+// p_oStorageOf: where the comparison does not hold file groups, the table whose storage
+// (ON, TEXTIMAGE_ON, FILESTREAM_ON) the new table takes: the old one of a rebuild, which keeps
+// its place; none for a new table.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
-                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true)
+                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true,
+                    const TQVSQLTable* p_oStorageOf = nullptr)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -545,12 +579,15 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     p_oCreateSQL.AddStatement(l_wsLine + u")", sstCreate);
     WideString l_wsAfter;
     const bool l_bFileGroups = FileGroupsInUse(p_oNames);
-    if (l_bFileGroups) {
-        if (!p_oTable->DeviceAsWideString().empty())
-            l_wsAfter += u" ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->DeviceAsWideString());
-        if (!p_oTable->TextImageDeviceAsWideString().empty())
+    const TQVSQLTable* l_oStorage = l_bFileGroups ? p_oTable : p_oStorageOf;
+    if (l_oStorage != nullptr) {
+        l_wsAfter += StorageClause(l_oStorage->DeviceAsWideString(), l_oStorage->PartitionColumn(), p_oSQLScripter);
+        // Kept from the old table only where the new one has what they hold.
+        if (!l_oStorage->TextImageDeviceAsWideString().empty() && (l_bFileGroups || HasLargeValueColumn(p_oTable)))
             l_wsAfter +=
-                u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(p_oTable->TextImageDeviceAsWideString());
+                u" TEXTIMAGE_ON " + p_oSQLScripter->QuotedIdentifierWide(l_oStorage->TextImageDeviceAsWideString());
+        if (!l_oStorage->FileStreamDevice().empty() && (l_bFileGroups || HasFileStreamColumn(p_oTable)))
+            l_wsAfter += u" FILESTREAM_ON " + p_oSQLScripter->QuotedIdentifierWide(l_oStorage->FileStreamDevice());
     }
     const WideString l_wsOptions =
         p_bWithSystemVersioning ? p_oTable->TableOptions() : p_oTable->TableOptionsWithoutSystemVersioning();
@@ -586,6 +623,7 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         return true;
     if (FileGroupsInUse(p_oNames) &&
         (!SameText(p_oSource->DeviceAsWideString(), p_oTarget->DeviceAsWideString()) ||
+         !SameText(p_oSource->PartitionColumn(), p_oTarget->PartitionColumn()) ||
          !SameText(p_oSource->TextImageDeviceAsWideString(), p_oTarget->TextImageDeviceAsWideString())))
         return true;
     // Stored columns pair by place: their order is the table's. A computed column holds no
@@ -613,6 +651,68 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         if (l_aSource[i]->NullType() == dbntNotNull)
             return true;
     return false;
+}
+
+namespace {
+
+// The statement's lines, one of which reads GO: written into a script, it would end the batch
+// there.
+bool HoldsBatchSeparatorLine(const WideString& p_wsText)
+{
+    std::size_t l_iStart = 0;
+    while (l_iStart <= p_wsText.size()) {
+        std::size_t l_iEnd = p_wsText.find_first_of(u"\r\n", l_iStart);
+        if (l_iEnd == WideString::npos)
+            l_iEnd = p_wsText.size();
+        if (SameText(TrimWide(p_wsText.substr(l_iStart, l_iEnd - l_iStart)), u"GO"))
+            return true;
+        l_iStart = l_iEnd + 1;
+    }
+    return false;
+}
+
+// The table's statements the comparison does not hold (bindings left out), each trimmed.
+std::vector<WideString> NotHeldStatements(const TQVSQLTable* p_oTable)
+{
+    std::vector<WideString> l_aTexts;
+    for (const TQVSQLTable::TStatement& l_oStatement : p_oTable->Statements())
+        if (!l_oStatement.m_bBinding)
+            l_aTexts.push_back(TrimWide(l_oStatement.m_wsText));
+    return l_aTexts;
+}
+
+// A statement's first line, for a message.
+WideString FirstLineOf(const WideString& p_wsText)
+{
+    return TrimWide(p_wsText.substr(0, p_wsText.find_first_of(u"\r\n")));
+}
+
+}  // namespace
+
+WideString TableRebuildRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               const TSourceTargetName& p_oNames)
+{
+    if (p_oSource == nullptr || p_oTarget == nullptr || !TableRequiresRebuild(p_oSource, p_oTarget, p_oNames))
+        return WideString();
+    // The rebuild writes the source's statements again: alike on both sides, the target keeps
+    // what it had; otherwise the change would be the comparison's, which does not hold them.
+    const std::vector<WideString> l_aSource = NotHeldStatements(p_oSource);
+    const std::vector<WideString> l_aTarget = NotHeldStatements(p_oTarget);
+    for (std::size_t i = 0; i < std::max(l_aSource.size(), l_aTarget.size()); ++i)
+        if (i >= l_aSource.size() || i >= l_aTarget.size() || !SameClauseText(l_aSource[i], l_aTarget[i]))
+            return u"its rebuild would take away or change what the comparison does not hold (\"" +
+                   FirstLineOf(i < l_aTarget.size() ? l_aTarget[i] : l_aSource[i]) + u"\")";
+    for (const TQVSQLTable::TStatement& l_oStatement : p_oSource->Statements())
+        if (HoldsBatchSeparatorLine(l_oStatement.m_wsText))
+            return u"its rebuild would write a statement holding a line that reads GO (\"" +
+                   FirstLineOf(l_oStatement.m_wsText) + u"\")";
+    // The old table's partition scheme, which a rebuild keeps where file groups are not
+    // compared, needs its column.
+    if (!FileGroupsInUse(p_oNames) && !p_oTarget->PartitionColumn().empty() &&
+        p_oSource->GetFieldByNameWide(p_oTarget->PartitionColumn()) == nullptr)
+        return u"its rebuild would keep the partition scheme " + p_oTarget->DeviceAsWideString() + u" on column " +
+               p_oTarget->PartitionColumn() + u", which the new table does not have";
+    return WideString();
 }
 
 // ---- the data copy ------------------------------------------------------------------------
@@ -934,6 +1034,16 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                 p_oSQLScripter->Version().LegacyValue() == sv2005OrNewer;
     if (l_bNoteSession)
         p_oSQL.AddStatementAsBatch(c_wsNoteSession, sstInstructions);
+    // DROP TABLE takes the table's permissions with it: they are noted from the catalog when
+    // the script runs and given to the new table before COMMIT.
+    const bool l_bKeepPermissions = PermissionsKeptFor(p_oSQLScripter);
+    if (l_bKeepPermissions)
+        p_oSQL.AddStatementAsBatch(PermissionsNoteTableSQL(), sstInstructions);
+    else
+        p_oSQL.AddStatementAsBatch(u"-- The permissions on " + CommentText(l_wsSource) +
+                                       u" go with the old table: the server version this script is written for has "
+                                       u"no sys.database_permissions to read them from.",
+                                   sstComments);
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions);
@@ -982,6 +1092,11 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                 sstDataTransfer);
     }
     p_oSQL.NewBatch();
+    if (l_bKeepPermissions) {
+        TQVSQLSimpleStatements l_oNote;
+        l_oNote.AddStatement(NotePermissionsSQL(l_wsSource, p_oSQLScripter), sstTransferSetup);
+        AddBatchWhileOpen(p_oSQL, l_oNote);
+    }
     // Other tables' foreign keys to the table would stop its DROP: they go inside the
     // transaction, so a rolled-back rebuild keeps them.
     const TTableKeyList l_oNoKeys;
@@ -1026,7 +1141,16 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
             IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
             continue;
         TQVSQLSimpleStatements l_oOne;
-        AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
+        // Where file groups are not compared, a key or index keeps the place the old one had.
+        const TQVSQLConstraint* l_oOld = FileGroupsInUse(p_oNames) ? nullptr : p_oTarget->GetConstraintByNameWide(l_oConstraint->NameAsWideString());
+        if (l_oOld != nullptr && !l_oOld->OnDeviceAsWideString().empty()) {
+            std::unique_ptr<TDBConstraint> l_oPlaced = transform_table::ScriptableConstraint(l_oConstraint.get()).CopyCreate();
+            l_oPlaced->SetOnDeviceAsWideString(l_oOld->OnDeviceAsWideString());
+            l_oPlaced->SetOnPartitionColumn(l_oOld->OnPartitionColumn());
+            l_oPlaced->GetFullCreateSQLForTableOrViewWide(p_oTarget, p_oSQLScripter, l_oOne, true);
+        } else {
+            AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
+        }
         AddBatchWhileOpen(p_oSQL, l_oOne);
     }
     for (size_t i = 0; i < l_oAddedKeys.m_oKeys.size() && i < l_oAddedKeys.m_oTables.size(); ++i) {
@@ -1040,6 +1164,20 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (p_oTriggers != nullptr)
         for (const TQVSQLTrigger* l_oTrigger : *p_oTriggers)
             l_bTriggerSettingsOff = AddTriggerWhileOpen(p_oSQL, *l_oTrigger, p_oSQLScripter) || l_bTriggerSettingsOff;
+    // What the script wrote about the table that the model does not hold (columnstore and
+    // spatial indexes, statistics, a disabled index, lock escalation, change tracking) and
+    // the bindings of defaults and rules to its columns, as the source wrote them: the old
+    // table took them with it.
+    for (const TQVSQLTable::TStatement& l_oStatement : p_oSource->Statements()) {
+        TQVSQLSimpleStatements l_oOne;
+        l_oOne.AddStatement(l_oStatement.m_wsText, sstAddConstraints);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
+    }
+    if (l_bKeepPermissions) {
+        TQVSQLSimpleStatements l_oGiveBack;
+        l_oGiveBack.AddStatement(GivePermissionsBackSQL(l_wsSource, p_oSQLScripter), sstAddConstraints);
+        AddBatchWhileOpen(p_oSQL, l_oGiveBack);
+    }
     // The settings the rebuild changed go back to the session's defaults, committed or not.
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
@@ -1101,7 +1239,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     bool l_bHasIdentity = false;
     // A rebuilt table takes its system versioning back only once its rows are in.
     CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
-                   p_oNames, p_oTarget == nullptr);
+                   p_oNames, p_oTarget == nullptr, p_oTarget);
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;
@@ -1127,6 +1265,10 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
         return;
     }
+    // The change scripts leave such a table out and name it; a caller that asks anyway is told.
+    if (const WideString l_wsRefusal = TableRebuildRefusal(p_oSource, p_oTarget, p_oNames); !l_wsRefusal.empty())
+        throw EQVKestrovaGeneral(u"Table " + p_oSource->Name()->AsFullObjectNameWide() + u" cannot be changed: " +
+                                 l_wsRefusal);
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
@@ -1186,12 +1328,15 @@ void GetFullTextIndexCreateSQL(const TQVSQLIndex* p_oIndex, const TQVSQLTable* p
         l_wsOn = u" ON " + p_oSQLScripter->QuotedObjectNameWide(l_wsCatalog);
     else if (!l_wsGroup.empty())
         l_wsOn = u" ON (FILEGROUP " + p_oSQLScripter->QuotedObjectNameWide(l_wsGroup) + u")";
+    // Both options when both are given: the index keeps its stoplist whatever its tracking.
     WideString l_wsWith;
     if (!l_oIndex->ChangeTrackingOption().empty())
-        l_wsWith = u" WITH (CHANGE_TRACKING = " + l_oIndex->ChangeTrackingOption() +
-                   (l_oIndex->ChangeTrackingOptionNoPop() ? u", NO POPULATION" : u"") + u")";
-    else if (!l_oIndex->StopListOption().empty())
-        l_wsWith = u" WITH (STOPLIST = " + l_oIndex->StopListOption() + u")";
+        l_wsWith = u"CHANGE_TRACKING = " + l_oIndex->ChangeTrackingOption() +
+                   (l_oIndex->ChangeTrackingOptionNoPop() ? u", NO POPULATION" : u"");
+    if (!l_oIndex->StopListOption().empty())
+        l_wsWith += (l_wsWith.empty() ? u"" : u", ") + WideString(u"STOPLIST = ") + l_oIndex->StopListOption();
+    if (!l_wsWith.empty())
+        l_wsWith = u" WITH (" + l_wsWith + u")";
     // The table with its schema and every name delimited, as the other statements of a table
     // write them: a bare name would be looked up in the default schema of whoever runs it.
     p_oSQL.AddStatement(u"CREATE FULLTEXT INDEX ON " + ObjectNameToQuotedText(*p_oTable->Name(), p_oSQLScripter) +

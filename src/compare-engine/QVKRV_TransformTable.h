@@ -20,6 +20,7 @@
 namespace qv {
 
 class TDBStructure;
+class TDBConstraint;
 class TQVSQLTrigger;
 
 // The triggers a rebuilt table gets again: the target table's triggers that the source table
@@ -74,6 +75,16 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 // p_oNames.
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                           const TSourceTargetName& p_oNames);
+
+// Why no change script rebuilds p_oTarget into p_oSource, for the line that names the table
+// at the script's head; empty when the pair goes in place or the rebuild keeps what the old
+// table has. A rebuild writes again, from the source's text, the statements about the table
+// that the model does not hold (columnstore and spatial indexes, statistics, a disabled index,
+// lock escalation, change tracking): it is refused when the two sides hold them otherwise,
+// when one holds a line that reads GO, or when the old table's partition scheme, kept where
+// file groups are not compared, names a column the new table lacks.
+WideString TableRebuildRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                               const TSourceTargetName& p_oNames);
 
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
 // TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
@@ -154,6 +165,8 @@ bool IsConstraintInKeyList(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oT
 // ---- shared by the two roads -------------------------------------------------------------
 namespace transform_table {
 const TQVSQLFullTextIndex* FullTextIndexOf(const TQVSQLTable* p_oTable);
+// The constraint as the parser made it; any other raises EQVInternalError.
+const TDBConstraint& ScriptableConstraint(const TQVSQLConstraint* p_oConstraint);
 // The constraint's ADD (or CREATE INDEX) and DROP statements; constraints the parser did not
 // make raise EQVInternalError. The ON file group follows the settings of p_oNames.
 void AddConstraintCreateSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTableViewBase* p_oTable,

@@ -338,8 +338,12 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileG
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;
-    if (!OnDeviceAsWideString().empty() && p_bFileGroups)
+    if (!OnDeviceAsWideString().empty() && p_bFileGroups) {
         wsResult += u" ON " + p_oSQLScripter->QuotedIdentifierWide(OnDeviceAsWideString());
+        // A partition scheme with its column.
+        if (!OnPartitionColumn().empty())
+            wsResult += u"(" + p_oSQLScripter->QuotedIdentifierWide(OnPartitionColumn()) + u")";
+    }
     return wsResult;
 }
 

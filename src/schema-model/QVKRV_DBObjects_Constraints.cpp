@@ -293,6 +293,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oDefaultFieldValue = p_oSource.m_oDefaultFieldValue;
     m_oOnDevice = p_oSource.m_oOnDevice;
     m_oOnFileStream = p_oSource.m_oOnFileStream;
+    m_oOnPartitionColumn = p_oSource.m_oOnPartitionColumn;
     m_oDefText = p_oSource.m_oDefText;
     m_oXmlForOption = p_oSource.m_oXmlForOption;
     m_oOtherWithOptions = p_oSource.m_oOtherWithOptions;

@@ -190,6 +190,9 @@ public:
     void SetDefaultFieldValueAsWideString(const WideString& p_ws) { m_oDefaultFieldValue.Set(p_ws); }
     const WideString& OnDeviceAsWideString() const { return m_oOnDevice.Get(); }
     void SetOnDeviceAsWideString(const WideString& p_ws) { m_oOnDevice.Set(p_ws); }
+    // ON scheme(column): the device is a partition scheme, and this its column; else empty.
+    const WideString& OnPartitionColumn() const { return m_oOnPartitionColumn.Get(); }
+    void SetOnPartitionColumn(const WideString& p_ws) { m_oOnPartitionColumn.Set(p_ws); }
     const WideString& OnFileStreamDevice() const { return m_oOnFileStream.Get(); }
     void SetOnFileStreamDevice(const WideString& p_ws) { m_oOnFileStream.Set(p_ws); }
     const WideString& DefTextAsWideString() const { return m_oDefText.Get(); }
@@ -308,6 +311,7 @@ protected:
     TQVRareText m_oDefaultFieldValue;
     TQVRareText m_oOnDevice;
     TQVRareText m_oOnFileStream;
+    TQVRareText m_oOnPartitionColumn;
     TQVRareText m_oDefText;
     TQVRareText m_oXmlForOption;
     TQVRareText m_oOtherWithOptions;

@@ -584,6 +584,8 @@ TQVSQLTable::TQVSQLTable(const TQVSQLTable& p_oSource)
       m_wsDevice(p_oSource.m_wsDevice),
       m_oTextImageDevice(p_oSource.m_oTextImageDevice),
       m_oFileStreamDevice(p_oSource.m_oFileStreamDevice),
+      m_oPartitionColumn(p_oSource.m_oPartitionColumn),
+      m_aStatements(p_oSource.m_aStatements),
       m_oTableOptions(p_oSource.m_oTableOptions),
       m_oPeriod(p_oSource.m_oPeriod),
       m_oUnreadClause(p_oSource.m_oUnreadClause),
@@ -612,6 +614,8 @@ void TQVSQLTable::Assign(const TQVSQLTableViewBase* p_oTableOrView)
     m_wsDevice = l_oTable->m_wsDevice;
     m_oTextImageDevice = l_oTable->m_oTextImageDevice;
     m_oFileStreamDevice = l_oTable->m_oFileStreamDevice;
+    m_oPartitionColumn = l_oTable->m_oPartitionColumn;
+    m_aStatements = l_oTable->m_aStatements;
     m_oTableOptions = l_oTable->m_oTableOptions;
     m_oPeriod = l_oTable->m_oPeriod;
     m_oUnreadClause = l_oTable->m_oUnreadClause;

@@ -374,6 +374,21 @@ public:
     void SetTextImageDeviceAsWideString(const WideString& p_ws) { m_oTextImageDevice.Set(p_ws); }
     const WideString& FileStreamDevice() const { return m_oFileStreamDevice.Get(); }
     void SetFileStreamDevice(const WideString& p_ws) { m_oFileStreamDevice.Set(p_ws); }
+    // ON scheme(column): the device is a partition scheme, and this its column; else empty.
+    const WideString& PartitionColumn() const { return m_oPartitionColumn.Get(); }
+    void SetPartitionColumn(const WideString& p_ws) { m_oPartitionColumn.Set(p_ws); }
+    // Statements the script wrote about the table that the model does not hold (CREATE
+    // COLUMNSTORE or SPATIAL INDEX, CREATE STATISTICS, ALTER INDEX ... DISABLE, ALTER TABLE
+    // ... SET (LOCK_ESCALATION = ...), ALTER TABLE ... ENABLE CHANGE_TRACKING), each as
+    // written, and the bindings of defaults and rules to its columns (sp_bindefault,
+    // sp_bindrule), which the comparison holds with the defaults and rules. A rebuild writes
+    // them again, since the old table goes with them.
+    struct TStatement {
+        WideString m_wsText;
+        bool m_bBinding = false;
+    };
+    const std::vector<TStatement>& Statements() const { return m_aStatements; }
+    void AddStatement(const WideString& p_wsText, bool p_bBinding) { m_aStatements.push_back({p_wsText, p_bBinding}); }
     // The WITH ( ... ) options of the CREATE TABLE (MEMORY_OPTIMIZED = ON, DURABILITY =
     // SCHEMA_AND_DATA), as the script wrote them with whitespace made single blanks; empty
     // when it has none.
@@ -433,6 +448,8 @@ protected:
     WideString m_wsDevice;
     TQVRareText m_oTextImageDevice;  // most tables have neither
     TQVRareText m_oFileStreamDevice;
+    TQVRareText m_oPartitionColumn;
+    std::vector<TStatement> m_aStatements;
     TQVRareText m_oTableOptions;
     TQVRareText m_oPeriod;
     TQVRareText m_oUnreadClause;

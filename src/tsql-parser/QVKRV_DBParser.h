@@ -244,8 +244,10 @@ public:
     WideString ParseWideBracketsText();
     // ON / TEXTIMAGE_ON / FILESTREAM_ON clauses in any order; true when one was read. The
     // first two outputs are emptied first, the third only set.
+    // p_pPartitionColumn, when given, takes the column of ON scheme(column); the column is read
+    // either way.
     bool ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTextImageDevice,
-                           WideString& p_wsFileStreamDevice);
+                           WideString& p_wsFileStreamDevice, WideString* p_pPartitionColumn = nullptr);
 
     // A FROM item of a view: a table-valued function call, whose text (read by the view
     // family's ReadFunctionCallText) goes to p_wsFunction, or an object name.
@@ -511,6 +513,10 @@ public:
     void SkipAlterNotHeld();
     // A warning that p_wsWhat, read in the statement, is not compared.
     void WarnNotCompared(const WideString& p_wsWhat);
+    // The statement read (its text so far, leading comments left out) kept with the table of
+    // that name, for a rebuild of the table to write again; nothing when the script has no
+    // such table.
+    void KeepTableStatement(const TQVSQLObjectName& p_oTable, bool p_bBinding);
     void ReadExecuteAsNotCompared(const WideString& p_wsObject);
     // One item of ALTER TABLE ... ADD; true when the list has ended.
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,

@@ -180,15 +180,19 @@ void TDBSQLParser::SkipAlterIndex()
     TQVSQLObjectName oIndex;
     ParseObjectName(&oIndex);
     WideString wsName = oIndex.ObjectNameAsWideString();
-    if (SameText(PeekToken(), u"ON"sv)) {
+    TQVSQLObjectName oTable;
+    const bool bOn = SameText(PeekToken(), u"ON"sv);
+    if (bOn) {
         SkipWideToken();
-        TQVSQLObjectName oTable;
         ParseObjectName(&oTable);
         wsName += u" ON " + oTable.AsFullObjectNameWide();
     }
     const WideString wsAction = UpperCase(PeekWideToken());
     IgnoreParseSQLCommand();
     WarnNotCompared(u"ALTER INDEX \"" + wsName + u"\" " + wsAction);
+    // A disabled index stays disabled when its table is rebuilt.
+    if (bOn)
+        KeepTableStatement(oTable, false);
 }
 
 void TDBSQLParser::ParseAlterTable()
@@ -233,6 +237,19 @@ void TDBSQLParser::ParseAlterTable()
     } else if (SameText(wsNext, u"ALTER"sv)) {
         SkipWideToken();
         ParseAlterColumn(false, pTable, oName.get());
+    } else if ((SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) &&
+               SameText(PeekNTokensWide(2), WideString(wsNext) + u" CHANGE_TRACKING")) {
+        // ALTER TABLE t ENABLE CHANGE_TRACKING [WITH (TRACK_COLUMNS_UPDATED = ON)]: not held,
+        // kept with the table for its rebuild.
+        SkipWideToken();
+        SkipWideToken();
+        if (SameText(PeekToken(), u"WITH"sv) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
+            SkipWideToken();
+            ReadParenthesisedText();
+        }
+        WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" " + UpperCase(wsNext) +
+                        u" CHANGE_TRACKING");
+        KeepTableStatement(*oName, false);
     } else if (SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) {
         // ALTER TABLE t { ENABLE | DISABLE } TRIGGER { name [, ...] | ALL }
         SkipWideToken();
@@ -240,6 +257,12 @@ void TDBSQLParser::ParseAlterTable()
             SkipWideToken();
             ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
         }
+    } else if (SameText(wsNext, u"SET"sv) && SameText(PeekNTokensWide(2), u"SET ("sv)) {
+        // ALTER TABLE t SET (LOCK_ESCALATION = AUTO): not held, kept with the table.
+        SkipWideToken();
+        const WideString wsOptions = ReadParenthesisedText();
+        WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" SET " + wsOptions);
+        KeepTableStatement(*oName, false);
     } else {
         bool bNoCheck = false;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))

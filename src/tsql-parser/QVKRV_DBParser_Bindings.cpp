@@ -242,6 +242,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
             }
             auto oTableName = std::make_unique<TQVSQLObjectName>(UnbracketQuotedName(wsTable));
             oTableName->SetOwnerNameAsWideString(UnbracketQuotedName(wsOwner));
+            KeepTableStatement(*oTableName, true);  // a rebuild of the table binds it again
             oBinding = std::make_unique<TQVSQLRuleBinding>(rbtColumn);
             oBinding->SetTableName(std::move(oTableName));
             oBinding->SetColumnNameAsWideString(UnbracketQuotedName(wsColumn));
@@ -369,6 +370,10 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         LogParseErrorWideFmt(u"ERROR PROCESSING EXEC SP_BINDEFAULT (%s)", wsObject);
         return;
     }
+    // A rebuild of the table binds the default to the column again.
+    TQVSQLObjectName oTable(UnbracketQuotedName(wsTable));
+    oTable.SetOwnerNameAsWideString(UnbracketQuotedName(wsOwner));
+    KeepTableStatement(oTable, true);
     auto oRef = std::make_unique<TQVSQLTableColumnRef>(UnbracketQuotedName(wsOwner), UnbracketQuotedName(wsTable),
                                                        UnbracketQuotedName(wsColumn));
     if (oDefault != nullptr)

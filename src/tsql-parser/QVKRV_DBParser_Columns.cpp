@@ -863,9 +863,12 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
     WideString wsDevice;
     WideString wsTextImageDevice;
     WideString wsFileStreamDevice;
-    ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice);
-    if (!wsDevice.empty())
+    WideString wsPartitionColumn;
+    ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice, &wsPartitionColumn);
+    if (!wsDevice.empty()) {
         p_oConstraint->SetOnDeviceAsWideString(wsDevice);
+        p_oConstraint->SetOnPartitionColumn(wsPartitionColumn);
+    }
     if (!wsFileStreamDevice.empty())
         p_oConstraint->SetOnFileStreamDevice(wsFileStreamDevice);
 

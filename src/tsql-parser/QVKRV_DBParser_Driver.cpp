@@ -4,6 +4,7 @@
 #include "QVKRV_DBParser.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <string_view>
 #include <typeinfo>
@@ -366,7 +367,13 @@ void TDBSQLParser::ParseSQLCommand() {
         // A separator, or the terminator of a statement that ended before its batch.
     } else if (SameText(wsToken, u"GRANT"sv) || SameText(wsToken, u"DENY"sv) || SameText(wsToken, u"REVOKE"sv)) {
         // GRANT CREATE TABLE, DENY ALTER ON ...: their permissions are named by those words.
+        // The model holds no permissions: the statement is named as not compared.
         IgnoreParseSQLCommand();
+        WideString wsWhat = WithoutLeadingComments(Text().ToWideString());
+        wsWhat = TrimWide(wsWhat.substr(0, wsWhat.find_first_of(u"\r\n")));
+        wsWhat = TrimWide(wsWhat.substr(std::min(wsWhat.size(), wsToken.size())));
+        if (wsWhat.size() > 120) wsWhat = wsWhat.substr(0, 117) + u"...";
+        WarnNotCompared(UpperCase(wsToken) + u" \"" + wsWhat + u"\"");
     } else if (SameText(wsToken, u"USE"sv) || wsToken == u":"sv) {
         // USE of a database and a sqlcmd line (:setvar, :on error exit) hold no schema, yet
         // decide where and how the script runs: kept as written and listed, so that a change
@@ -476,6 +483,7 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
     if (pKind == nullptr)
         return false;
     WideString wsName;
+    std::optional<TQVSQLObjectName> oOnTable;
     if (SameText(p_wsKindWord, u"DATABASE"sv)) {
         wsName = ReadDatabaseNameText();
     } else if (!pKind->m_bNoName) {
@@ -484,12 +492,15 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         wsName = oName.AsFullObjectNameWide();
         if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
             SkipWideToken();
-            TQVSQLObjectName oTable;
-            ParseObjectName(&oTable);
-            wsName = oName.ObjectNameAsWideString() + u" ON " + oTable.AsFullObjectNameWide();
+            oOnTable.emplace();
+            ParseObjectName(&*oOnTable);
+            wsName = oName.ObjectNameAsWideString() + u" ON " + oOnTable->AsFullObjectNameWide();
         }
     }
     IgnoreParseSQLCommand();
+    // An index or statistics of a table goes with the table's rebuild.
+    if (oOnTable)
+        KeepTableStatement(*oOnTable, false);
     WarnNotCompared(WideString(pKind->m_wsStatement) + (wsName.empty() ? WideString() : u" \"" + wsName + u"\""));
     auto oUnsupported = std::make_unique<TDBUnsupportedObject>();
     oUnsupported->SetNameAsWideString(pKind->m_wsCaption + wsName);
@@ -510,6 +521,11 @@ void TDBSQLParser::ReadExecuteAsNotCompared(const WideString& p_wsObject) {
         wsWho = ParseWideUnicodeConstant(bUnicode, true);  // the literal as written, quotes included
     }
     WarnNotCompared(u"EXECUTE AS " + wsWho + u" OF " + p_wsObject);
+}
+
+void TDBSQLParser::KeepTableStatement(const TQVSQLObjectName& p_oTable, bool p_bBinding) {
+    if (TQVSQLTable* pTable = DBStructure()->GetTableByName(&p_oTable))
+        pTable->AddStatement(TrimWide(WithoutLeadingComments(Text().ToWideString())), p_bBinding);
 }
 
 void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {

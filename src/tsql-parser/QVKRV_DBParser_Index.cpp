@@ -109,9 +109,17 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                     ParseIndexWithOptions(oIndex.get(), true);
                 } else if (SameText(wsNext, u"INCLUDE"sv)) {
                     ParseIncludeColumns(oIndex.get());
-                } else if (SameText(wsNext, u"ON"sv)) {
-                    SkipWideToken();
-                    ParseWideBracketsText();  // the filegroup is not compared
+                } else if (SameText(wsNext, u"ON"sv) || SameText(wsNext, u"FILESTREAM_ON"sv)) {
+                    // Its file group or partition scheme, written again where the table's
+                    // rebuild creates the index anew.
+                    WideString wsDevice, wsTextImage, wsFileStream, wsPartitionColumn;
+                    ParseOnDeviceWide(wsDevice, wsTextImage, wsFileStream, &wsPartitionColumn);
+                    if (!wsDevice.empty()) {
+                        oIndex->SetOnDeviceAsWideString(wsDevice);
+                        oIndex->SetOnPartitionColumn(wsPartitionColumn);
+                    }
+                    if (!wsFileStream.empty())
+                        oIndex->SetOnFileStreamDevice(wsFileStream);
                 } else if (SameText(wsNext, u"WHERE"sv)) {
                     // WHERE ([Code] IS NOT NULL): a filtered index. The filter is kept as
                     // written, read to its end so that the options after it are read.

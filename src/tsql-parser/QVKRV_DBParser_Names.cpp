@@ -483,12 +483,15 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
 
 // ---- storage clauses
 
-// ON <filegroup or partition scheme>, TEXTIMAGE_ON <fg>, FILESTREAM_ON <fg>, in any order.
+// ON <filegroup or partition scheme (column)>, TEXTIMAGE_ON <fg>, FILESTREAM_ON <fg or
+// scheme>, in any order.
 bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTextImageDevice,
-                                     WideString& p_wsFileStreamDevice)
+                                     WideString& p_wsFileStreamDevice, WideString* p_pPartitionColumn)
 {
     p_wsDevice.clear();
     p_wsTextImageDevice.clear();
+    if (p_pPartitionColumn != nullptr)
+        p_pPartitionColumn->clear();
     bool bAny = false;
     for (;;) {
         const WideStringView wsNext = PeekToken();
@@ -504,6 +507,16 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
         SkipWideToken();
         *pTarget = ParseWideBracketsText();
         bAny = true;
+        if (PeekToken() == u"("sv) {
+            SkipWideToken();
+            const WideString wsColumn = ParseWideBracketsText();
+            if (pTarget == &p_wsDevice && p_pPartitionColumn != nullptr)
+                *p_pPartitionColumn = wsColumn;
+            if (PeekToken() == u")"sv)
+                SkipWideToken();
+            else
+                LogParseErrorWideFmt(u"ON ... (column \")\" EXPECTED, \"%s\" FOUND INSTEAD", PeekWideToken());
+        }
     }
 }
 

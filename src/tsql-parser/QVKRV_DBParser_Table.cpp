@@ -161,8 +161,11 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
     WideString wsDevice;
     WideString wsTextImageDevice;
     WideString wsFileStreamDevice;
-    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice) && !wsDevice.empty())
+    WideString wsPartitionColumn;
+    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice, &wsPartitionColumn) && !wsDevice.empty()) {
         p_oConstraint->SetOnDeviceAsWideString(wsDevice);
+        p_oConstraint->SetOnPartitionColumn(wsPartitionColumn);
+    }
 }
 
 // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, kept as the table's text.
@@ -296,9 +299,11 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     WideString wsTextImageDevice;
     WideString wsFileStreamDevice;
     // The table's options stand before or after its storage clauses.
+    WideString wsPartitionColumn;
     WideString wsOptions = ParseTableOptions();
-    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice)) {
+    if (ParseOnDeviceWide(wsDevice, wsTextImageDevice, wsFileStreamDevice, &wsPartitionColumn)) {
         oTable->SetDeviceAsWideString(wsDevice);
+        oTable->SetPartitionColumn(wsPartitionColumn);
         oTable->SetTextImageDeviceAsWideString(wsTextImageDevice);
         oTable->SetFileStreamDevice(wsFileStreamDevice);
     }

@@ -246,6 +246,25 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
     }
 }
 
+// A rebuild that would take away what the comparison does not hold (here a columnstore index
+// only the target has) is refused by name: the table is left out, named at the script's head
+// and in the error file, and the run fails. Once, the rebuild dropped the index unsaid.
+TEST_F(FullScriptTest, ARebuildThatWouldLoseWhatTheComparisonDoesNotHoldIsNamedAndLeftOut) {
+    const std::string sSource = Script("s.sql", "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\r\nGO\r\n"
+                                                "CREATE TABLE dbo.U (id int NOT NULL)\r\nGO\r\n");
+    const std::string sTarget =
+        Script("t.sql", "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\r\nGO\r\n"
+                        "CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\r\nGO\r\n");
+    Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
+    const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    const std::string sLine = "Table dbo.T is left out of this change script: its rebuild would take away or change what "
+                              "the comparison does not hold (\"CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\")";
+    EXPECT_EQ(sOut.rfind("-- " + sLine + "\r\n", 0), 0u) << sOut;
+    EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
+    EXPECT_EQ(sOut.find("[dbo].[T]"), std::string::npos) << "the table is not touched\n" << sOut;
+    EXPECT_NE(sOut.find("CREATE TABLE [dbo].[U]"), std::string::npos) << "the rest is written\n" << sOut;
+}
+
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");

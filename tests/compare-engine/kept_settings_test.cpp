@@ -137,12 +137,15 @@ const std::vector<TCase>& Cases() {
          "CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END\nGO\n",
          "CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 1 END\nGO\n", u"f", false, true,
          {"ALTER FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END"}, {"DROP FUNCTION", "CREATE FUNCTION"}},
-        {"a function whose kind changes is dropped and created in one transaction",
+        {"a function whose kind changes is dropped and created in one transaction, its permissions kept",
          "CREATE FUNCTION dbo.f() RETURNS TABLE AS RETURN (SELECT 1 AS c)\nGO\n",
          "CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 1 END\nGO\n", u"f", false, true,
-         {"SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nDROP FUNCTION [dbo].[f]\r\nGO\r\n"
+         {"SET XACT_ABORT ON\r\nBEGIN TRANSACTION\r\nBEGIN\r\n  DELETE FROM #qv_permissions WHERE qv_object = "
+          "N'[DBO].[F]'\r\n",
+          "\r\nEND\r\nDROP FUNCTION [dbo].[f]\r\nGO\r\n"
           "SET ANSI_NULLS ON\r\nSET QUOTED_IDENTIFIER ON\r\nIF @@TRANCOUNT > 0 EXEC(N'CREATE FUNCTION dbo.f() RETURNS "
-          "TABLE AS RETURN (SELECT 1 AS c)')\r\nGO\r\nIF @@TRANCOUNT > 0 COMMIT TRANSACTION\r\nSET XACT_ABORT OFF"},
+          "TABLE AS RETURN (SELECT 1 AS c)')\r\nGO\r\nIF @@TRANCOUNT > 0 BEGIN\r\n  DECLARE @qv_permission",
+          "\r\nEND\r\nGO\r\nIF @@TRANCOUNT > 0 COMMIT TRANSACTION\r\nSET XACT_ABORT OFF"},
          {"ALTER FUNCTION"}},
         {"a trigger whose body changed is altered", Trigger("SELECT 2"), Trigger("SELECT 1"), u"tr", false, true,
          {"ALTER TRIGGER dbo.tr ON dbo.t AFTER INSERT AS SELECT 2"}, {"DROP TRIGGER", "CREATE TRIGGER"}},

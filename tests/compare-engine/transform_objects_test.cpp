@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 #include "CompareTestObjects.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_DBConstraint.h"
@@ -260,6 +263,71 @@ TEST_F(TransformTest, ViewWithIndexes) {
     EXPECT_NE(o[6].first.find("[ix2]"), std::string::npos);
     EXPECT_EQ(o[7], std::make_pair(std::string("SET ARITHABORT OFF"), sstInstructions));
     EXPECT_EQ(m_oSQL.BatchCount(), 7);
+}
+
+// DROP PROCEDURE (FUNCTION, VIEW) takes the object's permissions with it, a column-level DENY
+// included: where ALTER cannot make the change they are noted from the catalog before the
+// drop and given to the object of that name once it is created again, inside the
+// transaction where drop and create are one unit. The old script lost them all.
+TEST_F(TransformTest, ModulesDroppedAndCreatedAgainGetTheirPermissionsBack) {
+    TQVSQLStoredProc oClr, oProc;
+    oClr.SetName(Name(u"p", u"dbo"));
+    oProc.SetName(Name(u"p", u"dbo"));
+    oClr.SetVerbatimTextAsWideString(u"CREATE PROCEDURE dbo.p AS EXTERNAL NAME a.[b].c");
+    oClr.SetTokenTextAsWideString(u"EXTERNAL NAME a.[b].c");
+    oProc.SetVerbatimTextAsWideString(u"CREATE PROCEDURE dbo.p AS SELECT 1");
+    oProc.SetTokenTextAsWideString(u"SELECT 1");
+    TQVSQLView oIndexed, oPlain;
+    oIndexed.SetName(Name(u"v", u"dbo"));
+    oPlain.SetName(Name(u"v", u"dbo"));
+    oIndexed.SetVerbatimTextAsWideString(u"CREATE VIEW dbo.v WITH SCHEMABINDING AS SELECT a FROM dbo.T");
+    oPlain.SetVerbatimTextAsWideString(u"CREATE VIEW dbo.v AS SELECT a FROM dbo.T");
+    auto oIndex = std::make_unique<TDBConstraint>();
+    oIndex->SetConstraintType(dbctIndex);
+    oIndex->SetNameAsWideString(u"ix");
+    oIndex->SetUnique(true);
+    oIndex->SetClustered(true);
+    oIndex->AddPrimaryField(std::make_unique<TQVSQLConstraintField>(u"a", dbsoNone));
+    oIndexed.AddConstraint(std::move(oIndex));
+    const struct {
+        const char* m_sCase;
+        std::function<void()> m_fScript;
+        std::string m_sName;
+        bool m_bTransaction;
+    } c_aCases[] = {
+        {"a procedure turned into a CLR one",
+         [&] { GetStoredProcTransformSQL(&oClr, &oProc, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent); },
+         "[dbo].[p]", true},
+        {"a view that gets an index",
+         [&] { GetViewTransformSQL(&oIndexed, &oPlain, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent); },
+         "[dbo].[v]", false},
+    };
+    for (const auto& c : c_aCases) {
+        c.m_fScript();
+        const std::string sScript = Render(m_oSQL);
+        auto At = [&](const std::string& p_s) { return sScript.find(p_s); };
+        const std::size_t iNote = At("FROM sys.database_permissions AS p");
+        const std::size_t iDrop = At("DROP " + std::string(c.m_bTransaction ? "PROCEDURE " : "VIEW ") + c.m_sName);
+        const std::size_t iCreate = At(c.m_bTransaction ? "EXEC(N'CREATE PROCEDURE" : "CREATE VIEW dbo.v WITH");
+        const std::size_t iBack = At("EXEC (@qv_permission)");
+        ASSERT_NE(iNote, std::string::npos) << c.m_sCase << "\n" << sScript;
+        EXPECT_NE(sScript.find("p.major_id = object_id(N'" + c.m_sName + "')"), std::string::npos) << c.m_sCase;
+        // Noted under the name in capitals: the module created again may spell it otherwise.
+        std::string sKey = c.m_sName;
+        for (char& ch : sKey) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_NE(sScript.find("WHERE qv_object = N'" + sKey + "' AND (qv_column IS NULL OR COL_LENGTH(N'" +
+                               c.m_sName + "', qv_column) IS NOT NULL)"),
+                  std::string::npos)
+            << c.m_sCase << ": a column's permission only where the new object has the column";
+        EXPECT_LT(At("CREATE TABLE #qv_permissions"), iNote) << c.m_sCase;
+        EXPECT_LT(iNote, iDrop) << c.m_sCase;
+        EXPECT_LT(iDrop, iCreate) << c.m_sCase;
+        EXPECT_LT(iCreate, iBack) << c.m_sCase;
+        if (c.m_bTransaction) {
+            EXPECT_LT(At("BEGIN TRANSACTION"), iNote) << c.m_sCase;
+            EXPECT_LT(iBack, At("COMMIT TRANSACTION")) << c.m_sCase;
+        }
+    }
 }
 
 // ---- extended properties ------------------------------------------------------------------

@@ -385,6 +385,9 @@ TEST(TableTransform, WholeRebuildText) {
               "INSERT INTO #qv_session (qv_options, qv_isolation) SELECT @@OPTIONS, transaction_isolation_level FROM "
               "sys.dm_exec_sessions WHERE session_id = @@SPID\n"
               "GO\n"
+              "IF object_id(N'tempdb..#qv_permissions') IS NULL CREATE TABLE #qv_permissions (qv_object nvarchar(800) "
+              "NOT NULL, qv_column nvarchar(128) NULL, qv_order int NOT NULL, qv_statement nvarchar(max) NOT NULL)\n"
+              "GO\n"
               "SET QUOTED_IDENTIFIER ON\n"
               "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\n"
               "SET XACT_ABORT ON\n"
@@ -420,6 +423,26 @@ TEST(TableTransform, WholeRebuildText) {
               "    DBCC CHECKIDENT (N'[Sales].[qvtmp_Cust]', RESEED, @qv_identity) WITH NO_INFOMSGS\r\n"
               "  END\r\nEND\n"
               "GO\n"
+              // The old table's permissions, object- and column-level GRANT and DENY, noted
+              // before its DROP takes them away.
+              "IF @@TRANCOUNT > 0 BEGIN\r\n"
+              "  DELETE FROM #qv_permissions WHERE qv_object = N'[SALES].[CUST]'\r\n"
+              "  INSERT INTO #qv_permissions (qv_object, qv_column, qv_order, qv_statement)\r\n"
+              "  SELECT N'[SALES].[CUST]', c.name, p.minor_id,\r\n"
+              "    CASE p.state WHEN 'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT"
+              " + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.'"
+              " + QUOTENAME(o.name COLLATE DATABASE_DEFAULT)"
+              " + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'')"
+              " + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT)"
+              " + CASE p.state WHEN 'W' THEN N' WITH GRANT OPTION' ELSE N'' END\r\n"
+              "  FROM sys.database_permissions AS p\r\n"
+              "  JOIN sys.objects AS o ON o.object_id = p.major_id\r\n"
+              "  JOIN sys.database_principals AS u ON u.principal_id = p.grantee_principal_id\r\n"
+              "  LEFT JOIN sys.columns AS c ON c.object_id = p.major_id AND c.column_id = p.minor_id\r\n"
+              "  WHERE p.class = 1 AND p.major_id = object_id(N'[Sales].[Cust]') AND p.state IN ('G', 'W', 'D')"
+              " AND (p.minor_id = 0 OR c.name IS NOT NULL)\r\n"
+              "END\n"
+              "GO\n"
               "IF @@TRANCOUNT > 0 AND object_id(N'[Sales].[qvtmp_Cust]') IS NOT NULL DROP TABLE [Sales].[Cust]\n"
               "GO\n"
               "IF @@TRANCOUNT > 0 EXECUTE sp_rename N'Sales.qvtmp_Cust', N'Cust'\n"
@@ -435,6 +458,25 @@ TEST(TableTransform, WholeRebuildText) {
               "SET QUOTED_IDENTIFIER OFF\n"
               "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER [Sales].[trCust] ON [Sales].[Cust] AFTER INSERT AS PRINT "
               "\"it''s new\"')\n"
+              "GO\n"
+              // Given to the new table, object-level ones first, a column's only where the
+              // new table has that column.
+              "IF @@TRANCOUNT > 0 BEGIN\r\n"
+              "  DECLARE @qv_permission nvarchar(max)\r\n"
+              "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions"
+              " WHERE qv_object = N'[SALES].[CUST]' AND (qv_column IS NULL OR COL_LENGTH(N'[Sales].[Cust]', qv_column)"
+              " IS NOT NULL) ORDER BY qv_order\r\n"
+              "  OPEN qv_permissions\r\n"
+              "  FETCH NEXT FROM qv_permissions INTO @qv_permission\r\n"
+              "  WHILE @@FETCH_STATUS = 0\r\n"
+              "  BEGIN\r\n"
+              "    EXEC (@qv_permission)\r\n"
+              "    FETCH NEXT FROM qv_permissions INTO @qv_permission\r\n"
+              "  END\r\n"
+              "  CLOSE qv_permissions\r\n"
+              "  DEALLOCATE qv_permissions\r\n"
+              "  DELETE FROM #qv_permissions WHERE qv_object = N'[SALES].[CUST]'\r\n"
+              "END\n"
               "GO\n"
               "IF @@TRANCOUNT > 0 COMMIT TRANSACTION\n"
               "IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 16384 <> 0) SET XACT_ABORT ON ELSE SET "
@@ -524,8 +566,9 @@ TEST(TableTransform, CopyThatFailsToCompileIsRolledBackBeforeTheDrop) {
     const int iDrop = IndexOf(oLines, "DROP TABLE [dbo].[T]");
     ASSERT_NE(iCopy, -1);
     ASSERT_GT(iDrop, iCopy);
-    std::string sBetween;
-    for (int i = iCopy + 1; i < iDrop; ++i) sBetween += oLines[i].m_sText + "\n";
+    std::string sBetween;  // the rest of the copy's batch
+    for (int i = iCopy + 1; i < iDrop && oLines[i].m_iBatch == oLines[iCopy].m_iBatch; ++i)
+        sBetween += oLines[i].m_sText + "\n";
     EXPECT_EQ(sBetween,
               "SELECT @qv_copy_error = @@ERROR\n"
               "IF @qv_copy_error <> 0 OR (SELECT COUNT_BIG(*) FROM [dbo].[qvtmp_T]) <> (SELECT COUNT_BIG(*) FROM "
@@ -731,7 +774,7 @@ TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
         EXPECT_TRUE(DropFollowsCopy(oSQL));
         EXPECT_EQ(sText.find("DROP CONSTRAINT [FK_U_"), std::string::npos) << sText;
         const std::vector<test::ScriptLine> oLines = Lines(oSQL);
-        const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 BEGIN");
+        const int iDropKey = IndexOf(oLines, "IF @@TRANCOUNT > 0 BEGIN\r\n  DECLARE @qv_constraint");
         ASSERT_NE(iDropKey, -1) << sText;
         EXPECT_EQ(WithoutCR(oLines[iDropKey].m_sText), c.m_sDrop);
         EXPECT_LT(iDropKey, IndexOf(oLines, "DROP TABLE [dbo].[jobs]"));
@@ -824,6 +867,115 @@ TEST(TableTransform, NewTableScriptReadsBackAsTheSameTable) {
     EXPECT_EQ(pId->IdentitySeed(), u"10");
     EXPECT_EQ(pId->IdentityIncrement(), u"2");
     EXPECT_EQ(pBack->GetFieldByNameWide(u"n")->CollateTypeAsWideString(), u"Latin1_General_CS_AS");
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// A rebuild replaces the table, and the old table takes with it what the comparison does not
+// hold: its file group or partition scheme (kept as the old table has them, file groups not
+// being compared), columnstore and spatial indexes, statistics, a disabled index's state,
+// bound defaults, change tracking and lock escalation (written again from the source's text
+// inside the transaction), a full-text index's stoplist. The old rebuild lost each of them.
+TEST(TableTransform, ARebuildKeepsWhatTheComparisonDoesNotHold) {
+    const struct {
+        const char* m_sCase;
+        const char* m_sTableEnd;  // after the columns: keys, ")", storage
+        const char* m_sAfter;     // the statements after the table, on both sides
+        const char* m_sWritten;   // in the rebuild's script
+        bool m_bStatement;        // a statement of its own, written again before COMMIT
+    } c_aCases[] = {
+        {"a partition scheme", ") ON psYear(SaleDate)", "", " ON [psYear]([SaleDate])", false},
+        {"a key added by ALTER TABLE on a partition scheme", ")",
+         "ALTER TABLE dbo.T ADD CONSTRAINT PK_T PRIMARY KEY CLUSTERED (id, SaleDate) ON psYear (SaleDate)\nGO\n",
+         "PRIMARY KEY CLUSTERED  ([id],[SaleDate]) ON [psYear]([SaleDate])", false},
+        {"a file group and TEXTIMAGE_ON", ") ON [Data] TEXTIMAGE_ON [Blobs]", "", " ON [Data] TEXTIMAGE_ON [Blobs]", false},
+        {"an index on a file group of its own", ")", "CREATE INDEX IX_T_a ON dbo.T (a) ON [Indexes]\nGO\n",
+         "([a]) ON [Indexes]", false},
+        {"a clustered columnstore index", ")", "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_T] ON [dbo].[T]\nGO\n",
+         "CREATE CLUSTERED COLUMNSTORE INDEX [CCI_T] ON [dbo].[T]", true},
+        {"a nonclustered columnstore index", ", CONSTRAINT PK_T PRIMARY KEY (id))",
+         "CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI_T ON dbo.T (id, a) WHERE (a > 0)\nGO\n",
+         "CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI_T ON dbo.T (id, a) WHERE (a > 0)", true},
+        {"a spatial index", ", CONSTRAINT PK_T PRIMARY KEY CLUSTERED (id))",
+         "CREATE SPATIAL INDEX SX_T ON dbo.T (g) USING GEOGRAPHY_AUTO_GRID\nGO\n",
+         "CREATE SPATIAL INDEX SX_T ON dbo.T (g) USING GEOGRAPHY_AUTO_GRID", true},
+        {"a disabled index", ")", "CREATE INDEX IX_T_a ON dbo.T (a)\nGO\nALTER INDEX IX_T_a ON dbo.T DISABLE\nGO\n",
+         "ALTER INDEX IX_T_a ON dbo.T DISABLE", true},
+        {"a default bound with sp_bindefault", ")",
+         "CREATE DEFAULT dbo.dfZero AS 0\nGO\nEXEC sp_bindefault N'dbo.dfZero', N'dbo.T.a'\nGO\n",
+         "EXEC sp_bindefault N'dbo.dfZero', N'dbo.T.a'", true},
+        {"change tracking", ", CONSTRAINT PK_T PRIMARY KEY (id))",
+         "ALTER TABLE dbo.T ENABLE CHANGE_TRACKING WITH (TRACK_COLUMNS_UPDATED = ON)\nGO\n",
+         "ALTER TABLE dbo.T ENABLE CHANGE_TRACKING WITH (TRACK_COLUMNS_UPDATED = ON)", true},
+        {"lock escalation", ")", "ALTER TABLE [dbo].[T] SET (LOCK_ESCALATION = DISABLE)\nGO\n",
+         "ALTER TABLE [dbo].[T] SET (LOCK_ESCALATION = DISABLE)", true},
+        {"statistics made by the user", ")", "CREATE STATISTICS st_T_a ON dbo.T (a, SaleDate) WITH FULLSCAN\nGO\n",
+         "CREATE STATISTICS st_T_a ON dbo.T (a, SaleDate) WITH FULLSCAN", true},
+        {"a full-text index's stoplist", ", CONSTRAINT PK_T PRIMARY KEY (id))",
+         "CREATE FULLTEXT INDEX ON dbo.T (n) KEY INDEX PK_T WITH (CHANGE_TRACKING = MANUAL, STOPLIST = SYSTEM)\nGO\n",
+         "WITH (CHANGE_TRACKING = MANUAL, STOPLIST = SYSTEM)", false},
+    };
+    for (const auto& c : c_aCases) {
+        auto Side = [&](const char* p_sType) {
+            return "CREATE TABLE [dbo].[T] (id int NOT NULL, SaleDate datetime NOT NULL, g geography NULL, "
+                   "n nvarchar(max) NULL, a " + std::string(p_sType) + " NULL" + c.m_sTableEnd + "\nGO\n" + c.m_sAfter;
+        };
+        Pair oPair = LoadPair(Side("bigint"), Side("int"));
+        for (const auto& oSide : {oPair.m_oSource.get(), oPair.m_oTarget.get()})
+            for (const WideString& ws : oSide->m_oMessages)
+                EXPECT_EQ(WideToUtf8(ws).find("Error"), std::string::npos) << c.m_sCase << ": " << WideToUtf8(ws);
+        EXPECT_EQ(WideToUtf8(TableRebuildRefusal(oPair.Source(), oPair.Target(), c_oDefaultNames)), "") << c.m_sCase;
+        auto oResult = Transform(oPair.Source(), oPair.Target());
+        ASSERT_TRUE(oResult->m_bDrop) << c.m_sCase;
+        const std::vector<test::ScriptLine> oLines = Lines(oResult->m_oSQL);
+        const int iWritten = IndexOf(oLines, c.m_sWritten);
+        ASSERT_NE(iWritten, -1) << c.m_sCase << "\n" << test::Text(oResult->m_oSQL);
+        if (c.m_bStatement) {
+            EXPECT_EQ(oLines[iWritten].m_sText, "IF @@TRANCOUNT > 0 " + std::string(c.m_sWritten)) << c.m_sCase;
+            EXPECT_GT(iWritten, IndexOf(oLines, "sp_rename")) << c.m_sCase;
+            EXPECT_LT(iWritten, IndexOf(oLines, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION")) << c.m_sCase;
+        }
+        EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL)) << c.m_sCase;
+    }
+}
+
+// What a rebuild cannot keep is not lost: the table is named and left out. A statement the
+// comparison does not hold that the two sides hold otherwise (the rebuild would write the
+// source's), and a kept partition scheme whose column the new table lacks.
+TEST(TableTransform, ARebuildThatWouldLoseWhatTheComparisonDoesNotHoldIsRefused) {
+    const struct {
+        const char* m_sCase;
+        std::string m_sSource, m_sTarget;
+        const char* m_sWhy;
+    } c_aCases[] = {
+        {"a columnstore index only the target has", "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\nGO\nCREATE CLUSTERED COLUMNSTORE INDEX CCI ON dbo.T\nGO\n",
+         "its rebuild would take away or change what the comparison does not hold (\"CREATE CLUSTERED COLUMNSTORE "
+         "INDEX CCI ON dbo.T\")"},
+        {"statistics the source writes otherwise",
+         "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\nGO\nCREATE STATISTICS s ON dbo.T (a)\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\nGO\nCREATE STATISTICS s ON dbo.T (id)\nGO\n",
+         "its rebuild would take away or change what the comparison does not hold (\"CREATE STATISTICS s ON dbo.T "
+         "(id)\")"},
+        {"a partition column the source lacks", "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, a int NULL, d date NOT NULL) ON ps(d)\nGO\n",
+         "its rebuild would keep the partition scheme ps on column d, which the new table does not have"},
+    };
+    for (const auto& c : c_aCases) {
+        Pair oPair = LoadPair(c.m_sSource, c.m_sTarget);
+        EXPECT_EQ(WideToUtf8(TableRebuildRefusal(oPair.Source(), oPair.Target(), c_oDefaultNames)), c.m_sWhy)
+            << c.m_sCase;
+        try {
+            Transform(oPair.Source(), oPair.Target());
+            ADD_FAILURE() << c.m_sCase << ": the rebuild was written";
+        } catch (const Exception& e) {
+            EXPECT_EQ(WideToUtf8(e.Message()), "Table dbo.T cannot be changed: " + std::string(c.m_sWhy)) << c.m_sCase;
+        }
+    }
 }
 
 }  // namespace

@@ -235,6 +235,13 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI ON dbo.T (a, b) WHERE (a > 0)",
          "CREATE COLUMNSTORE INDEX \"NCCI ON dbo.T\"", "Columnstore Index: NCCI ON dbo.T"},
         {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
+        {"ALTER TABLE [dbo].[T] SET (LOCK_ESCALATION = AUTO)", "ALTER TABLE \"dbo.T\" SET (LOCK_ESCALATION = AUTO)", ""},
+        {"ALTER TABLE dbo.T ENABLE CHANGE_TRACKING WITH (TRACK_COLUMNS_UPDATED = ON)",
+         "ALTER TABLE \"dbo.T\" ENABLE CHANGE_TRACKING", ""},
+        // Permissions: once passed over without a word.
+        {"GRANT SELECT ON [dbo].[T] TO [public]", "GRANT \"SELECT ON [dbo].[T] TO [public]\"", ""},
+        {"deny update (b) on dbo.T to [Clerk]\r\n  CASCADE", "DENY \"update (b) on dbo.T to [Clerk]\"", ""},
+        {"REVOKE INSERT ON OBJECT::dbo.T FROM [Clerk]", "REVOKE \"INSERT ON OBJECT::dbo.T FROM [Clerk]\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
         // parse error, so that the module read back as broken.
         {"CREATE FUNCTION [dbo].[fnD](@a [float])\r\nRETURNS [float] WITH EXECUTE AS OWNER\r\nAS \r\n"

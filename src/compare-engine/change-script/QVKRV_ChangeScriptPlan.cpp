@@ -38,11 +38,21 @@ const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
     return s_wsNone;
 }
 
+// Why no change script can make the node's target like its source (a table whose rebuild
+// would lose what the comparison does not hold); empty when one can.
+WideString RefusalOf(const TTreeViewCompareResultData* p_pData) {
+    const auto* pSource = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item1Operation()));
+    const auto* pTarget = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item2Operation()));
+    if (!pSource || !pTarget || p_pData->CompareStatus() == iesEqual || p_pData->CompareStatus() == iesMadeEqual)
+        return WideString();
+    return TableRebuildRefusal(pSource, pTarget, TSourceTargetName());
+}
+
 // An object either side could not read whole is left out of every change script: written
-// from what was read, it would be shortened.
+// from what was read, it would be shortened. So is one whose change would lose more.
 bool LeftOut(const TTreeViewCompareResultData* p_pData) {
     return p_pData && (!UnreadClauseOf(ObjectOf(p_pData->Item1Operation())).empty() ||
-                       !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty());
+                       !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty() || !RefusalOf(p_pData).empty());
 }
 
 }  // namespace
@@ -90,6 +100,12 @@ void CollectLeftOut(const TQVComparedEntry* p_pNode, std::vector<WideString>& p_
     const TTreeViewCompareResultData* pData = p_pNode->Data();
     if (pData && pData->NodeLevel() == nlObject) {
         if (!LeftOut(pData) || pData->CompareStatus() == iesEqual || pData->CompareStatus() == iesMadeEqual) return;
+        if (const WideString wsRefusal = RefusalOf(pData); !wsRefusal.empty()) {
+            const TQVSQLBaseObject* pObject = ObjectOf(pData->Item1Operation());
+            p_aLines.push_back(u"Table " + pObject->Name()->AsFullObjectNameWide() +
+                               u" is left out of this change script: " + wsRefusal);
+            return;
+        }
         const bool bSource = !UnreadClauseOf(ObjectOf(pData->Item1Operation())).empty();
         TScriptOperation* pOperation = bSource ? pData->Item1Operation() : pData->Item2Operation();
         const TQVSQLBaseObject* pObject = ObjectOf(pOperation);

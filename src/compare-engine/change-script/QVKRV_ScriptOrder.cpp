@@ -6,6 +6,7 @@
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
+#include "QVKRV_KeptPermissions.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformTable.h"
 #include "QVStd.h"
@@ -646,6 +647,18 @@ void ModuleSQL(const TQVSQLBaseObject* p_pModule, bool p_bCreate, TSQLScripter* 
                                                                iesDifferent);
     else if (dynamic_cast<const TQVSQLStoredProc*>(p_pModule))
         GetStoredProcTransformSQL(pSource, pTarget, p_pScripter, bDrop, p_oNames, p_oSQL, iesDifferent);
+    // The dropped module's permissions are noted before its drop; the module created again
+    // under that name gets them back (a module new to the target has none noted).
+    if (!PermissionsKeptFor(p_pScripter) || p_oSQL.Count() == 0) return;
+    const WideString wsName = ObjectNameToQuotedText(*p_pModule->Name(), p_pScripter);
+    if (p_bCreate) {
+        p_oSQL.AddStatementAsBatch(GivePermissionsBackSQL(wsName, p_pScripter), sstCreate);
+    } else {
+        TQVSQLStatements oNote;
+        oNote.AddStatementAsBatch(PermissionsNoteTableSQL(), sstInstructions);
+        oNote.AddStatementAsBatch(NotePermissionsSQL(wsName, p_pScripter), sstDrop);
+        p_oSQL.AddStatementsFirst(oNote);
+    }
 }
 
 
@@ -712,6 +725,9 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                 for (const WideString& wsModule : aDrops) {
                     const TQVSQLBaseObject* pModule = p_oTargetRefs.Module(wsModule);
                     const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
+                    if (PermissionsKeptFor(p_pScripter))
+                        oExtra->AddStatementAsBatch(u"IF @@TRANCOUNT > 0 " + NotePermissionsSQL(wsName, p_pScripter),
+                                                    sstDrop);
                     oExtra->AddStatementAsBatch(u"IF @@TRANCOUNT > 0 AND object_id(" +
                                                     p_pScripter->QuotedTextWide(wsName, true) + u") IS NOT NULL DROP " +
                                                     Kind(pModule) + wsName,

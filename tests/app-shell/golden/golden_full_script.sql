@@ -2,6 +2,8 @@ EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TABLE [dbo].[AuditLog]
 GO
+-- The permissions on [dbo].[Customer] go with the old table: the server version this script is written for has no sys.database_permissions to read them from.
+GO
 SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
@@ -13,6 +15,7 @@ CREATE TABLE [dbo].[qvtmp_Customer]
   [Email] [varchar] (200) NULL,
   [Phone] [PhoneNumber] NULL,
   [CreatedAt] [datetime] NOT NULL)
+ ON [PRIMARY]
 SET IDENTITY_INSERT [dbo].[qvtmp_Customer] ON
 DECLARE @qv_copy_error int
 EXEC(N'INSERT INTO [dbo].[qvtmp_Customer] ([CustomerID],[Name],[Email],[Phone],[CreatedAt]) SELECT [CustomerID],[Name],[Email],NULL,[CreatedAt] FROM [dbo].[Customer] WITH (TABLOCKX)')
@@ -67,6 +70,8 @@ GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
 GO
+-- The permissions on [dbo].[Product] go with the old table: the server version this script is written for has no sys.database_permissions to read them from.
+GO
 SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
 SET XACT_ABORT ON
@@ -77,6 +82,7 @@ CREATE TABLE [dbo].[qvtmp_Product]
   [Code] [varchar] (20) NOT NULL,
   [Title] [nvarchar] (200) NOT NULL,
   [Price] [decimal] (19,4) NOT NULL)
+ ON [PRIMARY]
 SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
 DECLARE @qv_copy_error int
 EXEC(N'INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
