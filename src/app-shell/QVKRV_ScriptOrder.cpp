@@ -549,8 +549,9 @@ void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p
             wsFunctions += WideString(wsFunctions.empty() ? u"" : u", ") + u"object_id(" +
                            p_pScripter->QuotedTextWide(wsName, true) + u")";
         const WideString wsDrop = u"ALTER TABLE " + wsTable + u" DROP CONSTRAINT ";
+        // EXECUTE takes only literals and variables: the statement is made in a variable.
         p_oDrops.AddStatementAsBatch(
-            u"DECLARE @qv_check sysname\r\n"
+            u"DECLARE @qv_check sysname, @qv_sql nvarchar(4000)\r\n"
             u"WHILE 1 = 1\r\nBEGIN\r\n"
             u"    SET @qv_check = NULL\r\n"
             u"    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
@@ -559,9 +560,9 @@ void UnbindTableFromFunctions(const TQVSQLTable& p_oTarget, const TQVSQLTable& p
                 wsFunctions +
                 u")\r\n"
                 u"    IF @qv_check IS NULL BREAK\r\n"
-                u"    EXEC(" +
-                p_pScripter->QuotedTextWide(EscapeSQLQuotes(wsDrop), false) +
-                u" + N'[' + REPLACE(@qv_check, N']', N']]') + N']')\r\nEND",
+                u"    SET @qv_sql = " +
+                p_pScripter->QuotedUnicodeText(wsDrop, true) +
+                u" + QUOTENAME(@qv_check)\r\n    EXEC(@qv_sql)\r\nEND",
             sstDropConstraints);
     }
     for (const auto& oField : p_oTarget.Fields()) {

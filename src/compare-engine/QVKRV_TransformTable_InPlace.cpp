@@ -195,11 +195,14 @@ WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQL
     const WideString l_wsTableLiteral = p_oSQLScripter->QuotedTextWide(p_wsQuotedTable, true);
     const WideString l_wsColumnLiteral = p_oSQLScripter->QuotedTextWide(p_oField.NameAsWideString(), true);
     const WideString l_wsDrop = u"ALTER TABLE " + p_wsQuotedTable + u" DROP CONSTRAINT ";
-    return u"DECLARE @qv_default sysname\r\n"
+    // EXECUTE takes string literals and variables joined by "+", no function call: the
+    // statement is put together in a variable first.
+    return u"DECLARE @qv_default sysname, @qv_sql nvarchar(4000)\r\n"
            u"SELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = o.id "
            u"WHERE c.id = object_id(" + l_wsTableLiteral + u") AND c.name = " + l_wsColumnLiteral + u"\r\n"
-           u"IF @qv_default IS NOT NULL EXEC(" + p_oSQLScripter->QuotedTextWide(EscapeSQLQuotes(l_wsDrop), false) +
-           u" + N'[' + REPLACE(@qv_default, N']', N']]') + N']')";
+           u"IF @qv_default IS NOT NULL\r\nBEGIN\r\n"
+           u"    SET @qv_sql = " + p_oSQLScripter->QuotedUnicodeText(l_wsDrop, true) + u" + QUOTENAME(@qv_default)\r\n"
+           u"    EXEC(@qv_sql)\r\nEND";
 }
 
 }  // namespace transform_table

@@ -170,14 +170,15 @@ const TOrderCase c_aCases[] = {
      {"[dbo].[Price]", "[dbo].[fnTax]"}},
     {"a changed function: unnamed uses are found by the server, trailing computed columns keep their order",
      TaxFunction("0.25") + c_sPriceWithUnnamedUses, TaxFunction("0.2") + c_sPriceWithUnnamedUses,
-     {"DECLARE @qv_check sysname\r\nWHILE 1 = 1\r\nBEGIN\r\n    SET @qv_check = NULL\r\n"
+     {"DECLARE @qv_check sysname, @qv_sql nvarchar(4000)\r\nWHILE 1 = 1\r\nBEGIN\r\n    SET @qv_check = NULL\r\n"
       "    SELECT TOP 1 @qv_check = k.name FROM sys.check_constraints k JOIN sys.sql_expression_dependencies d"
       " ON d.referencing_id = k.object_id WHERE k.parent_object_id = object_id(N'[dbo].[Price]')"
       " AND k.is_system_named = 1 AND d.referenced_id IN (object_id(N'[dbo].[fnTax]'))\r\n"
       "    IF @qv_check IS NULL BREAK\r\n"
-      "    EXEC(N'ALTER TABLE [dbo].[Price] DROP CONSTRAINT ' + N'[' + REPLACE(@qv_check, N']', N']]') + N']')\r\n"
+      "    SET @qv_sql = N'ALTER TABLE [dbo].[Price] DROP CONSTRAINT ' + QUOTENAME(@qv_check)\r\n"
+      "    EXEC(@qv_sql)\r\n"
       "END\r\nGO\r\n",
-      "DECLARE @qv_default sysname\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = "
+      "DECLARE @qv_default sysname, @qv_sql nvarchar(4000)\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = "
       "o.id WHERE c.id = object_id(N'[dbo].[Price]') AND c.name = N'fee'\r\n",
       "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER TABLE [dbo].[Price] DROP COLUMN [gross]\r\nGO\r\n",
       "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n", "CREATE FUNCTION [dbo].[fnTax]",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "QVKRV_TransformTable.h"
+#include "QVScriptChecks.h"
 #include "TransformTableScripts.h"
 
 namespace qv {
@@ -47,6 +48,14 @@ TEST(TableInPlace, NewNullableColumnCarriesItsUnnamedDefault) {
 }
 
 TEST(TableInPlace, DefaultChanges) {
+    // The old unnamed default is found by its column; EXECUTE takes only literals and
+    // variables, so the statement is put together in a variable first.
+    static const char* const c_sDropUnnamedDefaultOfA =
+        "DECLARE @qv_default sysname, @qv_sql nvarchar(4000)\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN "
+        "syscolumns c ON c.cdefault = o.id WHERE c.id = object_id(N'[dbo].[T]') AND c.name = N'a'\r\n"
+        "IF @qv_default IS NOT NULL\r\nBEGIN\r\n"
+        "    SET @qv_sql = N'ALTER TABLE [dbo].[T] DROP CONSTRAINT ' + QUOTENAME(@qv_default)\r\n"
+        "    EXEC(@qv_sql)\r\nEND";
     struct Case {
         const char* m_sSource;
         const char* m_sTarget;
@@ -65,12 +74,19 @@ TEST(TableInPlace, DefaultChanges) {
          "letter case of the name"},
         {"a int NULL CONSTRAINT DF_a DEFAULT (1)",
          "a int NULL DEFAULT (2)",
-         {{"DECLARE @qv_default sysname\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON "
-           "c.cdefault = o.id WHERE c.id = object_id(N'[dbo].[T]') AND c.name = N'a'\r\nIF @qv_default IS NOT NULL "
-           "EXEC(N'ALTER TABLE [dbo].[T] DROP CONSTRAINT ' + N'[' + REPLACE(@qv_default, N']', N']]') + N']')",
-           sstDropConstraints},
+         {{c_sDropUnnamedDefaultOfA, sstDropConstraints},
           {"ALTER TABLE [dbo].[T] ADD CONSTRAINT [DF_a] DEFAULT 1 FOR [a]", sstAddConstraints}},
          "the unnamed default goes before the named one"},
+        {"a int NULL DEFAULT (1)",
+         "a int NULL DEFAULT (0)",
+         {{c_sDropUnnamedDefaultOfA, sstDropConstraints},
+          {"ALTER TABLE [dbo].[T] ADD DEFAULT (1) FOR [a]", sstAddConstraints}},
+         "an unnamed default changes its value"},
+        {"a int NULL DEFAULT (1)",
+         "a int NULL CONSTRAINT DF_a DEFAULT (1)",
+         {{"ALTER TABLE [dbo].[T] DROP CONSTRAINT [DF_a]", sstDropConstraints},
+          {"ALTER TABLE [dbo].[T] ADD DEFAULT (1) FOR [a]", sstAddConstraints}},
+         "a named default becomes unnamed"},
         {"a int NULL",
          "a int NULL CONSTRAINT DF_a DEFAULT (2)",
          {{"ALTER TABLE [dbo].[T] DROP CONSTRAINT [DF_a]", sstDropConstraints}},
@@ -84,6 +100,7 @@ TEST(TableInPlace, DefaultChanges) {
             EXPECT_EQ(o->m_oLines[i].m_sText, c.m_oExpected[i].first) << c.m_sWhy;
             EXPECT_EQ(o->m_oLines[i].m_kType, c.m_oExpected[i].second) << c.m_sWhy;
         }
+        EXPECT_EQ(test::ExecArgumentFaults(test::Text(o->m_oSQL)), std::vector<std::string>()) << c.m_sWhy;
     }
 }
 
