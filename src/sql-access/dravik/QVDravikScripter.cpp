@@ -172,7 +172,7 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"INNER JOIN sys.indexes AS i ON i.object_id = fi.object_id AND i.index_id = fi.unique_index_id "
          u"ORDER BY fi.object_id"},
         {u"fulltext_index_columns",
-         u"SELECT fc.object_id, fc.column_id, fc.language_id FROM sys.fulltext_index_columns AS fc "
+         u"SELECT fc.object_id, fc.column_id, fc.type_column_id, fc.language_id FROM sys.fulltext_index_columns AS fc "
          u"ORDER BY fc.object_id, fc.column_id"},
         {u"roles",
          u"SELECT p.principal_id, p.name, USER_NAME(p.owning_principal_id) AS owner_name FROM sys.database_principals AS p "
@@ -1829,6 +1829,10 @@ private:
                 if (oColumns.Int(j, u"object_id") != pTable->m_iId) continue;
                 if (!wsColumns.empty()) wsColumns += u", ";
                 wsColumns += ColumnName(pTable, oColumns.Int(j, u"column_id"));
+                // A varbinary(max) or image column names the column that holds each row's
+                // document type: the server refuses the index without it.
+                if (!oColumns.IsNull(j, u"type_column_id"))
+                    wsColumns += u" TYPE COLUMN " + ColumnName(pTable, oColumns.Int(j, u"type_column_id"));
                 if (!oColumns.IsNull(j, u"language_id")) wsColumns += u" LANGUAGE " + IntToWide(oColumns.Int(j, u"language_id"));
             }
             Batch(u"CREATE FULLTEXT INDEX ON " + Qualified(*pTable) + u"(" + wsColumns + u")\r\nKEY INDEX " +
