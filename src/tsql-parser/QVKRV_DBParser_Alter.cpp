@@ -123,6 +123,29 @@ void TDBSQLParser::SkipAlterNotHeld()
         if (SameText(PeekToken(), u"COLLECTION"sv))
             SkipWideToken();
         wsKind = u"XML SCHEMA COLLECTION";
+        // ALTER XML SCHEMA COLLECTION c ADD N'<xsd:schema ...>': the components join those of
+        // the collection the script created, as the server adds them; a collection holds its
+        // schema documents one after the other.
+        TQVSQLObjectName oCollectionName;
+        ParseObjectName(&oCollectionName);
+        TQVSQLXmlSchemaCollection* pCollection = m_oDBStructure->GetXmlSchemaCollectionByName(&oCollectionName);
+        if (pCollection != nullptr && SameText(PeekToken(), u"ADD"sv)) {
+            SkipWideToken();
+            const WideString wsQuote = GetWideToken();
+            SkipSemicolons();
+            const WideString wsAfter = PeekWideToken();
+            if (IsStringLiteralToken(wsQuote) && (wsAfter.empty() || IsBatchSeparator(wsAfter))) {
+                WideString wsXml = DelimitedTokenContent(wsQuote);
+                const size_t iFirst = wsXml.find_first_not_of(u" \t\r\n");
+                wsXml.erase(0, iFirst == WideString::npos ? wsXml.size() : iFirst);
+                pCollection->SetXmlText(pCollection->XmlText() + u"\r\n" + wsXml);
+                return;
+            }
+        }
+        IgnoreParseSQLCommand();
+        WarnNotCompared(u"ALTER " + wsKind + u" \"" + NameAsWritten(oCollectionName) + u"\"");
+        AddUnsupportedStatement(u"Alter " + wsKind + u": " + NameAsWritten(oCollectionName));
+        return;
     } else if (SameText(wsKind, u"FULLTEXT"sv) || SameText(wsKind, u"MASTER"sv) || SameText(wsKind, u"SERVICE"sv) ||
                SameText(wsKind, u"MESSAGE"sv) || SameText(wsKind, u"PARTITION"sv) ||
                SameText(wsKind, u"SYMMETRIC"sv) || SameText(wsKind, u"ASYMMETRIC"sv) ||

@@ -182,6 +182,32 @@ TEST(AlterNotHeld, IsKeptAndNamedNeverAnError)
     EXPECT_EQ(Utf8(pRole->GetMember(0)), "bob");
 }
 
+// ALTER XML SCHEMA COLLECTION ... ADD of a collection the script created adds its schema
+// documents to the collection, as the server does: a change script made from the script then
+// creates the collection with them. Of a collection the script does not hold it is kept as
+// before, named.
+TEST(AlterXmlSchemaCollection, AddJoinsTheCollectionTheScriptCreated)
+{
+    const std::string sA = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\"/>";
+    const std::string sB = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:b\"/>";
+    const struct {
+        std::string m_sAlter;
+        std::string m_sXml;  // the collection's text after it
+        int m_iUnsupported;
+    } c_aCases[] = {
+        {"ALTER XML SCHEMA COLLECTION [dbo].[X] ADD N'" + sB + "'", sA + "\r\n" + sB, 0},
+        {"ALTER XML SCHEMA COLLECTION dbo.X ADD N'  " + sB + "';", sA + "\r\n" + sB, 0},
+        {"ALTER XML SCHEMA COLLECTION dbo.Other ADD N'" + sB + "'", sA, 1},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript("CREATE XML SCHEMA COLLECTION dbo.X AS N'" + sA + "'\nGO\n" + c.m_sAlter + "\nGO\n");
+        ASSERT_EQ(o.m_oStructure->XmlSchemaCollections().size(), 1u) << c.m_sAlter;
+        EXPECT_EQ(Utf8(o.m_oStructure->XmlSchemaCollections()[0]->XmlText()), c.m_sXml) << c.m_sAlter;
+        EXPECT_EQ(o.m_oStructure->GetUnsupportedCount(), c.m_iUnsupported) << c.m_sAlter;
+        EXPECT_EQ(o.m_oLines.size(), static_cast<std::size_t>(c.m_iUnsupported)) << Joined(o.m_oLines);
+    }
+}
+
 // Valid statements that hold nothing the model keeps, or hold a CREATE in their text, read
 // without a message; a CREATE under such a condition is read.
 TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage)
