@@ -256,8 +256,26 @@ void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseOb
                            const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                            TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLSchema>(p_oSource, p_oTarget, u"TDBSchema");
-    TransformDropCreateKind(c_oSchemaKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
-                            p_kCompareStatus);
+    if (p_oSource == nullptr || p_oTarget == nullptr) {
+        TransformDropCreateKind(c_oSchemaKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
+                                p_kCompareStatus);
+        return;
+    }
+    // A schema both sides have stays: DROP SCHEMA refuses while it holds objects. Its owner
+    // changes with ALTER AUTHORIZATION, its extended properties one by one; both with the
+    // creation phase, once the new owner exists.
+    p_oSQL.Clear();
+    if (!p_bCreate) return;
+    const WideString wsSourceOwner = TrimWide(static_cast<const TQVSQLSchema*>(p_oSource)->Authorization());
+    const WideString wsTargetOwner = TrimWide(static_cast<const TQVSQLSchema*>(p_oTarget)->Authorization());
+    if (!SameText(wsSourceOwner.empty() ? WideString(u"dbo") : wsSourceOwner,
+                  wsTargetOwner.empty() ? WideString(u"dbo") : wsTargetOwner))
+        // CREATE SCHEMA without AUTHORIZATION gives the schema to dbo when dbo runs the script.
+        p_oSQL.AddStatementAsBatch(u"ALTER AUTHORIZATION ON SCHEMA::" + AlwaysQuotedName(p_oSource, p_oSQLScripter) +
+                                       u" TO " + p_oSQLScripter->QuotedObjectNameWide(
+                                                     wsSourceOwner.empty() ? WideString(u"dbo") : wsSourceOwner),
+                                   sstAlter);
+    PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
 }
 
 void GetXmlSchemaCollTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,

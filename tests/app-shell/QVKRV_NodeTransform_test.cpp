@@ -99,8 +99,11 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+    // A schema given another owner stays (DROP SCHEMA refuses while it holds objects).
+    EXPECT_NE(sOut.find("ALTER AUTHORIZATION ON SCHEMA::[s1] TO [dbo]"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find(" SCHEMA [s1]"), std::string::npos) << sOut;
     // Every CREATE of a kind comes after that kind's DROP.
-    for (const char* sKind : {"SCHEMA", "PROCEDURE"}) {
+    for (const char* sKind : {"PROCEDURE"}) {
         std::size_t iDrop = sOut.find(std::string("DROP ") + sKind);
         std::size_t iCreate = sOut.find(std::string("CREATE ") + sKind);
         ASSERT_NE(iDrop, std::string::npos) << sKind << "\n" << sOut;
