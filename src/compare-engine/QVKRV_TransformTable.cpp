@@ -18,6 +18,7 @@
 #include "QVKRV_CompareTables.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKR_VariantCompare.h"
+#include "QVKestrovaGeneral.h"
 #include "QVSQLUtil_Common.h"
 #include "QVStd.h"
 
@@ -248,10 +249,55 @@ bool BecomesNotNull(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
     return p_oSource.NullType() == dbntNotNull && !p_oSource.Identity() && p_oTarget.NullType() != dbntNotNull;
 }
 
-// The copy lists this column: not computed, not timestamp, and not an identity column new
-// to the table (the server numbers those rows itself).
-bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget)
+// Where the clause GENERATED ALWAYS AS ROW START | END [HIDDEN] of a period column stands in
+// p_wsText (its length into p_iLength), npos for another column.
+std::size_t PeriodClauseAt(const WideString& p_wsText, std::size_t& p_iLength)
 {
+    const WideString l_wsUpper = UpperCase(p_wsText);
+    for (const char16_t* l_wsClause : {u"GENERATED ALWAYS AS ROW START", u"GENERATED ALWAYS AS ROW END"}) {
+        const std::size_t l_iAt = l_wsUpper.find(l_wsClause);
+        if (l_iAt == WideString::npos)
+            continue;
+        p_iLength = std::char_traits<char16_t>::length(l_wsClause);
+        if (l_wsUpper.compare(l_iAt + p_iLength, 7, u" HIDDEN") == 0)
+            p_iLength += 7;
+        return l_iAt;
+    }
+    return WideString::npos;
+}
+
+bool IsPeriodColumn(const TQVSQLField& p_oField)
+{
+    std::size_t l_iLength = 0;
+    return PeriodClauseAt(p_oField.ColumnClausesText(), l_iLength) != WideString::npos;
+}
+
+// A rebuild of a temporal table keeps the period values of its rows: the new table holds its
+// period columns as plain columns, the rows are copied with their values, and the period is
+// added to the columns afterwards. A copy that left them out would give every row the time
+// of the rebuild. Only when the old table has both columns to copy from.
+bool PeriodValuesKept(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    if (p_oTarget == nullptr || p_oSource->PeriodText().empty())
+        return false;
+    int l_iColumns = 0;
+    for (const auto& l_oField : p_oSource->Fields()) {
+        if (!IsPeriodColumn(*l_oField))
+            continue;
+        ++l_iColumns;
+        if (p_oTarget->GetFieldByNameWide(l_oField->NameAsWideString()) == nullptr)
+            return false;
+    }
+    return l_iColumns == 2;
+}
+
+// The copy lists this column: not computed, not timestamp, and not an identity column new
+// to the table (the server numbers those rows itself); a period column only when its values
+// are kept.
+bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget, bool p_bPeriodValuesKept = false)
+{
+    if (p_bPeriodValuesKept && IsPeriodColumn(p_oSource))
+        return true;
     if (!IsColumnCopyable(&p_oSource))
         return false;
     return !p_oSource.Identity() || p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString()) != nullptr;
@@ -386,7 +432,8 @@ namespace {
 // its table beside the old one, whose constraint names are still taken.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
-                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true)
+                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true,
+                    bool p_bPlainPeriodColumns = false)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -403,7 +450,13 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             l_wsLine = u"  ";
         }
         l_bFirst = false;
-        l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        WideString l_wsColumn = GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
+        std::size_t l_iPeriodLength = 0;
+        const std::size_t l_iPeriodAt =
+            p_bPlainPeriodColumns ? PeriodClauseAt(l_wsColumn, l_iPeriodLength) : WideString::npos;
+        if (l_iPeriodAt != WideString::npos)
+            l_wsColumn.erase(l_iPeriodAt > 0 ? l_iPeriodAt - 1 : 0, l_iPeriodLength + (l_iPeriodAt > 0 ? 1 : 0));
+        l_wsLine += l_wsColumn;
         for (const auto& l_oConstraint : p_oTable->Constraints())
             if (WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks) &&
                 CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get())
@@ -439,7 +492,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
-    if (!p_oTable->PeriodText().empty()) {
+    if (!p_oTable->PeriodText().empty() && !p_bPlainPeriodColumns) {
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + p_oTable->PeriodText();
     }
@@ -516,6 +569,17 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     return false;
 }
 
+WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                              const TSourceTargetName& p_oNames)
+{
+    if (p_oSource == nullptr || p_oTarget == nullptr ||
+        !(p_oSource->MemoryOptimized() || p_oTarget->MemoryOptimized()) ||
+        !TableRequiresRebuild(p_oSource, p_oTarget, p_oNames))
+        return WideString();
+    return u"the change needs the memory-optimised table rebuilt, which the server does not take in the "
+           u"transaction that keeps its rows (its copy would also hold the constraint names the table holds)";
+}
+
 // ---- the data copy ------------------------------------------------------------------------
 
 WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
@@ -524,8 +588,9 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
 {
     WideString l_wsColumns;
     WideString l_wsValues;
+    const bool l_bPeriodValuesKept = PeriodValuesKept(p_oSource, p_oTarget);
     for (const auto& l_oSourceField : p_oSource->Fields()) {
-        if (!IsCopiedColumn(*l_oSourceField, p_oTarget))
+        if (!IsCopiedColumn(*l_oSourceField, p_oTarget, l_bPeriodValuesKept))
             continue;
         const WideString l_wsName = p_oSQLScripter->QuotedObjectNameWide(l_oSourceField->NameAsWideString());
         const TQVSQLField* l_oTargetField = p_oTarget->GetFieldByNameWide(l_oSourceField->NameAsWideString());
@@ -854,6 +919,24 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
             p_oSQLScripter->QuotedTextWide(l_oTempName->AsFullObjectNameWide(p_oSQLScripter, true, true), true) +
             u", " + p_oSQLScripter->QuotedTextWide(p_oSource->Name()->ObjectNameAsWideString(), true),
         sstTransferCleanup);
+    // The period columns, copied with their rows' values, become the table's period again.
+    if (PeriodValuesKept(p_oSource, p_oTarget)) {
+        TQVSQLSimpleStatements l_oPeriod;
+        l_oPeriod.AddStatement(u"ALTER TABLE " + l_wsSource + u" ADD " + p_oSource->PeriodText(), sstTransferCleanup);
+        AddBatchWhileOpen(p_oSQL, l_oPeriod);
+        for (const auto& l_oField : p_oSource->Fields()) {
+            std::size_t l_iLength = 0;
+            const std::size_t l_iAt = PeriodClauseAt(l_oField->ColumnClausesText(), l_iLength);
+            if (l_iAt == WideString::npos || !UpperCase(l_oField->ColumnClausesText().substr(l_iAt, l_iLength)).ends_with(u"HIDDEN"))
+                continue;
+            TQVSQLSimpleStatements l_oHidden;
+            l_oHidden.AddStatement(u"ALTER TABLE " + l_wsSource + u" ALTER COLUMN " +
+                                       p_oSQLScripter->QuotedObjectNameWide(l_oField->NameAsWideString()) +
+                                       u" ADD HIDDEN",
+                                   sstTransferCleanup);
+            AddBatchWhileOpen(p_oSQL, l_oHidden);
+        }
+    }
 
     // The table's defaults, keys, indexes and checks come back inside the transaction: a run
     // that stops before COMMIT leaves the old table as it was, never a new one without them.
@@ -934,7 +1017,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     bool l_bHasIdentity = false;
     // A rebuilt table takes its system versioning back only once its rows are in.
     CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
-                   p_oNames, p_oTarget == nullptr);
+                   p_oNames, p_oTarget == nullptr, PeriodValuesKept(p_oSource, p_oTarget));
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;
@@ -960,6 +1043,9 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
         return;
     }
+    if (const WideString l_wsRefusal = TableChangeRefusal(p_oSource, p_oTarget, p_oNames); !l_wsRefusal.empty())
+        throw EQVKestrovaGeneral(u"Table " + p_oSource->Name()->AsFullObjectNameWide() + u" cannot be changed: " +
+                                 l_wsRefusal);
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,

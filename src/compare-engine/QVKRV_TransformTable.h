@@ -75,6 +75,13 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                           const TSourceTargetName& p_oNames);
 
+// Why no change script can make p_oTarget like p_oSource, for the line that names the table
+// at the script's head; empty when one can. A memory-optimised table is never rebuilt: its
+// copy would be created beside it with the same constraint names, and the server takes no
+// DDL on it inside the transaction that keeps the rows safe.
+WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                              const TSourceTargetName& p_oNames);
+
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
 // TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
 // unnamed CHECKs are inside CREATE TABLE, each one declared on a column at that column; named
