@@ -172,6 +172,16 @@ void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTab
 // up when the script runs; a column without a default is left alone.
 WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
                                  TSQLScripter* p_oSQLScripter);
+// The two columns differ in what only a rebuild or ALTER COLUMN changes (type, size,
+// nullability, identity, ...).
+bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
+// A column of a system-versioned table (both sides) that ALTER TABLE ... ALTER COLUMN changes
+// in place, the server carrying the change to the history table: only its type, size or
+// nullability differ (never to NOT NULL), it has no default, identity, clause, ROWGUIDCOL or
+// collation change, is no user type, xml or timestamp, and no key, index, check, computed
+// column or full-text index of either table names it.
+bool ColumnAlteredInPlace(const TQVSQLTable& p_oSourceTable, const TQVSQLTable& p_oTargetTable,
+                          const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
 }  // namespace transform_table
 
 }  // namespace qv

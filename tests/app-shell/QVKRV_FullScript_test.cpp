@@ -221,6 +221,7 @@ struct TServerCase {
     std::vector<const char*> m_aInOrder;  // each once, in this order
     std::vector<const char*> m_aAbsent;
     const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
+    std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
 };
 
 const char* const c_sSeqTables = "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE TABLE dbo.B (x int NULL)\nGO\n";
@@ -243,15 +244,16 @@ std::string Schema(const char* p_sOwner, const char* p_sDesc) {
     return s;
 }
 const std::string c_sHistory =
-    "CREATE TABLE dbo.EmpHistory (Id int NOT NULL, Name nvarchar(%s) NOT NULL, ValidFrom datetime2 NOT NULL, "
+    "CREATE TABLE dbo.EmpHistory (Id %t NOT NULL, Name nvarchar(%s) NOT NULL, ValidFrom datetime2 NOT NULL, "
     "ValidTo datetime2 NOT NULL)\nGO\n"
-    "CREATE TABLE dbo.Emp (Id int NOT NULL CONSTRAINT PK_Emp PRIMARY KEY, Name nvarchar(%s) NOT NULL,\n"
+    "CREATE TABLE dbo.Emp (Id %t NOT NULL CONSTRAINT PK_Emp PRIMARY KEY, Name nvarchar(%s) NOT NULL,\n"
     "  ValidFrom datetime2 GENERATED ALWAYS AS ROW START NOT NULL, ValidTo datetime2 GENERATED ALWAYS AS ROW END NOT "
     "NULL,\n  PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)) WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))"
     "\nGO\n";
-std::string Temporal(const char* p_sSize) {
+std::string Temporal(const char* p_sSize, const char* p_sKeyType = "int") {
     std::string s = c_sHistory;
     for (std::size_t i = s.find("%s"); i != std::string::npos; i = s.find("%s")) s.replace(i, 2, p_sSize);
+    for (std::size_t i = s.find("%t"); i != std::string::npos; i = s.find("%t")) s.replace(i, 2, p_sKeyType);
     return s;
 }
 const std::string c_sSession =
@@ -325,19 +327,29 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [dbo]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
         {"an indexed view changed with its rebuilt table: its index after the view",
          "CREATE TABLE dbo.T (id int NOT NULL, v bigint NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v "
-         "FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n",
+         "FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n"
+         "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'sums', @level0type=N'SCHEMA', @level0name=N'dbo', "
+         "@level1type=N'VIEW', @level1name=N'V'\nGO\n",
          "CREATE TABLE dbo.T (id int NOT NULL, v int NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v, "
          "1 AS one FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n",
          {"CREATE TABLE [dbo].[qvtmp_T]", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v FROM",
-          "CREATE UNIQUE CLUSTERED INDEX [IX_V]"},
+          "CREATE UNIQUE CLUSTERED INDEX [IX_V]", "sp_addextendedproperty"},
          {}},
         {"a new temporal table: its history table first", Temporal("100"), "",
          {"CREATE TABLE [dbo].[EmpHistory]", "CREATE TABLE [dbo].[Emp]"}, {}},
         {"a temporal table dropped: versioning off, the table, then its history", "", Temporal("100"),
          {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "DROP TABLE [dbo].[Emp]\r\n", "DROP TABLE [dbo].[EmpHistory]"},
          {}},
-        {"a temporal table rebuilt with its history table: the history first, versioning on after both",
+        {"a column of a temporal table changed in place, its history table rebuilt while versioning is off",
          Temporal("100"), Temporal("50"),
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "CREATE TABLE [dbo].[qvtmp_EmpHistory]",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"},
+         {"qvtmp_Emp]"}, nullptr,
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)",
+          "ALTER TABLE [dbo].[Emp] ALTER COLUMN [Name] [nvarchar] (100) NOT NULL\r\nGO\r\n",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"}},
+        {"a temporal table rebuilt with its history table: the history first, versioning on after both",
+         Temporal("100", "bigint"), Temporal("100"),
          {"CREATE TABLE [dbo].[qvtmp_EmpHistory]", "CREATE TABLE [dbo].[qvtmp_Emp]",
           "ADD PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)",
           "GO\r\nALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))\r\n"},
@@ -368,6 +380,7 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
             EXPECT_EQ(kResult, crSuccess) << Errors();
         }
         ExpectInOrder(sOut, c.m_aInOrder);
+        ExpectInOrder(sOut, c.m_aAlsoInOrder);
         for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n" << sOut;
         EXPECT_EQ(ExecArgumentFaults(sOut), std::vector<std::string>()) << sOut;
         // A history table is dropped (or replaced) only once versioning is off.

@@ -14,15 +14,16 @@ using test::LoadSql;
 using test::TableOf;
 
 const char* const c_sTemporal =
-    "CREATE TABLE [dbo].[T] ([Id] [int] NOT NULL, [Name] [varchar](%s) NULL,\r\n"
+    "CREATE TABLE [dbo].[T] ([Id] [%t] NOT NULL, [Name] [varchar](%s) NULL,\r\n"
     " [S] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\r\n"
     " [E] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\r\n"
     " CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([Id] ASC), PERIOD FOR SYSTEM_TIME ([S], [E]))\r\n"
     " WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H]))\r\nGO\r\n";
 
-std::string Temporal(const char* p_sSize) {
+std::string Temporal(const char* p_sSize, const char* p_sKeyType = "int") {
     std::string s = c_sTemporal;
     s.replace(s.find("%s"), 2, p_sSize);
+    s.replace(s.find("%t"), 2, p_sKeyType);
     return s;
 }
 
@@ -63,22 +64,22 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgainAndKeepsThePeriodValues) 
         std::vector<std::string> m_aAfterRename;  // in this order, after sp_rename and before COMMIT
         std::vector<std::string> m_aInCreate, m_aNotInCreate;
     };
-    std::string sHidden = Temporal("10");
+    std::string sHidden = Temporal("10", "bigint");
     sHidden.replace(sHidden.find("ROW END"), 7, "ROW END HIDDEN");
     std::string sNewlyTemporalTarget =
         "CREATE TABLE [dbo].[T] ([Id] [int] NOT NULL, [Name] [varchar](20) NULL,\r\n"
         " CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([Id] ASC))\r\nGO\r\n";
     const Case aCases[] = {
-        {"period columns on both sides", Temporal("10"), Temporal("20"), "([Id],[Name],[S],[E]) SELECT [Id],",
+        {"period columns on both sides", Temporal("10", "bigint"), Temporal("20"), "([Id],[Name],[S],[E]) SELECT CAST([Id] AS [bigint]),",
          {"ALTER TABLE [dbo].[T] ADD PERIOD FOR SYSTEM_TIME ([S], [E])"},
          {"[S] [datetime2] (7) NOT NULL", "[E] [datetime2] (7) NOT NULL"},
          {"GENERATED ALWAYS", "PERIOD FOR"}},
-        {"a hidden period column stays hidden", sHidden, Temporal("20"), "([Id],[Name],[S],[E]) SELECT [Id],",
+        {"a hidden period column stays hidden", sHidden, Temporal("20"), "([Id],[Name],[S],[E]) SELECT CAST([Id] AS [bigint]),",
          {"ALTER TABLE [dbo].[T] ADD PERIOD FOR SYSTEM_TIME ([S], [E])", "ALTER TABLE [dbo].[T] ALTER COLUMN [E] ADD HIDDEN"},
          {"[E] [datetime2] (7) NOT NULL"},
          {"GENERATED ALWAYS", "HIDDEN", "PERIOD FOR"}},
-        {"a table that becomes temporal: the server fills the new period", Temporal("10"), sNewlyTemporalTarget,
-         "([Id],[Name]) SELECT [Id],", {},
+        {"a table that becomes temporal: the server fills the new period", Temporal("10", "bigint"), sNewlyTemporalTarget,
+         "([Id],[Name]) SELECT CAST([Id] AS [bigint]),", {},
          {"GENERATED ALWAYS AS ROW START", "PERIOD FOR SYSTEM_TIME ([S], [E])"}, {}},
     };
     for (const Case& c : aCases) {
@@ -125,6 +126,30 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgainAndKeepsThePeriodValues) 
             << "the new table is created without versioning\n" << sText;
         for (const std::string& sIn : c.m_aInCreate) EXPECT_NE(sCreate.find(sIn), std::string::npos) << c.m_sWhy << ": " << sIn << "\n" << sCreate;
         for (const std::string& sOut : c.m_aNotInCreate) EXPECT_EQ(sCreate.find(sOut), std::string::npos) << c.m_sWhy << ": " << sOut << "\n" << sCreate;
+    }
+}
+
+// A column of a system-versioned table whose type or size changes, and that no key, index,
+// default or computed column uses, is changed in place: the server carries ALTER COLUMN to
+// the history table, and the rows keep their period values. Both directions.
+TEST(TemporalTable, ColumnChangesInPlace) {
+    const struct {
+        const char* m_sSource;
+        const char* m_sTarget;
+        const char* m_sAlter;
+    } aCases[] = {{"20", "10", "ALTER TABLE [dbo].[T] ALTER COLUMN [Name] [varchar] (20) NULL"},
+                  {"10", "20", "ALTER TABLE [dbo].[T] ALTER COLUMN [Name] [varchar] (10) NULL"}};
+    for (const auto& c : aCases) {
+        auto oSource = LoadSql(Temporal(c.m_sSource));
+        auto oTarget = LoadSql(Temporal(c.m_sTarget));
+        bool bRebuilt = true;
+        TQVSQLStatements oSQL;
+        TableScript(TableOf(*oSource, u"T"), TableOf(*oTarget, u"T"), bRebuilt, oSQL);
+        const std::string sText = test::Text(oSQL);
+        EXPECT_FALSE(bRebuilt) << sText;
+        EXPECT_EQ(test::Lines(oSQL).size(), 1u) << sText;
+        EXPECT_NE(sText.find(c.m_sAlter), std::string::npos) << sText;
+        EXPECT_EQ(sText.find("qvtmp_"), std::string::npos) << sText;
     }
 }
 
