@@ -90,13 +90,23 @@ function(qv_position_independent_copy target srcs srcdir)
   target_link_libraries(${target}_pic PUBLIC ${pic_libs})
 endfunction()
 
+# A part of a subsystem that is a library of its own and links the subsystem's library, so
+# is declared after it: named here before the subsystem, whose library then leaves it out.
+function(qv_library_part dir)
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARY_DIRS ${CMAKE_SOURCE_DIR}/src/${dir})
+endfunction()
+
 function(qv_subsystem dir target deps)
   set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${srcdir}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/gui/")
   get_property(own_dirs GLOBAL PROPERTY QV_LIBRARY_DIRS)
   foreach(own IN LISTS own_dirs)
-    list(FILTER srcs EXCLUDE REGEX "^${own}/")
+    # A library of its own inside this one is left out; the folder this one is part of is not.
+    string(FIND "${srcdir}/" "${own}/" at)
+    if(NOT at EQUAL 0)
+      list(FILTER srcs EXCLUDE REGEX "^${own}/")
+    endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARY_DIRS ${srcdir})
   set(real_deps "")

@@ -6,6 +6,7 @@
 // command-line error (after its message), 1 when a side could not be read or compared, a
 // transform failed or the window module cannot be used, 3 when the run needs a window and
 // there is no display.
+#include <csignal>
 #include <iostream>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) fails the write that goes past it (EFBIG), which is
+    // reported as any write error, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> aArgs(argv, argv + argc);
     std::vector<qv::WideString> aArguments;
     for (const std::string& s : aArgs) aArguments.push_back(qv::FileNameToWide(s));

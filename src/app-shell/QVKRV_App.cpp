@@ -207,7 +207,8 @@ int RunProgram(const std::vector<std::string>& p_aArgs, std::ostream& p_oOut, st
             if (oCommandLine.IsHelpText()) {
                 p_oOut << ForConsole(oCommandLine.m_wsErrorText) << '\n';
             } else {
-                p_oErr << ForConsole(oCommandLine.m_wsErrorText) << '\n';
+                // As every other message of the program on standard error.
+                p_oErr << "qvksva: error: " << ForConsole(oCommandLine.m_wsErrorText) << '\n';
                 iExit = c_iExitCommandLineError;
             }
             break;

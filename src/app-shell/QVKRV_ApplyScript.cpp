@@ -1,5 +1,15 @@
 #include "QVKRV_ApplyScript.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <iterator>
+#include <thread>
+
 #include "QVException.h"
 #include "QVKRV_BatchSplit.h"
 #include "QVKRV_ErrorConstants.h"
@@ -54,17 +64,118 @@ void TQVScriptExecutorDouble::ExecuteBatch(const WideString& p_wsBatch) {
     m_aExecuted.push_back(p_wsBatch);
 }
 
-bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript) {
+bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript, TQVScriptProgressCount* p_pCount) {
     if (!p_pExecutor || !p_pExecutor->HasServer()) return false;
     // Without a login nothing runs, and the change is not reported as executed.
     if (!p_pExecutor->ObtainLogin()) return false;
+    const std::vector<WideString> aBatches = SplitScriptIntoBatches(p_wsScript);
+    TQVScriptProgressCount oCount;
+    oCount.m_iBatches = static_cast<int>(aBatches.size());
+    if (p_pCount) *p_pCount = oCount;
     p_pExecutor->Connect();
     struct TDisconnect {
         TQVScriptExecutor* m_p;
         ~TDisconnect() { m_p->Disconnect(); }
     } oDisconnect{p_pExecutor};
-    for (const WideString& wsBatch : SplitScriptIntoBatches(p_wsScript)) p_pExecutor->ExecuteBatch(wsBatch);
+    for (const WideString& wsBatch : aBatches) {
+        try {
+            p_pExecutor->ExecuteBatch(wsBatch);
+        } catch (const EQVBatchOutcomeUnknown&) {
+            oCount.m_bFailed = oCount.m_bOutcomeUnknown = true;
+            if (p_pCount) *p_pCount = oCount;
+            throw;
+        } catch (...) {
+            oCount.m_bFailed = true;
+            if (p_pCount) *p_pCount = oCount;
+            throw;
+        }
+        ++oCount.m_iRan;
+        if (p_pCount) *p_pCount = oCount;
+    }
     return true;
+}
+
+namespace {
+
+constexpr int c_aCancellingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+std::atomic<int> s_iCancelPipe{-1};
+std::atomic<int> s_iReceived{0};
+
+void OnCancellingSignal(int p_iSignal) {
+    const int iSaved = errno;
+    s_iReceived = p_iSignal;
+    const char c = 1;
+    if (const int iFd = s_iCancelPipe.load(); iFd >= 0) {
+        [[maybe_unused]] const ssize_t w = ::write(iFd, &c, 1);
+    }
+    errno = iSaved;
+}
+
+}  // namespace
+
+struct TQVCancelOnEndingSignals::TImpl {
+    int m_aPipe[2] = {-1, -1};
+    struct sigaction m_aOld[std::size(c_aCancellingSignals)] = {};
+    bool m_aInstalled[std::size(c_aCancellingSignals)] = {};
+    std::thread m_oWatch;
+};
+
+TQVCancelOnEndingSignals::TQVCancelOnEndingSignals(TQVScriptExecutor* p_pExecutor) : m_pImpl(std::make_unique<TImpl>()) {
+    if (!p_pExecutor || ::pipe2(m_pImpl->m_aPipe, O_CLOEXEC) != 0) return;
+    s_iReceived = 0;
+    s_iCancelPipe = m_pImpl->m_aPipe[1];
+    // The watch cancels on the first signal; a byte of 0 (from here) ends it.
+    m_pImpl->m_oWatch = std::thread([p_pExecutor, iRead = m_pImpl->m_aPipe[0]] {
+        for (;;) {
+            char c = 0;
+            const ssize_t n = ::read(iRead, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || c == 0) return;
+            p_pExecutor->Cancel();
+        }
+    });
+    for (std::size_t i = 0; i < std::size(c_aCancellingSignals); ++i) {
+        struct sigaction oAction {};
+        oAction.sa_handler = OnCancellingSignal;
+        sigemptyset(&oAction.sa_mask);
+        ::sigaction(c_aCancellingSignals[i], nullptr, &m_pImpl->m_aOld[i]);
+        // A signal the program ignores (started under nohup) stays ignored.
+        if (m_pImpl->m_aOld[i].sa_handler == SIG_IGN && !(m_pImpl->m_aOld[i].sa_flags & SA_SIGINFO)) continue;
+        m_pImpl->m_aInstalled[i] = ::sigaction(c_aCancellingSignals[i], &oAction, nullptr) == 0;
+    }
+}
+
+TQVCancelOnEndingSignals::~TQVCancelOnEndingSignals() {
+    if (m_pImpl->m_aPipe[1] < 0) return;
+    for (std::size_t i = 0; i < std::size(c_aCancellingSignals); ++i)
+        if (m_pImpl->m_aInstalled[i]) ::sigaction(c_aCancellingSignals[i], &m_pImpl->m_aOld[i], nullptr);
+    s_iCancelPipe = -1;
+    const char c = 0;
+    [[maybe_unused]] const ssize_t w = ::write(m_pImpl->m_aPipe[1], &c, 1);
+    if (m_pImpl->m_oWatch.joinable()) m_pImpl->m_oWatch.join();
+    ::close(m_pImpl->m_aPipe[0]);
+    ::close(m_pImpl->m_aPipe[1]);
+}
+
+int TQVCancelOnEndingSignals::Received() { return s_iReceived; }
+
+WideString PartialRunText(const TQVScriptProgressCount& p_oCount) {
+    if (!p_oCount.m_bFailed) return WideString();
+    const int iStopped = p_oCount.m_iRan + 1;
+    const WideString wsOf = u" of " + IntToWide(p_oCount.m_iBatches);
+    WideString ws = p_oCount.m_iBatches == 1 ? WideString()
+                    : p_oCount.m_iRan == 0  ? u"No batch ran before batch 1" + wsOf + u"."
+                    : p_oCount.m_iRan == 1
+                        ? u"Batch 1" + wsOf + u" ran before batch 2 and is not undone."
+                        : u"Batches 1 to " + IntToWide(p_oCount.m_iRan) + wsOf + u" ran before batch " + IntToWide(iStopped) +
+                              u" and are not undone.";
+    if (p_oCount.m_bOutcomeUnknown)
+        ws += (ws.empty() ? u"" : u" ") + WideString(u"The outcome of batch " + IntToWide(iStopped) + u" is unknown: it may have run in part or whole.");
+    if (iStopped < p_oCount.m_iBatches)
+        ws += iStopped + 1 == p_oCount.m_iBatches ? u" Batch " + IntToWide(p_oCount.m_iBatches) + u" was not run."
+                                                  : u" Batches " + IntToWide(iStopped + 1) + u" to " +
+                                                        IntToWide(p_oCount.m_iBatches) + u" were not run.";
+    return ws;
 }
 
 void UpdateNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) {
@@ -117,12 +228,16 @@ bool ApplyChange(TQVTreeNode* p_pNode, const WideString& p_wsScript, WideString&
 
     bool bSuccess = true;
     bool bExecuted = false;
+    TQVScriptProgressCount oCount;
     try {
-        if (p_oSettings.m_bUpdateDatabase) bExecuted = ExecuteSQLOnTarget(p_oSettings.m_pExecutor, p_wsScript);
+        if (p_oSettings.m_bUpdateDatabase) bExecuted = ExecuteSQLOnTarget(p_oSettings.m_pExecutor, p_wsScript, &oCount);
     } catch (const std::exception& e) {
         bSuccess = false;
         const auto* pQV = dynamic_cast<const Exception*>(&e);
         p_wsMessage = u"Change failed - " + (pQV ? pQV->Message() : Utf8ToWide(e.what()));
+        // A batch that failed after others ran: what ran stays, and the message and the
+        // change-script file say which.
+        if (const WideString wsRun = PartialRunText(oCount); !wsRun.empty()) p_wsMessage += u" " + wsRun;
     }
     if (p_pbExecuted) *p_pbExecuted = bExecuted;
     const TQVChangeSection kSection = !bSuccess ? chsFailed : bExecuted ? chsSucceeded : chsNotApplied;
@@ -139,7 +254,8 @@ bool ApplyChange(TQVTreeNode* p_pNode, const WideString& p_wsScript, WideString&
     // The database ran it (or failed part way): the node says so whatever the file's fate.
     if (pNode) UpdateNodeStatus(pNode, bSuccess ? iesMadeEqual : iesMadeEqualOrFailed);
     if (bSuccess) p_wsMessage = u"Change applied";
-    const WideString wsFile = p_oFiles.AppendChangeScript(p_wsScript, kSection);
+    const WideString wsRun = PartialRunText(oCount);
+    const WideString wsFile = p_oFiles.AppendChangeScript(wsRun.empty() ? p_wsScript : u"/* " + wsRun + u" */\r\n" + p_wsScript, kSection);
     if (p_pwsFileWritten) *p_pwsFileWritten = wsFile;
     return bSuccess;
 }

@@ -2,6 +2,7 @@
 // database, the apply step that marks the tree node made equal or failed and records the
 // change in the change-script file, and the status roll-up through the tree.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "QVKRV_ChangeScriptFiles.h"
@@ -23,9 +24,30 @@ public:
     // Opens the connection the batches of one script run on, and closes it again.
     virtual void Connect() {}
     virtual void Disconnect() {}
-    // Executes one batch unchanged; a failure raises.
+    // Executes one batch unchanged; a failure raises (EQVBatchOutcomeUnknown when the batch
+    // may have run in part or whole).
     virtual void ExecuteBatch(const WideString& p_wsBatch) = 0;
+    // From any thread: ends the batch that runs now, and no batch runs after it.
+    virtual void Cancel() {}
 };
+
+// A batch whose answer was cut off (the connection broke, a time-out or a cancel ended it):
+// the server may have run it in part or whole.
+class EQVBatchOutcomeUnknown : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// How far a script got: its batches, how many ran before the one that raised, and whether
+// that one's outcome is unknown.
+struct TQVScriptProgressCount {
+    int m_iBatches = 0;
+    int m_iRan = 0;
+    bool m_bFailed = false;
+    bool m_bOutcomeUnknown = false;
+};
+// "Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 was not run." for a run that stopped.
+WideString PartialRunText(const TQVScriptProgressCount& p_oCount);
 
 // Records the batches it is given and fails at a chosen one.
 class TQVScriptExecutorDouble : public TQVScriptExecutor {
@@ -44,7 +66,27 @@ public:
 // Executes the script's batches in order, without a transaction: the first failing batch
 // raises, the ones before it stay applied and the ones after it are not run. True when the
 // script was executed; false when nothing was executed (no executor, no server, no login).
-bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript);
+// p_pCount, when given, says how far it got.
+bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript,
+                        TQVScriptProgressCount* p_pCount = nullptr);
+
+// While it lives, a signal that would end a run without a window (an interrupt, a
+// termination, a hang-up, a quit) cancels the executor's batch instead, so that the run
+// ends through its error path: the error file says which batches ran and which was cut off.
+// The handlers of before come back when it goes.
+class TQVCancelOnEndingSignals {
+public:
+    explicit TQVCancelOnEndingSignals(TQVScriptExecutor* p_pExecutor);
+    ~TQVCancelOnEndingSignals();
+    TQVCancelOnEndingSignals(const TQVCancelOnEndingSignals&) = delete;
+    TQVCancelOnEndingSignals& operator=(const TQVCancelOnEndingSignals&) = delete;
+    // The signal that came, 0 when none did.
+    static int Received();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> m_pImpl;
+};
 
 struct TQVApplySettings {
     TQVScriptExecutor* m_pExecutor = nullptr;

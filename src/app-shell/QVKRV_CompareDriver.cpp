@@ -1,5 +1,7 @@
 #include "QVKRV_CompareDriver.h"
 
+#include <optional>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,9 +26,10 @@
 #include "QVKRV_RunState.h"
 #include "QVKRV_ScriptRef.h"
 #include "QVKRV_SQLScripter.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVKR_TextHelpers.h"
 #include "QVNewFile.h"
+#include "QVTestPause.h"
 #include "QVTextFile.h"
 #include "VistaHelper.h"
 #include "QVFileNames.h"
@@ -305,6 +308,10 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
 TQVComparison TQVCompareDriver::RunComparison(const TQVComparisonRequest& p_oRequest) {
     const bool bBatch = p_oRequest.m_bBatch;
     m_oErrorFile = TQVErrorFile(bBatch ? p_oRequest.m_wsErrorsFile : WideString());
+    // Whatever an output's name comes to lead to, it never replaces a compared script.
+    TQVHeldInputs oInputs;
+    for (const TQVScriptRef* pRef : {&p_oRequest.m_oSource, &p_oRequest.m_oTarget})
+        if (!pRef->IsDatabase()) oInputs.Hold(pRef->ScriptFile());
     if (bBatch) {
         // Nothing is opened yet under an output's name: the error file is a temporary file
         // until it is closed, and the report's name is only tried.
@@ -423,8 +430,14 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComp
             };
             oNames.m_pWorkingDefaults = &oDefaults;
         }
-        if (!TransformNodeByPath(p_oComparison.Tree(), p_oComparison.ScriptContext(oNames), oRequest,
-                                 oTargetDB.SQLScripter(), oFiles, aErrors)) {
+        // A run without a window that is interrupted while it applies ends through the
+        // error file, which says what ran.
+        std::optional<TQVCancelOnEndingSignals> oSignals;
+        if (bBatch && pExecutor) oSignals.emplace(pExecutor.get());
+        const bool bTransformed = TransformNodeByPath(p_oComparison.Tree(), p_oComparison.ScriptContext(oNames), oRequest,
+                                                      oTargetDB.SQLScripter(), oFiles, aErrors);
+        oSignals.reset();
+        if (!bTransformed) {
             for (const WideString& wsText : aErrors) {
                 ShowError(wsText);
                 m_oErrorFile.AppendLines({u"Error During Transform: " + wsText, u""});
@@ -561,8 +574,10 @@ void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
     };
     TQVResultTreeBuilder oBuilder(p_oComparison.Tree(), oSourceDB, oTargetDB);
     oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, p_oComparison.Names());
-    if (p_bBatch && !p_oRequest.m_wsOutputFile.empty())
+    if (p_bBatch && !p_oRequest.m_wsOutputFile.empty()) {
+        PauseForTest("BEFORE_REPORT");
         WriteBatchReport(p_oComparison.Tree(), p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());
+    }
 }
 
 void TQVComparisonRequest::TakeSettings(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {

@@ -3,7 +3,9 @@
 // query time-out of the options, and a failing batch named by its number and first line.
 // Also the execution of one stored procedure on the target.
 #pragma once
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "QVKRV_ApplyScript.h"
 #include "QVKRV_ScriptRef.h"
@@ -31,8 +33,14 @@ public:
     bool HasServer() const override { return !m_oTarget.m_wsServer.empty(); }
     bool ObtainLogin() override;
     void Connect() override;
+    // Each batch ends within the command time-out and a few seconds' grace, whatever the
+    // server sends meanwhile: the driver's own time-out waits for silence, and a server that
+    // trickles its answer is never silent. A batch that runs out, or is cancelled, has its
+    // connection ended and its outcome unknown.
     void ExecuteBatch(const WideString& p_wsBatch) override;
     void Disconnect() override;
+    void Cancel() override;
+    static constexpr int c_iBatchGraceSeconds = 3;
 
     // The messages of the batches run (PRINT output and the like), in order.
     const std::vector<WideString>& Messages() const { return m_aMessages; }
@@ -43,6 +51,8 @@ private:
     WideString m_wsLogin;
     WideString m_wsPassword;
     std::unique_ptr<TQVODBCConnection> m_pConnection;
+    std::mutex m_oConnectionMutex;  // m_pConnection's pointer, for Cancel from another thread
+    std::atomic<bool> m_bCancelled{false};
     int m_iBatchNumber = 0;
     std::vector<WideString> m_aMessages;
 };

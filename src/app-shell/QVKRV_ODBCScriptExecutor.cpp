@@ -6,6 +6,10 @@
 #include "QVDMO_Dravik.h"
 #include "QVSQLLogin.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 namespace qv {
 
 namespace {
@@ -40,41 +44,99 @@ bool TQVODBCScriptExecutor::ObtainLogin() {
 void TQVODBCScriptExecutor::Connect() {
     const TQVODBCSettings oSettings = LoadODBCSettings(m_oTarget.m_wsServer);
     m_iBatchNumber = 0;
-    m_pConnection = std::make_unique<TQVODBCConnection>();
+    auto pConnection = std::make_unique<TQVODBCConnection>();
+    if (m_bCancelled) throw ESQLUtilCancelled(u"Cancelled by the user before the connection was made");
     try {
-        m_pConnection->Open(BuildConnectionRequest(m_oTarget.m_wsServer, m_oTarget.m_wsDatabase, m_wsLogin,
-                                                   m_wsPassword, oSettings),
-                            oSettings.m_iLoginTimeoutSeconds);
+        pConnection->Open(BuildConnectionRequest(m_oTarget.m_wsServer, m_oTarget.m_wsDatabase, m_wsLogin, m_wsPassword,
+                                                 oSettings),
+                          oSettings.m_iLoginTimeoutSeconds);
     } catch (const EQVODBCError& e) {
-        m_pConnection.reset();
         throw ESQLUtilError(u"Unable to connect to database \"" + m_oTarget.m_wsDatabase + u"\" on server \"" +
                             m_oTarget.m_wsServer + u"\": " +
                             ExplainODBCError(e, m_oTarget.m_wsServer, u"connecting", oSettings));
     }
+    std::lock_guard<std::mutex> oLock(m_oConnectionMutex);
+    m_pConnection = std::move(pConnection);
+}
+
+void TQVODBCScriptExecutor::Cancel() {
+    m_bCancelled = true;
+    std::lock_guard<std::mutex> oLock(m_oConnectionMutex);
+    if (m_pConnection) m_pConnection->Interrupt();
 }
 
 void TQVODBCScriptExecutor::ExecuteBatch(const WideString& p_wsBatch) {
     ++m_iBatchNumber;
     if (!m_pConnection) throw ESQLUtilError(u"No connection to the target database");
+    const WideString wsBatch = u"Batch " + IntToWide(m_iBatchNumber);
+    const WideString wsBegins = u" (the batch begins: \"" + FirstLineOf(p_wsBatch) + u"\")";
+    if (m_bCancelled) throw ESQLUtilCancelled(wsBatch + u" was not run: cancelled by the user" + wsBegins);
     std::vector<WideString> aMessages;
+    // The batch's bound: the connection is ended when it runs out.
+    std::mutex oMutex;
+    std::condition_variable oDone;
+    bool bDone = false;
+    std::atomic<bool> bRanOut{false};
+    std::thread oWatch;
+    if (m_iTimeoutSeconds > 0)
+        oWatch = std::thread([&, pConnection = m_pConnection.get()] {
+            std::unique_lock<std::mutex> oLock(oMutex);
+            if (oDone.wait_for(oLock, std::chrono::seconds(m_iTimeoutSeconds + c_iBatchGraceSeconds), [&] { return bDone; })) return;
+            bRanOut = true;
+            pConnection->Interrupt();
+        });
+    struct TEndWatch {
+        std::mutex& m_oMutex;
+        std::condition_variable& m_oDone;
+        bool& m_bDone;
+        std::thread& m_oThread;
+        ~TEndWatch() {
+            {
+                std::lock_guard<std::mutex> oLock(m_oMutex);
+                m_bDone = true;
+            }
+            m_oDone.notify_all();
+            if (m_oThread.joinable()) m_oThread.join();
+        }
+    };
     try {
+        TEndWatch oEnd{oMutex, oDone, bDone, oWatch};
         m_pConnection->Execute(p_wsBatch, m_iTimeoutSeconds, &aMessages);
     } catch (const EQVODBCError& e) {
         m_aMessages.insert(m_aMessages.end(), aMessages.begin(), aMessages.end());
-        const WideString wsStep = u"running batch " + IntToWide(m_iBatchNumber);
-        const WideString wsWhy = e.IsTimeout() || e.IsConnectionFailure()
-                                     ? ExplainODBCError(e, m_oTarget.m_wsServer, wsStep, TQVODBCSettings())
-                                     : e.Message();
-        throw ESQLUtilError(u"Batch " + IntToWide(m_iBatchNumber) + u" failed: " + wsWhy +
-                            u" (the batch begins: \"" + FirstLineOf(p_wsBatch) + u"\")");
+        // Its answer was cut off: the server may have run it in part or whole, so it is not
+        // simply to be run again.
+        const WideString wsUnknown = u" Its outcome is unknown: the server may have run it in part or whole; look at the "
+                                     u"database before running it again.";
+        if (m_bCancelled)
+            throw EQVBatchOutcomeUnknown(wsBatch + u" was cancelled by the user while it ran: its connection was ended." +
+                                         wsUnknown + wsBegins);
+        if (bRanOut)
+            throw EQVBatchOutcomeUnknown(wsBatch + u" did not finish within the command time-out of " +
+                                         IntToWide(m_iTimeoutSeconds) + u" seconds (and " + IntToWide(c_iBatchGraceSeconds) +
+                                         u" seconds' grace) while the server kept it waiting: its connection was ended." +
+                                         wsUnknown + wsBegins);
+        if (e.IsTimeout())
+            throw EQVBatchOutcomeUnknown(wsBatch + u": server \"" + m_oTarget.m_wsServer +
+                                         u"\" did not answer within the command time-out of " + IntToWide(m_iTimeoutSeconds) +
+                                         u" seconds, and the batch was cancelled (" + e.Message() + u")." + wsUnknown + wsBegins);
+        if (e.IsConnectionFailure())
+            throw EQVBatchOutcomeUnknown(wsBatch + u": the connection to server \"" + m_oTarget.m_wsServer +
+                                         u"\" broke before the batch's answer was read whole (" + e.Message() + u")." +
+                                         wsUnknown + wsBegins);
+        throw ESQLUtilError(wsBatch + u" failed: " + e.Message() + wsBegins);
     }
-    for (const WideString& ws : aMessages) SQLAccessLogDebug(u"Batch " + IntToWide(m_iBatchNumber) + u": " + ws);
+    for (const WideString& ws : aMessages) SQLAccessLogDebug(wsBatch + u": " + ws);
     m_aMessages.insert(m_aMessages.end(), aMessages.begin(), aMessages.end());
 }
 
 void TQVODBCScriptExecutor::Disconnect() {
-    if (m_pConnection) m_pConnection->Close();
-    m_pConnection.reset();
+    std::unique_ptr<TQVODBCConnection> pConnection;
+    {
+        std::lock_guard<std::mutex> oLock(m_oConnectionMutex);
+        pConnection = std::move(m_pConnection);
+    }
+    if (pConnection) pConnection->Close();
 }
 
 }  // namespace qv

@@ -1,7 +1,12 @@
 // The reader of project files, with libxml2. It stands apart from the rest of the project
 // routines: the program keeps the XML libraries in a module it opens only to read a project
 // file or to compare XML schema collections (QVKSVA_XmlModule.cpp of apps/qvksva).
+#include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -81,6 +86,59 @@ WideString ItemText(const xmlNode* p_pItem) {
     return TrimWide(XmlText(pFirst->content));
 }
 
+// A project file's elements hold a few attributes each. The XML parser checks every attribute
+// of an element against all that came before it in that element, so an element of tens of
+// thousands of attributes held the start-up for minutes: the file is refused at once when an
+// element holds more than this, found by one pass over its bytes (comments, processing
+// instructions, CDATA sections and the document type are passed over; quoted values may
+// hold anything).
+constexpr int c_iMaxAttributesOfAnElement = 1000;
+
+bool HasElementWithTooManyAttributes(const std::string& p_sBytes) {
+    const std::size_t n = p_sBytes.size();
+    std::size_t i = 0;
+    auto SkipPast = [&](std::string_view p_sEnd) {
+        const std::size_t iEnd = p_sBytes.find(p_sEnd, i);
+        i = iEnd == std::string::npos ? n : iEnd + p_sEnd.size();
+    };
+    while (i < n) {
+        const std::size_t iOpen = p_sBytes.find('<', i);
+        if (iOpen == std::string::npos) break;
+        i = iOpen + 1;
+        const std::string_view sRest = std::string_view(p_sBytes).substr(i);
+        if (sRest.starts_with("!--")) {
+            SkipPast("-->");
+        } else if (sRest.starts_with("![CDATA[")) {
+            SkipPast("]]>");
+        } else if (sRest.starts_with("?")) {
+            SkipPast("?>");
+        } else {
+            // A tag (or a declaration such as the document type): "=" outside quotes counts
+            // an attribute, up to the ">" that ends it outside quotes and brackets.
+            int iAttributes = 0, iBrackets = 0;
+            char cQuote = 0;
+            for (; i < n; ++i) {
+                const char c = p_sBytes[i];
+                if (cQuote != 0) {
+                    if (c == cQuote) cQuote = 0;
+                } else if (c == '"' || c == '\'') {
+                    cQuote = c;
+                } else if (c == '[') {
+                    ++iBrackets;
+                } else if (c == ']') {
+                    --iBrackets;
+                } else if (c == '=') {
+                    if (++iAttributes > c_iMaxAttributesOfAnElement) return true;
+                } else if (c == '>' && iBrackets <= 0) {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 struct TXmlDocument {
     xmlDocPtr m_pDoc = nullptr;
     ~TXmlDocument() {
@@ -99,9 +157,21 @@ bool ReadProjectFile(const WideString& p_wsFileName, TKVProject& p_oProject, Wid
     if (!std::filesystem::is_regular_file(std::filesystem::path(sFile), ec))
         throw EQVInvalidFileName(u"Unable to open file \"" + p_wsFileName + u"\" (file doesn't exist)");
 
+    std::string sBytes;
+    {
+        std::ifstream oIn(sFile, std::ios::binary);
+        if (!oIn) throw EQVInvalidFileName(u"Unable to open file \"" + p_wsFileName + u"\"");
+        sBytes.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    }
+    if (HasElementWithTooManyAttributes(sBytes)) {
+        p_wsProblem = u"File format appears to be invalid.  An element holds more than " +
+                      IntToWide(c_iMaxAttributesOfAnElement) + u" attributes.";
+        return false;
+    }
     TXmlDocument oDoc;
     // No network access and no entity substitution: a project file names files, nothing more.
-    oDoc.m_pDoc = xmlReadFile(sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    oDoc.m_pDoc = xmlReadMemory(sBytes.data(), static_cast<int>(std::min<std::size_t>(sBytes.size(), INT_MAX)),
+                                sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     const xmlNode* pRoot = oDoc.m_pDoc != nullptr ? xmlDocGetRootElement(oDoc.m_pDoc) : nullptr;
     int iTopLevel = 0;
     if (oDoc.m_pDoc != nullptr)

@@ -13,9 +13,12 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <condition_variable>
 #include <thread>
 #include <cerrno>
@@ -291,10 +294,82 @@ void CollectMessage(void*, const char* p_sFormat, ...) {
 
 xsltSecurityPrefsPtr g_pSecurity = nullptr;
 
+// libxml2's and libxslt's own allocations, counted: while a transform runs under a memory
+// bound, the first allocation that takes them past it stops the transform (as the watch
+// does), and a large one (a string or buffer grown, whose failure the libraries report as
+// out of memory) is refused, so that a template doubling a string at each step ends at the
+// bound and not one doubling beyond it, as a watch that looks every few milliseconds would
+// let it. Small allocations still succeed: the libraries do not all survive their failure.
+// The count is what the allocator gives (allocations from before the counting began are
+// taken off as they are freed, which only lowers the count); a bound is set against the
+// count at its start.
+std::atomic<long long> g_iXmlBytes{0};
+std::atomic<long long> g_iXmlCeiling{0};  // the count an allocation may not pass; 0: none
+std::atomic<bool> g_bXmlCeilingMet{false};
+std::atomic<xsltTransformContextPtr> g_pCeilingContext{nullptr};
+constexpr long long c_iLargeAllocation = 1 << 20;
+
+bool PassesCeiling(long long p_iMore) {
+    const long long iCeiling = g_iXmlCeiling.load(std::memory_order_relaxed);
+    if (iCeiling == 0 || g_iXmlBytes.load(std::memory_order_relaxed) + p_iMore <= iCeiling) return true;
+    if (!g_bXmlCeilingMet.exchange(true))
+        if (xsltTransformContextPtr pCtxt = g_pCeilingContext.load()) {
+            __atomic_store_n(&pCtxt->state, XSLT_STATE_STOPPED, __ATOMIC_SEQ_CST);
+            if (pCtxt->xpathCtxt != nullptr) __atomic_store_n(&pCtxt->xpathCtxt->opLimit, 1UL, __ATOMIC_SEQ_CST);
+        }
+    return p_iMore < c_iLargeAllocation;
+}
+
+void* CountedMalloc(std::size_t p_iSize) {
+    if (!PassesCeiling(static_cast<long long>(p_iSize))) return nullptr;
+    void* p = std::malloc(p_iSize);
+    if (p != nullptr) g_iXmlBytes += static_cast<long long>(::malloc_usable_size(p));
+    return p;
+}
+
+void* CountedRealloc(void* p_pOld, std::size_t p_iSize) {
+    const long long iOld = p_pOld != nullptr ? static_cast<long long>(::malloc_usable_size(p_pOld)) : 0;
+    if (!PassesCeiling(static_cast<long long>(p_iSize) - iOld)) return nullptr;
+    void* p = std::realloc(p_pOld, p_iSize);
+    if (p != nullptr) g_iXmlBytes += static_cast<long long>(::malloc_usable_size(p)) - iOld;
+    return p;
+}
+
+void CountedFree(void* p) {
+    if (p == nullptr) return;
+    g_iXmlBytes -= static_cast<long long>(::malloc_usable_size(p));
+    std::free(p);
+}
+
+char* CountedStrdup(const char* p_s) {
+    const std::size_t n = std::strlen(p_s) + 1;
+    auto* p = static_cast<char*>(CountedMalloc(n));
+    if (p != nullptr) std::memcpy(p, p_s, n);
+    return p;
+}
+
+// The bound on the libraries' allocations for one transform.
+class TXmlMemoryCeiling {
+public:
+    TXmlMemoryCeiling(xsltTransformContextPtr p_pCtxt, std::size_t p_iBytes) {
+        g_bXmlCeilingMet.store(false);
+        g_pCeilingContext.store(p_pCtxt);
+        g_iXmlCeiling.store(g_iXmlBytes.load() + static_cast<long long>(p_iBytes));
+    }
+    ~TXmlMemoryCeiling() {
+        g_iXmlCeiling.store(0);
+        g_pCeilingContext.store(nullptr);
+    }
+    TXmlMemoryCeiling(const TXmlMemoryCeiling&) = delete;
+    TXmlMemoryCeiling& operator=(const TXmlMemoryCeiling&) = delete;
+    static bool Met() { return g_bXmlCeilingMet.load(); }
+};
+
 // libxslt's settings are process-wide; they are made once, before the first transform.
 void InitialiseXslt() {
     static std::once_flag s_oOnce;
     std::call_once(s_oOnce, [] {
+        xmlMemSetup(CountedFree, CountedMalloc, CountedRealloc, CountedStrdup);
         xmlInitParser();
         exsltRegisterAll();
         g_pSecurity = xsltNewSecurityPrefs();
@@ -410,6 +485,10 @@ private:
             if (kReason == trNone) continue;
             m_kReason.store(kReason);
             __atomic_store_n(&m_pCtxt->state, XSLT_STATE_STOPPED, __ATOMIC_SEQ_CST);
+            // One XPath expression can run without end too (a predicate in a predicate in a
+            // predicate): libxml2 counts its steps against the context's limit, which now
+            // ends it at its next step.
+            if (m_pCtxt->xpathCtxt != nullptr) __atomic_store_n(&m_pCtxt->xpathCtxt->opLimit, 1UL, __ATOMIC_SEQ_CST);
             break;
         }
     }
@@ -456,12 +535,20 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
     xsltSetCtxtSecurityPrefs(g_pSecurity, oCtxt.get());
     xsltSetCtxtParseOptions(oCtxt.get(), c_iParseOptions);
     xsltSetTransformErrorFunc(oCtxt.get(), nullptr, CollectMessage);
+    // The steps of XPath expressions are counted (against a limit no template reaches), so
+    // that the watch can end an expression that runs long by lowering the limit.
+    if (oCtxt->xpathCtxt != nullptr) {
+        oCtxt->xpathCtxt->opCount = 0;
+        oCtxt->xpathCtxt->opLimit = ~0UL;
+    }
     TTransformWatch::TReason kStopped = TTransformWatch::trNone;
     TDocPtr oResult;
     {
         TTransformWatch oWatch(oCtxt.get(), p_oLimits);
+        const TXmlMemoryCeiling oCeiling(oCtxt.get(), p_oLimits.m_iMemoryBytes);
         oResult.reset(xsltApplyStylesheetUser(oStyle.get(), oData.get(), nullptr, nullptr, nullptr, oCtxt.get()));
         kStopped = oWatch.Reason();
+        if (kStopped == TTransformWatch::trNone && TXmlMemoryCeiling::Met()) kStopped = TTransformWatch::trMemory;
     }
     const xsltTransformState kState = oCtxt->state;
     oCtxt.reset();
@@ -489,13 +576,11 @@ WideString TransformReportFile(const WideString& p_wsDataFile, const WideString&
                                       u"\" could not transform the report data:" + MessageLines(oRun.m_sMessages));
     if (p_pDeclaredEncoding != nullptr) {
         const xmlChar* pEncoding = nullptr;
-        const xmlChar* pMethod = nullptr;
         XSLT_GET_IMPORT_PTR(pEncoding, oStyle.get(), encoding);
-        XSLT_GET_IMPORT_PTR(pMethod, oStyle.get(), method);
         p_pDeclaredEncoding->clear();
-        // Plain text carries no declaration of its own.
-        const bool bText = pMethod != nullptr && xmlStrEqual(pMethod, reinterpret_cast<const xmlChar*>("text"));
-        if (pEncoding != nullptr && !bText)
+        // Plain text carries no declaration of its own, but its template's xsl:output still
+        // names the encoding it is meant to be read in.
+        if (pEncoding != nullptr)
             for (const xmlChar* p = pEncoding; *p != 0; ++p)
                 p_pDeclaredEncoding->push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p))));
     }

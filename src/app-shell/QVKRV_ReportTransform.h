@@ -63,8 +63,8 @@ struct TQVReportTransformLimits {
 
 // Transforms the data file with the template; the result is the report's text (the
 // stylesheet's output as characters, whatever encoding its xsl:output names), and in
-// p_pDeclaredEncoding (when given) the encoding its xsl:output names, upper case, empty when
-// it names none or its output is plain text (which declares nothing). A file that cannot be
+// p_pDeclaredEncoding (when given) the encoding its xsl:output names, upper case (for plain
+// text too, which declares nothing itself), empty when it names none. A file that cannot be
 // parsed raises EQVReportParseError; a missing file EInOutError; anything else that goes
 // wrong, a transform stopped at a bound or cancelled included, EQVReportTransformError.
 WideString TransformReportFile(const WideString& p_wsDataFile, const WideString& p_wsTemplateFile,

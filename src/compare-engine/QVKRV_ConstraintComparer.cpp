@@ -89,18 +89,45 @@ WideString PlainCheckText(const WideString& p_wsText) {
 
 // ---- TQVNamedItemList ---------------------------------------------------------------------
 
+std::size_t TQVNamedItemList::FoldedHash(const WideString& p_wsName) {
+    WideString wsFolded = p_wsName;
+    for (char16_t& c : wsFolded) c = FoldCaseChar(c);
+    return std::hash<WideString>()(wsFolded);
+}
+
+void TQVNamedItemList::Add(const WideString& p_wsName, TQVSQLSimpleNamedObject* p_oItem) {
+    m_oByHash[FoldedHash(p_wsName)].push_back(static_cast<std::uint32_t>(m_oItems.size()));
+    m_oItems.push_back({p_wsName, p_oItem});
+    m_abRemoved.push_back(false);
+    ++m_iLive;
+}
+
+std::ptrdiff_t TQVNamedItemList::Position(const WideString& p_wsName) const {
+    const auto it = m_oByHash.find(FoldedHash(p_wsName));
+    if (it == m_oByHash.end()) return -1;
+    for (const std::uint32_t i : it->second)
+        if (!m_abRemoved[i] && SameText(m_oItems[i].m_wsName, p_wsName)) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+}
+
 TQVSQLSimpleNamedObject* TQVNamedItemList::Find(const WideString& p_wsName) const {
-    for (const Entry& e : m_oItems)
-        if (SameText(e.m_wsName, p_wsName)) return e.m_oItem;
-    return nullptr;
+    const std::ptrdiff_t i = Position(p_wsName);
+    return i < 0 ? nullptr : m_oItems[static_cast<std::size_t>(i)].m_oItem;
 }
 
 void TQVNamedItemList::Remove(const WideString& p_wsName) {
-    for (auto it = m_oItems.begin(); it != m_oItems.end(); ++it)
-        if (SameText(it->m_wsName, p_wsName)) {
-            m_oItems.erase(it);
-            return;
-        }
+    const std::ptrdiff_t i = Position(p_wsName);
+    if (i < 0) return;
+    m_abRemoved[static_cast<std::size_t>(i)] = true;
+    --m_iLive;
+}
+
+std::vector<TQVNamedItemList::Entry> TQVNamedItemList::Items() const {
+    std::vector<Entry> aLive;
+    aLive.reserve(m_iLive);
+    for (std::size_t i = 0; i < m_oItems.size(); ++i)
+        if (!m_abRemoved[i]) aLive.push_back(m_oItems[i]);
+    return aLive;
 }
 
 // ---- the set pairing ----------------------------------------------------------------------

@@ -4,6 +4,9 @@
 // "<< unnamed >>" node. Also the comparison of two single constraints, which the table change
 // script uses to decide whether a constraint must be dropped and re-created.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_CompareTypes.h"
@@ -11,22 +14,33 @@
 
 namespace qv {
 
-// Named items of one side, in the order collected; lookups ignore case.
+// Named items of one side, in the order collected; lookups ignore case. A lookup takes the
+// items of its name's folded hash only, so pairing a table of many constraints or indexes
+// stays linear.
 class TQVNamedItemList {
 public:
-    void Add(const WideString& p_wsName, TQVSQLSimpleNamedObject* p_oItem) { m_oItems.push_back({p_wsName, p_oItem}); }
-    // The item whose name equals the text ignoring case, else null.
+    void Add(const WideString& p_wsName, TQVSQLSimpleNamedObject* p_oItem);
+    // The first item whose name equals the text ignoring case, else null.
     TQVSQLSimpleNamedObject* Find(const WideString& p_wsName) const;
+    // Takes the item Find gives out of the list.
     void Remove(const WideString& p_wsName);
-    bool Empty() const { return m_oItems.empty(); }
+    bool Empty() const { return m_iLive == 0; }
     struct Entry {
         WideString m_wsName;
         TQVSQLSimpleNamedObject* m_oItem;
     };
-    const std::vector<Entry>& Items() const { return m_oItems; }
+    // The items still in the list, in the order collected.
+    std::vector<Entry> Items() const;
 
 private:
+    // The position of the first item still listed whose name equals the text; -1 for none.
+    std::ptrdiff_t Position(const WideString& p_wsName) const;
+    static std::size_t FoldedHash(const WideString& p_wsName);
+
     std::vector<Entry> m_oItems;
+    std::vector<bool> m_abRemoved;
+    std::unordered_map<std::size_t, std::vector<std::uint32_t>> m_oByHash;
+    std::size_t m_iLive = 0;
 };
 
 using TQVUnnamedItemList = std::vector<TQVSQLSimpleNamedObject*>;

@@ -2,6 +2,9 @@
 // drops (D), additions (A) and updates (U) and written in that order.
 #include "QVKRV_TransformTable.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKRV_DBUtils.h"
@@ -150,11 +153,57 @@ void AddCreate(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint)
     AddAsBatch(p_oCtx.m_oAdds, l_oSQL);
 }
 
+// The first constraint of each name (exactly as written), as GetConstraintByNameWide finds
+// it, looked up in constant time: a table of many constraints is altered in linear time.
+class TConstraintsByName {
+public:
+    explicit TConstraintsByName(const TQVSQLTable& p_oTable)
+    {
+        for (const auto& l_oConstraint : p_oTable.Constraints())
+            m_oByName.emplace(l_oConstraint->NameAsWideString(), l_oConstraint.get());
+    }
+    const TQVSQLConstraint* Find(const WideString& p_wsName) const
+    {
+        const auto l_it = m_oByName.find(p_wsName);
+        return l_it == m_oByName.end() ? nullptr : l_it->second;
+    }
+
+private:
+    std::unordered_map<WideString, const TQVSQLConstraint*> m_oByName;
+};
+
+// The names (ignoring case) of the keys of a key list that belong to one table, as
+// IsConstraintInKeyList asks for them one by one.
+class TKeyNamesOfTable {
+public:
+    TKeyNamesOfTable(const TTableKeyList* p_oKeys, const TQVSQLTable* p_oTable)
+    {
+        if (p_oKeys == nullptr)
+            return;
+        for (size_t i = 0; i < p_oKeys->m_oTables.size() && i < p_oKeys->m_oKeys.size(); ++i)
+            if (CompareObjectNames(p_oKeys->m_oTables[i]->Name(), p_oTable->Name()) != ncrNotEqual)
+                m_oNames.insert(Folded(p_oKeys->m_oKeys[i]->NameAsWideString()));
+    }
+    bool Holds(const WideString& p_wsName) const { return !m_oNames.empty() && m_oNames.count(Folded(p_wsName)) > 0; }
+
+private:
+    static WideString Folded(WideString p_ws)
+    {
+        for (char16_t& c : p_ws)
+            c = FoldCaseChar(c);
+        return p_ws;
+    }
+    std::unordered_set<WideString> m_oNames;
+};
+
 void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
 {
+    const TConstraintsByName l_oTargetConstraints(*p_oCtx.m_oTarget);
+    const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
+    const TKeyNamesOfTable l_oSourceKeys(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget);
     for (const auto& l_oConstraint : p_oCtx.m_oSource->Constraints()) {
         const WideString& l_wsName = l_oConstraint->NameAsWideString();
-        const TQVSQLConstraint* l_oTargetConstraint = p_oCtx.m_oTarget->GetConstraintByNameWide(l_wsName);
+        const TQVSQLConstraint* l_oTargetConstraint = l_oTargetConstraints.Find(l_wsName);
         if (l_oTargetConstraint != nullptr) {
             WideString l_wsText, l_wsError;
             bool l_bError = false;
@@ -168,7 +217,7 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
             if (l_bError)
                 throw EQVKestrovaGeneral(u"GetTableTransformAlterSQL: Unable to compare constraints, \"" + l_wsError +
                                          u"\"");
-            if (!IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_wsName)) {
+            if (!l_oTargetKeys.Holds(l_wsName)) {
                 if (IsKeyOrIndex(*l_oConstraint) && p_oCtx.m_oDroppedKeys != nullptr)
                     p_oCtx.m_oDroppedKeys->push_back(l_oConstraint.get());
                 // The target's constraint is the one that stands: a key the script left
@@ -176,16 +225,18 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
                 AddDrop(p_oCtx, l_oTargetConstraint, p_oCtx.m_oSource);
             }
         }
-        if (!IsConstraintInKeyList(p_oCtx.m_oSourceKeys, p_oCtx.m_oTarget, l_wsName))
+        if (!l_oSourceKeys.Holds(l_wsName))
             AddCreate(p_oCtx, l_oConstraint.get());
     }
 }
 
 void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
 {
+    const TConstraintsByName l_oSourceConstraints(*p_oCtx.m_oSource);
+    const TKeyNamesOfTable l_oTargetKeys(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget);
     for (const auto& l_oConstraint : p_oCtx.m_oTarget->Constraints()) {
-        if (p_oCtx.m_oSource->GetConstraintByNameWide(l_oConstraint->NameAsWideString()) != nullptr ||
-            IsConstraintInKeyList(p_oCtx.m_oTargetKeys, p_oCtx.m_oTarget, l_oConstraint->NameAsWideString()))
+        if (l_oSourceConstraints.Find(l_oConstraint->NameAsWideString()) != nullptr ||
+            l_oTargetKeys.Holds(l_oConstraint->NameAsWideString()))
             continue;
         AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oTarget);
     }

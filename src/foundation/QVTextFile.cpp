@@ -1,6 +1,11 @@
 // The text-file reader and writer.
 #include "QVTextFile.h"
 #include "QVFileNames.h"
+#include "QVTestPause.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -171,12 +176,130 @@ bool TQVTextFile::IsUnicodeFile(const WideString& p_sFileName) {
     return bResult;
 }
 
+void TQVTextFileBuf::TakeBytes(std::string p_sBytes) {
+    m_sBytes = std::move(p_sBytes);
+    m_bInMemory = true;
+    char* p = m_sBytes.data();
+    setg(p, p, p + m_sBytes.size());
+}
+
+TQVTextFileBuf::int_type TQVTextFileBuf::underflow() {
+    if (!m_bInMemory) return std::filebuf::underflow();
+    return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
+}
+
+TQVTextFileBuf::int_type TQVTextFileBuf::uflow() {
+    if (!m_bInMemory) return std::filebuf::uflow();
+    if (gptr() >= egptr()) return traits_type::eof();
+    const int_type c = traits_type::to_int_type(*gptr());
+    setg(eback(), gptr() + 1, egptr());
+    return c;
+}
+
+TQVTextFileBuf::int_type TQVTextFileBuf::pbackfail(int_type p_c) {
+    if (!m_bInMemory) return std::filebuf::pbackfail(p_c);
+    if (gptr() <= eback()) return traits_type::eof();
+    setg(eback(), gptr() - 1, egptr());
+    return traits_type::not_eof(p_c);
+}
+
+std::streamsize TQVTextFileBuf::xsgetn(char* p_pTo, std::streamsize p_iCount) {
+    if (!m_bInMemory) return std::filebuf::xsgetn(p_pTo, p_iCount);
+    const std::streamsize n = std::min<std::streamsize>(p_iCount, egptr() - gptr());
+    if (n <= 0) return 0;
+    std::memcpy(p_pTo, gptr(), static_cast<size_t>(n));
+    setg(eback(), gptr() + n, egptr());
+    return n;
+}
+
+std::streamsize TQVTextFileBuf::showmanyc() {
+    if (!m_bInMemory) return std::filebuf::showmanyc();
+    return gptr() < egptr() ? egptr() - gptr() : -1;
+}
+
+TQVTextFileBuf::pos_type TQVTextFileBuf::seekoff(off_type p_iOffset, std::ios::seekdir p_kDir,
+                                                 std::ios::openmode p_kMode) {
+    if (!m_bInMemory) return std::filebuf::seekoff(p_iOffset, p_kDir, p_kMode);
+    const off_type iBase = p_kDir == std::ios::beg ? 0 : p_kDir == std::ios::cur ? gptr() - eback() : egptr() - eback();
+    return seekpos(pos_type(iBase + p_iOffset), p_kMode);
+}
+
+TQVTextFileBuf::pos_type TQVTextFileBuf::seekpos(pos_type p_iPos, std::ios::openmode p_kMode) {
+    if (!m_bInMemory) return std::filebuf::seekpos(p_iPos, p_kMode);
+    const off_type i = off_type(p_iPos);
+    if (i < 0 || i > egptr() - eback()) return pos_type(off_type(-1));
+    setg(eback(), eback() + i, egptr());
+    return p_iPos;
+}
+
+// A regular file is read into memory in one go, and refused when it changed meanwhile (its
+// size or modification time after the read differ from before it, or fewer or more bytes
+// came than it held): another process rewriting it would otherwise give a script of which
+// a part is missing, read without a word. False when the name is not a regular file.
+bool TQVTextFile::ReadWholeRegularFile(TQVTextFileBuf& p_oBuf) {
+    const std::string sName = LocalName(m_sFileName);
+    const int iFd = ::open(sName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (iFd < 0) return false;  // the stream's opening says why
+    struct stat oBefore {};
+    if (::fstat(iFd, &oBefore) != 0 || !S_ISREG(oBefore.st_mode)) {
+        ::close(iFd);
+        return false;
+    }
+    // One byte more than the file holds tells a file that grew; files of /proc tell no size
+    // and are read to their end. Half-way, the tests may act on the file.
+    const size_t iSize = static_cast<size_t>(oBefore.st_size);
+    const size_t iHalf = iSize / 2;
+    std::string sBytes(iSize > 0 ? iSize + 1 : size_t(64 * 1024), '\0');
+    size_t iDone = 0;
+    int iError = 0;
+    bool bPaused = iHalf == 0;
+    for (;;) {
+        if (iDone == sBytes.size()) sBytes.resize(sBytes.size() * 2);
+        const size_t iWant = bPaused ? sBytes.size() - iDone : iHalf - iDone;
+        const ssize_t n = ::read(iFd, sBytes.data() + iDone, iWant);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            iError = errno;
+            break;
+        }
+        iDone += static_cast<size_t>(n);
+        if (!bPaused && (iDone >= iHalf || n == 0)) {
+            bPaused = true;
+            PauseForTest("SCRIPT_READ", sName);
+        } else if (n == 0) {
+            break;
+        }
+    }
+    struct stat oAfter {};
+    const bool bAfter = ::fstat(iFd, &oAfter) == 0;
+    ::close(iFd);
+    if (iError != 0)
+        throw EInOutError(u"Cannot read file \"" + m_sFileName + u"\". " + SystemMessage(iError));
+    sBytes.resize(iDone);
+    const bool bChanged = !bAfter || oAfter.st_size != oBefore.st_size ||
+                          oAfter.st_mtim.tv_sec != oBefore.st_mtim.tv_sec ||
+                          oAfter.st_mtim.tv_nsec != oBefore.st_mtim.tv_nsec ||
+                          (oBefore.st_size > 0 && iDone != static_cast<size_t>(oBefore.st_size));
+    if (bChanged)
+        throw EInOutError(u"Cannot read file \"" + m_sFileName +
+                          u"\". The file changed while it was read (another program wrote to it)");
+    p_oBuf.TakeBytes(std::move(sBytes));
+    return true;
+}
+
 void TQVTextFile::Reset() {
     Close();
     TQVCustomLineReaderWriter::Reset();
     auto oBuf = std::make_unique<TQVTextFileBuf>();
     errno = 0;
-    if (!oBuf->open(LocalName(m_sFileName), std::ios::in | std::ios::binary)) {
+    bool bRead = false;
+    try {
+        bRead = ReadWholeRegularFile(*oBuf);
+    } catch (...) {
+        TQVCustomLineReaderWriter::Close();
+        throw;
+    }
+    if (!bRead && !oBuf->open(LocalName(m_sFileName), std::ios::in | std::ios::binary)) {
         const int iError = errno;
         TQVCustomLineReaderWriter::Close();
         throw EInOutError(u"Cannot open file \"" + m_sFileName + u"\". " + SystemMessage(iError));

@@ -84,14 +84,31 @@ protected:
 
 // The file buffer of a text file, with its read-ahead bytes open to the line reader, which
 // scans them for a line break instead of taking one byte at a time.
+// A regular file is read whole before its first line (TakeBytes), and the buffer then reads
+// from those bytes only; a pipe or a device is read as a file stream.
 class TQVTextFileBuf : public std::filebuf {
 public:
     const char* ReadAhead() const { return gptr(); }
     const char* ReadAheadEnd() const { return egptr(); }
     // p_iCount bytes of the read-ahead are taken.
-    void Consume(std::ptrdiff_t p_iCount) { gbump(static_cast<int>(p_iCount)); }
+    void Consume(std::ptrdiff_t p_iCount) { setg(eback(), gptr() + p_iCount, egptr()); }
     // Refills an empty read-ahead; false at the end of the data.
     bool Refill() { return gptr() != egptr() || underflow() != traits_type::eof(); }
+    void TakeBytes(std::string p_sBytes);
+
+protected:
+    int_type underflow() override;
+    int_type uflow() override;
+    int_type pbackfail(int_type p_c) override;
+    std::streamsize xsgetn(char* p_pTo, std::streamsize p_iCount) override;
+    std::streamsize showmanyc() override;
+    pos_type seekoff(off_type p_iOffset, std::ios::seekdir p_kDir, std::ios::openmode p_kMode) override;
+    pos_type seekpos(pos_type p_iPos, std::ios::openmode p_kMode) override;
+    int sync() override { return m_bInMemory ? 0 : std::filebuf::sync(); }
+
+private:
+    std::string m_sBytes;
+    bool m_bInMemory = false;
 };
 
 class TQVTextFile : public TQVCustomLineReaderWriter {
@@ -164,6 +181,7 @@ private:
     void ReadAnsiLn(WideString& p_wsValue);
     void AppendAnsiBytes(WideString& p_wsValue, const char* p_pBytes, size_t p_iCount);
     void LookAtWholeFile();
+    bool ReadWholeRegularFile(TQVTextFileBuf& p_oBuf);
     void PutText(const WideString& p_wsValue);
     bool TakeUnitRun(WideString& p_wsValue, bool& p_bLf);
     bool EndLineAtLf(WideString& p_wsValue);

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -280,12 +282,27 @@ void RegisterFileAssociation(const WideString& p_wsExtension, const WideString& 
 
 namespace {
 
-bool DebuggerAttached() {
+bool ReadDebuggerAttached() {
     std::ifstream oStatus("/proc/self/status");
     std::string sLine;
     while (std::getline(oStatus, sLine))
         if (sLine.rfind("TracerPid:", 0) == 0) return std::strtol(sLine.c_str() + 10, nullptr, 10) != 0;
     return false;
+}
+
+// The process's status is read at most once a second: the engine writes a line per table,
+// and a debugger that attaches sees the output a second later at the most.
+bool DebuggerAttached() {
+    static std::atomic<long long> s_iCheckedAt{-1000000};
+    static std::atomic<bool> s_bAttached{false};
+    const long long iNow = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    if (iNow - s_iCheckedAt.load(std::memory_order_acquire) < 1000) return s_bAttached.load(std::memory_order_relaxed);
+    const bool bAttached = ReadDebuggerAttached();
+    s_bAttached.store(bAttached, std::memory_order_relaxed);
+    s_iCheckedAt.store(iNow, std::memory_order_release);
+    return bAttached;
 }
 
 }  // namespace

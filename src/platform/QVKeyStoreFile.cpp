@@ -576,7 +576,10 @@ private:
 };
 
 // A hive file larger than this is not a settings file: it is not read at all.
-constexpr off_t c_iMaxHiveFileSize = 64 * 1024 * 1024;
+// The program's settings take some kilobytes. A hive is parsed whole at each start and again
+// after each write, which for tens of megabytes costs seconds every time: a larger file is
+// refused at once (the defaults apply, and the file is named and left as it is).
+constexpr off_t c_iMaxHiveFileSize = 8 * 1024 * 1024;
 
 // The whole content of an open file, at most p_iMax bytes and a few more (which tell that
 // there was more); the error number of a failed read, 0 when it went well.
@@ -686,7 +689,7 @@ THiveRead ReadHiveFileNow(const std::string& p_sFile, WideStringView p_wsRootNam
     o.m_oStamp = StampOf(*p_pStat);
     if (S_ISLNK(p_pStat->st_mode)) return Unusable("it is a symbolic link");
     if (!S_ISREG(p_pStat->st_mode)) return Unusable("it is not a regular file");
-    if (p_pStat->st_size > c_iMaxHiveFileSize) return Unusable("it is larger than 64 MB");
+    if (p_pStat->st_size > c_iMaxHiveFileSize) return Unusable("it is larger than 8 MB");
     TFd oFd(::open(p_sFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (oFd.Get() < 0) return Unusable(std::strerror(errno));
     // What was opened may have been put in its place since: only that is read.
@@ -697,7 +700,7 @@ THiveRead ReadHiveFileNow(const std::string& p_sFile, WideStringView p_wsRootNam
     std::string sText;
     if (const int iError = ReadAll(oFd.Get(), static_cast<std::size_t>(c_iMaxHiveFileSize), sText); iError != 0)
         return Unusable(std::strerror(iError));
-    if (sText.size() > static_cast<std::size_t>(c_iMaxHiveFileSize)) return Unusable("it is larger than 64 MB");
+    if (sText.size() > static_cast<std::size_t>(c_iMaxHiveFileSize)) return Unusable("it is larger than 8 MB");
     try {
         o.m_pHive = std::make_shared<const TKeyStoreHive>(ParseHiveText(sText, p_wsRootName, p_sFile));
     } catch (const EKeyStoreError& e) {

@@ -90,7 +90,7 @@ void SetKeyStoreNoticeHandler(std::function<void(const WideString&)> p_fNotice);
 // The hive as its file holds it now (an empty hive when there is no file). The file is read
 // once and again only when it changed (its inode, size or times): loads of an unchanged
 // file share one parsed copy without opening it. A file that cannot be used (a link, a
-// folder, a pipe or device, larger than 64 MB, unreadable or damaged) is never waited on
+// folder, a pipe or device, larger than 8 MB, unreadable or damaged) is never waited on
 // and gives an empty hive, the defaults; the key store says once why (see
 // SetKeyStoreNoticeHandler).
 std::shared_ptr<const TKeyStoreHive> LoadKeyStoreHive(TKeyStoreRoot p_kRoot);

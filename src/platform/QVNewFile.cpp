@@ -15,7 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <vector>
 
 namespace qv {
 
@@ -113,11 +115,16 @@ constexpr int c_iPipeWaitSeconds = 60;
 
 bool IsMagicName(const std::string& p_sName) { return p_sName.rfind("/proc/", 0) == 0; }
 
-// The temporary file beside the name, created exclusively; -1 with errno when none can be.
-int CreateTemporaryBeside(const std::string& p_sName, std::string& p_sTempName) {
+// The temporary file beside the name in the folder opened for it, created exclusively; -1
+// with errno when none can be.
+int CreateTemporaryBeside(int p_iFolderFd, const std::string& p_sName, std::string& p_sTempName,
+                          std::string& p_sTempBase) {
     for (int iAttempt = 0; iAttempt < 100; ++iAttempt) {
         p_sTempName = TemporaryNameBeside(p_sName);
-        const int iFd = ::open(p_sTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        std::string sFolder;
+        SplitName(p_sTempName, sFolder, p_sTempBase);
+        const int iFd =
+            ::openat(p_iFolderFd, p_sTempBase.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (iFd >= 0 || errno != EEXIST) {
             if (iFd < 0) p_sTempName.clear();
             return iFd;
@@ -126,6 +133,21 @@ int CreateTemporaryBeside(const std::string& p_sName, std::string& p_sTempName) 
     p_sTempName.clear();
     errno = EEXIST;
     return -1;
+}
+
+// The files held by the TQVHeldInputs that live.
+struct THeldFile {
+    dev_t m_iDevice;
+    ino_t m_iInode;
+    WideString m_wsName;
+    int m_iFd;
+};
+std::mutex g_oHeldMutex;
+std::vector<THeldFile> g_aHeldFiles;
+
+// The name of the held file that the status is of; empty for none.
+WideString HeldFileOf(const struct stat& p_oStat) {
+    return TQVHeldInputs::HeldFileOf(p_oStat.st_dev, p_oStat.st_ino);
 }
 
 // What a name is when it is written: a regular file (or none yet) replaced by a temporary
@@ -213,11 +235,12 @@ void TQVNewFile::Open(const WideString& p_wsFileName) {
     const std::string sGiven = WideToFileName(p_wsFileName);
     if (sGiven.empty()) Fail(u"Cannot create file", ENOENT);
     m_iModeToKeep = 0;
-    m_bInPlace = false;
+    m_iWritten = 0;
 
     const TTargetKind oKind = TargetKindOf(sGiven);
     m_sName = oKind.m_sName;
     if (oKind.m_iError != 0) Fail(u"Cannot create file", oKind.m_iError);
+    if (oKind.m_bExists) FailWhenHeld(oKind.m_oStat);
     if (oKind.m_bDirect) {
         if (oKind.m_bExists && ::access(m_sName.c_str(), W_OK) != 0) Fail(u"Cannot create file", errno);
         m_bOpen = true;
@@ -227,16 +250,21 @@ void TQVNewFile::Open(const WideString& p_wsFileName) {
     // by one who could write it anyway (root).
     if (oKind.m_bExists && (oKind.m_oStat.st_mode & 0222) == 0) Fail(u"Cannot create file", u"The file is read-only");
     if (oKind.m_bExists) m_iModeToKeep = oKind.m_oStat.st_mode & 07777;
+    std::string sFolder;
+    SplitName(m_sName, sFolder, m_sBaseName);
+    m_iFolderFd = ::open(sFolder.empty() ? "." : sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_iFolderFd < 0) Fail(u"Cannot create file", errno);
     RemoveStaleTemporariesBeside(m_sName);
-    m_iFd = CreateTemporaryBeside(m_sName, m_sTempName);
+    m_iFd = CreateTemporaryBeside(m_iFolderFd, m_sName, m_sTempName, m_sTempBase);
     if (m_iFd < 0) {
         const int iError = errno;
-        // A file the user may write in a folder they may not: it can only be written in place.
+        // A file the user may write in a folder they may not: written in place, it would be
+        // emptied before its new content is whole, and lost when the write fails.
         if (oKind.m_bExists && iError == EACCES && ::access(m_sName.c_str(), W_OK) == 0) {
-            m_iModeToKeep = 0;
-            m_bInPlace = true;
-            m_bOpen = true;
-            return;
+            if (sFolder.size() > 1) sFolder.pop_back();
+            Fail(u"Cannot create file", u"The folder \"" + FileNameToWide(sFolder.empty() ? "." : sFolder) +
+                                            u"\" does not let a new file be made in it, and the file is not "
+                                            u"written over in place, which would lose it if the write failed");
         }
         Fail(u"Cannot create file", iError);
     }
@@ -265,6 +293,7 @@ void TQVNewFile::Flush() {
         if (n < 0) Fail(u"Unable to write to file", errno);
         if (n == 0) Fail(u"Unable to write to file", ENOSPC);
         iDone += static_cast<std::size_t>(n);
+        m_iWritten += static_cast<unsigned long long>(n);
     }
     m_sBuffer.clear();
 }
@@ -276,8 +305,7 @@ void TQVNewFile::WriteDirectly() {
     int iFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
     struct stat oTarget {};
     const bool bRegular = ::stat(m_sName.c_str(), &oTarget) == 0 && S_ISREG(oTarget.st_mode);
-    if (m_bInPlace) iFlags |= O_TRUNC;
-    else if (bRegular) iFlags |= O_APPEND;  // a file reached through /proc: the shell opened it already
+    if (bRegular) iFlags |= O_APPEND;  // a file reached through /proc: the shell opened it already
     else iFlags |= O_NONBLOCK;
     const auto oDeadline = [] {
         timespec o{};
@@ -299,6 +327,12 @@ void TQVNewFile::WriteDirectly() {
             Fail(u"Unable to write to file", u"No process opened the pipe for reading within " +
                                                  IntToWide(c_iPipeWaitSeconds) + u" seconds");
         ::usleep(20 * 1000);
+    }
+    // What was opened, not what the name led to before, must not be a file the run reads.
+    struct stat oOpened {};
+    if (::fstat(iFd, &oOpened) == 0 && !HeldFileOf(oOpened).empty()) {
+        ::close(iFd);
+        FailWhenHeld(oOpened);
     }
     sigset_t oPipe, oOld;
     sigemptyset(&oPipe);
@@ -357,27 +391,91 @@ void TQVNewFile::Commit() {
     if (m_iModeToKeep != 0) ::fchmod(m_iFd, m_iModeToKeep);
     // A full disk may only show when the data is forced out.
     if (::fsync(m_iFd) != 0 && errno != EINVAL) Fail(u"Unable to write to file", errno);
+    // Another process may have cut the temporary file short (or written into it): its size
+    // must be what was written, or an empty or partial file would take the name.
+    struct stat oWritten {};
+    if (::fstat(m_iFd, &oWritten) != 0) Fail(u"Unable to write to file", errno);
+    if (static_cast<unsigned long long>(oWritten.st_size) != m_iWritten)
+        Fail(u"Unable to write to file", u"Its temporary file \"" + FileNameToWide(m_sTempName) + u"\" holds " +
+                                             IntToWide(static_cast<long long>(oWritten.st_size)) + u" bytes of the " +
+                                             IntToWide(static_cast<long long>(m_iWritten)) +
+                                             u" written: another process changed it");
     const int iFd = m_iFd;
     m_iFd = -1;
     if (::close(iFd) != 0 && errno != EINTR) {
         const int iError = errno;
         Fail(u"Unable to write to file", iError);
     }
-    if (::rename(m_sTempName.c_str(), m_sName.c_str()) != 0) Fail(u"Cannot create file", errno);
+    Rename();
     m_sTempName.clear();
     m_bOpen = false;
     ReleaseSignalSlot(m_iSignalSlot);
+    ::close(m_iFolderFd);
+    m_iFolderFd = -1;
+}
+
+// The temporary file takes the name in the folder opened at Open. Where the system can, the
+// two are exchanged in one step and what was at the name is looked at afterwards: a file the
+// run reads, or a folder, put there at the last moment goes back to its name untouched.
+void TQVNewFile::Rename() {
+    const char* sTemp = m_sTempBase.c_str();
+    const char* sName = m_sBaseName.c_str();
+    for (int iAttempt = 0; iAttempt < 100; ++iAttempt) {
+        struct stat oOld {};
+        if (::fstatat(m_iFolderFd, sName, &oOld, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) Fail(u"Cannot create file", errno);
+            if (::renameat2(m_iFolderFd, sTemp, m_iFolderFd, sName, RENAME_NOREPLACE) == 0) return;
+            if (errno == EEXIST) continue;  // made meanwhile: looked at again
+            if (errno != EINVAL && errno != ENOSYS) Fail(u"Cannot create file", errno);
+            break;
+        }
+        if (S_ISDIR(oOld.st_mode)) Fail(u"Cannot create file", EISDIR);
+        FailWhenHeld(oOld);
+        if (::renameat2(m_iFolderFd, sTemp, m_iFolderFd, sName, RENAME_EXCHANGE) != 0) {
+            if (errno == ENOENT) continue;  // gone meanwhile
+            if (errno != EINVAL && errno != ENOSYS) Fail(u"Cannot create file", errno);
+            break;
+        }
+        // The temporary name now holds what was replaced.
+        struct stat oReplaced {};
+        if (::fstatat(m_iFolderFd, sTemp, &oReplaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISDIR(oReplaced.st_mode) || !HeldFileOf(oReplaced).empty())) {
+            if (::renameat2(m_iFolderFd, sTemp, m_iFolderFd, sName, RENAME_EXCHANGE) != 0) {
+                // Cannot happen short of the folder being taken away: the replaced file is
+                // kept under the temporary name rather than removed.
+                m_sTempName.clear();
+                Fail(u"Cannot create file", errno);
+            }
+            if (S_ISDIR(oReplaced.st_mode)) Fail(u"Cannot create file", EISDIR);
+            FailWhenHeld(oReplaced);
+        }
+        ::unlinkat(m_iFolderFd, sTemp, S_ISDIR(oReplaced.st_mode) ? AT_REMOVEDIR : 0);
+        return;
+    }
+    // A file system without the exchange: the name is looked at just before the rename.
+    struct stat oOld {};
+    if (::fstatat(m_iFolderFd, sName, &oOld, AT_SYMLINK_NOFOLLOW) == 0) FailWhenHeld(oOld);
+    if (::renameat(m_iFolderFd, sTemp, m_iFolderFd, sName) != 0) Fail(u"Cannot create file", errno);
+}
+
+void TQVNewFile::FailWhenHeld(const struct stat& p_oStat) {
+    const WideString wsHeld = HeldFileOf(p_oStat);
+    if (!wsHeld.empty()) Fail(u"Cannot create file", u"It is the file \"" + wsHeld + u"\", which the run reads");
 }
 
 void TQVNewFile::Discard() noexcept {
     if (m_iFd >= 0) ::close(m_iFd);
     m_iFd = -1;
-    if (!m_sTempName.empty()) ::unlink(m_sTempName.c_str());
+    if (!m_sTempName.empty()) {
+        if (m_iFolderFd >= 0) ::unlinkat(m_iFolderFd, m_sTempBase.c_str(), 0);
+        else ::unlink(m_sTempName.c_str());
+    }
     m_sTempName.clear();
+    if (m_iFolderFd >= 0) ::close(m_iFolderFd);
+    m_iFolderFd = -1;
     ReleaseSignalSlot(m_iSignalSlot);
     m_sBuffer.clear();
     m_bOpen = false;
-    m_bInPlace = false;
 }
 
 void TQVNewFile::Fail(const char16_t* p_wsWhat, int p_iError) {
@@ -398,6 +496,36 @@ void TQVNewFile::RemoveOpenFilesOnSignals() {
         sigemptyset(&oNew.sa_mask);
         ::sigaction(iSignal, &oNew, nullptr);
     }
+}
+
+TQVHeldInputs::~TQVHeldInputs() {
+    const std::lock_guard<std::mutex> oLock(g_oHeldMutex);
+    for (int iFd : m_aFds) {
+        std::erase_if(g_aHeldFiles, [iFd](const THeldFile& o) { return o.m_iFd == iFd; });
+        ::close(iFd);
+    }
+}
+
+void TQVHeldInputs::Hold(const WideString& p_wsFileName) {
+    const std::string sName = WideToFileName(p_wsFileName);
+    if (sName.empty()) return;
+    const int iFd = ::open(sName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (iFd < 0) return;
+    struct stat o {};
+    if (::fstat(iFd, &o) != 0 || !S_ISREG(o.st_mode)) {
+        ::close(iFd);
+        return;
+    }
+    const std::lock_guard<std::mutex> oLock(g_oHeldMutex);
+    g_aHeldFiles.push_back({o.st_dev, o.st_ino, p_wsFileName, iFd});
+    m_aFds.push_back(iFd);
+}
+
+WideString TQVHeldInputs::HeldFileOf(unsigned long long p_iDevice, unsigned long long p_iInode) {
+    const std::lock_guard<std::mutex> oLock(g_oHeldMutex);
+    for (const THeldFile& o : g_aHeldFiles)
+        if (o.m_iDevice == p_iDevice && o.m_iInode == p_iInode) return o.m_wsName;
+    return {};
 }
 
 void WriteNewFile(const WideString& p_wsFileName, std::string_view p_sBytes) {

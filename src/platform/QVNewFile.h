@@ -7,15 +7,24 @@
 // that cannot be replaced are written directly, but only at Commit, when the whole content
 // is there, so that nothing is opened (a pipe's reader never sees an early end of file) and
 // nothing is emptied before the run has its result: a name that is not a regular file (a
-// terminal, a pipe, /dev/null, /dev/full), and a file the user may write in a folder where
-// they may not create one. A read-only file (no write permission for anyone) is never
-// replaced.
+// terminal, a pipe, /dev/null, /dev/full). A file the user may write in a folder where they
+// may not create one is refused, naming the folder: writing it in place would empty it
+// before the new content is whole. A read-only file (no write permission for anyone) is
+// never replaced.
+//
+// The files a run reads are held (TQVHeldInputs): whatever an output's name leads to when it
+// is written, the file it would replace or write into is compared with them by device and
+// inode, in the folder opened once at Open and on the very file opened, so that a link made
+// at the name while the run goes on never turns an output into one of its inputs.
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "QVException.h"
 #include "QVText.h"
+
+struct stat;
 
 namespace qv {
 
@@ -54,6 +63,8 @@ public:
     static void RemoveOpenFilesOnSignals();
 
 private:
+    void Rename();
+    void FailWhenHeld(const struct stat& p_oStat);
     void Flush();
     void WriteDirectly();
     [[noreturn]] void Fail(const char16_t* p_wsWhat, int p_iError);
@@ -61,13 +72,35 @@ private:
 
     bool m_bOpen = false;
     int m_iFd = -1;  // the temporary file; -1 for a name written directly
+    int m_iFolderFd = -1;  // the folder of the name, opened once; -1 for a name written directly
     WideString m_wsFileName;
     std::string m_sName;      // the name on disk, links followed
+    std::string m_sBaseName;  // its last part, in m_iFolderFd
     std::string m_sTempName;  // empty when written directly
-    bool m_bInPlace = false;  // a regular file written directly (emptied at Commit)
+    std::string m_sTempBase;  // its last part
+    unsigned long long m_iWritten = 0;  // bytes written to the temporary file
     int m_iSignalSlot = -1;
     unsigned m_iModeToKeep = 0;  // the replaced file's permissions; 0: none replaced
     std::string m_sBuffer;
+};
+
+// The files a run reads, held open while the object lives: no TQVNewFile writes over one of
+// them or into it (see above). Several may live at once; each holds its own files.
+class TQVHeldInputs {
+public:
+    TQVHeldInputs() = default;
+    ~TQVHeldInputs();
+    TQVHeldInputs(const TQVHeldInputs&) = delete;
+    TQVHeldInputs& operator=(const TQVHeldInputs&) = delete;
+    // A name that cannot be opened (or is not a regular file) is not held: it cannot be read
+    // either, and its reader says so.
+    void Hold(const WideString& p_wsFileName);
+
+    // The name of a held file that is the file of p_oStat (device and inode); empty for none.
+    static WideString HeldFileOf(unsigned long long p_iDevice, unsigned long long p_iInode);
+
+private:
+    std::vector<int> m_aFds;
 };
 
 // The bytes as a new file under the name, in one go.

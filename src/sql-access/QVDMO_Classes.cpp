@@ -137,6 +137,8 @@ void TQVSQLDMO::DetermineTargetSQLDBVersion(const TQVServerLogin& p_oLogin, cons
         // Classified by the driver already; its text, which names the server too, would read
         // as a missing server below.
         throw;
+    } catch (const ESQLUtilConnectionDropped&) {
+        throw;
     } catch (const std::exception& e) {
         const WideString wsMessage = MessageOf(e);
         if (FSQLDMOUtilBaseRef->IsLoginFailedError(wsMessage))

@@ -337,10 +337,11 @@ WideString TQVSQLDMOUtil2005::GetServerVersion(const TQVServerLogin& Login, cons
         case deTLSRefused:
         case deCertificateRejected:
             throw ESQLUtilSecureConnectionFailed(u"Connection Failed: " + wsBoth);
+        case deConnectionDropped:
+            throw ESQLUtilConnectionDropped(u"Connection Failed: " + wsBoth);
         case deNone:
         case dePermissionMissing:
         case deViewDefinitionMissing:
-        case deConnectionDropped:
         case deOther:
             break;
     }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -96,7 +97,7 @@ void WriteSecretFile(const std::string& p_sPath, const WideString& p_wsSecret) {
 
 // ---- nothing left running -----------------------------------------------------------------
 //
-// A signal that ends this program (an interrupt, a termination, a hang-up) ends the console
+// A signal that ends this program (an interrupt, a termination, a hang-up, a quit) ends the console
 // program it waits for as well, with its process group, and removes the files of its run:
 // the answer, the password's hand-over file and the driver's configuration files. The
 // handler uses only what a signal handler may (kill, waitpid, unlink), on paths made before
@@ -109,8 +110,9 @@ struct TRunningConsole {
     char m_aFiles[c_iRunFiles][c_iPathMax] = {};
 };
 TRunningConsole s_oRunning;  // one run at a time: every operation waits for its program
-struct sigaction s_aOldActions[3];
-constexpr int c_aEndingSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int c_aEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int c_iEndingSignals = static_cast<int>(std::size(c_aEndingSignals));
+struct sigaction s_aOldActions[c_iEndingSignals];
 
 void EndRunningConsole() {
     const pid_t iPid = s_oRunning.m_iPid.exchange(0);
@@ -126,7 +128,7 @@ void EndRunningConsole() {
 void OnEndingSignal(int p_iSignal) {
     const int iSaved = errno;
     EndRunningConsole();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < c_iEndingSignals; ++i)
         if (c_aEndingSignals[i] == p_iSignal) ::sigaction(p_iSignal, &s_aOldActions[i], nullptr);
     errno = iSaved;
     ::raise(p_iSignal);
@@ -135,7 +137,7 @@ void OnEndingSignal(int p_iSignal) {
 void InstallEndingSignalHandlers() {
     static std::once_flag s_oOnce;
     std::call_once(s_oOnce, [] {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < c_iEndingSignals; ++i) {
             struct sigaction oAction {};
             oAction.sa_handler = OnEndingSignal;
             sigemptyset(&oAction.sa_mask);

@@ -29,6 +29,12 @@ class ESQLUtilSecureConnectionFailed : public ESQLUtilError {
 public:
     using ESQLUtilError::ESQLUtilError;
 };
+// The server was reached and answered, and the connection ended during the login: no
+// missing server either.
+class ESQLUtilConnectionDropped : public ESQLUtilError {
+public:
+    using ESQLUtilError::ESQLUtilError;
+};
 class EQVSQLDMOConnectionFailure : public Exception {
 public:
     using Exception::Exception;

@@ -460,46 +460,60 @@ void SelectBestSubset(TQVEqualBlockInfo& p_oInfo, TQVBlockResultList& p_oBlocks,
 
 namespace {
 
-// The values of one row while the rows around an equal block are rewritten.
+// The values of one row while the rows around an equal block are rewritten. A range can
+// hold most rows of a large comparison, so the value is small: its debug comment, which
+// only a run that records comments has, is kept beside the values.
 struct TQVRowValue {
-    WideStringView m_wsSource;
-    WideStringView m_wsTarget;
+    const char16_t* m_pSource = nullptr;
+    const char16_t* m_pTarget = nullptr;
+    std::uint32_t m_iSourceLength = 0;
+    std::uint32_t m_iTargetLength = 0;
     int m_iSourceLine = -1;
     int m_iTargetLine = -1;
-    TQVCompareLineStatus m_kStatus = clsNone;
     const std::string* m_pTag = nullptr;
-    std::string m_sComment;
-    bool m_bHighlight = false;
     int m_iBlockID = -1;
+    int m_iComment = -1;  // in the comments beside the values; -1 for none
+    TQVCompareLineStatus m_kStatus = clsNone;
+    bool m_bHighlight = false;
+
+    void SetSource(WideStringView p_ws) { SetTextRef(m_pSource, m_iSourceLength, p_ws); }
+    void SetTarget(WideStringView p_ws) { SetTextRef(m_pTarget, m_iTargetLength, p_ws); }
 };
 
-TQVRowValue ValueOf(const TQVCompareLineResult& p_oRow, int p_iBlockID) {
-    TQVRowValue o;
-    o.m_wsSource = p_oRow.SourceText();
-    o.m_wsTarget = p_oRow.TargetText();
-    o.m_iSourceLine = p_oRow.SourceLine();
-    o.m_iTargetLine = p_oRow.TargetLine();
-    o.m_kStatus = p_oRow.Status();
-    o.m_pTag = p_oRow.StatusTextRef();
-    o.m_sComment = p_oRow.DebugComment();
-    o.m_bHighlight = p_oRow.Highlight();
-    o.m_iBlockID = p_iBlockID;
-    return o;
-}
+// The debug comments of the values that have one.
+class TQVRowComments {
+public:
+    void Take(TQVRowValue& p_oValue, const std::string& p_sComment) {
+        if (p_sComment.empty()) return;
+        p_oValue.m_iComment = static_cast<int>(m_asComments.size());
+        m_asComments.push_back(p_sComment);
+    }
+    void Add(TQVRowValue& p_oValue, const char* p_sText) {
+        if (!g_bRecordCompareDebugComments) return;
+        if (p_oValue.m_iComment < 0) {
+            p_oValue.m_iComment = static_cast<int>(m_asComments.size());
+            m_asComments.emplace_back();
+        }
+        AppendDebugPiece(m_asComments[static_cast<std::size_t>(p_oValue.m_iComment)], MakeDebugComment(p_sText));
+    }
+    const std::string& Of(const TQVRowValue& p_oValue) const {
+        static const std::string s_sNone;
+        return p_oValue.m_iComment < 0 ? s_sNone : m_asComments[static_cast<std::size_t>(p_oValue.m_iComment)];
+    }
 
-void Store(const TQVRowValue& p_oValue, TQVCompareLineResult& p_oRow) {
-    p_oRow.SetSourceText(p_oValue.m_wsSource);
-    p_oRow.SetTargetText(p_oValue.m_wsTarget);
+private:
+    std::vector<std::string> m_asComments;
+};
+
+void Store(const TQVRowValue& p_oValue, const TQVRowComments& p_oComments, TQVCompareLineResult& p_oRow) {
+    p_oRow.SetSourceText(WideStringView(p_oValue.m_pSource, p_oValue.m_iSourceLength));
+    p_oRow.SetTargetText(WideStringView(p_oValue.m_pTarget, p_oValue.m_iTargetLength));
     p_oRow.SetSourceLine(p_oValue.m_iSourceLine);
     p_oRow.SetTargetLine(p_oValue.m_iTargetLine);
     p_oRow.SetStatus(p_oValue.m_kStatus);
     p_oRow.SetStatusTextRef(p_oValue.m_pTag);
-    p_oRow.SetDebugComment(p_oValue.m_sComment);
+    p_oRow.SetDebugComment(p_oComments.Of(p_oValue));
     p_oRow.SetHighlight(p_oValue.m_bHighlight);
-}
-
-void AddComment(TQVRowValue& p_oRow, const char* p_sText) {
-    if (g_bRecordCompareDebugComments) AppendDebugPiece(p_oRow.m_sComment, MakeDebugComment(p_sText));
 }
 
 bool IsTargetSideStatus(TQVCompareLineStatus k) {
@@ -521,21 +535,51 @@ public:
         : m_oRows(p_oRows), m_iTop(p_iTop), m_aiBlockID(p_aiBlockID), m_aoBySource(std::move(p_aoBySource)),
           m_aoByTarget(std::move(p_aoByTarget)) {}
 
+    // Writes the rows into the output; first the walk is made without writing, to learn how
+    // many there are. A walk that fails has made its debug comments all the same, as the
+    // one that writes makes them.
     bool Run() {
+        const bool bPlaced = Walk(true);
+        if (bPlaced) m_aoOut.reserve(m_iWritten);
+        return Walk(false) && bPlaced;
+    }
+    TQVLargeVector<TQVRowValue>& Output() { return m_aoOut; }
+    const TQVRowComments& Comments() const { return m_oComments; }
+
+private:
+    bool Walk(bool p_bCount) {
+        m_bCount = p_bCount;
+        m_si = m_ti = m_iSourceBlock = m_iTargetBlock = m_iWritten = 0;
         const std::size_t n = m_aiBlockID.size();
         while (m_si < n || m_ti < n) {
-            const std::size_t iBefore = m_si + m_ti + m_aoOut.size();
+            const std::size_t iBefore = m_si + m_ti + m_iWritten;
             if (!Step()) return false;
-            if (m_si + m_ti + m_aoOut.size() == iBefore) return false;  // no progress
+            if (m_si + m_ti + m_iWritten == iBefore) return false;  // no progress
         }
         return true;
     }
-    TQVLargeVector<TQVRowValue>& Output() { return m_aoOut; }
-    void Reserve(std::size_t p_iRows) { m_aoOut.reserve(p_iRows); }
-
-private:
+    void Write(TQVRowValue&& p_oValue) {
+        ++m_iWritten;
+        if (!m_bCount) m_aoOut.push_back(p_oValue);
+    }
     const TQVCompareLineResult& Row(std::size_t i) const { return *m_oRows.Items(m_iTop + static_cast<int>(i)); }
-    TQVRowValue In(std::size_t i) const { return ValueOf(Row(i), m_aiBlockID[i]); }
+    TQVRowValue In(std::size_t i) {
+        const TQVCompareLineResult& oRow = Row(i);
+        TQVRowValue o;
+        o.SetSource(oRow.SourceText());
+        o.SetTarget(oRow.TargetText());
+        o.m_iSourceLine = oRow.SourceLine();
+        o.m_iTargetLine = oRow.TargetLine();
+        o.m_kStatus = oRow.Status();
+        o.m_pTag = oRow.StatusTextRef();
+        if (!m_bCount) m_oComments.Take(o, oRow.DebugComment());
+        o.m_bHighlight = oRow.Highlight();
+        o.m_iBlockID = m_aiBlockID[i];
+        return o;
+    }
+    void AddComment(TQVRowValue& p_oValue, const char* p_sText) {
+        if (!m_bCount) m_oComments.Add(p_oValue, p_sText);
+    }
     TQVCompareLineStatus StatusAt(std::size_t i) const { return i < m_aiBlockID.size() ? Row(i).Status() : clsNone; }
     const TQVSurroundingMovedBlock* CurrentBySource() const {
         return m_iSourceBlock < m_aoBySource.size() ? &m_aoBySource[m_iSourceBlock] : nullptr;
@@ -556,20 +600,20 @@ private:
         const TQVCompareLineStatus s = StatusAt(m_si), t = StatusAt(m_ti);
         if (s == clsNotEqual || s == clsEqual) {
             TQVRowValue o = In(m_si++);
-            o.m_wsTarget = WideStringView();
+            o.SetTarget(WideStringView());
             o.m_kStatus = clsMovedDownOnlySource;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S)");
-            m_aoOut.push_back(std::move(o));
+            Write(std::move(o));
             return true;
         }
         if (t == clsNotEqual || t == clsEqual) {
             if (m_si <= m_ti) return false;
             TQVRowValue o = In(m_ti++);
-            o.m_wsSource = WideStringView();
+            o.SetSource(WideStringView());
             o.m_kStatus = clsMovedDownOnlyTarget;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: M-O-S T)");
             AddComment(o, "OMB4B");
-            m_aoOut.push_back(std::move(o));
+            Write(std::move(o));
             return true;
         }
         if (IsTargetSideStatus(s)) {
@@ -585,7 +629,7 @@ private:
                 if (!bFirst && AtSourceBlockStart(m_si)) break;
                 TQVRowValue o = In(m_si++);
                 AddComment(o, "FCL4");
-                m_aoOut.push_back(std::move(o));
+                Write(std::move(o));
             }
             return true;
         }
@@ -594,7 +638,7 @@ private:
                 if (!bFirst && AtTargetBlockStart(m_ti)) break;
                 TQVRowValue o = In(m_ti++);
                 AddComment(o, "FCL5");
-                m_aoOut.push_back(std::move(o));
+                Write(std::move(o));
             }
             return true;
         }
@@ -609,7 +653,7 @@ private:
                 o.m_kStatus = clsMovedDownOnlySource;
                 o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S 2)");
                 AddComment(o, "FCL1");
-                m_aoOut.push_back(std::move(o));
+                Write(std::move(o));
                 ++iWritten;
             }
             if (iWritten > 0 || t != clsMovedOnlyTarget) return true;
@@ -622,7 +666,7 @@ private:
                 o.m_kStatus = clsMovedDownOnlyTarget;
                 o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Non Surr M-O-S)");
                 AddComment(o, "FCL7");
-                m_aoOut.push_back(std::move(o));
+                Write(std::move(o));
             }
             return true;
         }
@@ -637,11 +681,11 @@ private:
                 Row(m_si).SourceLine() != Row(m_ti).SourceLine())
                 return false;
             TQVRowValue o = In(m_si);
-            o.m_wsTarget = Row(m_ti).TargetText();
+            o.SetTarget(Row(m_ti).TargetText());
             o.m_kStatus = clsEqual;
             o.m_pTag = InternStatusTextWithSuffix(o.m_pTag, "(rearranged: Moved->Equal)");
             AddComment(o, "FCL3");
-            m_aoOut.push_back(std::move(o));
+            Write(std::move(o));
             ++m_si;
             ++m_ti;
         }
@@ -656,6 +700,9 @@ private:
     std::vector<TQVSurroundingMovedBlock> m_aoBySource;
     std::vector<TQVSurroundingMovedBlock> m_aoByTarget;
     TQVLargeVector<TQVRowValue> m_aoOut;
+    TQVRowComments m_oComments;
+    bool m_bCount = false;
+    std::size_t m_iWritten = 0;
     std::size_t m_si = 0;
     std::size_t m_ti = 0;
     std::size_t m_iSourceBlock = 0;
@@ -705,7 +752,6 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
         for (int r = iStart; r <= iEnd && r >= 0; ++r) aiBlockID[r - iTop] = b;
     }
     TQVRearrangeWalk oWalk(p_oResults, iTop, aiBlockID, std::move(aoBySource), std::move(aoByTarget));
-    oWalk.Reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(p_oInfo.m_iBlockSize));
     if (!oWalk.Run()) return false;  // the rows stay as they were
     TQVLargeVector<TQVRowValue>& aoOut = oWalk.Output();
     aoOut.erase(std::remove_if(aoOut.begin(), aoOut.end(),
@@ -731,10 +777,10 @@ bool RearrangeBlocksAroundEquBlock(TQVEqualBlockInfo& p_oInfo, TQVLineResultList
     const int nOut = static_cast<int>(aoOut.size());
     for (int i = 0; i < nOut; ++i) {
         if (i < n) {
-            Store(aoOut[i], *p_oResults.Items(iTop + i));
+            Store(aoOut[i], oWalk.Comments(), *p_oResults.Items(iTop + i));
         } else {
             auto* pRow = new TQVCompareLineResult;
-            Store(aoOut[i], *pRow);
+            Store(aoOut[i], oWalk.Comments(), *pRow);
             pRow->AddNewDebugComment("FCL6");
             p_oResults.Insert(iTop + i, pRow);
         }

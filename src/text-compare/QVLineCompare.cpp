@@ -3,6 +3,7 @@
 #include "QVLineCompare.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "QVCommonExceptions.h"
 #include "QVCompareBlocks.h"
@@ -99,23 +104,50 @@ std::string CombineParts(const std::string& p_sHeader, const std::string& p_sOld
 
 }  // namespace
 
+// ---- line texts ----------------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t LoadUnits(const char16_t* p) {
+    std::uint64_t k;
+    std::memcpy(&k, p, sizeof k);
+    return k;
+}
+
+// The index of the first unit in which two words of four units differ (x != y).
+std::size_t FirstDifferentUnit(std::uint64_t x, std::uint64_t y) {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::size_t>(std::countr_zero(x ^ y)) / 16;
+    } else {
+        return static_cast<std::size_t>(std::countl_zero(x ^ y)) / 16;
+    }
+}
+
+}  // namespace
+
+bool SameUnits(WideStringView p_wsA, WideStringView p_wsB) {
+    return p_wsA.size() == p_wsB.size() &&
+           (p_wsA.empty() || std::memcmp(p_wsA.data(), p_wsB.data(), p_wsA.size() * sizeof(char16_t)) == 0);
+}
+
+std::size_t CommonPrefixUnits(WideStringView p_wsA, WideStringView p_wsB) {
+    const std::size_t n = std::min(p_wsA.size(), p_wsB.size());
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const std::uint64_t x = LoadUnits(p_wsA.data() + i), y = LoadUnits(p_wsB.data() + i);
+        if (x != y) return i + FirstDifferentUnit(x, y);
+    }
+    while (i < n && p_wsA[i] == p_wsB[i]) ++i;
+    return i;
+}
+
+int CompareUnits(WideStringView p_wsA, WideStringView p_wsB) {
+    const std::size_t i = CommonPrefixUnits(p_wsA, p_wsB);
+    if (i < p_wsA.size() && i < p_wsB.size()) return p_wsA[i] < p_wsB[i] ? -1 : 1;
+    return p_wsA.size() < p_wsB.size() ? -1 : (p_wsA.size() > p_wsB.size() ? 1 : 0);
+}
+
 // ---- line records --------------------------------------------------------------------------
-
-void TQVLineInfoObject::Assign(const TQVLineInfoObject& p_oSource) {
-    m_iLine = p_oSource.m_iLine;
-    m_iTouchCount = p_oSource.m_iTouchCount;
-    m_kCompareStatus = p_oSource.m_kCompareStatus;
-    m_iMatchingIndex = p_oSource.m_iMatchingIndex;
-    m_kMatchedInPhase = p_oSource.m_kMatchedInPhase;
-}
-
-void TQVLineInfoObject::Clear() {
-    m_iLine = -1;
-    m_iTouchCount = 0;
-    m_kCompareStatus = icsNone;
-    m_iMatchingIndex = -1;
-    m_kMatchedInPhase = lmpNotMatched;
-}
 
 int TQVLineInfoObject::GetStatusLevel(TQVIntermediateCompareStatus p_kStatus) {
     switch (p_kStatus) {
@@ -131,18 +163,20 @@ int TQVLineInfoObject::GetStatusLevel(TQVIntermediateCompareStatus p_kStatus) {
     return 0;
 }
 
-void TQVLineInfoObject::UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus) {
-    if (GetStatusLevel(p_kNewStatus) > GetStatusLevel(m_kCompareStatus)) m_kCompareStatus = p_kNewStatus;
+TQVLineList::TQVLineList(std::vector<WideStringView> p_awsLines, std::size_t p_iFirst)
+    : m_awsLines(std::move(p_awsLines)), m_iFirst(std::min(p_iFirst, m_awsLines.size())),
+      m_iCount(m_awsLines.size() - m_iFirst) {
+    m_aoInfo.resize(m_iCount);
 }
 
-void TQVLineInfoObject::AddNewDebugComment(const std::string& p_sText) {
+void TQVLineList::AddNewDebugComment(std::size_t p_iIndex, const std::string& p_sText) {
     if (!g_bRecordCompareDebugComments) return;
-    if (!m_oDebugComment) m_oDebugComment = std::make_unique<std::string>();
-    AppendDebugPiece(*m_oDebugComment, MakeLineDebugComment(p_sText));
+    AppendDebugPiece(m_oComments[p_iIndex], MakeLineDebugComment(p_sText));
 }
 
-const std::string& TQVLineInfoObject::DebugComment() const {
-    return m_oDebugComment ? *m_oDebugComment : EmptyComment();
+const std::string& TQVLineList::DebugComment(std::size_t p_iIndex) const {
+    auto it = m_oComments.find(p_iIndex);
+    return it != m_oComments.end() ? it->second : EmptyComment();
 }
 
 // ---- rows ----------------------------------------------------------------------------------
@@ -299,22 +333,46 @@ void TQVLineResultList::Clear() {
 
 // ---- reading -------------------------------------------------------------------------------
 
-TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
+namespace {
+
+// The first line feed in [p, e), or e.
+const char16_t* FindLineFeed(const char16_t* p, const char16_t* e) {
+#if defined(__SSE2__)
+    const __m128i kFeed = _mm_set1_epi16(u'\n');
+    for (; e - p >= 8; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int iMask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, kFeed));
+        if (iMask != 0) return p + std::countr_zero(static_cast<unsigned>(iMask)) / 2;
+    }
+#endif
+    while (p < e && *p != u'\n') ++p;
+    return p;
+}
+
+// The lines of a text with p_iLineFeeds line feeds in it.
+TQVCompareFileLines SplitLines(std::shared_ptr<const WideString> p_oText, std::size_t p_iLineFeeds) {
     TQVCompareFileLines oLines;
     const WideString& ws = *p_oText;
-    oLines.m_awsLines.reserve(static_cast<std::size_t>(std::count(ws.begin(), ws.end(), u'\n')) + 1);
+    oLines.m_awsLines.reserve(p_iLineFeeds + 1);
     AdviseLargeBuffer(oLines.m_awsLines.data(), oLines.m_awsLines.capacity() * sizeof(WideStringView));
-    std::size_t iStart = 0;
-    for (std::size_t i = 0; i < ws.size(); ++i) {
-        if (ws[i] != u'\n') continue;
-        std::size_t iEnd = i;
-        if (iEnd > iStart && ws[iEnd - 1] == u'\r') --iEnd;
-        oLines.m_awsLines.emplace_back(ws.data() + iStart, iEnd - iStart);
-        iStart = i + 1;
+    const char16_t* const pBegin = ws.data();
+    const char16_t* const pEnd = pBegin + ws.size();
+    const char16_t* pStart = pBegin;
+    for (const char16_t* p = FindLineFeed(pStart, pEnd); p < pEnd; p = FindLineFeed(pStart, pEnd)) {
+        const char16_t* pLineEnd = p > pStart && p[-1] == u'\r' ? p - 1 : p;
+        oLines.m_awsLines.emplace_back(pStart, static_cast<std::size_t>(pLineEnd - pStart));
+        pStart = p + 1;
     }
-    oLines.m_awsLines.emplace_back(ws.data() + iStart, ws.size() - iStart);
+    oLines.m_awsLines.emplace_back(pStart, static_cast<std::size_t>(pEnd - pStart));
     oLines.m_oText = std::move(p_oText);
     return oLines;
+}
+
+}  // namespace
+
+TQVCompareFileLines SplitCompareLines(std::shared_ptr<const WideString> p_oText) {
+    const std::size_t iFeeds = static_cast<std::size_t>(std::count(p_oText->begin(), p_oText->end(), u'\n'));
+    return SplitLines(std::move(p_oText), iFeeds);
 }
 
 TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
@@ -327,12 +385,14 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
     if (std::fseek(pFile, 0, SEEK_END) == 0) iSize = std::max(0L, std::ftell(pFile));
     std::rewind(pFile);
     auto oText = std::make_shared<WideString>();
-    // The file is decoded in pieces straight into the text, which is written once.
+    // The file is decoded in pieces and appended to the text, which is written once; the
+    // line feeds are counted on the way.
     enum class Encoding { Unknown, Ansi, Utf16, Utf8 } kEncoding = Encoding::Unknown;
     std::string sUtf8;  // UTF-8 is decoded as a whole: a sequence may cross a piece
     unsigned char aBytes[1 << 16];
     char16_t aUnits[1 << 16];
     int iPendingByte = -1;  // first byte of a UTF-16 unit split between pieces
+    std::size_t iFeeds = 0;
     std::size_t n = 0;
     while ((n = std::fread(aBytes, 1, sizeof aBytes, pFile)) > 0) {
         std::size_t iFrom = 0;
@@ -360,10 +420,7 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
                 for (int i = 0; i < 256; ++i) sAll[i] = static_cast<char>(i);
                 return AnsiToWide(sAll);
             }();
-            // Decoded in place at the end of the text, which has room for the whole file.
-            const std::size_t iAt = oText->size();
-            oText->resize(iAt + sPiece.size());
-            char16_t* pOut = oText->data() + iAt;
+            char16_t* pOut = aUnits;
             unsigned char iHigh = 0;
             for (unsigned char b : sPiece) iHigh |= b;
             if (iHigh < 0x80) {
@@ -372,6 +429,8 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
             } else {
                 for (unsigned char b : sPiece) *pOut++ = s_wsTable[b];
             }
+            oText->append(aUnits, sPiece.size());
+            iFeeds += static_cast<std::size_t>(std::count(sPiece.begin(), sPiece.end(), '\n'));
             break;
         }
         case Encoding::Utf8: sUtf8.append(sPiece); break;
@@ -386,6 +445,7 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
                 iPendingByte = -1;
             }
             oText->append(aUnits, k);
+            iFeeds += static_cast<std::size_t>(std::count(aUnits, aUnits + k, u'\n'));
             break;
         }
         case Encoding::Unknown: break;
@@ -395,8 +455,11 @@ TQVCompareFileLines ReadCompareFileLines(const WideString& p_sFileName) {
     std::fclose(pFile);
     if (bFailed) throw EInOutError(u"Unable to read from file \"" + p_sFileName + u"\"");
     if (iPendingByte >= 0) oText->push_back(static_cast<char16_t>(iPendingByte));  // an odd last byte
-    if (kEncoding == Encoding::Utf8) *oText = Utf8ToWide(sUtf8);
-    return SplitCompareLines(std::move(oText));
+    if (kEncoding == Encoding::Utf8) {
+        *oText = Utf8ToWide(sUtf8);
+        return SplitCompareLines(std::move(oText));
+    }
+    return SplitLines(std::move(oText), iFeeds);
 }
 
 // ---- phase 1 -------------------------------------------------------------------------------
@@ -417,28 +480,22 @@ TQVCompareLineResult* NewRow(WideStringView p_wsSource, int p_iSourceLine, WideS
 
 }  // namespace
 
-int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource,
-                                  const std::vector<WideStringView>& p_awsTarget, TQVLineList& p_oSourceLines,
-                                  TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults) {
+int ReadFilesAndMatchLeadingLines(std::vector<WideStringView> p_awsSource, std::vector<WideStringView> p_awsTarget,
+                                  TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,
+                                  TQVLineResultList& p_oResults) {
     const std::size_t nSource = p_awsSource.size();
     const std::size_t nTarget = p_awsTarget.size();
     std::size_t iStep = 0;
     int iLast = -1;
     // The equal head needs no line lists: identical files are compared in one pass.
-    while (iStep < nSource && iStep < nTarget && p_awsSource[iStep] == p_awsTarget[iStep]) {
+    while (iStep < nSource && iStep < nTarget && SameUnits(p_awsSource[iStep], p_awsTarget[iStep])) {
         const int iLine = static_cast<int>(iStep);
         p_oResults.Add(NewRow(p_awsSource[iStep], iLine, p_awsTarget[iStep], iLine, clsEqual, "=B"));
         iLast = iLine;
         ++iStep;
     }
-    p_oSourceLines.reserve(nSource - std::min(nSource, iStep));
-    p_oTargetLines.reserve(nTarget - std::min(nTarget, iStep));
-    AdviseLargeBuffer(p_oSourceLines.data(), p_oSourceLines.capacity() * sizeof(TQVLineEntry));
-    AdviseLargeBuffer(p_oTargetLines.data(), p_oTargetLines.capacity() * sizeof(TQVLineEntry));
-    for (std::size_t i = iStep; i < nSource; ++i)
-        p_oSourceLines.push_back(TQVLineEntry{p_awsSource[i], TQVLineInfoObject(static_cast<int>(i))});
-    for (std::size_t i = iStep; i < nTarget; ++i)
-        p_oTargetLines.push_back(TQVLineEntry{p_awsTarget[i], TQVLineInfoObject(static_cast<int>(i))});
+    p_oSourceLines = TQVLineList(std::move(p_awsSource), iStep);
+    p_oTargetLines = TQVLineList(std::move(p_awsTarget), iStep);
     return iLast;
 }
 
@@ -446,14 +503,13 @@ int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource
 
 void ExtractMatchingTrailingLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,
                                   std::vector<std::unique_ptr<TQVCompareLineResult>>& p_aoTrailing) {
-    while (!p_oSourceLines.empty() && !p_oTargetLines.empty() &&
-           p_oSourceLines.back().m_wsText == p_oTargetLines.back().m_wsText) {
-        const TQVLineEntry& oSource = p_oSourceLines.back();
-        const TQVLineEntry& oTarget = p_oTargetLines.back();
-        p_aoTrailing.emplace_back(NewRow(oSource.m_wsText, oSource.m_oInfo.Line(), oTarget.m_wsText,
-                                         oTarget.m_oInfo.Line(), clsEqual, ""));
-        p_oSourceLines.pop_back();
-        p_oTargetLines.pop_back();
+    while (!p_oSourceLines.empty() && !p_oTargetLines.empty()) {
+        const std::size_t s = p_oSourceLines.size() - 1, t = p_oTargetLines.size() - 1;
+        if (!SameUnits(p_oSourceLines.Text(s), p_oTargetLines.Text(t))) break;
+        p_aoTrailing.emplace_back(
+            NewRow(p_oSourceLines.Text(s), p_oSourceLines.Line(s), p_oTargetLines.Text(t), p_oTargetLines.Line(t), clsEqual, ""));
+        p_oSourceLines.PopBack();
+        p_oTargetLines.PopBack();
     }
 }
 
@@ -476,13 +532,29 @@ void ApplyIntermediateStatus(TQVIntermediateCompareStatus p_kStatus, TQVCompareL
 
 namespace {
 
-std::uint64_t PackUnits(WideStringView p_ws, std::size_t p_iFrom) {
-    std::uint64_t k = 0;
-    for (std::size_t i = p_iFrom; i < p_iFrom + 4; ++i) k = (k << 16) | (i < p_ws.size() ? p_ws[i] : 0);
-    return k;
-}
-
 std::uint64_t HashLine(WideStringView p_ws) { return std::hash<WideStringView>()(p_ws); }
+
+// Calls p_fLine(index, hash) for each line of the list in order. The hashes are made a few
+// lines ahead, and p_fAhead(hash) is called with each as it is made, so that the table
+// slot it leads to can be fetched while the lines before it are looked up.
+template <class FAhead, class FLine>
+void ForEachHashedLine(const TQVLineList& p_oLines, FAhead p_fAhead, FLine p_fLine) {
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = p_oLines.size();
+    std::uint64_t aiRing[kAhead];
+    for (std::size_t k = 0; k < kAhead && k < n; ++k) {
+        aiRing[k] = HashLine(p_oLines.Text(k));
+        p_fAhead(aiRing[k]);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t iHash = aiRing[i % kAhead];
+        if (i + kAhead < n) {
+            aiRing[i % kAhead] = HashLine(p_oLines.Text(i + kAhead));
+            p_fAhead(aiRing[i % kAhead]);
+        }
+        p_fLine(i, iHash);
+    }
+}
 
 // How often each source text occurs in each line list: an open-addressing table of the
 // distinct source texts. A target text the source lacks cannot be a key and is not kept.
@@ -490,24 +562,23 @@ class TQVLineCounts {
 public:
     TQVLineCounts(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) : m_oSource(p_oSource) {
         std::size_t iCapacity = 16;
-        while (iCapacity < p_oSource.size() + p_oSource.size() / 2) iCapacity *= 2;
+        while (iCapacity < p_oSource.size() + p_oSource.size() / 4 + p_oSource.size() / 16) iCapacity *= 2;
         m_aSlots.assign(iCapacity, Slot{0, -1, -1, 0, 0});
-        for (std::size_t i = 0; i < p_oSource.size(); ++i) {
-            const WideStringView ws = p_oSource[i].m_wsText;
-            Slot* p = Find(ws, HashLine(ws), true);
+        auto fetch = [this](std::uint64_t p_iHash) { __builtin_prefetch(&m_aSlots[p_iHash & (m_aSlots.size() - 1)]); };
+        ForEachHashedLine(p_oSource, fetch, [&](std::size_t i, std::uint64_t p_iHash) {
+            Slot* p = Find(p_oSource.Text(i), p_iHash, true);
             if (p->m_iSource < 0) p->m_iSource = static_cast<int>(i);
             if (p->m_iSourceCount < 2) ++p->m_iSourceCount;
-        }
-        for (std::size_t j = 0; j < p_oTarget.size(); ++j) {
-            const WideStringView ws = p_oTarget[j].m_wsText;
-            Slot* p = Find(ws, HashLine(ws), false);
-            if (!p) continue;
+        });
+        ForEachHashedLine(p_oTarget, fetch, [&](std::size_t j, std::uint64_t p_iHash) {
+            Slot* p = Find(p_oTarget.Text(j), p_iHash, false);
+            if (!p) return;
             if (p->m_iTarget < 0) p->m_iTarget = static_cast<int>(j);
             if (p->m_iTargetCount < 2) ++p->m_iTargetCount;
-        }
+        });
     }
     // Calls p_fKey(source index, target index) for each text that occurs exactly once in
-    // each list.
+    // each list, in no particular order.
     template <class F>
     void ForEachKey(F p_fKey) const {
         for (const Slot& o : m_aSlots)
@@ -533,50 +604,36 @@ private:
                 o.m_iHash = iTag;
                 return &o;
             }
-            if (o.m_iHash == iTag && m_oSource[o.m_iSource].m_wsText == p_ws) return &o;
+            if (o.m_iHash == iTag && SameUnits(m_oSource.Text(static_cast<std::size_t>(o.m_iSource)), p_ws)) return &o;
         }
     }
     const TQVLineList& m_oSource;
     TQVLargeVector<Slot> m_aSlots;
 };
 
-// A key with its text's first eight code units packed for quick ordering.
-struct TQVSortedKey {
-    std::uint64_t m_iHead1;
-    std::uint64_t m_iHead2;
-    WideStringView m_wsText;
-    TQVLinePairObject m_oPair;
-};
-
-// The keys (texts that occur exactly once in each line list) in ascending ordinal order of
-// their texts. Counting by hash gives the same keys as walking two sorted copies of the
-// lists; only the keys need sorting.
+// The keys (texts that occur exactly once in each line list) in source order. Counting by
+// hash gives the same keys as walking two sorted copies of the lists.
 std::vector<TQVLinePairObject> FindKeys(const TQVLineList& p_oSource, const TQVLineList& p_oTarget) {
-    TQVLargeVector<TQVSortedKey> aKeys;
+    TQVLargeVector<int> aiKeyTarget(p_oSource.size(), -1);
+    std::size_t iKeys = 0;
     {
         const TQVLineCounts oCounts(p_oSource, p_oTarget);
-        std::size_t iKeys = 0;
-        oCounts.ForEachKey([&iKeys](int, int) { ++iKeys; });
-        aKeys.reserve(iKeys);
         oCounts.ForEachKey([&](int i, int j) {
-            const WideStringView ws = p_oTarget[j].m_wsText;
-            aKeys.push_back(TQVSortedKey{PackUnits(ws, 0), PackUnits(ws, 4), ws, TQVLinePairObject{i, j}});
+            aiKeyTarget[static_cast<std::size_t>(i)] = j;
+            ++iKeys;
         });
     }
-    // Packed heads order like the texts; a shorter text padded with zeros ties with one
-    // holding real zeros there, which the full comparison then decides.
-    std::sort(aKeys.begin(), aKeys.end(), [](const TQVSortedKey& x, const TQVSortedKey& y) {
-        if (x.m_iHead1 != y.m_iHead1) return x.m_iHead1 < y.m_iHead1;
-        if (x.m_iHead2 != y.m_iHead2) return x.m_iHead2 < y.m_iHead2;
-        // Equal heads of two texts of eight units or more are equal units: the rest decides.
-        if (x.m_wsText.size() >= 8 && y.m_wsText.size() >= 8) return x.m_wsText.substr(8) < y.m_wsText.substr(8);
-        return x.m_wsText < y.m_wsText;
-    });
-    std::vector<TQVLinePairObject> aoPairs;
-    aoPairs.reserve(aKeys.size());
-    AdviseLargeBuffer(aoPairs.data(), aoPairs.capacity() * sizeof(TQVLinePairObject));
-    for (const TQVSortedKey& o : aKeys) aoPairs.push_back(o.m_oPair);
-    return aoPairs;
+    std::vector<TQVLinePairObject> aoKeys;
+    aoKeys.reserve(iKeys);
+    AdviseLargeBuffer(aoKeys.data(), aoKeys.capacity() * sizeof(TQVLinePairObject));
+    for (std::size_t i = 0; i < aiKeyTarget.size(); ++i)
+        if (aiKeyTarget[i] >= 0) aoKeys.push_back(TQVLinePairObject{static_cast<int>(i), aiKeyTarget[i]});
+    return aoKeys;
+}
+
+bool TextBefore(const TQVLineList& p_oSource, const TQVLinePairObject& p_oA, const TQVLinePairObject& p_oB) {
+    return CompareUnits(p_oSource.Text(static_cast<std::size_t>(p_oA.m_iLineIndex1)),
+                        p_oSource.Text(static_cast<std::size_t>(p_oB.m_iLineIndex1))) < 0;
 }
 
 // The equal neighbours of a key: pairs at offsets p_iStep, 2 p_iStep, ... whose texts agree
@@ -590,10 +647,9 @@ int CountNeighbours(const TQVLineList& p_oSource, const TQVLineList& p_oTarget, 
         if (s < 0 || t < 0 || s >= static_cast<long long>(p_oSource.size()) ||
             t >= static_cast<long long>(p_oTarget.size()))
             break;
-        const TQVLineEntry& oS = p_oSource[static_cast<std::size_t>(s)];
-        const TQVLineEntry& oT = p_oTarget[static_cast<std::size_t>(t)];
-        if (oS.m_wsText != oT.m_wsText || oS.m_oInfo.CompareStatus() != icsNone ||
-            oT.m_oInfo.CompareStatus() != icsNone)
+        const auto is = static_cast<std::size_t>(s), it = static_cast<std::size_t>(t);
+        if (p_oSource.Info(is).CompareStatus() != icsNone || p_oTarget.Info(it).CompareStatus() != icsNone ||
+            !SameUnits(p_oSource.Text(is), p_oTarget.Text(it)))
             break;
         ++n;
     }
@@ -603,8 +659,8 @@ int CountNeighbours(const TQVLineList& p_oSource, const TQVLineList& p_oTarget, 
 void CountEqualNeighbourLines(const TQVLineList& p_oSource, const TQVLineList& p_oTarget, const TQVLinePairObject& p_oKey,
                               int& p_iAbove, int& p_iBelow) {
     p_iAbove = p_iBelow = 0;
-    if (p_oSource[p_oKey.m_iLineIndex1].m_oInfo.CompareStatus() != icsNone ||
-        p_oTarget[p_oKey.m_iLineIndex2].m_oInfo.CompareStatus() != icsNone)
+    if (p_oSource.Info(p_oKey.m_iLineIndex1).CompareStatus() != icsNone ||
+        p_oTarget.Info(p_oKey.m_iLineIndex2).CompareStatus() != icsNone)
         return;
     p_iAbove = CountNeighbours(p_oSource, p_oTarget, p_oKey.m_iLineIndex1, p_oKey.m_iLineIndex2, -1);
     p_iBelow = CountNeighbours(p_oSource, p_oTarget, p_oKey.m_iLineIndex1, p_oKey.m_iLineIndex2, 1);
@@ -614,36 +670,153 @@ void CountEqualNeighbourLines(const TQVLineList& p_oSource, const TQVLineList& p
 void MarkMatchedLineRange(TQVLineList& p_oSource, TQVLineList& p_oTarget, int p_iSourceStart, int p_iTargetStart,
                           int p_iCount, TQVIntermediateCompareStatus p_kStatus) {
     for (int i = 0; i < p_iCount; ++i) {
-        TQVLineInfoObject& oS = p_oSource[p_iSourceStart + i].m_oInfo;
+        const auto s = static_cast<std::size_t>(p_iSourceStart + i), t = static_cast<std::size_t>(p_iTargetStart + i);
+        TQVLineInfoObject& oS = p_oSource.Info(s);
         oS.UpgradeStatus(p_kStatus);
         oS.SetMatchingIndex(p_iTargetStart + i);
-        oS.AddNewDebugComment("MLP1");
-        TQVLineInfoObject& oT = p_oTarget[p_iTargetStart + i].m_oInfo;
+        p_oSource.AddNewDebugComment(s, "MLP1");
+        TQVLineInfoObject& oT = p_oTarget.Info(t);
         oT.UpgradeStatus(p_kStatus);
         oT.SetMatchingIndex(p_iSourceStart + i);
-        oT.AddNewDebugComment("MLP2");
+        p_oTarget.AddNewDebugComment(t, "MLP2");
     }
 }
 
-void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std::vector<TQVLinePairObject>& p_aoKeys) {
-    for (const TQVLinePairObject& oKey : p_aoKeys) {
-        int iAbove = 0, iBelow = 0;
-        CountEqualNeighbourLines(p_oSource, p_oTarget, oKey, iAbove, iBelow);
-        const int iTotal = iAbove + iBelow;
-        if (iTotal == 0) continue;  // not a key after all; phase 4 may still pair it
-        TQVIntermediateCompareStatus kKey = icsIsolatedKey;
-        TQVIntermediateCompareStatus kNear = icsMatchNearWeakKey;
-        if (iTotal > 5) {
-            kKey = icsStrongKey;
-            kNear = icsMatchNearStrongKey;
-        } else if (iTotal >= 2) {
-            kKey = icsWeakKey;
+// Grades a key with p_iAbove equal neighbours above and p_iBelow below that are still
+// unmatched, and marks them.
+void GradeKey(TQVLineList& p_oSource, TQVLineList& p_oTarget, const TQVLinePairObject& p_oKey, int p_iAbove,
+              int p_iBelow) {
+    const int iTotal = p_iAbove + p_iBelow;
+    if (iTotal == 0) return;  // not a key after all; phase 4 may still pair it
+    TQVIntermediateCompareStatus kKey = icsIsolatedKey;
+    TQVIntermediateCompareStatus kNear = icsMatchNearWeakKey;
+    if (iTotal > 5) {
+        kKey = icsStrongKey;
+        kNear = icsMatchNearStrongKey;
+    } else if (iTotal >= 2) {
+        kKey = icsWeakKey;
+    }
+    const int s = p_oKey.m_iLineIndex1;
+    const int t = p_oKey.m_iLineIndex2;
+    MarkMatchedLineRange(p_oSource, p_oTarget, s - p_iAbove, t - p_iAbove, p_iAbove, kNear);
+    MarkMatchedLineRange(p_oSource, p_oTarget, s, t, 1, kKey);
+    MarkMatchedLineRange(p_oSource, p_oTarget, s + 1, t + 1, p_iBelow, kNear);
+}
+
+// A run: the longest stretch of equal lines at one offset between the sides (target index
+// minus source index) around a key, by source index, with the keys in it.
+struct TQVKeyRun {
+    int m_iFirst;
+    int m_iLast;
+    int m_iOffset;
+    std::size_t m_iFirstKey;  // in the source-ordered key list
+    std::size_t m_iKeys;
+    int m_iGroup;  // union-find parent among the runs
+};
+
+int GroupOf(std::vector<TQVKeyRun>& p_aoRuns, int p_iRun) {
+    while (p_aoRuns[static_cast<std::size_t>(p_iRun)].m_iGroup != p_iRun) {
+        TQVKeyRun& o = p_aoRuns[static_cast<std::size_t>(p_iRun)];
+        o.m_iGroup = p_aoRuns[static_cast<std::size_t>(o.m_iGroup)].m_iGroup;
+        p_iRun = o.m_iGroup;
+    }
+    return p_iRun;
+}
+
+// Joins the groups of runs whose lines overlap on one side, the runs taken in the given
+// order of their first line on that side.
+void JoinOverlappingRuns(std::vector<TQVKeyRun>& p_aoRuns, const std::vector<int>& p_aiOrder, bool p_bTarget) {
+    long long iReach = -1;
+    int iLastRun = -1;
+    for (int r : p_aiOrder) {
+        const TQVKeyRun& o = p_aoRuns[static_cast<std::size_t>(r)];
+        const long long iShift = p_bTarget ? o.m_iOffset : 0;
+        if (iLastRun >= 0 && o.m_iFirst + iShift <= iReach) {
+            const int a = GroupOf(p_aoRuns, iLastRun), b = GroupOf(p_aoRuns, r);
+            if (a != b) p_aoRuns[static_cast<std::size_t>(std::max(a, b))].m_iGroup = std::min(a, b);
         }
-        const int s = oKey.m_iLineIndex1;
-        const int t = oKey.m_iLineIndex2;
-        MarkMatchedLineRange(p_oSource, p_oTarget, s - iAbove, t - iAbove, iAbove, kNear);
-        MarkMatchedLineRange(p_oSource, p_oTarget, s, t, 1, kKey);
-        MarkMatchedLineRange(p_oSource, p_oTarget, s + 1, t + 1, iBelow, kNear);
+        if (o.m_iLast + iShift > iReach) {
+            iReach = o.m_iLast + iShift;
+            iLastRun = r;
+        }
+    }
+}
+
+// Grades the keys as if one by one in ascending text order. A key's grading reads and marks
+// only the lines of its run, so the order matters only among keys whose runs overlap on
+// either side: those are graded in text order, group by group. In a group of one run the
+// key whose text comes first marks the whole run; the others find their lines marked.
+void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std::vector<TQVLinePairObject>& p_aoKeys) {
+    const auto iSourceCount = static_cast<long long>(p_oSource.size());
+    const auto iTargetCount = static_cast<long long>(p_oTarget.size());
+    std::vector<TQVKeyRun> aoRuns;
+    for (std::size_t k = 0; k < p_aoKeys.size(); ++k) {
+        const int s = p_aoKeys[k].m_iLineIndex1, t = p_aoKeys[k].m_iLineIndex2;
+        if (!aoRuns.empty()) {
+            TQVKeyRun& o = aoRuns.back();
+            if (o.m_iOffset == t - s && s <= o.m_iLast) {
+                ++o.m_iKeys;
+                continue;
+            }
+        }
+        // A key's line equals no other line of the other side, so the keys of one run follow
+        // each other in source order and lie in no other run.
+        long long lo = s, hi = s;
+        while (lo > 0 && lo + (t - s) > 0 &&
+               SameUnits(p_oSource.Text(static_cast<std::size_t>(lo - 1)), p_oTarget.Text(static_cast<std::size_t>(lo - 1 + (t - s)))))
+            --lo;
+        while (hi + 1 < iSourceCount && hi + 1 + (t - s) < iTargetCount &&
+               SameUnits(p_oSource.Text(static_cast<std::size_t>(hi + 1)), p_oTarget.Text(static_cast<std::size_t>(hi + 1 + (t - s)))))
+            ++hi;
+        const int r = static_cast<int>(aoRuns.size());
+        aoRuns.push_back(TQVKeyRun{static_cast<int>(lo), static_cast<int>(hi), t - s, k, 1, r});
+    }
+    std::vector<int> aiOrder(aoRuns.size());
+    for (bool bTarget : {false, true}) {
+        for (std::size_t r = 0; r < aoRuns.size(); ++r) aiOrder[r] = static_cast<int>(r);
+        const long long iShift = bTarget ? 1 : 0;
+        std::stable_sort(aiOrder.begin(), aiOrder.end(), [&aoRuns, iShift](int a, int b) {
+            const TQVKeyRun& x = aoRuns[static_cast<std::size_t>(a)];
+            const TQVKeyRun& y = aoRuns[static_cast<std::size_t>(b)];
+            return x.m_iFirst + iShift * x.m_iOffset < y.m_iFirst + iShift * y.m_iOffset;
+        });
+        JoinOverlappingRuns(aoRuns, aiOrder, bTarget);
+    }
+
+    // The runs of each group: a group is the run of its lowest number.
+    std::vector<int> aiNextInGroup(aoRuns.size(), -1), aiLastInGroup(aoRuns.size(), -1);
+    for (std::size_t r = 0; r < aoRuns.size(); ++r) {
+        const auto g = static_cast<std::size_t>(GroupOf(aoRuns, static_cast<int>(r)));
+        if (g != r) aiNextInGroup[static_cast<std::size_t>(aiLastInGroup[g])] = static_cast<int>(r);
+        aiLastInGroup[g] = static_cast<int>(r);
+    }
+    std::vector<TQVLinePairObject> aoGroupKeys;
+    for (std::size_t r = 0; r < aoRuns.size(); ++r) {
+        if (aoRuns[r].m_iGroup != static_cast<int>(r)) continue;
+        if (aiNextInGroup[r] < 0) {
+            const TQVKeyRun& o = aoRuns[r];
+            std::size_t iFirst = o.m_iFirstKey;
+            for (std::size_t k = o.m_iFirstKey + 1; k < o.m_iFirstKey + o.m_iKeys; ++k)
+                if (TextBefore(p_oSource, p_aoKeys[k], p_aoKeys[iFirst])) iFirst = k;
+            // Nothing else marks lines of the run: its equal neighbours are the run.
+            const int s = p_aoKeys[iFirst].m_iLineIndex1;
+            GradeKey(p_oSource, p_oTarget, p_aoKeys[iFirst], s - o.m_iFirst, o.m_iLast - s);
+            continue;
+        }
+        aoGroupKeys.clear();
+        for (int q = static_cast<int>(r); q >= 0; q = aiNextInGroup[static_cast<std::size_t>(q)]) {
+            const TQVKeyRun& o = aoRuns[static_cast<std::size_t>(q)];
+            aoGroupKeys.insert(aoGroupKeys.end(), p_aoKeys.begin() + static_cast<std::ptrdiff_t>(o.m_iFirstKey),
+                               p_aoKeys.begin() + static_cast<std::ptrdiff_t>(o.m_iFirstKey + o.m_iKeys));
+        }
+        std::sort(aoGroupKeys.begin(), aoGroupKeys.end(), [&p_oSource](const TQVLinePairObject& a, const TQVLinePairObject& b) {
+            return TextBefore(p_oSource, a, b);
+        });
+        for (const TQVLinePairObject& oKey : aoGroupKeys) {
+            int iAbove = 0, iBelow = 0;
+            CountEqualNeighbourLines(p_oSource, p_oTarget, oKey, iAbove, iBelow);
+            GradeKey(p_oSource, p_oTarget, oKey, iAbove, iBelow);
+        }
     }
 }
 
@@ -652,13 +825,14 @@ void ExtendKeyMatches(TQVLineList& p_oSource, TQVLineList& p_oTarget, const std:
 void MatchUniqueLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults) {
     const std::vector<TQVLinePairObject> aoKeys = FindKeys(p_oSourceLines, p_oTargetLines);
     ExtendKeyMatches(p_oSourceLines, p_oTargetLines, aoKeys);
-    for (TQVLineEntry& oSource : p_oSourceLines) {
-        TQVLineInfoObject& oInfo = oSource.m_oInfo;
+    for (std::size_t i = 0; i < p_oSourceLines.size(); ++i) {
+        TQVLineInfoObject& oInfo = p_oSourceLines.Info(i);
         if (oInfo.CompareStatus() == icsNone) continue;
-        TQVLineEntry& oTarget = p_oTargetLines[oInfo.MatchingIndex()];
+        const auto j = static_cast<std::size_t>(oInfo.MatchingIndex());
         oInfo.SetMatchedInPhase(lmpCompareLinesPhase);
-        oTarget.m_oInfo.SetMatchedInPhase(lmpCompareLinesPhase);
-        auto* pRow = NewRow(oSource.m_wsText, oInfo.Line(), oTarget.m_wsText, oTarget.m_oInfo.Line(), clsNone, "");
+        p_oTargetLines.Info(j).SetMatchedInPhase(lmpCompareLinesPhase);
+        auto* pRow = NewRow(p_oSourceLines.Text(i), p_oSourceLines.Line(i), p_oTargetLines.Text(j),
+                            p_oTargetLines.Line(j), clsNone, "");
         ApplyIntermediateStatus(oInfo.CompareStatus(), *pRow);
         p_oResults.Add(pRow);
     }
@@ -700,15 +874,13 @@ void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines
     TQVBlockResultList oBlocks;
     TQVLineList oSourceLines, oTargetLines;
     std::vector<std::unique_ptr<TQVCompareLineResult>> aoTrailing;
-    const int iLast =
-        ReadFilesAndMatchLeadingLines(p_oSource.m_awsLines, p_oTarget.m_awsLines, oSourceLines, oTargetLines, p_oResults);
-    std::vector<WideStringView>().swap(p_oSource.m_awsLines);
-    std::vector<WideStringView>().swap(p_oTarget.m_awsLines);
+    const int iLast = ReadFilesAndMatchLeadingLines(std::move(p_oSource.m_awsLines), std::move(p_oTarget.m_awsLines),
+                                                    oSourceLines, oTargetLines, p_oResults);
     ExtractMatchingTrailingLines(oSourceLines, oTargetLines, aoTrailing);
     MatchUniqueLines(oSourceLines, oTargetLines, p_oResults);
     BuildFinalLineResults(oSourceLines, oTargetLines, p_oResults, oBlocks, iLast + 1);
-    TQVLineList().swap(oSourceLines);
-    TQVLineList().swap(oTargetLines);
+    oSourceLines = TQVLineList();
+    oTargetLines = TQVLineList();
     if (bOptimize) OptimizeMovedBlocks(p_oResults, oBlocks);
     // The trailing rows were found from the end: the topmost comes last.
     for (auto it = aoTrailing.rbegin(); it != aoTrailing.rend(); ++it) {

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QVPositionAwareList.h"
+#include "QVRowSlab.h"
 #include "QVText.h"
 
 namespace qv {
@@ -57,6 +59,15 @@ std::string MakeDebugComment(const std::string& p_sText);
 // p_sComment gets p_sPiece after a "|" (nothing when the piece is empty).
 void AppendDebugPiece(std::string& p_sComment, const std::string& p_sPiece);
 
+// ---- line texts ----------------------------------------------------------------------------
+
+// Equal UTF-16 texts, compared a machine word at a time.
+bool SameUnits(WideStringView p_wsA, WideStringView p_wsB);
+// Ordinal order of two UTF-16 texts by code unit (negative, zero or positive).
+int CompareUnits(WideStringView p_wsA, WideStringView p_wsB);
+// The number of code units both texts share at their start.
+std::size_t CommonPrefixUnits(WideStringView p_wsA, WideStringView p_wsB);
+
 // ---- line records --------------------------------------------------------------------------
 
 // Interned status tags: every distinct tag text is kept once for the process, and rows
@@ -66,48 +77,68 @@ const std::string* InternStatusTextWithSuffix(const std::string* p_pBase, const 
 // The same for a string literal, looked up by its address.
 const std::string* InternStatusLiteral(const char* p_sLiteral);
 
-// One line still to be matched; m_iMatchingIndex is the line index in the other line list.
-// Kept by value in the line lists, one per line of both files, so it is small.
+// The working state of one line still to be matched; m_iMatchingIndex is the line index in
+// the other line list. Kept by value in the line lists, one per line of both files, so it
+// holds only what changes: the line's number and text come from its place in the list.
 class TQVLineInfoObject {
 public:
-    explicit TQVLineInfoObject(int p_iLine = -1) {
-        Clear();
-        m_iLine = p_iLine;
+    TQVLineInfoObject() { Clear(); }
+    void Assign(const TQVLineInfoObject& p_oSource) { *this = p_oSource; }
+    void Clear() {
+        m_iMatchingIndex = -1;
+        m_kCompareStatus = icsNone;
+        m_kMatchedInPhase = lmpNotMatched;
     }
-    void Assign(const TQVLineInfoObject& p_oSource);
-    void Clear();
 
-    int Line() const { return m_iLine; }
-    int TouchCount() const { return m_iTouchCount; }
-    TQVIntermediateCompareStatus CompareStatus() const { return m_kCompareStatus; }
-    void SetCompareStatus(TQVIntermediateCompareStatus p_kValue) { m_kCompareStatus = p_kValue; }
+    // No operation of the engine touches a line more than its status says.
+    int TouchCount() const { return 0; }
+    TQVIntermediateCompareStatus CompareStatus() const { return static_cast<TQVIntermediateCompareStatus>(m_kCompareStatus); }
+    void SetCompareStatus(TQVIntermediateCompareStatus p_kValue) { m_kCompareStatus = static_cast<std::uint8_t>(p_kValue); }
     int MatchingIndex() const { return m_iMatchingIndex; }
     void SetMatchingIndex(int p_iValue) { m_iMatchingIndex = p_iValue; }
-    TQVLineMatchedPhase MatchedInPhase() const { return m_kMatchedInPhase; }
-    void SetMatchedInPhase(TQVLineMatchedPhase p_kValue) { m_kMatchedInPhase = p_kValue; }
+    TQVLineMatchedPhase MatchedInPhase() const { return static_cast<TQVLineMatchedPhase>(m_kMatchedInPhase); }
+    void SetMatchedInPhase(TQVLineMatchedPhase p_kValue) { m_kMatchedInPhase = static_cast<std::uint8_t>(p_kValue); }
     bool MatchedInPhase0() const { return m_kMatchedInPhase == lmpCompareLinesPhase; }
-    const std::string& DebugComment() const;
 
     // Replaces the status only by one of a higher level.
-    void UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus);
+    void UpgradeStatus(TQVIntermediateCompareStatus p_kNewStatus) {
+        if (GetStatusLevel(p_kNewStatus) > GetStatusLevel(CompareStatus())) SetCompareStatus(p_kNewStatus);
+    }
     static int GetStatusLevel(TQVIntermediateCompareStatus p_kStatus);
-    void AddNewDebugComment(const std::string& p_sText);
 
 private:
-    int m_iLine;
-    int m_iTouchCount;
-    TQVIntermediateCompareStatus m_kCompareStatus;
     int m_iMatchingIndex;
-    TQVLineMatchedPhase m_kMatchedInPhase;
-    std::unique_ptr<std::string> m_oDebugComment;  // only while debug comments are recorded
+    std::uint8_t m_kCompareStatus;
+    std::uint8_t m_kMatchedInPhase;
 };
 
 // A line list: the lines still to be matched, in file order; the index is the line index.
-struct TQVLineEntry {
-    WideStringView m_wsText;
-    TQVLineInfoObject m_oInfo;
+// It holds the lines of its file from the first line after the equal leading lines on (the
+// file's line views, whose line number is their place) and a working state per line;
+// equal trailing lines leave it from the end.
+class TQVLineList {
+public:
+    TQVLineList() = default;
+    // The lines p_iFirst .. end of p_awsLines, which the list keeps.
+    TQVLineList(std::vector<WideStringView> p_awsLines, std::size_t p_iFirst);
+    std::size_t size() const { return m_iCount; }
+    bool empty() const { return m_iCount == 0; }
+    WideStringView Text(std::size_t p_iIndex) const { return m_awsLines[m_iFirst + p_iIndex]; }
+    int Line(std::size_t p_iIndex) const { return static_cast<int>(m_iFirst + p_iIndex); }
+    TQVLineInfoObject& Info(std::size_t p_iIndex) { return m_aoInfo[p_iIndex]; }
+    const TQVLineInfoObject& Info(std::size_t p_iIndex) const { return m_aoInfo[p_iIndex]; }
+    void PopBack() { --m_iCount; }
+    // "~" text "`" sequence number added to the line's comment, while comments are recorded.
+    void AddNewDebugComment(std::size_t p_iIndex, const std::string& p_sText);
+    const std::string& DebugComment(std::size_t p_iIndex) const;
+
+private:
+    std::vector<WideStringView> m_awsLines;
+    std::size_t m_iFirst = 0;
+    std::size_t m_iCount = 0;
+    TQVLargeVector<TQVLineInfoObject> m_aoInfo;
+    std::unordered_map<std::size_t, std::string> m_oComments;  // only while comments are recorded
 };
-using TQVLineList = std::vector<TQVLineEntry>;
 
 // One key: a line that occurs once in each remaining text.
 struct TQVLinePairObject {
@@ -116,6 +147,12 @@ struct TQVLinePairObject {
 };
 
 // ---- result rows ---------------------------------------------------------------------------
+
+// A text kept as its start and length, as rows keep theirs.
+inline void SetTextRef(const char16_t*& p_pText, std::uint32_t& p_iLength, WideStringView p_wsValue) {
+    p_pText = p_wsValue.data();
+    p_iLength = static_cast<std::uint32_t>(p_wsValue.size());
+}
 
 // One result row. The texts are views into text the result list keeps (the files read by
 // the engine, or texts given to TQVLineResultList::KeepText). A large comparison holds a row
@@ -135,14 +172,8 @@ public:
     WideStringView TargetText() const { return WideStringView(m_pTargetText, m_iTargetLength); }
     WideString SourceTextAsWideString() const { return WideString(SourceText()); }
     WideString TargetTextAsWideString() const { return WideString(TargetText()); }
-    void SetSourceText(WideStringView p_wsValue) {
-        m_pSourceText = p_wsValue.data();
-        m_iSourceLength = static_cast<std::uint32_t>(p_wsValue.size());
-    }
-    void SetTargetText(WideStringView p_wsValue) {
-        m_pTargetText = p_wsValue.data();
-        m_iTargetLength = static_cast<std::uint32_t>(p_wsValue.size());
-    }
+    void SetSourceText(WideStringView p_wsValue) { SetTextRef(m_pSourceText, m_iSourceLength, p_wsValue); }
+    void SetTargetText(WideStringView p_wsValue) { SetTextRef(m_pTargetText, m_iTargetLength, p_wsValue); }
     int SourceLine() const { return m_iSourceLine; }
     int TargetLine() const { return m_iTargetLine; }
     void SetSourceLine(int p_iValue) { m_iSourceLine = p_iValue; }
@@ -241,11 +272,12 @@ void RunLineComparisonOnLines(TQVCompareFileLines p_oSource, TQVCompareFileLines
                               TQVLineResultList& p_oResults, bool p_bIgnoreTrailingSpaces);
 
 // The phases of the key-line stage, exposed for the tests.
-// Phase 1: rows "=B" for the equal leading lines, the others into the line lists. Returns L,
+// Phase 1: rows "=B" for the equal leading lines, the others into the line lists (which keep
+// the line views). Returns L,
 // the line number of the last equal leading line (-1 when none).
-int ReadFilesAndMatchLeadingLines(const std::vector<WideStringView>& p_awsSource,
-                                  const std::vector<WideStringView>& p_awsTarget, TQVLineList& p_oSourceLines,
-                                  TQVLineList& p_oTargetLines, TQVLineResultList& p_oResults);
+int ReadFilesAndMatchLeadingLines(std::vector<WideStringView> p_awsSource, std::vector<WideStringView> p_awsTarget,
+                                  TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,
+                                  TQVLineResultList& p_oResults);
 // Phase 2: equal trailing lines leave the line lists and become rows of p_aoTrailing (last
 // line first).
 void ExtractMatchingTrailingLines(TQVLineList& p_oSourceLines, TQVLineList& p_oTargetLines,

@@ -363,7 +363,7 @@ private:
         TQVBlockBuilder oBlock(m_oBlocks, clsOnlyInTarget, "BFLR-9");
         for (int tl = m_iExpTarget; tl < p_iTargetLine; ++tl) {
             auto* pRow = new TQVCompareLineResult;
-            pRow->SetTargetText(m_oTarget[tl - m_iFirst].m_wsText);
+            pRow->SetTargetText(m_oTarget.Text(static_cast<std::size_t>(tl - m_iFirst)));
             pRow->SetTargetLine(tl);
             pRow->SetStatus(clsOnlyInTarget);
             pRow->SetStatusText(">T");
@@ -387,8 +387,8 @@ private:
         m_iExpSource = std::max(m_iExpSource, p_iLastSource + 1);
         m_iExpTarget = std::max(m_iExpTarget, p_iLastTarget + 1);
         if (p_bLast) {
-            TQVLineList().swap(m_oSource);
-            TQVLineList().swap(m_oTarget);
+            m_oSource = TQVLineList();
+            m_oTarget = TQVLineList();
         }
         PairComparisonSetLines(m_oSet, 0, static_cast<int>(m_oSet.m_oSourceLines.size()) - 1, 0,
                                static_cast<int>(m_oSet.m_oTargetLines.size()) - 1);
@@ -399,7 +399,7 @@ private:
         TQVComparisonSetLine oLine;
         oLine.m_kLineInfo.LinePos = static_cast<int>(p_aoSide.size());
         oLine.m_kLineInfo.LineNumber = p_iLine;
-        oLine.m_wsLineText = p_oLines[p_iLine - m_iFirst].m_wsText;
+        oLine.m_wsLineText = p_oLines.Text(static_cast<std::size_t>(p_iLine - m_iFirst));
         p_aoSide.push_back(oLine);
     }
 

@@ -151,6 +151,9 @@ public:
     }
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
+    // Names and tables SQL Server refuses, as warnings.
+    void WarnOfLongName(const WideString& p_wsName);
+    void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
     // Wide formatting of %s (a WideString argument) and %d (an integer argument); the
     // arguments are never read as formats themselves.
     template <class... TArgs>

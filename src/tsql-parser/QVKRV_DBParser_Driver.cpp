@@ -618,6 +618,8 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     if (kKind != ckFullText) {
         oName = std::make_unique<TQVSQLObjectName>();
         ParseObjectName(oName.get());
+        WarnOfLongName(oName->OwnerNameAsWideString());
+        WarnOfLongName(oName->ObjectNameAsWideString());
     }
     auto oOperation = std::make_unique<TScriptOperation>(std::move(oName));
     oOperation->SetOperationType(soCreate);
@@ -652,6 +654,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     if (IsIndexKind(kKind) || kKind == ckFullText)
         return;
+    if (kKind == ckTable)
+        if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(oOperation->GetScriptedObjectRef()))
+            WarnOfTableServerRefuses(*pTable);
     if (oOperation->SystemObject() && m_bFilterSystemObjects)
         return;
     TScriptOperation* pAdded = m_oDBStructure->AddOperation(std::move(oOperation));
@@ -788,6 +793,45 @@ void TDBSQLParser::ParseSet() {
 }
 
 // ---- messages -----------------------------------------------------------------------------
+
+// SQL Server takes identifiers of at most 128 characters, tables of at most 1,024 columns
+// (30,000 in a wide table, of which at most 1,024 not sparse). A script may hold more; its
+// objects are read, and a change script that makes them would fail on the server, so each
+// is named where it is read.
+constexpr std::size_t c_iMaxIdentifierLength = 128;
+constexpr int c_iMaxColumns = 1024;
+constexpr int c_iMaxWideTableColumns = 30000;
+
+void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
+    if (p_wsName.size() <= c_iMaxIdentifierLength)
+        return;
+    LogParseWarningWideFmt(u"THE NAME \"%s\" HAS %d CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+                           p_wsName, static_cast<int>(p_wsName.size()));
+}
+
+void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
+    int iNotSparse = 0;
+    for (const auto& oField : p_oTable.Fields()) {
+        if (!oField)
+            continue;
+        WarnOfLongName(oField->NameAsWideString());
+        WarnOfLongName(oField->DefaultNameAsWideString());
+        if (!StartsWithWide(UpperCase(oField->ColumnClausesText()), u"SPARSE"))
+            ++iNotSparse;
+    }
+    for (const auto& oConstraint : p_oTable.Constraints())
+        if (oConstraint)
+            WarnOfLongName(oConstraint->NameAsWideString());
+    for (int i = 0; i < p_oTable.GetIndexCount(); ++i)
+        if (const TQVSQLIndex* pIndex = p_oTable.GetIndex(i))
+            WarnOfLongName(pIndex->NameAsWideString());
+    const int iColumns = p_oTable.GetFieldCount();
+    const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
+    if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
+        LogParseWarningWideFmt(u"TABLE \"%s\" HAS %d COLUMNS (%d NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE "
+                               u"(30000 IN A WIDE TABLE, OF WHICH 1024 NOT SPARSE)",
+                               wsTable, iColumns, iNotSparse);
+}
 
 void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                               TQVMessageSeverity p_kSeverity) {

@@ -122,6 +122,32 @@ std::vector<WideString> SplitOutsideBrackets(const WideString& p_wsText)
 
 // Whitespace outside a bracketed or double-quoted whole; a one-character text counts only
 // when it is a blank.
+// The first "(" of the text that stands outside [...] and "..." (a delimited name may hold
+// one: [dbo].[t(1)] is a table, not a call); npos for none.
+size_t FindUndelimitedParen(const WideString& p_wsText)
+{
+    char16_t cClose = 0;
+    for (size_t i = 0; i < p_wsText.size(); ++i) {
+        const char16_t c = p_wsText[i];
+        if (cClose != 0) {
+            if (c == cClose) {
+                if (i + 1 < p_wsText.size() && p_wsText[i + 1] == cClose)
+                    ++i;  // a doubled delimiter stands for itself
+                else
+                    cClose = 0;
+            }
+            continue;
+        }
+        if (c == u'[')
+            cClose = u']';
+        else if (c == u'"')
+            cClose = u'"';
+        else if (c == u'(')
+            return i;
+    }
+    return WideString::npos;
+}
+
 bool HasUnquotedWhitespace(const WideString& p_wsText)
 {
     if (p_wsText.size() == 1)
@@ -349,7 +375,7 @@ void TDBSQLParser::ParseObjectNameOrFunctionCall(TQVSQLObjectName* p_oObjectName
     p_wsFunction.clear();
     bool bCall = false;
     for (const WideString& wsPiece : SplitOutsideBrackets(PeekNTokensWide(8))) {
-        size_t iParen = wsPiece.find(u'(');
+        size_t iParen = FindUndelimitedParen(wsPiece);
         if (iParen != WideString::npos && !HasUnquotedWhitespace(wsPiece.substr(0, iParen)))
             bCall = true;
         if (HasUnquotedWhitespace(wsPiece))

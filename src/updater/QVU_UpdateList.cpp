@@ -35,6 +35,14 @@ public:
         return std::string(sLine);
     }
 
+    // The next line, left to be read.
+    std::string PeekLine() {
+        const std::size_t iPos = m_iPos;
+        std::string sLine = ReadLine();
+        m_iPos = iPos;
+        return sLine;
+    }
+
     // A decimal number after blanks and line ends; the rest of its line is skipped.
     std::int32_t ReadNumber() {
         while (!AtEnd() && IsSpace(m_sBytes[m_iPos])) ++m_iPos;
@@ -84,14 +92,18 @@ void ReadRecord(TLineReader& p_oReader, bool p_bVersion4, TQVDownloadInfo& p_oIn
     p_oInfo.m_bFullInstall = wsFull == u"Y";
     if (wsFull.empty()) return;
     const WideString wsSize = text();
+    p_oInfo.m_iFileSize = 0;
     if (wsSize.empty()) {
-        p_oInfo.m_iFileSize = 0;
-        return;
+        // The record ends here, unless its own line 13 follows: a whole record whose size
+        // line is empty goes on, and its last lines are not read as the start of the next.
+        const std::string sNext = p_oReader.PeekLine();
+        if (sNext != "UPGRADEMSI" && sNext != "LEGACYFILES") return;
+    } else {
+        long long iSize = 0;
+        if (!TryWideToInt(wsSize, iSize) || iSize < INT32_MIN || iSize > INT32_MAX)
+            throw EConvertError(u"'" + wsSize + u"' is not a valid integer value");
+        p_oInfo.m_iFileSize = static_cast<std::int32_t>(iSize);
     }
-    long long iSize = 0;
-    if (!TryWideToInt(wsSize, iSize) || iSize < INT32_MIN || iSize > INT32_MAX)
-        throw EConvertError(u"'" + wsSize + u"' is not a valid integer value");
-    p_oInfo.m_iFileSize = static_cast<std::int32_t>(iSize);
 
     const WideString wsKind = text();
     if (!p_bVersion4) return;

@@ -44,14 +44,34 @@ TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
     WideString wsMessage;
     EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(oExec.m_aExecuted, std::vector<WideString>{u"ONE"});
-    EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'.");
+    EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'. Batch 1 of 3 ran before batch 2 and is not undone. "
+                         u"Batch 3 was not run.");
     EXPECT_EQ(t.m_pA->StateIndex(), 10);
     EXPECT_EQ(t.m_pA->Data()->CompareStatus(), iesMadeEqualOrFailed);
     EXPECT_EQ(t.m_pA->Data()->CompareResultTextAsWideString(), u"Source->Target transformation failed - unknown state");
     EXPECT_EQ(t.m_pCategory->StateIndex(), 2) << "B is still open";
     EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")),
               "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\n"
+              "/* Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 was not run. */\r\n"
               "ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE\r\n");
+}
+
+// The words of a run that stopped part way, by where it stopped and how.
+TEST(ApplyChange, APartialRunSaysWhichBatchesRan) {
+    const struct {
+        TQVScriptProgressCount m_oCount;
+        const char16_t* m_wsText;
+    } aCases[] = {
+        {{1, 0, true, false}, u""},
+        {{1, 0, true, true}, u"The outcome of batch 1 is unknown: it may have run in part or whole."},
+        {{3, 0, true, false}, u"No batch ran before batch 1 of 3. Batches 2 to 3 were not run."},
+        {{9, 4, true, true},
+         u"Batches 1 to 4 of 9 ran before batch 5 and are not undone. The outcome of batch 5 is unknown: it may have run "
+         u"in part or whole. Batches 6 to 9 were not run."},
+        {{2, 1, true, false}, u"Batch 1 of 2 ran before batch 2 and is not undone."},
+        {{2, 2, false, false}, u""},
+    };
+    for (const auto& c : aCases) EXPECT_EQ(PartialRunText(c.m_oCount), c.m_wsText) << WideToUtf8(c.m_wsText);
 }
 
 TEST(ApplyChange, SectionTellsWhetherTheChangeWasExecuted) {

@@ -1,14 +1,21 @@
 // Change scripts on a database target over ODBC, against the TDS responder.
 #include "QVKRV_ODBCExecutor.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <signal.h>
+#include <unistd.h>
+#include <thread>
 
 #include "AppShellTestSupport.h"
 #include "QVDMO_Classes.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVODBC.h"
+#include "QVKeyStore.h"
 #include "QVTdsResponder.h"
+#include "QVTestCertificates.h"
 
 namespace qv::test {
 namespace {
@@ -68,14 +75,45 @@ TEST_F(ODBCExecutorTest, SecondOfThreeBatchesFails) {
               (std::vector<std::string>{"CREATE TABLE dbo.One (a int)", "INSERT INTO dbo.Missing VALUES (1)"}))
         << "batch 1 ran, batch 3 did not";
     EXPECT_EQ(m_oResponder.Databases().back(), "Sales");
+    // The fault: the message and the change-script file said only that batch 2 failed, as if
+    // nothing had run; batch 1 ran and stays.
     EXPECT_EQ(wsMessage, u"Change failed - Batch 2 failed: Invalid object name 'dbo.Missing'. (the batch begins: "
-                         u"\"INSERT INTO dbo.Missing VALUES (1)\")");
+                         u"\"INSERT INTO dbo.Missing VALUES (1)\") Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 "
+                         u"was not run.");
     EXPECT_EQ(oExecutor.Messages(), std::vector<WideString>{u"Table One made"}) << "PRINT output is no error";
     EXPECT_EQ(t.m_pNode->StateIndex(), 10);
     EXPECT_EQ(t.m_pNode->Data()->CompareStatus(), iesMadeEqualOrFailed);
     EXPECT_EQ(ReadBytes(m_oDir.file("alt.sql")),
-              "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\n" + WideToUtf8(wsScript) +
-                  "\r\n");
+              "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\n/* Batch 1 of 3 ran before batch 2 "
+              "and is not undone. Batch 3 was not run. */\r\n" +
+                  WideToUtf8(wsScript) + "\r\n");
+}
+
+// The fault: a prelogin answer carrying ENCRYPTION twice (REQUIRED, then OFF) passed the
+// relay as "required" while the driver encrypted only the login: whoever rewrote the answer
+// received the change script's batches in the clear and the change read "applied". Now the
+// connection ends before the login and no batch is sent.
+TEST_F(ODBCExecutorTest, AnAnswerWithEncryptionTwiceRunsNoBatch) {
+    const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
+    ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
+    TKeyStore oStore;
+    ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova-2.3\\SQL Server", true));
+    oStore.WriteString(u"CAFile", Utf8ToWide(oCertificates.m_sAuthority));
+    oStore.CloseKey();
+    TTdsResponder oForged;
+    oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+    oForged.m_kPreloginForm = TTdsResponder::pfEncryptionTwice;
+    oForged.Start();
+    OneNodeTree t;
+    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(u"||" + Utf8ToWide(oForged.ServerName()) + u"|Sales||sa|secret"), 30);
+    TQVChangeScriptFiles oFiles;
+    WideString wsMessage;
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"DROP TABLE dbo.One\r\nGO\r\nCREATE TABLE dbo.One (a int)", wsMessage,
+                             {&oExecutor, true, true}, oFiles));
+    EXPECT_NE(wsMessage.find(u"the ENCRYPTION option twice"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_NE(wsMessage.find(u"downgrade"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_TRUE(oForged.Logins().empty()) << "the login went out";
+    EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
 }
 
 TEST_F(ODBCExecutorTest, WrongPasswordFailsTheChangeWithoutShowingIt) {
@@ -87,6 +125,96 @@ TEST_F(ODBCExecutorTest, WrongPasswordFailsTheChangeWithoutShowingIt) {
     EXPECT_NE(wsMessage.find(u"Login failed for user 'sa'"), WideString::npos) << WideToUtf8(wsMessage);
     EXPECT_EQ(wsMessage.find(u"Not-The-Password"), WideString::npos);
     EXPECT_TRUE(m_oResponder.Batches().empty());
+}
+
+// The fault: the executor relied on the driver's query time-out alone, which waits for
+// silence: a server that trickled its answer a byte a second kept a batch going for as long
+// as it liked (600 s with a 5 s time-out), and a stalled one ended only at twice the
+// time-out. Each batch now ends within the command time-out and the grace, its outcome
+// unknown, and the batches after it are not run.
+TEST_F(ODBCExecutorTest, ATricklingOrStalledServerEndsTheBatchWithinTheTimeOut) {
+    constexpr int c_iTimeout = 2;
+    for (const bool bTrickle : {true, false}) {
+        SCOPED_TRACE(bTrickle ? "trickling" : "stalled");
+        TTdsResponder oSlow;
+        (bTrickle ? oSlow.m_sTrickleOnQueryPrefix : oSlow.m_sStallOnQueryPrefix) = "UPDATE dbo.Slow";
+        oSlow.Start();
+        SaveServerSecurity(Utf8ToWide(oSlow.ServerName()), {false, true});
+        OneNodeTree t;
+        TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(u"||" + Utf8ToWide(oSlow.ServerName()) + u"|Sales||sa|secret"),
+                                        c_iTimeout);
+        TQVChangeScriptFiles oFiles;
+        WideString wsMessage;
+        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One",
+                                 wsMessage, {&oExecutor, true, true}, oFiles));
+        const auto tEnd = std::chrono::steady_clock::now();
+        ASSERT_EQ(oSlow.StalledBatches(), 1);
+        const double fSeconds = std::chrono::duration<double>(tEnd - oSlow.LastStallStart()).count();
+        std::printf("%s server: the batch ended %.1f s after it reached the server (time-out %d s)\n",
+                    bTrickle ? "trickling" : "stalled", fSeconds, c_iTimeout);
+        EXPECT_LT(fSeconds, c_iTimeout + TQVODBCScriptExecutor::c_iBatchGraceSeconds + 3.0);
+        EXPECT_NE(wsMessage.find(u"Batch 2"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"outcome is unknown"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_EQ(wsMessage.find(u"try again"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_NE(wsMessage.find(u"Batch 1 of 3 ran before batch 2"), WideString::npos) << WideToUtf8(wsMessage);
+        EXPECT_EQ(oSlow.Batches().size(), 2u) << "the batch after it was not run";
+    }
+}
+
+// Cancel, from another thread (the window's button), ends the batch that waits at once.
+TEST_F(ODBCExecutorTest, CancelEndsTheRunningBatchAtOnce) {
+    TTdsResponder oSlow;
+    oSlow.m_sStallOnQueryPrefix = "UPDATE dbo.Slow";
+    oSlow.Start();
+    SaveServerSecurity(Utf8ToWide(oSlow.ServerName()), {false, true});
+    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(u"||" + Utf8ToWide(oSlow.ServerName()) + u"|Sales||sa|secret"), 600);
+    std::thread oCancel([&] {
+        for (int i = 0; i < 300 && oSlow.StalledBatches() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        oExecutor.Cancel();
+    });
+    OneNodeTree t;
+    TQVChangeScriptFiles oFiles;
+    WideString wsMessage;
+    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"UPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One", wsMessage,
+                             {&oExecutor, true, true}, oFiles));
+    const auto tEnd = std::chrono::steady_clock::now();
+    oCancel.join();
+    ASSERT_EQ(oSlow.StalledBatches(), 1);
+    EXPECT_LT(std::chrono::duration<double>(tEnd - oSlow.LastStallStart()).count(), 5.0);
+    EXPECT_NE(wsMessage.find(u"cancelled by the user"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_NE(wsMessage.find(u"outcome is unknown"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_EQ(oSlow.Batches().size(), 1u);
+}
+
+// The fault: an interrupt while a run without a window applied its change ended the program
+// at once, with no error file saying what had run. While a change is applied the ending
+// signals now cancel the batch, and the run goes on to its error path.
+TEST_F(ODBCExecutorTest, AnInterruptWhileApplyingCancelsTheBatch) {
+    TTdsResponder oSlow;
+    oSlow.m_sStallOnQueryPrefix = "UPDATE dbo.Slow";
+    oSlow.Start();
+    SaveServerSecurity(Utf8ToWide(oSlow.ServerName()), {false, true});
+    TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(u"||" + Utf8ToWide(oSlow.ServerName()) + u"|Sales||sa|secret"), 600);
+    OneNodeTree t;
+    TQVChangeScriptFiles oFiles;
+    WideString wsMessage;
+    {
+        TQVCancelOnEndingSignals oSignals(&oExecutor);
+        std::thread oInterrupt([&] {
+            for (int i = 0; i < 300 && oSlow.StalledBatches() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(::getpid(), SIGINT);
+        });
+        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1",
+                                 wsMessage, {&oExecutor, true, true}, oFiles));
+        oInterrupt.join();
+        EXPECT_EQ(TQVCancelOnEndingSignals::Received(), SIGINT);
+    }
+    EXPECT_NE(wsMessage.find(u"Batch 2 was cancelled"), WideString::npos) << WideToUtf8(wsMessage);
+    EXPECT_NE(wsMessage.find(u"Batch 1 of 2 ran before batch 2"), WideString::npos) << WideToUtf8(wsMessage);
+    // The handler of before is back.
+    struct sigaction oNow {};
+    ::sigaction(SIGINT, nullptr, &oNow);
+    EXPECT_EQ(oNow.sa_handler, SIG_DFL);
 }
 
 TEST_F(ODBCExecutorTest, ProcedureNameIsQuoted) {

@@ -2,7 +2,10 @@
 // against golden files, the report lines of typical differences, and the program's exit
 // status, files and output when started without a display.
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -304,8 +307,8 @@ TEST_F(BatchTest, ProgramExitStatus) {
         const char* m_sErrStart;
     } aCases[] = {
         {{"-help"}, 0, "Kestrova takes the following command-line parameters:\n", ""},
-        {{"-b", "a.sql"}, 2, "", "Invalid command-line parameters.  Batch mode requires two parameters"},
-        {{"-y"}, 2, "", "Unrecognised command-line parameter: try -help\n\nFull command line was: "},
+        {{"-b", "a.sql"}, 2, "", "qvksva: error: Invalid command-line parameters.  Batch mode requires two parameters"},
+        {{"-y"}, 2, "", "qvksva: error: Unrecognised command-line parameter: try -help\n\nFull command line was: "},
         {{"-b", "missing1.sql", "missing2.sql"}, 1, "", "qvksva: error: Cannot open file \""},
         {{"-i", "a.sql"}, 3, "", "The Kestrova window needs a display"},
     };
@@ -529,7 +532,7 @@ std::map<std::string, std::string> FolderState(const std::string& p_sDir, const 
 TEST_F(BatchTest, ProgramNeverLosesAFile) {
     QV_REQUIRE_PROGRAM();
     const std::string sDir = m_oDir.path().string();
-    const std::string c_sClash = "Invalid command-line parameters.  ";
+    const std::string c_sClash = "qvksva: error: Invalid command-line parameters.  ";
     const std::string c_sNotRegular = "Not a regular file: only script files can be read";
     struct TCase {
         const char* m_sWhy;
@@ -571,6 +574,10 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
          "qvksva: error: Cannot open file \"@/f\". " + c_sNotRegular + "\n", {{"errors.txt", "Error Output File - "}}},
         {"an endless device as the source", {"/dev/zero", "t.sql"}, false, 1,
          "qvksva: error: Cannot open file \"/dev/zero\". " + c_sNotRegular + "\n",
+         {{"errors.txt", "Error Output File - "}}},
+        // A file of /proc that cannot be read from its start named no file at all.
+        {"the process's memory as the source", {"/proc/self/mem", "t.sql"}, false, 1,
+         "qvksva: error: Cannot read file \"/proc/self/mem\". Input/output error\n",
          {{"errors.txt", "Error Output File - "}}},
         {"two outputs on one device", {"s.sql", "t.sql", "-o", "/dev/null", "-e", "/dev/null"}, false, 0, "", {}},
         // Names through a link to a folder, and names that are not UTF-8.
@@ -742,6 +749,175 @@ TEST_F(BatchTest, ProgramWithAnUnusableKeyStore) {
             << oRun.m_sErr;
         EXPECT_EQ(FolderState(sDir + "/registry"), oBefore);
     }
+}
+
+// ---- files that change under the run ---------------------------------------------------------
+
+// Starts the program in p_sDir as RunProgramIn does, without waiting for it; p_aEnv is added
+// to its environment.
+pid_t StartProgramIn(const std::string& p_sDir, std::vector<std::string> p_aArgs, const std::vector<std::string>& p_aEnv) {
+    p_aArgs.insert(p_aArgs.begin(), ProgramPath());
+    std::vector<std::string> aEnv = ProgramEnvironment(p_sDir);
+    aEnv.insert(aEnv.end(), p_aEnv.begin(), p_aEnv.end());
+    std::vector<char*> aEnvP, aArgv;
+    for (std::string& s : aEnv) aEnvP.push_back(s.data());
+    aEnvP.push_back(nullptr);
+    for (std::string& s : p_aArgs) aArgv.push_back(s.data());
+    aArgv.push_back(nullptr);
+    posix_spawn_file_actions_t oActions;
+    posix_spawn_file_actions_init(&oActions);
+    posix_spawn_file_actions_addopen(&oActions, 1, (p_sDir + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&oActions, 2, (p_sDir + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&oActions, p_sDir.c_str());
+    pid_t iPid = -1;
+    if (posix_spawn(&iPid, aArgv[0], &oActions, nullptr, aArgv.data(), aEnvP.data()) != 0) iPid = -1;
+    posix_spawn_file_actions_destroy(&oActions);
+    return iPid;
+}
+
+// Waits for the program started by StartProgramIn; its exit status (-1 when it did not end
+// normally) and what it wrote.
+TRun EndOfProgram(const std::string& p_sDir, pid_t p_iPid) {
+    TRun oRun;
+    int iStatus = 0;
+    if (p_iPid > 0 && ::waitpid(p_iPid, &iStatus, 0) == p_iPid && WIFEXITED(iStatus)) oRun.m_iExit = WEXITSTATUS(iStatus);
+    oRun.m_sOut = ReadBytes(p_sDir + "/stdout");
+    oRun.m_sErr = ReadBytes(p_sDir + "/stderr");
+    std::filesystem::remove(p_sDir + "/stdout");
+    std::filesystem::remove(p_sDir + "/stderr");
+    return oRun;
+}
+
+// Runs p_fAct while the program is held at its pause (QVTestPause.h) on the pipe p_sPipe; false
+// when the program ended without reaching it (within 60 seconds).
+bool ActAtPause(pid_t p_iPid, const std::string& p_sPipe, const std::function<void()>& p_fAct) {
+    for (int i = 0; i < 60 * 50; ++i) {
+        const int iFd = ::open(p_sPipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (iFd >= 0) {
+            p_fAct();
+            const bool bWritten = ::write(iFd, "x", 1) == 1;
+            ::close(iFd);
+            return bWritten;
+        }
+        siginfo_t oInfo {};
+        if (::waitid(P_PID, static_cast<id_t>(p_iPid), &oInfo, WEXITED | WNOHANG | WNOWAIT) == 0 && oInfo.si_pid == p_iPid)
+            return false;  // ended, left for EndOfProgram to collect
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The clash of an output with a script was looked at once, at the start: a link made at the
+// report's name while the comparison ran made the report replace the source script (exit 0).
+// The scripts are held for the run and each output is checked on the file it reaches when
+// it is written.
+TEST_F(BatchTest, ProgramNeverWritesAnOutputOverAScriptLinkedToItDuringTheRun) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    const std::string sSource = ReadBytes(Example("source.sql")), sTarget = ReadBytes(Example("target.sql"));
+    ASSERT_EQ(::mkfifo((sDir + "/pause").c_str(), 0600), 0);
+    const struct {
+        const char* m_sWhy;
+        std::vector<std::string> m_aArgs;
+        const char* m_sLink;  // made at the pause, to a.sql
+    } aCases[] = {
+        {"report", {"-b", "a.sql", "b.sql", "-o", "r.txt"}, "r.txt"},
+        {"generated script", {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"}, "g.sql"},
+    };
+    for (const auto& oCase : aCases) {
+        SCOPED_TRACE(oCase.m_sWhy);
+        WriteBytes(sDir + "/a.sql", sSource);
+        WriteBytes(sDir + "/b.sql", sTarget);
+        for (const char* s : {"r.txt", "g.sql"}) std::filesystem::remove(sDir + "/" + s);
+        const pid_t iPid = StartProgramIn(sDir, oCase.m_aArgs, {"QV_TEST_PAUSE_BEFORE_REPORT=" + sDir + "/pause"});
+        ASSERT_GT(iPid, 0);
+        const bool bPaused = ActAtPause(iPid, sDir + "/pause", [&] {
+            std::filesystem::create_symlink("a.sql", sDir + "/" + oCase.m_sLink);
+        });
+        const TRun oRun = EndOfProgram(sDir, iPid);
+        EXPECT_TRUE(bPaused) << "the run did not stop before its report";
+        EXPECT_EQ(ReadBytes(sDir + "/a.sql"), sSource) << "the source script was written over";
+        EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr, "qvksva: error: Cannot create file \"" + sDir + "/" + oCase.m_sLink + "\". It is the file \"" +
+                                   sDir + "/a.sql\", which the run reads\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(sDir + "/" + oCase.m_sLink));
+    }
+}
+
+// A script rewritten in place while it was read (the same bytes at the end) was read as the
+// part of it that was there at each moment: exit 0, no word, and a change script without
+// most of its tables. A script is read into memory once and refused when its size or time
+// of change differ after the read from before it.
+TEST_F(BatchTest, ProgramRefusesAScriptChangedWhileItWasRead) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    const std::string sSource = ReadBytes(Example("source.sql"));
+    WriteBytes(sDir + "/a.sql", sSource);
+    std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
+    ASSERT_EQ(::mkfifo((sDir + "/pause").c_str(), 0600), 0);
+    struct stat oBefore {};
+    ASSERT_EQ(::stat((sDir + "/a.sql").c_str(), &oBefore), 0);
+    const pid_t iPid = StartProgramIn(sDir, {"-b", "a.sql", "b.sql", "-o", "r.txt", "-e", "e.txt"},
+                                      {"QV_TEST_PAUSE_SCRIPT_READ=" + sDir + "/pause", "QV_TEST_PAUSE_SCRIPT_READ_FILE=a.sql"});
+    ASSERT_GT(iPid, 0);
+    const bool bPaused = ActAtPause(iPid, sDir + "/pause", [&] {
+        // Emptied and written again, as an editor that saves in place does; its time of
+        // change is made to differ even when the clock did not move on meanwhile.
+        WriteBytes(sDir + "/a.sql", sSource);
+        const timespec aTimes[2] = {{0, UTIME_OMIT}, {oBefore.st_mtim.tv_sec + 1, oBefore.st_mtim.tv_nsec}};
+        ::utimensat(AT_FDCWD, (sDir + "/a.sql").c_str(), aTimes, 0);
+    });
+    const TRun oRun = EndOfProgram(sDir, iPid);
+    EXPECT_TRUE(bPaused) << "the run did not stop in the read of the script";
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    const std::string c_sRefused = "Cannot read file \"" + sDir +
+                                   "/a.sql\". The file changed while it was read (another program wrote to it)";
+    EXPECT_EQ(oRun.m_sErr, "qvksva: error: " + c_sRefused + "\n");
+    EXPECT_NE(ReadBytes(sDir + "/e.txt").find(c_sRefused), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(sDir + "/r.txt")) << "no report of a script read in part";
+}
+
+// Under a file-size limit the program died of SIGXFSZ (status 153, no message, no error
+// file). A write past the limit fails as any other (EFBIG): a message, the status 1, and the
+// old report stays as it was. A report the user may write in a folder they may not was
+// written in place and emptied first, so a full disk left part of the new report: it is
+// refused now, naming the folder, and the old report stays too.
+TEST_F(BatchTest, ProgramKeepsTheOldReportUnderAFileSizeLimitAndInAFolderItMayNotWrite) {
+    QV_REQUIRE_PROGRAM();
+    const std::string sDir = m_oDir.path().string();
+    std::string sMany;
+    for (int i = 0; i < 1000; ++i) sMany += "CREATE TABLE dbo.T" + std::to_string(i) + " (c int NULL)\r\nGO\r\n";
+    WriteBytes(sDir + "/a.sql", sMany);
+    WriteBytes(sDir + "/b.sql", c_sOrders);
+    WriteBytes(sDir + "/r.txt", "old report");
+    {
+        rlimit oOld {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oOld), 0);
+        rlimit oLimit = oOld;
+        oLimit.rlim_cur = 8192;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &oLimit), 0);
+        const pid_t iPid = StartProgramIn(sDir, {"-b", "a.sql", "b.sql", "-o", "r.txt", "-e", "e.txt"}, {});
+        ::setrlimit(RLIMIT_FSIZE, &oOld);
+        const TRun oRun = EndOfProgram(sDir, iPid);
+        EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+        EXPECT_EQ(oRun.m_sErr, "qvksva: error: Unable to write to file \"" + sDir + "/r.txt\". File too large\n");
+        EXPECT_EQ(ReadBytes(sDir + "/r.txt"), "old report");
+        EXPECT_NE(ReadBytes(sDir + "/e.txt").find("File too large"), std::string::npos);
+    }
+    std::filesystem::permissions(sDir, std::filesystem::perms::all);
+    const std::string sNoOtherUser = OtherUserUnavailable(sDir);
+    if (!sNoOtherUser.empty()) GTEST_SKIP() << sNoOtherUser;
+    std::filesystem::remove_all(sDir + "/registry");  // the first run's, the other user's to make
+    std::filesystem::create_directory(sDir + "/ro");
+    WriteBytes(sDir + "/ro/r.txt", "old report");
+    std::filesystem::permissions(sDir + "/ro/r.txt", std::filesystem::perms(0666));
+    std::filesystem::permissions(sDir + "/ro", std::filesystem::perms(0555));
+    const TRun oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-o", "ro/r.txt", "-e", "e.txt"}, true);
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    EXPECT_EQ(oRun.m_sErr, "qvksva: error: Cannot create file \"" + sDir + "/ro/r.txt\". The folder \"" + sDir +
+                               "/ro\" does not let a new file be made in it, and the file is not written over in "
+                               "place, which would lose it if the write failed\n");
+    EXPECT_EQ(ReadBytes(sDir + "/ro/r.txt"), "old report");
 }
 
 }  // namespace

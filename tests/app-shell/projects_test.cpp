@@ -62,6 +62,12 @@ TEST_F(ProjectsTest, LoginAndPasswordNeverReachTheFile) {
 }
 
 TEST_F(ProjectsTest, ReaderProblems) {
+    // The XML parser checks each attribute of an element against those before it: an element
+    // of 80,000 attributes held the start-up for 19 seconds. More than 1,000 are refused at
+    // once; "=" in comments and quoted values counts for nothing.
+    std::string sAttributes, sEquals;
+    for (int i = 0; i <= 1000; ++i) sAttributes += " a" + std::to_string(i) + "=\"x\"";
+    for (int i = 0; i <= 1000; ++i) sEquals += "=";
     struct TCase {
         std::string m_sBytes;
         const char16_t* m_wsProblem;
@@ -77,6 +83,12 @@ TEST_F(ProjectsTest, ReaderProblems) {
          u"File format appears to be invalid.  Compatible Version Information could not be found.", "no compat"},
         {"<?xml version=\"1.0\"?>\r\n<KestrovaProject></KestrovaProject>",
          u"File format appears to be invalid.  Application Version Information could not be found.", "no version"},
+        {"<?xml version=\"1.0\"?>\r\n<KestrovaProject><x" + sAttributes + "/></KestrovaProject>",
+         u"File format appears to be invalid.  An element holds more than 1000 attributes.", "many attributes"},
+        {"<?xml version=\"1.0\"?>\r\n<KestrovaProject><!--" + sEquals + "--><x a=\"" + sEquals + "\">" + sEquals +
+             "</x></KestrovaProject>",
+         u"File format appears to be invalid.  Application Version Information could not be found.",
+         "\"=\" in a comment, a value and text"},
     };
     for (const TCase& oCase : aCases) {
         TKVProject oProject;

@@ -161,6 +161,11 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         if (sText.find("charset=UTF-16") != std::string::npos || sText.find("encoding=\"UTF-16\"") != std::string::npos) {
             EXPECT_TRUE(bUtf16) << sOutput << " declares UTF-16";
         }
+        // A plain-text report declares nothing itself: its template's xsl:output says which.
+        const std::string sTemplate = ReadBytes(WideToUtf8(oTemplate.m_sFileName));
+        if (sTemplate.find("method=\"text\" encoding=\"UTF-8\"") != std::string::npos) {
+            EXPECT_FALSE(bUtf16) << sOutput << " is of a template that declares UTF-8";
+        }
         // The report never takes the data file's name.
         EXPECT_NE(oOutcome.m_wsOutputFile, oOutcome.m_wsDataFile);
     }
@@ -430,6 +435,14 @@ TEST_F(ReportTest, EndlessTemplateIsStoppedAtItsBoundsAndByCancel) {
             "<xsl:template name=\"g\"><xsl:param name=\"s\"/><xsl:call-template name=\"g\">"
             "<xsl:with-param name=\"s\" select=\"concat($s, $s)\"/></xsl:call-template></xsl:template>"
             "</xsl:stylesheet>");
+    // One XPath expression whose predicates nest seventeen deep (seconds of work): libxslt looks at its state only
+    // between instructions, and this one never reaches the next.
+    std::string sNested = "count(//node())";
+    for (int i = 0; i < 16; ++i) sNested = "count(//node()[" + sNested + " &gt; 0])";
+    const std::string sOneExpression = Template(
+        "3.BASEREPORT3.R.S.txt.xsl", std::string(c_sStylesheetStart) +
+                                         "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"" +
+                                         sNested + "\"/></xsl:template></xsl:stylesheet>");
     std::atomic<bool> bCancel{false};
     const struct {
         const char* m_sWhy;
@@ -444,6 +457,11 @@ TEST_F(ReportTest, EndlessTemplateIsStoppedAtItsBoundsAndByCancel) {
          "was stopped: it needed more than 64 MB of memory. A report template may run for at most 120 seconds and "
          "take at most 64 MB of memory."},
         {"cancel", sTwice, {std::chrono::seconds(120), std::size_t(1) << 30, &bCancel}, "was cancelled."},
+        {"time, in one expression", sOneExpression, {std::chrono::milliseconds(300), std::size_t(1) << 30, nullptr},
+         "was stopped: it ran longer than 300 ms. A report template may run for at most 300 ms and take at most "
+         "1024 MB of memory."},
+        {"cancel, in one expression", sOneExpression, {std::chrono::seconds(120), std::size_t(1) << 30, &bCancel},
+         "was cancelled."},
     };
     for (const auto& o : aCases) {
         SCOPED_TRACE(o.m_sWhy);

@@ -348,9 +348,9 @@ TEST_F(KeyStoreTest, UnusableFilesGiveTheDefaultsOnceAndAreNeverWaitedOn) {
         {"larger than any settings file",
          [](const std::string& p) {
              test::WriteBytes(p, "Windows Registry Editor Version 5.00\n");
-             std::filesystem::resize_file(p, 65 * 1024 * 1024);  // sparse: nothing is written
+             std::filesystem::resize_file(p, 8 * 1024 * 1024 + 1);  // sparse: nothing is written
          },
-         "it is larger than 64 MB"},
+         "it is larger than 8 MB"},
         {"under a name that is a file, not a folder",
          [](const std::string& p) {
              test::WriteBytes(p.substr(0, p.rfind('/')) + "/file", "");

@@ -77,8 +77,10 @@ TEST(NewFileTest, InterruptedProgramLeavesNoTemporaryFile) {
     EXPECT_EQ(EntryCount(oDir.path()), 1);
 }
 
-// A file the user may write in a folder they may not write: written in place, as before.
-TEST(NewFileTest, WritableFileInAFolderWithoutWriteAccessIsWrittenInPlace) {
+// A file the user may write in a folder they may not write: written in place, it was emptied
+// first, so a write that failed half-way (a full disk) left part of the new file. It is
+// refused, naming the folder, and stays as it was.
+TEST(NewFileTest, WritableFileInAFolderWithoutWriteAccessIsNotWrittenOverInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     TempDir oDir;
     fs::create_directory(oDir.file("ro"));
@@ -86,22 +88,89 @@ TEST(NewFileTest, WritableFileInAFolderWithoutWriteAccessIsWrittenInPlace) {
     WriteBytes(sFile, "old");
     fs::permissions(sFile, fs::perms(0666));
     fs::permissions(oDir.file("ro"), fs::perms(0755));
+    int aPipe[2];
+    ASSERT_EQ(::pipe(aPipe), 0);
     const pid_t iPid = ::fork();
     ASSERT_GE(iPid, 0);
     if (iPid == 0) {
+        ::close(aPipe[0]);
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         try {
             WriteNewFile(W(sFile), "new");
-        } catch (const EInOutError&) {
+        } catch (const EInOutError& e) {
+            const std::string sMessage = e.what();
+            if (::write(aPipe[1], sMessage.data(), sMessage.size()) < 0) ::_exit(4);
             ::_exit(1);
         }
         ::_exit(0);
     }
+    ::close(aPipe[1]);
+    std::string sMessage;
+    char aBuffer[512];
+    for (ssize_t n; (n = ::read(aPipe[0], aBuffer, sizeof aBuffer)) > 0;) sMessage.append(aBuffer, static_cast<size_t>(n));
+    ::close(aPipe[0]);
     int iStatus = 0;
     ::waitpid(iPid, &iStatus, 0);
     if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 3) GTEST_SKIP() << "cannot act as another user here";
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
-    EXPECT_EQ(ReadBytes(sFile), "new");
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 1);
+    EXPECT_EQ(sMessage, "Cannot create file \"" + sFile + "\". The folder \"" + oDir.file("ro") +
+                            "\" does not let a new file be made in it, and the file is not written over in place, "
+                            "which would lose it if the write failed");
+    EXPECT_EQ(ReadBytes(sFile), "old");
+}
+
+// Another process that cut the temporary file short while it was written (or emptied it) got
+// the rest of the file, or an empty one, under the name. The size written is checked first.
+TEST(NewFileTest, TemporaryFileCutShortByAnotherProcessNeverTakesTheName) {
+    TempDir oDir;
+    const std::string sFile = oDir.file("change.sql");
+    WriteBytes(sFile, "old");
+    TQVNewFile oFile;
+    oFile.Open(W(sFile));
+    oFile.Write(std::string(100 * 1024, 'x'));  // more than the buffer: part of it is on disk
+    std::string sTemporary;
+    for (const auto& o : fs::directory_iterator(oDir.path()))
+        if (o.path().filename().string().rfind(".change.sql.qv", 0) == 0) sTemporary = o.path().string();
+    ASSERT_FALSE(sTemporary.empty());
+    ASSERT_EQ(::truncate(sTemporary.c_str(), 0), 0);
+    try {
+        oFile.Commit();
+        ADD_FAILURE() << "a file cut short took the name";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Unable to write to file \"" + sFile + "\". Its temporary file \"", 0), 0u)
+            << e.what();
+        EXPECT_NE(std::string(e.what()).find("bytes of the 102400 written: another process changed it"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(ReadBytes(sFile), "old");
+    EXPECT_EQ(EntryCount(oDir.path()), 1);
+}
+
+// The files a run reads are held: an output never replaces one, not even one moved to the
+// output's name after it was opened (the name is looked at again as it is replaced, and the
+// file it held goes back).
+TEST(NewFileTest, OutputNeverReplacesAHeldInput) {
+    TempDir oDir;
+    const std::string sInput = oDir.file("in.sql"), sOutput = oDir.file("out.txt");
+    WriteBytes(sInput, "script");
+    TQVHeldInputs oHeld;
+    oHeld.Hold(W(sInput));
+    fs::create_symlink("in.sql", oDir.file("link.txt"));
+    for (const std::string& sName : {sInput, oDir.file("link.txt")}) {
+        try {
+            WriteNewFile(W(sName), "report");
+            ADD_FAILURE() << sName << " was written";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.what(), "Cannot create file \"" + sName + "\". It is the file \"" + sInput + "\", which the run reads");
+        }
+    }
+    TQVNewFile oFile;
+    oFile.Open(W(sOutput));
+    oFile.Write("report");
+    fs::rename(sInput, sOutput);
+    EXPECT_THROW(oFile.Commit(), EInOutError);
+    EXPECT_EQ(ReadBytes(sOutput), "script") << "the input went back to the name it was moved to";
+    EXPECT_EQ(EntryCount(oDir.path()), 2) << "the input and the link, no temporary file";
 }
 
 TEST(NewFileTest, NamesThatCannotBeCreated) {

@@ -397,7 +397,7 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
     const struct {
         const char16_t* m_wsType;
         std::optional<std::u16string> m_wsValue, m_wsExact;
-        const char* m_sWritten;
+        std::string m_sWritten;
     } aCases[] = {
         {u"int", u"3", std::nullopt, "@value=3 ,"},
         {u"varchar", u"it's", std::nullopt, "@value='it''s' ,"},
@@ -411,6 +411,13 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
         {u"uniqueidentifier", u"6F9619FF-8B86-D011-B42D-00C04FC964FF", std::nullopt,
          "DECLARE @value uniqueidentifier = N'6F9619FF-8B86-D011-B42D-00C04FC964FF'\r\n"},
         {u"int", std::nullopt, std::nullopt, "@value=NULL ,"},
+        // The fault: float, real and money values came through CONVERT's default style (six
+        // digits, two after the point), and a value was cut at 4,000 characters.
+        {u"float", u"1.23457", u"1.234567890123457e+000",
+         "DECLARE @value float = 1.234567890123457e+000\r\nEXEC sys.sp_addextendedproperty @name=N'P', @value=@value ,"},
+        {u"real", u"0.333333", u"3.333333432674408e-001", "DECLARE @value real = 3.333333432674408e-001\r\n"},
+        {u"money", u"12.35", u"12.3457", "DECLARE @value money = 12.3457\r\n"},
+        {u"varchar", std::u16string(7000, u'x'), std::nullopt, "@value='" + std::string(7000, 'x') + "' ,"},
     };
     for (const auto& c : aCases) {
         TQVCatalog oCatalog;
@@ -423,6 +430,44 @@ TEST(ScriptCatalogProperties, EachValueInItsOwnType) {
         const std::string sScript = WideToUtf8(ScriptCatalog(oCatalog, kKinds, u"GO"));
         EXPECT_NE(sScript.find(c.m_sWritten), std::string::npos) << WideToUtf8(c.m_wsType) << "\n" << sScript;
     }
+}
+
+// The fault: only properties of the database, objects and columns were read; a schema's or
+// an index's was lost without a word, and a parameter's was passed over. Each class is
+// written where the script can, and named where it cannot.
+TEST(ScriptCatalogProperties, EveryClassWrittenOrNamed) {
+    TQVCatalog oCatalog;
+    AddTypes(oCatalog, {{u"56", u"sys", u"int", u"56", u"4", u"0"}});
+    AddObjects(oCatalog, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"p", u"P", u"0"}});
+    AddRows(oCatalog, u"columns", {u"object_id", u"column_id", u"name", u"user_type_id", u"max_length", u"is_nullable"},
+            {{u"100", u"1", u"ID", u"56", u"4", u"0"}});
+    AddRows(oCatalog, u"indexes", {u"object_id", u"index_id", u"name", u"type", u"is_unique", u"is_primary_key"},
+            {{u"100", u"0", std::nullopt, u"0", u"0", u"0"}, {u"100", u"2", u"IX_ID", u"2", u"0", u"0"}});
+    AddRows(oCatalog, u"index_columns", {u"object_id", u"index_id", u"column_id", u"key_ordinal"}, {{u"100", u"2", u"1", u"1"}});
+    AddRows(oCatalog, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+            {{u"200", u"CREATE PROCEDURE dbo.p @a int AS SELECT @a", u"1", u"1", u"0"}});
+    AddRows(oCatalog, u"extended_properties",
+            {u"class", u"major_id", u"minor_id", u"name", u"value", u"value_type", u"value_text", u"schema_name", u"class_desc"},
+            {{u"0", u"0", u"0", u"D", u"d", u"nvarchar", std::nullopt, std::nullopt, u"DATABASE"},
+             {u"1", u"200", u"1", u"Par", u"x", u"nvarchar", std::nullopt, std::nullopt, u"OBJECT_OR_COLUMN"},
+             {u"3", u"5", u"0", u"S", u"s", u"nvarchar", std::nullopt, u"sales", u"SCHEMA"},
+             {u"4", u"7", u"0", u"U", u"u", u"nvarchar", std::nullopt, std::nullopt, u"DATABASE_PRINCIPAL"},
+             {u"7", u"100", u"2", u"I", u"i", u"nvarchar", std::nullopt, std::nullopt, u"INDEX"}});
+    TQVScriptKinds kKinds;
+    kKinds.m_bTables = kKinds.m_bProcs = kKinds.m_bExtendedProps = true;
+    std::vector<std::string> aMessages;
+    const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
+    for (const char* sPart : {"EXEC sys.sp_addextendedproperty @name=N'D', @value=N'd'\r\nGO",
+                              "@name=N'S', @value=N's' , @level0type=N'SCHEMA',@level0name=N'sales'\r\nGO",
+                              "@name=N'I', @value=N'i' , @level0type=N'SCHEMA',@level0name=N'dbo', @level1type=N'TABLE',"
+                              "@level1name=N'T', @level2type=N'INDEX',@level2name=N'IX_ID'\r\nGO"})
+        EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n" << sScript;
+    EXPECT_EQ(aMessages, (std::vector<std::string>{
+                             "Not scripted: extended property [Par] on parameter 1 of [dbo].[p]: properties of parameters are "
+                             "not scripted",
+                             "Not scripted: extended property [U] on database principal 7: properties of this class are not "
+                             "scripted"}))
+        << sScript;
 }
 
 // A memory-optimized table is written as one, never as the disk table it is not: in the
@@ -555,7 +600,7 @@ TEST(ScriptCatalogLeavesOut, WhatStandsOnAnObjectLeftOutGoesWithIt) {
                   "Not scripted: trigger [dbo].[trHidden]: [dbo].[vHidden], which it is on, is not scripted",
                   "Not scripted: trigger [dbo].[trShapes]: [dbo].[Shapes], which it is on, is not scripted",
                   "Not scripted: view [dbo].[vHidden]: its definition is not visible to this login (VIEW DEFINITION)"}));
-    EXPECT_NE(sScript.find("CREATE TRIGGER trPlain ON dbo.Plain"), std::string::npos) << sScript;
+    EXPECT_NE(sScript.find("CREATE TRIGGER [dbo].[trPlain] ON dbo.Plain"), std::string::npos) << sScript;
     for (const char* sAbsent : {"CREATE TRIGGER trShapes", "CREATE TRIGGER trHidden", "FULLTEXT INDEX", "sp_bindrule"})
         EXPECT_EQ(sScript.find(sAbsent), std::string::npos) << sAbsent << "\n" << sScript;
 }
@@ -793,28 +838,44 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
          {"CREATE PROCEDURE [dbo].[Ship] WITH EXECUTE AS 'ship''er'\r\nAS\r\nEXTERNAL NAME [Orders].[Orders.Procs].[Ship]\r\nGO\r\n"},
          {},
          {}},
-        {"modules renamed after they were made",
+        // The fault: a name was rewritten only when its two parts differed from the catalog's, so
+        // a procedure stored as "CREATE PROCEDURE pX" in schema sales was written to be made in
+        // the schema of whoever runs the script, and a trigger whose table was renamed after it
+        // was made was written on the old name.
+        {"modules renamed after they were made, or made under a name of one part",
          [&](TQVCatalog& c) {
              AddObjects(c, {{u"100", u"dbo", u"NewName", u"P", u"0"}, {u"200", u"sales", u"vNew", u"V", u"0"},
-                            {u"300", u"dbo", u"Same", u"P", u"0"}});
+                            {u"300", u"dbo", u"Same", u"P", u"0"}, {u"400", u"sales", u"pX", u"P", u"0"},
+                            {u"500", u"sales", u"Orders2", u"U", u"0"}, {u"510", u"sales", u"trOrders", u"TR", u"500"},
+                            {u"600", u"dbo", u"Kept", u"P", u"0"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"500", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
              AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
                      {{u"100", u"CREATE PROCEDURE [dbo].[Old]]Name] AS SELECT 1", u"1", u"1", u"0"},
                       {u"200", u"/* made by hand */\r\ncreate view dbo . vOld\r\nAS SELECT 2", u"1", u"1", u"0"},
-                      {u"300", u"CREATE PROCEDURE same AS SELECT 3", u"1", u"1", u"0"}});
+                      {u"300", u"CREATE PROCEDURE same AS SELECT 3", u"1", u"1", u"0"},
+                      {u"400", u"CREATE PROCEDURE pX AS SELECT 4", u"1", u"1", u"0"},
+                      {u"510", u"CREATE TRIGGER trOrders ON dbo.Orders /* the old name */ AFTER INSERT AS SELECT 5", u"1",
+                       u"1", u"0"},
+                      {u"600", u"CREATE PROCEDURE dbo.Kept AS SELECT 6", u"1", u"1", u"0"}});
          },
          {"CREATE PROCEDURE [dbo].[NewName] AS SELECT 1\r\nGO\r\n",
-          "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n", "CREATE PROCEDURE same AS SELECT 3\r\n"},
+          "/* made by hand */\r\ncreate view [sales].[vNew]\r\nAS SELECT 2\r\nGO\r\n",
+          "CREATE PROCEDURE [dbo].[Same] AS SELECT 3\r\n", "CREATE PROCEDURE [sales].[pX] AS SELECT 4\r\n",
+          "CREATE TRIGGER [sales].[trOrders] ON [sales].[Orders2] /* the old name */ AFTER INSERT AS SELECT 5\r\n",
+          "CREATE PROCEDURE dbo.Kept AS SELECT 6\r\n"},
          {},
-         {"Old"}},
+         {"Old", "CREATE PROCEDURE same", "CREATE PROCEDURE pX", "dbo.Orders"}},
         {"the database's DDL triggers",
          [&](TQVCatalog& c) {
              AddRows(c, u"database_triggers",
                      {u"object_id", u"name", u"is_disabled", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"},
                      {{u"100", u"trNoDrops", u"1", u"CREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK", u"1", u"1"},
-                      {u"200", u"trSealed", u"0", std::nullopt, std::nullopt, std::nullopt}});
+                      {u"200", u"trSealed", u"0", std::nullopt, std::nullopt, std::nullopt},
+                      {u"300", u"trRenamed", u"0", u"CREATE TRIGGER trOld ON DATABASE FOR DROP_VIEW AS ROLLBACK", u"1", u"1"}});
          },
          {"SET QUOTED_IDENTIFIER ON\r\nGO\r\nCREATE TRIGGER trNoDrops ON DATABASE FOR DROP_TABLE AS ROLLBACK\r\nGO\r\n"
-          "DISABLE TRIGGER [trNoDrops] ON DATABASE\r\nGO\r\n"},
+          "DISABLE TRIGGER [trNoDrops] ON DATABASE\r\nGO\r\n",
+          "CREATE TRIGGER [trRenamed] ON DATABASE FOR DROP_VIEW AS ROLLBACK\r\nGO\r\n"},
          {"Not scripted: database trigger [trSealed]: its text is not readable (encrypted, a CLR trigger, or not visible to "
           "this login)"},
          {}},
@@ -959,6 +1020,87 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
           "Not scripted: procedure [dbo].[pSays]: its text holds a line that reads GO, which would end its batch",
           "Not scripted: trigger [dbo].[trNote]: [dbo].[vNote], which it is on, is not scripted"},
          {"DROP TABLE dbo.Other", "CREATE TRIGGER", "CREATE PROCEDURE dbo.pSays"}},
+        // The fault: what no catalog query read (a Service Broker queue, an external table, a
+        // trigger's firing order, ...) was left out without a word, an external table came out
+        // as a plain one, and a full-text index on documents lost its TYPE COLUMN.
+        {"kinds this script does not write, and a full-text index on documents",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"Docs", u"U", u"0"}, {u"200", u"dbo", u"Ext", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"2", u"Body", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"100", u"3", u"Kind", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"200", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt}});
+             AddRows(c, u"fulltext_catalogs", {u"fulltext_catalog_id", u"name", u"is_default", u"is_accent_sensitivity_on"},
+                     {{u"5", u"Docs", u"0", u"1"}});
+             AddRows(c, u"fulltext_indexes", {u"object_id", u"catalog_name", u"key_index_name"}, {{u"100", u"Docs", u"PK_Docs"}});
+             AddRows(c, u"fulltext_index_columns", {u"object_id", u"column_id", u"type_column_id", u"language_id"},
+                     {{u"100", u"2", u"3", u"1033"}});
+             AddRows(c, u"not_scripted", {u"object_id", u"what"},
+                     {{std::nullopt, u"Service Broker queue [dbo].[q]: Service Broker objects are not scripted"},
+                      {std::nullopt, u"the firing order of trigger [dbo].[tr] (first for INSERT): sp_settriggerorder is not scripted"}});
+             AddRows(c, u"not_scripted_2016", {u"object_id", u"what"},
+                     {{u"200", u"external table [dbo].[Ext]: external tables are not scripted"}});
+         },
+         {"CREATE FULLTEXT INDEX ON [dbo].[Docs]([Body] TYPE COLUMN [Kind] LANGUAGE 1033)\r\nKEY INDEX [PK_Docs] ON [Docs]"},
+         {"Not scripted: Service Broker queue [dbo].[q]: Service Broker objects are not scripted",
+          "Not scripted: the firing order of trigger [dbo].[tr] (first for INSERT): sp_settriggerorder is not scripted",
+          "Not scripted: external table [dbo].[Ext]: external tables are not scripted"},
+         {"CREATE TABLE [dbo].[Ext]"}},
+        // The fault: only names and module texts were checked, so a default, check, computed
+        // column, index filter, extended property, role, schema, synonym or XML schema
+        // collection holding a line GO split the script, and what followed ran as a batch of
+        // its own while the object was lost without a word.
+        {"every other text holding a line that reads GO",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"TDefault", u"U", u"0"}, {u"110", u"dbo", u"DF_T", u"D", u"100"},
+                            {u"200", u"dbo", u"TCheck", u"U", u"0"}, {u"210", u"dbo", u"CK_T", u"C", u"200"},
+                            {u"300", u"dbo", u"TComputed", u"U", u"0"}, {u"400", u"dbo", u"TFiltered", u"U", u"0"},
+                            {u"500", u"dbo", u"sAlias", u"SN", u"0"}, {u"600", u"dbo", u"TProps", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"200", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"300", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"300", u"2", u"Twice", u"56", u"4", u"1", u"([A]*(2)\r\nGO\r\nDROP TABLE dbo.Victim\r\n)", u"0"},
+                      {u"400", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt},
+                      {u"600", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"default_constraints",
+                     {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+                     {{u"110", u"100", u"1", u"('x\r\nGO\r\nDROP TABLE dbo.Victim\r\n')", u"0"}});
+             AddRows(c, u"check_constraints",
+                     {u"object_id", u"parent_object_id", u"parent_column_id", u"definition", u"is_system_named"},
+                     {{u"210", u"200", u"1", u"([A]<>'\nGO\nDROP TABLE dbo.Victim')", u"0"}});
+             AddRows(c, u"indexes", aIndexColumns,
+                     {{u"400", u"0", std::nullopt, u"0", u"0", u"0", u"PRIMARY", std::nullopt, std::nullopt, u"0", std::nullopt},
+                      {u"400", u"2", u"IX_F", u"2", u"0", u"0", u"PRIMARY", std::nullopt, std::nullopt, u"1",
+                       u"([A]>(0)\r\ngo\r\nDROP TABLE dbo.Victim)"}});
+             AddRows(c, u"index_columns", aKeyColumns, {{u"400", u"2", u"1", u"1"}});
+             AddRows(c, u"roles", {u"principal_id", u"name", u"owner_name"}, {{u"5", u"r\r\nGO\r\nx", u"dbo"}});
+             AddRows(c, u"schemas", {u"schema_id", u"name", u"owner_name"}, {{u"5", u"s\nGO", u"dbo"}});
+             AddRows(c, u"xml_schema_collections", {u"xml_collection_id", u"schema_name", u"name", u"schema_text"},
+                     {{u"65536", u"dbo", u"X", u"<xsd:schema/>\r\nGO\r\nDROP TABLE dbo.Victim"}});
+             AddRows(c, u"synonyms", {u"object_id", u"base_object_name"}, {{u"500", u"[dbo].[T]\r\nGO\r\nDROP TABLE dbo.Victim"}});
+             AddRows(c, u"extended_properties", {u"class", u"major_id", u"minor_id", u"name", u"value", u"value_type", u"value_text"},
+                     {{u"1", u"600", u"0", u"n\nGO", u"x", u"nvarchar", std::nullopt},
+                      {u"1", u"600", u"0", u"Note", u"a\r\nGO\r\nDROP TABLE dbo.Victim", u"nvarchar", std::nullopt},
+                      {u"1", u"600", u"0", u"Kept", u"GOing on", u"nvarchar", std::nullopt}});
+         },
+         {"CREATE TABLE [dbo].[TProps]", "@name=N'Kept', @value=N'GOing on'"},
+         {"Not scripted: table [dbo].[TDefault]: the definition of its default constraint [DF_T] holds a line break followed "
+          "by GO, which would end its batch",
+          "Not scripted: table [dbo].[TCheck]: the definition of its check constraint [CK_T] holds a line break followed by "
+          "GO, which would end its batch",
+          "Not scripted: table [dbo].[TComputed]: the definition of its computed column [Twice] holds a line break followed "
+          "by GO, which would end its batch",
+          "Not scripted: table [dbo].[TFiltered]: the filter of its index [IX_F] holds a line break followed by GO, which "
+          "would end its batch",
+          "Not scripted: role [r\\r\\nGO\\r\\nx]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: schema [s\\nGO]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: XML schema collection [dbo].[X]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: synonym [dbo].[sAlias]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: extended property [n\\nGO]: its text holds a line that reads GO, which would end its batch",
+          "Not scripted: extended property [Note]: its text holds a line that reads GO, which would end its batch"},
+         {"Victim", "CREATE TABLE [dbo].[TDefault]", "CREATE TABLE [dbo].[TCheck]", "CREATE ROLE", "CREATE SCHEMA"}},
     };
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);
@@ -967,6 +1109,7 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
         oCase.m_fnRows(oCatalog);
         TQVScriptKinds kKinds;
         kKinds.m_bTables = kKinds.m_bUDTs = kKinds.m_bViews = kKinds.m_bTriggers = kKinds.m_bProcs = true;
+        kKinds.m_bExtendedProps = true;
         std::vector<std::string> aMessages;
         const std::string sScript = ScriptNotingLeftOut(oCatalog, kKinds, aMessages);
         for (const char* sPart : oCase.m_aScript) EXPECT_NE(sScript.find(sPart), std::string::npos) << sPart << "\n--- in ---\n" << sScript;

@@ -136,31 +136,36 @@ TEST_F(DravikChain, ARejectedCertificateOrMissingEncryptionIsNoMissingServer) {
 
 // The fault: with encryption required, a prelogin answer of "encryption off" (the login only)
 // was taken, and the whole catalog was read in the clear from whoever rewrote that answer,
-// with exit status 0. Now the batch run ends with the failure status and a message naming the
-// downgrade, and no batch reaches the stand-in.
+// with exit status 0. The same with an answer that carries ENCRYPTION twice, REQUIRED and then
+// OFF: the check read the first, the driver acts on the last. Now the batch run ends with the
+// failure status and a message naming the downgrade, and no batch reaches the stand-in.
 TEST_F(DravikChain, AnEncryptionOffAnswerEndsTheBatchRunBeforeAnyBatch) {
     if (!std::filesystem::exists(BatchProgram())) GTEST_SKIP() << "build the qvksva target for batch mode";
     const TTestCertificates oCertificates = MakeTestCertificates(m_oDir.file(""));
     ASSERT_TRUE(oCertificates.m_bMade) << "openssl (a dependency of the tests) could not make the test certificates";
     ASSERT_NO_FATAL_FAILURE(TrustTestAuthority(oCertificates));
-    TTdsResponder oForged;
-    oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
-    oForged.m_bEncryptLoginOnly = true;
-    oForged.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
-    oForged.Start();
-    const std::string sTarget = m_oDir.file("target.sql");
-    std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
-    std::string sOutput;
-    int iExit = -1;
-    ASSERT_TRUE(RunBatch({"||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"), "-e",
-                          m_oDir.file("errors.txt")},
-                         sOutput, iExit));
-    EXPECT_EQ(iExit, 1) << sOutput;
-    EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
-    const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
-    EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n" << sErrors;
-    EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
-    EXPECT_TRUE(oForged.Logins().empty());
+    for (const bool bTwice : {false, true}) {
+        SCOPED_TRACE(bTwice ? "ENCRYPTION twice" : "encryption off");
+        TTdsResponder oForged;
+        oForged.SetCertificate(oCertificates.m_sGoodCertificate, oCertificates.m_sGoodKey);
+        oForged.m_bEncryptLoginOnly = !bTwice;
+        if (bTwice) oForged.m_kPreloginForm = TTdsResponder::pfEncryptionTwice;
+        oForged.LoadFixtureFile(std::string(QV_TEST_SOURCE_DIR) + "/data/server.fixture");
+        oForged.Start();
+        const std::string sTarget = m_oDir.file("target.sql");
+        std::ofstream(sTarget) << "CREATE TABLE dbo.T (a int)\nGO\n";
+        std::string sOutput;
+        int iExit = -1;
+        ASSERT_TRUE(RunBatch({"||" + oForged.ServerName() + "|Sales||sa|secret", sTarget, "-o", m_oDir.file("report.txt"),
+                              "-e", m_oDir.file("errors.txt")},
+                             sOutput, iExit));
+        EXPECT_EQ(iExit, 1) << sOutput;
+        EXPECT_NE(sOutput.find("downgrade"), std::string::npos) << sOutput;
+        const std::string sErrors = ReadBytes(m_oDir.file("errors.txt"));
+        EXPECT_NE(sErrors.find("downgrade"), std::string::npos) << "the error file lacks the cause:\n" << sErrors;
+        EXPECT_TRUE(oForged.Batches().empty()) << "a batch reached the server in the clear";
+        EXPECT_TRUE(oForged.Logins().empty());
+    }
 }
 
 // With "Trust server certificate" set, a batch run says once, on standard error and in the
@@ -211,6 +216,22 @@ TEST_F(DravikChain, AConnectionDroppedAtTheLoginBlamesNoCertificate) {
         EXPECT_NE(e.Message().find(u"was lost while logging in"), WideString::npos) << WideToUtf8(e.Message());
     }
     EXPECT_GE(oDropping.CompletedHandshakes(), 1);
+    // The fault: without encryption (optional for the server) the same drop was headed as a
+    // server that could not be reached, behind a firewall.
+    TTdsResponder oPlain;
+    oPlain.m_bDropAtLogin = true;
+    oPlain.Start();
+    SaveServerSecurity(Utf8ToWide(oPlain.ServerName()), {false, true});
+    try {
+        SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Utf8ToWide(oPlain.ServerName()), u"sa", u"secret"));
+        ADD_FAILURE() << "no error";
+    } catch (const ESQLUtilServerNotFound& e) {
+        ADD_FAILURE() << "reported as a server that cannot be reached: " << WideToUtf8(e.Message());
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(u"was lost while logging in"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"firewall"), WideString::npos) << WideToUtf8(e.Message());
+        EXPECT_EQ(e.Message().find(u"does not offer encryption"), WideString::npos) << WideToUtf8(e.Message());
+    }
 }
 
 // The fault: a login that timed out advised raising the command time-out, which does not

@@ -1,5 +1,6 @@
 // The console program against a stand-in server that stops answering, names in every
 // language, and long module texts: what reaches the caller and the script file.
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -186,7 +187,8 @@ TEST_F(DravikLive, BatchModeStopsAtTheTimeOut) {
 // The fault: interrupting a batch run while a query was stalled left the console program
 // running with its connection open until its own time-out, and its files in the private
 // temporary folder. Each of the signals that end a run now ends the console program and
-// removes its files.
+// removes its files. A quit did not (it was not handled), nor did a SIGKILL of the run or
+// its crash: the console program now ends with the program that started it, within a second.
 TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
     const std::string sProgram = std::string(QV_BINARY_DIR) + "/apps/qvksva/qvksva";
     if (!std::filesystem::exists(sProgram)) GTEST_SKIP() << "build the qvksva target for batch mode";
@@ -199,7 +201,19 @@ TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
     std::filesystem::create_directories(sTemp);
     const char* pOldTemp = std::getenv("TMPDIR");
     const std::string sOldTemp = pOldTemp ? pOldTemp : "";
-    for (const int iSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    // A quit leaves no core file of the run behind.
+    rlimit oCore{};
+    ::getrlimit(RLIMIT_CORE, &oCore);
+    oCore.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &oCore);
+    // Running: its /proc entry is there and it is not a zombie waiting to be reaped.
+    auto Running = [](pid_t p_iPid) {
+        const std::string sStat = ReadBytes("/proc/" + std::to_string(p_iPid) + "/stat");
+        const std::size_t iEnd = sStat.rfind(')');
+        return sStat.find("(dravik)") != std::string::npos && iEnd != std::string::npos && iEnd + 2 < sStat.size() &&
+               sStat[iEnd + 2] != 'Z' && sStat[iEnd + 2] != 'X';
+    };
+    for (const int iSignal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(::strsignal(iSignal));
         const int iStalled = m_oResponder.StalledBatches();
         ::setenv("TMPDIR", sTemp.c_str(), 1);
@@ -230,10 +244,11 @@ TEST_F(DravikLive, AnInterruptedBatchRunLeavesNothingRunning) {
         int iStatus = 0;
         ASSERT_TRUE(WaitForProcess(iRun, 30000, &iStatus)) << "the run did not end";
         EXPECT_TRUE(WIFSIGNALED(iStatus) && WTERMSIG(iStatus) == iSignal) << iStatus;
-        for (const pid_t iPid : aConsole) {
-            const std::string sStat = ReadBytes("/proc/" + std::to_string(iPid) + "/stat");
-            EXPECT_EQ(sStat.find("(dravik)"), std::string::npos) << "the console program still runs: " << sStat;
-        }
+        // A killed run cannot wait for it: the console program ends by itself.
+        if (iSignal == SIGKILL) std::this_thread::sleep_for(std::chrono::seconds(1));
+        for (const pid_t iPid : aConsole)
+            EXPECT_FALSE(Running(iPid)) << "the console program still runs: "
+                                        << ReadBytes("/proc/" + std::to_string(iPid) + "/stat");
         for (const auto& oEntry : std::filesystem::recursive_directory_iterator(sTemp))
             EXPECT_FALSE(oEntry.is_regular_file()) << "left behind: " << oEntry.path();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QVDravikWire.h"
+#include "QVEncryptionGuard.h"
 #include "QVODBC.h"
 #include "QVTdsResponder.h"
 #include "QVTestCertificates.h"
@@ -141,6 +142,80 @@ TEST_F(ODBCTls, AnAnswerOfEncryptionOffEndsTheConnectionBeforeTheLogin) {
     TQVODBCSettings oOptional = m_oSettings;
     oOptional.m_bEncrypt = false;
     EXPECT_EQ(Version(oResponder, oOptional), u"Microsoft SQL Server 2019 - 15.0.2000.5");
+}
+
+// The fault: the relay read the first ENCRYPTION option of the prelogin answer and the driver
+// acts on the last, so an answer saying REQUIRED and then OFF passed the check as "required"
+// while the driver encrypted the login only and sent every query after it in the clear. Any
+// answer that the driver could read otherwise than the check (an option twice, one of unknown
+// type, a value outside the answer, no terminator, an answer in two packets) now ends the
+// connection before the login.
+TEST_F(ODBCTls, AnAnswerTheDriverCouldReadOtherwiseEndsTheConnectionBeforeTheLogin) {
+    const struct {
+        TTdsResponder::TPreloginForm m_kForm;
+        const char16_t* m_wsSays;
+    } aCases[] = {
+        {TTdsResponder::pfEncryptionTwice, u"the ENCRYPTION option twice"},
+        {TTdsResponder::pfUnknownOption, u"an option of unknown type 66"},
+        {TTdsResponder::pfValueOutside, u"an option whose value lies outside the answer"},
+        {TTdsResponder::pfNoEnd, u"an option whose value lies outside the answer"},  // its data read as options
+        {TTdsResponder::pfTwoPackets, u"an answer in more than one packet"},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(WideToUtf8(c.m_wsSays));
+        TTdsResponder oResponder;
+        oResponder.SetCertificate(m_oCertificates.m_sGoodCertificate, m_oCertificates.m_sGoodKey);
+        oResponder.m_kPreloginForm = c.m_kForm;
+        oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2019 - 15.0.2000.5\n");
+        oResponder.Start();
+        try {
+            Version(oResponder, m_oSettings);
+            ADD_FAILURE() << "connected";
+        } catch (const EQVODBCError& e) {
+            TQVDravikError kKind = deNone;
+            const WideString wsMessage = ExplainODBCError(e, Utf8ToWide(oResponder.ServerName()), u"connecting", m_oSettings, &kKind);
+            EXPECT_NE(wsMessage.find(c.m_wsSays), WideString::npos) << WideToUtf8(wsMessage);
+            EXPECT_NE(wsMessage.find(u"downgrade"), WideString::npos) << WideToUtf8(wsMessage);
+            EXPECT_EQ(kKind, deTLSRefused);
+        }
+        EXPECT_TRUE(oResponder.Logins().empty()) << "the login went out";
+        EXPECT_TRUE(oResponder.Batches().empty()) << "a batch reached the server";
+    }
+}
+
+// The prelogin answer is read option by option as the driver reads it.
+TEST(PreloginAnswer, ReadAsTheDriverReadsIt) {
+    // Header, then VERSION at 16, ENCRYPTION at 22 (its value e), terminator; data follow.
+    auto Answer = [](std::vector<unsigned char> p_aBody, unsigned char p_iStatus = 0x01) {
+        std::vector<unsigned char> a{0x04, p_iStatus, 0, 0, 0, 0, 1, 0};
+        a.insert(a.end(), p_aBody.begin(), p_aBody.end());
+        a[3] = static_cast<unsigned char>(a.size());
+        return a;
+    };
+    auto Plain = [](unsigned char e) {
+        return std::vector<unsigned char>{0, 0, 11, 0, 6, 1, 0, 17, 0, 1, 0xFF, 15, 0, 7, 0xD0, 0, 0, e};
+    };
+    const struct {
+        const char* m_sWhat;
+        std::vector<unsigned char> m_aPacket;
+        TQVGuardVerdict m_kVerdict;
+    } aCases[] = {
+        {"required", Answer(Plain(0x03)), gvPassed},
+        {"on", Answer(Plain(0x01)), gvPassed},
+        {"off: the login only", Answer(Plain(0x00)), gvLoginOnly},
+        {"not supported", Answer(Plain(0x02)), gvNoEncryption},
+        {"a value the driver takes for on, unconfirmed", Answer(Plain(0x80)), gvUnclearAnswer},
+        {"no ENCRYPTION option", Answer({0, 0, 6, 0, 6, 0xFF, 15, 0, 7, 0xD0, 0, 0}), gvUnclearAnswer},
+        {"ENCRYPTION of two bytes", Answer({1, 0, 6, 0, 2, 0xFF, 3, 0}), gvUnclearAnswer},
+        {"ENCRYPTION's value inside the list", Answer({1, 0, 0, 0, 1, 0xFF, 3}), gvUnclearAnswer},
+        {"VERSION twice", Answer({0, 0, 11, 0, 1, 0, 0, 12, 0, 1, 0xFF, 15, 15}), gvUnclearAnswer},
+        {"cut inside an option", Answer({1, 0, 6}), gvUnclearAnswer},
+        {"not the last packet", Answer(Plain(0x03), 0x00), gvUnclearAnswer},
+        {"not a reply", [&] { auto a = Answer(Plain(0x03)); a[0] = 0x12; return a; }(), gvBadAnswer},
+        {"a length that is not the packet's", [&] { auto a = Answer(Plain(0x03)); a[3] = 99; return a; }(), gvBadAnswer},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(ReadPreloginAnswer(c.m_aPacket.data(), c.m_aPacket.size()).m_kVerdict, c.m_kVerdict) << c.m_sWhat;
 }
 
 // A server named by a configuration section of its own, with its own port: the connection

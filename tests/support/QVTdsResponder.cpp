@@ -444,13 +444,19 @@ ssize_t TlsPush(gnutls_transport_ptr_t p_pLink, const void* p_pData, std::size_t
     return static_cast<ssize_t>(p_iCount);
 }
 
-Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly) {
-    // Options VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, then the data.
-    const std::uint8_t aOptions[] = {0, 1, 2, 3, 4};
-    const std::uint16_t aLengths[] = {6, 1, 1, 0, 1};
+Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly, TTdsResponder::TPreloginForm p_kForm) {
+    // Options VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, then the data; the forms a forger
+    // may write add an option (a second ENCRYPTION, an unknown type, one whose value lies past
+    // the end) or leave out the terminator.
+    std::vector<std::uint8_t> aOptions = {0, 1, 2, 3, 4};
+    std::vector<std::uint16_t> aLengths = {6, 1, 1, 0, 1};
+    if (p_kForm == TTdsResponder::pfEncryptionTwice) aOptions.push_back(1), aLengths.push_back(1);
+    if (p_kForm == TTdsResponder::pfUnknownOption) aOptions.push_back(0x42), aLengths.push_back(1);
+    if (p_kForm == TTdsResponder::pfValueOutside) aOptions.push_back(5), aLengths.push_back(200);
+    const std::size_t n = aOptions.size();
     Bytes aHead, aData;
-    const std::size_t iDataStart = 5 * 5 + 1;
-    for (int i = 0; i < 5; ++i) {
+    const std::size_t iDataStart = 5 * n + (p_kForm == TTdsResponder::pfNoEnd ? 0 : 1);
+    for (std::size_t i = 0; i < n; ++i) {
         Put8(aHead, aOptions[i]);
         const std::size_t iOffset = iDataStart + aData.size();
         Put8(aHead, (iOffset >> 8) & 0xFF);
@@ -462,8 +468,13 @@ Bytes PreloginAnswer(bool p_bTls, bool p_bLoginOnly) {
             case 1: Put8(aData, !p_bTls ? 0x02 : p_bLoginOnly ? 0x00 : 0x03); break;  // NOT_SUP, OFF, REQ
             case 2: Put8(aData, 0x00); break;
             case 4: Put8(aData, 0x00); break;
+            case 5: Put8(aData, 0x00); break;  // the second ENCRYPTION: OFF; the unknown option
             default: break;
         }
+    }
+    if (p_kForm == TTdsResponder::pfNoEnd) {
+        aHead.insert(aHead.end(), aData.begin(), aData.end());
+        return aHead;
     }
     Put8(aHead, 0xFF);
     aHead.insert(aHead.end(), aData.begin(), aData.end());
@@ -753,7 +764,16 @@ void TTdsResponder::Serve(int p_iSocket) {
         Bytes aOut;
         if (bStalled) continue;  // a server that stopped answering reads and says nothing
         if (iType == 0x12 && !oLink.m_pSession) {  // PRELOGIN
-            if (!WriteMessage(oLink, 0x04, PreloginAnswer(m_pCredentials != nullptr, m_bEncryptLoginOnly))) return;
+            const Bytes aAnswer = PreloginAnswer(m_pCredentials != nullptr, m_bEncryptLoginOnly, m_kPreloginForm);
+            if (m_kPreloginForm == pfTwoPackets) {
+                // The same answer, its last byte in a second packet.
+                Bytes aFirst{0x04, 0x00, 0, 0, 0, 51, 1, 0}, aSecond{0x04, 0x01, 0, 9, 0, 51, 2, 0, aAnswer.back()};
+                aFirst.insert(aFirst.end(), aAnswer.begin(), aAnswer.end() - 1);
+                aFirst[3] = static_cast<std::uint8_t>(aFirst.size());
+                if (!WriteFull(oLink, aFirst.data(), aFirst.size()) || !WriteFull(oLink, aSecond.data(), aSecond.size())) return;
+            } else if (!WriteMessage(oLink, 0x04, aAnswer)) {
+                return;
+            }
             if (!m_pCredentials) continue;
             // The client's handshake follows in prelogin packets.
             gnutls_init(&oLink.m_pSession, GNUTLS_SERVER);
@@ -784,7 +804,7 @@ void TTdsResponder::Serve(int p_iSocket) {
         if (iType == 0x10) {  // LOGIN7
             if (m_bDropAtLogin) return;
             // Encryption off: the login came encrypted, the rest travels in the clear.
-            if (m_bEncryptLoginOnly && oLink.m_pSession) {
+            if ((m_bEncryptLoginOnly || m_kPreloginForm == pfEncryptionTwice) && oLink.m_pSession) {
                 gnutls_deinit(oLink.m_pSession);
                 oLink.m_pSession = nullptr;
             }

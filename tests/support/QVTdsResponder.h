@@ -76,6 +76,12 @@ public:
     // login travels encrypted and everything after it in the clear, as a server that is not
     // set to force encryption answers, or a forger on the path who rewrote the answer.
     bool m_bEncryptLoginOnly = false;
+    // The prelogin answer's form (with a certificate): as SQL Server writes it, or one that a
+    // forger may write so that a check and the driver read it differently. With
+    // pfEncryptionTwice the answer says REQUIRED, then OFF, and the responder acts on the last,
+    // as the driver does: only the login travels encrypted.
+    enum TPreloginForm { pfPlain, pfEncryptionTwice, pfUnknownOption, pfValueOutside, pfTwoPackets, pfNoEnd };
+    TPreloginForm m_kPreloginForm = pfPlain;
     // The connection is closed when the login arrives (after the TLS handshake, if any).
     bool m_bDropAtLogin = false;
     // Offers and requires TLS with this certificate and key (PEM files); before Start.

@@ -103,6 +103,24 @@ TEST(LineCompare, KeysAreGradedInAscendingTextOrder) {
               (Rows{"<S 0 -1", ">T -1 0", "I 1 1", "nW 2 2", "<S 3 -1", ">T -1 3"}));
 }
 
+TEST(LineCompare, TheKeyFirstInTextOrderTakesTheLinesItShares) {
+    struct Case {
+        Rows m_aSource, m_aTarget, m_aExpected;
+        const char* m_sWhy;
+    };
+    const Case aCases[] = {
+        {{"s", "b", "a", "t"}, {"u", "b", "a", "v"}, {"<S 0 -1", ">T -1 0", "nW 1 1", "I 2 2", "<S 3 -1", ">T -1 3"},
+         "two keys in one run: the lower one comes first in text order"},
+        {{"x", "A", "G", "B", "y"}, {"A", "G", "q", "G", "B"},
+         {"<S 0 -1", "I 1 0", "nW 2 1", "<S 3 -1", "<S 4 -1", ">T -1 2", ">T -1 3", ">T -1 4"},
+         "the G between two keys at different offsets goes with A, above it"},
+        {{"x", "B", "G", "A", "y"}, {"B", "G", "q", "G", "A"},
+         {"<S 0 -1", "=P 1 0", ">T -1 1", ">T -1 2", "nW 2 3", "I 3 4", "<S 4 -1"},
+         "the same G goes with A below it"},
+    };
+    for (const Case& c : aCases) EXPECT_EQ(Compare(c.m_aSource, c.m_aTarget), c.m_aExpected) << c.m_sWhy;
+}
+
 TEST(LineCompare, UniqueLineAmongTrailingLinesIsTrailing) {
     EXPECT_EQ(Compare({"a", "x", "U", "z"}, {"b", "x", "U", "z"}), (Rows{"<S 0 -1", ">T -1 0", "=E 1 1", "=E 2 2", "=E 3 3"}));
 }

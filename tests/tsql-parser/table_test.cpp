@@ -649,6 +649,50 @@ TEST(CreateTable, SemicolonAndGoLogNothing)
     EXPECT_NE(oScript.Table("T"), nullptr);
 }
 
+// SQL Server refuses an identifier of more than 128 characters and a table of more than 1,024
+// columns (30,000 in a wide table, 1,024 of them not sparse); such a script went into the
+// change script without a word. Each is read and named in a warning; 128 characters and
+// 1,024 columns pass.
+TEST(CreateTable, NamesAndTablesTheServerRefusesAreWarned)
+{
+    const std::string s128(128, 'n'), s129(129, 'n');
+    auto Columns = [](int p_iCount, const char* p_sClause) {
+        std::string s;
+        for (int i = 0; i < p_iCount; ++i)
+            s += (i > 0 ? ", c" : "c") + std::to_string(i) + " int " + p_sClause;
+        return s;
+    };
+    struct {
+        const char* m_sWhy;
+        std::string m_sScript;
+        std::vector<std::string> m_aWarnings;
+    } const c_aCases[] = {
+        {"128 characters", "CREATE TABLE dbo.[" + s128 + "] ([" + s128 + "] int CONSTRAINT [" + s128 + "] CHECK ([" +
+                               s128 + "] > 0))\nGO\n",
+         {}},
+        {"a table name", "CREATE TABLE dbo.[" + s129 + "] (c int)\nGO\n",
+         {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
+        {"an owner, a column and a constraint",
+         "CREATE TABLE [" + s129 + "].t ([" + s129 + "] int NULL CONSTRAINT [" + s129 + "x] DEFAULT 1)\nGO\n",
+         {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+          "THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+          "THE NAME \"" + s129 + "x\" HAS 130 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
+        {"a procedure", "CREATE PROCEDURE dbo.[" + s129 + "] AS SELECT 1\nGO\n",
+         {"THE NAME \"" + s129 + "\" HAS 129 CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128"}},
+        {"1,024 columns", "CREATE TABLE w (" + Columns(1024, "NULL") + ")\nGO\n", {}},
+        {"1,025 columns", "CREATE TABLE w (" + Columns(1025, "NULL") + ")\nGO\n",
+         {"TABLE \"dbo.w\" HAS 1025 COLUMNS (1025 NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE (30000 IN A WIDE "
+          "TABLE, OF WHICH 1024 NOT SPARSE)"}},
+        {"a wide table", "CREATE TABLE w (" + Columns(2000, "SPARSE NULL") + ", cs xml COLUMN_SET FOR ALL_SPARSE_COLUMNS)\nGO\n",
+         {}},
+    };
+    for (const auto& oCase : c_aCases) {
+        ParsedScript oScript = ParseScript(oCase.m_sScript);
+        EXPECT_EQ(oScript.m_oMessages, oCase.m_aWarnings) << oCase.m_sWhy;
+        EXPECT_EQ(oScript.m_oStructure->Tables().size() + oScript.m_oStructure->StoredProcs().size(), 1u) << oCase.m_sWhy;
+    }
+}
+
 // Two tables in one batch: the first table's reader must leave the second CREATE to the
 // driver without a complaint, or the second table is skipped.
 TEST(CreateTable, NextStatementOfTheBatchIsRead)

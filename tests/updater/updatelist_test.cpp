@@ -98,6 +98,20 @@ TEST(UpdateList, Version3RecordsAndRecordsThatEndEarly) {
     EXPECT_EQ(k.aFiles[2]->m_sFileName, u"c");
     EXPECT_EQ(k.aFiles[2]->m_iFileSize, 9);
 
+    // A whole record whose size line is empty: its last three lines were read as the start of
+    // a record of their own, and the next record after them. The record goes on to its end.
+    k = Load(kV4 + Lines({"P", "D", "1", "2", "3", "4", "d", "D", "https://x.example/d", "dd", "N", "", "UPGRADEMSI",
+                          "/qb", ""}) +
+             Lines({"Q", "E", "5", "6", "7", "8", "e", "E", "https://x.example/e", "ee", "N", "7", "LEGACYFILES", "/i", ""}));
+    ASSERT_EQ(k.aFiles.size(), 2u);
+    EXPECT_EQ(k.aFiles[0]->m_sFileName, u"d");
+    EXPECT_EQ(k.aFiles[0]->m_iFileSize, 0);
+    EXPECT_TRUE(k.aFiles[0]->m_bFullInstall);
+    EXPECT_TRUE(k.aFiles[0]->m_bQuietInstall);
+    EXPECT_EQ(k.aFiles[1]->m_sProductName, u"Q");
+    EXPECT_EQ(k.aFiles[1]->m_iMajorVer, 5);
+    EXPECT_EQ(k.aFiles[1]->m_iFileSize, 7);
+
     // Cut off in the middle of a record: what was read stays, the rest is empty.
     k = Load(kV4 + Lines({"P", "D", "1", "2"}));
     ASSERT_EQ(k.aFiles.size(), 1u);

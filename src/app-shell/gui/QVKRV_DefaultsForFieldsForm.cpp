@@ -11,7 +11,7 @@
 #include "QVKRV_FeedbackBarFrame.h"
 #include "QVKRV_FormHelpers.h"
 #include "QVKRV_QtServices.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVSaveFormPos.h"
 #include "VistaHelper.h"
 

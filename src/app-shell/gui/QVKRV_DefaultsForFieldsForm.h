@@ -1,6 +1,6 @@
 // The working-defaults dialog: one grid row per new NOT NULL (or identity) column of a
 // rebuilt table, in which the user types the value the copied rows receive. It is the window
-// of the run's working-defaults grid (QVKRV_WorkingDefaults.h): OK converts every value by
+// of the run's working-defaults grid (QVKRV_WorkingDefaultsGrid.h): OK converts every value by
 // its column's type and closes only when all of them converted; Cancel abandons.
 #pragma once
 #include "QVDialog.h"

@@ -1,4 +1,5 @@
 #include "QVKRV_MainForm.h"
+#include "QVKRV_ApplyScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -570,6 +571,12 @@ void TfrmMain::CreateStatusBar() {
     m_pCancelButton->setToolTip(QStringLiteral("Stop reading the database"));
     m_pCancelButton->setVisible(false);
     connect(m_pCancelButton, &QPushButton::clicked, this, [this] {
+        if (m_pApplying) {
+            m_pApplying->Cancel();
+            m_pCancelButton->setEnabled(false);
+            SetStatusText(u"Cancelling...");
+            return;
+        }
         if (!m_oRun) return;
         m_oRun->m_bCancelRequested = true;
         m_pCancelButton->setEnabled(false);

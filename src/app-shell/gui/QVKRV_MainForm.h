@@ -445,6 +445,8 @@ private:
     QProgressBar* m_pProgressBar = nullptr;
     // Shown beside the progress bar while a comparison runs; ends the database scripting.
     QPushButton* m_pCancelButton = nullptr;
+    // The change being applied to the database, while it runs: the Cancel button ends it.
+    class TQVScriptExecutor* m_pApplying = nullptr;
     QLabel* m_pFillerPane = nullptr;
     TfrmQVUpdatePackages* m_pUpdatePackages = nullptr;
     TfrmConfigureWebUpdate* m_pConfigureWebUpdate = nullptr;

@@ -4,9 +4,13 @@
 // the side-by-side comparison of the node's two SQL texts.
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QMenu>
 #include <QTreeView>
 #include <cassert>
+#include <exception>
+#include <thread>
 
 #include "QVException.h"
 #include "QVKRV_AppOptions.h"
@@ -29,7 +33,7 @@
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TextCompareForm.h"
 #include "QVKRV_TreeNodeStates.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVMessageLoop.h"
 #include "QVWideStd.h"
 #include "VistaHelper.h"
@@ -275,6 +279,49 @@ TfrmMain::TBusyWhile::~TBusyWhile() {
     m_oMain.SetBusy(false);
 }
 
+namespace {
+
+// The database calls of an apply run on a thread of their own while the window's events run,
+// so that the window is not frozen while a batch waits for the server and its Cancel button
+// can end it. The login is asked on the window's thread (it may show the login dialog).
+class TQVApplyWithEvents : public TQVScriptExecutor {
+public:
+    explicit TQVApplyWithEvents(TQVScriptExecutor& p_oInner) : m_oInner(p_oInner) {}
+    bool HasServer() const override { return m_oInner.HasServer(); }
+    bool ObtainLogin() override { return m_oInner.ObtainLogin(); }
+    void Connect() override { WithEvents([this] { m_oInner.Connect(); }); }
+    void ExecuteBatch(const WideString& p_wsBatch) override { WithEvents([this, &p_wsBatch] { m_oInner.ExecuteBatch(p_wsBatch); }); }
+    // Called on the way out of a failed run too: a failure to close is of no interest.
+    void Disconnect() override {
+        try {
+            WithEvents([this] { m_oInner.Disconnect(); });
+        } catch (...) {
+        }
+    }
+    void Cancel() override { m_oInner.Cancel(); }
+
+private:
+    template <class TCall>
+    static void WithEvents(TCall p_fCall) {
+        QEventLoop oLoop;
+        std::exception_ptr pError;
+        std::thread oThread([&] {
+            try {
+                p_fCall();
+            } catch (...) {
+                pError = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&oLoop, "quit", Qt::QueuedConnection);
+        });
+        oLoop.exec();
+        oThread.join();
+        if (pError) std::rethrow_exception(pError);
+    }
+    TQVScriptExecutor& m_oInner;
+};
+
+}  // namespace
+
 bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsText, WideString& p_wsMessage,
                                  bool* p_pbExplained) {
     if (p_pbExplained) *p_pbExplained = false;
@@ -294,9 +341,11 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
     TQVApplySettings oSettings;
     oSettings.m_bUpdateDatabase = oNow.m_bUpdateDatabase;
     std::unique_ptr<TQVODBCScriptExecutor> pExecutor;
+    std::unique_ptr<TQVApplyWithEvents> pWithEvents;
     if (oTarget.IsDatabase()) {
         pExecutor = std::make_unique<TQVODBCScriptExecutor>(TargetDatabaseFromRef(oTarget), oNow.m_iCommandTimeout);
-        oSettings.m_pExecutor = pExecutor.get();
+        pWithEvents = std::make_unique<TQVApplyWithEvents>(*pExecutor);
+        oSettings.m_pExecutor = pWithEvents.get();
     }
     bool bSuccess = false;
     bool bExecuted = false;
@@ -308,6 +357,24 @@ bool TfrmMain::ApplyChangeToNode(TQVTreeNode* p_pNode, const WideString& p_wsTex
         TBusyWhile oApplying(*this);
         ProcessMessages();
         TBusyCursor oCursor;
+        // Cancel ends the batch that runs and leaves the rest unrun.
+        struct TCancellable {
+            TfrmMain& m_oMain;
+            TCancellable(TfrmMain& p_oMain, TQVScriptExecutor* p_pExecutor) : m_oMain(p_oMain) {
+                m_oMain.m_pApplying = p_pExecutor;
+                if (!p_pExecutor) return;
+                m_oMain.m_pCancelButton->setToolTip(QStringLiteral("Stop applying the change"));
+                m_oMain.m_pCancelButton->setEnabled(true);
+                m_oMain.m_pCancelButton->setVisible(true);
+            }
+            ~TCancellable() {
+                if (m_oMain.m_pApplying) {
+                    m_oMain.m_pCancelButton->setVisible(false);
+                    m_oMain.m_pCancelButton->setToolTip(QStringLiteral("Stop reading the database"));
+                }
+                m_oMain.m_pApplying = nullptr;
+            }
+        } oCancellable(*this, oSettings.m_pExecutor);
         try {
             bSuccess = ApplyChange(p_pNode, p_wsText, p_wsMessage, oSettings, oFiles, &wsFile, &bExecuted, &bNotApplied);
         } catch (const std::exception& e) {

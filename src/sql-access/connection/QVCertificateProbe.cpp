@@ -171,6 +171,7 @@ TQVCertificateProbe ProbeServerCertificate(const WideString& p_wsServer, const T
                           0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
     Bytes aAnswer;
     if (!SendPacket(oLink, aPrelogin) || !ReadPacketMessage(oLink, aAnswer)) return oProbe;
+    oProbe.m_bAnswered = true;
     int iEncryption = -1;
     for (std::size_t i = 0; i + 4 < aAnswer.size() && aAnswer[i] != 0xFF; i += 5) {
         const std::size_t iOffset = (static_cast<std::size_t>(aAnswer[i + 1]) << 8) | aAnswer[i + 2];

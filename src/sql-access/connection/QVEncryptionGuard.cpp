@@ -79,16 +79,6 @@ bool ReadPacket(int p_iFd, int p_iWake, Clock::time_point p_tEnd, Bytes& p_aPack
     return true;
 }
 
-// The ENCRYPTION value of a prelogin answer's body; -1 when it has none.
-int EncryptionOf(const Bytes& p_aBody) {
-    for (std::size_t i = 0; i + 4 < p_aBody.size() && p_aBody[i] != 0xFF; i += 5) {
-        const std::size_t iOffset = (static_cast<std::size_t>(p_aBody[i + 1]) << 8) | p_aBody[i + 2];
-        const std::size_t iLength = (static_cast<std::size_t>(p_aBody[i + 3]) << 8) | p_aBody[i + 4];
-        if (p_aBody[i] == 0x01) return iLength >= 1 && iOffset < p_aBody.size() ? p_aBody[iOffset] : -1;
-    }
-    return -1;
-}
-
 // Reads the server's side of a TLS handshake as it passes (its records inside prelogin
 // packets) up to the server's certificate.
 class THandshakeReader {
@@ -208,6 +198,56 @@ int ConnectTo(const std::string& p_sHost, const std::string& p_sPort, int p_iWak
 }
 
 }  // namespace
+
+TQVPreloginReading ReadPreloginAnswer(const unsigned char* p_pPacket, std::size_t p_iSize) {
+    TQVPreloginReading oReading;
+    auto Unclear = [&oReading](std::string p_sWhy) {
+        oReading.m_kVerdict = gvUnclearAnswer;
+        oReading.m_sWhy = std::move(p_sWhy);
+        return oReading;
+    };
+    if (p_iSize < 8) return oReading;
+    const std::size_t iPacket = (static_cast<std::size_t>(p_pPacket[2]) << 8) | p_pPacket[3];
+    if (p_pPacket[0] != 0x04 || iPacket != p_iSize) return oReading;
+    // The driver reads the first packet only: an answer continued in another would be read
+    // in part by it, and the rest taken for the encryption handshake.
+    if (!(p_pPacket[1] & 0x01)) return Unclear("an answer in more than one packet");
+    const unsigned char* p = p_pPacket + 8;
+    const std::size_t iLength = p_iSize - 8;
+    // VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, TRACEID, FEDAUTHREQUIRED, NONCEOPT.
+    constexpr unsigned c_iKnownOptions = 8;
+    bool aSeen[c_iKnownOptions] = {};
+    std::size_t iFirstData = iLength;
+    int iEncryption = -1;
+    std::size_t i = 0;
+    for (;; i += 5) {
+        if (i >= iLength) return Unclear("an option list without its end");
+        const unsigned iType = p[i];
+        if (iType == 0xFF) break;
+        if (i + 4 >= iLength) return Unclear("an option list cut off inside an option");
+        const std::size_t iOffset = (static_cast<std::size_t>(p[i + 1]) << 8) | p[i + 2];
+        const std::size_t iSize = (static_cast<std::size_t>(p[i + 3]) << 8) | p[i + 4];
+        if (iOffset > iLength || iOffset + iSize > iLength) return Unclear("an option whose value lies outside the answer");
+        if (iType >= c_iKnownOptions) return Unclear("an option of unknown type " + std::to_string(iType));
+        if (aSeen[iType]) return Unclear(iType == 1 ? "the ENCRYPTION option twice" : "option " + std::to_string(iType) + " twice");
+        aSeen[iType] = true;
+        if (iSize > 0) iFirstData = std::min(iFirstData, iOffset);
+        if (iType == 1) {
+            if (iSize != 1) return Unclear("an ENCRYPTION option of " + std::to_string(iSize) + " bytes");
+            iEncryption = p[iOffset];
+        }
+    }
+    if (iFirstData <= i) return Unclear("an option whose value lies inside the option list");
+    switch (iEncryption) {
+        case c_iEncryptOn:
+        case c_iEncryptRequired: oReading.m_kVerdict = gvPassed; break;
+        case c_iEncryptOff: oReading.m_kVerdict = gvLoginOnly; break;
+        case c_iEncryptNotSupported: oReading.m_kVerdict = gvNoEncryption; break;
+        case -1: return Unclear("no ENCRYPTION option");
+        default: return Unclear("an ENCRYPTION value of " + std::to_string(iEncryption));
+    }
+    return oReading;
+}
 
 WideString CertificateNames(const unsigned char* p_pDer, std::size_t p_iSize) {
     gnutls_x509_crt_t pCertificate = nullptr;
@@ -332,23 +372,13 @@ void TQVEncryptionGuard::Run() {
             bRequestSent = true;
             break;
         }
-    Bytes aAnswer, aRawAnswer;
-    bool bAnswered = false;
-    while (bRequestSent && ReadPacket(iServer, m_aWake[0], tEnd, aPacket)) {
-        aAnswer.insert(aAnswer.end(), aPacket.begin() + 8, aPacket.end());
-        aRawAnswer.insert(aRawAnswer.end(), aPacket.begin(), aPacket.end());
-        if (aPacket[1] & 0x01) {
-            bAnswered = true;
-            break;
-        }
-        if (aAnswer.size() > 65536) break;
-    }
-    if (bAnswered) {
-        const int iEncryption = EncryptionOf(aAnswer);
-        kVerdict = iEncryption == c_iEncryptOn || iEncryption == c_iEncryptRequired ? gvPassed
-                   : iEncryption == c_iEncryptOff                                    ? gvLoginOnly
-                   : iEncryption == c_iEncryptNotSupported                           ? gvNoEncryption
-                                                                                     : gvBadAnswer;
+    // The answer's first packet decides, read as the driver reads it.
+    Bytes aRawAnswer;
+    if (bRequestSent && ReadPacket(iServer, m_aWake[0], tEnd, aPacket)) {
+        aRawAnswer = aPacket;
+        const TQVPreloginReading oReading = ReadPreloginAnswer(aRawAnswer.data(), aRawAnswer.size());
+        kVerdict = oReading.m_kVerdict;
+        m_sWhy = oReading.m_sWhy;
     }
     if (kVerdict != gvPassed) {
         m_kVerdict = kVerdict;

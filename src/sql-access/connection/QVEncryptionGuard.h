@@ -26,6 +26,7 @@ enum TQVGuardVerdict : int {
     gvLoginOnly,        // the answer offered to encrypt the login only
     gvNoEncryption,     // the answer said the server cannot encrypt
     gvBadAnswer,        // no readable prelogin answer
+    gvUnclearAnswer,    // an answer the driver may read otherwise than the relay (QVPreloginReading)
     gvWrongName,        // the certificate names another host
     gvCertificateUnseen,// the handshake did not show the certificate (a protocol version that hides it)
     gvUnreachable,      // the server could not be reached
@@ -37,6 +38,19 @@ struct TQVGuardTarget {
     std::string m_sPort;
     bool m_bCheckName = true;  // the certificate must name m_sHost
 };
+
+// A server's prelogin answer read option by option as the driver (FreeTDS 1.3) reads it: it
+// takes the first packet alone, walks the option list to its terminator, fails on an option
+// that lies outside the packet, and acts on the last ENCRYPTION option it meets. The relay
+// lets an answer pass only when that reading leaves nothing to interpretation: one packet,
+// each option known and given once, its data after the list and inside the packet, and an
+// ENCRYPTION value of ON or REQUIRED.
+struct TQVPreloginReading {
+    TQVGuardVerdict m_kVerdict = gvBadAnswer;  // gvPassed, gvLoginOnly, gvNoEncryption, gvUnclearAnswer, gvBadAnswer
+    std::string m_sWhy;                        // for gvUnclearAnswer: what made it unclear
+};
+// p_pPacket: the first packet of the answer, its header included.
+TQVPreloginReading ReadPreloginAnswer(const unsigned char* p_pPacket, std::size_t p_iSize);
 
 // The names a certificate (DER) was made for: its subject's common name and its alternative
 // DNS names and IP addresses, joined by ", ".
@@ -59,6 +73,8 @@ public:
     TQVGuardVerdict Verdict() const { return m_kVerdict; }
     // The names of the certificate, when it named another host.
     WideString CertificateNames() const;
+    // What made the answer unclear (gvUnclearAnswer).
+    WideString UnclearReason() const { return Utf8ToWide(m_sWhy); }
 
 private:
     void Run();
@@ -71,6 +87,7 @@ private:
     int m_aWake[2] = {-1, -1};
     std::atomic<TQVGuardVerdict> m_kVerdict{gvPending};
     std::string m_sNames;
+    std::string m_sWhy;
     std::thread m_oThread;
 };
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <filesystem>
 #include <fstream>
@@ -428,7 +429,32 @@ struct TQVODBCConnection::TImpl {
     bool m_bOpen = false;
     int m_iQueryTimeout = 0;
     std::unique_ptr<TQVEncryptionGuard> m_pGuard;  // the relay of the open connection
+    // The sockets the driver opened for the connection, while it is open (Interrupt ends
+    // them); under m_oSocketsMutex.
+    std::mutex m_oSocketsMutex;
+    std::vector<int> m_aSockets;
+    bool m_bInterrupted = false;
 };
+
+namespace {
+
+// The socket descriptors of this process, by their inode ("socket:[N]").
+std::map<std::string, int> OpenSockets() {
+    std::map<std::string, int> oSockets;
+    std::error_code ec;
+    for (const auto& oEntry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        char aLink[64];
+        const ssize_t n = ::readlink(oEntry.path().c_str(), aLink, sizeof aLink - 1);
+        if (n <= 0 || std::strncmp(aLink, "socket:[", 8) != 0) continue;
+        const std::string sFd = oEntry.path().filename().string();
+        char* pEnd = nullptr;
+        const long iFd = std::strtol(sFd.c_str(), &pEnd, 10);
+        if (*pEnd == '\0') oSockets.emplace(std::string(aLink, static_cast<std::size_t>(n)), static_cast<int>(iFd));
+    }
+    return oSockets;
+}
+
+}  // namespace
 
 void TQVODBCConnection::SetQueryTimeout(int p_iSeconds) { m_pImpl->m_iQueryTimeout = p_iSeconds < 0 ? 0 : p_iSeconds; }
 
@@ -455,11 +481,39 @@ void TQVODBCConnection::Open(const WideString& p_wsConnectionString, int p_iLogi
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(p_iLoginTimeoutSeconds)), 0);
     SQLWCHAR aOut[1024];
     SQLSMALLINT iOutLength = 0;
+    const std::map<std::string, int> oBefore = OpenSockets();
     const SQLRETURN rc = SQLDriverConnectW(m_pImpl->m_hDbc, nullptr, const_cast<SQLWCHAR*>(W(p_wsConnectionString)),
                                            SQL_NTS, aOut, static_cast<SQLSMALLINT>(sizeof aOut / sizeof aOut[0]),
                                            &iOutLength, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_DBC, m_pImpl->m_hDbc, u"Unable to connect to the server");
+    // The connected stream sockets that appeared while the driver connected are its own
+    // (and, on the guarded road, the relay's).
+    std::vector<int> aNew;
+    for (const auto& [sInode, iFd] : OpenSockets()) {
+        if (oBefore.count(sInode)) continue;
+        int iType = 0;
+        socklen_t iLength = sizeof iType;
+        sockaddr_storage oPeer{};
+        socklen_t iPeer = sizeof oPeer;
+        if (::getsockopt(iFd, SOL_SOCKET, SO_TYPE, &iType, &iLength) == 0 && iType == SOCK_STREAM &&
+            ::getpeername(iFd, reinterpret_cast<sockaddr*>(&oPeer), &iPeer) == 0)
+            aNew.push_back(iFd);
+    }
+    std::lock_guard<std::mutex> oLock(m_pImpl->m_oSocketsMutex);
+    m_pImpl->m_aSockets = std::move(aNew);
+    m_pImpl->m_bInterrupted = false;
     m_pImpl->m_bOpen = true;
+}
+
+void TQVODBCConnection::Interrupt() {
+    std::lock_guard<std::mutex> oLock(m_pImpl->m_oSocketsMutex);
+    m_pImpl->m_bInterrupted = true;
+    for (const int iFd : m_pImpl->m_aSockets) ::shutdown(iFd, SHUT_RDWR);
+}
+
+bool TQVODBCConnection::Interrupted() const {
+    std::lock_guard<std::mutex> oLock(m_pImpl->m_oSocketsMutex);
+    return m_pImpl->m_bInterrupted;
 }
 
 namespace {
@@ -523,6 +577,13 @@ WideString GuardRefusal(const TQVEncryptionGuard& p_oGuard, const WideString& p_
         case gvCertificateUnseen:
             return wsServer + u" chose an encryption handshake whose certificate cannot be checked against the server's "
                    u"name here; the connection was ended before the login.";
+        case gvUnclearAnswer:
+            return wsServer + u" answered the start of the connection (the prelogin exchange) with " +
+                   p_oGuard.UnclearReason() +
+                   u": the driver could read such an answer otherwise than it was checked here, for example as "
+                   u"encryption of the login only, so that encryption of the whole connection cannot be confirmed. The "
+                   u"connection was ended before the login, so neither the login nor any query was sent. This answer can "
+                   u"be a downgrade by something on the network between (the answer itself is not protected).";
         case gvBadAnswer:
             return wsServer + u" gave no readable answer to the start of the connection (the prelogin exchange); the "
                    u"connection was ended before the login.";
@@ -584,6 +645,11 @@ void TQVODBCConnection::Open(const TQVConnectionRequest& p_oRequest, int p_iLogi
 
 void TQVODBCConnection::Close() {
     if (!m_pImpl->m_bOpen) return;
+    {
+        // Their descriptors are the driver's to close: an interrupt from now on leaves them be.
+        std::lock_guard<std::mutex> oLock(m_pImpl->m_oSocketsMutex);
+        m_pImpl->m_aSockets.clear();
+    }
     SQLDisconnect(m_pImpl->m_hDbc);
     m_pImpl->m_bOpen = false;
     m_pImpl->m_pGuard.reset();
@@ -825,12 +891,11 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
     if (Has(u"does not support encryption") || Has(u"Encryption not supported") || Has(u"encryption is not supported"))
         return Say(deTLSRefused, wsNoEncryption);
     const bool bConnecting = p_wsStep.empty() || p_wsStep == u"connecting";
-    const TQVCertificateProbe oProbe = bConnecting && p_oError.IsConnectionFailure() && !p_oSettings.m_bTrustServerCertificate
-                                           ? ProbeServerCertificate(p_wsServer, p_oSettings)
-                                           : TQVCertificateProbe();
-    if (oProbe.m_bNoEncryption) return Say(deTLSRefused, wsNoEncryption);
+    const TQVCertificateProbe oProbe = bConnecting && p_oError.IsConnectionFailure() ? ProbeServerCertificate(p_wsServer, p_oSettings)
+                                                                                      : TQVCertificateProbe();
+    if (oProbe.m_bNoEncryption && p_oSettings.m_bEncrypt) return Say(deTLSRefused, wsNoEncryption);
     // The certificate is blamed only when it would not have been trusted.
-    if (oProbe.m_bHaveCertificate && !oProbe.m_wsProblem.empty())
+    if (oProbe.m_bHaveCertificate && !oProbe.m_wsProblem.empty() && !p_oSettings.m_bTrustServerCertificate)
         return Say(deCertificateRejected,
                    u"The certificate of server \"" + p_wsServer + u"\" was rejected: it was made for \"" +
                        oProbe.m_wsNames + u"\" (" + oProbe.m_wsProblem +
@@ -842,6 +907,13 @@ WideString ExplainODBCError(const EQVODBCError& p_oError, const WideString& p_ws
     if (oProbe.m_bHaveCertificate && p_oError.IsConnectionFailure())
         return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer +
                                             u"\" was lost while logging in, after the encrypted handshake (" + wsText +
+                                            u"). The server or something between ended it; try again, and check the "
+                                            u"server's log if it keeps happening.");
+    // The server answered a connection of its own: it was reached, and ended this one (or
+    // something between did) during the login.
+    if (oProbe.m_bAnswered && p_oError.IsConnectionFailure())
+        return Say(deConnectionDropped, u"The connection to server \"" + p_wsServer +
+                                            u"\" was lost while logging in; the server was reached and answered (" + wsText +
                                             u"). The server or something between ended it; try again, and check the "
                                             u"server's log if it keeps happening.");
     if (p_oError.IsConnectionFailure() && bConnecting)

@@ -133,6 +133,7 @@ WideString BuildConnectionString(const WideString& p_wsServer, const WideString&
 // prelogin exchange, ended before anything else is sent): the names it was made for and why
 // it is not trusted.
 struct TQVCertificateProbe {
+    bool m_bAnswered = false;         // the server answered the start of a connection
     bool m_bNoEncryption = false;     // the server offers no encryption
     bool m_bHaveCertificate = false;
     WideString m_wsNames;             // its subject's common name and alternative names, joined by ", "
@@ -170,6 +171,13 @@ public:
     void Open(const TQVConnectionRequest& p_oRequest, int p_iLoginTimeoutSeconds);
     void Close();
     bool IsOpen() const;
+
+    // Ends the connection's traffic at once, from any thread: a query waiting for the server
+    // returns with a broken connection, and the connection is of no further use. For a bound
+    // the driver's own time-out does not keep (a server that trickles its answer) and for a
+    // cancel.
+    void Interrupt();
+    bool Interrupted() const;
 
     // The time-out of every query that names none (0, the default: none).
     void SetQueryTimeout(int p_iSeconds);

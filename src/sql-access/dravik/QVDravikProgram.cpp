@@ -1,6 +1,9 @@
 #include "QVDravikProgram.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -484,7 +487,35 @@ TDravikAnswer RunDravikOperation(const TDravikRequest& p_oRequest) {
     return oAnswer;
 }
 
+namespace {
+
+// This program works for the one that started it and never outlives it: it ends when that
+// program ends, however it ends (a SIGKILL or a crash included), so that no login stays
+// open and no answer is written for nobody. The kernel sends the signal when the parent
+// goes; the parent holds the reading end of this program's standard output, so a reading
+// end closed means it went before the signal was asked for, and a watch on it covers the
+// parent's thread ending before the parent does. Its memory holds a password: it leaves no
+// core dump, and no other program of the user may read it.
+void EndWithTheParent() {
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    struct stat oStat {};
+    if (::fstat(STDOUT_FILENO, &oStat) != 0 || !S_ISFIFO(oStat.st_mode)) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    auto ParentGone = [](int p_iTimeoutMs) {
+        pollfd oPoll{STDOUT_FILENO, 0, 0};
+        return ::poll(&oPoll, 1, p_iTimeoutMs) > 0 && (oPoll.revents & (POLLERR | POLLHUP | POLLNVAL));
+    };
+    if (ParentGone(0)) ::_exit(1);
+    std::thread([ParentGone] {
+        for (;;)
+            if (ParentGone(-1)) ::_exit(1);
+    }).detach();
+}
+
+}  // namespace
+
 int DravikMain(const std::vector<std::string>& p_aArgs) {
+    EndWithTheParent();
     std::size_t i = 1;
     if (p_aArgs.size() < 3 || p_aArgs[1].rfind("F:", 0) != 0 || !IsGuidText(p_aArgs[1].substr(2))) {
         std::fprintf(stderr, "usage: dravik F:<GUID> [S:<index>] <operation> [parameters...]\n");

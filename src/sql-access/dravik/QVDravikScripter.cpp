@@ -174,6 +174,44 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"fulltext_index_columns",
          u"SELECT fc.object_id, fc.column_id, fc.type_column_id, fc.language_id FROM sys.fulltext_index_columns AS fc "
          u"ORDER BY fc.object_id, fc.column_id"},
+        // What the database holds that this script does not write: each named by a "Not
+        // scripted" line, and an object among them (object_id not NULL) left out with what
+        // stands on it.
+        {u"not_scripted",
+         u"SELECT CONVERT(int, q.object_id) AS object_id, CONVERT(nvarchar(max), N'Service Broker queue ' + "
+         u"QUOTENAME(SCHEMA_NAME(q.schema_id)) + N'.' + QUOTENAME(q.name) + N': Service Broker objects are not scripted') AS what "
+         u"FROM sys.service_queues AS q WHERE q.is_ms_shipped = 0 "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the FILESTREAM storage of column ' + "
+         u"QUOTENAME(SCHEMA_NAME(t.schema_id)) + N'.' + QUOTENAME(t.name) + N'.' + QUOTENAME(c.name) + "
+         u"N': the column is written as varbinary(max), without FILESTREAM') FROM sys.columns AS c "
+         u"INNER JOIN sys.tables AS t ON t.object_id = c.object_id WHERE c.is_filestream = 1 AND t.is_ms_shipped = 0 "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the firing order of trigger ' + "
+         u"QUOTENAME(SCHEMA_NAME(o.schema_id)) + N'.' + QUOTENAME(o.name) + N' (' + CASE WHEN te.is_first = 1 THEN N'first' "
+         u"ELSE N'last' END + N' for ' + te.type_desc + N'): sp_settriggerorder is not scripted') FROM sys.trigger_events AS te "
+         u"INNER JOIN sys.objects AS o ON o.object_id = te.object_id WHERE (te.is_first = 1 OR te.is_last = 1) AND o.is_ms_shipped = 0 "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the change tracking of table ' + "
+         u"QUOTENAME(SCHEMA_NAME(t.schema_id)) + N'.' + QUOTENAME(t.name) + N': ENABLE CHANGE_TRACKING is not scripted') "
+         u"FROM sys.change_tracking_tables AS ct INNER JOIN sys.tables AS t ON t.object_id = ct.object_id "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'LOCK_ESCALATION = ' + t.lock_escalation_desc + "
+         u"N' of table ' + QUOTENAME(SCHEMA_NAME(t.schema_id)) + N'.' + QUOTENAME(t.name) + N': the table is written without it') "
+         u"FROM sys.tables AS t WHERE t.lock_escalation <> 0 AND t.is_ms_shipped = 0 "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'full-text stoplist ' + QUOTENAME(sl.name) + "
+         u"N': full-text stoplists are not scripted') FROM sys.fulltext_stoplists AS sl "
+         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the STOPLIST of the full-text index on ' + "
+         u"QUOTENAME(SCHEMA_NAME(o.schema_id)) + N'.' + QUOTENAME(o.name) + N': the index is written with the system stoplist') "
+         u"FROM sys.fulltext_indexes AS fi INNER JOIN sys.objects AS o ON o.object_id = fi.object_id "
+         u"WHERE fi.stoplist_id IS NULL OR fi.stoplist_id > 0 "
+         u"UNION ALL SELECT CONVERT(int, t.object_id), CONVERT(nvarchar(max), N'FileTable ' + QUOTENAME(SCHEMA_NAME(t.schema_id)) + "
+         u"N'.' + QUOTENAME(t.name) + N': FileTables are not scripted') FROM sys.tables AS t WHERE t.is_filetable = 1 "
+         u"ORDER BY what"},
+        {u"not_scripted_2016",
+         u"SELECT CONVERT(int, sp.object_id) AS object_id, CONVERT(nvarchar(max), N'security policy ' + "
+         u"QUOTENAME(SCHEMA_NAME(sp.schema_id)) + N'.' + QUOTENAME(sp.name) + N': row-level security policies are not scripted') "
+         u"AS what FROM sys.security_policies AS sp WHERE sp.is_ms_shipped = 0 "
+         u"UNION ALL SELECT CONVERT(int, et.object_id), CONVERT(nvarchar(max), N'external table ' + "
+         u"QUOTENAME(SCHEMA_NAME(et.schema_id)) + N'.' + QUOTENAME(et.name) + N': external tables are not scripted') "
+         u"FROM sys.external_tables AS et ORDER BY what",
+         13},
         {u"roles",
          u"SELECT p.principal_id, p.name, USER_NAME(p.owning_principal_id) AS owner_name FROM sys.database_principals AS p "
          u"WHERE p.type = 'R' AND p.is_fixed_role = 0 AND p.principal_id > 0 ORDER BY p.principal_id"},
@@ -182,14 +220,23 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"FROM sys.database_role_members AS rm INNER JOIN sys.database_principals AS r "
          u"ON r.principal_id = rm.role_principal_id WHERE r.is_fixed_role = 0 AND rm.member_principal_id > 4 "
          u"ORDER BY rm.role_principal_id, rm.member_principal_id"},
+        // Every class of property; the value whole (a property holds up to 7,500 bytes), and
+        // where the plain text would lose something its exact form: a binary value's bytes, a
+        // datetime's seconds, a float's or real's digits past the sixth, money's past the
+        // second.
         {u"extended_properties",
-         u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(4000), ep.value) AS value, "
+         u"SELECT ep.class, ep.major_id, ep.minor_id, ep.name, CONVERT(nvarchar(max), ep.value) AS value, "
          u"CONVERT(nvarchar(128), SQL_VARIANT_PROPERTY(ep.value, 'BaseType')) AS value_type, "
          u"CASE WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('binary', 'varbinary') "
          u"THEN CONVERT(nvarchar(max), CONVERT(varbinary(max), ep.value), 1) "
          u"WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('datetime', 'smalldatetime') "
-         u"THEN CONVERT(nvarchar(max), CONVERT(datetime, ep.value), 121) END AS value_text "
-         u"FROM sys.extended_properties AS ep WHERE ep.class IN (0, 1) ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
+         u"THEN CONVERT(nvarchar(max), CONVERT(datetime, ep.value), 121) "
+         u"WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('float', 'real') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(float, ep.value), 2) "
+         u"WHEN SQL_VARIANT_PROPERTY(ep.value, 'BaseType') IN ('money', 'smallmoney') "
+         u"THEN CONVERT(nvarchar(max), CONVERT(money, ep.value), 2) END AS value_text, "
+         u"CONVERT(sysname, CASE WHEN ep.class = 3 THEN SCHEMA_NAME(ep.major_id) END) AS schema_name, ep.class_desc "
+         u"FROM sys.extended_properties AS ep ORDER BY ep.class, ep.major_id, ep.minor_id, ep.name"},
     };
     return s_aQueries;
 }
@@ -428,11 +475,27 @@ private:
     void Progress(const WideString& p_ws) {
         if (m_fnProgress) m_fnProgress(p_ws);
     }
-    void Batch(const WideString& p_wsText) {
+    // One statement and the separator after it. A text with a line that reads as the
+    // separator (a name, a literal, a definition holding a line break and GO) would end its
+    // batch there, for this program's reader as for the server's tools: such a statement is
+    // not written, and named (p_wsWhat, else by its first line) instead.
+    bool Batch(const WideString& p_wsText, const WideString& p_wsWhat = WideString()) {
+        if (BreaksBatches(u"\n" + p_wsText)) {
+            WideString wsWhat = p_wsWhat;
+            if (wsWhat.empty()) {
+                const std::size_t iStart = p_wsText.find_first_not_of(u" \t\r\n");
+                const WideString wsLine = iStart == WideString::npos ? WideString()
+                                                                     : p_wsText.substr(iStart, p_wsText.find_first_of(u"\r\n", iStart) - iStart);
+                wsWhat = u"the statement " + (wsLine.size() > 80 ? wsLine.substr(0, 77) + u"..." : wsLine);
+            }
+            LeaveOut(wsWhat + u": its text holds a line that reads " + m_wsSeparator + u", which would end its batch");
+            return false;
+        }
         m_wsScript += p_wsText;
         if (m_wsScript.empty() || m_wsScript.back() != u'\n') m_wsScript += u"\r\n";
         m_wsScript += m_wsSeparator;
         m_wsScript += u"\r\n";
+        return true;
     }
     const TObject* Find(long long p_iId) const {
         const auto it = m_oIndex.find(p_iId);
@@ -724,6 +787,29 @@ private:
     // definition it cannot see (a table without its computed column would be a shorter
     // table; a check or default left out is named).
     void LeaveOutWhatCannotBeWritten() {
+        // What no statement of this script writes: named, and an object among it left out
+        // with what stands on it.
+        for (const char16_t* wsQuery : {u"not_scripted", u"not_scripted_2016"}) {
+            const TRows oRows(m_oCatalog, wsQuery);
+            for (std::size_t i = 0; i < oRows.Count(); ++i) {
+                TObject* p = oRows.IsNull(i, u"object_id") ? nullptr : Find(oRows.Int(i, u"object_id"));
+                if (p && !m_oLeftOut.count(p->m_iId)) LeaveOutObject(*p, oRows.Text(i, u"what"));
+                else if (!p) LeaveOut(oRows.Text(i, u"what"));
+            }
+        }
+        // Checks and defaults are written with their table (or after it, as ALTER TABLE): a
+        // definition that would end its batch takes the table out.
+        for (const char16_t* wsQuery : {u"check_constraints", u"default_constraints"}) {
+            const TRows oRows(m_oCatalog, wsQuery);
+            for (std::size_t i = 0; i < oRows.Count(); ++i) {
+                const TObject* pConstraint = Find(oRows.Int(i, u"object_id"));
+                const long long iTable = oRows.Int(i, u"parent_object_id");
+                if (!pConstraint || oRows.IsNull(i, u"definition") || !BreaksBatches(u"\n" + oRows.Text(i, u"definition"))) continue;
+                m_oBreakingDefinitions.emplace(iTable, WideString(wsQuery[0] == u'c' ? u"the definition of its check constraint "
+                                                                                     : u"the definition of its default constraint ") +
+                                                           QuoteSQLName(pConstraint->m_wsName));
+            }
+        }
         for (TObject& o : m_aObjects) {
             if (m_oLeftOut.count(o.m_iId)) continue;
             const WideString wsKind = ObjectKind(o.m_wsType);
@@ -741,6 +827,18 @@ private:
                 if (wsWhy.empty() && BreaksBatches(c.m_wsName)) wsWhy = u"the name of its column " + QuoteSQLName(c.m_wsName);
             for (const TIndex& x : o.m_aIndexes)
                 if (wsWhy.empty() && BreaksBatches(x.m_wsName)) wsWhy = u"the name of its index " + QuoteSQLName(x.m_wsName);
+            // The definitions written inside its statements, each on a line of its own as
+            // much as a name.
+            for (const TColumn& c : o.m_aColumns) {
+                if (wsWhy.empty() && BreaksBatches(u"\n" + c.m_wsComputed))
+                    wsWhy = u"the definition of its computed column " + QuoteSQLName(c.m_wsName);
+                if (wsWhy.empty() && BreaksBatches(u"\n" + c.m_wsMask))
+                    wsWhy = u"the masking function of its column " + QuoteSQLName(c.m_wsName);
+            }
+            for (const TIndex& x : o.m_aIndexes)
+                if (wsWhy.empty() && BreaksBatches(u"\n" + x.m_wsFilter)) wsWhy = u"the filter of its index " + QuoteSQLName(x.m_wsName);
+            if (const auto it = m_oBreakingDefinitions.find(o.m_iId); wsWhy.empty() && it != m_oBreakingDefinitions.end())
+                wsWhy = it->second;
             if (!wsWhy.empty()) {
                 LeaveOutObject(oWhole, wsKind + u" " + Qualified(o) + (pTable ? u" on " + Qualified(*pTable) : WideString()) +
                                            u": " + wsWhy + u" holds a line break followed by " + m_wsSeparator +
@@ -833,17 +931,21 @@ private:
         for (std::size_t i = 0; i < oRoles.Count(); ++i) {
             const WideString wsOwner = oRoles.Text(i, u"owner_name");
             Batch(u"CREATE ROLE " + QuoteSQLName(oRoles.Text(i, u"name")) +
-                  (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)));
+                      (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)),
+                  u"role " + QuoteSQLName(oRoles.Text(i, u"name")));
         }
         const TRows oMembers(m_oCatalog, u"role_members");
         for (std::size_t i = 0; i < oMembers.Count(); ++i)
             Batch(u"EXEC sys.sp_addrolemember " + QuoteSQLLiteral(oMembers.Text(i, u"role_name")) + u", " +
-                  QuoteSQLLiteral(oMembers.Text(i, u"member_name")));
+                      QuoteSQLLiteral(oMembers.Text(i, u"member_name")),
+                  u"membership of " + QuoteSQLName(oMembers.Text(i, u"member_name")) + u" in role " +
+                      QuoteSQLName(oMembers.Text(i, u"role_name")));
         const TRows oSchemas(m_oCatalog, u"schemas");
         for (std::size_t i = 0; i < oSchemas.Count(); ++i) {
             const WideString wsOwner = oSchemas.Text(i, u"owner_name");
             Batch(u"CREATE SCHEMA " + QuoteSQLName(oSchemas.Text(i, u"name")) +
-                  (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)));
+                      (wsOwner.empty() ? WideString() : u" AUTHORIZATION " + QuoteSQLName(wsOwner)),
+                  u"schema " + QuoteSQLName(oSchemas.Text(i, u"name")));
         }
     }
 
@@ -852,7 +954,8 @@ private:
         for (std::size_t i = 0; i < oRows.Count(); ++i) {
             const WideString wsName = QuoteSQLName(oRows.Text(i, u"schema_name")) + u"." + QuoteSQLName(oRows.Text(i, u"name"));
             m_oXmlCollections[oRows.Int(i, u"xml_collection_id")] = wsName;
-            Batch(u"CREATE XML SCHEMA COLLECTION " + wsName + u" AS " + QuoteSQLLiteral(oRows.Text(i, u"schema_text")));
+            Batch(u"CREATE XML SCHEMA COLLECTION " + wsName + u" AS " + QuoteSQLLiteral(oRows.Text(i, u"schema_text")),
+                  u"XML schema collection " + wsName);
         }
     }
 
@@ -966,7 +1069,8 @@ private:
         const TRows oRows(m_oCatalog, u"synonyms");
         for (std::size_t i = 0; i < oRows.Count(); ++i)
             if (const TObject* p = Find(oRows.Int(i, u"object_id")); p && !m_oLeftOut.count(p->m_iId))
-                Batch(u"CREATE SYNONYM " + Qualified(*p) + u" FOR " + oRows.Text(i, u"base_object_name"));
+                Batch(u"CREATE SYNONYM " + Qualified(*p) + u" FOR " + oRows.Text(i, u"base_object_name"),
+                      u"synonym " + Qualified(*p));
     }
 
     void Binding(long long p_iBound, bool p_bRule, const WideString& p_wsObject, bool p_bFutureOnly) {
@@ -1541,9 +1645,29 @@ private:
         if (p_o.m_wsType == u"V") ScriptIndexes(p_o);
     }
 
-    // A module's stored text keeps the name it was created with: after a rename the catalog
-    // holds another. The text's CREATE names the object as the catalog does.
-    static WideString UnderCatalogName(const TObject& p_o, const WideString& p_wsText) {
+    // A module's stored text keeps the name it was created with, in the form it was written
+    // in: after a rename the catalog holds another, and a name of one part is made in the
+    // schema of whoever runs the script. The text's CREATE names the object as the catalog
+    // does, schema and name, and a trigger's ON names the table or view the catalog puts it
+    // on; a name already written so is kept as it stands.
+    struct TNamedText {
+        WideString m_wsSchema;            // empty: an object without a schema (a DDL trigger)
+        WideString m_wsName;
+        WideString m_wsParentSchema;      // a trigger's table or view; empty name: none
+        WideString m_wsParentName;
+    };
+    static WideString Quoted(const WideString& p_wsSchema, const WideString& p_wsName) {
+        return p_wsSchema.empty() ? QuoteSQLName(p_wsName) : QuoteSQLName(p_wsSchema) + u"." + QuoteSQLName(p_wsName);
+    }
+    WideString UnderCatalogName(const TObject& p_o, const WideString& p_wsText) const {
+        TNamedText oNames{p_o.m_wsSchema, p_o.m_wsName, WideString(), WideString()};
+        if (const TObject* pParent = p_o.m_wsType == u"TR" && p_o.m_iParent != 0 ? Find(p_o.m_iParent) : nullptr) {
+            oNames.m_wsParentSchema = pParent->m_wsSchema;
+            oNames.m_wsParentName = pParent->m_wsName;
+        }
+        return UnderCatalogName(oNames, p_wsText);
+    }
+    static WideString UnderCatalogName(const TNamedText& p_oNames, const WideString& p_wsText) {
         std::size_t i = 0;
         const std::size_t n = p_wsText.size();
         auto SkipBlanks = [&] {
@@ -1573,6 +1697,50 @@ private:
             while (i < n && IsWordChar(p_wsText[i])) ++i;
             return UpperCase(p_wsText.substr(iStart, i - iStart));
         };
+        // The parts of the multi-part name at i (blanks before it skipped), i left after it;
+        // empty when no name stands there.
+        auto Name = [&]() -> std::vector<WideString> {
+            SkipBlanks();
+            std::vector<WideString> aParts;
+            for (;;) {
+                WideString wsPart;
+                if (i < n && (p_wsText[i] == u'[' || p_wsText[i] == u'"')) {
+                    const char16_t cClose = p_wsText[i] == u'[' ? u']' : u'"';
+                    for (++i;; ++i) {
+                        if (i >= n) return {};
+                        if (p_wsText[i] == cClose) {
+                            if (i + 1 < n && p_wsText[i + 1] == cClose) {
+                                wsPart += cClose;
+                                ++i;
+                                continue;
+                            }
+                            ++i;
+                            break;
+                        }
+                        wsPart += p_wsText[i];
+                    }
+                } else {
+                    const std::size_t iStart = i;
+                    while (i < n && IsWordChar(p_wsText[i])) ++i;
+                    if (i == iStart) return {};
+                    wsPart = p_wsText.substr(iStart, i - iStart);
+                }
+                aParts.push_back(wsPart);
+                std::size_t j = i;
+                while (j < n && (p_wsText[j] == u' ' || p_wsText[j] == u'\t')) ++j;
+                if (j < n && p_wsText[j] == u'.' && aParts.size() < 4) {
+                    i = j + 1;
+                    while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t')) ++i;
+                    continue;
+                }
+                return aParts;
+            }
+        };
+        // Written exactly as the catalog names it: the schema (where there is one) and the name.
+        auto AsCatalog = [](const std::vector<WideString>& p_aParts, const WideString& p_wsSchema, const WideString& p_wsName) {
+            if (p_wsSchema.empty()) return p_aParts.size() == 1 && p_aParts[0] == p_wsName;
+            return p_aParts.size() == 2 && p_aParts[0] == p_wsSchema && p_aParts[1] == p_wsName;
+        };
         if (Word() != u"CREATE") return p_wsText;
         WideString wsKind = Word();
         if (wsKind == u"OR") {
@@ -1584,44 +1752,21 @@ private:
             return p_wsText;
         SkipBlanks();
         const std::size_t iNameStart = i;
-        std::vector<WideString> aParts;
-        for (;;) {
-            WideString wsPart;
-            if (i < n && (p_wsText[i] == u'[' || p_wsText[i] == u'"')) {
-                const char16_t cClose = p_wsText[i] == u'[' ? u']' : u'"';
-                for (++i;; ++i) {
-                    if (i >= n) return p_wsText;
-                    if (p_wsText[i] == cClose) {
-                        if (i + 1 < n && p_wsText[i + 1] == cClose) {
-                            wsPart += cClose;
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    wsPart += p_wsText[i];
-                }
-            } else {
-                const std::size_t iStart = i;
-                while (i < n && IsWordChar(p_wsText[i])) ++i;
-                if (i == iStart) return p_wsText;
-                wsPart = p_wsText.substr(iStart, i - iStart);
-            }
-            aParts.push_back(wsPart);
-            std::size_t j = i;
-            while (j < n && (p_wsText[j] == u' ' || p_wsText[j] == u'\t')) ++j;
-            if (j < n && p_wsText[j] == u'.' && aParts.size() < 4) {
-                i = j + 1;
-                while (i < n && (p_wsText[i] == u' ' || p_wsText[i] == u'\t')) ++i;
-                continue;
-            }
-            break;
+        const std::vector<WideString> aParts = Name();
+        if (aParts.empty()) return p_wsText;
+        const std::size_t iNameEnd = i;
+        WideString wsText = AsCatalog(aParts, p_oNames.m_wsSchema, p_oNames.m_wsName)
+                                ? p_wsText.substr(0, iNameEnd)
+                                : p_wsText.substr(0, iNameStart) + Quoted(p_oNames.m_wsSchema, p_oNames.m_wsName);
+        if (wsKind == u"TRIGGER" && !p_oNames.m_wsParentName.empty() && Word() == u"ON") {
+            SkipBlanks();
+            const std::size_t iOnStart = i;
+            const std::vector<WideString> aOn = Name();
+            if (!aOn.empty() && !AsCatalog(aOn, p_oNames.m_wsParentSchema, p_oNames.m_wsParentName))
+                return wsText + p_wsText.substr(iNameEnd, iOnStart - iNameEnd) +
+                       Quoted(p_oNames.m_wsParentSchema, p_oNames.m_wsParentName) + p_wsText.substr(i);
         }
-        const bool bSameName = SameText(aParts.back(), p_o.m_wsName) &&
-                               (aParts.size() < 2 || SameText(aParts[aParts.size() - 2], p_o.m_wsSchema));
-        if (bSameName) return p_wsText;
-        return p_wsText.substr(0, iNameStart) + Qualified(p_o) + p_wsText.substr(i);
+        return wsText + p_wsText.substr(iNameEnd);
     }
 
     static WideString ModuleKind(const WideString& t) {
@@ -1739,7 +1884,8 @@ private:
             }
             Batch(WideString(u"SET ANSI_NULLS ") + (oRows.Bool(i, u"uses_ansi_nulls", true) ? u"ON" : u"OFF"));
             Batch(WideString(u"SET QUOTED_IDENTIFIER ") + (oRows.Bool(i, u"uses_quoted_identifier", true) ? u"ON" : u"OFF"));
-            Batch(oRows.Text(i, u"definition"));
+            Batch(UnderCatalogName(TNamedText{WideString(), oRows.Text(i, u"name"), WideString(), WideString()},
+                                   oRows.Text(i, u"definition")));
             if (oRows.Bool(i, u"is_disabled")) Batch(u"DISABLE TRIGGER " + wsName + u" ON DATABASE");
         }
     }
@@ -1829,9 +1975,8 @@ private:
                 if (oColumns.Int(j, u"object_id") != pTable->m_iId) continue;
                 if (!wsColumns.empty()) wsColumns += u", ";
                 wsColumns += ColumnName(pTable, oColumns.Int(j, u"column_id"));
-                // A varbinary(max) or image column names the column that holds each row's
-                // document type: the server refuses the index without it.
-                if (!oColumns.IsNull(j, u"type_column_id"))
+                // A varbinary(max) or image column holds documents whose kind another column names.
+                if (!oColumns.IsNull(j, u"type_column_id") && oColumns.Int(j, u"type_column_id") > 0)
                     wsColumns += u" TYPE COLUMN " + ColumnName(pTable, oColumns.Int(j, u"type_column_id"));
                 if (!oColumns.IsNull(j, u"language_id")) wsColumns += u" LANGUAGE " + IntToWide(oColumns.Int(j, u"language_id"));
             }
@@ -1854,7 +1999,15 @@ private:
         static const char16_t* const c_aNumbers[] = {u"int", u"bigint", u"smallint", u"tinyint", u"bit", u"decimal",
                                                      u"numeric", u"float", u"real", u"money", u"smallmoney"};
         for (const char16_t* wsNumber : c_aNumbers)
-            if (wsType == wsNumber && IsNumberText(TrimWide(wsValue))) return TrimWide(wsValue);
+            if (wsType == wsNumber && IsNumberText(TrimWide(wsExact))) {
+                // A float, real or money value in its own type, with every digit it holds: the
+                // bare number would be a constant of another type.
+                if (wsType == u"float" || wsType == u"real" || wsType == u"money" || wsType == u"smallmoney") {
+                    p_wsDeclare = u"DECLARE @value " + wsType + u" = " + TrimWide(wsExact) + u"\r\n";
+                    return u"@value";
+                }
+                return TrimWide(wsExact);
+            }
         if (wsType == u"varchar" || wsType == u"char") return u"'" + ReplaceAllWide(wsValue, u"'", u"''") + u"'";
         if ((wsType == u"varbinary" || wsType == u"binary") && IsHexText(wsExact)) return wsExact;
         static const char16_t* const c_aThroughVariable[] = {u"date",      u"time",           u"datetime",
@@ -1874,38 +2027,75 @@ private:
             const WideString wsValue = PropertyValue(oRows, i, wsDeclare);
             WideString ws = wsDeclare + u"EXEC sys.sp_addextendedproperty @name=" + QuoteSQLLiteral(oRows.Text(i, u"name")) +
                             u", @value=" + wsValue;
-            if (oRows.Int(i, u"class") == 1) {
-                const TObject* p = Find(oRows.Int(i, u"major_id"));
-                if (!p || m_oLeftOut.count(p->m_iId) || (p->m_iParent && m_oLeftOut.count(p->m_iParent))) continue;
+            const long long iClass = oRows.Int(i, u"class"), iMajor = oRows.Int(i, u"major_id"), iMinor = oRows.Int(i, u"minor_id");
+            const WideString wsProperty = u"extended property " + QuoteSQLName(oRows.Text(i, u"name"));
+            if (iClass == 1 || iClass == 7) {
+                const TObject* p = Find(iMajor);
+                if (!p) {
+                    LeaveOut(wsProperty + u": the object it is on (object id " + IntToWide(iMajor) + u") is not in the catalog");
+                    continue;
+                }
+                if (m_oLeftOut.count(p->m_iId) || (p->m_iParent && m_oLeftOut.count(p->m_iParent))) continue;
                 const TObject* pParent = p->m_iParent ? Find(p->m_iParent) : nullptr;
                 const WideString& t = p->m_wsType;
                 const char16_t* wsType = t == u"U"    ? u"TABLE"
                                          : t == u"V"  ? u"VIEW"
-                                         : t == u"P"  ? u"PROCEDURE"
-                                         : t == u"FN" || t == u"IF" || t == u"TF" ? u"FUNCTION"
+                                         : t == u"P" || t == u"PC" ? u"PROCEDURE"
+                                         : IsFunction(t) && t != u"AF" ? u"FUNCTION"
+                                         : t == u"AF" ? u"AGGREGATE"
                                          : t == u"R"  ? u"RULE"
                                          : t == u"D" && !pParent ? u"DEFAULT"
+                                         : t == u"SN" ? u"SYNONYM"
+                                         : t == u"SO" ? u"SEQUENCE"
                                          : nullptr;
-                const long long iMinor = oRows.Int(i, u"minor_id");
                 ws += u" , @level0type=N'SCHEMA',@level0name=" + QuoteSQLLiteral(p->m_wsSchema);
-                if (wsType) {
+                if (iClass == 7) {
+                    const TIndex* pIndex = nullptr;
+                    for (const TIndex& x : p->m_aIndexes)
+                        if (x.m_iId == iMinor) pIndex = &x;
+                    if (!pIndex || !wsType || (t != u"U" && t != u"V")) {
+                        LeaveOut(wsProperty + u" on index " + IntToWide(iMinor) + u" of " + Qualified(*p) +
+                                 u": the index is not in the catalog");
+                        continue;
+                    }
+                    ws += WideString(u", @level1type=N'") + wsType + u"',@level1name=" + QuoteSQLLiteral(p->m_wsName) +
+                          u", @level2type=N'INDEX',@level2name=" + QuoteSQLLiteral(pIndex->m_wsName);
+                } else if (wsType) {
                     ws += WideString(u", @level1type=N'") + wsType + u"',@level1name=" + QuoteSQLLiteral(p->m_wsName);
                     if (iMinor > 0) {
-                        if (t != u"U" && t != u"V") continue;  // parameters are not scripted
-                        const TColumn* pColumn = Column(*p, iMinor);
-                        if (!pColumn) continue;
+                        const TColumn* pColumn = t == u"U" || t == u"V" ? Column(*p, iMinor) : nullptr;
+                        if (!pColumn) {
+                            LeaveOut(wsProperty + u" on " + (t == u"U" || t == u"V" ? u"column " : u"parameter ") +
+                                     IntToWide(iMinor) + u" of " + Qualified(*p) +
+                                     (t == u"U" || t == u"V" ? u": the column is not in the catalog"
+                                                             : u": properties of parameters are not scripted"));
+                            continue;
+                        }
                         ws += u", @level2type=N'COLUMN',@level2name=" + QuoteSQLLiteral(pColumn->m_wsName);
                     }
                 } else if (pParent && (pParent->m_wsType == u"U" || pParent->m_wsType == u"V")) {
-                    const char16_t* wsChild = t == u"TR" ? u"TRIGGER" : u"CONSTRAINT";
+                    const char16_t* wsChild = t == u"TR" || t == u"TA" ? u"TRIGGER" : u"CONSTRAINT";
                     ws += WideString(u", @level1type=N'") + (pParent->m_wsType == u"U" ? u"TABLE" : u"VIEW") +
                           u"',@level1name=" + QuoteSQLLiteral(pParent->m_wsName) + u", @level2type=N'" + wsChild +
                           u"',@level2name=" + QuoteSQLLiteral(p->m_wsName);
                 } else {
+                    LeaveOut(wsProperty + u" on " + ObjectKind(t) + u" " + Qualified(*p) +
+                             u": properties of this kind of object are not scripted");
                     continue;
                 }
+            } else if (iClass == 3) {
+                if (oRows.IsNull(i, u"schema_name")) {
+                    LeaveOut(wsProperty + u" on schema " + IntToWide(iMajor) + u": the schema is not visible to this login");
+                    continue;
+                }
+                ws += u" , @level0type=N'SCHEMA',@level0name=" + QuoteSQLLiteral(oRows.Text(i, u"schema_name"));
+            } else if (iClass != 0) {
+                LeaveOut(wsProperty + u" on " + LowerCase(ReplaceAllWide(oRows.Text(i, u"class_desc"), u"_", u" ")) + u" " +
+                         IntToWide(iMajor) + (iMinor ? u"." + IntToWide(iMinor) : WideString()) +
+                         u": properties of this class are not scripted");
+                continue;
             }
-            Batch(ws);
+            Batch(ws, u"extended property " + QuoteSQLName(oRows.Text(i, u"name")));
         }
     }
 
@@ -1923,6 +2113,7 @@ private:
     std::unordered_map<long long, std::size_t> m_oIndex;
     std::unordered_set<long long> m_oScripted;  // modules already written
     std::unordered_set<long long> m_oLeftOut;   // objects left out: nothing else written refers to them
+    std::map<long long, WideString> m_oBreakingDefinitions;  // a table's check or default that would end its batch
 };
 
 }  // namespace

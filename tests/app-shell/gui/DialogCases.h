@@ -16,7 +16,7 @@
 #include "QVKRV_ProjectOptionsForm.h"
 #include "QVKRV_ReportingForm.h"
 #include "QVKRV_ScriptPreviewForm.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVSQL_LoginDialog.h"
 #include "QVUpdateInfoForm.h"
 #include "QVUpdatePackagesForm.h"

@@ -28,7 +28,7 @@
 #include "QVKRV_ReportingForm.h"
 #include "QVKRV_ScriptPreviewForm.h"
 #include "QVKRV_TextCompareForm.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 #include "QVKeyStore.h"
 #include "QVSaveFormPos.h"
 #include "QVSQL_LoginDialog.h"

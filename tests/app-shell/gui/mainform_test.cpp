@@ -242,7 +242,7 @@ TEST_F(MainFormTest, CommandLineErrorsShowInABox) {
     m_aBoxes.clear();
     std::ostringstream oOut, oErr;
     EXPECT_EQ(RunProgram({"qvksva", "-b", "a.sql"}, oOut, oErr), c_iExitCommandLineError);
-    EXPECT_EQ(oErr.str().rfind("Invalid command-line parameters.  Batch mode requires two parameters", 0), 0u)
+    EXPECT_EQ(oErr.str().rfind("qvksva: error: Invalid command-line parameters.  Batch mode requires two parameters", 0), 0u)
         << oErr.str();
     EXPECT_TRUE(m_aBoxes.empty()) << "the batch road shows no box";
 }

@@ -33,7 +33,7 @@
 #include "QVKRV_ScriptPreviewForm.h"
 #include "QVKRV_TextCompareForm.h"
 #include "QVVersion.h"
-#include "QVKRV_WorkingDefaults.h"
+#include "QVKRV_WorkingDefaultsGrid.h"
 
 namespace qv::test {
 namespace {

@@ -2,18 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace qv;
+#include "QVVariantTestSupport.h"
 
-namespace qv {
-// Kind and value alike.
-static bool operator==(const Variant& a, const Variant& b) {
-    return a.m_iVarType == b.m_iVarType && a.m_iInt == b.m_iInt && a.m_dFloat == b.m_dFloat &&
-           a.m_wsText == b.m_wsText && a.m_sText == b.m_sText;
-}
-static void PrintTo(const Variant& v, std::ostream* os) {
-    *os << "kind " << v.m_iVarType << " " << v.m_iInt << " " << v.m_dFloat << " " << WideToUtf8(v.m_wsText);
-}
-}  // namespace qv
+using namespace qv;
 
 namespace {
 
@@ -62,73 +53,6 @@ TEST(ConvertWorkingDefault, InvalidTextsAreRefused) {
             EXPECT_EQ(e.Message(), c.m_wsMessage);
         }
     }
-}
-
-TEST(WorkingDefaults, InvalidRowKeepsItsValueOthersAreStored) {
-    TQVSQLField oInt, oText;
-    oInt.SetNameAsWideString(u"Qty");
-    oInt.SetFieldType(dbftInteger);
-    oText.SetNameAsWideString(u"Note");
-    oText.SetFieldType(dbftVarchar);
-    TQVWorkingDefaults oDefaults;
-    WideString wsShown;
-    oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
-    oDefaults.AddField(u"Orders", oInt, u"int");
-    oDefaults.AddField(u"Items", oText, u"varchar(10)");
-    oDefaults.Rows()[0].m_wsValue = u"abc";
-    oDefaults.Rows()[1].m_wsValue = u"abc";
-    EXPECT_FALSE(oDefaults.ConvertAndStore());
-    EXPECT_EQ(wsShown, u"Some defaults were invalid:\r\n\r\n'abc' is not a valid integer value\r\n");
-    EXPECT_EQ(oInt.WorkingDefaultValue(), Variant::OfKind(varNull));
-    EXPECT_EQ(oText.WorkingDefaultValue(), Variant::Wide(u"'abc'"));
-}
-
-TEST(WorkingDefaults, AutoDefaultsByTypeText) {
-    TQVSQLField aFields[7];
-    const TQVSQLVarType aTypes[] = {dbftInteger, dbftChar, dbftDateTime, dbftBigInt,
-                                    dbftUniqueIdentifier, dbftTime, dbftVarBinary};
-    const char16_t* aTypeTexts[] = {u"integer", u"char(3)", u"datetime", u"bigint", u"uniqueidentifier", u"time(7)",
-                                    u"varbinary(16)"};
-    TQVWorkingDefaults oDefaults;
-    WideString wsShown;
-    oDefaults.m_pShowMessage = [&](const WideString& p_ws) { wsShown += p_ws; };
-    for (int i = 0; i < 7; ++i) {
-        aFields[i].SetFieldType(aTypes[i]);
-        oDefaults.AddField(u"T", aFields[i], aTypeTexts[i]);
-    }
-    oDefaults.SupplyAutoDefaults();
-    EXPECT_EQ(aFields[0].WorkingDefaultValue(), Variant::Integer(1));
-    EXPECT_EQ(aFields[1].WorkingDefaultValue(), Variant::Wide(u"''"));
-    EXPECT_EQ(aFields[2].WorkingDefaultValue(), Variant::Wide(u"'20010101 00:00:00'"));
-    EXPECT_EQ(aFields[3].WorkingDefaultValue(), Variant::Integer(1, varInt64));
-    // Types whose values are checked get a value they hold ("1" is none of them).
-    EXPECT_EQ(aFields[4].WorkingDefaultValue(), Variant::Wide(u"'00000000-0000-0000-0000-000000000000'"));
-    EXPECT_EQ(aFields[5].WorkingDefaultValue(), Variant::Wide(u"'00:00:00'"));
-    EXPECT_EQ(aFields[6].WorkingDefaultValue(), Variant::Wide(u"0x"));
-    EXPECT_EQ(wsShown, u"Type not handled by autodefaults option: bigint");
-}
-
-TEST(WorkingDefaults, WindowStaysOpenUntilTheValuesAreValid) {
-    TQVSQLField oQty;
-    oQty.SetNameAsWideString(u"Qty");
-    oQty.SetFieldType(dbftInteger);
-    TQVWorkingDefaults oDefaults;
-    EXPECT_EQ(oDefaults.ShowModal(), mrCancel) << "no window: nobody can type the values";
-
-    oDefaults.AddField(u"Orders", oQty, u"int");
-    std::vector<const char16_t*> aTyped = {u"many", u"7"};
-    int iShown = 0;
-    oDefaults.m_pShowWindow = [&](TQVWorkingDefaults& p_oGrid) {
-        p_oGrid.Rows()[0].m_wsValue = aTyped[static_cast<std::size_t>(iShown++)];
-        return mrOk;
-    };
-    EXPECT_EQ(oDefaults.ShowModal(), mrOk);
-    EXPECT_EQ(iShown, 2);
-    EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7));
-
-    oDefaults.m_pShowWindow = [](TQVWorkingDefaults&) { return mrCancel; };
-    EXPECT_EQ(oDefaults.ShowModal(), mrCancel);
-    EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7)) << "cancel keeps the stored value";
 }
 
 // A value the column cannot hold used to reach the INSERT of the rebuilt table, where the

@@ -1,4 +1,4 @@
-#include "QVKRV_NodeTransform.h"
+#include "QVKRV_ChangeScriptPlan.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,13 +10,11 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorConstants.h"
 #include "QVKRV_KeptStatements.h"
-#include "QVKRV_TreeNodePaths.h"
 #include "QVKRV_MatchByName.h"
 #include "QVKRV_ScriptOperation.h"
 #include "QVKRV_ScriptOrder.h"
 #include "QVKRV_SourceTargetNodeClasses.h"
 #include "QVKRV_TransformFullTextCatalog.h"
-#include "QVKRV_TreeNodeStates.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformRoles.h"
 #include "QVKRV_TransformTable.h"
@@ -57,10 +55,16 @@ bool LeftOut(const TTreeViewCompareResultData* p_pData) {
                        !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty() || !RefusalOf(p_pData).empty());
 }
 
-bool TakesPart(const TQVTreeNode* p_pNode) {
-    const TTreeViewCompareResultData* pData = p_pNode->Data();
-    return pData && pData->CompareStatus() != iesEqual && pData->CompareStatus() != iesMadeEqual && !LeftOut(pData);
+}  // namespace
+
+bool PairTakesPart(const TTreeViewCompareResultData* p_pData) {
+    return p_pData && p_pData->CompareStatus() != iesEqual && p_pData->CompareStatus() != iesMadeEqual &&
+           !LeftOut(p_pData);
 }
+
+namespace {
+
+bool TakesPart(const TQVComparedEntry* p_pNode) { return PairTakesPart(p_pNode->Data()); }
 
 template <class T>
 bool Is(const TQVSQLBaseObject* p_pSource, const TQVSQLBaseObject* p_pTarget) {
@@ -84,7 +88,7 @@ void RunPhases(std::initializer_list<std::pair<TPhaseWorker<T>, TQVSQLStatements
     }
 }
 
-TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
+TCompareNodeChildren ChildData(const TQVComparedEntry* p_pCategory) {
     TCompareNodeChildren aData;
     for (int i = 0; i < p_pCategory->Count(); ++i)
         if (!LeftOut(p_pCategory->Item(i)->Data())) aData.push_back(p_pCategory->Item(i)->Data());
@@ -92,7 +96,7 @@ TCompareNodeChildren ChildData(const TQVTreeNode* p_pCategory) {
 }
 
 // One line per object below the node (or the node itself) that the change script leaves out.
-void CollectLeftOut(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
+void CollectLeftOut(const TQVComparedEntry* p_pNode, std::vector<WideString>& p_aLines) {
     const TTreeViewCompareResultData* pData = p_pNode->Data();
     if (pData && pData->NodeLevel() == nlObject) {
         if (!LeftOut(pData) || pData->CompareStatus() == iesEqual || pData->CompareStatus() == iesMadeEqual) return;
@@ -146,7 +150,7 @@ WideString NotCarriedWhy(const WideString& p_wsCaption) {
     return u"the change script carries no statement of this kind";
 }
 
-std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVTreeView& p_oTree, const TDBStructure& p_oSource,
+std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource,
                                                      const TDBStructure* p_pTarget = nullptr) {
     std::vector<TKeptStatement> aKept;
     auto Add = [&](TKeptStatement p_o) {
@@ -159,8 +163,8 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVTreeView& p_oTree,
     // The statements' nodes stand in the order of the source's list, after any object node,
     // the source's before the target's; a pair alike is marked on both.
     auto SourceNodes = [&](TQVKVNodeType p_kType, int p_iCount) {
-        std::vector<const TQVTreeNode*> aNodes;
-        const TQVTreeNode* pCategory = FindCategoryNode(p_oTree, p_kType);
+        std::vector<const TQVComparedEntry*> aNodes;
+        const TQVComparedEntry* pCategory = CategoryOf(&p_oComparison, p_kType);
         for (int i = 0; pCategory && i < pCategory->Count() && static_cast<int>(aNodes.size()) < p_iCount; ++i)
             if (!pCategory->Item(i)->Data()) aNodes.push_back(pCategory->Item(i));
         return aNodes;
@@ -227,7 +231,7 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVTreeView& p_oTree,
             KeptStatementCarried(*o.m_kKind, aTargetKept[j].second, o.m_wsWhy);
         aKept.push_back(std::move(o));
     }
-    const TQVTreeNode* pUnknown = FindCategoryNode(p_oTree, ntUnknownItems);
+    const TQVComparedEntry* pUnknown = CategoryOf(&p_oComparison, ntUnknownItems);
     for (int i = 0; pUnknown && i < pUnknown->Count(); ++i) {
         const TTreeViewCompareResultData* pData = pUnknown->Item(i)->Data();
         if (!pData || !pData->Item1Operation() || pData->Item2Operation()) continue;
@@ -250,9 +254,10 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVTreeView& p_oTree,
 // One line per source statement of the full script's comparison that the script does not
 // carry.
 // A sequence whose change no statement makes goes into p_pRefused (its run is not whole).
-void CollectNotCarried(const TQVTreeView& p_oTree, const TDBStructure& p_oSource, std::vector<WideString>& p_aLines,
-                       const TDBStructure* p_pTarget = nullptr, std::vector<WideString>* p_pRefused = nullptr) {
-    for (const TKeptStatement& o : SourceOnlyKeptStatements(p_oTree, p_oSource, p_pTarget)) {
+void CollectNotCarried(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource,
+                       std::vector<WideString>& p_aLines, const TDBStructure* p_pTarget = nullptr,
+                       std::vector<WideString>* p_pRefused = nullptr) {
+    for (const TKeptStatement& o : SourceOnlyKeptStatements(p_oComparison, p_oSource, p_pTarget)) {
         if (o.m_bCarried) continue;
         const WideString wsLine = u"Statement \"" + o.m_wsCaption + u"\" of the " +
                                   (o.m_bTargetOnly ? u"target" : u"source") +
@@ -335,20 +340,20 @@ bool TriggerOfNode(const TQVSQLTrigger* p_pTrigger, const TTreeViewCompareResult
 
 class TNodeScripter {
 public:
-    TNodeScripter(const TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
+    TNodeScripter(const TQVComparedEntry& p_oComparison, const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
                   bool p_bDoNotPreserveData)
-        : m_oTree(p_oTree), m_oContext(p_oContext), m_pScripter(p_pScripter), m_bDoNotPreserveData(p_bDoNotPreserveData) {}
+        : m_oComparison(p_oComparison), m_oContext(p_oContext), m_pScripter(p_pScripter), m_bDoNotPreserveData(p_bDoNotPreserveData) {}
 
-    void ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
-    void CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void ObjectNodeScript(const TQVComparedEntry* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
     // Target-only views (reverse dependency order) and views with a source (dependency order).
-    void ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
+    void ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                       TQVSQLStatements& p_oWithSource, bool& p_bWarning);
-    void TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning,
+    void TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning,
                               TQVStringList* p_pRequiredFunctions,
                               std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables);
-    void RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
-    void Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void RolesScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning);
+    void Dispatch(const TQVComparedEntry* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void FullScript(TQVSQLStatements& p_oSQL, bool& p_bWarning);
     void FullTextScript(TQVSQLStatements& p_oSQL);
     // Users, then roles, then the new roles' members, in front of everything (schemas and
@@ -364,22 +369,22 @@ private:
     // The object's node was made equal already: the target has it now.
     bool AlreadyApplied(TQVKVNodeType p_kCategory, const TQVSQLBaseObject* p_pObject) const {
         if (!p_pObject->Name()) return false;
-        const TQVTreeNode* pNode = FindObjectNode(m_oTree, p_kCategory, *p_pObject->Name());
+        const TQVComparedEntry* pNode = ObjectOfCategory(&m_oComparison, p_kCategory, *p_pObject->Name());
         return pNode && pNode->Data() && pNode->Data()->CompareStatus() == iesMadeEqual;
     }
-    const TQVTreeNode* Category(TQVKVNodeType p_kType) const { return FindCategoryNode(m_oTree, p_kType); }
+    const TQVComparedEntry* Category(TQVKVNodeType p_kType) const { return CategoryOf(&m_oComparison, p_kType); }
     TSQLScripter* TargetScripter() const {
         TSQLScripter* p = m_oContext.m_oTargetDB.SQLScripter();
         return p ? p : m_pScripter;
     }
 
-    const TQVTreeView& m_oTree;
+    const TQVComparedEntry& m_oComparison;
     const TQVNodeScriptContext& m_oContext;
     TSQLScripter* m_pScripter;
     bool m_bDoNotPreserveData;
 };
 
-void TNodeScripter::ObjectNodeScript(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+void TNodeScripter::ObjectNodeScript(const TQVComparedEntry* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
     p_bWarning = false;
     const TTreeViewCompareResultData& oData = *p_pNode->Data();
@@ -538,11 +543,11 @@ void TNodeScripter::TableObjectScript(const TQVSQLTable* p_pSource, const TQVSQL
     AddWhatTheTableNeeds(p_pSource, p_oSQL);
 }
 
-void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+void TNodeScripter::CategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
     p_bWarning = false;
     for (int i = 0; i < p_pCategory->Count(); ++i) {
-        const TQVTreeNode* pChild = p_pCategory->Item(i);
+        const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
         TQVSQLStatements oOne;
         bool bWarning = false;
@@ -552,11 +557,11 @@ void TNodeScripter::CategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStateme
     }
 }
 
-void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oTargetOnly,
+void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oTargetOnly,
                                  TQVSQLStatements& p_oWithSource, bool& p_bWarning) {
     p_bWarning = false;
     // The first child of each name, as the lookup by name finds it, without a walk per name.
-    std::unordered_map<WideString, const TQVTreeNode*> oChildren;
+    std::unordered_map<WideString, const TQVComparedEntry*> oChildren;
     for (int i = 0; i < p_pCategory->Count(); ++i) {
         const TTreeViewCompareResultData* pData = p_pCategory->Item(i)->Data();
         if (pData && pData->ItemObjectName())
@@ -564,7 +569,7 @@ void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatement
     }
     auto Script = [&](const WideString& p_wsName, TQVSQLStatements& p_oInto) {
         const auto itNode = oChildren.find(UpperCase(TrimWide(p_wsName)));
-        const TQVTreeNode* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
+        const TQVComparedEntry* pNode = itNode == oChildren.end() ? nullptr : itNode->second;
         if (!pNode || !TakesPart(pNode)) return;
         TQVSQLStatements oOne;
         bool bWarning = false;
@@ -579,7 +584,7 @@ void TNodeScripter::ViewsScripts(const TQVTreeNode* p_pCategory, TQVSQLStatement
     for (int i = 0; i < oWithSource.Count(); ++i) Script(oWithSource.WideStrings(i), p_oWithSource);
 }
 
-void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL,
+void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL,
                                          bool& p_bWarning, TQVStringList* p_pRequiredFunctions,
                                          std::vector<std::unique_ptr<TQVSQLTable>>* p_pDroppedTables) {
     p_oSQL.Clear();
@@ -630,7 +635,7 @@ void TNodeScripter::TablesCategoryScript(const TQVTreeNode* p_pCategory, TQVSQLS
         p_oSQL.AddStatements(*pList);
 }
 
-void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+void TNodeScripter::RolesScript(const TQVComparedEntry* p_pCategory, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     TQVCategoryItems aItems;
     for (int i = 0; i < p_pCategory->Count(); ++i)
         if (p_pCategory->Item(i)->Data()) aItems.push_back(p_pCategory->Item(i)->Data());
@@ -640,7 +645,7 @@ void TNodeScripter::RolesScript(const TQVTreeNode* p_pCategory, TQVSQLStatements
                                            m_oContext.m_oNames);
 }
 
-void TNodeScripter::Dispatch(const TQVTreeNode* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
+void TNodeScripter::Dispatch(const TQVComparedEntry* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
     p_oSQL.Clear();
     p_bWarning = false;
     const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
@@ -706,7 +711,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     bool bTablesWarning = false, bViewsWarning = false, bProcsWarning = false;
 
     // Tables, with their foreign keys; a rebuilt table's triggers come back with its rebuild.
-    if (const TQVTreeNode* pTables = Category(ntTables); pTables && ChildNodesDiffer(pTables)) {
+    if (const TQVComparedEntry* pTables = Category(ntTables); pTables && ChildNodesDiffer(pTables)) {
         TQVSQLStatements oTables;
         TablesCategoryScript(pTables, oTables, bTablesWarning, &oRequiredFunctions, &aDropped);
         O.AddStatements(oTables);
@@ -717,7 +722,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     GetDropCreateScriptsForNode(Category(ntFunctions), m_oContext, nullptr, &oRequiredFunctions, oNeeded);
     AddAllFirst(O, {&oNeeded.A, &oNeeded.T, &oNeeded.R});
 
-    if (const TQVTreeNode* pViews = Category(ntViews)) {
+    if (const TQVComparedEntry* pViews = Category(ntViews)) {
         TQVSQLStatements oTargetOnly, oWithSource;
         ViewsScripts(pViews, oTargetOnly, oWithSource, bViewsWarning);
         O.AddStatementsFirst(oTargetOnly);
@@ -738,7 +743,7 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
         O.AddStatements(oTriggers.T);
     }
 
-    if (const TQVTreeNode* pProcs = Category(ntStoredProcs); pProcs && ChildNodesDiffer(pProcs)) {
+    if (const TQVComparedEntry* pProcs = Category(ntStoredProcs); pProcs && ChildNodesDiffer(pProcs)) {
         TQVSQLStatements oProcs;
         CategoryScript(pProcs, oProcs, bProcsWarning);
         O.AddStatements(oProcs);
@@ -751,7 +756,8 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
 
     // Sequences and synonyms kept as written, in front of what uses them (a column default
     // of NEXT VALUE FOR, a view) and after the schemas and user types they stand on.
-    const std::vector<TKeptStatement> aKept = SourceOnlyKeptStatements(m_oTree, m_oContext.m_oSourceDB, &m_oContext.m_oTargetDB);
+    const std::vector<TKeptStatement> aKept =
+        SourceOnlyKeptStatements(m_oComparison, m_oContext.m_oSourceDB, &m_oContext.m_oTargetDB);
     {
         TQVSQLStatements oKept;
         for (const TKeptStatement& o : aKept) {
@@ -802,7 +808,7 @@ void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKep
     TQVSQLStatements oFront, oMembers, oEnd;
     for (const TKeptStatement& o : p_aKept)
         if (o.m_bCarried && o.m_kKind == TQVKeptStatementKind::User) oFront.AddStatementAsBatch(o.m_wsText, sstCreate);
-    const TQVTreeNode* pRoles = Category(ntRoles);
+    const TQVComparedEntry* pRoles = Category(ntRoles);
     for (int i = 0; pRoles && i < pRoles->Count(); ++i) {
         if (!TakesPart(pRoles->Item(i))) continue;
         const TTreeViewCompareResultData& oData = *pRoles->Item(i)->Data();
@@ -919,126 +925,14 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
 
 }  // namespace
 
-bool ChildNodesDiffer(const TQVTreeNode* p_pNode) {
-    for (int i = 0; p_pNode && i < p_pNode->Count(); ++i) {
-        const TQVTreeNode* pChild = p_pNode->Item(i);
-        if (pChild->Data() ? TakesPart(pChild) : ChildNodesDiffer(pChild)) return true;
-    }
-    return false;
-}
-
-bool ChildNodesFailed(const TQVTreeNode* p_pNode) {
-    auto Failed = [](const TQVTreeNode* p) { return p->Data() && p->Data()->CompareStatus() == iesMadeEqualOrFailed; };
-    for (int i = 0; p_pNode && i < p_pNode->Count(); ++i) {
-        const TQVTreeNode* pChild = p_pNode->Item(i);
-        if (pChild->Data()) {
-            if (Failed(pChild)) return true;
-            continue;
-        }
-        for (int j = 0; j < pChild->Count(); ++j)
-            if (Failed(pChild->Item(j))) return true;
-    }
-    return false;
-}
-
-namespace {
-
-bool IsTransformableCategory(TQVKVNodeType p_kType) { return p_kType >= ntFullScript && p_kType <= ntRoles; }
-
-bool TransformEnabled(const TQVTreeNode* p_pNode, const TTreeViewCompareResultData& p_oData) {
-    switch (p_oData.NodeLevel()) {
-        case nlScript:
-        case nlCategory:
-            if (!IsTransformableCategory(p_oData.NodeType())) return false;
-            if (ChildNodesDiffer(p_pNode) && !ChildNodesFailed(p_pNode)) return true;
-            return p_oData.NodeLevel() == nlScript && p_pNode->StateIndex() != siEqual;
-        case nlObject: {
-            const TItemEqualStatus k = p_oData.CompareStatus();
-            return k != iesIndexDiffers && k != iesEqual && k != iesMadeEqual && k != iesMadeEqualOrFailed;
-        }
-        case nlNone:
-        case nlLeaf: return false;
-    }
-    return false;
-}
-
-bool ProcedureTakesNoParameters(const TTreeViewCompareResultData& p_oData) {
-    const TQVSQLBaseObject* pObject = ObjectOf(p_oData.Item2Operation());
-    if (pObject == nullptr) pObject = ObjectOf(p_oData.Item1Operation());
-    const auto* pProc = dynamic_cast<const TQVSQLStoredProc*>(pObject);
-    return pProc != nullptr && pProc->GetParamCount() == 0;
-}
-
-TQVSQLTable* TableOf(TScriptOperation* p_pOperation) {
-    return p_pOperation ? dynamic_cast<TQVSQLTable*>(p_pOperation->GetScriptedObjectRef()) : nullptr;
-}
-
-void ClearWorkingDefaultsOfTableNode(const TQVTreeNode* p_pNode) {
-    const TTreeViewCompareResultData* pData = p_pNode->Data();
-    if (pData == nullptr) return;
-    std::vector<TQVSQLField*> aFields;
-    GetFieldsWithWorkingDefaults(TableOf(pData->Item1Operation()), TableOf(pData->Item2Operation()), aFields);
-    for (TQVSQLField* pField : aFields) pField->SetWorkingDefaultValue(Variant::OfKind(varNull));
-}
-
-void ClearWorkingDefaultsOfCategory(const TQVTreeNode* p_pCategory) {
-    for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) ClearWorkingDefaultsOfTableNode(p_pCategory->Item(i));
-}
-
-}  // namespace
-
-TQVNodeActionState NodeActionState(const TQVTreeNode* p_pNode) {
-    TQVNodeActionState oState;
-    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
-    if (pData == nullptr) return oState;
-    oState.m_bCompareSQLText = pData->Item1Operation() != nullptr && pData->Item2Operation() != nullptr;
-    oState.m_bExecuteProcedureVisible = pData->NodeLevel() == nlObject && pData->NodeType() == ntStoredProc;
-    oState.m_bExecuteProcedureEnabled = oState.m_bExecuteProcedureVisible && ProcedureTakesNoParameters(*pData);
-    oState.m_bClearWorkingDefaults = pData->NodeLevel() == nlScript || pData->NodeType() == ntTables ||
-                                     (pData->NodeLevel() == nlObject && pData->NodeType() == ntTable &&
-                                      oState.m_bCompareSQLText);
-    oState.m_bTransform = TransformEnabled(p_pNode, *pData);
-    return oState;
-}
-
-void ClearWorkingDefaultsOfNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode) {
-    const TTreeViewCompareResultData* pData = p_pNode ? p_pNode->Data() : nullptr;
-    if (pData == nullptr) return;
-    if (pData->NodeLevel() == nlScript)
-        ClearWorkingDefaultsOfCategory(FindCategoryNode(p_oTree, ntTables));
-    else if (pData->NodeType() == ntTables)
-        ClearWorkingDefaultsOfCategory(p_pNode);
-    else if (pData->NodeLevel() == nlObject && pData->NodeType() == ntTable)
-        ClearWorkingDefaultsOfTableNode(p_pNode);
-}
-
-TQVTreeNode* FindCategoryNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType) {
-    const TQVTreeNode* pRoot = p_oTree.GetFirstNode();
-    for (int i = 0; pRoot && i < pRoot->Count(); ++i)
-        if (pRoot->Item(i)->Data() && pRoot->Item(i)->Data()->NodeType() == p_kType) return pRoot->Item(i);
-    return nullptr;
-}
-
-TQVTreeNode* FindObjectNode(const TQVTreeView& p_oTree, TQVKVNodeType p_kType, const TQVSQLObjectName& p_oName) {
-    const TQVTreeNode* pCategory = FindCategoryNode(p_oTree, p_kType);
-    const WideString wsShort = UpperCase(TrimWide(p_oName.ObjectNameAsWideString()));
-    const WideString wsFull = UpperCase(TrimWide(p_oName.AsFullObjectNameWide()));
-    TQVTreeNode* pFound = nullptr;
-    for (int i = 0; pCategory && i < pCategory->Count(); ++i) {
-        const WideString wsCaption = UpperCase(TrimWide(pCategory->Item(i)->Text()));
-        if (wsCaption == wsShort || wsCaption == wsFull) pFound = pCategory->Item(i);
-    }
-    return pFound;
-}
-
 namespace {
 
 template <class T, class FDependents>
-void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
+void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, TQVStringList& p_oNames,
                        FDependents p_pDependents) {
     TDependencyGraph oGraph;
     for (int i = 0; p_pCategory && i < p_pCategory->Count(); ++i) {
-        const TQVTreeNode* pChild = p_pCategory->Item(i);
+        const TQVComparedEntry* pChild = p_pCategory->Item(i);
         if (!TakesPart(pChild)) continue;
         const TTreeViewCompareResultData& oData = *pChild->Data();
         if (p_bTargetOnly != (oData.Item1Operation() == nullptr)) continue;
@@ -1052,7 +946,7 @@ void InDependencyOrder(const TQVTreeNode* p_pCategory, bool p_bTargetOnly, TQVSt
 
 }  // namespace
 
-void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                 TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     const TQVDependentsIndex oDependents(*pDB);
@@ -1067,7 +961,7 @@ void GetTablesInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScr
                                    });
 }
 
-void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                TQVStringList& p_oNames, bool p_bTargetOnly) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
     const TQVDependentsIndex oDependents(*pDB);
@@ -1082,7 +976,7 @@ void GetViewsInDependencyOrder(const TQVTreeNode* p_pCategory, const TQVNodeScri
                                   });
 }
 
-void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeScriptContext& p_oContext,
+void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
                                  const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
                                  TQVCategoryPhases& p_oPhases, const std::vector<TQVSQLTrigger*>* p_pSkippedTriggers) {
     for (TQVSQLStatements* pList : {&p_oPhases.A, &p_oPhases.P, &p_oPhases.Q, &p_oPhases.R, &p_oPhases.T,
@@ -1115,17 +1009,17 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
                                                          IntToWide(kType) + u")");
     }
 
-    std::vector<const TQVTreeNode*> aNodes;
+    std::vector<const TQVComparedEntry*> aNodes;
     for (int i = 0; i < p_pCategory->Count(); ++i)
         if (TakesPart(p_pCategory->Item(i))) aNodes.push_back(p_pCategory->Item(i));
-    auto FullName = [](const TQVTreeNode* p_pNode) {
+    auto FullName = [](const TQVComparedEntry* p_pNode) {
         const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
         return pName ? UpperCase(pName->AsFullObjectNameWide()) : WideString();
     };
     if (kType == ntFunctions) {
         // A listed name with its schema names that function; one without (as a bracketed
         // call is recorded) names the function of that name in any schema.
-        auto Listed = [](const TQVStringList* p_pList, const TQVTreeNode* p_pNode) {
+        auto Listed = [](const TQVStringList* p_pList, const TQVComparedEntry* p_pNode) {
             const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
             if (!pName) return false;
             const WideString wsFull = UpperCase(pName->AsFullObjectNameWide());
@@ -1137,14 +1031,14 @@ void GetDropCreateScriptsForNode(const TQVTreeNode* p_pCategory, const TQVNodeSc
             return false;
         };
         std::stable_sort(aNodes.begin(), aNodes.end(),
-                         [&](const TQVTreeNode* a, const TQVTreeNode* b) { return FullName(a) < FullName(b); });
-        std::erase_if(aNodes, [&](const TQVTreeNode* p_pNode) {
+                         [&](const TQVComparedEntry* a, const TQVComparedEntry* b) { return FullName(a) < FullName(b); });
+        std::erase_if(aNodes, [&](const TQVComparedEntry* p_pNode) {
             return (p_pFunctionInclude && !Listed(p_pFunctionInclude, p_pNode)) ||
                    (p_pFunctionExclude && Listed(p_pFunctionExclude, p_pNode));
         });
     }
 
-    for (const TQVTreeNode* pNode : aNodes) {
+    for (const TQVComparedEntry* pNode : aNodes) {
         const TTreeViewCompareResultData& oData = *pNode->Data();
         const TQVSQLBaseObject* pS = ObjectOf(oData.Item1Operation());
         const TQVSQLBaseObject* pT = ObjectOf(oData.Item2Operation());
@@ -1212,9 +1106,9 @@ namespace {
 // CODE as two columns of a table), but the change script finds objects and columns by their
 // names ignoring case: written for such a pair, it would take the one for the other. The
 // pairs below the node that would take part are named, one line each, and no script is made.
-void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p_aLines) {
+void CollectCaseOnlyPairs(const TQVComparedEntry* p_pNode, std::vector<WideString>& p_aLines) {
     // The first two columns of the node's table (source, else target) that differ only in case.
-    auto ColumnPair = [](const TQVTreeNode* p_pObjectNode) {
+    auto ColumnPair = [](const TQVComparedEntry* p_pObjectNode) {
         WideString wsLine;
         for (TScriptOperation* pOperation : {p_pObjectNode->Data()->Item1Operation(), p_pObjectNode->Data()->Item2Operation()}) {
             const auto* pTable = dynamic_cast<const TQVSQLTable*>(ObjectOf(pOperation));
@@ -1230,10 +1124,10 @@ void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p
         if (!wsLine.empty() && TakesPart(p_pObjectNode)) return wsLine;
         return WideString();
     };
-    std::unordered_map<WideString, std::vector<const TQVTreeNode*>> oByName;
+    std::unordered_map<WideString, std::vector<const TQVComparedEntry*>> oByName;
     std::vector<WideString> aOrder;
     for (int i = 0; i < p_pNode->Count(); ++i) {
-        const TQVTreeNode* pChild = p_pNode->Item(i);
+        const TQVComparedEntry* pChild = p_pNode->Item(i);
         const TTreeViewCompareResultData* pData = pChild->Data();
         if (!pData || pData->NodeLevel() != nlObject) {
             CollectCaseOnlyPairs(pChild, p_aLines);
@@ -1242,15 +1136,15 @@ void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p
         if (const WideString wsLine = ColumnPair(pChild); !wsLine.empty()) p_aLines.push_back(wsLine);
         if (!pData->ItemObjectName()) continue;
         const WideString wsKey = UpperCase(TrimWide(pData->ItemObjectName()->AsFullObjectNameWide()));
-        std::vector<const TQVTreeNode*>& a = oByName[wsKey];
+        std::vector<const TQVComparedEntry*>& a = oByName[wsKey];
         if (a.empty()) aOrder.push_back(wsKey);
         a.push_back(pChild);
     }
     if (p_pNode->Data() && p_pNode->Data()->NodeLevel() == nlObject)
         if (const WideString wsLine = ColumnPair(p_pNode); !wsLine.empty()) p_aLines.push_back(wsLine);
     for (const WideString& wsKey : aOrder) {
-        const std::vector<const TQVTreeNode*>& a = oByName[wsKey];
-        if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVTreeNode* p) { return TakesPart(p); })) continue;
+        const std::vector<const TQVComparedEntry*>& a = oByName[wsKey];
+        if (a.size() < 2 || std::none_of(a.begin(), a.end(), [](const TQVComparedEntry* p) { return TakesPart(p); })) continue;
         WideString wsLine = p_pNode->Text() + u" ";
         for (std::size_t i = 0; i < a.size(); ++i)
             wsLine += (i == 0 ? u"" : i + 1 == a.size() ? u" and " : u", ") + a[i]->Data()->ItemObjectName()->AsFullObjectNameWide();
@@ -1260,9 +1154,9 @@ void CollectCaseOnlyPairs(const TQVTreeNode* p_pNode, std::vector<WideString>& p
 
 }  // namespace
 
-void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                            const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter,
-                            bool p_bDoNotPreserveData, TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
+void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pNode,
+                     const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter, bool p_bDoNotPreserveData,
+                     TQVSQLStatements& p_oStatements, bool& p_bConvertWarning) {
     p_oStatements.Clear();
     p_bConvertWarning = false;
     if (!p_pNode || !p_pNode->Data()) return;
@@ -1277,7 +1171,7 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
                                                         u"take one for the other");
         if (!wsWhy.empty()) throw Exception(wsWhy);
     }
-    TNodeScripter oScripter(p_oTree, p_oContext, p_pScripter, p_bDoNotPreserveData);
+    TNodeScripter oScripter(p_oComparison, p_oContext, p_pScripter, p_bDoNotPreserveData);
     oScripter.Dispatch(p_pNode, p_oStatements, p_bConvertWarning);
     // On top of the order of kinds and phases: what each object references.
     TSQLScripter* pScripter = p_oContext.m_oTargetDB.SQLScripter();
@@ -1296,100 +1190,14 @@ WideString TQVScriptLeftOut::Head() const {
     return wsHead.empty() ? wsHead : wsHead + u"\r\n";
 }
 
-TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                                     const TDBStructure& p_oSource, const TDBStructure* p_pTarget) {
+TQVScriptLeftOut ScriptLeftOut(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pNode,
+                               const TDBStructure& p_oSource, const TDBStructure* p_pTarget) {
     TQVScriptLeftOut oLeftOut;
     if (!p_pNode) return oLeftOut;
     CollectLeftOut(p_pNode, oLeftOut.m_aObjects);
     if (p_pNode->Data() && p_pNode->Data()->NodeType() == ntFullScript)
-        CollectNotCarried(p_oTree, p_oSource, oLeftOut.m_aStatements, p_pTarget, &oLeftOut.m_aObjects);
+        CollectNotCarried(p_oComparison, p_oSource, oLeftOut.m_aStatements, p_pTarget, &oLeftOut.m_aObjects);
     return oLeftOut;
-}
-
-TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
-    const WideString wsSep = c_wsNodePathSeparator;
-    TQVTreeNode* pNode = nullptr;
-    std::size_t iStart = 0;
-    while (true) {
-        std::size_t iEnd = p_wsPath.find(wsSep, iStart);
-        WideString wsElement = p_wsPath.substr(iStart, iEnd == WideString::npos ? WideString::npos : iEnd - iStart);
-        TQVTreeNode* pFound = nullptr;
-        const int iCount = pNode ? pNode->Count() : p_oTree.RootCount();
-        for (int i = 0; i < iCount && !pFound; ++i) {
-            TQVTreeNode* pCandidate = pNode ? pNode->Item(i) : p_oTree.Root(i);
-            if (SameText(TrimWide(pCandidate->Text()), TrimWide(wsElement))) pFound = pCandidate;
-        }
-        if (!pFound) {
-            p_wsMissing = wsElement;
-            return nullptr;
-        }
-        pNode = pFound;
-        if (iEnd == WideString::npos) break;
-        iStart = iEnd + wsSep.size();
-    }
-    p_oTree.SetSelected(pNode);
-    return pNode;
-}
-
-bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
-                         const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
-                         TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors) {
-    WideString wsPath = p_oRequest.m_wsPath;
-    if (!wsPath.empty() && wsPath.front() == u'\\') wsPath.erase(0, 1);
-    WideString wsRewritten;
-    for (char16_t c : wsPath) c == u'\\' ? wsRewritten += c_wsNodePathSeparator : wsRewritten += c;
-    WideString wsMissing;
-    TQVTreeNode* pNode = FindNodeByPathStrict(p_oTree, wsRewritten, wsMissing);
-    if (!pNode) {
-        // The path as the user wrote it: the separator the search uses is not theirs.
-        p_aErrors.push_back(u"Unable to find node from path " + p_oRequest.m_wsPath + u" (no node \"" + wsMissing +
-                            u"\")");
-        return false;
-    }
-    try {
-        TQVSQLStatements oStatements;
-        bool bConvertWarning = false;
-        GetChangeScriptForNode(p_oTree, pNode, p_oContext, p_pScripter, p_oRequest.m_bDoNotPreserveData, oStatements,
-                               bConvertWarning);
-        if (bConvertWarning) {
-            // Batch mode asks nobody: without -disablewarnings the transform stops here.
-            p_aErrors.push_back(c_wsConvertWarning);
-            if (!p_oRequest.m_bDisableWarnings) return false;
-        }
-        // Columns that rebuilt tables lose are listed with the run's messages as well.
-        for (WideString& wsNote : DroppedColumnNotes(oStatements)) p_aErrors.push_back(std::move(wsNote));
-        WideString wsScript = oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
-        // A NUL ends the text for the tools that run scripts: what stands after it in its
-        // batch would be cut off. Such a script is neither written nor run.
-        if (wsScript.find(u'\0') != WideString::npos) {
-            p_aErrors.push_back(u"The change script was not made: a name in it holds a NUL character, which a script "
-                                u"cannot carry");
-            return false;
-        }
-        // What the script leaves out is named at its head and in the errors; an object left
-        // out means the run is not whole.
-        const TQVScriptLeftOut oLeftOut =
-            ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB, &p_oContext.m_oTargetDB);
-        wsScript = oLeftOut.Head() + wsScript;
-        p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());
-        p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aStatements.begin(), oLeftOut.m_aStatements.end());
-        const bool bWhole = oLeftOut.m_aObjects.empty();
-        if (!p_oRequest.m_wsGenerateFile.empty()) {
-            WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);
-            return bWhole;
-        }
-        WideString wsMessage;
-        if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
-            p_aErrors.push_back(wsMessage);
-            return false;
-        }
-        return bWhole;
-    } catch (const Exception& e) {
-        p_aErrors.push_back(e.Message());
-    } catch (const std::exception& e) {
-        p_aErrors.push_back(Utf8ToWide(e.what()));
-    }
-    return false;
 }
 
 }  // namespace qv

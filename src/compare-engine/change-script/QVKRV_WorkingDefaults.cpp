@@ -380,71 +380,17 @@ Variant ConvertWorkingDefault(const TQVSQLType& p_oType, const WideString& p_wsT
     }
 }
 
-void TQVWorkingDefaults::AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, TSQLScripter* p_pScripter) {
-    // The grid shows the type as a person writes it: "VarChar(5)", not the quoted "[VarChar](5)"
-    // of a script (the automatic defaults go by these words).
-    WideString wsType;
-    for (char16_t c : p_pField->GetFieldTypeTextWide(p_pScripter))
-        if (c != u'[' && c != u']') wsType += c;
-    AddField(p_pTable->Name()->ObjectNameAsWideString(), *p_pField, TrimWide(wsType));
-}
-
-TModalResult TQVWorkingDefaults::ShowModal() {
-    while (true) {
-        const TModalResult kResult = m_pShowWindow ? m_pShowWindow(*this) : mrCancel;
-        if (kResult != mrOk) return kResult;
-        if (ConvertAndStore()) return mrOk;
-    }
-}
-
-TQVWorkingDefaults& WorkingDefaultsDialog() {
-    static TQVWorkingDefaults s_oDialog;
-    return s_oDialog;
-}
-
-void TQVWorkingDefaults::AddField(const WideString& p_wsTableName, TQVSQLField& p_oField,
-                                  const WideString& p_wsTypeText) {
-    m_aRows.push_back({&p_oField, p_wsTableName, p_oField.NameAsWideString(), p_wsTypeText, {}});
-}
-
-bool TQVWorkingDefaults::ConvertAndStore() {
-    WideString wsErrors;
-    for (TRow& oRow : m_aRows) {
-        try {
-            oRow.m_pField->SetWorkingDefaultValue(ConvertWorkingDefault(*oRow.m_pField, oRow.m_wsValue));
-        } catch (const Exception& e) {
-            wsErrors += e.Message() + u"\r\n";
-        }
-    }
-    if (wsErrors.empty()) return true;
-    if (m_pShowMessage) m_pShowMessage(u"Some defaults were invalid:\r\n\r\n" + wsErrors);
-    return false;
-}
-
-void TQVWorkingDefaults::SupplyAutoDefaults() {
-    for (TRow& oRow : m_aRows) {
-        WideString wsType = UpperCase(oRow.m_wsType);
-        auto startsWith = [&](const char16_t* p_ws) { return wsType.rfind(p_ws, 0) == 0; };
-        if (startsWith(u"VARCHAR") || startsWith(u"CHAR")) {
-            oRow.m_wsValue.clear();
-        } else if (startsWith(u"NUMERIC") || startsWith(u"INTEGER")) {
-            oRow.m_wsValue = u"1";
-        } else if (startsWith(u"DATE")) {
-            oRow.m_wsValue = u"1/1/1";
-        } else if (startsWith(u"TIME")) {
-            // The types whose values are checked give the first value each holds: "1" is none.
-            oRow.m_wsValue = u"00:00:00";
-        } else if (startsWith(u"UNIQUEIDENTIFIER")) {
-            oRow.m_wsValue = u"00000000-0000-0000-0000-000000000000";
-        } else if (startsWith(u"BINARY") || startsWith(u"VARBINARY") || startsWith(u"IMAGE")) {
-            oRow.m_wsValue = u"0x";
-        } else {
-            if (m_pShowMessage)
-                m_pShowMessage(u"Type not handled by autodefaults option: " + EscapeWideChars(oRow.m_wsType));
-            oRow.m_wsValue = u"1";
-        }
-    }
-    ConvertAndStore();
+std::optional<WideString> AutoWorkingDefaultText(const WideString& p_wsTypeText) {
+    WideString wsType = UpperCase(p_wsTypeText);
+    auto startsWith = [&](const char16_t* p_ws) { return wsType.rfind(p_ws, 0) == 0; };
+    if (startsWith(u"VARCHAR") || startsWith(u"CHAR")) return WideString();
+    if (startsWith(u"NUMERIC") || startsWith(u"INTEGER")) return WideString(u"1");
+    if (startsWith(u"DATE")) return WideString(u"1/1/1");
+    // The types whose values are checked give the first value each holds: "1" is none.
+    if (startsWith(u"TIME")) return WideString(u"00:00:00");
+    if (startsWith(u"UNIQUEIDENTIFIER")) return WideString(u"00000000-0000-0000-0000-000000000000");
+    if (startsWith(u"BINARY") || startsWith(u"VARBINARY") || startsWith(u"IMAGE")) return WideString(u"0x");
+    return std::nullopt;
 }
 
 }  // namespace qv

@@ -1,0 +1,138 @@
+// Change scripts of a comparison's pairs: one object, one category, or the full script.
+//
+// Objects depend on each other (tables on user types, schemas and functions; rules and
+// defaults are bound to columns; views and triggers on tables; foreign keys of one table on
+// the keys of another), so a category's script and the full script are not the plain
+// concatenation of object scripts: tables and views go in dependency order, foreign keys
+// and triggers around rebuilt tables are dropped and re-created, and the full script places
+// the phases of each kind (drops, creates, alters, unbinding, binding) around the tables.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "QVKRV_Classes.h"
+#include "QVKRV_Classes2.h"
+#include "QVKRV_SQLScripter.h"
+#include "QVText.h"
+#include "QVWideStringList.h"
+
+namespace qv {
+
+// One entry of a comparison as it is listed: a compared pair (the source's and the target's
+// operation with their status: created, dropped, altered or equal) or, without one, a heading
+// or a statement kept as written; below a category or a heading, its entries in order. The
+// comparison itself is the top entry, its categories below it.
+class TQVComparedEntry {
+public:
+    TTreeViewCompareResultData* Data() const { return m_pData; }
+    const WideString& Text() const { return m_pCaption ? *m_pCaption : s_wsNone; }
+    // A statement kept as written that the target holds alike.
+    bool SameOnBothSides() const { return m_bSameOnBothSides; }
+    int Count() const { return static_cast<int>(m_aEntries.size()); }
+    const TQVComparedEntry* Item(int p_iIndex) const { return &m_aEntries.at(static_cast<std::size_t>(p_iIndex)); }
+
+    TTreeViewCompareResultData* m_pData = nullptr;
+    const WideString* m_pCaption = nullptr;  // not owned
+    bool m_bSameOnBothSides = false;
+    std::vector<TQVComparedEntry> m_aEntries;
+
+private:
+    static inline const WideString s_wsNone;
+};
+
+// What the change scripts of a comparison need besides its pairs: the two compared
+// structures and the names with the settings the engine writes by (none owned).
+struct TQVNodeScriptContext {
+    TDBStructure& m_oSourceDB;
+    TDBStructure& m_oTargetDB;
+    const TSourceTargetName& m_oNames;
+};
+
+// The pair takes part in a change script: its status is neither equal nor made equal, and
+// both sides were read whole.
+bool PairTakesPart(const TTreeViewCompareResultData* p_pData);
+
+// Any child with data that takes part, or a child without data that has such a child itself
+// (of a compared entry, or of any node that lists its children alike).
+template <class TNode>
+bool ChildNodesDiffer(const TNode* p_pNode) {
+    for (int i = 0; p_pNode && i < p_pNode->Count(); ++i) {
+        const TNode* pChild = p_pNode->Item(i);
+        if (pChild->Data() ? PairTakesPart(pChild->Data()) : ChildNodesDiffer(pChild)) return true;
+    }
+    return false;
+}
+
+// The child of the top entry whose data has the node type; null when none.
+template <class TNode>
+auto CategoryOf(const TNode* p_pTop, TQVKVNodeType p_kType) -> decltype(p_pTop->Item(0)) {
+    for (int i = 0; p_pTop && i < p_pTop->Count(); ++i)
+        if (p_pTop->Item(i)->Data() && p_pTop->Item(i)->Data()->NodeType() == p_kType) return p_pTop->Item(i);
+    return nullptr;
+}
+// Within that category the last child whose caption (trimmed, ignoring case) is the object's
+// name without owner or its full name; null when none.
+template <class TNode>
+auto ObjectOfCategory(const TNode* p_pTop, TQVKVNodeType p_kType, const TQVSQLObjectName& p_oName)
+    -> decltype(p_pTop->Item(0)) {
+    const auto pCategory = CategoryOf(p_pTop, p_kType);
+    const WideString wsShort = UpperCase(TrimWide(p_oName.ObjectNameAsWideString()));
+    const WideString wsFull = UpperCase(TrimWide(p_oName.AsFullObjectNameWide()));
+    decltype(p_pTop->Item(0)) pFound = nullptr;
+    for (int i = 0; pCategory && i < pCategory->Count(); ++i) {
+        const WideString wsCaption = UpperCase(TrimWide(pCategory->Item(i)->Text()));
+        if (wsCaption == wsShort || wsCaption == wsFull) pFound = pCategory->Item(i);
+    }
+    return pFound;
+}
+
+// Full names of the TABLES (or VIEWS) entries that take part, each before the tables (views)
+// that depend on it. Without p_bTargetOnly: the pairs with a source, by the source database;
+// with it: the pairs without one, by the target database. A dependent that does not take
+// part is listed too.
+void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                TQVStringList& p_oNames, bool p_bTargetOnly);
+void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                               TQVStringList& p_oNames, bool p_bTargetOnly);
+
+// The five phases of one category's objects, each list cleared first: A drops, P
+// create-bindings, Q drop-bindings, R alters, T creates. FUNCTIONS takes its objects by
+// upper-cased full name and only those in the include list and not in the exclude list (each
+// when given). For TRIGGERS, the entry of a trigger in p_pSkippedTriggers is left out (the
+// rebuild of its table creates it). Other node types raise the internal error.
+struct TQVCategoryPhases {
+    TQVSQLStatements A, P, Q, R, T;
+    // A in two parts: the drops of objects the source has too (T re-creates them), and the
+    // drops of objects only the target has.
+    TQVSQLStatements m_oDropsOfChanged, m_oDropsOfTargetOnly;
+};
+void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
+                                 const TQVStringList* p_pFunctionExclude, const TQVStringList* p_pFunctionInclude,
+                                 TQVCategoryPhases& p_oPhases,
+                                 const std::vector<TQVSQLTrigger*>* p_pSkippedTriggers = nullptr);
+
+// The statements that make the target like the source for the entry of the comparison
+// (cleared first). Object entries are scripted whatever their status; category entries
+// script their pairs that take part; the FULL SCRIPT entry gives the full script. Entries
+// without data, UNSUPPORTED and UNKNOWN give nothing. With case-sensitive names, pairs whose
+// names differ only in letter case raise an Exception naming them; cancelling the working
+// defaults raises EAbort.
+void GetChangeScript(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pEntry,
+                     const TQVNodeScriptContext& p_oContext, TSQLScripter* p_pScripter, bool p_bDoNotPreserveData,
+                     TQVSQLStatements& p_oStatements, bool& p_bConvertWarning);
+
+// What the change script of an entry leaves out, each as one line for the script's head and
+// the run's messages: objects either side did not read whole (the change is then not whole),
+// and for the full script the source's statements it does not carry (CREATE DATABASE, USE,
+// sqlcmd lines, a kind no change script writes), which are never run.
+struct TQVScriptLeftOut {
+    std::vector<WideString> m_aObjects;
+    std::vector<WideString> m_aStatements;
+    // Each line as a "-- " comment, then an empty line; empty when nothing is left out.
+    WideString Head() const;
+};
+// With the target, a sequence whose change no statement makes counts with the objects.
+TQVScriptLeftOut ScriptLeftOut(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pEntry,
+                               const TDBStructure& p_oSource, const TDBStructure* p_pTarget = nullptr);
+
+}  // namespace qv
