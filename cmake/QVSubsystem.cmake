@@ -58,7 +58,10 @@ function(qv_add_test src target dir testdir gui)
   # Given to gtest_discover_tests, a property's list comes out as separate words (only its first
   # item stays the property's value), so the labels and the environment are set on the
   # discovered tests by a file of our own that CTest reads after the test list.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  # A row of a table of cases is named by its place (Rows/Suite.Test/3) or by the suite's own
+  # name generator, never by its printed value: a row that holds a pointer printed as bytes that
+  # change with every run, so its failure could not be run again by name.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   set(props ${CMAKE_CURRENT_BINARY_DIR}/${exe}_properties.cmake)
   file(WRITE ${props}
     "foreach(t IN LISTS ${exe}_TESTS)\n"

@@ -20,16 +20,19 @@
     <xsl:value-of select="concat(substring($blanks, 1, $width - string-length($text)), $text)"/>
   </xsl:template>
 
+  <!-- One row of counts; p_other: the objects whose extended properties alone differ, which
+       count as different. -->
   <xsl:template name="count-row">
     <xsl:param name="label"/>
     <xsl:param name="s"/>
+    <xsl:param name="other"/>
     <xsl:call-template name="left"><xsl:with-param name="text" select="$label"/><xsl:with-param name="width" select="22"/></xsl:call-template>
-    <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='notequal']/@count)"/><xsl:with-param name="width" select="10"/></xsl:call-template>
+    <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='notequal']/@count) + $other"/><xsl:with-param name="width" select="10"/></xsl:call-template>
     <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='sourceonly']/@count)"/><xsl:with-param name="width" select="16"/></xsl:call-template>
     <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='targetonly']/@count)"/><xsl:with-param name="width" select="16"/></xsl:call-template>
     <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='equivalent']/@count)"/><xsl:with-param name="width" select="12"/></xsl:call-template>
     <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s[@type='equal']/@count)"/><xsl:with-param name="width" select="8"/></xsl:call-template>
-    <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s/@count)"/><xsl:with-param name="width" select="8"/></xsl:call-template>
+    <xsl:call-template name="right"><xsl:with-param name="text" select="sum($s/@count) + $other"/><xsl:with-param name="width" select="8"/></xsl:call-template>
     <xsl:value-of select="$nl"/>
   </xsl:template>
 
@@ -47,12 +50,14 @@
       <xsl:call-template name="count-row">
         <xsl:with-param name="label"><xsl:call-template name="kv-kind-label"><xsl:with-param name="kind" select="@type"/></xsl:call-template></xsl:with-param>
         <xsl:with-param name="s" select="status"/>
+        <xsl:with-param name="other" select="count(key('kv-properties-differ', @type))"/>
       </xsl:call-template>
     </xsl:for-each>
     <xsl:value-of select="concat($rule, $nl)"/>
     <xsl:call-template name="count-row">
       <xsl:with-param name="label" select="'All kinds'"/>
       <xsl:with-param name="s" select="summary/object/status"/>
+      <xsl:with-param name="other" select="$kv-all-properties-differ"/>
     </xsl:call-template>
 
     <xsl:value-of select="concat($nl, 'OBJECTS THAT ARE NOT EQUAL', $nl, $nl)"/>
@@ -68,7 +73,8 @@
           <xsl:text>  </xsl:text>
           <xsl:call-template name="left">
             <xsl:with-param name="text"><xsl:call-template name="kv-status-label"><xsl:with-param name="status" select="@compare_status"/></xsl:call-template></xsl:with-param>
-            <xsl:with-param name="width" select="18"/>
+            <!-- Wide enough for the longest status, "Extended properties differ", and two blanks. -->
+            <xsl:with-param name="width" select="28"/>
           </xsl:call-template>
           <xsl:value-of select="concat(@name, $nl)"/>
         </xsl:for-each>

@@ -13,9 +13,12 @@
       <target><xsl:value-of select="files/file[@type='target']/@name"/></target>
       <summary>
         <xsl:for-each select="summary/object">
-          <kind name="{@type}" different="{status[@type='notequal']/@count}" equal="{status[@type='equal']/@count}"
+          <kind name="{@type}" equal="{status[@type='equal']/@count}"
                 equivalent="{status[@type='equivalent']/@count}" sourceOnly="{status[@type='sourceonly']/@count}"
-                targetOnly="{status[@type='targetonly']/@count}" total="{sum(status/@count)}">
+                targetOnly="{status[@type='targetonly']/@count}">
+            <!-- An object whose extended properties alone differ counts as different. -->
+            <xsl:attribute name="different"><xsl:call-template name="kv-different-count"/></xsl:attribute>
+            <xsl:attribute name="total"><xsl:call-template name="kv-total-count"/></xsl:attribute>
             <xsl:attribute name="label">
               <xsl:call-template name="kv-kind-label"><xsl:with-param name="kind" select="@type"/></xsl:call-template>
             </xsl:attribute>
@@ -24,7 +27,13 @@
       </summary>
       <objects>
         <xsl:for-each select="detail/item">
-          <object kind="{@type}" name="{@name}" status="{@compare_status}" operation="{@op_type}">
+          <object kind="{@type}" name="{@name}" operation="{@op_type}">
+            <xsl:attribute name="status">
+              <xsl:choose>
+                <xsl:when test="@compare_status = '?'">extendedpropertiesdiffer</xsl:when>
+                <xsl:otherwise><xsl:value-of select="@compare_status"/></xsl:otherwise>
+              </xsl:choose>
+            </xsl:attribute>
             <xsl:if test="@unicode_status">
               <xsl:attribute name="unicode"><xsl:value-of select="@unicode_status"/></xsl:attribute>
             </xsl:if>

@@ -11,6 +11,14 @@
   <!-- The order in which statuses are shown: what needs attention first. -->
   <xsl:variable name="kv-status-order" select="'notequal sourceonly targetonly equivalent equal'"/>
 
+  <!-- Objects that differ only in an extended property: the data file lists them with the
+       status "?" and leaves them out of its counts. The reports count them as different,
+       each under its kind (an item's type is its kind's summary word without the "s"). -->
+  <xsl:key name="kv-properties-differ" match="/kestrovareport/detail/item[@compare_status='?']"
+           use="concat(@type, 's')"/>
+  <xsl:variable name="kv-all-properties-differ"
+                select="count(/kestrovareport/detail/item[@compare_status='?'])"/>
+
   <xsl:template name="kv-kind-label">
     <xsl:param name="kind"/>
     <xsl:choose>
@@ -36,6 +44,16 @@
       <xsl:when test="$status = 'targetonly'">Only in target</xsl:when>
       <xsl:otherwise>Extended properties differ</xsl:otherwise>
     </xsl:choose>
+  </xsl:template>
+
+  <!-- The number of different objects of one kind (the context is its summary object): those
+       the data file counts as not equal and those whose extended properties alone differ. -->
+  <xsl:template name="kv-different-count">
+    <xsl:value-of select="number(status[@type='notequal']/@count) + count(key('kv-properties-differ', @type))"/>
+  </xsl:template>
+  <!-- Every object of one kind (the context is its summary object). -->
+  <xsl:template name="kv-total-count">
+    <xsl:value-of select="sum(status/@count) + count(key('kv-properties-differ', @type))"/>
   </xsl:template>
 
   <xsl:template name="kv-status-colour">
@@ -145,7 +163,7 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
   <!-- The headline numbers over all object kinds. -->
   <xsl:template name="kv-cards">
     <xsl:variable name="s" select="/kestrovareport/summary/object/status"/>
-    <xsl:variable name="other" select="count(/kestrovareport/detail/item[@compare_status='?'])"/>
+    <xsl:variable name="other" select="$kv-all-properties-differ"/>
     <div class="cards">
       <div class="card"><div class="n"><xsl:value-of select="sum($s/@count) + $other"/></div><div class="l">Objects compared</div></div>
       <div class="card" style="border-top-color:#e09b2d"><div class="n"><xsl:value-of select="sum($s[@type='notequal']/@count) + $other"/></div><div class="l">Different</div></div>
@@ -185,26 +203,27 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
       <tbody>
         <xsl:for-each select="/kestrovareport/summary/object">
           <tr>
-            <xsl:if test="sum(status/@count) = 0"><xsl:attribute name="class">zero</xsl:attribute></xsl:if>
+            <xsl:variable name="total"><xsl:call-template name="kv-total-count"/></xsl:variable>
+            <xsl:if test="$total = 0"><xsl:attribute name="class">zero</xsl:attribute></xsl:if>
             <td><xsl:call-template name="kv-kind-label"><xsl:with-param name="kind" select="@type"/></xsl:call-template></td>
-            <td class="num"><xsl:value-of select="status[@type='notequal']/@count"/></td>
+            <td class="num"><xsl:call-template name="kv-different-count"/></td>
             <td class="num"><xsl:value-of select="status[@type='sourceonly']/@count"/></td>
             <td class="num"><xsl:value-of select="status[@type='targetonly']/@count"/></td>
             <td class="num"><xsl:value-of select="status[@type='equivalent']/@count"/></td>
             <td class="num"><xsl:value-of select="status[@type='equal']/@count"/></td>
-            <td class="num"><xsl:value-of select="sum(status/@count)"/></td>
+            <td class="num"><xsl:value-of select="$total"/></td>
           </tr>
         </xsl:for-each>
       </tbody>
       <tfoot>
         <tr>
           <td>All kinds</td>
-          <td class="num"><xsl:value-of select="sum($s[@type='notequal']/@count)"/></td>
+          <td class="num"><xsl:value-of select="sum($s[@type='notequal']/@count) + $kv-all-properties-differ"/></td>
           <td class="num"><xsl:value-of select="sum($s[@type='sourceonly']/@count)"/></td>
           <td class="num"><xsl:value-of select="sum($s[@type='targetonly']/@count)"/></td>
           <td class="num"><xsl:value-of select="sum($s[@type='equivalent']/@count)"/></td>
           <td class="num"><xsl:value-of select="sum($s[@type='equal']/@count)"/></td>
-          <td class="num"><xsl:value-of select="sum($s/@count)"/></td>
+          <td class="num"><xsl:value-of select="sum($s/@count) + $kv-all-properties-differ"/></td>
         </tr>
       </tfoot>
     </table>
@@ -219,8 +238,11 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
     <xsl:variable name="objects" select="/kestrovareport/summary/object"/>
     <xsl:variable name="max">
       <xsl:for-each select="$objects">
-        <xsl:sort select="sum(status/@count)" data-type="number" order="descending"/>
-        <xsl:if test="position() = 1"><xsl:value-of select="sum(status/@count)"/></xsl:if>
+        <xsl:sort select="sum(status/@count) + count(key('kv-properties-differ', @type))" data-type="number"
+                  order="descending"/>
+        <xsl:if test="position() = 1">
+          <xsl:value-of select="sum(status/@count) + count(key('kv-properties-differ', @type))"/>
+        </xsl:if>
       </xsl:for-each>
     </xsl:variable>
     <!-- The axis runs to a whole number of steps of 1, 2 or 5 times a power of ten, at most
@@ -252,7 +274,7 @@ footer { margin-top: 40px; padding-top: 10px; border-top: 1px solid #d9e2ec; col
         </xsl:if>
         <xsl:for-each select="$objects">
           <xsl:variable name="y" select="(position() - 1) * $kv-row-height"/>
-          <xsl:variable name="ne" select="number(status[@type='notequal']/@count)"/>
+          <xsl:variable name="ne" select="number(status[@type='notequal']/@count) + count(key('kv-properties-differ', @type))"/>
           <xsl:variable name="so" select="number(status[@type='sourceonly']/@count)"/>
           <xsl:variable name="to" select="number(status[@type='targetonly']/@count)"/>
           <xsl:variable name="ev" select="number(status[@type='equivalent']/@count)"/>

@@ -390,6 +390,8 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComp
 
     try {
         ParseAndCompareScripts(p_oComparison);
+    } catch (const ECompareCancelled&) {
+        throw;  // the user ended the run: no message
     } catch (const std::exception& e) {
         const WideString wsMessage = Utf8ToWide(e.what());
         ShowError(wsMessage);
@@ -546,6 +548,7 @@ void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
         oWatch.m_pSetPos = m_pSetProgressPos;
         oWatch.m_pSetMax = m_pSetProgressMax;
         oWatch.m_pOnMessages = m_pOnParseMessages;
+        oWatch.m_pCancelled = p_oRequest.m_pCancelled;
     }
     TDBLoadOutcome oSource, oTarget;
     LoadSQLSideBySide(oSourceDB, p_wsSourceFile, oSource, oTargetDB, p_wsTargetFile, oTarget,
@@ -572,8 +575,16 @@ void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
         p_oOutcome.m_aMessages.push_back(oMessage);
         if (p_bBatch) m_oErrorFile.WriteComparisonErrorsToFile({oMessage.m_wsText}, c_iComparisonErrorMessageId);
     };
+    // A window shows the building's steps and may stop it.
+    TQVTreeBuildWatch oBuildWatch;
+    if (!p_bBatch) {
+        oBuildWatch.m_pStatus = m_pOnStatusText;
+        oBuildWatch.m_pSetMax = m_pSetProgressMax;
+        oBuildWatch.m_pSetPos = m_pSetProgressPos;
+        oBuildWatch.m_pCancelled = p_oRequest.m_pCancelled;
+    }
     TQVResultTreeBuilder oBuilder(p_oComparison.Tree(), oSourceDB, oTargetDB);
-    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, p_oComparison.Names());
+    oBuilder.BuildComparisonTree(p_oRequest.m_kObjectKinds, pErrors, p_oComparison.Names(), oBuildWatch);
     if (p_bBatch && !p_oRequest.m_wsOutputFile.empty()) {
         PauseForTest("BEFORE_REPORT");
         WriteBatchReport(p_oComparison.Tree(), p_oRequest.m_wsOutputFile, p_oRequest.m_wsOutputFormat, Now());

@@ -62,6 +62,11 @@ struct TQVComparisonRequest {
     // and whether the user asked to end it (unset parts: not called). Batch mode's steps go
     // to standard error whatever this says.
     TQVConsoleWatch m_oDatabaseWatch;
+    // Whether the user asked to stop the comparison (unset: never asked): the reading of the
+    // scripts ends at the next statement of either side and the building of the tree at its
+    // next step, with ECompareCancelled; nothing of the comparison is kept. Asked from the
+    // comparison's own threads.
+    std::function<bool()> m_pCancelled;
 
     // Fills the object kinds, the patterns and the data switch from the project options and the
     // rest of the settings from the program's options, as they are now.

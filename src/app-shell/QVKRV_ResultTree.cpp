@@ -231,9 +231,36 @@ std::vector<TQVResultTreeBuilder::TKeyedOperation> TQVResultTreeBuilder::SortedO
     return aKept;
 }
 
+namespace {
+
+// The watch of one build: a step's status text and progress, each step a place to stop.
+class TBuildSteps {
+public:
+    explicit TBuildSteps(const TQVTreeBuildWatch& p_oWatch) : m_oWatch(p_oWatch) {}
+    void Step(const WideString& p_wsText, std::size_t p_iTotal) const {
+        Check();
+        if (m_oWatch.m_pStatus) m_oWatch.m_pStatus(p_wsText);
+        if (m_oWatch.m_pSetMax) m_oWatch.m_pSetMax(static_cast<std::int32_t>(p_iTotal));
+        if (m_oWatch.m_pSetPos) m_oWatch.m_pSetPos(0);
+    }
+    void Position(std::size_t p_iPos) const {
+        Check();
+        if (m_oWatch.m_pSetPos) m_oWatch.m_pSetPos(static_cast<std::int32_t>(p_iPos));
+    }
+
+private:
+    void Check() const {
+        if (m_oWatch.m_pCancelled && m_oWatch.m_pCancelled()) throw ECompareCancelled();
+    }
+    const TQVTreeBuildWatch& m_oWatch;
+};
+
+}  // namespace
+
 void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKinds,
                                                const TQVComparisonErrorHandler& p_pErrorHandler,
-                                               TSourceTargetName& p_oNames) {
+                                               TSourceTargetName& p_oNames, const TQVTreeBuildWatch& p_oWatch) {
+    const TBuildSteps oSteps(p_oWatch);
     m_oTree.Clear();
     m_aCategories.clear();
     m_oLeafNames.clear();
@@ -258,15 +285,21 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
         m_aCategories.push_back(pCat);
     }
 
+    oSteps.Step(u"Associating DROPs and CREATEs", 100);
     m_oSourceDB.AssociateDropsAndCreates();
+    oSteps.Position(50);
     m_oTargetDB.AssociateDropsAndCreates();
+    oSteps.Position(100);
 
     // A side read from a case-sensitive database may hold T and t: the comparison then
     // matches names exactly, on both sides.
     const bool bExact = m_oSourceDB.CaseSensitiveNames() || m_oTargetDB.CaseSensitiveNames();
     p_oNames.SetCaseSensitiveNames(bExact);
+    oSteps.Step(u"Sorting script objects", 100);
     const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, msdSource, p_pErrorHandler, bExact);
+    oSteps.Position(50);
     const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, msdTarget, p_pErrorHandler, bExact);
+    oSteps.Position(100);
 
     // Both lists are in folded-key order with each folded key once, so one pass pairs each
     // source entry with the only target entry that can share its key. A pair is compared
@@ -274,7 +307,10 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     // left is exactly the target-only set, in key order.
     std::vector<bool> aTaken(aT.size(), false);
     std::size_t iT = 0;
+    oSteps.Step(u"Finding matching script objects", aS.size());
+    std::size_t iPosition = 0;
     for (const TKeyedOperation& oEntry : aS) {
+        oSteps.Position(++iPosition);
         TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
         while (iT < aT.size() && CodeUnitLess(aT[iT].m_wsFoldedKey, oEntry.m_wsFoldedKey)) ++iT;
@@ -290,8 +326,12 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
                           oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_oNames);
     }
+    oSteps.Step(u"Dealing with missing script objects",
+                static_cast<std::size_t>(std::count(aTaken.begin(), aTaken.end(), false)));
+    iPosition = 0;
     for (std::size_t i = 0; i < aT.size(); ++i) {
         if (aTaken[i]) continue;
+        oSteps.Position(++iPosition);
         TScriptOperation* pTarget = m_oTargetDB.GetOperation(aT[i].m_iIndex);
         const TClassification oClass = Classify(*pTarget, p_kKinds);
         if (!oClass.m_bFiltered)
@@ -355,10 +395,15 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
 
     m_oLeafNames.clear();
 
+    oSteps.Step(u"Sorting tree view", 100);
     m_aCategories[ciTables]->AlphaSort();
+    oSteps.Position(25);
     m_aCategories[ciStoredProcs]->AlphaSort();
+    oSteps.Position(50);
     m_aCategories[ciViews]->AlphaSort();
+    oSteps.Position(75);
     m_aCategories[ciTriggers]->AlphaSort();
+    oSteps.Position(100);
 
     // Database-level properties: full-text option and catalogs.
     TQVStringList oMissing, oExtra, oModified, oModifiedTarget;

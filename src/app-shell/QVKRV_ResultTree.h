@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QVKRV_ReportFunctions.h"
+#include "QVKRV_ScriptParserIntf.h"
 #include "QVKRV_TreeModel.h"
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
@@ -24,6 +25,16 @@ class TSourceTargetName;
 inline constexpr int c_iComparisonErrorMessageId = 2017;
 
 
+// What the building of a tree shows while it runs (the window's status line and progress bar)
+// and whether it is to stop; unset members are not called.
+struct TQVTreeBuildWatch {
+    std::function<void(const WideString&)> m_pStatus;
+    TSetIntProc m_pSetMax;
+    TSetIntProc m_pSetPos;
+    // Asked at every step and object: true ends the building with ECompareCancelled.
+    std::function<bool()> m_pCancelled;
+};
+
 // Builds the tree on the work tree. The tree owns the records of the root, category and
 // object nodes and the leaf records the comparers hand back; the nodes refer to the
 // operations of the two structures, which must outlive the tree's contents.
@@ -37,8 +48,11 @@ public:
     // operations that repeat an earlier one of their side (same kind and name; only the first
     // is compared) go to the error handler; building always goes on. The names compare by
     // their settings and take the rule for letter case the two sides call for.
+    // The watch hears of each step ("Associating DROPs and CREATEs", "Sorting script
+    // objects", "Finding matching script objects", "Dealing with missing script objects",
+    // "Sorting tree view") and of its progress.
     void BuildComparisonTree(const TScriptGenObjectSet& p_kKinds, const TQVComparisonErrorHandler& p_pErrorHandler,
-                             TSourceTargetName& p_oNames);
+                             TSourceTargetName& p_oNames, const TQVTreeBuildWatch& p_oWatch = {});
 
 private:
     // An operation under its key (kind, owner, name), upper case and then case-folded, so

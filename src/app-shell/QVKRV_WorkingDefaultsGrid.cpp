@@ -17,9 +17,18 @@ void TQVWorkingDefaults::AddField(TQVSQLTable* p_pTable, TQVSQLField* p_pField, 
 }
 
 TModalResult TQVWorkingDefaults::ShowModal() {
+    // An OK that leaves the window open (a value was refused) has stored the other values
+    // already; Cancel gives every column back what it held before, so that nothing typed
+    // before it is used out of sight.
+    std::vector<Variant> aBefore;
+    aBefore.reserve(m_aRows.size());
+    for (const TRow& oRow : m_aRows) aBefore.push_back(oRow.m_pField->WorkingDefaultValue());
     while (true) {
         const TModalResult kResult = m_pShowWindow ? m_pShowWindow(*this) : mrCancel;
-        if (kResult != mrOk) return kResult;
+        if (kResult != mrOk) {
+            for (std::size_t i = 0; i < m_aRows.size(); ++i) m_aRows[i].m_pField->SetWorkingDefaultValue(aBefore[i]);
+            return kResult;
+        }
         if (ConvertAndStore()) return mrOk;
     }
 }

@@ -42,7 +42,9 @@ public:
     // The values by type text (AutoWorkingDefaultText); any other type gives a message and 1.
     // Then stored as above.
     void SupplyAutoDefaults() override;
-    // The window until its values are all valid or it is cancelled; OK stores the values.
+    // The window until its values are all valid or it is cancelled; OK stores the values,
+    // Cancel gives every column back the value it held before (also those an OK that left the
+    // window open had stored).
     TModalResult ShowModal() override;
 
 private:

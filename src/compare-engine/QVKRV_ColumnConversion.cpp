@@ -72,7 +72,7 @@ bool IsExactNumberType(TQVSQLVarType p_kType)
 // Fractional-second digits of time and datetime2; a size of 0 stands for the default 7.
 int FractionDigits(const TQVSQLField& p_oField)
 {
-    return p_oField.Size() > 0 ? p_oField.Size() : 7;
+    return p_oField.Size() >= 0 && p_oField.Size() <= 7 ? p_oField.Size() : 7;
 }
 
 }  // namespace

@@ -32,6 +32,24 @@ void CompareExtendedProperties(const TQVSQLObjectWithProperties* p_oObj1, const 
     if (p_kStatus == iesEqual) p_kStatus = iesOnlyExtPropDiffer;
 }
 
+void CompareModuleSettings(const TQVModuleTexts* p_oObj1, const TQVModuleTexts* p_oObj2, WideString& p_wsText,
+                           TItemEqualStatus& p_kStatus) {
+    if (p_oObj1 == nullptr || p_oObj2 == nullptr) return;
+    bool bDiffers = false;
+    auto Check = [&](const char16_t* p_wsSetting, const std::optional<bool>& p_o1, const std::optional<bool>& p_o2) {
+        const bool b1 = p_o1.value_or(true), b2 = p_o2.value_or(true);
+        if (b1 == b2) return;
+        bDiffers = true;
+        AddCompareTextLine(p_wsText, WideString(p_wsSetting) + u" is " + (b1 ? u"ON" : u"OFF") + u" in " +
+                                         SourceCaption() + u" and " + (b2 ? u"ON" : u"OFF") + u" in " + TargetCaption());
+    };
+    Check(u"ANSI_NULLS", p_oObj1->AnsiNulls(), p_oObj2->AnsiNulls());
+    Check(u"QUOTED_IDENTIFIER", p_oObj1->QuotedIdentifier(), p_oObj2->QuotedIdentifier());
+    if (bDiffers && (p_kStatus == iesEqual || p_kStatus == iesEquivalent || p_kStatus == iesTextCaseDiffers ||
+                     p_kStatus == iesOnlyExtPropDiffer))
+        p_kStatus = iesDifferent;
+}
+
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,
                                           std::int32_t p_iTag, const WideString& p_wsName,
                                           TItemEqualStatus p_kStatus, const WideString& p_wsText,

@@ -25,6 +25,13 @@ void AddCompareTextLine(WideString& p_wsText, const WideString& p_wsLine);
 void CompareExtendedProperties(const TQVSQLObjectWithProperties* p_oObj1, const TQVSQLObjectWithProperties* p_oObj2,
                                WideString& p_wsText, TItemEqualStatus& p_kStatus);
 
+// The ANSI_NULLS and QUOTED_IDENTIFIER settings the server keeps with two modules (ON where
+// a script did not say): each that differs adds its line, and a pair that was equal (or
+// differed only in case, comments or properties) becomes different. A null p_oObj2 changes
+// nothing.
+void CompareModuleSettings(const class TQVModuleTexts* p_oObj1, const class TQVModuleTexts* p_oObj2,
+                           WideString& p_wsText, TItemEqualStatus& p_kStatus);
+
 // Appends a leaf result node (NodeLevel nlLeaf) and returns it. Item1/Item2 refer to the
 // compared sub-objects of the two sides (null for the side that lacks the item).
 TTreeViewCompareResultData* AddLeafResult(TCompareResultList& p_oResults, TQVKVNodeType p_kNodeType,

@@ -131,6 +131,7 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
         }
     TQVNamePairing oPairing(std::move(aNames2));
     std::vector<const TQVSQLParam*> oUnmatched;
+    bool bParamPropertiesDiffer = false;
     for (const auto& oParam : p_oObj1->Params()) {
         const TQVSQLParam* p1 = oParam.get();
         const int iPaired = oPairing.Take(p1->NameAsWideString());
@@ -143,6 +144,12 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
         TItemEqualStatus s = CompareParam(p1, p2, wsText, p_oNames);
         AddLeafResult(p_oCompareResults, ntParameter, 0, p1->NameAsWideString(), s, wsText,
                       const_cast<TQVSQLParam*>(p1), const_cast<TQVSQLParam*>(p2));
+        // A parameter that differs only in its properties leaves the routine as it is: only
+        // the property calls change it.
+        if (s == iesOnlyExtPropDiffer) {
+            bParamPropertiesDiffer = true;
+            continue;
+        }
         if (s != iesEqual) {
             bAllEqual = false;
             if (s != iesTypeEquivalent && s != iesCaseDiffers && s != iesEqualNotNull && s != iesEqualButNull) {
@@ -190,7 +197,12 @@ TItemEqualStatus CompareProcOrFunc(const TQVSQLProcBase* p_oObj1, const TQVSQLPr
         else if (!bOptionsEqual || bNamesCaseOnly)
             kStatus = iesEquivalent;
     }
+    CompareModuleSettings(p_oObj1, p_oObj2, p_wsCompareText, kStatus);
     CompareExtendedProperties(p_oObj1, p_oObj2, p_wsCompareText, kStatus);
+    if (bParamPropertiesDiffer && kStatus == iesEqual) {
+        AddCompareTextLine(p_wsCompareText, u"Extended property list of a parameter differs");
+        kStatus = iesOnlyExtPropDiffer;
+    }
     return kStatus;
 }
 
@@ -237,6 +249,29 @@ TItemEqualStatus CompareTrigger(const TQVSQLTrigger* p_oObj1, const TQVSQLTrigge
     if (kStatus == iesEqual && (t1->NameEquivNotEqual(t2) || t1->Encrypted() != t2->Encrypted() ||
                                 t1->TriggerOptions() != t2->TriggerOptions()))
         kStatus = iesEquivalent;
+    CompareModuleSettings(t1, t2, p_wsCompareText, kStatus);
+    // Its state and its order are the server's, kept with the trigger: a difference there is
+    // a change the script makes.
+    auto MakeDifferent = [&] {
+        if (kStatus == iesEqual || kStatus == iesEquivalent || kStatus == iesTextCaseDiffers) kStatus = iesDifferent;
+    };
+    if (t1->Disabled() != t2->Disabled()) {
+        MakeDifferent();
+        AddCompareTextLine(p_wsCompareText, WideString(u"Trigger is ") + (t1->Disabled() ? u"disabled" : u"enabled") +
+                                                u" in " + Src() + u" and " + (t2->Disabled() ? u"disabled" : u"enabled") +
+                                                u" in " + Tgt());
+    }
+    if (t1->Orders() != t2->Orders()) {
+        MakeDifferent();
+        auto Orders = [](const TQVSQLTrigger* p_o) {
+            WideString ws;
+            for (const auto& [wsType, wsOrder] : p_o->Orders())
+                ws += (ws.empty() ? u"" : u", ") + wsOrder + u" on " + wsType;
+            return ws.empty() ? WideString(u"none") : ws;
+        };
+        AddCompareTextLine(p_wsCompareText, u"Trigger order is \"" + Orders(t1) + u"\" in " + Src() + u" and \"" +
+                                                Orders(t2) + u"\" in " + Tgt());
+    }
     CompareExtendedProperties(t1, t2, p_wsCompareText, kStatus);
     return kStatus;
 }

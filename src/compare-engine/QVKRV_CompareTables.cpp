@@ -38,7 +38,16 @@ void FieldDiff(WideString& p_wsText, TItemEqualStatus& p_kStatus, TItemEqualStat
     AddCompareTextLine(p_wsText, p_wsLine);
 }
 
+// The bits of a float's mantissa as the server keeps them: float(1) to float(24) are one type
+// (24 bits), float(25) to float(53) and float written alone another (53 bits).
+int FloatBits(const TQVSQLField* p_oField) {
+    if (p_oField->Size() == 8 && p_oField->Precision() == 53) return 53;  // float written alone
+    return p_oField->Size() <= 24 ? 24 : 53;
+}
+
 bool SizesDiffer(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2) {
+    if (p_oField1->FieldType() == dbftFloat && p_oField2->FieldType() == dbftFloat)
+        return FloatBits(p_oField1) != FloatBits(p_oField2);
     return p_oField1->Size() != p_oField2->Size() || p_oField1->Scale() != p_oField2->Scale() ||
            p_oField1->Precision() != p_oField2->Precision() || p_oField1->MaxSize() != p_oField2->MaxSize();
 }
@@ -479,6 +488,7 @@ TItemEqualStatus CompareView(const TQVSQLView* p_oView1, const TQVSQLView* p_oVi
                               : iesDifferent;
         }
         if (kStatus == iesEqual && p_oView1->Encrypted() != p_oView2->Encrypted()) kStatus = iesEquivalent;
+        CompareModuleSettings(p_oView1, p_oView2, p_wsCompareText, kStatus);
         CompareExtendedProperties(p_oView1, p_oView2, p_wsCompareText, kStatus);
         if (kStatus == iesEqual &&
             (!SameText(p_oView1->HintTypeAsWideString(), p_oView2->HintTypeAsWideString()) ||

@@ -3,6 +3,7 @@
 #include "QVFormat.h"
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_CheckConstraintCompare.h"
+#include "QVKRV_CompareTables.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKestrovaGeneral.h"
@@ -543,6 +544,18 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
                                           {c1->NameAsWideString(), Src(), Tgt()}));
         } else {
             CompareConstraintFields(c1, c2, p_wsText, kStatus, oOptions.m_bFileGroupsInCompare);
+        }
+        // An index's INCLUDE columns and its filter, which the index is created again with.
+        if (!c1->IncludeFieldsEqual(c2)) {
+            KeepWorseStatus(kStatus, iesDifferent);
+            AddCompareTextLine(p_wsText, FormatWide(u"Included columns in %s are \"%s\", and \"%s\" in %s",
+                                                    {Src(), c1->IncludeFieldsToWideString(nullptr, false),
+                                                     c2->IncludeFieldsToWideString(nullptr, false), Tgt()}));
+        }
+        if (!SameClauseText(c1->FilterText(), c2->FilterText())) {
+            KeepWorseStatus(kStatus, iesDifferent);
+            AddCompareTextLine(p_wsText, FormatWide(u"Index filter in %s is \"%s\", and \"%s\" in %s",
+                                                    {Src(), c1->FilterText(), c2->FilterText(), Tgt()}));
         }
         if (c1->ConstraintType() == dbctForeignKey &&
             (c1->OnDeleteCascadeAction() != c2->OnDeleteCascadeAction() ||

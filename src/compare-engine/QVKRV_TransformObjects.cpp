@@ -1,11 +1,14 @@
 #include "QVKRV_TransformObjects.h"
 
+#include <algorithm>
+
 #include "QVFormat.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
 #include "QVKRV_TransformTable.h"
+#include "QVWideStd.h"
 
 namespace qv {
 
@@ -44,6 +47,32 @@ void PairProperties(const TQVSQLObjectWithProperties* p_oSource, const TQVSQLObj
     GetExtendedPropertiesTransformSQL(p_oSource, p_oTarget, p_oSQL, p_oSQLScripter, p_bDrop, p_bCreate, p_bAlter);
 }
 
+// The properties of a routine's parameters brought in line, pair by pair (by name): those of
+// a parameter the source no longer has go before an ALTER that removes it (p_oBefore), the
+// others after it (p_oAfter).
+void PairParameterProperties(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                             TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oBefore, TQVSQLStatements& p_oAfter) {
+    const auto* pSource = dynamic_cast<const TQVSQLProcBase*>(p_oSource);
+    const auto* pTarget = dynamic_cast<const TQVSQLProcBase*>(p_oTarget);
+    if (pSource == nullptr || pTarget == nullptr) return;
+    for (const auto& oParam : pTarget->Params())
+        if (pSource->GetParamByNameWide(oParam->NameAsWideString()) == nullptr)
+            GetDropExtendedPropertiesSQL(oParam.get(), p_oBefore, p_oSQLScripter, false);
+    for (const auto& oParam : pSource->Params())
+        GetExtendedPropertiesTransformSQL(oParam.get(), pTarget->GetParamByNameWide(oParam->NameAsWideString()),
+                                          p_oAfter, p_oSQLScripter, true, true, true);
+}
+
+// The object's properties and its parameters' brought in line.
+void PairModuleProperties(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
+                          TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    TQVSQLStatements oBefore, oAfter;
+    PairParameterProperties(p_oSource, p_oTarget, p_oSQLScripter, oBefore, oAfter);
+    p_oSQL.AddStatements(oBefore);
+    PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
+    p_oSQL.AddStatements(oAfter);
+}
+
 // The input check of the procedure, function, view, trigger, schema and XML schema
 // collection workers. p_wsKind is the kind's name as the messages give it.
 template <class T>
@@ -63,6 +92,164 @@ WideString VerbatimText(const TQVSQLBaseObject* p_oObject) {
     if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oObject))
         return TrimWide(pTrigger->VerbatimTextAsWideString());
     return WideString();
+}
+
+// ---- modules: settings, ALTER, and drop and create as one unit -----------------------------
+
+WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
+
+const TQVModuleTexts* ModuleOf(const TQVSQLBaseObject* p_oObject) {
+    if (auto* pProc = dynamic_cast<const TQVSQLProcBase*>(p_oObject)) return pProc;
+    if (auto* pView = dynamic_cast<const TQVSQLView*>(p_oObject)) return pView;
+    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oObject)) return pTrigger;
+    return nullptr;
+}
+
+bool ModuleSettingsOn(const TQVModuleTexts& p_oModule) {
+    return p_oModule.AnsiNulls().value_or(true) && p_oModule.QuotedIdentifier().value_or(true);
+}
+
+// The statements that put a module's settings in force: the server keeps ANSI_NULLS and
+// QUOTED_IDENTIFIER with the module as they are when it is created or altered, and SET
+// QUOTED_IDENTIFIER acts while its batch is read, so they stand in the batch before it. They
+// join the statements' current batch group, so that whatever orders the script by its
+// groups keeps them in front of the module.
+void AddModuleSettings(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
+    if (pModule == nullptr) return;
+    p_oSQL.AddStatement(u"SET ANSI_NULLS " + OnOff(pModule->AnsiNulls().value_or(true)), sstInstructions);
+    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER " + OnOff(pModule->QuotedIdentifier().value_or(true)),
+                        sstInstructions);
+}
+
+void AddModuleSettingsBatch(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    if (ModuleOf(p_oModule) == nullptr) return;
+    p_oSQL.NewBatch();
+    AddModuleSettings(p_oModule, p_oSQL);
+    p_oSQL.NewBatch();
+}
+
+// After a module created under a setting OFF, both are ON again, as the rest of the script
+// is written for.
+void AddSettingsBackBatch(const TQVSQLBaseObject* p_oModule, TQVSQLStatements& p_oSQL) {
+    const TQVModuleTexts* pModule = ModuleOf(p_oModule);
+    if (pModule == nullptr || ModuleSettingsOn(*pModule)) return;
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
+    p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
+    p_oSQL.NewBatch();
+}
+
+// A module's CREATE (or CREATE OR ALTER) as the source wrote it, its settings before it.
+void AddModuleCreate(const TQVSQLBaseObject* p_oModule, const WideString& p_wsText, TQVSQLStatements& p_oSQL) {
+    AddModuleSettingsBatch(p_oModule, p_oSQL);
+    p_oSQL.AddStatementAsBatch(p_wsText, sstCreate);
+    AddSettingsBackBatch(p_oModule, p_oSQL);
+}
+
+// The position just after the first word of a text from p_iFrom, blanks and comments before
+// it passed over; the word into p_wsWord, its start into p_iWordStart.
+std::size_t AfterFirstWord(const WideString& p_wsText, std::size_t p_iFrom, WideString& p_wsWord,
+                           std::size_t& p_iWordStart) {
+    p_iWordStart = SkipSQLBlanksAndComments(p_wsText, p_iFrom);
+    std::size_t i = p_iWordStart;
+    while (i < p_wsText.size() &&
+           ((p_wsText[i] >= u'A' && p_wsText[i] <= u'Z') || (p_wsText[i] >= u'a' && p_wsText[i] <= u'z')))
+        ++i;
+    p_wsWord = p_wsText.substr(p_iWordStart, i - p_iWordStart);
+    return i;
+}
+
+// The source's definition as the ALTER of the module the target has: its CREATE becomes
+// ALTER, everything else stays as written (CREATE OR ALTER is kept: it alters an object that
+// is there). The reader keeps a module defined by ALTER (after an existence stub) as CREATE.
+WideString ModuleAlterText(const WideString& p_wsText) {
+    WideString wsWord;
+    std::size_t iStart = 0;
+    const std::size_t iEnd = AfterFirstWord(p_wsText, 0, wsWord, iStart);
+    if (!SameText(wsWord, u"CREATE")) return p_wsText;
+    WideString wsNext;
+    std::size_t iNext = 0;
+    AfterFirstWord(p_wsText, iEnd, wsNext, iNext);
+    if (SameText(wsNext, u"OR")) return p_wsText;
+    return p_wsText.substr(0, iStart) + u"ALTER" + p_wsText.substr(iEnd);
+}
+
+// Where ALTER cannot make the change, the old module is dropped and the new one created in
+// one transaction: SET XACT_ABORT makes any error roll both back, and the CREATE runs only
+// while the transaction is open (through EXEC, as CREATE must begin its batch), so a failed
+// CREATE leaves the old module standing.
+void AddAtomicDropCreate(const WideString& p_wsDropSQL, const TQVSQLBaseObject* p_oSource,
+                         const WideString& p_wsCreateText, TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
+    p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
+    p_oSQL.AddStatement(p_wsDropSQL, sstDrop);
+    p_oSQL.NewBatch();
+    AddModuleSettings(p_oSource, p_oSQL);
+    p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 " + transform_table::ExecOfModuleText(p_wsCreateText, p_oSQLScripter),
+                        sstCreate);
+    p_oSQL.NewBatch();
+    p_oSQL.NewBatch();
+    p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
+    p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+    p_oSQL.NewBatch();
+    AddSettingsBackBatch(p_oSource, p_oSQL);
+}
+
+// A trigger's state and order as the source has it, each statement in a batch of its own.
+void AddTriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_oTarget, bool p_bCreated,
+                        TSQLScripter* p_oSQLScripter, TQVSQLStatements& p_oSQL) {
+    for (const WideString& wsStatement :
+         transform_table::TriggerStateSQL(p_oSource, p_oTarget, p_bCreated, p_oSQLScripter))
+        p_oSQL.AddStatementAsBatch(wsStatement, sstAlter);
+}
+
+// ALTER cannot turn a scalar function into a table-valued one, an inline function into a
+// multi-statement one (or back), nor a Transact-SQL routine into a CLR one.
+WideString RoutineKind(const TQVSQLProcBase* p_oRoutine) {
+    const WideString wsBody = UpperCase(TrimWide(p_oRoutine->TokenTextAsWideString()));
+    WideString wsKind = wsBody.starts_with(u"EXTERNAL") ? u"CLR " : u"";
+    if (const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(p_oRoutine)) {
+        const TQVSQLType* pType = pFunction->ReturnType();
+        if (dynamic_cast<const TQVSQLTableType*>(pType) != nullptr)
+            wsKind += u"table";
+        else if (pType != nullptr && pType->FieldType() == dbftInlineTable)
+            wsKind += u"inline";
+        else
+            wsKind += u"scalar";
+    }
+    return wsKind;
+}
+
+// ALTER TRIGGER keeps the trigger on the object it was created on, and a DML trigger stays one.
+bool TriggerAlterable(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger& p_oTarget) {
+    if (DDLTriggerScope(&p_oSource) != DDLTriggerScope(&p_oTarget)) return false;
+    const TQVSQLObjectName* pSource = p_oSource.TableName();
+    const TQVSQLObjectName* pTarget = p_oTarget.TableName();
+    if (pSource == nullptr || pTarget == nullptr) return pSource == pTarget;
+    return CompareObjectNames(pSource, pTarget) != ncrNotEqual;
+}
+
+// The module the target has changed into the source's: ALTER with the source's text when
+// the texts or settings differ, the extended properties brought in line, and for a trigger
+// its state and order. Nothing when only properties differ.
+void AlterModule(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget, TSQLScripter* p_oSQLScripter,
+                 TQVSQLStatements& p_oSQL) {
+    const TQVModuleTexts* pSource = ModuleOf(p_oSource);
+    const TQVModuleTexts* pTarget = ModuleOf(p_oTarget);
+    const bool bText = pSource == nullptr || pTarget == nullptr ||
+                       TrimWide(pSource->VerbatimTextAsWideString()) != TrimWide(pTarget->VerbatimTextAsWideString()) ||
+                       pSource->AnsiNulls().value_or(true) != pTarget->AnsiNulls().value_or(true) ||
+                       pSource->QuotedIdentifier().value_or(true) != pTarget->QuotedIdentifier().value_or(true);
+    TQVSQLStatements oBefore, oAfter;
+    PairParameterProperties(p_oSource, p_oTarget, p_oSQLScripter, oBefore, oAfter);
+    p_oSQL.AddStatements(oBefore);
+    if (bText) AddModuleCreate(p_oSource, ModuleAlterText(VerbatimText(p_oSource)), p_oSQL);
+    if (auto* pTrigger = dynamic_cast<const TQVSQLTrigger*>(p_oSource))
+        AddTriggerStateSQL(*pTrigger, static_cast<const TQVSQLTrigger*>(p_oTarget), bText, p_oSQLScripter, p_oSQL);
+    PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
+    p_oSQL.AddStatements(oAfter);
 }
 
 // ---- the three cases of the simple kinds --------------------------------------------------
@@ -94,7 +281,8 @@ void TransformDropCreateKind(const TSimpleKind& p_oKind, const TQVSQLBaseObject*
         return;
     }
     if (p_kCompareStatus == iesOnlyExtPropDiffer) {
-        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bDrop && p_bCreate);
+        // The updates go with the creation phase: a phase of its own would lose them.
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bCreate);
         return;
     }
     if (p_bDrop && p_oTarget != nullptr)
@@ -112,10 +300,6 @@ WideString TriggerDropSQL(const TQVSQLBaseObject* p_oObject, TSQLScripter* p_oSQ
            u" ON " + wsScope;
 }
 
-const TSimpleKind c_oTriggerKind = {
-    TriggerDropSQL,
-    [](const TQVSQLBaseObject* o, TSQLScripter*) { return VerbatimText(o); },
-};
 
 const TSimpleKind c_oSchemaKind = {
     [](const TQVSQLBaseObject* o, TSQLScripter* s) { return u"DROP SCHEMA " + N(o, s); },
@@ -175,12 +359,29 @@ void GetStoredProcTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBa
     CheckInput<TQVSQLStoredProc>(p_oSource, p_oTarget, u"TStoredProc");
     p_oSQL.Clear();
     if (p_oSource != nullptr && p_kCompareStatus == iesOnlyExtPropDiffer) {
-        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
+        PairModuleProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
         return;
     }
-    if (p_oTarget != nullptr)
+    if (p_oSource == nullptr) {
         DropObject(p_oTarget, u"DROP PROCEDURE " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
-    if (p_oSource != nullptr) CreateFromText(p_oSource, VerbatimText(p_oSource), p_oSQLScripter, p_oSQL);
+        return;
+    }
+    if (p_oTarget == nullptr) {
+        AddModuleCreate(p_oSource, VerbatimText(p_oSource), p_oSQL);
+        CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
+        return;
+    }
+    // ALTER keeps the procedure's permissions; only a change between Transact-SQL and CLR
+    // needs it dropped and created again.
+    if (RoutineKind(static_cast<const TQVSQLProcBase*>(p_oSource)) !=
+        RoutineKind(static_cast<const TQVSQLProcBase*>(p_oTarget))) {
+        DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+        AddAtomicDropCreate(u"DROP PROCEDURE " + N(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
+                            p_oSQLScripter, p_oSQL);
+        CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
+        return;
+    }
+    AlterModule(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
 }
 
 void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,
@@ -193,16 +394,31 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
         PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, true, true, true);
         return;
     }
-    if (p_oTarget != nullptr)
+    if (p_oSource == nullptr) {
         DropObject(p_oTarget, u"DROP VIEW " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
-    if (p_oSource == nullptr) return;
+        return;
+    }
     const auto* pView = static_cast<const TQVSQLView*>(p_oSource);
-    p_oSQL.AddStatementAsBatch(VerbatimText(pView), sstCreate);
     std::vector<const TDBConstraint*> oIndexes;
     for (const auto& oConstraint : pView->Constraints()) {
         if (oConstraint->Unnamed() && oConstraint->ConstraintType() == dbctCheck) continue;
         if (auto* pConstraint = dynamic_cast<const TDBConstraint*>(oConstraint.get())) oIndexes.push_back(pConstraint);
     }
+    const auto* pTargetView = static_cast<const TQVSQLView*>(p_oTarget);
+    const bool bTargetIndexed =
+        pTargetView != nullptr &&
+        std::any_of(pTargetView->Constraints().begin(), pTargetView->Constraints().end(), [](const auto& p_o) {
+            return !(p_o->Unnamed() && p_o->ConstraintType() == dbctCheck);
+        });
+    // ALTER VIEW keeps the view's permissions and its INSTEAD OF triggers. An indexed view
+    // loses its indexes to ALTER VIEW as to a drop: it is dropped and created again with them.
+    if (pTargetView != nullptr && oIndexes.empty() && !bTargetIndexed) {
+        AlterModule(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
+        return;
+    }
+    if (p_oTarget != nullptr)
+        DropObject(p_oTarget, u"DROP VIEW " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+    AddModuleCreate(pView, VerbatimText(pView), p_oSQL);
     if (!oIndexes.empty()) {
         // An indexed view is created under the SET options its index needs.
         p_oSQL.AddStatementAsBatch(u"SET ARITHABORT ON", sstInstructions);
@@ -235,10 +451,23 @@ void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBase
         DropObject(p_oTarget, u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, oDrop, false);
     } else if (p_kCompareStatus == iesOnlyExtPropDiffer) {
         GetExtendedPropertyChanges(p_oSource, p_oTarget, oCreate, oAlter, oDrop, p_oSQLScripter);
+        TQVSQLStatements oBefore;
+        PairParameterProperties(p_oSource, p_oTarget, p_oSQLScripter, oBefore, oAlter);
+        oDrop.AddStatements(oBefore);
+    } else if (p_oTarget == nullptr) {
+        AddModuleCreate(p_oSource, VerbatimText(p_oSource), oCreate);
+        CreateProperties(p_oSource, p_oSQLScripter, oCreate);
+    } else if (RoutineKind(static_cast<const TQVSQLProcBase*>(p_oSource)) !=
+               RoutineKind(static_cast<const TQVSQLProcBase*>(p_oTarget))) {
+        // A function whose kind changes: dropped and created again, as one unit, where the
+        // creations stand.
+        DropProperties(p_oTarget, p_oSQLScripter, oCreate);
+        AddAtomicDropCreate(u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
+                            p_oSQLScripter, oCreate);
+        CreateProperties(p_oSource, p_oSQLScripter, oCreate);
     } else {
-        if (p_oTarget != nullptr)
-            DropObject(p_oTarget, u"DROP FUNCTION " + N(p_oTarget, p_oSQLScripter), p_oSQLScripter, oDrop);
-        CreateFromText(p_oSource, VerbatimText(p_oSource), p_oSQLScripter, oCreate);
+        // Altered where the creations stand: after what it needs is created.
+        AlterModule(p_oSource, p_oTarget, p_oSQLScripter, oCreate);
     }
     if (p_bDrop) p_oSQL.AddStatements(oDrop);
     if (p_bCreate) p_oSQL.AddStatements(oCreate);
@@ -250,8 +479,35 @@ void GetTriggerTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseO
                             const TSourceTargetName& /*p_oNames*/, bool p_bDrop, bool p_bCreate,
                             TQVSQLStatements& p_oSQL, TItemEqualStatus p_kCompareStatus) {
     CheckInput<TQVSQLTrigger>(p_oSource, p_oTarget, u"TDBTrigger");
-    TransformDropCreateKind(c_oTriggerKind, p_oSource, p_oTarget, p_oSQLScripter, p_bDrop, p_bCreate, p_oSQL,
-                            p_kCompareStatus);
+    p_oSQL.Clear();
+    if (p_oSource == nullptr) {
+        if (p_bDrop) DropObject(p_oTarget, TriggerDropSQL(p_oTarget, p_oSQLScripter), p_oSQLScripter, p_oSQL);
+        return;
+    }
+    if (p_kCompareStatus == iesOnlyExtPropDiffer) {
+        // The updates go with the creation phase: a phase of its own would lose them.
+        PairProperties(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL, p_bDrop, p_bCreate, p_bCreate);
+        return;
+    }
+    const auto& oSource = static_cast<const TQVSQLTrigger&>(*p_oSource);
+    const auto* pTarget = static_cast<const TQVSQLTrigger*>(p_oTarget);
+    if (pTarget != nullptr && TriggerAlterable(oSource, *pTarget)) {
+        // Altered where the creations stand.
+        if (p_bCreate) AlterModule(p_oSource, p_oTarget, p_oSQLScripter, p_oSQL);
+        return;
+    }
+    if (pTarget != nullptr) {
+        // On another object: dropped and created again as one unit, where the creations stand.
+        if (!p_bCreate) return;
+        DropProperties(p_oTarget, p_oSQLScripter, p_oSQL);
+        AddAtomicDropCreate(TriggerDropSQL(p_oTarget, p_oSQLScripter), p_oSource, VerbatimText(p_oSource),
+                            p_oSQLScripter, p_oSQL);
+    } else {
+        if (!p_bCreate) return;
+        AddModuleCreate(p_oSource, VerbatimText(p_oSource), p_oSQL);
+    }
+    AddTriggerStateSQL(oSource, nullptr, true, p_oSQLScripter, p_oSQL);
+    CreateProperties(p_oSource, p_oSQLScripter, p_oSQL);
 }
 
 void GetSchemaTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,

@@ -14,6 +14,7 @@
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
+#include "QVKRV_TransformObjects.h"
 #include "QVKRV_ColumnConversion.h"
 #include "QVKRV_CompareTables.h"
 #include "QVKR_TextHelpers.h"
@@ -57,6 +58,67 @@ void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTab
                           TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oSQL)
 {
     AsScriptable(p_oConstraint).GetFullDropSQLForTableWide(p_oTable, p_oSQLScripter, p_oSQL);
+}
+
+// Pieces of at most 4000 characters: the longest literal the older releases read as one;
+// EXEC takes the joined pieces as one batch.
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter)
+{
+    constexpr std::size_t c_iPiece = 4000;
+    WideString l_wsResult = u"EXEC(";
+    for (std::size_t i = 0; i < p_wsText.size();) {
+        std::size_t n = std::min(c_iPiece, p_wsText.size() - i);
+        // A surrogate pair stays in one piece.
+        if (i + n < p_wsText.size() && p_wsText[i + n - 1] >= 0xD800 && p_wsText[i + n - 1] <= 0xDBFF)
+            --n;
+        if (i > 0)
+            l_wsResult += u"\r\n+ ";
+        l_wsResult += p_oSQLScripter->QuotedUnicodeText(WideStringView(p_wsText).substr(i, n), true);
+        i += n;
+    }
+    return l_wsResult + u")";
+}
+
+// A DISABLE TRIGGER for a disabled trigger (ENABLE TRIGGER where the target's was disabled
+// and it is not created anew), and sp_settriggerorder for each order the source gives it. A
+// trigger created or altered has no order (ALTER TRIGGER resets it); with p_bCreated false
+// (only the state or order differs) the orders the target has already are left, and those
+// the source lacks are set to None.
+std::vector<WideString> TriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_oTarget, bool p_bCreated,
+                                        TSQLScripter* p_oSQLScripter)
+{
+    std::vector<WideString> l_aSQL;
+    const WideString wsScope = DDLTriggerScope(&p_oSource);
+    const WideString wsOn = !wsScope.empty() ? wsScope
+                            : p_oSource.TableName() != nullptr
+                                ? ObjectNameToQuotedText(*p_oSource.TableName(), p_oSQLScripter)
+                                : WideString();
+    const WideString wsName = wsScope.empty() ? ObjectNameToQuotedText(*p_oSource.Name(), p_oSQLScripter)
+                                              : p_oSQLScripter->QuotedObjectNameWide(p_oSource.Name()->ObjectNameAsWideString());
+    if (!wsOn.empty() && (p_oSource.Disabled() || (p_oTarget != nullptr && p_oTarget->Disabled())))
+        l_aSQL.push_back(WideString(p_oSource.Disabled() ? u"DISABLE" : u"ENABLE") + u" TRIGGER " + wsName + u" ON " +
+                         wsOn);
+    const WideString wsNamespace = wsScope.empty()            ? WideString()
+                                   : wsScope == u"DATABASE" ? WideString(u", @namespace = N'DATABASE'")
+                                                              : WideString(u", @namespace = N'SERVER'");
+    auto SetOrder = [&](const WideString& p_wsType, const WideString& p_wsOrder) {
+        l_aSQL.push_back(u"EXEC sp_settriggerorder @triggername = " + p_oSQLScripter->QuotedUnicodeText(wsName, true) +
+                         u", @order = N'" + p_wsOrder + u"', @stmttype = " +
+                         p_oSQLScripter->QuotedUnicodeText(p_wsType, true) + wsNamespace);
+    };
+    for (const auto& [wsType, wsOrder] : p_oSource.Orders()) {
+        const bool bSame = p_oTarget != nullptr && !p_bCreated &&
+                           std::find(p_oTarget->Orders().begin(), p_oTarget->Orders().end(),
+                                     std::make_pair(wsType, wsOrder)) != p_oTarget->Orders().end();
+        if (!bSame) SetOrder(wsType, wsOrder);
+    }
+    // An order the source does not give: after an ALTER it is gone already.
+    if (p_oTarget != nullptr && !p_bCreated)
+        for (const auto& [wsType, wsOrder] : p_oTarget->Orders())
+            if (std::none_of(p_oSource.Orders().begin(), p_oSource.Orders().end(),
+                             [&](const auto& p_o) { return p_o.first == wsType; }))
+                SetOrder(wsType, u"None");
+    return l_aSQL;
 }
 
 }  // namespace transform_table
@@ -249,57 +311,49 @@ bool BecomesNotNull(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
     return p_oSource.NullType() == dbntNotNull && !p_oSource.Identity() && p_oTarget.NullType() != dbntNotNull;
 }
 
-// Where the clause GENERATED ALWAYS AS ROW START | END [HIDDEN] of a period column stands in
-// p_wsText (its length into p_iLength), npos for another column.
-std::size_t PeriodClauseAt(const WideString& p_wsText, std::size_t& p_iLength)
-{
-    const WideString l_wsUpper = UpperCase(p_wsText);
-    for (const char16_t* l_wsClause : {u"GENERATED ALWAYS AS ROW START", u"GENERATED ALWAYS AS ROW END"}) {
-        const std::size_t l_iAt = l_wsUpper.find(l_wsClause);
-        if (l_iAt == WideString::npos)
-            continue;
-        p_iLength = std::char_traits<char16_t>::length(l_wsClause);
-        if (l_wsUpper.compare(l_iAt + p_iLength, 7, u" HIDDEN") == 0)
-            p_iLength += 7;
-        return l_iAt;
-    }
-    return WideString::npos;
-}
-
-bool IsPeriodColumn(const TQVSQLField& p_oField)
-{
-    std::size_t l_iLength = 0;
-    return PeriodClauseAt(p_oField.ColumnClausesText(), l_iLength) != WideString::npos;
-}
-
-// A rebuild of a temporal table keeps the period values of its rows: the new table holds its
-// period columns as plain columns, the rows are copied with their values, and the period is
-// added to the columns afterwards. A copy that left them out would give every row the time
-// of the rebuild. Only when the old table has both columns to copy from.
-bool PeriodValuesKept(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
-{
-    if (p_oTarget == nullptr || p_oSource->PeriodText().empty())
-        return false;
-    int l_iColumns = 0;
-    for (const auto& l_oField : p_oSource->Fields()) {
-        if (!IsPeriodColumn(*l_oField))
-            continue;
-        ++l_iColumns;
-        if (p_oTarget->GetFieldByNameWide(l_oField->NameAsWideString()) == nullptr)
-            return false;
-    }
-    return l_iColumns == 2;
-}
-
 // The copy lists this column: not computed, not timestamp, and not an identity column new
-// to the table (the server numbers those rows itself); a period column only when its values
-// are kept.
-bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget, bool p_bPeriodValuesKept = false)
+// to the table (the server numbers those rows itself).
+// "START" or "END" for a column GENERATED ALWAYS AS ROW START (END), else empty.
+WideString PeriodColumnKind(const TQVSQLField& p_oField)
 {
-    if (p_bPeriodValuesKept && IsPeriodColumn(p_oSource))
-        return true;
-    if (!IsColumnCopyable(&p_oSource))
+    const WideString l_wsClauses = UpperCase(p_oField.ColumnClausesText());
+    if (l_wsClauses.find(u"AS ROW START") != WideString::npos)
+        return u"START";
+    if (l_wsClauses.find(u"AS ROW END") != WideString::npos)
+        return u"END";
+    return WideString();
+}
+
+// A period column of a system-versioned table that both sides hold as the same end of the
+// period: a rebuild copies its values, so that the rows keep their periods.
+bool IsCarriedPeriodColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oTarget)
+{
+    const TQVSQLField* l_oTarget = p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString());
+    const WideString l_wsKind = PeriodColumnKind(p_oSource);
+    return l_oTarget != nullptr && !l_wsKind.empty() && PeriodColumnKind(*l_oTarget) == l_wsKind;
+}
+
+// The source and the target both hold a period, on columns of the same names.
+bool CarriesPeriod(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget)
+{
+    if (p_oSource->PeriodText().empty() || p_oTarget->PeriodText().empty())
         return false;
+    int l_iCarried = 0;
+    for (const auto& l_oField : p_oSource->Fields())
+        if (!PeriodColumnKind(*l_oField).empty()) {
+            if (!IsCarriedPeriodColumn(*l_oField, p_oTarget))
+                return false;
+            ++l_iCarried;
+        }
+    return l_iCarried == 2;
+}
+
+// p_oSourceTable: the table of p_oSource. The period columns are copied where the rebuild
+// carries the period (CarriesPeriod); other GENERATED ALWAYS columns are the server's.
+bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oSourceTable, const TQVSQLTable* p_oTarget)
+{
+    if (!IsColumnCopyable(&p_oSource))
+        return !PeriodColumnKind(p_oSource).empty() && !p_oSource.Computed() && CarriesPeriod(p_oSourceTable, p_oTarget);
     return !p_oSource.Identity() || p_oTarget->GetFieldByNameWide(p_oSource.NameAsWideString()) != nullptr;
 }
 
@@ -508,8 +562,7 @@ namespace {
 // its table beside the old one, whose constraint names are still taken.
 void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, TQVSQLSimpleStatements& p_oCreateSQL,
                     TQVSQLSimpleStatements& p_oDefaultsSQL, bool& p_bHasIdentity, bool p_bNamedColumnChecks,
-                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true,
-                    bool p_bPlainPeriodColumns = false)
+                    const TSourceTargetName& p_oNames, bool p_bWithSystemVersioning = true)
 {
     p_oCreateSQL.Clear();
     p_oDefaultsSQL.Clear();
@@ -526,13 +579,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
             l_wsLine = u"  ";
         }
         l_bFirst = false;
-        WideString l_wsColumn = GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
-        std::size_t l_iPeriodLength = 0;
-        const std::size_t l_iPeriodAt =
-            p_bPlainPeriodColumns ? PeriodClauseAt(l_wsColumn, l_iPeriodLength) : WideString::npos;
-        if (l_iPeriodAt != WideString::npos)
-            l_wsColumn.erase(l_iPeriodAt > 0 ? l_iPeriodAt - 1 : 0, l_iPeriodLength + (l_iPeriodAt > 0 ? 1 : 0));
-        l_wsLine += l_wsColumn;
+        l_wsLine += GetColumnDefinitionSQL(l_oField.get(), p_oSQLScripter, true);
         for (const auto& l_oConstraint : p_oTable->Constraints())
             if (WrittenInCreateTable(p_oTable, *l_oConstraint, p_bNamedColumnChecks) &&
                 CheckColumnOf(p_oTable, *l_oConstraint) == l_oField.get())
@@ -568,7 +615,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
         l_wsLine = u"  CONSTRAINT " + l_oKey->GetConstraintSQLDefForAlter(p_oSQLScripter, FileGroupsInUse(p_oNames));
     }
     // PERIOD FOR SYSTEM_TIME (start, end) of a temporal table, as written.
-    if (!p_oTable->PeriodText().empty() && !p_bPlainPeriodColumns) {
+    if (!p_oTable->PeriodText().empty()) {
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + p_oTable->PeriodText();
     }
@@ -667,9 +714,8 @@ WideString GetTableDataCopySQL(bool& p_bConvertWarning, const TQVSQLTable* p_oSo
 {
     WideString l_wsColumns;
     WideString l_wsValues;
-    const bool l_bPeriodValuesKept = PeriodValuesKept(p_oSource, p_oTarget);
     for (const auto& l_oSourceField : p_oSource->Fields()) {
-        if (!IsCopiedColumn(*l_oSourceField, p_oTarget, l_bPeriodValuesKept))
+        if (!IsCopiedColumn(*l_oSourceField, p_oSource, p_oTarget))
             continue;
         const WideString l_wsName = p_oSQLScripter->QuotedObjectNameWide(l_oSourceField->NameAsWideString());
         const TQVSQLField* l_oTargetField = p_oTarget->GetFieldByNameWide(l_oSourceField->NameAsWideString());
@@ -760,6 +806,29 @@ namespace {
 // The start of every statement of a rebuild that runs only while its transaction is open.
 const WideString c_wsWhileRebuildOpen = u"IF @@TRANCOUNT > 0 ";
 
+// The session's XACT_ABORT, ANSI_NULLS (bits 16384 and 32 of @@OPTIONS) and isolation level
+// as the rebuild finds them, kept in a temporary table for the batches after it.
+// The table stays with the session (a later rebuild notes its settings in it again).
+const WideString c_wsNoteSession =
+    u"IF object_id(N'tempdb..#qv_session') IS NULL CREATE TABLE #qv_session (qv_options int NOT NULL, qv_isolation"
+    u" smallint NULL)\r\n"
+    u"DELETE FROM #qv_session\r\n"
+    u"INSERT INTO #qv_session (qv_options, qv_isolation) SELECT @@OPTIONS, transaction_isolation_level"
+    u" FROM sys.dm_exec_sessions WHERE session_id = @@SPID";
+// XACT_ABORT and the isolation level given back as noted, committed or rolled back.
+const WideString c_wsSessionBack =
+    u"IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 16384 <> 0) SET XACT_ABORT ON ELSE SET XACT_ABORT OFF\r\n"
+    u"DECLARE @qv_isolation smallint\r\n"
+    u"SELECT @qv_isolation = qv_isolation FROM #qv_session\r\n"
+    u"IF @qv_isolation = 1 SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED\r\n"
+    u"ELSE IF @qv_isolation = 3 SET TRANSACTION ISOLATION LEVEL REPEATABLE READ\r\n"
+    u"ELSE IF @qv_isolation = 4 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\r\n"
+    u"ELSE IF @qv_isolation = 5 SET TRANSACTION ISOLATION LEVEL SNAPSHOT\r\n"
+    u"ELSE SET TRANSACTION ISOLATION LEVEL READ COMMITTED";
+// ANSI_NULLS, which the rebuilt table's triggers may have turned off, given back as noted.
+const WideString c_wsAnsiNullsBack =
+    u"IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 32 <> 0) SET ANSI_NULLS ON ELSE SET ANSI_NULLS OFF";
+
 // Text put on a comment line: a line break inside a name would end the comment there and
 // turn the rest of the name into SQL.
 WideString CommentText(const WideString& p_wsText)
@@ -779,6 +848,31 @@ WideString RowCountSQL(const WideString& p_wsTable, TSQLScripter* p_oSQLScripter
     return u"(SELECT " + WideString(l_bOld ? u"COUNT(*)" : u"COUNT_BIG(*)") + u" FROM " + p_wsTable + u")";
 }
 
+// The identity's current value of the old table carried to the new one, inside the
+// rebuild's transaction, after the copy: DBCC CHECKIDENT ... RESEED sets the current value,
+// so the next row gets the one after it. The copy may have left the new table's current value
+// beyond the old one's (rows with higher numbers): it is kept then. An empty new table, into
+// which no row was ever inserted, gives its first row the reseed value itself, so it is
+// reseeded one increment on. An old table that never handed out a number leaves the new one
+// at its seed.
+WideString IdentityCarrySQL(const WideString& p_wsOld, const WideString& p_wsNew, TSQLScripter* p_oSQLScripter)
+{
+    const WideString l_wsOld = p_oSQLScripter->QuotedUnicodeText(p_wsOld, true);
+    const WideString l_wsNew = p_oSQLScripter->QuotedUnicodeText(p_wsNew, true);
+    return u"IF @@TRANCOUNT > 0\r\nBEGIN\r\n"
+           u"  DECLARE @qv_identity numeric(38, 0)\r\n"
+           u"  SELECT @qv_identity = CONVERT(numeric(38, 0), last_value) FROM sys.identity_columns"
+           u" WHERE object_id = object_id(" + l_wsOld + u")\r\n"
+           u"  IF @qv_identity IS NOT NULL\r\n  BEGIN\r\n"
+           u"    IF NOT EXISTS (SELECT * FROM " + p_wsNew + u")\r\n"
+           u"      SET @qv_identity = @qv_identity + IDENT_INCR(" + l_wsNew + u")\r\n"
+           u"    ELSE IF (IDENT_INCR(" + l_wsNew + u") > 0 AND @qv_identity < IDENT_CURRENT(" + l_wsNew +
+           u")) OR (IDENT_INCR(" + l_wsNew + u") < 0 AND @qv_identity > IDENT_CURRENT(" + l_wsNew + u"))\r\n"
+           u"      SET @qv_identity = IDENT_CURRENT(" + l_wsNew + u")\r\n"
+           u"    DBCC CHECKIDENT (" + l_wsNew + u", RESEED, @qv_identity) WITH NO_INFOMSGS\r\n"
+           u"  END\r\nEND";
+}
+
 // One batch of the rebuild that runs only while the rebuild's transaction is open: after a
 // failed copy rolled it back, the statement is read but does nothing.
 void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oBatch)
@@ -791,26 +885,6 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
     p_oSQL.NewBatch();
     p_oSQL.AddStatements(l_oGuarded);
     p_oSQL.NewBatch();
-}
-
-// CREATE TRIGGER must begin its batch, so inside the rebuild's guard it runs through EXEC: its
-// text as N'' literals of at most 4000 characters each (the longest the older releases read
-// as one), joined with "+", which EXEC takes as one batch.
-WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter)
-{
-    constexpr std::size_t c_iPiece = 4000;
-    WideString l_wsResult = u"EXEC(";
-    for (std::size_t i = 0; i < p_wsText.size();) {
-        std::size_t n = std::min(c_iPiece, p_wsText.size() - i);
-        // A surrogate pair stays in one piece.
-        if (i + n < p_wsText.size() && p_wsText[i + n - 1] >= 0xD800 && p_wsText[i + n - 1] <= 0xDBFF)
-            --n;
-        if (i > 0)
-            l_wsResult += u"\r\n+ ";
-        l_wsResult += p_oSQLScripter->QuotedUnicodeText(WideStringView(p_wsText).substr(i, n), true);
-        i += n;
-    }
-    return l_wsResult + u")";
 }
 
 WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
@@ -828,9 +902,15 @@ bool AddTriggerWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLTrigger& p_oTrigg
     p_oSQL.AddStatement(u"SET ANSI_NULLS " + OnOff(l_bAnsiNulls), sstInstructions);
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER " + OnOff(l_bQuoted), sstInstructions);
     p_oSQL.AddStatement(c_wsWhileRebuildOpen +
-                            ExecOfModuleText(TrimWide(p_oTrigger.VerbatimTextAsWideString()), p_oSQLScripter),
+                            transform_table::ExecOfModuleText(TrimWide(p_oTrigger.VerbatimTextAsWideString()), p_oSQLScripter),
                         sstCreate);
     p_oSQL.NewBatch();
+    // Its state and order come back with it: a disabled trigger stays disabled.
+    for (const WideString& l_wsStatement : transform_table::TriggerStateSQL(p_oTrigger, nullptr, true, p_oSQLScripter)) {
+        TQVSQLSimpleStatements l_oOne;
+        l_oOne.AddStatement(l_wsStatement, sstAlter);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
+    }
     return !l_bAnsiNulls || !l_bQuoted;
 }
 
@@ -919,7 +999,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     // Every column that becomes NOT NULL needs its value before anything is written.
     for (const auto& l_oTargetField : p_oTarget->Fields()) {
         const TQVSQLField* l_oSourceField = p_oSource->GetFieldByNameWide(l_oTargetField->NameAsWideString());
-        if (l_oSourceField != nullptr && IsCopiedColumn(*l_oSourceField, p_oTarget) &&
+        if (l_oSourceField != nullptr && IsCopiedColumn(*l_oSourceField, p_oSource, p_oTarget) &&
             BecomesNotNull(*l_oSourceField, *l_oTargetField))
             NotNullFillValue(*l_oSourceField, p_oSQLScripter);
     }
@@ -927,10 +1007,24 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     if (!p_bDoNotPreserveData)
         l_wsCopy = GetTableDataCopySQL(p_bConvertWarning, p_oSource, p_oTarget, l_wsTemp, l_wsSource, p_oSQLScripter);
     bool l_bIdentityInsert = false;
+    bool l_bCarryIdentity = false;
     for (const auto& l_oField : p_oSource->Fields())
-        if (l_oField->Identity() && IsCopiedColumn(*l_oField, p_oTarget))
+        if (l_oField->Identity() && IsCopiedColumn(*l_oField, p_oSource, p_oTarget)) {
             l_bIdentityInsert = !p_bDoNotPreserveData;
+            // The old table's identity hands out its numbers on: those it gave to rows since
+            // deleted are not given again. The releases before SQL Server 2005 have no
+            // sys.identity_columns to read it from.
+            const TQVSQLField* l_oOld = p_oTarget->GetFieldByNameWide(l_oField->NameAsWideString());
+            const TMSSQLVersion& l_kVersion = p_oSQLScripter->Version();
+            l_bCarryIdentity = l_oOld != nullptr && l_oOld->Identity() &&
+                               (!l_kVersion.IsLegacy() || l_kVersion.LegacyValue() == sv2005OrNewer);
+        }
 
+    // The session's settings the rebuild changes are noted first and given back after it.
+    const bool l_bNoteSession = !p_oSQLScripter->Version().IsLegacy() ||
+                                p_oSQLScripter->Version().LegacyValue() == sv2005OrNewer;
+    if (l_bNoteSession)
+        p_oSQL.AddStatementAsBatch(c_wsNoteSession, sstInstructions);
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL SERIALIZABLE", sstInstructions);
@@ -942,6 +1036,12 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     TQVSQLSimpleStatements l_oCreate;
     l_oCreate.WideFormat(p_oCreateSQL, {l_wsTemp}, sstTransferSetup);
     p_oSQL.AddStatementsToLastBatch(l_oCreate);
+    // The rows keep their periods: the new table's period columns take the old values while
+    // it has no period (without it they are columns like any other), and get it back after
+    // the copy, before versioning is turned on again.
+    const bool l_bCarryPeriod = !p_bDoNotPreserveData && CarriesPeriod(p_oSource, p_oTarget);
+    if (l_bCarryPeriod)
+        p_oSQL.AddStatement(u"ALTER TABLE " + l_wsTemp + u" DROP PERIOD FOR SYSTEM_TIME", sstTransferSetup);
     if (l_bIdentityInsert)
         p_oSQL.AddStatement(u"SET IDENTITY_INSERT " + l_wsTemp + u" ON", sstInstructions);
     if (!p_bDoNotPreserveData) {
@@ -965,6 +1065,12 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                                 u"  RAISERROR(" + p_oSQLScripter->QuotedUnicodeText(EscapeRaiseErrorText(l_wsMessage), true) +
                                 u", 16, 1)\r\nEND",
                             sstDataTransfer);
+        if (l_bIdentityInsert && l_bCarryIdentity)
+            p_oSQL.AddStatement(IdentityCarrySQL(l_wsSource, l_wsTemp, p_oSQLScripter), sstDataTransfer);
+        if (l_bCarryPeriod)
+            p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"ALTER TABLE ") + l_wsTemp + u" ADD " +
+                                    TrimWide(p_oSource->PeriodText()),
+                                sstDataTransfer);
     }
     p_oSQL.NewBatch();
     // Other tables' foreign keys to the table would stop its DROP: they go inside the
@@ -998,24 +1104,6 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
             p_oSQLScripter->QuotedTextWide(l_oTempName->AsFullObjectNameWide(p_oSQLScripter, true, true), true) +
             u", " + p_oSQLScripter->QuotedTextWide(p_oSource->Name()->ObjectNameAsWideString(), true),
         sstTransferCleanup);
-    // The period columns, copied with their rows' values, become the table's period again.
-    if (PeriodValuesKept(p_oSource, p_oTarget)) {
-        TQVSQLSimpleStatements l_oPeriod;
-        l_oPeriod.AddStatement(u"ALTER TABLE " + l_wsSource + u" ADD " + p_oSource->PeriodText(), sstTransferCleanup);
-        AddBatchWhileOpen(p_oSQL, l_oPeriod);
-        for (const auto& l_oField : p_oSource->Fields()) {
-            std::size_t l_iLength = 0;
-            const std::size_t l_iAt = PeriodClauseAt(l_oField->ColumnClausesText(), l_iLength);
-            if (l_iAt == WideString::npos || !UpperCase(l_oField->ColumnClausesText().substr(l_iAt, l_iLength)).ends_with(u"HIDDEN"))
-                continue;
-            TQVSQLSimpleStatements l_oHidden;
-            l_oHidden.AddStatement(u"ALTER TABLE " + l_wsSource + u" ALTER COLUMN " +
-                                       p_oSQLScripter->QuotedObjectNameWide(l_oField->NameAsWideString()) +
-                                       u" ADD HIDDEN",
-                                   sstTransferCleanup);
-            AddBatchWhileOpen(p_oSQL, l_oHidden);
-        }
-    }
 
     // The table's defaults, keys, indexes and checks come back inside the transaction: a run
     // that stops before COMMIT leaves the old table as it was, never a new one without them.
@@ -1046,12 +1134,20 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
     // The settings the rebuild changed go back to the session's defaults, committed or not.
     p_oSQL.NewBatch();
     p_oSQL.AddStatement(c_wsWhileRebuildOpen + WideString(u"COMMIT TRANSACTION"), sstTransferCleanup);
-    p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
-    p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", sstInstructions);
-    if (l_bTriggerSettingsOff) {
-        p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
-        p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
+    if (l_bNoteSession) {
+        p_oSQL.AddStatement(c_wsSessionBack, sstInstructions);
+        if (l_bTriggerSettingsOff)
+            p_oSQL.AddStatement(c_wsAnsiNullsBack, sstInstructions);
+    } else {
+        p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+        p_oSQL.AddStatement(u"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", sstInstructions);
+        if (l_bTriggerSettingsOff)
+            p_oSQL.AddStatement(u"SET ANSI_NULLS ON", sstInstructions);
     }
+    // QUOTED_IDENTIFIER is set while a batch is read, whatever runs: no condition can give it
+    // back. It stays ON, which every module after the rebuild sets for itself anyway.
+    if (l_bTriggerSettingsOff)
+        p_oSQL.AddStatement(u"SET QUOTED_IDENTIFIER ON", sstInstructions);
     p_oSQL.NewBatch();
     // Versioning was turned off before the transaction: committed or rolled back, the table
     // that stands now (with its primary key) gets it back.
@@ -1096,7 +1192,7 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     bool l_bHasIdentity = false;
     // A rebuilt table takes its system versioning back only once its rows are in.
     CreateTableSQL(p_oSource, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, l_bHasIdentity, p_oTarget == nullptr,
-                   p_oNames, p_oTarget == nullptr, PeriodValuesKept(p_oSource, p_oTarget));
+                   p_oNames, p_oTarget == nullptr);
     if (p_oTarget == nullptr) {
         const WideString l_wsSource = QuotedName(p_oSource->Name(), p_oSQLScripter);
         TQVSQLSimpleStatements l_oFormatted;

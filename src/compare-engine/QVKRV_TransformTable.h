@@ -182,6 +182,15 @@ bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
 // column or full-text index of either table names it.
 bool ColumnAlteredInPlace(const TQVSQLTable& p_oSourceTable, const TQVSQLTable& p_oTargetTable,
                           const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
+// EXEC( of a module's text: CREATE must begin its batch, so where it runs under a condition
+// (inside an open transaction) it runs through EXEC, its text as N'' literals of at most 4000
+// characters each joined with "+".
+WideString ExecOfModuleText(const WideString& p_wsText, TSQLScripter* p_oSQLScripter);
+// The statements that give a trigger the source's state (DISABLE or ENABLE TRIGGER) and its
+// first and last orders (sp_settriggerorder). p_oTarget: the trigger the target has, or null;
+// p_bCreated: the trigger is created or altered just before (which leaves it without order).
+std::vector<WideString> TriggerStateSQL(const TQVSQLTrigger& p_oSource, const TQVSQLTrigger* p_oTarget,
+                                        bool p_bCreated, TSQLScripter* p_oSQLScripter);
 }  // namespace transform_table
 
 }  // namespace qv

@@ -32,6 +32,8 @@ struct TAlterContext {
     TQVSQLStatements m_oDrops;
     TQVSQLStatements m_oAdds;
     TQVSQLStatements m_oUpdates;
+    // A constraint or default is dropped and added again: the change runs as one unit.
+    bool m_bReAdded = false;
 };
 
 WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
@@ -99,6 +101,7 @@ void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, cons
             // A column holds one default at most: the old unnamed one must go before the new one.
             p_oCtx.m_oDrops.AddStatementAsBatch(DropUnnamedDefaultSQL(p_oCtx, p_oTarget), sstDropConstraints);
         if (l_bSourceHasDefault) {
+            p_oCtx.m_bReAdded = p_oCtx.m_bReAdded || l_bTargetHasDefault;
             const WideString l_wsValue = DefaultValueToSQLText(p_oCtx.m_oSQLScripter, p_oSource.DefaultValue());
             if (p_oSource.UnnamedDefault())
                 p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ADD DEFAULT (" + l_wsValue +
@@ -225,8 +228,10 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
                 AddDrop(p_oCtx, l_oTargetConstraint, p_oCtx.m_oSource);
             }
         }
-        if (!l_oSourceKeys.Holds(l_wsName))
+        if (!l_oSourceKeys.Holds(l_wsName)) {
+            p_oCtx.m_bReAdded = p_oCtx.m_bReAdded || l_oTargetConstraint != nullptr;
             AddCreate(p_oCtx, l_oConstraint.get());
+        }
     }
 }
 
@@ -239,6 +244,32 @@ void GetDropRemovedConstraintsSQL(TAlterContext& p_oCtx)
             l_oTargetKeys.Holds(l_oConstraint->NameAsWideString()))
             continue;
         AddDrop(p_oCtx, l_oConstraint.get(), p_oCtx.m_oTarget);
+    }
+}
+
+// The statements of p_oFrom, batch by batch, each run only while the change's transaction
+// is open (a block, so that DECLARE and the statements after it stay together); comments
+// stay as they are.
+void AddWhileOpen(TQVSQLStatements& p_oInto, const TQVSQLStatements& p_oFrom)
+{
+    for (int b = 0; b < p_oFrom.BatchCount(); ++b) {
+        const TQVSQLBatch& l_oBatch = p_oFrom.GetBatch(b);
+        WideString l_wsBlock;
+        TQVSQLStatementType l_kType = sstAlter;
+        p_oInto.NewBatch();
+        for (int i = l_oBatch.FirstStatementIndex(); i <= l_oBatch.LastStatementIndex(); ++i) {
+            const TQVSQLStatementType l_kOne = p_oFrom.ItemInfo(i)->StatementType();
+            if (l_kOne == sstComments) {
+                p_oInto.AddStatement(p_oFrom.Items(i), l_kOne);
+                continue;
+            }
+            if (l_wsBlock.empty())
+                l_kType = l_kOne;
+            l_wsBlock += (l_wsBlock.empty() ? u"" : u"\r\n") + p_oFrom.Items(i);
+        }
+        if (!l_wsBlock.empty())
+            p_oInto.AddStatement(u"IF @@TRANCOUNT > 0\r\nBEGIN\r\n" + l_wsBlock + u"\r\nEND", l_kType);
+        p_oInto.NewBatch();
     }
 }
 
@@ -280,17 +311,38 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
 
     const TQVSQLFullTextIndex* l_oSourceIndex = FullTextIndexOf(p_oSource);
     const TQVSQLFullTextIndex* l_oTargetIndex = FullTextIndexOf(p_oTarget);
+    TQVSQLSimpleStatements l_oFullTextDrop, l_oFullTextCreate;
+    if (l_oTargetIndex != nullptr)
+        GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oFullTextDrop);
+    if (l_oSourceIndex != nullptr)
+        GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oFullTextCreate);
+    if (l_oCtx.m_bReAdded) {
+        // A constraint dropped and added again: both in one transaction, so that an ADD the
+        // rows refuse rolls the drop back and the table keeps its constraint. SET XACT_ABORT
+        // makes any error roll the whole change back; each step runs only while the
+        // transaction is open. Full-text indexes take no user transaction: theirs stand
+        // before and after it.
+        p_oSQL.AddStatements(l_oFullTextDrop);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(u"SET XACT_ABORT ON", sstInstructions);
+        p_oSQL.AddStatement(u"BEGIN TRANSACTION", sstTransferSetup);
+        p_oSQL.NewBatch();
+        for (const TQVSQLStatements* l_oPart : {&l_oCtx.m_oDrops, &l_oCtx.m_oAdds, &l_oCtx.m_oUpdates})
+            AddWhileOpen(p_oSQL, *l_oPart);
+        p_oSQL.NewBatch();
+        p_oSQL.AddStatement(u"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup);
+        p_oSQL.AddStatement(u"SET XACT_ABORT OFF", sstInstructions);
+        p_oSQL.NewBatch();
+        AddAsBatch(p_oSQL, l_oFullTextCreate);
+        // Whatever orders a script by its groups moves the change whole.
+        p_oSQL.MakeOneBatchGroup();
+        return;
+    }
     // The full-text index goes first of all: the key index it uses may be dropped below.
-    if (l_oTargetIndex != nullptr) {
-        TQVSQLSimpleStatements l_oDrop;
-        GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oDrop);
-        l_oCtx.m_oDrops.AddStatementsFirst(l_oDrop);
-    }
-    if (l_oSourceIndex != nullptr) {
-        TQVSQLSimpleStatements l_oCreate;
-        GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oCreate);
-        AddAsBatch(l_oTargetIndex != nullptr ? l_oCtx.m_oUpdates : l_oCtx.m_oAdds, l_oCreate);
-    }
+    if (!l_oFullTextDrop.IsEmpty())
+        l_oCtx.m_oDrops.AddStatementsFirst(l_oFullTextDrop);
+    if (!l_oFullTextCreate.IsEmpty())
+        AddAsBatch(l_oTargetIndex != nullptr ? l_oCtx.m_oUpdates : l_oCtx.m_oAdds, l_oFullTextCreate);
     p_oSQL.AddStatements(l_oCtx.m_oDrops);
     p_oSQL.AddStatements(l_oCtx.m_oAdds);
     p_oSQL.AddStatements(l_oCtx.m_oUpdates);

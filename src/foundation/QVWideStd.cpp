@@ -1,6 +1,7 @@
 // The wide-text routines.
 #include "QVWideStd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -147,6 +148,35 @@ void GetNextLineWide(WideStringView p_wsText, int& p_iPosition, WideString& p_ws
     }
     p_wsLine = WideString(p_wsText.substr(iStart, iBreak - iStart));
     p_iPosition = static_cast<int>(iBreak) + 3;
+}
+
+size_t SkipSQLBlanksAndComments(WideStringView p_wsText, size_t p_iFrom) {
+    size_t i = p_iFrom;
+    const size_t n = p_wsText.size();
+    while (i < n) {
+        const char16_t c = p_wsText[i];
+        if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && p_wsText[i + 1] == u'-') {
+            while (i < n && p_wsText[i] != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && p_wsText[i + 1] == u'*') {
+            int iDepth = 0;  // block comments nest
+            do {
+                if (i + 1 < n && p_wsText[i] == u'/' && p_wsText[i + 1] == u'*') {
+                    ++iDepth;
+                    i += 2;
+                } else if (i + 1 < n && p_wsText[i] == u'*' && p_wsText[i + 1] == u'/') {
+                    --iDepth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            } while (i < n && iDepth > 0);
+        } else {
+            break;
+        }
+    }
+    return std::min(i, n);
 }
 
 bool ContainsWideChars(WideStringView p_wsText) {

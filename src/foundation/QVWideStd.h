@@ -66,6 +66,10 @@ void DeleteWide(WideString& p_wsText, int p_iIndex, int p_iCount);
 // -1 when no CR LF follows (the line is then the rest). Callers stop at -1.
 void GetNextLineWide(WideStringView p_wsText, int& p_iPosition, WideString& p_wsLine);
 bool ContainsWideChars(WideStringView p_wsText);  // a character above 255 occurs
+// The position of the first character from p_iFrom on that is neither a blank (space, tab,
+// CR, LF) nor inside a T-SQL comment (-- to the line's end, /* */ nested); the text's length
+// when there is none.
+size_t SkipSQLBlanksAndComments(WideStringView p_wsText, size_t p_iFrom);
 inline void AppendWithSeparatorWide(WideString& p_wsText, WideStringView p_wsSeparator, WideStringView p_wsItem) {
     AppendWithSeparator(p_wsText, p_wsSeparator, p_wsItem);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_DBUtils.h"
@@ -602,15 +603,13 @@ void TQVForeignKeyReferences::GetFKsThatRefTable(const TQVSQLTable* p_oTable, st
     auto it = m_oReferrers.find(FoldCase(ObjectPartOf(*p_oTable)));
     if (it == m_oReferrers.end())
         return;
+    // Each table once, by its object part (a table referenced by many keys lists them in
+    // linear time).
     std::vector<TQVSQLTable*> oDependents;
-    for (TQVSQLTable* oReferrer : it->second) {
-        const WideString wsCandidate = ObjectPartOf(*oReferrer);
-        const bool bListed = std::any_of(oDependents.begin(), oDependents.end(), [&](const TQVSQLTable* p_oListed) {
-            return ObjectPartOf(*p_oListed) == wsCandidate;
-        });
-        if (!bListed)
+    std::unordered_set<WideString> oListed;
+    for (TQVSQLTable* oReferrer : it->second)
+        if (oListed.insert(ObjectPartOf(*oReferrer)).second)
             oDependents.push_back(oReferrer);
-    }
     AddKeysNamingTable(oDependents, *p_oTable, p_oTableList, p_oConstraintList);
 }
 

@@ -249,6 +249,13 @@ struct TDBLoadOutcome {
     TExcludedObjectsOfOneParse m_oExcluded;
 };
 
+// The user stopped a comparison while its scripts were read (TDBSideBySideWatch::m_pCancelled)
+// or its tree was built: nothing of it is whole, and nothing more is said of it.
+class ECompareCancelled : public Exception {
+public:
+    ECompareCancelled() : Exception(u"The comparison was cancelled") {}
+};
+
 // What a reader of two sides shows while it reads (a window); unset members are not called.
 // The window hears of one side after the other, as if they were read in turn.
 struct TDBSideBySideWatch {
@@ -260,6 +267,9 @@ struct TDBSideBySideWatch {
     // A side's messages when there are any: the second side's after the first side's, and
     // only when the first side was read.
     THandleErrorsProc m_pOnMessages;
+    // Asked after every statement of either side: true ends both readings there, each side
+    // with ECompareCancelled as its exception.
+    std::function<bool()> m_pCancelled;
 };
 
 // Reads two scripts at the same time, the second on a thread of its own. Each side's outcome

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "QVText.h"
@@ -72,10 +73,21 @@ public:
     void SetVerbatimTextAsWideString(const WideString& p_ws) { m_oVerbatimText.Set(p_ws); }
     const TQVSharedText& VerbatimText() const { return m_oVerbatimText; }
     void SetVerbatimText(const TQVSharedText& p_oText) { m_oVerbatimText = p_oText; }
+    // The QUOTED_IDENTIFIER and ANSI_NULLS settings the server keeps with the module, as the
+    // script set them before its CREATE (or ALTER); empty where the script did not say.
+    const std::optional<bool>& QuotedIdentifier() const { return m_oQuotedIdentifier; }
+    const std::optional<bool>& AnsiNulls() const { return m_oAnsiNulls; }
+    void SetCreationSettings(std::optional<bool> p_oQuotedIdentifier, std::optional<bool> p_oAnsiNulls)
+    {
+        m_oQuotedIdentifier = p_oQuotedIdentifier;
+        m_oAnsiNulls = p_oAnsiNulls;
+    }
 
 protected:
     TQVSharedText m_oTokenText;
     TQVSharedText m_oVerbatimText;
+    std::optional<bool> m_oQuotedIdentifier;
+    std::optional<bool> m_oAnsiNulls;
 };
 
 // An owned object that copies with its holder: null, or a copy of the other's object.

@@ -186,8 +186,13 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
         wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView, p_bFileGroups);
     } else {
         const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
+        // Added WITH NOCHECK, it is added so again: checked, the rows the source accepts
+        // would make the ADD fail.
+        const bool bNoCheck =
+            m_bNoCheck && (m_kConstraintType == dbctForeignKey || m_kConstraintType == dbctCheck);
         wsSQL = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter) +
-                u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
+                (bNoCheck ? u" WITH NOCHECK" : u"") + u" ADD CONSTRAINT " +
+                GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
     }
     p_oSQL.AddStatement(wsSQL, sstAddConstraints);
 }
@@ -328,6 +333,8 @@ WideString TDBConstraint::ColumnPart(TSQLScripter* p_oSQLScripter, bool p_bFileG
     // INCLUDE stands before WITH: the server takes no other order.
     if (!IncludeFieldList().empty())
         wsResult += u" INCLUDE (" + IncludeFieldsToWideString(p_oSQLScripter, false) + u")";
+    if (!FilterText().empty())
+        wsResult += u" WHERE " + FilterText();
     const WideString wsWith = WithOptionsDefinitionAsWideString();
     if (!wsWith.empty())
         wsResult += u" WITH " + wsWith;

@@ -285,6 +285,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_bClustered = p_oSource.m_bClustered;
     m_bUnique = p_oSource.m_bUnique;
     m_bHash = p_oSource.m_bHash;
+    m_bNoCheck = p_oSource.m_bNoCheck;
     m_kConstraintType = p_oSource.m_kConstraintType;
     CopyFieldList(p_oSource.m_oPrimaryFieldList, m_oPrimaryFieldList);
     m_oKeyParts = p_oSource.m_oKeyParts;
@@ -295,6 +296,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_oDefText = p_oSource.m_oDefText;
     m_oXmlForOption = p_oSource.m_oXmlForOption;
     m_oOtherWithOptions = p_oSource.m_oOtherWithOptions;
+    m_oFilterText = p_oSource.m_oFilterText;
 }
 
 void TQVSQLConstraint::Assign(const TQVSQLObjectWithProperties* p_oObj)
@@ -547,6 +549,7 @@ bool TQVSQLConstraint::Equals(const TQVSQLConstraint* p_oConstraint) const
         return false;
     if (OnDeviceAsWideString() != l_o.OnDeviceAsWideString() || OnFileStreamDevice() != l_o.OnFileStreamDevice() ||
         DefTextAsWideString() != l_o.DefTextAsWideString() || XmlForOption() != l_o.XmlForOption() ||
+        FilterText() != l_o.FilterText() ||
         m_bForReplication != l_o.m_bForReplication)
         return false;
     if (m_kConstraintType == dbctDefault && DefaultFieldNameAsWideString() != l_o.DefaultFieldNameAsWideString())

@@ -176,6 +176,11 @@ public:
     // A hash index or key (NONCLUSTERED HASH) of a memory-optimised table.
     bool Hash() const { return m_bHash; }
     void SetHash(bool p_b) { m_bHash = p_b; }
+    // A foreign key or CHECK the script added WITH NOCHECK: the rows already there were not
+    // checked against it, and the server does not trust it. Not compared; kept when it is
+    // written.
+    bool NoCheck() const { return m_bNoCheck; }
+    void SetNoCheck(bool p_b) { m_bNoCheck = p_b; }
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
@@ -191,6 +196,9 @@ public:
     void SetDefTextAsWideString(const WideString& p_ws) { m_oDefText.Set(p_ws); }
     const WideString& XmlForOption() const { return m_oXmlForOption.Get(); }
     void SetXmlForOption(const WideString& p_ws) { m_oXmlForOption.Set(p_ws); }
+    // The filter of a filtered index as the script wrote it, without WHERE; empty for none.
+    const WideString& FilterText() const { return m_oFilterText.Get(); }
+    void SetFilterText(const WideString& p_ws) { m_oFilterText.Set(p_ws); }
 
     // ---- key, INCLUDE and referenced columns ----------------------------------------------
     const TQVSQLConstraintFieldList& PrimaryFieldList() const { return m_oPrimaryFieldList; }
@@ -275,6 +283,7 @@ protected:
     bool m_bClustered = false;
     bool m_bUnique = false;
     bool m_bHash = false;
+    bool m_bNoCheck = false;
     TQVSQLConstraintType m_kConstraintType = dbctNone;
     TQVSQLConstraintFieldList m_oPrimaryFieldList;
     // The lists and names only some kinds of constraint have, and the WITH options.
@@ -302,6 +311,7 @@ protected:
     TQVRareText m_oDefText;
     TQVRareText m_oXmlForOption;
     TQVRareText m_oOtherWithOptions;
+    TQVRareText m_oFilterText;
 };
 
 // One indexed column of an index.

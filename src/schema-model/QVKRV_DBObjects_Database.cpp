@@ -187,11 +187,13 @@ void TQVSQLDatabase::GetDependentTables(const TQVSQLTable* p_oTable, std::vector
     if (p_oTable == nullptr)
         return;
     const WideString l_wsTarget = ObjectPartOf(*p_oTable);
+    // Each table once, by its object part, looked up in constant time.
+    std::unordered_set<WideString> l_oListed;
+    for (const TQVSQLTable* l_oTable : p_oTables)
+        if (l_oTable != nullptr)
+            l_oListed.insert(ObjectPartOf(*l_oTable));
     auto AddOnce = [&](TQVSQLTable* p_oTableToAdd) {
-        const WideString l_wsCandidate = ObjectPartOf(*p_oTableToAdd);
-        if (std::none_of(p_oTables.begin(), p_oTables.end(), [&](const TQVSQLTable* p_oListed) {
-                return p_oListed != nullptr && ObjectPartOf(*p_oListed) == l_wsCandidate;
-            }))
+        if (l_oListed.insert(ObjectPartOf(*p_oTableToAdd)).second)
             p_oTables.push_back(p_oTableToAdd);
     };
     for (const auto& l_oTable : m_oTables) {

@@ -149,12 +149,27 @@ TQVSQLTrigger::TQVSQLTrigger(const TQVSQLTrigger& p_oSource)
       m_kTypesModifier(p_oSource.m_kTypesModifier),
       m_bEncrypted(p_oSource.m_bEncrypted),
       m_kTriggerOptions(p_oSource.m_kTriggerOptions),
-      m_oQuotedIdentifier(p_oSource.m_oQuotedIdentifier),
-      m_oAnsiNulls(p_oSource.m_oAnsiNulls)
+      m_bDisabled(p_oSource.m_bDisabled),
+      m_aOrders(p_oSource.m_aOrders)
 {
 }
 
 TQVSQLTrigger::~TQVSQLTrigger() = default;
+
+void TQVSQLTrigger::SetOrder(const WideString& p_wsStatementType, const WideString& p_wsOrder)
+{
+    const WideString l_wsType = UpperCase(TrimWide(p_wsStatementType));
+    std::erase_if(m_aOrders, [&](const auto& p_o) { return p_o.first == l_wsType; });
+    WideString l_wsOrder;
+    if (SameText(TrimWide(p_wsOrder), u"First"))
+        l_wsOrder = u"First";
+    else if (SameText(TrimWide(p_wsOrder), u"Last"))
+        l_wsOrder = u"Last";
+    if (l_wsType.empty() || l_wsOrder.empty())
+        return;
+    m_aOrders.emplace_back(l_wsType, l_wsOrder);
+    std::sort(m_aOrders.begin(), m_aOrders.end());
+}
 
 // ---- defaults ------------------------------------------------------------------------------
 

@@ -292,15 +292,15 @@ public:
     void SetEncrypted(bool p_b) { m_bEncrypted = p_b; }
     const TQVSQLTriggerOptions& TriggerOptions() const { return m_kTriggerOptions; }
     void SetTriggerOptions(const TQVSQLTriggerOptions& p_k) { m_kTriggerOptions = p_k; }
-    // The QUOTED_IDENTIFIER and ANSI_NULLS settings the server keeps with the trigger, as the
-    // script set them before its CREATE; empty where the script did not say.
-    const std::optional<bool>& QuotedIdentifier() const { return m_oQuotedIdentifier; }
-    const std::optional<bool>& AnsiNulls() const { return m_oAnsiNulls; }
-    void SetCreationSettings(std::optional<bool> p_oQuotedIdentifier, std::optional<bool> p_oAnsiNulls)
-    {
-        m_oQuotedIdentifier = p_oQuotedIdentifier;
-        m_oAnsiNulls = p_oAnsiNulls;
-    }
+    // DISABLE TRIGGER after its creation: the server keeps the trigger but does not fire it.
+    bool Disabled() const { return m_bDisabled; }
+    void SetDisabled(bool p_b) { m_bDisabled = p_b; }
+    // The statements this trigger fires first or last on (sp_settriggerorder), each as the
+    // statement type in upper case and "First" or "Last", sorted by statement type.
+    using TOrders = std::vector<std::pair<WideString, WideString>>;
+    const TOrders& Orders() const { return m_aOrders; }
+    // Sets (or, with "None", removes) the order on one statement type.
+    void SetOrder(const WideString& p_wsStatementType, const WideString& p_wsOrder);
 
 protected:
     TQVSQLTrigger(const TQVSQLTrigger& p_oSource);
@@ -310,8 +310,8 @@ protected:
     TQVSQLTypesModifier m_kTypesModifier = ttmNone;
     bool m_bEncrypted = false;
     TQVSQLTriggerOptions m_kTriggerOptions;
-    std::optional<bool> m_oQuotedIdentifier;
-    std::optional<bool> m_oAnsiNulls;
+    bool m_bDisabled = false;
+    TOrders m_aOrders;
 };
 
 // ---- defaults ---------------------------------------------------------------------------

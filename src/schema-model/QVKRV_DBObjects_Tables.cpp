@@ -286,6 +286,9 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
                 p_wsSizePart = u"(MAX)";
             else if (m_iPrecision > 0)
                 p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
+            else if (SameText(p_wsTypePart, u"datetimeoffset"))
+                // Its fractional-second digits, 0 included; 7 is the type written alone.
+                p_wsSizePart = m_iSize >= 0 && m_iSize < 7 ? u'(' + IntToWide(m_iSize) + u')' : WideString();
             else if (m_iSize > 0)
                 p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
         }
@@ -297,8 +300,8 @@ void TQVSQLType::GetFieldTypeTextPartsWide(WideString& p_wsOwnerPart, WideString
         p_wsSizePart = u'(' + (m_bMaxSize ? WideString(u"MAX") : IntToWide(m_iSize)) + u')';
     else if (m_kFieldType == dbftNumeric || m_kFieldType == dbftDecimal)
         p_wsSizePart = u'(' + IntToWide(m_iPrecision) + u',' + IntToWide(m_iScale) + u')';
-    else if ((m_kFieldType == dbftDateTime2 || m_kFieldType == dbftTime) && m_iSize > 0)
-        // Fractional-second digits; 0 stands for a type written without them (the default 7).
+    else if ((m_kFieldType == dbftDateTime2 || m_kFieldType == dbftTime) && m_iSize >= 0 && m_iSize < 7)
+        // Fractional-second digits, 0 included; 7 is the type written without them.
         p_wsSizePart = u'(' + IntToWide(m_iSize) + u')';
 }
 

@@ -49,9 +49,10 @@ void HandleMessagesWithEncoding(const TQVScriptParserIntf& p_oParser, const Wide
         p_pHandleErrors(p_oParser.Errors(), p_sFileName);
         return;
     }
-    TQVMessageLogInfo oInfo(0, msWarning);
+    // It is said of the whole file, and stands at its first line, where the reading began.
+    TQVMessageLogInfo oInfo(1, msWarning);
     TQVStringList oMessages;
-    oMessages.AddObject(u"Parse Warning: \"The script was read as " + wsEncoding + u".\" (line: 0)", &oInfo);
+    oMessages.AddObject(u"Parse Warning: \"The script was read as " + wsEncoding + u".\" (line: 1)", &oInfo);
     const TQVStringList& oErrors = p_oParser.Errors();
     for (int i = 0; i < oErrors.Count(); ++i)
         oMessages.AddObject(oErrors.WideStrings(i), oErrors.Objects(i));
@@ -160,10 +161,19 @@ void KeepMessages(TDBLoadOutcome& p_oOutcome, const TQVStringList& p_oMessages)
 
 void LoadSide(TDBStructure& p_oDB, const WideString& p_sFileName, TDBLoadOutcome& p_oOutcome,
               const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax, const THandleErrorsProc& p_pHandler,
-              bool p_bFilterSystemTables)
+              bool p_bFilterSystemTables, const std::function<bool()>& p_pCancelled)
 {
+    // The reader gives its position after every statement: there a cancelled reading ends.
+    TSetIntProc pSetPos = p_pSetPos;
+    if (p_pCancelled)
+        pSetPos = [&p_pSetPos, &p_pCancelled](std::int32_t p_iPos) {
+            if (p_pCancelled())
+                throw ECompareCancelled();
+            if (p_pSetPos)
+                p_pSetPos(p_iPos);
+        };
     try {
-        p_oDB.LoadSQL(p_sFileName, p_pSetPos, p_pSetMax, p_pHandler, p_bFilterSystemTables, &p_oOutcome.m_oExcluded);
+        p_oDB.LoadSQL(p_sFileName, pSetPos, p_pSetMax, p_pHandler, p_bFilterSystemTables, &p_oOutcome.m_oExcluded);
     } catch (...) {
         p_oOutcome.m_pError = std::current_exception();
     }
@@ -242,12 +252,12 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
     const auto OneAfterTheOther = [&] {
         ShowSide(p_oWatch, 0, 100, 0);
         LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
-                 p_bFilterSystemTables);
+                 p_bFilterSystemTables, p_oWatch.m_pCancelled);
         FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
         if (!p_oFirstOutcome.m_pError) {
             ShowSide(p_oWatch, 1, 100, 0);
             LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax,
-                     pSecondHandler, p_bFilterSystemTables);
+                     pSecondHandler, p_bFilterSystemTables, p_oWatch.m_pCancelled);
         }
     };
     // Two small scripts are read sooner than a thread starts.
@@ -256,7 +266,7 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
     try {
         oSecond = std::thread([&] {
             LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, pSecondPos, pSecondMax, pSecondHandler,
-                     p_bFilterSystemTables);
+                     p_bFilterSystemTables, p_oWatch.m_pCancelled);
         });
     } catch (const std::system_error&) {
         // No thread to be had.
@@ -264,7 +274,7 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
     }
     ShowSide(p_oWatch, 0, 100, 0);
     LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
-             p_bFilterSystemTables);
+             p_bFilterSystemTables, p_oWatch.m_pCancelled);
     if (!p_oFirstOutcome.m_pError) {
         // The second side's status and progress go out before its messages are let through.
         bSecondShown = true;

@@ -32,6 +32,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "QVKRV_CompareOptions.h"
@@ -46,6 +47,7 @@ class TQVSQLObjectName;
 class TQVStringList;
 class TScriptOperation;
 class TSQLSetOptions;
+class TQVSQLExtendedProperty;
 
 // State handed from the guard readers to the guarded-block reader and on to ParseDrop.
 enum TParseState { psNone, psIfExistsSysobjs, pfIfObjectID };
@@ -512,7 +514,7 @@ public:
     void ReadExecuteAsNotCompared(const WideString& p_wsObject);
     // One item of ALTER TABLE ... ADD; true when the list has ended.
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
-                                const WideString& p_wsTableName);
+                                const WideString& p_wsTableName, bool p_bNoCheck = false);
     // CHECK / NOCHECK CONSTRAINT ...; false when the next word is neither.
     bool ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck);
     // One column definition for ADD (p_bAdd) or ALTER COLUMN.
@@ -605,7 +607,14 @@ public:
     // The ON clause of DROP INDEX: removes the index from its table.
     void ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName);
     void ParseDropAlter();
+    // DISABLE or ENABLE TRIGGER { name [, ...] | ALL } ON { table | DATABASE | ALL SERVER }:
+    // the triggers the script created get that state.
     void ParseDisable();
+    // After { DISABLE | ENABLE } TRIGGER: the names (or ALL) of the triggers on p_oTable, or,
+    // with p_oTable null, up to and with the ON clause.
+    void ParseTriggerStateNames(bool p_bDisable, const class TQVSQLObjectName* p_oTable);
+    // EXEC sp_settriggerorder @triggername, @order, @stmttype [, @namespace]
+    void ParseExecSPSetTriggerOrder();
 
     // ---- further CREATE kinds
     // After CREATE <kind> and the name. Types, schemas, roles and XML schema collections are
@@ -735,6 +744,11 @@ private:
     std::vector<std::unique_ptr<TQVDeferredScriptObjectInfo>> m_oDeferredScriptObjects;
     std::vector<WideString> m_aExcludedObjects;
     TQVTokenPlace m_oConstructStart;  // see TConstructScope
+    // Where each pending extended property's statement begins: what is said of the property
+    // once the whole script is read stands there, not at the script's end.
+    std::unordered_map<const TQVSQLExtendedProperty*, TQVTokenPlace> m_oPropertyPlaces;
+    // Not 0: the line messages are logged at, in place of the reader's (see m_oPropertyPlaces).
+    int32_t m_iMessageLine = 0;
     WideString m_wsScratchBody;  // ReadBodyTokenText's buffer
 
     void AddExcludedObject(const WideString& p_wsFullName);

@@ -198,17 +198,19 @@ void TDBSQLParser::ParseAlterTable()
     TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
+    bool bAddNoCheck = false;
     if (SameText(PeekToken(), u"WITH"sv)) {
         SkipWideToken();
         WideString wsCheck = GetWideToken();
-        if (!SameText(wsCheck, u"CHECK"sv) && !SameText(wsCheck, u"NOCHECK"sv))
+        bAddNoCheck = SameText(wsCheck, u"NOCHECK"sv);
+        if (!SameText(wsCheck, u"CHECK"sv) && !bAddNoCheck)
             LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
     }
 
     WideString wsNext = PeekWideToken();
     if (SameText(wsNext, u"ADD"sv)) {
         SkipWideToken();
-        while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName)) {
+        while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName, bAddNoCheck)) {
             if (EndOfFile() || PeekWideToken().empty())
                 break;
         }
@@ -231,6 +233,13 @@ void TDBSQLParser::ParseAlterTable()
     } else if (SameText(wsNext, u"ALTER"sv)) {
         SkipWideToken();
         ParseAlterColumn(false, pTable, oName.get());
+    } else if (SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) {
+        // ALTER TABLE t { ENABLE | DISABLE } TRIGGER { name [, ...] | ALL }
+        SkipWideToken();
+        if (SameText(PeekToken(), u"TRIGGER"sv)) {
+            SkipWideToken();
+            ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
+        }
     } else {
         bool bNoCheck = false;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))
@@ -245,7 +254,7 @@ void TDBSQLParser::ParseAlterTable()
 }
 
 bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObjectName* p_oTableName,
-                                          const WideString& p_wsTableName)
+                                          const WideString& p_wsTableName, bool p_bNoCheck)
 {
     WideString wsWord = PeekWideToken();
     std::unique_ptr<TDBConstraint> oConstraint;
@@ -266,11 +275,11 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
                 LogParseWarningWideFmt(
-                    u"\"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
+                    u"Statement \"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
                     p_wsTableName, p_wsTableName);
             } else if (pField == nullptr) {
                 LogParseWarningWideFmt(
-                    u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                    u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
                     p_wsTableName, wsColumn);
             } else {
                 pField->SetDefaultValue(Variant::Wide(wsValue));
@@ -303,9 +312,10 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
                         p_oTable->AddDefaultConstraint(oConstraint.get());
                     else
                         LogParseWarningWideFmt(
-                            u"\"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                            u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
                             p_wsTableName, wsColumn);
                 } else {
+                    oConstraint->SetNoCheck(p_bNoCheck);
                     AddTableConstraint(p_oTable, std::move(oConstraint));
                 }
             }
@@ -331,7 +341,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
     if (!wsToken.empty() && !IsBatchSeparator(wsToken) && !EndOfFile() && !IsStatementKeyword(wsToken))
-        LogParseErrorWideFmt(u"\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"%s\" FOUND INSTEAD.", wsToken);
+        LogParseErrorWideFmt(u"ALTER TABLE STATEMENT: \"GO\" OR \",\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsToken);
     return true;
 }
 

@@ -826,7 +826,7 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
     bool bForeign = SameText(wsKeyword, u"FOREIGN"sv);
     if (SameText(wsKeyword, u"REFERENCES"sv) && !p_bInFieldDefintion)
-        LogParseErrorWide(u"\"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS");
+        LogParseErrorWide(u"KEYWORD \"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS");
     if (SameText(wsKeyword, u"PRIMARY"sv) || bForeign) {
         WideString wsKey = GetWideToken();
         if (!SameText(wsKey, u"KEY"sv))

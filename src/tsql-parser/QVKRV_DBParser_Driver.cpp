@@ -188,6 +188,8 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
     if (m_oDBStructure == nullptr)
         throw EQVInternalError(u"ParseWholeScript called without a structure to fill");
     m_aExcludedObjects.clear();
+    m_oPropertyPlaces.clear();
+    m_iMessageLine = 0;
     m_bFilterSystemObjects = p_bFilterSystemTables;
     SetAccumulateText(true);
     m_bInQuotes = false;
@@ -244,18 +246,25 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
 
 namespace {
 
-// A module's text as written is its statement's text: both hold the one copy.
-void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText) {
+// A module's text as written is its statement's text: both hold the one copy. The module
+// also keeps the QUOTED_IDENTIFIER and ANSI_NULLS settings the script had stated before it,
+// as the server keeps them with the module.
+void SetVerbatimText(TQVSQLBaseObject* p_oObject, const TQVSharedText& p_oText, const TSQLSetOptions& p_oSettings) {
     // Tables, the most common statements, hold no module text: known without three casts
     // that fail.
     if (p_oObject == nullptr || typeid(*p_oObject) == typeid(TQVSQLTable))
         return;
+    TQVModuleTexts* oModule = nullptr;
     if (auto* oRoutine = dynamic_cast<TQVSQLProcBase*>(p_oObject))
-        oRoutine->SetVerbatimText(p_oText);
+        oModule = oRoutine;
     else if (auto* oView = dynamic_cast<TQVSQLView*>(p_oObject))
-        oView->SetVerbatimText(p_oText);
+        oModule = oView;
     else if (auto* oTrigger = dynamic_cast<TQVSQLTrigger*>(p_oObject))
-        oTrigger->SetVerbatimText(p_oText);
+        oModule = oTrigger;
+    if (oModule == nullptr)
+        return;
+    oModule->SetVerbatimText(p_oText);
+    oModule->SetCreationSettings(p_oSettings.StatedQuotedIdentifier(), p_oSettings.StatedAnsiNulls());
 }
 
 // The text without blanks and line breaks at either end, as TrimWide gives it.
@@ -296,7 +305,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn,
     oOperation->SetContainsUnicodeChars(BlockContainsUnicode());
     // Trimmed of blanks and line breaks at both ends; made once, straight from the builder.
     const TQVSharedText oText(TrimmedView(Text().View()));
-    SetVerbatimText(oOperation->GetScriptedObjectRef(), oText);
+    SetVerbatimText(oOperation->GetScriptedObjectRef(), oText, *m_oSQLSetOptions);
     oOperation->SetSQLText(std::make_unique<TSQLText>(oText));
 }
 
@@ -330,8 +339,10 @@ void TDBSQLParser::ParseSQLCommand() {
     IgnoreParseComments();
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
+    const bool bTriggerState =
+        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && SameText(PeekToken(), u"TRIGGER"sv);
     const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
-                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv);
+                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv) || bTriggerState;
     if (SameText(wsToken, u"IF"sv)) {
         ParseIf();
     } else if (SameText(wsToken, u"SET"sv)) {
@@ -343,6 +354,9 @@ void TDBSQLParser::ParseSQLCommand() {
         ParseAlter();
     } else if (SameText(wsToken, u"EXEC"sv) || SameText(wsToken, u"EXECUTE"sv)) {
         ParseExec(false);
+    } else if (bTriggerState) {
+        SkipWideToken();
+        ParseTriggerStateNames(SameText(wsToken, u"DISABLE"sv), nullptr);
     } else if (SameText(wsToken, u"DROP"sv)) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
@@ -749,7 +763,7 @@ bool TDBSQLParser::IgnoreParseComment() {
     if (wsToken == u"-"sv) {
         SkipWideToken();
         if (PeekToken() != u"-"sv) {
-            LogParseErrorWide(u"\"-\" encountered, expected \"--\" but not found");
+            LogParseErrorWide(u"Character \"-\" encountered, expected \"--\" but not found");
             return false;
         }
         SkipWideToken();
@@ -835,7 +849,7 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
 
 void TDBSQLParser::LogMessage(const WideString& p_sMessageType, const WideString& p_wsMessageText,
                               TQVMessageSeverity p_kSeverity) {
-    const int32_t iLine = LineCount();
+    const int32_t iLine = m_iMessageLine != 0 ? m_iMessageLine : LineCount();
     const WideString wsLine =
         p_sMessageType + u": \"" + p_wsMessageText + u"\" (line: " + IntToWide(iLine) + u")";
     if (p_kSeverity == msError)
@@ -893,6 +907,11 @@ void TDBSQLParser::AttachExtendedProperties() {
         TQVSQLExtendedProperty* oProperty = m_oDBStructure->GetExtendedProperty(i);
         if (oProperty == nullptr)
             continue;
+        // What is said of the property stands at its own statement.
+        const auto itPlace = m_oPropertyPlaces.find(oProperty);
+        const TQVTokenPlace oPlace = itPlace != m_oPropertyPlaces.end() ? itPlace->second : TQVTokenPlace();
+        const TConstructScope oStatement(*this, oPlace);
+        m_iMessageLine = oPlace.m_iLine;
         if (TDBStructure::IsDatabaseProperty(*oProperty)) {
             m_oDBStructure->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
             continue;
@@ -916,6 +935,8 @@ void TDBSQLParser::AttachExtendedProperties() {
             LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
                                  oProperty->ToDisplayString());
     }
+    m_iMessageLine = 0;
+    m_oPropertyPlaces.clear();
     for (int i = m_oDBStructure->ExtendedPropertyCount() - 1; i >= 0; --i)
         if (m_oDBStructure->GetExtendedProperty(i) == nullptr)
             m_oDBStructure->RemoveExtendedPropertyByIndex(i);

@@ -4,6 +4,7 @@
 // IF and EXEC of sp_droptype, dbo.sp_fulltext_catalog and sys.sp_dropextendedproperty.
 #include "QVKRV_DBParser.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -232,29 +233,78 @@ void TDBSQLParser::ParseDropAlter() {
     ParseWideBracketsText();
 }
 
-// DISABLE TRIGGER tr ON { DATABASE | ALL SERVER | table }, inside a guard; nothing is kept.
+// DISABLE TRIGGER tr ON { DATABASE | ALL SERVER | table }, and ENABLE TRIGGER, alone or
+// inside a guard: the named triggers the script created before it take the state.
 void TDBSQLParser::ParseDisable() {
-    if (!SameText(GetToken(), u"DISABLE"sv) || !SameText(PeekToken(), u"TRIGGER"sv))
+    const WideString wsVerb = GetWideToken();
+    if (!(SameText(wsVerb, u"DISABLE"sv) || SameText(wsVerb, u"ENABLE"sv)) || !SameText(PeekToken(), u"TRIGGER"sv))
         return;
     SkipWideToken();
-    TQVSQLObjectName oTriggerName;
-    ParseObjectName(&oTriggerName);
-    if (!SameText(PeekToken(), u"ON"sv))
-        return;
-    SkipWideToken();
-    const WideString wsTarget = PeekWideToken();
-    if (SameText(wsTarget, u"DATABASE"sv)) {
+    ParseTriggerStateNames(SameText(wsVerb, u"DISABLE"sv), nullptr);
+}
+
+void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectName* p_oTable) {
+    bool bAll = false;
+    std::vector<std::unique_ptr<TQVSQLObjectName>> aNames;
+    if (SameText(PeekToken(), u"ALL"sv)) {
         SkipWideToken();
-    } else if (SameText(wsTarget, u"ALL"sv)) {
-        SkipWideToken();
-        const WideString wsServer = PeekWideToken();
-        if (SameText(wsServer, u"SERVER"sv))
-            SkipWideToken();
-        else
-            LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);
+        bAll = true;
     } else {
-        TQVSQLObjectName oTableName;
-        ParseObjectName(&oTableName);
+        for (;;) {
+            auto oName = std::make_unique<TQVSQLObjectName>();
+            ParseObjectName(oName.get());
+            aNames.push_back(std::move(oName));
+            if (PeekToken() != u","sv)
+                break;
+            SkipWideToken();
+        }
+    }
+    TQVSQLObjectName oOn;
+    bool bOnTable = p_oTable != nullptr;
+    if (p_oTable != nullptr) {
+        oOn.Assign(p_oTable);
+    } else {
+        if (!SameText(PeekToken(), u"ON"sv))
+            return;
+        SkipWideToken();
+        const WideString wsTarget = PeekWideToken();
+        if (SameText(wsTarget, u"DATABASE"sv)) {
+            SkipWideToken();
+        } else if (SameText(wsTarget, u"ALL"sv)) {
+            SkipWideToken();
+            const WideString wsServer = PeekWideToken();
+            if (SameText(wsServer, u"SERVER"sv))
+                SkipWideToken();
+            else
+                LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);
+        } else {
+            ParseObjectName(&oOn);
+            bOnTable = true;
+        }
+    }
+    // A DML trigger stands in its table's schema.
+    auto Named = [&](const TQVSQLTrigger& p_oTrigger, const TQVSQLObjectName& p_oName) {
+        const TQVSQLObjectName* pName = p_oTrigger.Name();
+        if (pName == nullptr || !SameText(pName->ObjectNameAsWideString(), p_oName.ObjectNameAsWideString()))
+            return false;
+        const WideString wsOwner = !p_oName.OwnerNameAsWideString().empty() ? p_oName.OwnerNameAsWideString()
+                                   : bOnTable                               ? oOn.OwnerNameAsWideString()
+                                                                            : WideString();
+        return wsOwner.empty() || pName->OwnerNameAsWideString().empty() ||
+               SameText(pName->OwnerNameAsWideString(), wsOwner);
+    };
+    auto OnTheTable = [&](const TQVSQLTrigger& p_oTrigger) {
+        const TQVSQLObjectName* pOn = p_oTrigger.TableName();
+        return bOnTable && pOn != nullptr && SameText(pOn->ObjectNameAsWideString(), oOn.ObjectNameAsWideString()) &&
+               (oOn.OwnerNameAsWideString().empty() || pOn->OwnerNameAsWideString().empty() ||
+                SameText(pOn->OwnerNameAsWideString(), oOn.OwnerNameAsWideString()));
+    };
+    for (const auto& oTrigger : m_oDBStructure->Triggers()) {
+        const bool bNamed = bAll ? OnTheTable(*oTrigger)
+                                 : std::any_of(aNames.begin(), aNames.end(),
+                                               [&](const auto& p_oName) { return Named(*oTrigger, *p_oName); });
+        if (bNamed)
+            oTrigger->SetDisabled(p_bDisable);
     }
 }
 

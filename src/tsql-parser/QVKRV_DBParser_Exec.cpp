@@ -33,7 +33,7 @@ struct TExecReaderInfo {
 };
 
 // The procedure names after EXEC, first match wins.
-const std::array<TExecReaderInfo, 10> c_aExecReaders = {{
+const std::array<TExecReaderInfo, 11> c_aExecReaders = {{
     {u"SP_BINDEFAULT", &TDBSQLParser::ParseExecSPBindDefault},
     {u"SP_ADDTYPE", &TDBSQLParser::ParseExecSPAddType},
     {u"SP_BINDRULE", &TDBSQLParser::ParseExecSPBindRule},
@@ -43,6 +43,7 @@ const std::array<TExecReaderInfo, 10> c_aExecReaders = {{
     {u"SP_DROPROLE", &TDBSQLParser::ParseExecSPDropRole},
     {u"SP_FULLTEXT_DATABASE", &TDBSQLParser::ParseExecSPFullTextDatabase},
     {u"SP_RENAME", &TDBSQLParser::ParseExecSPRename},
+    {u"SP_SETTRIGGERORDER", &TDBSQLParser::ParseExecSPSetTriggerOrder},
     {u"(", &TDBSQLParser::ParseExecParens},
 }};
 
@@ -279,7 +280,64 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
     if (TQVSQLRole* oRole = m_oDBStructure->GetRoleByName(&oRoleName))
         oRole->AddMember(wsMember);
     else
-        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\"", wsRole);
+        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\".", wsRole);
+}
+
+// ---- sp_settriggerorder -------------------------------------------------------------------
+
+// EXEC sp_settriggerorder @triggername = N'dbo.tr', @order = N'First', @stmttype = N'INSERT'
+void TDBSQLParser::ParseExecSPSetTriggerOrder() {
+    TQVSQLParams oParams;
+    ParseExecParameters(u"sp_settriggerorder", oParams);
+    WideString wsTrigger, wsOrder, wsType;
+    try {
+        auto Value = [&](const char16_t* p_wsName, int p_iPlace) {
+            return oParams.NameExists(p_wsName) ? oParams.GetValue(p_wsName) : oParams.GetValue(p_iPlace);
+        };
+        wsTrigger = Value(u"@triggername", 0);
+        wsOrder = Value(u"@order", 1);
+        wsType = Value(u"@stmttype", 2);
+    } catch (const EQVIndexOutOfBounds& e) {
+        LogMissingArgument(u"SP_SETTRIGGERORDER", e);
+        return;
+    } catch (const EQVSQLParamsError& e) {
+        LogMissingArgument(u"SP_SETTRIGGERORDER", e);
+        return;
+    }
+    // "[schema].[name]", "schema.name" or "name" (a DDL trigger has no schema).
+    std::vector<WideString> aParts(1);
+    for (std::size_t i = 0; i < wsTrigger.size(); ++i) {
+        const char16_t c = wsTrigger[i];
+        if (c == u'[' || c == u'"') {
+            const char16_t cClose = c == u'[' ? u']' : u'"';
+            for (++i; i < wsTrigger.size(); ++i) {
+                if (wsTrigger[i] == cClose && !(i + 1 < wsTrigger.size() && wsTrigger[i + 1] == cClose))
+                    break;
+                if (wsTrigger[i] == cClose)
+                    ++i;
+                aParts.back() += wsTrigger[i];
+            }
+        } else if (c == u'.') {
+            aParts.emplace_back();
+        } else if (c != u' ') {
+            aParts.back() += c;
+        }
+    }
+    const WideString wsName = aParts.back();
+    const WideString wsOwner = aParts.size() >= 2 ? aParts[aParts.size() - 2] : WideString();
+    TQVSQLTrigger* pTrigger = nullptr;
+    for (const auto& oTrigger : m_oDBStructure->Triggers()) {
+        const TQVSQLObjectName* pName = oTrigger->Name();
+        if (pName != nullptr && SameText(pName->ObjectNameAsWideString(), wsName) &&
+            (wsOwner.empty() || pName->OwnerNameAsWideString().empty() ||
+             SameText(pName->OwnerNameAsWideString(), wsOwner)))
+            pTrigger = oTrigger.get();
+    }
+    if (pTrigger == nullptr) {
+        LogParseWarningWideFmt(u"SP_SETTRIGGERORDER REFERS TO MISSING TRIGGER: \"%s\"", wsTrigger);
+        return;
+    }
+    pTrigger->SetOrder(wsType, wsOrder);
 }
 
 // ---- sp_executesql ------------------------------------------------------------------------
@@ -407,12 +465,16 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
         SkipWideToken();
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
              !SameText(wsNext, u"END"sv))
-        LogParseWarningWideFmt(u"\"GO\" EXPECTED AFTER SP_ADDEXTENDEDPROPERTY DEFINITION, BUT \"%s\" FOUND INSTEAD.",
+        LogParseWarningWideFmt(u"SP_ADDEXTENDEDPROPERTY DEFINITION: \"GO\" EXPECTED AFTER IT, BUT \"%s\" FOUND INSTEAD.",
                                wsNext);
 
     const WideString wsDisplay = oProp->ToDisplayString();
-    if (!m_oDBStructure->AddExtendedProperty(std::move(oProp)) && !m_oOptions.m_bIgnoreDupExtPropsInScript)
-        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\"", wsDisplay);
+    const TQVSQLExtendedProperty* pProp = oProp.get();
+    const TQVTokenPlace oStatement = m_oConstructStart;
+    if (m_oDBStructure->AddExtendedProperty(std::move(oProp)))
+        m_oPropertyPlaces[pProp] = oStatement;
+    else if (!m_oOptions.m_bIgnoreDupExtPropsInScript)
+        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\".", wsDisplay);
 }
 
 // ---- sp_rename ----------------------------------------------------------------------------
@@ -429,7 +491,7 @@ void TDBSQLParser::ParseExecSPRename() {
 
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(oOldName.get()));
     if (oTable == nullptr) {
-        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\"",
+        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\".",
                              oOldName->AsFullObjectNameWide());
         return;
     }

@@ -492,7 +492,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
     auto Expect = [&](const WideString& p_wsWord) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_wsWord)) {
-            LogParseErrorWide(wsMatched + (wsMatched.empty() ? u"" : u" ") +
+            LogParseErrorWide((wsMatched.empty() ? WideString(u"SYSUSERS GUARD:") : wsMatched) + u" " +
                               FormatWide(u"\"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
                                          {FormatArg(p_wsWord), FormatArg(wsToken)}));
             IgnoreParseUnknownSQLCommand();
@@ -911,12 +911,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     if (IsWord(PeekToken(), u"ORDER")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"ORDER clause requires \"BY\"");
+            LogParseErrorWide(u"ORDER clause requires \"BY\".");
     }
     if (IsWord(PeekToken(), u"GROUP")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"GROUP clause requires \"BY\"");
+            LogParseErrorWide(u"GROUP clause requires \"BY\".");
     }
     return kResult;
 }
@@ -943,7 +943,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         SkipWideToken();
         ReadNamePartText();
     }
-    LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\"", wsColumn);
+    LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\".", wsColumn);
 }
 
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
@@ -1188,7 +1188,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsOpen = PeekWideToken();
         if (wsOpen != u"("sv) {
-            p_wsError = FormatWide(u"\"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsOpen)});
+            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsOpen)});
             return;
         }
         SkipWideToken();
@@ -1203,7 +1203,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            p_wsError = FormatWide(u"\")\" EXPECTED, BUT \"%s\" FOUND INSTEAD WHILE PARSING PARAMETERS.", {FormatArg(wsClose)});
+            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsClose)});
             return;
         }
         SkipWideToken();

@@ -113,8 +113,8 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                     SkipWideToken();
                     ParseWideBracketsText();  // the filegroup is not compared
                 } else if (SameText(wsNext, u"WHERE"sv)) {
-                    // WHERE ([Code] IS NOT NULL): a filtered index. The model holds no
-                    // filter; it is read to its end, so that the options after it are read.
+                    // WHERE ([Code] IS NOT NULL): a filtered index. The filter is kept as
+                    // written, read to its end so that the options after it are read.
                     SkipWideToken();
                     WideString wsFilter;
                     int iDepth = 0;
@@ -133,8 +133,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                         wsFilter += wsPart;
                         SkipWideToken();
                     }
-                    WarnNotCompared(u"THE FILTER WHERE " + wsFilter + u" OF INDEX \"" +
-                                    p_oObjectName->ObjectNameAsWideString() + u"\"");
+                    oIndex->SetFilterText(wsFilter);
                 } else {
                     break;
                 }

@@ -54,7 +54,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     if (wsNext == u")"sv) {
         SkipWideToken();
         p_bEnded = true;
-        LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"");
+        LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\".");
         return;
     }
     if (SameText(wsNext, u"CONSTRAINT"sv)) {

@@ -91,7 +91,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     }
     p_oType->SetScale(DigitsToInt(wsScale));
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
 }
 
 // xml ( [CONTENT | DOCUMENT] collection ): the collection name is kept with the brackets of
@@ -124,7 +124,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"");
+        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
 }
 
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
@@ -283,15 +283,13 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         }
         break;
     case dbftTime:
+    case dbftDateTime2:
+        // time(n) and datetime2(n) keep their fractional-second digits, 0 to 7; written
+        // without them, the type has 7.
         if (bParen)
             ParseTypeSize(wsKeyword, p_oType, false);
         else
-            p_oType->SetSize(0);
-        break;
-    case dbftDateTime2:
-        // datetime2(n): the fractional-second digits are kept like those of time(n).
-        if (bParen)
-            ParseTypeSize(wsKeyword, p_oType, false);
+            p_oType->SetSize(7);
         break;
     case dbftNumeric:
     case dbftDecimal:
@@ -315,6 +313,8 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
         // takes arguments, so a "(" after one belongs to the type as well.
         if (bParen)
             ParseOtherTypeArguments(p_oType);
+        else if (wsOwner.empty() && SameText(wsKeyword, u"datetimeoffset"sv))
+            p_oType->SetSize(7);  // datetimeoffset alone has 7 fractional-second digits
         break;
     case dbftText:
     case dbftUnicodeText:
@@ -399,6 +399,8 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             p_oFunction->SetEncrypted(true);
         } else if (SameText(wsOption, u"SCHEMABINDING"sv)) {
             p_oFunction->SetSchemaBinding(true);
+        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv)) {
+            // A natively compiled function: its text, which is compared and written, holds it.
         } else if (SameText(wsOption, u"RETURNS"sv)) {
             ParseReturnsNullOnNullInput(p_oFunction);
         } else if (SameText(wsOption, u"EXECUTE"sv)) {

@@ -372,7 +372,7 @@ int TDBSQLParser::ParseJoinKind()
             SkipWideToken();
             return 7;
         }
-        LogParseErrorWideFmt(u"CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"%s\"", wsAfter);
+        LogParseErrorWideFmt(u"CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"%s\".", wsAfter);
         return 5;
     }
     WideString wsNext = PeekWideToken();
@@ -384,7 +384,7 @@ int TDBSQLParser::ParseJoinKind()
         SkipWideToken();
         if (bApplyAllowed)
             return 6;
-        LogParseErrorWideFmt(u"\"APPLY\" EXPECTED AFTER \"CROSS\"/\"OUTER\": JOIN TYPE WAS \"%d\"", iKind);
+        LogParseErrorWideFmt(u"AFTER \"CROSS\"/\"OUTER\": \"APPLY\" EXPECTED, JOIN TYPE WAS %d.", iKind);
         return iKind == 0 ? 1 : iKind;
     }
     return iKind;

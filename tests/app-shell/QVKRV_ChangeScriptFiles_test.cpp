@@ -1,6 +1,7 @@
 #include "QVKRV_ChangeScriptFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "QVTestSupport.h"
 
@@ -38,6 +39,37 @@ TEST(ChangeScriptFiles, OneFileKeepsEarlierComparisonsAndHeadsEachOne) {
               sFirst + "\r\n/* Comparison two */\r\n"
                        "\r\n/* TRANSFORM OPERATION FAILED FOR THE FOLLOWING SQL STATEMENTS */\r\n\r\nZ\r\n"
                        "\r\n/* The following SQL was not applied to the target database */\r\n\r\nW\r\n");
+}
+
+// A change script may hold literals (defaults, data, a login's password): its file is made
+// as the user's umask says, never more open, and a file the user made private stays so when a
+// later change is added to it (the whole file is written again).
+TEST(ChangeScriptFiles, FilesTakeTheUmaskAndAPrivateFileStaysPrivate) {
+    test::TempDir oDir;
+    const auto ModeOf = [](const std::string& p_sPath) {
+        struct stat oInfo {};
+        EXPECT_EQ(::stat(p_sPath.c_str(), &oInfo), 0) << p_sPath;
+        return oInfo.st_mode & 07777;
+    };
+    TQVChangeScriptFiles oFiles;
+    oFiles.m_kDestination = csdSpecificFolder;
+    oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.path().string());
+    const mode_t iOldMask = ::umask(077);
+    oFiles.AppendChangeScript(u"X", chsNotApplied);
+    WriteGenerateSQLFile(Utf8ToWide(oDir.file("generated.sql")), u"CREATE LOGIN [a] WITH PASSWORD = N'x'", false);
+    ::umask(022);
+    oFiles.AppendChangeScript(u"Y", chsNotApplied);
+    WriteGenerateSQLFile(Utf8ToWide(oDir.file("generated.sql")), u"SELECT 1", false);
+    test::WriteBytes(oDir.file("shared.sql"), "");
+    ::chmod(oDir.file("shared.sql").c_str(), 0644);
+    WriteScriptTextFile(Utf8ToWide(oDir.file("shared.sql")), u"SELECT 2");
+    WriteScriptTextFile(Utf8ToWide(oDir.file("new.sql")), u"SELECT 3");
+    ::umask(iOldMask);
+    EXPECT_EQ(ModeOf(oDir.file("QVKV_OUT.SQL")), 0600u);
+    EXPECT_EQ(ModeOf(oDir.file("generated.sql")), 0600u);
+    EXPECT_EQ(ModeOf(oDir.file("shared.sql")), 0644u) << "a replaced file keeps its permissions";
+    EXPECT_EQ(ModeOf(oDir.file("new.sql")), 0644u);
+    EXPECT_NE(test::ReadBytes(oDir.file("QVKV_OUT.SQL")).find("Y"), std::string::npos);
 }
 
 TEST(ChangeScriptFiles, NumberedFilesOfALaterComparisonPassOverTheEarlierOnes) {

@@ -69,10 +69,8 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         "sp_unbindrule N'[T2].[id]'",                  // rules: unbinding and drop early
         "DROP RULE [rPositive]",
         "sp_addtype N'Amount'",                        // new user types before the tables
-        "DROP FUNCTION [dbo].[fnOther]",              // functions the tables do not need
         "DROP VIEW [dbo].[vOld]",                     // target-only view
-        "DROP FUNCTION [dbo].[fnCalc]",               // the function of T1's computed column
-        "CREATE FUNCTION dbo.fnCalc",
+        "ALTER FUNCTION dbo.fnCalc",                  // the function of T1's computed column
         "DROP TABLE [dbo].[OldT]",
         "CREATE TABLE [dbo].[NewT]",
         "CREATE TABLE [dbo].[qvtmp_T1]",
@@ -86,8 +84,8 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
         kTrT1b,
         "IF @@TRANCOUNT > 0 COMMIT TRANSACTION",
         "CREATE VIEW dbo.vNew",
-        "CREATE PROCEDURE dbo.p1",
-        "CREATE FUNCTION dbo.fnOther",
+        "ALTER PROCEDURE dbo.p1",                     // changed modules both sides hold: altered
+        "ALTER FUNCTION dbo.fnOther",
         "sp_droptype N'OldType'",                      // old user types after the tables
         "CREATE RULE [rPositive]",
         "sp_bindrule",                                // rule bindings, then default bindings
@@ -102,6 +100,7 @@ TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
     EXPECT_LT(iDrop, iCreate) << sOut;
     EXPECT_LT(iCreate, sOut.find("CREATE FULLTEXT CATALOG [ftNew]")) << sOut;
     EXPECT_EQ(sOut.find("DROP TRIGGER"), std::string::npos) << sOut;
+    for (const char* sDrop : {"DROP FUNCTION", "DROP PROCEDURE"}) EXPECT_EQ(sOut.find(sDrop), std::string::npos) << sOut;
 }
 
 TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
@@ -208,6 +207,44 @@ TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
     EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
     EXPECT_EQ(sOut.rfind("/* Transform process may fail - data type conversions may not be valid. */\r\n\r\n", 0), 0u)
         << sOut;
+}
+
+// An index whose INCLUDE columns or filter differ is dropped and created again as the source
+// has it; once, both were left out of the comparison, so the difference gave an empty script
+// and a unique index kept a filter the source no longer has (or lacked the one it has).
+TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
+    const std::string sTable = "CREATE TABLE dbo.T (a int NOT NULL, b int NULL, c int NULL)\r\nGO\r\n";
+    const struct {
+        const char* m_sSource;  // the index in the source, then in the target
+        const char* m_sTarget;
+        const char* m_sCreate;  // the index the script creates; empty when nothing differs
+    } c_aCases[] = {
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (b)", "CREATE INDEX IX ON dbo.T (a) INCLUDE (c)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([b])"},
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (b, c)", "CREATE INDEX IX ON dbo.T (a)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([b], [c])"},
+        {"CREATE INDEX IX ON dbo.T (a) WHERE ([b] IS NOT NULL)", "CREATE INDEX IX ON dbo.T (a) WHERE ([c] IS NOT NULL)",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) WHERE ([b] IS NOT NULL)"},
+        {"CREATE UNIQUE INDEX IX ON dbo.T (b) WHERE [b] IS NOT NULL WITH (FILLFACTOR = 80)",
+         "CREATE UNIQUE INDEX IX ON dbo.T (b) WITH (FILLFACTOR = 80)",
+         "CREATE UNIQUE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([b]) WHERE [b] IS NOT NULL WITH (FILLFACTOR = 80)"},
+        {"CREATE INDEX IX ON dbo.T (a) INCLUDE (c)", "CREATE INDEX IX ON dbo.T (a) INCLUDE (c) WHERE ([b] > (1))",
+         "CREATE NONCLUSTERED INDEX [IX] ON [dbo].[T] ([a]) INCLUDE ([c])"},
+        // The same filter written otherwise (blanks, case) is no difference.
+        {"CREATE INDEX IX ON dbo.T (a) WHERE ([b] IS NOT NULL)", "CREATE INDEX IX ON dbo.T (a) where ( [b] is not  null )",
+         ""},
+    };
+    for (const auto& c : c_aCases) {
+        const std::string sSource = Script("s.sql", sTable + c.m_sSource + "\r\nGO\r\n");
+        const std::string sTarget = Script("t.sql", sTable + c.m_sTarget + "\r\nGO\r\n");
+        const std::string sOut = Generate(sSource, sTarget, u"\\FULL SCRIPT");
+        if (*c.m_sCreate == '\0') {
+            EXPECT_EQ(sOut.find_first_not_of("\r\n"), std::string::npos) << c.m_sSource << "\n" << sOut;
+            continue;
+        }
+        ExpectInOrder(sOut, {"DROP INDEX [dbo].[T].[IX]", c.m_sCreate});
+        EXPECT_EQ(sOut.find("DROP TABLE"), std::string::npos) << c.m_sSource << "\n" << sOut;
+    }
 }
 
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
@@ -384,8 +421,9 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
         for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n" << sOut;
         EXPECT_EQ(ExecArgumentFaults(sOut), std::vector<std::string>()) << sOut;
         // A history table is dropped (or replaced) only once versioning is off.
-        if (const std::size_t iDrop = sOut.find("DROP TABLE [dbo].[EmpHistory]"); iDrop != std::string::npos)
+        if (const std::size_t iDrop = sOut.find("DROP TABLE [dbo].[EmpHistory]"); iDrop != std::string::npos) {
             EXPECT_LT(sOut.find("SET (SYSTEM_VERSIONING = OFF)"), iDrop) << sOut;
+        }
         std::filesystem::remove(m_oDir.file("out.sql"));
     }
 }

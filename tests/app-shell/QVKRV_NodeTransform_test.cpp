@@ -99,17 +99,12 @@ TEST_F(NodeTransformTest, FullScriptDropsOldVersionsBeforeCreatingNewOnes) {
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     std::string sOut = ReadBytes(m_oDir.file("out.sql"));
-    // A schema given another owner stays (DROP SCHEMA refuses while it holds objects).
+    // The procedure both sides hold is altered, and the schema given another owner stays
+    // (DROP SCHEMA refuses while it holds objects).
+    EXPECT_EQ(sOut.find("DROP PROCEDURE"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("ALTER PROCEDURE dbo.p1 AS SELECT 1"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("ALTER AUTHORIZATION ON SCHEMA::[s1] TO [dbo]"), std::string::npos) << sOut;
     EXPECT_EQ(sOut.find(" SCHEMA [s1]"), std::string::npos) << sOut;
-    // Every CREATE of a kind comes after that kind's DROP.
-    for (const char* sKind : {"PROCEDURE"}) {
-        std::size_t iDrop = sOut.find(std::string("DROP ") + sKind);
-        std::size_t iCreate = sOut.find(std::string("CREATE ") + sKind);
-        ASSERT_NE(iDrop, std::string::npos) << sKind << "\n" << sOut;
-        ASSERT_NE(iCreate, std::string::npos) << sKind << "\n" << sOut;
-        EXPECT_LT(iDrop, iCreate) << sKind << "\n" << sOut;
-    }
     // The changed user type is dropped before its new version is added (the script names
     // both procedures in lower case, as the server's catalog spells them).
     const std::size_t iTypeDrop = sOut.find("EXEC sp_droptype N'ssn'");

@@ -89,6 +89,16 @@ const std::string c_sFullTextOldOwner = FullTextScript("ftDocs", "Body Text", " 
 const std::string c_sFullTextNewOwnerNoIndex = c_sFullTextNewOwner.substr(0, c_sFullTextNewOwner.find("CREATE FULLTEXT INDEX"));
 
 const TOrderCase c_aCases[] = {
+    // The owner of a name of three or four parts is its part before the object's name, not its
+    // first part: the view was created before the function it calls.
+    {"a view calling a function by a three-part name is created after the function",
+     "CREATE VIEW [dbo].[aTaxView] AS SELECT Sales.dbo.zfnTax(1) AS [t]\nGO\n"
+     "CREATE FUNCTION [dbo].[zfnTax] (@a money) RETURNS money AS BEGIN RETURN @a * 0.2 END\nGO\n",
+     "", {"CREATE FUNCTION [dbo].[zfnTax]", "CREATE VIEW [dbo].[aTaxView]"}, {}},
+    {"a view reading a view by a four-part name is created after it",
+     "CREATE VIEW [dbo].[aOrders] AS SELECT [id] FROM [Srv].[Sales].[dbo].[zOrderBase]\nGO\n"
+     "CREATE VIEW [dbo].[zOrderBase] AS SELECT 1 AS [id]\nGO\n",
+     "", {"CREATE VIEW [dbo].[zOrderBase]", "CREATE VIEW [dbo].[aOrders]"}, {}},
     {"a database DDL trigger is dropped with its scope and without a schema",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n",
      "CREATE TABLE [dbo].[Log] ([id] [int] NOT NULL)\nGO\n"
@@ -106,6 +116,7 @@ const TOrderCase c_aCases[] = {
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]\r\nGO\r\n",
       "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "GO\r\nIF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW"}},
     {"a changed schema-bound view over a rebuilt table is created on the new table, its own drop inside the rebuild",
@@ -114,6 +125,7 @@ const TOrderCase c_aCases[] = {
      {"BEGIN TRANSACTION", "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW", "SELECT id, name"}},
     {"bound views over bound views leave the rebuild in their order and come back in theirs, with their index",
@@ -122,10 +134,12 @@ const TOrderCase c_aCases[] = {
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "DROP TABLE [dbo].[T]", "COMMIT TRANSACTION",
       "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\n"
       "    SET ARITHABORT ON\r\n    SET NUMERIC_ROUNDABORT OFF\r\n"
       "    EXEC(N'CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])')\r\n    SET ARITHABORT OFF\r\nEND\r\nGO\r\n",
       "IF object_id(N'[dbo].[vT2]') IS NULL\r\nBEGIN\r\n"
+      "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT')\r\nEND\r\nGO\r\n"},
      {"\nDROP VIEW", "\nCREATE VIEW", "\nCREATE UNIQUE"}},
     {"a natively compiled procedure is dropped before its memory-optimised table", "",
@@ -156,8 +170,8 @@ const TOrderCase c_aCases[] = {
      {"ALTER TABLE [dbo].[Price] DROP CONSTRAINT [CK_Price]\r\nGO\r\n",
       "DROP INDEX [dbo].[Price].[IX_Price_tax]\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] DROP CONSTRAINT [DF_Price_fee]\r\nGO\r\n",
-      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n",
-      "CREATE FUNCTION [dbo].[fnTax]", "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
+      "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER FUNCTION [dbo].[fnTax]",
+      "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
       "-- [dbo].[Price]: the computed columns added again stand at the end of the table's columns\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD CONSTRAINT [CK_Price] CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",
       "CREATE NONCLUSTERED INDEX [IX_Price_tax] ON [dbo].[Price] ([tax])\r\nGO\r\n",
@@ -181,7 +195,7 @@ const TOrderCase c_aCases[] = {
       "DECLARE @qv_default sysname, @qv_sql nvarchar(4000)\r\nSELECT @qv_default = o.name FROM sysobjects o JOIN syscolumns c ON c.cdefault = "
       "o.id WHERE c.id = object_id(N'[dbo].[Price]') AND c.name = N'fee'\r\n",
       "ALTER TABLE [dbo].[Price] DROP COLUMN [tax]\r\nGO\r\n", "ALTER TABLE [dbo].[Price] DROP COLUMN [gross]\r\nGO\r\n",
-      "DROP FUNCTION [dbo].[fnTax]\r\nGO\r\n", "CREATE FUNCTION [dbo].[fnTax]",
+      "ALTER FUNCTION [dbo].[fnTax]",
       "ALTER TABLE [dbo].[Price] ADD [tax] AS ([dbo].[fnTax]([net]))\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD [gross] AS ([net] * (2))\r\nGO\r\n",
       "ALTER TABLE [dbo].[Price] ADD CHECK ([dbo].[fnTax]([net]) >= 0)\r\nGO\r\n",

@@ -77,4 +77,28 @@ TEST(WorkingDefaults, WindowStaysOpenUntilTheValuesAreValid) {
     EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::Integer(7)) << "cancel keeps the stored value";
 }
 
+// An OK with one value refused stored the others, and Cancel then left them in their columns:
+// the next change script used them without asking. Cancel gives each column what it held.
+TEST(WorkingDefaults, CancelAfterARefusedOKKeepsNothingTyped) {
+    TQVSQLField oQty, oNote;
+    oQty.SetNameAsWideString(u"Qty");
+    oQty.SetFieldType(dbftInteger);
+    oNote.SetNameAsWideString(u"Note");
+    oNote.SetFieldType(dbftVarchar);
+    oNote.SetWorkingDefaultValue(Variant::Wide(u"'before'"));
+    TQVWorkingDefaults oDefaults;
+    oDefaults.AddField(u"Orders", oQty, u"int");
+    oDefaults.AddField(u"Orders", oNote, u"varchar(10)");
+    oDefaults.m_pShowWindow = [](TQVWorkingDefaults& p_oGrid) {
+        // As the window's OK does: the values are stored, one is refused, the window stays.
+        p_oGrid.Rows()[0].m_wsValue = u"many";
+        p_oGrid.Rows()[1].m_wsValue = u"typed";
+        EXPECT_FALSE(p_oGrid.ConvertAndStore());
+        return mrCancel;
+    };
+    EXPECT_EQ(oDefaults.ShowModal(), mrCancel);
+    EXPECT_EQ(oQty.WorkingDefaultValue(), Variant::OfKind(varNull));
+    EXPECT_EQ(oNote.WorkingDefaultValue(), Variant::Wide(u"'before'"));
+}
+
 }  // namespace

@@ -107,13 +107,15 @@ TEST_F(InstallTest, InstalledProgramRunsFromACopyOfThePrefix) {
                   .find("\"Kestrova_InstallPath\"=\"" + sPrefix + "/bin\""),
               std::string::npos);
 
-    if (fs::exists("/usr/bin/desktop-file-validate")) {
-        const TRun oValidate =
-            RunIn(sDir, {"/usr/bin/desktop-file-validate", sPrefix + "/share/applications/kestrova.desktop"}, aEnv);
+    // desktop-file-utils is a dependency the install script provides: a validator that is
+    // missing is a failure, never a check passed over.
+    const std::string sValidator = "/usr/bin/desktop-file-validate";
+    if (!fs::exists(sValidator)) {
+        ADD_FAILURE() << sValidator << " is not installed: run scripts/install-deps (desktop-file-utils)";
+    } else {
+        const TRun oValidate = RunIn(sDir, {sValidator, sPrefix + "/share/applications/kestrova.desktop"}, aEnv);
         EXPECT_EQ(oValidate.m_iExit, 0) << oValidate.m_sOut << oValidate.m_sErr;
         EXPECT_EQ(oValidate.m_sOut + oValidate.m_sErr, "") << "no hints either";
-    } else {
-        std::cout << "[ SKIPPED  ] desktop-file-validate is not installed (desktop-file-utils)\n";
     }
 
     // A copy of the prefix elsewhere, the original gone. Its logging configuration shows that

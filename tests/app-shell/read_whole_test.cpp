@@ -31,8 +31,8 @@ const TReadWholeCase c_aCases[] = {
      " CONSTRAINT [PK_Emp] PRIMARY KEY CLUSTERED \r\n(\r\n\t[Id] ASC\r\n)WITH (PAD_INDEX = OFF) ON [PRIMARY],\r\n"
      "\tPERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo])\r\n) ON [PRIMARY]\r\nWITH\r\n(\r\n"
      "SYSTEM_VERSIONING = ON ( HISTORY_TABLE = [dbo].[EmpHistory] )\r\n)\r\nGO\r\n",
-     {"  [ValidFrom] [datetime2] (7) GENERATED ALWAYS AS ROW START NOT NULL,",
-      "  [ValidTo] [datetime2] (7) GENERATED ALWAYS AS ROW END NOT NULL,",
+     {"  [ValidFrom] [datetime2] GENERATED ALWAYS AS ROW START NOT NULL,",
+      "  [ValidTo] [datetime2] GENERATED ALWAYS AS ROW END NOT NULL,",
       "  CONSTRAINT [PK_Emp] PRIMARY KEY CLUSTERED  ([Id] ASC) WITH (PAD_INDEX = OFF),",
       "  PERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo]))",
       " WITH (SYSTEM_VERSIONING = ON ( HISTORY_TABLE = [dbo].[EmpHistory] ))"},

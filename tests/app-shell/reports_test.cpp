@@ -2,6 +2,7 @@
 // templates on the example comparison, parse errors with their place, and what a template
 // may not do.
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
@@ -9,6 +10,8 @@
 #include <thread>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <unistd.h>
 
 #include "QVKRV_ReportFunctions.h"
@@ -96,11 +99,19 @@ TEST_F(ReportTest, FileThatIsNoTemplateIsDeletedOnlyWhenTheUserSaysYes) {
     EXPECT_EQ(oList.Count(), 1);
 }
 
-// The string value of an XPath expression over a file, which must be well-formed.
+std::string TrimCopy(const std::string& p_s) {
+    const std::size_t iFirst = p_s.find_first_not_of(' ');
+    return iFirst == std::string::npos ? std::string() : p_s.substr(iFirst, p_s.find_last_not_of(' ') - iFirst + 1);
+}
+
+// The string value of an XPath expression over a file, which must be well-formed (or, read
+// as HTML, be a page).
 class TXmlFile {
 public:
-    explicit TXmlFile(const std::string& p_sFile)
-        : m_pDoc(xmlReadFile(p_sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR)) {}
+    explicit TXmlFile(const std::string& p_sFile, bool p_bHtml = false)
+        : m_pDoc(p_bHtml ? htmlReadFile(p_sFile.c_str(), "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                                                        HTML_PARSE_NOWARNING)
+                         : xmlReadFile(p_sFile.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR)) {}
     ~TXmlFile() { xmlFreeDoc(m_pDoc); }
     bool IsWellFormed() const { return m_pDoc != nullptr; }
     std::string Value(const std::string& p_sXPath) const {
@@ -136,7 +147,7 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         {0, 1, {"KESTROVA COMPARISON SUMMARY", "Tables                         4               0               1",
                 "Functions                      0               1               0           0       0       1",
                 "All kinds                      7               2               1           0       1      11",
-                "  Only in source    PhoneNumber"}},
+                "  Only in source              PhoneNumber"}},
         {1, 0, {"Full comparison report", "<table class=\"grid summary\">", "<svg", "<rect", "Only in target",
                 "usp_ShipOrder", "Exact match.", "Trigger types are different"}},
         {1, 1, {"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<comparisonReport"}},
@@ -169,7 +180,11 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
         // The report never takes the data file's name.
         EXPECT_NE(oOutcome.m_wsOutputFile, oOutcome.m_wsDataFile);
     }
-    // The XML report holds the counts of the data file it was made from.
+    // The XML report and the data file it was made from hold the counts of the example
+    // comparison, as its two scripts give them (the data file's own counts are no measure:
+    // the same code writes them). Tables: Customer, Product, Orders and OrderLine differ,
+    // AuditLog is the target's only; the view, usp_AddOrder and the trigger differ,
+    // usp_ShipOrder is equal; fnOrderTotal and the type PhoneNumber are the source's only.
     TQVReportDataWriter(oTree).WriteDataFile(Utf8ToWide(m_oDir.file("data.xml")), u"s", u"t", true,
                                              TQVDateTime::Now());
     const TXmlFile oData(m_oDir.file("data.xml"));
@@ -178,17 +193,145 @@ TEST_F(ReportTest, ShippedTemplatesProduceTheirReportsForTheExampleComparison) {
     ASSERT_TRUE(oReport.IsWellFormed());
     const char* aStatuses[][2] = {{"notequal", "different"}, {"equal", "equal"}, {"equivalent", "equivalent"},
                                   {"sourceonly", "sourceOnly"}, {"targetonly", "targetOnly"}};
-    for (const char* sKind : {"storedprocs", "functions", "tables", "views", "triggers", "defaults", "rules", "udts"})
-        for (const auto& aStatus : aStatuses) {
-            const std::string sCount = oData.Value(std::string("/kestrovareport/summary/object[@type='") + sKind +
-                                                   "']/status[@type='" + aStatus[0] + "']/@count");
-            EXPECT_NE(sCount, "");
-            EXPECT_EQ(oReport.Value(std::string("/comparisonReport/summary/kind[@name='") + sKind + "']/@" + aStatus[1]),
-                      sCount)
-                << sKind << " " << aStatus[0];
+    const struct {
+        const char* m_sKind;
+        const char* m_aCounts[5];  // in the order of aStatuses
+    } kCounts[] = {
+        {"storedprocs", {"1", "1", "0", "0", "0"}}, {"functions", {"0", "0", "0", "1", "0"}},
+        {"tables", {"4", "0", "0", "0", "1"}},      {"views", {"1", "0", "0", "0", "0"}},
+        {"triggers", {"1", "0", "0", "0", "0"}},    {"defaults", {"0", "0", "0", "0", "0"}},
+        {"rules", {"0", "0", "0", "0", "0"}},       {"udts", {"0", "0", "0", "1", "0"}},
+    };
+    for (const auto& o : kCounts)
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(oReport.Value(std::string("/comparisonReport/summary/kind[@name='") + o.m_sKind + "']/@" +
+                                    aStatuses[i][1]),
+                      o.m_aCounts[i])
+                << o.m_sKind << " " << aStatuses[i][1] << " in the report";
+            EXPECT_EQ(oData.Value(std::string("/kestrovareport/summary/object[@type='") + o.m_sKind + "']/status[@type='" +
+                                  aStatuses[i][0] + "']/@count"),
+                      o.m_aCounts[i])
+                << o.m_sKind << " " << aStatuses[i][0] << " in the data file";
         }
-    EXPECT_EQ(oData.Value("/kestrovareport/summary/object[@type='tables']/status[@type='notequal']/@count"), "4");
     EXPECT_EQ(oReport.Value("count(/comparisonReport/objects/object)"), "11");
+}
+
+// An object whose scripts differ only in an extended property was left out of every
+// template's counts (the data file lists it with the status "?" and counts it nowhere): the
+// summary said "Functions 0 0 0 0 0 0" beside a list naming the function, and the plain-text
+// list ran its status into its name ("Extended properties differf1"). Each report's
+// counts are checked against its own list.
+TEST_F(ReportTest, EveryReportCountsAnObjectWhoseExtendedPropertiesAloneDifferAsItListsIt) {
+    const std::string sProperty = "EXEC sys.sp_addextendedproperty @name=N'MS_Description', @value=N'Note', "
+                                  "@level0type=N'SCHEMA', @level0name=N'dbo', ";
+    const std::string sCommon = "CREATE FUNCTION dbo.f2 (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n";
+    WriteBytes(m_oDir.file("s.sql"),
+               "CREATE FUNCTION dbo.f1 (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n" + sCommon +
+                   "CREATE PROCEDURE dbo.p AS SELECT 1\r\nGO\r\n" +
+                   sProperty + "@level1type=N'FUNCTION', @level1name=N'f1'\r\nGO\r\n");
+    WriteBytes(m_oDir.file("t.sql"),
+               "CREATE FUNCTION dbo.f1 (@a int) RETURNS int AS BEGIN RETURN @a END\r\nGO\r\n" + sCommon +
+                   "CREATE PROCEDURE dbo.p AS SELECT 2\r\nGO\r\n");
+    const TQVTreeView& oTree = Compare(Utf8ToWide(m_oDir.file("s.sql")), Utf8ToWide(m_oDir.file("t.sql")));
+    TQVReportList oList;
+    ASSERT_TRUE(oList.PopulateReportStyles(Utf8ToWide(ShippedTemplatesFolder())));
+    const TQVReportGenerator oGenerator = Generator(oTree);
+    auto Generate = [&](int p_iReport, int p_iStyle) {
+        const TQVTemplateFileInfo& oTemplate = *oList.Report(p_iReport).m_oTemplateFiles[p_iStyle].m_oTemplate;
+        EXPECT_TRUE(oGenerator.GenerateReport(oTemplate).m_bWritten) << m_oMessages.str();
+        return Output(WideToUtf8(oTemplate.m_sFileFormatExt));
+    };
+    // Per kind: the different ones as the counts say and as the list says (the list also
+    // names the one-sided objects), and all of them.
+    struct TKind {
+        const char* m_sLabel;
+        const char* m_sItem;
+        int m_iDifferent, m_iTotal;
+    };
+    const TKind aKinds[] = {{"Functions", "function", 1, 2}, {"Stored procedures", "storedproc", 1, 1}};
+
+    {
+        SCOPED_TRACE("summary, plain text");
+        const std::string sText = ReportFileText(Generate(0, 1));
+        std::map<std::string, std::vector<int>> oCounts;
+        std::map<std::string, std::vector<std::string>> oListed;
+        std::string sKind;
+        bool bList = false;
+        std::istringstream oLines(sText);
+        for (std::string sLine; std::getline(oLines, sLine);) {
+            if (sLine == "OBJECTS THAT ARE NOT EQUAL") bList = true;
+            if (sLine.empty() || sLine[0] == '-' || sLine == "OBJECTS THAT ARE NOT EQUAL") continue;
+            if (!bList && sLine.size() > 22) {
+                std::istringstream oNumbers(sLine.substr(22));
+                for (int n; oNumbers >> n;) oCounts[TrimCopy(sLine.substr(0, 22))].push_back(n);
+            } else if (bList && sLine[0] != ' ') {
+                sKind = sLine;
+            } else if (bList) {
+                oListed[sKind].push_back(sLine);
+            }
+        }
+        for (const TKind& o : aKinds) {
+            ASSERT_EQ(oCounts[o.m_sLabel].size(), 6u) << o.m_sLabel << "\n" << sText;
+            EXPECT_EQ(oCounts[o.m_sLabel][0], o.m_iDifferent) << o.m_sLabel << "\n" << sText;
+            EXPECT_EQ(oCounts[o.m_sLabel][5], o.m_iTotal) << o.m_sLabel << "\n" << sText;
+            EXPECT_EQ(static_cast<int>(oListed[o.m_sLabel].size()), o.m_iDifferent) << o.m_sLabel << "\n" << sText;
+        }
+        EXPECT_EQ(oCounts["All kinds"][0], 2) << sText;
+        EXPECT_EQ(oCounts["All kinds"][5], 3) << sText;
+        EXPECT_NE(sText.find("  Extended properties differ  f1\n"), std::string::npos) << sText;
+    }
+    {
+        SCOPED_TRACE("summary, web page");
+        const TXmlFile oPage(Generate(0, 0), true);
+        ASSERT_TRUE(oPage.IsWellFormed());
+        for (const TKind& o : aKinds) {
+            const std::string sRow = std::string("//table[contains(@class, 'summary')]/tbody/tr[normalize-space(td[1]) = '") +
+                                     o.m_sLabel + "']";
+            EXPECT_EQ(oPage.Value(sRow + "/td[2]"), std::to_string(o.m_iDifferent)) << o.m_sLabel;
+            EXPECT_EQ(oPage.Value(sRow + "/td[7]"), std::to_string(o.m_iTotal)) << o.m_sLabel;
+            EXPECT_EQ(oPage.Value(std::string("count(//table[contains(@class, 'detail')]/tbody/tr[normalize-space(td[1]) = '") +
+                                  o.m_sLabel + "'])"),
+                      std::to_string(o.m_iDifferent))
+                << o.m_sLabel;
+        }
+        EXPECT_EQ(oPage.Value("//table[contains(@class, 'summary')]/tfoot/tr/td[2]"), "2");
+        EXPECT_EQ(oPage.Value("count(//table[contains(@class, 'detail')]/tbody/tr[normalize-space(td[3]) = "
+                              "'Extended properties differ'])"),
+                  "1");
+    }
+    {
+        SCOPED_TRACE("full report, web page");
+        const TXmlFile oPage(Generate(1, 0), true);
+        ASSERT_TRUE(oPage.IsWellFormed());
+        for (const TKind& o : aKinds) {
+            const std::string sRow = std::string("//table[contains(@class, 'summary')]/tbody/tr[normalize-space(td[1]) = '") +
+                                     o.m_sLabel + "']";
+            const std::string sListed =
+                std::string("//h3[normalize-space(text()[1]) = '") + o.m_sLabel + "']/following-sibling::table[1]/tbody/tr";
+            EXPECT_EQ(oPage.Value(sRow + "/td[7]"), std::to_string(o.m_iTotal)) << o.m_sLabel;
+            EXPECT_EQ(oPage.Value("count(" + sListed + ")"), std::to_string(o.m_iTotal)) << o.m_sLabel;
+            EXPECT_EQ(oPage.Value(sRow + "/td[2]"), std::to_string(o.m_iDifferent)) << o.m_sLabel;
+            EXPECT_EQ(oPage.Value("count(" + sListed + "[normalize-space(td[2]) = 'Different' or normalize-space(td[2]) = "
+                                  "'Extended properties differ'])"),
+                      std::to_string(o.m_iDifferent))
+                << o.m_sLabel;
+        }
+    }
+    {
+        SCOPED_TRACE("full report, XML");
+        const TXmlFile oReport(Generate(1, 1));
+        ASSERT_TRUE(oReport.IsWellFormed());
+        for (const TKind& o : aKinds) {
+            const std::string sKind = std::string("/comparisonReport/summary/kind[@label='") + o.m_sLabel + "']";
+            const std::string sObjects = std::string("/comparisonReport/objects/object[@kind='") + o.m_sItem + "']";
+            EXPECT_EQ(oReport.Value(sKind + "/@total"), std::to_string(o.m_iTotal)) << o.m_sLabel;
+            EXPECT_EQ(oReport.Value("count(" + sObjects + ")"), std::to_string(o.m_iTotal)) << o.m_sLabel;
+            EXPECT_EQ(oReport.Value(sKind + "/@different"), std::to_string(o.m_iDifferent)) << o.m_sLabel;
+            EXPECT_EQ(oReport.Value("count(" + sObjects + "[@status = 'notequal' or @status = 'extendedpropertiesdiffer'])"),
+                      std::to_string(o.m_iDifferent))
+                << o.m_sLabel;
+        }
+    }
 }
 
 // A control character in a name was written raw into the data file, and every template

@@ -1,7 +1,9 @@
 // Reading the two sides for the window: the target is read beside the source, yet the window
 // hears of one side after the other (status, progress, messages), and a failing side ends the
 // comparison as it did when the sides were read in turn.
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -159,6 +161,80 @@ TEST_F(WindowRoadReadTest, TheOutcomeNamesWhatTheRulesKeptOut) {
                    .Outcome();
     EXPECT_EQ(oOutcome.m_kResult, crSideNotRead);
     EXPECT_FALSE(oOutcome.m_oExcludedObjects.has_value());
+}
+
+
+// The window showed no step while the tree was built, only the last side's reading; a batch
+// run shows none.
+TEST_F(WindowRoadReadTest, TheTreesStepsShowWhileItIsBuilt) {
+    const std::string sSource = Script("source.sql", 3, "CREATE VIEW dbo.v AS SELECT 1 AS x");
+    const std::string sTarget = Script("target.sql", 2, "CREATE VIEW dbo.v AS SELECT 2 AS x");
+    const std::vector<WideString> aSteps = {u"Associating DROPs and CREATEs", u"Sorting script objects",
+                                            u"Finding matching script objects", u"Dealing with missing script objects",
+                                            u"Sorting tree view"};
+    for (const bool bBatch : {false, true}) {
+        SCOPED_TRACE(bBatch ? "batch" : "window");
+        TQVCompareDriver oDriver;
+        std::vector<WideString> aShown;
+        std::vector<std::int32_t> aMax;
+        oDriver.m_pOnStatusText = [&](const WideString& p_ws) {
+            if (std::find(aSteps.begin(), aSteps.end(), p_ws) != aSteps.end()) aShown.push_back(p_ws);
+        };
+        oDriver.m_pSetProgressMax = [&](std::int32_t p_i) {
+            if (!aShown.empty()) aMax.push_back(p_i);
+        };
+        const TQVComparison oComparison = RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), bBatch, u"",
+                                                     Utf8ToWide(m_oDir.file("errors.txt")), u"", false);
+        ASSERT_EQ(oComparison.Outcome().m_kResult, crSuccess);
+        EXPECT_EQ(aShown, bBatch ? std::vector<WideString>{} : aSteps);
+        // The matching counts the source's objects, the rest what only the target holds.
+        if (!bBatch) EXPECT_EQ(aMax, (std::vector<std::int32_t>{100, 100, 4, 0, 100}));
+    }
+}
+
+// Cancel during the reading of two script files went unheard (only a database side's console
+// program looked at it): the whole comparison ran on. The reading ends at the next statement
+// of either side, and so does the building of the tree, and nothing of the comparison is
+// handed back.
+TEST_F(WindowRoadReadTest, CancelEndsTheReadingAtTheNextStatementAndTheBuildingAtItsNextStep) {
+    const std::string sSource = Script("source.sql", 3000, "CREATE VIEW dbo.v AS SELECT 1 AS x");
+    const std::string sTarget = Script("target.sql", 3000, "CREATE VIEW dbo.v AS SELECT 2 AS x");
+    struct TCase {
+        const char* m_sWhen;
+        std::function<bool(const WideString& p_wsStatus, std::int32_t p_iPos)> m_pCancelNow;
+    } aCases[] = {
+        {"while the source is read", [](const WideString&, std::int32_t p_iPos) { return p_iPos >= 100; }},
+        {"while the tree is built",
+         [](const WideString& p_ws, std::int32_t) { return p_ws == u"Finding matching script objects"; }},
+    };
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE(c.m_sWhen);
+        TQVCompareDriver oDriver;
+        std::atomic<bool> bCancelled{false};
+        std::atomic<std::int32_t> iLastPos{0}, iPositionsAfter{0};
+        std::mutex oMutex;
+        WideString wsStatus;
+        oDriver.m_pOnStatusText = [&](const WideString& p_ws) {
+            std::lock_guard<std::mutex> oLock(oMutex);
+            wsStatus = p_ws;
+            if (c.m_pCancelNow(p_ws, 0)) bCancelled = true;
+        };
+        oDriver.m_pSetProgressPos = [&](std::int32_t p_i) {
+            if (bCancelled) ++iPositionsAfter;
+            iLastPos = p_i;
+            std::lock_guard<std::mutex> oLock(oMutex);
+            if (c.m_pCancelNow(wsStatus, p_i)) bCancelled = true;
+        };
+        TQVComparisonRequest oSwitches;
+        oSwitches.m_pCancelled = [&] { return bCancelled.load(); };
+        EXPECT_THROW(RunRequest(oDriver, Utf8ToWide(sSource), Utf8ToWide(sTarget), false, u"", u"", u"", false,
+                                oSwitches),
+                     ECompareCancelled);
+        EXPECT_TRUE(bCancelled);
+        // The step that asked is the last: nothing goes on after it (the other side's reading
+        // may give its position once more before it looks).
+        EXPECT_LE(iPositionsAfter.load(), 2) << "positions given after Cancel";
+    }
 }
 
 }  // namespace

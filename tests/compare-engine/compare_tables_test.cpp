@@ -72,7 +72,7 @@ const FieldRow kFieldRows[] = {
      },
      [](TQVSQLField& f) {
          f.SetFieldType(dbftDateTime2);
-         f.SetSize(0);
+         f.SetSize(7);
      },
      iesSizeDiffers, "Field size in source script is \"DateTime2(3)\" and \"DateTime2\" in target script."},
     {"other type", nullptr, [](TQVSQLField& f) { f.SetFieldType(dbftInteger); }, iesTypeDiffers,

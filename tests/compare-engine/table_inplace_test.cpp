@@ -95,10 +95,19 @@ TEST(TableInPlace, DefaultChanges) {
     for (const Case& c : aCases) {
         auto o = Alter(std::string("CREATE TABLE [dbo].[T] (") + c.m_sSource + ")\nGO\n",
                        std::string("CREATE TABLE [dbo].[T] (") + c.m_sTarget + ")\nGO\n");
-        ASSERT_EQ(o->m_oLines.size(), c.m_oExpected.size()) << c.m_sWhy << "\n" << test::Text(o->m_oSQL);
-        for (size_t i = 0; i < c.m_oExpected.size(); ++i) {
-            EXPECT_EQ(o->m_oLines[i].m_sText, c.m_oExpected[i].first) << c.m_sWhy;
-            EXPECT_EQ(o->m_oLines[i].m_kType, c.m_oExpected[i].second) << c.m_sWhy;
+        // A default dropped and added again: both in one transaction, each step only while
+        // it is open.
+        std::vector<std::pair<std::string, TQVSQLStatementType>> oExpected = c.m_oExpected;
+        if (oExpected.size() == 2) {
+            for (auto& oLine : oExpected) oLine.first = "IF @@TRANCOUNT > 0\r\nBEGIN\r\n" + oLine.first + "\r\nEND";
+            oExpected.insert(oExpected.begin(), {{"SET XACT_ABORT ON", sstInstructions}, {"BEGIN TRANSACTION", sstTransferSetup}});
+            oExpected.push_back({"IF @@TRANCOUNT > 0 COMMIT TRANSACTION", sstTransferCleanup});
+            oExpected.push_back({"SET XACT_ABORT OFF", sstInstructions});
+        }
+        ASSERT_EQ(o->m_oLines.size(), oExpected.size()) << c.m_sWhy << "\n" << test::Text(o->m_oSQL);
+        for (size_t i = 0; i < oExpected.size(); ++i) {
+            EXPECT_EQ(o->m_oLines[i].m_sText, oExpected[i].first) << c.m_sWhy;
+            EXPECT_EQ(o->m_oLines[i].m_kType, oExpected[i].second) << c.m_sWhy;
         }
         EXPECT_EQ(test::ExecArgumentFaults(test::Text(o->m_oSQL)), std::vector<std::string>()) << c.m_sWhy;
     }

@@ -58,15 +58,15 @@ TEST_F(TransformTest, ProcedureBodyChanged) {
     oSource.AddProperty(Property(u"MS_Description", u"new", u"p"));
     oTarget.AddProperty(Property(u"MS_Description", u"old", u"p"));
     GetStoredProcTransformSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesTextDiffers);
+    // Altered, under the settings it was created with: its permissions stay; its property
+    // is updated.
     EXPECT_EQ(Render(m_oSQL),
-              Utf8(oTarget.PropertyList()[0]->ToDropSQLWide(&m_oScripter)) +
-                  "\r\nGO\r\n"
-                  "DROP PROCEDURE [dbo].[p]\r\nGO\r\n"
-                  "CREATE PROCEDURE dbo.p AS SELECT 2\r\nGO\r\n" +
-                  Utf8(oSource.PropertyList()[0]->ToCreateSQLWide(&m_oScripter)) + "\r\nGO\r\n");
+              "SET ANSI_NULLS ON\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n"
+              "ALTER PROCEDURE dbo.p AS SELECT 2\r\nGO\r\n" +
+                  Utf8(oSource.PropertyList()[0]->ToAlterSQLWide(&m_oScripter)) + "\r\nGO\r\n");
     auto o = Statements(m_oSQL);
     ASSERT_EQ(o.size(), 4u);
-    EXPECT_EQ(o[1].second, sstDrop);
+    EXPECT_EQ(o[0].second, sstInstructions);
     EXPECT_EQ(o[2].second, sstCreate);
 
     // Only the properties differ: an update and nothing else.
@@ -220,12 +220,17 @@ TEST_F(TransformTest, FunctionPhases) {
     oSource.SetName(Name(u"f", u"dbo"));
     oTarget.SetName(Name(u"f", u"dbo"));
     oSource.SetVerbatimTextAsWideString(u"CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END");
+    oTarget.SetVerbatimTextAsWideString(u"CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 1 END");
+    // Both sides hold it: nothing in the drop phase, the ALTER where the creations stand.
     GetFunctionDropSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
+    EXPECT_EQ(m_oSQL.Count(), 0);
+    GetFunctionCreateSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
+    ASSERT_EQ(m_oSQL.Count(), 3);
+    EXPECT_EQ(Utf8(m_oSQL.Items(2)), "ALTER FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END");
+    // Only the target has it: the drop phase drops it.
+    GetFunctionDropSQL(nullptr, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     ASSERT_EQ(m_oSQL.Count(), 1);
     EXPECT_EQ(Utf8(m_oSQL.Items(0)), "DROP FUNCTION [dbo].[f]");
-    GetFunctionCreateSQL(&oSource, &oTarget, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
-    ASSERT_EQ(m_oSQL.Count(), 1);
-    EXPECT_EQ(Utf8(m_oSQL.Items(0)), "CREATE FUNCTION dbo.f() RETURNS int AS BEGIN RETURN 2 END");
 }
 
 TEST_F(TransformTest, ViewWithIndexes) {
@@ -233,7 +238,7 @@ TEST_F(TransformTest, ViewWithIndexes) {
     oView.SetName(Name(u"v", u"dbo"));
     oView.SetVerbatimTextAsWideString(u"CREATE VIEW dbo.v WITH SCHEMABINDING AS SELECT a FROM dbo.T");
     GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
-    EXPECT_EQ(m_oSQL.Count(), 1) << "no SET statements without indexes";
+    EXPECT_EQ(m_oSQL.Count(), 3) << "its settings and its CREATE, no index options without indexes";
 
     for (const char16_t* ws : {u"ix1", u"ix2"}) {
         auto c = std::make_unique<TDBConstraint>();
@@ -246,13 +251,15 @@ TEST_F(TransformTest, ViewWithIndexes) {
     }
     GetViewTransformSQL(&oView, nullptr, &m_oScripter, m_bDrop, c_oDefaultNames, m_oSQL, iesDifferent);
     auto o = Statements(m_oSQL);
-    ASSERT_EQ(o.size(), 6u);
-    EXPECT_EQ(o[1], std::make_pair(std::string("SET ARITHABORT ON"), sstInstructions));
-    EXPECT_EQ(o[2], std::make_pair(std::string("SET NUMERIC_ROUNDABORT OFF"), sstInstructions));
-    EXPECT_NE(o[3].first.find("[ix1]"), std::string::npos);
-    EXPECT_NE(o[4].first.find("[ix2]"), std::string::npos);
-    EXPECT_EQ(o[5], std::make_pair(std::string("SET ARITHABORT OFF"), sstInstructions));
-    EXPECT_EQ(m_oSQL.BatchCount(), 6);
+    ASSERT_EQ(o.size(), 8u);
+    EXPECT_EQ(o[0], std::make_pair(std::string("SET ANSI_NULLS ON"), sstInstructions));
+    EXPECT_EQ(o[1], std::make_pair(std::string("SET QUOTED_IDENTIFIER ON"), sstInstructions));
+    EXPECT_EQ(o[3], std::make_pair(std::string("SET ARITHABORT ON"), sstInstructions));
+    EXPECT_EQ(o[4], std::make_pair(std::string("SET NUMERIC_ROUNDABORT OFF"), sstInstructions));
+    EXPECT_NE(o[5].first.find("[ix1]"), std::string::npos);
+    EXPECT_NE(o[6].first.find("[ix2]"), std::string::npos);
+    EXPECT_EQ(o[7], std::make_pair(std::string("SET ARITHABORT OFF"), sstInstructions));
+    EXPECT_EQ(m_oSQL.BatchCount(), 7);
 }
 
 // ---- extended properties ------------------------------------------------------------------

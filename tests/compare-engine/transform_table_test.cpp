@@ -379,6 +379,12 @@ TEST(TableTransform, WholeRebuildText) {
     EXPECT_EQ(test::Text(oResult->m_oSQL),
               "-- Column [Old Col] of [Sales].[Cust] is dropped with its data\n"
               "GO\n"
+              "IF object_id(N'tempdb..#qv_session') IS NULL CREATE TABLE #qv_session (qv_options int NOT NULL, "
+              "qv_isolation smallint NULL)\r\n"
+              "DELETE FROM #qv_session\r\n"
+              "INSERT INTO #qv_session (qv_options, qv_isolation) SELECT @@OPTIONS, transaction_isolation_level FROM "
+              "sys.dm_exec_sessions WHERE session_id = @@SPID\n"
+              "GO\n"
               "SET QUOTED_IDENTIFIER ON\n"
               "SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\n"
               "SET XACT_ABORT ON\n"
@@ -401,6 +407,18 @@ TEST(TableTransform, WholeRebuildText) {
               "  RAISERROR(N'The rows of [Sales].[Cust] were not all copied: its rebuild is rolled back and the table "
               "is left as it was.', 16, 1)\r\n"
               "END\n"
+              "IF @@TRANCOUNT > 0\r\nBEGIN\r\n"
+              "  DECLARE @qv_identity numeric(38, 0)\r\n"
+              "  SELECT @qv_identity = CONVERT(numeric(38, 0), last_value) FROM sys.identity_columns WHERE object_id = "
+              "object_id(N'[Sales].[Cust]')\r\n"
+              "  IF @qv_identity IS NOT NULL\r\n  BEGIN\r\n"
+              "    IF NOT EXISTS (SELECT * FROM [Sales].[qvtmp_Cust])\r\n"
+              "      SET @qv_identity = @qv_identity + IDENT_INCR(N'[Sales].[qvtmp_Cust]')\r\n"
+              "    ELSE IF (IDENT_INCR(N'[Sales].[qvtmp_Cust]') > 0 AND @qv_identity < IDENT_CURRENT(N'[Sales].[qvtmp_Cust]'))"
+              " OR (IDENT_INCR(N'[Sales].[qvtmp_Cust]') < 0 AND @qv_identity > IDENT_CURRENT(N'[Sales].[qvtmp_Cust]'))\r\n"
+              "      SET @qv_identity = IDENT_CURRENT(N'[Sales].[qvtmp_Cust]')\r\n"
+              "    DBCC CHECKIDENT (N'[Sales].[qvtmp_Cust]', RESEED, @qv_identity) WITH NO_INFOMSGS\r\n"
+              "  END\r\nEND\n"
               "GO\n"
               "IF @@TRANCOUNT > 0 AND object_id(N'[Sales].[qvtmp_Cust]') IS NOT NULL DROP TABLE [Sales].[Cust]\n"
               "GO\n"
@@ -419,9 +437,16 @@ TEST(TableTransform, WholeRebuildText) {
               "\"it''s new\"')\n"
               "GO\n"
               "IF @@TRANCOUNT > 0 COMMIT TRANSACTION\n"
-              "SET XACT_ABORT OFF\n"
-              "SET TRANSACTION ISOLATION LEVEL READ COMMITTED\n"
-              "SET ANSI_NULLS ON\n"
+              "IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 16384 <> 0) SET XACT_ABORT ON ELSE SET "
+              "XACT_ABORT OFF\r\n"
+              "DECLARE @qv_isolation smallint\r\n"
+              "SELECT @qv_isolation = qv_isolation FROM #qv_session\r\n"
+              "IF @qv_isolation = 1 SET TRANSACTION ISOLATION LEVEL READ UNCOMMITTED\r\n"
+              "ELSE IF @qv_isolation = 3 SET TRANSACTION ISOLATION LEVEL REPEATABLE READ\r\n"
+              "ELSE IF @qv_isolation = 4 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE\r\n"
+              "ELSE IF @qv_isolation = 5 SET TRANSACTION ISOLATION LEVEL SNAPSHOT\r\n"
+              "ELSE SET TRANSACTION ISOLATION LEVEL READ COMMITTED\n"
+              "IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 32 <> 0) SET ANSI_NULLS ON ELSE SET ANSI_NULLS OFF\n"
               "SET QUOTED_IDENTIFIER ON\n"
               "GO\n");
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
@@ -591,9 +616,13 @@ TEST(TableTransform, KeysComeBackBeforeCommit) {
         EXPECT_EQ(oLines[i].m_sText.rfind("IF @@TRANCOUNT > 0 ", 0), 0u) << oLines[i].m_sText;
         EXPECT_NE(oLines[i].m_iBatch, oLines[iCommit].m_iBatch) << sPart;
     }
-    EXPECT_EQ(oLines[iCommit + 1].m_sText, "SET XACT_ABORT OFF");
-    EXPECT_EQ(oLines[iCommit + 2].m_sText, "SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
-    EXPECT_EQ(oLines[iCommit + 2].m_iBatch, oLines[iCommit].m_iBatch) << "put back whether or not it committed";
+    // The session's settings as the rebuild found them, committed or not.
+    EXPECT_EQ(oLines[iCommit + 1].m_sText.rfind("IF EXISTS (SELECT * FROM #qv_session WHERE qv_options & 16384 <> 0) "
+                                                "SET XACT_ABORT ON ELSE SET XACT_ABORT OFF",
+                                                0),
+              0u);
+    EXPECT_NE(oLines[iCommit + 1].m_sText.find("ELSE SET TRANSACTION ISOLATION LEVEL READ COMMITTED"), std::string::npos);
+    EXPECT_EQ(oLines[iCommit + 1].m_iBatch, oLines[iCommit].m_iBatch) << "put back whether or not it committed";
     EXPECT_GT(IndexOf(oLines, "CREATE FULLTEXT INDEX ON"), iCommit);
     EXPECT_LT(IndexOf(oLines, "DROP FULLTEXT INDEX ON"), IndexOf(oLines, "BEGIN TRANSACTION"));
 }
@@ -736,7 +765,8 @@ TEST(TableTransform, UnnamedConstraintsAreDroppedByTheNameTheServerGaveThem) {
     // Each drop is a batch of its own (it declares a variable).
     for (const test::ScriptLine& oLine : Lines(oResult->m_oSQL))
         if (oLine.m_sText.find("DECLARE @qv_constraint") != std::string::npos) {
-            EXPECT_EQ(oLine.m_sText.rfind("BEGIN\r\n", 0), 0u) << oLine.m_sText;
+            // Dropped and added again: inside the change's transaction.
+            EXPECT_EQ(oLine.m_sText.rfind("IF @@TRANCOUNT > 0\r\nBEGIN\r\nBEGIN\r\n", 0), 0u) << oLine.m_sText;
         }
 }
 

@@ -459,6 +459,42 @@ TEST_F(KeyStoreTest, ManyValuesInOneKeyKeepTheirOrderAndNames) {
     EXPECT_EQ(oStore.ReadInteger(u"V1999"), 4);
 }
 
+// The user's hive holds logins' traces and paths: others on the machine may not read it,
+// whatever the umask of the program that wrote it. Its folder, when the store makes it, and
+// the lock file beside it are the user's alone too; the machine's hive is for everyone to read.
+TEST(KeyStoreFileTest, TheUsersHiveAndItsFolderArePrivateWhateverTheUmask) {
+    test::TempDir oDir;
+    const std::string sFolder = oDir.file("made/registry");
+    ::setenv("QV_REGISTRY_DIR", sFolder.c_str(), 1);
+    const mode_t iOldMask = ::umask(0);
+    {
+        TKeyStore oStore;
+        ASSERT_TRUE(oStore.OpenKey(u"Software\\Quorvane\\Kestrova", true));
+        oStore.WriteString(u"Name", u"value");
+        oStore.WriteString(u"Other", u"value");  // a second write replaces the file
+        TKeyStore oMachine;
+        oMachine.SetRootKey(TKeyStoreRoot::ksrLocalMachine);
+        ASSERT_TRUE(oMachine.OpenKey(u"Software\\Quorvane", true));
+        oMachine.WriteString(u"Name", u"value");
+    }
+    ::umask(iOldMask);
+    ::unsetenv("QV_REGISTRY_DIR");
+    const auto ModeOf = [](const std::string& p_sPath) {
+        struct stat oInfo {};
+        EXPECT_EQ(::lstat(p_sPath.c_str(), &oInfo), 0) << p_sPath;
+        return oInfo.st_mode & 07777;
+    };
+    EXPECT_EQ(ModeOf(sFolder), 0700u);
+    EXPECT_EQ(ModeOf(sFolder + "/HKEY_CURRENT_USER.reg"), 0600u);
+    EXPECT_EQ(ModeOf(sFolder + "/HKEY_LOCAL_MACHINE.reg"), 0644u);
+    for (const auto& oEntry : std::filesystem::directory_iterator(sFolder)) {
+        const std::string sName = oEntry.path().filename().string();
+        if (sName.rfind("HKEY_CURRENT_USER", 0) == 0) {
+            EXPECT_EQ(ModeOf(oEntry.path().string()) & 0077, 0u) << sName;
+        }
+    }
+}
+
 TEST(KeyStoreFileTest, HivesLiveWhereTheUserAndSystemKeepSettings) {
     const char* sHome = std::getenv("HOME");
     const std::string sOldHome = sHome != nullptr ? sHome : "";

@@ -289,10 +289,9 @@ TEST_F(Catalog2019, ScriptSaysWhatTheServerHoldsAndReadsBackAsTheSameDatabase) {
     EXPECT_NE(sReport.find("Differences =  0\r\n"), std::string::npos) << sReport;
     const std::string sErrors = ReadBytes(ErrorsFile());
     EXPECT_EQ(sErrors.find("Parse Error"), std::string::npos) << sErrors;
-    // What the reader passes over is named, once each, on both sides alike (sparse columns and
-    // the column set are held and compared, so they are not among them).
+    // What the reader passes over is named, once each, on both sides alike (sparse columns, the
+    // column set and index filters are held and compared, so they are not among them).
     const std::vector<std::string> aPassedOver = {
-        "Parse Warning: \"THE FILTER WHERE ([Phone] IS NOT NULL) OF INDEX \"UX_Customer_Phone\" IS NOT COMPARED - SKIPPED\"",
         "Parse Warning: \"CREATE SPATIAL INDEX \"SIX_Customer_Shape ON dbo.Customer\" IS NOT COMPARED - SKIPPED\"",
         "Parse Warning: \"ALTER INDEX \"IX_Orders_Customer ON dbo.Orders\" DISABLE IS NOT COMPARED - SKIPPED\"",
         "Parse Warning: \"CREATE COLUMNSTORE INDEX \"NCCI_Orders ON dbo.Orders\" IS NOT COMPARED - SKIPPED\"",

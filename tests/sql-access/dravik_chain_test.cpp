@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <mutex>
 
 #include "QVKeyStore.h"
 #include "QVProcess.h"
@@ -277,25 +277,28 @@ TEST_F(DravikChain, TheRunConnectsAsItsLoginValueSays) {
 TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
     const std::string sPassword = "Pa55-w0rd-7731";
     m_oResponder.m_sPassword = sPassword;
-    m_oResponder.m_iLoginDelayMs = 1500;
-    std::atomic<bool> bDone{false};
+    // The console program's command line is read while its login waits at the server: it
+    // runs then for certain, however short its run (a watch of /proc every few milliseconds
+    // could miss it, or see another test's run).
+    std::mutex oMutex;
     std::vector<std::string> aCommandLines;
-    std::thread oWatcher([&] {
-        while (!bDone) {
-            for (const auto& oEntry : std::filesystem::directory_iterator("/proc")) {
-                const std::string sName = oEntry.path().filename().string();
-                if (sName.find_first_not_of("0123456789") != std::string::npos) continue;
-                std::string sLine = ReadBytes(oEntry.path().string() + "/cmdline");
-                if (sLine.find("dravik") == std::string::npos || sLine.find("VersionString") == std::string::npos)
-                    continue;
-                aCommandLines.push_back(sLine);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    m_oResponder.m_fOnLogin = [&] {
+        std::lock_guard<std::mutex> oLock(oMutex);
+        for (const auto& oEntry : std::filesystem::directory_iterator("/proc")) {
+            const std::string sName = oEntry.path().filename().string();
+            if (sName.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string sStat = ReadBytes(oEntry.path().string() + "/stat");
+            const std::size_t iEnd = sStat.rfind(')');
+            int iParent = 0;
+            if (iEnd == std::string::npos || std::sscanf(sStat.c_str() + iEnd + 1, " %*c %d", &iParent) != 1 ||
+                iParent != ::getpid())
+                continue;
+            const std::string sLine = ReadBytes(oEntry.path().string() + "/cmdline");
+            if (sLine.find("dravik") != std::string::npos) aCommandLines.push_back(sLine);
         }
-    });
+    };
     SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", Utf8ToWide(sPassword)));
-    bDone = true;
-    oWatcher.join();
+    m_oResponder.m_fOnLogin = nullptr;
     ASSERT_FALSE(aCommandLines.empty()) << "the console program was not seen running";
     for (const std::string& s : aCommandLines) {
         EXPECT_EQ(s.find(sPassword), std::string::npos) << s;
@@ -308,7 +311,6 @@ TEST_F(DravikChain, PasswordNeverOnTheCommandLineOrInTheLog) {
     for (const auto& oEntry : std::filesystem::directory_iterator(PrivateTempFolder()))
         EXPECT_EQ(ReadBytes(oEntry.path().string()).find(sPassword), std::string::npos) << oEntry.path();
 
-    m_oResponder.m_iLoginDelayMs = 0;
     try {
         SQLDMO().DetermineTargetSQLDBVersion(ServerLogin(Server(), u"sa", u"not-" + Utf8ToWide(sPassword)));
     } catch (const Exception& e) {

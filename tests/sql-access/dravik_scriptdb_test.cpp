@@ -391,7 +391,8 @@ TEST_F(ScriptDatabaseChain, IndexOptionsCollationsAndDisabledTriggers) {
         "  Body nvarchar(200) NULL,\n  CONSTRAINT PK_Letters PRIMARY KEY CLUSTERED (ID) WITH (PAD_INDEX = ON, FILLFACTOR = %d))\n"
         "GO\nCREATE UNIQUE INDEX IX_Letters_Code ON dbo.Letters (Code) WITH (IGNORE_DUP_KEY = %s, ALLOW_PAGE_LOCKS = OFF)\n"
         "GO\nCREATE INDEX IX_Letters_Body ON dbo.Letters (Body)\nGO\n"
-        "CREATE TRIGGER dbo.trLetters ON dbo.Letters FOR INSERT AS SELECT 1\nGO\n";
+        "CREATE TRIGGER dbo.trLetters ON dbo.Letters FOR INSERT AS SELECT 1\nGO\n"
+        "DISABLE TRIGGER dbo.trLetters ON dbo.Letters\nGO\n";
     auto Letters = [&](int p_iFill, const char* p_sIgnore) {
         char aText[1024];
         std::snprintf(aText, sizeof aText, sTable, p_iFill, p_sIgnore);

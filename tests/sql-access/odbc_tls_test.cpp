@@ -1,11 +1,16 @@
 // Encrypted connections through the FreeTDS driver to the stand-in server: the certificate is
 // checked against the trusted authorities and the server's name before the login is sent.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <mutex>
 
 #include "QVDravikWire.h"
 #include "QVEncryptionGuard.h"
 #include "QVODBC.h"
 #include "QVTdsResponder.h"
+#include "QVTempFolder.h"
 #include "QVTestCertificates.h"
 #include "QVTestSupport.h"
 
@@ -49,6 +54,44 @@ TEST_F(ODBCTls, CertificateForTheServerConnects) {
     EXPECT_EQ(Version(oResponder, m_oSettings), u"Microsoft SQL Server 2019 (RTM) - 15.0.2000.5");
     EXPECT_EQ(oResponder.CompletedHandshakes(), 1);
     ASSERT_EQ(oResponder.Logins().size(), 1u);
+}
+
+// The driver's configuration file of one connection (it names the trusted authorities and
+// where the driver connects) lives in the private temporary folder while the driver connects:
+// the user's alone whatever the umask, and gone afterwards. It is looked at when the login
+// reaches the server, the moment the driver is surely using it.
+TEST_F(ODBCTls, TheDriversConfigurationFileIsPrivateWhileItIsUsedAndGoneAfterwards) {
+    const char* pOldTemp = std::getenv("TMPDIR");
+    const std::string sOldTemp = pOldTemp ? pOldTemp : "";
+    std::filesystem::create_directories(m_oDir.file("tmp"));
+    ::setenv("TMPDIR", m_oDir.file("tmp").c_str(), 1);
+    const std::string sFolder = PrivateTempFolder();
+    const mode_t iOldMask = ::umask(0);
+    std::mutex oMutex;
+    std::vector<std::pair<std::string, unsigned>> aSeen;  // name and mode
+    TTdsResponder oResponder;
+    oResponder.SetCertificate(m_oCertificates.m_sGoodCertificate, m_oCertificates.m_sGoodKey);
+    oResponder.LoadFixtureText("@query SELECT @@VERSION\n@columns v\n@row Microsoft SQL Server 2019 (RTM) - 15.0.2000.5\n");
+    oResponder.m_fOnLogin = [&] {
+        std::lock_guard<std::mutex> oLock(oMutex);
+        for (const auto& oEntry : std::filesystem::directory_iterator(sFolder)) {
+            struct stat oInfo {};
+            if (::lstat(oEntry.path().c_str(), &oInfo) == 0)
+                aSeen.emplace_back(oEntry.path().filename().string(), oInfo.st_mode & 07777);
+        }
+    };
+    oResponder.Start();
+    EXPECT_EQ(Version(oResponder, m_oSettings), u"Microsoft SQL Server 2019 (RTM) - 15.0.2000.5");
+    oResponder.Stop();
+    ::umask(iOldMask);
+    if (pOldTemp) ::setenv("TMPDIR", sOldTemp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    ASSERT_FALSE(aSeen.empty()) << "no configuration file while the driver connected";
+    for (const auto& [sName, iMode] : aSeen) {
+        EXPECT_EQ(sName.rfind("freetds-", 0), 0u) << sName;
+        EXPECT_EQ(iMode, 0600u) << sName;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(sFolder)) << "left behind in " << sFolder;
 }
 
 // The fault: the certificate was never checked, so a stand-in with a certificate for another

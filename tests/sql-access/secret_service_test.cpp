@@ -2,6 +2,7 @@
 // private D-Bus session with Debian's keyring daemon, unlocked for the test. Without a
 // Secret Service nothing is stored.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,13 +20,21 @@ bool OnPath(const char* p_sProgram) {
     return std::system(("command -v " + std::string(p_sProgram) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs the named case of this program in a session of its own; 0 when it passed.
-int RunInKeyringSession(const std::string& p_sCase, const std::string& p_sRegistry) {
+// Runs the named case of this program in a session of its own; 0 when it passed. The session
+// has a home and runtime folder of its own: the keyring daemon keeps its files and its control
+// socket there, and two sessions that shared the user's (two cases run at once, or another
+// program's session) met each other's daemon, whose keyring was not on this session's bus.
+int RunInKeyringSession(const std::string& p_sCase, const std::string& p_sFolder) {
     char aSelf[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", aSelf, sizeof aSelf - 1);
     if (n <= 0) return -1;
-    const std::string sCommand = "QV_IN_KEYRING_SESSION=1 QV_REGISTRY_DIR='" + p_sRegistry +
-                                 "' dbus-run-session -- sh -c 'echo -n test-pw | gnome-keyring-daemon --unlock "
+    const std::string sHome = p_sFolder + "/home", sRuntime = p_sFolder + "/runtime";
+    for (const std::string& s : {sHome, sRuntime})
+        if (::mkdir(s.c_str(), 0700) != 0) return -1;
+    const std::string sCommand = "QV_IN_KEYRING_SESSION=1 QV_REGISTRY_DIR='" + p_sFolder + "/registry' HOME='" + sHome +
+                                 "' XDG_RUNTIME_DIR='" + sRuntime + "' XDG_DATA_HOME='" + sHome +
+                                 "/.local/share' XDG_CONFIG_HOME='" + sHome + "/.config' XDG_CACHE_HOME='" + sHome +
+                                 "/.cache' dbus-run-session -- sh -c 'echo -n test-pw | gnome-keyring-daemon --unlock "
                                  "--components=secrets >/dev/null && exec \"$0\" --gtest_filter=" + p_sCase + "' '" +
                                  std::string(aSelf, n) + "'";
     return std::system(sCommand.c_str());
@@ -45,7 +54,7 @@ inline std::string RunningCaseName() {
         if (!OnPath("dbus-run-session") || !OnPath("gnome-keyring-daemon"))                     \
             GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";        \
         test::TempDir oDir;                                                                     \
-        EXPECT_EQ(RunInKeyringSession(RunningCaseName(), oDir.file("registry")), 0);            \
+        EXPECT_EQ(RunInKeyringSession(RunningCaseName(), oDir.path().string()), 0);             \
         return;                                                                                 \
     }
 

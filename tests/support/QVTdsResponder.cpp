@@ -808,6 +808,7 @@ void TTdsResponder::Serve(int p_iSocket) {
                 gnutls_deinit(oLink.m_pSession);
                 oLink.m_pSession = nullptr;
             }
+            if (m_fOnLogin) m_fOnLogin();
             if (m_iLoginDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_iLoginDelayMs));
             const std::u16string wsUser = Ucs2At(aData, Get16(aData, 40), Get16(aData, 42));
             const std::u16string wsPassword = DecodePassword(aData, Get16(aData, 44), Get16(aData, 46));

@@ -24,6 +24,7 @@
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,9 @@ public:
     int m_iMaxConnections = 64;
     int m_iLifetimeSeconds = 120;
     int m_iLoginDelayMs = 0;  // the answer to a login waits this long (to watch a client run)
+    // Called on the responder's thread when a login arrives, before it is answered: the client
+    // is in the middle of connecting then (its process alive, its connection files in place).
+    std::function<void()> m_fOnLogin;
     // A batch without an entry gets SQL Server's error 50000 naming the batch, so that a
     // query nobody expected fails its test.
     bool m_bUnknownQueryIsError = false;

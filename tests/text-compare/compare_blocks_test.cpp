@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "LineCompareTestSupport.h"
 
@@ -103,6 +104,46 @@ TEST_F(BlockFixture, AnUnplaceableRowLeavesTheRowsAsTheyWere) {
     EXPECT_NO_THROW(OptimizeMovedBlocks(m_oRows, m_oBlocks));
     EXPECT_EQ(test::Tags(m_oRows), aBefore);
     EXPECT_EQ(m_oRows.Items(20)->Status(), clsEqual);
+}
+
+// Two equal blocks, each crossed by a moved block of its own, whose rearrangements overlap
+// in the block list: the moved block of the first lies in the target above the first equal
+// block and in the source between the two, that of the second in the target between them
+// and in the source below the second. Only one of the two can be made; the one that shows
+// fewer rows moved wins, whichever comes first in the list.
+TEST_F(BlockFixture, OfTwoOverlappingRearrangementsTheGreaterImprovementIsMade) {
+    const struct {
+        int m_iFirst, m_iSecond;  // the sizes of the two moved blocks
+        char m_cKept;             // the text of the rows that are shown equal after it
+    } kRows[] = {{20, 10, 'a'}, {10, 20, 'b'}};
+    for (const auto& r : kRows) {
+        SCOPED_TRACE(std::to_string(r.m_iFirst) + " and " + std::to_string(r.m_iSecond) + " moved lines");
+        m_oBlocks.Clear();
+        m_oRows.Clear();
+        const int m1 = r.m_iFirst, m2 = r.m_iSecond;
+        // Source: e(0) a(1..m1) f(m1+1) b(m1+2..); target: a(0..m1-1) e(m1) b(m1+1..) f(m1+m2+1).
+        TQVCompareResultBlock* pFirst = AddBlock(clsMovedOnlyTarget, Run(1, 0, m1), "a");
+        AddBlock(clsEqual, Run(0, m1, 1), "e");
+        TQVCompareResultBlock* pSecond = AddBlock(clsMovedOnlyTarget, Run(m1 + 2, m1 + 1, m2), "b");
+        Link(pFirst, AddBlock(clsMovedOnlySource, Run(1, 0, m1), "a"));
+        AddBlock(clsEqual, Run(m1 + 1, m1 + m2 + 1, 1), "f");
+        Link(pSecond, AddBlock(clsMovedOnlySource, Run(m1 + 2, m1 + 1, m2), "b"));
+        OptimizeMovedBlocks(m_oRows, m_oBlocks);
+
+        // Per moved block ('a' the first, 'b' the second): its rows shown equal, and those
+        // still shown moved (one on each side).
+        std::map<char, int> oShownEqual, oStillMoved;
+        for (int i = 0; i < m_oRows.Count(); ++i) {
+            const TQVCompareLineResult& o = *m_oRows.Items(i);
+            const WideString wsText(o.SourceText().empty() ? o.TargetText() : o.SourceText());
+            const char cBlock = static_cast<char>(wsText.empty() ? u' ' : wsText[0]);
+            if (o.StatusText() == "(rearranged: Moved->Equal)") ++oShownEqual[cBlock];
+            else if (IsMovedStatus(o.Status()) && (cBlock == 'a' || cBlock == 'b')) ++oStillMoved[cBlock];
+        }
+        const char cOther = r.m_cKept == 'a' ? 'b' : 'a';
+        EXPECT_EQ(oShownEqual, (std::map<char, int>{{r.m_cKept, std::max(m1, m2)}})) << "the greater block is shown equal";
+        EXPECT_EQ(oStillMoved, (std::map<char, int>{{cOther, 2 * std::min(m1, m2)}})) << "the other stays moved";
+    }
 }
 
 TEST_F(BlockFixture, SplittingAndRowAccess) {

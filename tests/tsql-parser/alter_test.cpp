@@ -89,9 +89,9 @@ TEST(AlterTable, Messages)
          "ALTER TABLE \"t\" DROP COLUMN \"nope\" was invalid because table doesn't contain field"},
         {"ALTER TABLE missing ADD CONSTRAINT pk PRIMARY KEY (id)", "ALTER TABLE missing APPEARED BEFORE CREATE TABLE"},
         {"ALTER TABLE missing ADD DEFAULT 0 FOR c",
-         "\"ALTER missing ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE missing\", field default will be ignored!"},
+         "Statement \"ALTER missing ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE missing\", field default will be ignored!"},
         {"ALTER TABLE t ADD DEFAULT 0 FOR nope",
-         "\"ALTER t ADD DEFAULT ... FOR nope\"  - cannot find field in table, default will be ignored!"},
+         "Statement \"ALTER t ADD DEFAULT ... FOR nope\"  - cannot find field in table, default will be ignored!"},
         {"ALTER TABLE t ADD DEFAULT 0 TO c", "ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"TO\" found instead"},
         {"ALTER TABLE t WITH MAYBE ADD z int", "ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"MAYBE\" FOUND INSTEAD"},
         {"ALTER TABLE t DROP TRIGGER tr", "ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"TRIGGER\" FOUND INSTEAD"},
@@ -99,7 +99,7 @@ TEST(AlterTable, Messages)
         {"ALTER TABLE t NOCHECK FOO", "ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"FOO\" FOUND INSTEAD."},
         {"ALTER TABLE t ALTER c bigint", "ALTER TABLE t ALTER \"COLUMN\" expected, but \"c\" found instead"},
         {"ALTER TABLE t ALTER COLUMN nope int", "ALTER TABLE t ALTER nope - field not found in existing table definition"},
-        {"ALTER TABLE t ADD z int x", "\"GO\" OR \",\" EXPECTED IN ALTER TABLE STATEMENT, BUT \"x\" FOUND INSTEAD."},
+        {"ALTER TABLE t ADD z int x", "ALTER TABLE STATEMENT: \"GO\" OR \",\" EXPECTED, BUT \"x\" FOUND INSTEAD."},
     };
     for (const auto& oCase : c_aCases) {
         ParsedScript oScript = ParseScript(std::string(c_sTable) + oCase.m_sStatement + "\nGO\n");

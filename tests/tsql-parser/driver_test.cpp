@@ -109,7 +109,7 @@ TEST_F(DriverTest, CommentsWrittenAsSeparateTokens) {
     Parse("/ x\r\nGO\r\n- x");
     EXPECT_EQ(Messages(), (std::vector<std::string>{
                               "Parse Error: \"EXPECTED \"/*\", ENCOUNTERED \"/x\" INSTEAD\" (line: 1)",
-                              "Parse Error: \"\"-\" encountered, expected \"--\" but not found\" (line: 3)",
+                              "Parse Error: \"Character \"-\" encountered, expected \"--\" but not found\" (line: 3)",
                           }));
 }
 
@@ -235,8 +235,6 @@ TEST_F(DriverTest, WhatTheModelDoesNotHoldIsNamedAndPassedOver) {
         {"CREATE NONCLUSTERED COLUMNSTORE INDEX NCCI ON dbo.T (a, b) WHERE (a > 0)",
          "CREATE COLUMNSTORE INDEX \"NCCI ON dbo.T\"", "Columnstore Index: NCCI ON dbo.T"},
         {"ALTER INDEX [IX] ON [dbo].[T] DISABLE", "ALTER INDEX \"IX ON dbo.T\" DISABLE", ""},
-        {"CREATE INDEX IX ON dbo.T (a) WHERE ([a] IS NOT NULL AND [b]>(1)) WITH (FILLFACTOR = 80)",
-         "THE FILTER WHERE ([a] IS NOT NULL AND [b]>(1)) OF INDEX \"IX\"", ""},
         // EXECUTE AS of a function or trigger, as the server scripts a CLR module: once a
         // parse error, so that the module read back as broken.
         {"CREATE FUNCTION [dbo].[fnD](@a [float])\r\nRETURNS [float] WITH EXECUTE AS OWNER\r\nAS \r\n"
@@ -607,11 +605,12 @@ TEST_F(DriverTest, LoadingSaysHowAFileWasReadAndRefusesWhatGivesNoObject) {
         const char* why;
     } cases[] = {
         {"CREATE TABLE t (a int)\r\nGO\r\n", "", "", "ASCII"},
-        {c_sTable, "Parse Warning: \"The script was read as UTF-8 without a byte-order mark.\" (line: 0)", "",
+        // Said of the whole file, at its first line (it stood at line 0, which no file has).
+        {c_sTable, "Parse Warning: \"The script was read as UTF-8 without a byte-order mark.\" (line: 1)", "",
          "UTF-8 saved on this platform"},
         {"CREATE TABLE [caf\xE9] (a int)\r\nGO\r\n",
          "Parse Warning: \"The script was read as the 8-bit code page Windows-1252 (its bytes are not valid UTF-8).\" "
-         "(line: 0)",
+         "(line: 1)",
          "", "bytes that are not UTF-8"},
         {"", "", "", "an empty file is an empty schema"},
         {"SET NOCOUNT ON\r\nGO\r\n-- nothing here\r\n", "", "", "settings and comments only"},

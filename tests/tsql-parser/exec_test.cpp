@@ -241,7 +241,7 @@ TEST(ExecTest, RoleMembersAndRoleDrops) {
     ASSERT_EQ(oRole->MemberCount(), 2);
     EXPECT_EQ(Utf8(oRole->GetMember(0)), "u");
     EXPECT_EQ(Utf8(oRole->GetMember(1)), "v");
-    EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"nobody\""}));
+    EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"nobody\"."}));
     const TScriptOperation* oDrop = o.m_oStructure->GetOperation(o.m_oStructure->GetOperationCount() - 1);
     EXPECT_EQ(oDrop->OperationType(), soDrop);
     EXPECT_EQ(oDrop->OperationTargetType(), sotRole);
@@ -351,7 +351,7 @@ TEST(ExecTest, RenameMovesTheTableAndItsOperations) {
     EXPECT_EQ(Utf8(o.m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString()), "t2");
     EXPECT_EQ(o.m_oMessages, (std::vector<std::string>{
                                  "Unable to process sp_rename- new table name \"dbo.t3\" already exists!",
-                                 "Unable to process sp_rename- unable to find table \"dbo.nothere\""}));
+                                 "Unable to process sp_rename- unable to find table \"dbo.nothere\"."}));
 }
 
 // Regression: a rename gives the table a new name, not a new schema.

@@ -420,12 +420,12 @@ TEST(CreateTable, TableItemErrors)
         const char* m_sMessage;
         int m_iColumns;
     } c_aCases[] = {
-        {"CREATE TABLE T ()\nGO\n", "UNEXPECTED PARSING CONDITION - FIELD NAMED \")\"", 0},
+        {"CREATE TABLE T ()\nGO\n", "UNEXPECTED PARSING CONDITION - FIELD NAMED \")\".", 0},
         {"CREATE TABLE T (a int, b int\nGO\n",
          "EITHER \",\" OR \")\" EXPECTED IN CREATE TABLE, \"GO\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION", 2},
         {"CREATE TABLE T (a int, DEFAULT 0 FOR a)\nGO\n", "DEFAULT CONSTRAINTS NOT SUPPORTED HERE", 1},
         {"CREATE TABLE T (a int, REFERENCES U (x))\nGO\n",
-         "\"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS", 1},
+         "KEYWORD \"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS", 1},
         {"CREATE TABLE T (a int, CONSTRAINT X PRIMARY (a))\nGO\n",
          "CONSTRAINT <name> PRIMARY/FOREIGN \"KEY\" EXPECTED, BUT \"(\" FOUND INSTEAD.", 1},
         {"CREATE TABLE T (a int, CONSTRAINT X INDEX (a))\nGO\n",

@@ -49,11 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"\"int\"", dbftInteger, "Integer", "", 0, false, 0, 0, "double-quoted keyword"},
         TypeCase{"float", dbftFloat, "Float", "", 8, false, 53, 0, "float defaults"},
         TypeCase{"float(24)", dbftFloat, "Float", "", 24, false, 0, 0, "float size"},
-        TypeCase{"time", dbftTime, "Time", "", 0, false, 0, 0, "time default"},
+        TypeCase{"time", dbftTime, "Time", "", 7, false, 0, 0, "time default"},
+        TypeCase{"time(0)", dbftTime, "Time", "", 0, false, 0, 0, "time(0) is not time"},
         TypeCase{"time(3)", dbftTime, "Time", "", 3, false, 0, 0, "time precision"},
         TypeCase{"datetime2(7)", dbftDateTime2, "DateTime2", "", 7, false, 0, 0,
                  "datetime2 reads its precision"},
-        TypeCase{"datetime2", dbftDateTime2, "DateTime2", "", 0, false, 0, 0, "datetime2 alone"},
+        TypeCase{"datetime2", dbftDateTime2, "DateTime2", "", 7, false, 0, 0, "datetime2 alone"},
         TypeCase{"datetimeoffset(7)", dbftUnknownOrUDDT, "datetimeoffset", "", 7, false, 0, 0,
                  "datetimeoffset reads its precision"},
         TypeCase{"decimal", dbftDecimal, "Decimal", "", 0, false, 18, 0, "decimal defaults"},
@@ -120,8 +121,8 @@ TEST(DataType, MalformedSizesAreLogged)
         {"decimal(x)", "FIELD TYPE (decimal) REQUIRES PRECISION AND SCALE, BUT (\"x\" NOT INTEGER!"},
         {"decimal(10 x)", "FIELD TYPE (decimal) REQUIRES PRECISION AND SCALE, BUT (<n>\",\" NOT FOUND!"},
         {"dec(10,y)", "FIELD TYPE (DECIMAL) REQUIRES PRECISION AND SCALE, BUT (<n>,\"y\" NOT INTEGER!"},
-        {"numeric(10,2 x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\""},
-        {"xml(S x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\""},
+        {"numeric(10,2 x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"."},
+        {"xml(S x", "PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\"."},
     };
     for (const auto& c : c_aCases) {
         ScriptReader oReader(c.m_sText);

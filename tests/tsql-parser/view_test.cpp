@@ -128,9 +128,9 @@ TEST(CreateView, Messages)
         const char* m_sMessage;
     } const c_aCases[] = {
         {"CREATE VIEW v AS SELECT * FROM T a CROSS U",
-         "CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"U\""},
+         "CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"U\"."},
         {"CREATE VIEW v AS SELECT * FROM T a INNER APPLY dbo.f(1) f",
-         "\"APPLY\" EXPECTED AFTER \"CROSS\"/\"OUTER\": JOIN TYPE WAS \"1\""},
+         "AFTER \"CROSS\"/\"OUTER\": \"APPLY\" EXPECTED, JOIN TYPE WAS 1."},
         {"CREATE VIEW v AS SELECT * FROM T WITH (FOO)",
          "... WITH ( <lock hint> expected, \"FOO\" found instead, treating as unknown lock hint."},
         {"CREATE VIEW v AS SELECT * FROM T WITH NOLOCK",

@@ -55,6 +55,11 @@ TEST(ParameterDeclarations, NullabilityAndReadOnlyAreRead)
          "WITH NATIVE_COMPILATION, SCHEMABINDING, EXECUTE AS OWNER\nAS BEGIN ATOMIC WITH (TRANSACTION ISOLATION "
          "LEVEL = SNAPSHOT, LANGUAGE = N'us_english')\n  SELECT @a AS a\nEND",
          2, "BEGIN ATOMIC WITH (TRANSACTION ISOLATION LEVEL = SNAPSHOT, LANGUAGE = N'us_english') SELECT @a AS a END"},
+        // A natively compiled function: its options were reported as ignored, though its
+        // text, which holds them, is compared and written.
+        {"CREATE FUNCTION dbo.p (@a int NOT NULL) RETURNS int\nWITH NATIVE_COMPILATION, SCHEMABINDING\nAS BEGIN "
+         "ATOMIC WITH (TRANSACTION ISOLATION LEVEL = SNAPSHOT, LANGUAGE = N'us_english')\n  RETURN @a\nEND",
+         1, "ATOMIC WITH (TRANSACTION ISOLATION LEVEL = SNAPSHOT, LANGUAGE = N'us_english') RETURN @a END"},
         // A table-valued parameter, in parentheses and without.
         {"CREATE PROCEDURE dbo.p (@t dbo.IdList READONLY, @n int = 0) AS SELECT id FROM @t", 2, "SELECT id FROM @t"},
         {"CREATE PROCEDURE dbo.p @t AS dbo.IdList READONLY\nAS\nSET NOCOUNT ON;\nSELECT id FROM @t", 1,

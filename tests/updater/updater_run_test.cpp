@@ -158,6 +158,29 @@ TEST_F(UpdaterRun, ABadDigestInstallsNothing) {
     EXPECT_FALSE(oUpdater.AllInstalled());
 }
 
+// The bad download first: a good one after it made the run forget the failure, so the log
+// said "Downloads succeeded." and the user was asked to install.
+TEST_F(UpdaterRun, ABadDigestFirstInstallsNothingWhateverFollows) {
+    Installed("qvksva", "old program");
+    Installed("kestrova.chm", "old help");
+    Installed("readme.txt", "old notes");
+    HandOver({{"kestrova.chm", "new help", "00112233445566778899AABBCCDDEEFF"},
+              {"qvksva", "new program", Md5Of("new program")},
+              {"readme.txt", "new notes", Md5Of("new notes")}});
+    TQVUpdater oUpdater(m_oUI, m_sTemp);
+    EXPECT_TRUE(RunAll(oUpdater));
+    EXPECT_EQ(m_oUI.m_aStates, (std::vector<int>{qsiFailed, qsiDone, qsiDone}));
+    EXPECT_EQ(m_oUI.m_iConfirms, 0);
+    EXPECT_TRUE(LogHas("Downloads failed."));
+    EXPECT_FALSE(LogHas("Downloads succeeded.")) << Log();
+    EXPECT_EQ(Log().find("Processing file"), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("qvksva")), "old program");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("kestrova.chm")), "old help");
+    EXPECT_EQ(test::ReadBytes(m_oInstall.file("readme.txt")), "old notes");
+    EXPECT_EQ(InstallFolder(), (std::vector<std::string>{"kestrova.chm", "qvksva", "readme.txt"}));
+    EXPECT_FALSE(oUpdater.AllInstalled());
+}
+
 TEST_F(UpdaterRun, GoodDigestsInstallEveryFileAndKeepBackups) {
     Installed("qvksva", "old program");
     ::chmod(m_oInstall.file("qvksva").c_str(), 0755);

@@ -1,8 +1,11 @@
 #include "QVKRV_DefaultsForFieldsForm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -60,7 +63,15 @@ TfrmDefaultsForFields::TfrmDefaultsForFields(TQVWorkingDefaults& p_oGrid, QWidge
     pButtons->addWidget(pOK);
     pButtons->addWidget(pCancel);
     pButtons->addWidget(pHelp);
+    // Where the values go: into the rows the table holds now, which the rebuilt table takes
+    // over; rows added later get nothing from here.
+    auto* pNote = new QLabel(QStringLiteral(
+        "The table is rebuilt and its rows are copied into the new one: each value goes into its new column in "
+        "every row the table already holds. Type it as the column's type reads it (text without quotes)."));
+    pNote->setObjectName(QStringLiteral("lblWhereValuesGo"));
+    pNote->setWordWrap(true);
     auto* pLayout = new QVBoxLayout;
+    pLayout->addWidget(pNote);
     pLayout->addWidget(m_pGrid, 1);
     pLayout->addLayout(pButtons);
     fraFeedbackBar1 = SetPlainContent(pLayout, FixedFeedbackFormData(u"Working Defaults Form"));
@@ -90,6 +101,7 @@ TModalResult TfrmDefaultsForFields::Execute() {
 
 TModalResult TfrmDefaultsForFields::ExecuteOnWindowThread() {
     FillFromRows();
+    FitGridToRows();
     // Asked for while the window is busy building a script: the grid itself takes input.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     const int iResult = exec();
@@ -103,8 +115,12 @@ void TfrmDefaultsForFields::showEvent(QShowEvent* p_pEvent) {
     // The first value is ready for typing at once; a click on another value opens it (the
     // current-changed trigger), so one click, then the keys, edits any cell.
     if (m_pGrid->rowCount() > 0) {
+        // Moving the current cell there opens its editor; asking again for an editor that is
+        // open fails (and says so on standard error), so the cell is opened only when it was
+        // current already.
+        const bool bWasCurrent = m_pGrid->currentRow() == 0 && m_pGrid->currentColumn() == c_iValueColumn;
         m_pGrid->setCurrentCell(0, c_iValueColumn);
-        m_pGrid->editItem(m_pGrid->item(0, c_iValueColumn));
+        if (bWasCurrent) m_pGrid->editItem(m_pGrid->item(0, c_iValueColumn));
     }
 }
 
@@ -122,6 +138,15 @@ void TfrmDefaultsForFields::FillFromRows() {
             m_pGrid->setItem(r, c, pItem);
         }
     }
+}
+
+void TfrmDefaultsForFields::FitGridToRows() {
+    // Every row shows without scrolling, as far as the screen has room for them.
+    const int iRows = std::max(1, m_pGrid->rowCount());
+    const int iWanted = m_pGrid->horizontalHeader()->sizeHint().height() +
+                        iRows * m_pGrid->verticalHeader()->defaultSectionSize() + 2 * m_pGrid->frameWidth();
+    const int iRoom = OwnerScreenArea().height() - 200;
+    m_pGrid->setMinimumHeight(std::max(0, std::min(iWanted, iRoom)));
 }
 
 void TfrmDefaultsForFields::CopyValuesToRows() {

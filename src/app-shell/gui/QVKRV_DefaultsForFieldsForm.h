@@ -37,6 +37,7 @@ protected:
 private:
     TModalResult ExecuteOnWindowThread();
     void FillFromRows();
+    void FitGridToRows();
     void CopyValuesToRows();
 
     TQVWorkingDefaults& m_oRows;

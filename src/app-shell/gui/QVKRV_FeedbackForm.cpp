@@ -2,6 +2,7 @@
 #include "QVKRV_FeedbackForm.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -82,9 +83,12 @@ TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : TQVDialog(p_pParent, "frmFeedba
     chkSubmitAdditionalData = NamedCheck("chkSubmitAdditionalData", QStringLiteral("Submit Additional &Data"));
     // Kept back until the user has seen what it holds.
     chkSubmitAdditionalData->setChecked(false);
+    btnAppendClipboardText = NamedButton("btnAppendClipboardText", QStringLiteral("Append C&lipboard Text"),
+                                         QStringLiteral("add the clipboard's text to the additional data"));
     btnResetAdditionalText = NamedButton("btnResetAdditionalText", QStringLiteral("&Reset"));
     pChoices->addWidget(chkSubmitAdditionalData);
     pChoices->addStretch(1);
+    pChoices->addWidget(btnAppendClipboardText);
     pChoices->addWidget(btnResetAdditionalText);
     pContext->addLayout(pChoices);
 
@@ -107,6 +111,7 @@ TfrmFeedback::TfrmFeedback(QWidget* p_pParent) : TQVDialog(p_pParent, "frmFeedba
     connect(btnSendManual, &QPushButton::clicked, this, &TfrmFeedback::btnSendManualClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelpContext(1103); });
+    connect(btnAppendClipboardText, &QPushButton::clicked, this, &TfrmFeedback::btnAppendClipboardTextClick);
     connect(btnResetAdditionalText, &QPushButton::clicked, this, &TfrmFeedback::btnResetAdditionalTextClick);
     connect(chkSubmitAdditionalData, &QCheckBox::toggled, this, &TfrmFeedback::RefreshData);
 
@@ -155,6 +160,11 @@ void TfrmFeedback::LoadSender() {
     const bool bKnown = !oOptions.FeedbackUserName().empty();
     edtNameW->setText(bKnown ? QS(oOptions.FeedbackUserName()) : QString());
     edtEmailW->setText(bKnown ? QS(oOptions.FeedbackEmailAddress()) : QString());
+}
+
+void TfrmFeedback::btnAppendClipboardTextClick() {
+    m_wsCurrentFormData += u"\r\nClipboard: \r\n" + WS(QApplication::clipboard()->text());
+    RefreshData();
 }
 
 void TfrmFeedback::btnResetAdditionalTextClick() {

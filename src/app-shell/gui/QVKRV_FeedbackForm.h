@@ -30,6 +30,9 @@ public:
 
     void btnSendWebClick();
     void btnSendManualClick();
+    // Adds a line break, "Clipboard: ", a line break and the clipboard's text to the
+    // additional data, shown at once (and sent only when "Submit Additional Data" is ticked).
+    void btnAppendClipboardTextClick();
     void btnResetAdditionalTextClick();
 
     // Asks for the manual file's name; empty when cancelled. A save dialog unless replaced.
@@ -41,6 +44,7 @@ public:
     QLineEdit* edtFormW = nullptr;
     QPlainTextEdit* rteAdditionalDataW = nullptr;
     QCheckBox* chkSubmitAdditionalData = nullptr;
+    QPushButton* btnAppendClipboardText = nullptr;
     QPushButton* btnResetAdditionalText = nullptr;
     QPushButton* btnSendWeb = nullptr;
     QPushButton* btnSendManual = nullptr;

@@ -568,7 +568,7 @@ void TfrmMain::CreateStatusBar() {
     m_pProgressBar->setVisible(false);
     m_pCancelButton = new QPushButton(QStringLiteral("Cancel"), pBar);
     m_pCancelButton->setObjectName(QStringLiteral("btnCancelComparison"));
-    m_pCancelButton->setToolTip(QStringLiteral("Stop reading the database"));
+    m_pCancelButton->setToolTip(QStringLiteral("Stop the comparison: nothing of it is shown"));
     m_pCancelButton->setVisible(false);
     connect(m_pCancelButton, &QPushButton::clicked, this, [this] {
         if (m_pApplying) {

@@ -318,10 +318,15 @@ private:
     void ComparisonFinished();
     void tvwMainWChange();
     void ShowDetailOfNode(TTreeViewCompareResultData* p_pData);
+    // The details of a node without a record: a statement under UNSUPPORTED or UNKNOWN.
+    void ShowDetailOfStatementNode(const TQVTreeNode* p_pNode);
     class TComparisonRun;
     // The parse and comparison messages of a finished comparison, in one message log with a
     // group per script; nothing when there are none.
     void ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome);
+    // With the option "Unicode warning dialog" on: the warning that names the sides whose
+    // scripts hold characters above U+00FF (message 2038).
+    void ShowUnicodeWarning(const TQVComparison& p_oComparison);
     void ProjectMRUClick(const WideString& p_wsFileName);
     void CompareHistoryClick(int p_iEntry);
     void actSwitchSourceAndTargetExecute();

@@ -61,10 +61,11 @@ void TfrmMain::actCompareExecute() {
     if (m_bBusyProcessing) return;
     WideString wsProblems;
     if (!ValidateScriptRefs(wsProblems)) {
-        // The tree of the last comparison must not stand under side names it was not made from.
-        const WideString wsLastSource = m_oComparison ? m_oComparison->Request().m_oSource.Text() : WideString();
-        const WideString wsLastTarget = m_oComparison ? m_oComparison->Request().m_oTarget.Text() : WideString();
-        if (m_pSelectFile1->Text() != wsLastSource || m_pSelectFile2->Text() != wsLastTarget) ClearResultsDisplay();
+        // The last comparison's tree does not stand for these sides any more, whatever their
+        // names: a script it was made from is gone, or another is named. It leaves the screen
+        // with every command that acted on it.
+        ClearResultsDisplay();
+        ShowStartPrompt();
         VistaMessageDlg(this, u"Unable to continue until the following is corrected: \r\n\r\n" + wsProblems, mtWarning,
                         {mbOK, mbHelp}, 2053);
         return;
@@ -189,10 +190,13 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
     oRequest.m_oDatabaseWatch.m_pProgress = OnRun([](TComparisonRun& p_oRun, const WideString& p_wsStep) {
         p_oRun.SetStatus(u"Reading the database: " + p_wsStep);
     });
-    oRequest.m_oDatabaseWatch.m_pCancelled = [pWatched] {
+    // Cancel ends the console program at its next look, the reading of the scripts at the
+    // next statement of either side and the building of the tree at its next step.
+    oRequest.m_pCancelled = [pWatched] {
         const std::shared_ptr<TComparisonRun> pRunning = pWatched.lock();
         return pRunning && pRunning->m_bCancelRequested.load();
     };
+    oRequest.m_oDatabaseWatch.m_pCancelled = oRequest.m_pCancelled;
     m_pCancelButton->setEnabled(true);
     m_pCancelButton->setVisible(true);
     oRequest.m_wsSourceCaption = m_oCommandLineRequest.m_wsSourceCaption;
@@ -210,6 +214,8 @@ void TfrmMain::StartComparison(bool p_bRunTransform) {
             return;
         } catch (const ESQLUtilCancelled&) {
             // The user asked for it: no message, the window says it.
+            pRun->m_bCancelled = true;
+        } catch (const ECompareCancelled&) {
             pRun->m_bCancelled = true;
         } catch (const std::exception& e) {
             VistaMessageDlg(nullptr, Utf8ToWide(e.what()), mtError, {mbOK}, 0);
@@ -255,6 +261,20 @@ void TfrmMain::ComparisonFinished() {
     Trace(u"ComparisonFinished");
     // After the tree, so that the result shows behind the log.
     ShowComparisonMessages(oOutcome);
+    if (oOutcome.m_kResult != crSideNotRead) ShowUnicodeWarning(*m_oComparison);
+}
+
+void TfrmMain::ShowUnicodeWarning(const TQVComparison& p_oComparison) {
+    if (!AppOptions().UnicodeWarningDialog()) return;
+    const bool bSource = p_oComparison.SourceDB().ContainsUnicodeChars();
+    const bool bTarget = p_oComparison.TargetDB().ContainsUnicodeChars();
+    if (!bSource && !bTarget) return;
+    const WideString wsSides = bSource && bTarget ? u"Source and Target" : bSource ? u"Source" : u"Target";
+    VistaMessageDlg(this,
+                    u"The " + wsSides +
+                        u" database(s)/script(s) contain unicode characters.  This warning is being displayed because "
+                        u"the \"Unicode Warning Dialog\" option has been turned on.",
+                    mtWarning, {mbOK, mbHelp}, 2038);
 }
 
 void TfrmMain::ShowComparisonMessages(const TQVComparisonOutcome& p_oOutcome) {
@@ -313,7 +333,30 @@ void TfrmMain::tvwMainWChange() {
     TTreeViewCompareResultData* pData = m_pTreeModel->DataOf(m_pTree->currentIndex());
     m_pSelectedNodeData = pData;
     ShowDetailOfNode(pData);
+    if (pData == nullptr) ShowDetailOfStatementNode(m_pTreeModel->WorkNodeOf(m_pTree->currentIndex()));
     UpdateActions();
+}
+
+void TfrmMain::ShowDetailOfStatementNode(const TQVTreeNode* p_pNode) {
+    // A statement under UNSUPPORTED or UNKNOWN has no record of its own; what the tree knows of
+    // it is which side holds it and whether the other side holds the same text.
+    const TQVTreeNode* pCategory = p_pNode != nullptr ? p_pNode->Parent() : nullptr;
+    if (pCategory == nullptr || pCategory->Data() == nullptr) return;
+    const TQVKVNodeType kCategory = pCategory->Data()->NodeType();
+    if (kCategory != ntUnsupportedItems && kCategory != ntUnknownItems) return;
+    const WideString& wsCaption = p_pNode->Text();
+    const bool bSource = wsCaption.rfind(u"SOURCE: ", 0) == 0;
+    const bool bTarget = wsCaption.rfind(u"TARGET: ", 0) == 0;
+    m_pItemName->setText(Q(bSource || bTarget ? wsCaption.substr(8) : wsCaption));
+    m_pItemType->setText(kCategory == ntUnsupportedItems ? QStringLiteral("Unsupported statement")
+                                                         : QStringLiteral("Statement of an unknown kind"));
+    const TItemEqualStatus kStatus = p_pNode->SameOnBothSides() ? iesEqual : bTarget ? iesMissing : iesExtra;
+    m_pComparisonResult->setText(Q(ItemEqualStatusToDescription(kStatus)));
+    m_pDescription->setPlainText(QStringLiteral(
+        "Compared by its text alone (blanks and line breaks outside literals do not count): %1")
+                                     .arg(p_pNode->SameOnBothSides()
+                                              ? QStringLiteral("the other side holds the same statement.")
+                                              : QStringLiteral("the other side holds no such statement.")));
 }
 
 void TfrmMain::ShowDetailOfNode(TTreeViewCompareResultData* p_pData) {

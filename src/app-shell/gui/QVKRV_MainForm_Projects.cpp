@@ -22,6 +22,17 @@ namespace qv {
 namespace {
 
 QString Q(const WideString& p_ws) { return QString::fromStdU16String(p_ws); }
+
+// A file name or reference in a menu item's caption: an "&" in it is shown, not taken as the
+// item's shortcut letter.
+WideString MenuText(const WideString& p_ws) {
+    WideString ws;
+    for (char16_t c : p_ws) {
+        ws += c;
+        if (c == u'&') ws += c;
+    }
+    return ws;
+}
 WideString W(const QString& p_s) { return p_s.toStdU16String(); }
 
 bool FileExists(const WideString& p_wsFile) {
@@ -165,8 +176,9 @@ void TfrmMain::BuildMRUMenu() {
     }
     for (int i = 0; i < m_oMRUList->Count(); ++i) {
         const WideString wsFile = m_oMRUList->Items(i);
-        // Numbered from 1, as menus count for the user.
-        QAction* pItem = m_pReopenMenu->addAction(Q(IntToWide(i + 1) + u" " + wsFile));
+        // Numbered from 0 as the history of comparisons is: the digit 0 to 9 picks one of the
+        // ten entries from the keyboard.
+        QAction* pItem = m_pReopenMenu->addAction(Q(u"&" + IntToWide(i) + u" " + MenuText(wsFile)));
         pItem->setData(i);
         pItem->setStatusTip(Q(wsFile));
         connect(pItem, &QAction::triggered, this, [this, wsFile] { ProjectMRUClick(wsFile); });
@@ -214,7 +226,8 @@ void TfrmMain::BuildCompareHistoryMenu() {
         ReadCompareHistoryEntry(n, wsSource, wsTarget);
         if (wsSource.empty() && wsTarget.empty()) break;
         const WideString wsSource45 = ShortenPath(wsSource, 45), wsTarget45 = ShortenPath(wsTarget, 45);
-        QAction* pItem = m_pHistoryMenu->addAction(Q(u"&" + IntToWide(n - 1) + u": " + wsSource45 + u" -> " + wsTarget45));
+        QAction* pItem = m_pHistoryMenu->addAction(
+            Q(u"&" + IntToWide(n - 1) + u": " + MenuText(wsSource45) + u" -> " + MenuText(wsTarget45)));
         pItem->setData(n);
         pItem->setStatusTip(
             Q(ReplaceHintSeparator(wsSource45) + u" -> " + ReplaceHintSeparator(wsTarget45)));

@@ -35,12 +35,12 @@ namespace {
 
 constexpr const char16_t* c_wsFormPositionKey = u"Software\\Quorvane\\Kestrova-2.3.2\\FormPositions\\MessageLogForm";
 
-// The note as one paragraph: its three design lines joined without their breaks.
+// The note as one paragraph. It names no help desk: this build has none to send the log to.
 const char* const c_sNote =
     "Note: Often parse errors indicate unusual syntax.  In many cases these parse errors may be ignored and the "
     "comparison results will be fairly accurate.  If you are concerned about the errors displayed above, then please "
-    "save this log to a file.  Send this file and a relevant snippet of the offending SQL script to Quorvane support.  "
-    "To view the SQL script you may use the buttons below.";
+    "save this log to a file and check the statements it names.  To view the SQL script you may use the buttons "
+    "below, or double-click a message to see its line.";
 
 QPushButton* Button(const char* p_sName, const QString& p_sCaption) {
     auto* pButton = new QPushButton(p_sCaption);
@@ -332,7 +332,8 @@ void TfrmMessageLog::btnViewInNotepadClick() {
 }
 
 void TfrmMessageLog::SaveToFile(const WideString& p_wsFileName) const {
-    WideString wsText = WideString(c_wsVersionDisplayText) + u" Output\r\n";
+    // The product and its build, as the log's first line has always read: "Kestrova 2.3 (build 0) Output".
+    WideString wsText = WideString(c_wsProductVersionText) + u" (build " + IntToWide(QV_VERSION_BUILD) + u") Output\r\n";
     for (const TMessage& oMessage : m_aMessages) wsText += oMessage.m_wsText + u"\r\n";
     WriteScriptTextFile(p_wsFileName, wsText);
 }

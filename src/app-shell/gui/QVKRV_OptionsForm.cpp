@@ -229,6 +229,18 @@ void TfrmOptions::BuildNavigation() {
         m_pNavigation->Sections().Add(std::move(oNew));
     }
     connect(m_pNavigation, &TQVNavigationBar::IconClick, this, &TfrmOptions::ShowPage);
+    // A section opened by its title shows one of its own pages, its first, unless the page
+    // on show is one of them: the page of another section must not stand beside it.
+    connect(m_pNavigation, &TQVNavigationBar::SectionClick, this, [this](int p_iSection) {
+        const TQVNavigationBarSection* pSection = m_pNavigation->Sections().GetSection(p_iSection - 1);
+        if (pSection == nullptr || pSection->Count() == 0) return;
+        for (int i = 0; i < pSection->Count(); ++i) {
+            const auto it = m_oPageOfKey.find(QS(pSection->GetIcon(i).Key()));
+            if (it != m_oPageOfKey.end() && it->second == m_pPages->currentWidget()) return;
+        }
+        const auto itFirst = m_oPageOfKey.find(QS(pSection->GetIcon(0).Key()));
+        if (itFirst != m_oPageOfKey.end() && itFirst->second) m_pPages->setCurrentWidget(itFirst->second);
+    });
 }
 
 void TfrmOptions::ShowPage(const QString& p_sKey) {

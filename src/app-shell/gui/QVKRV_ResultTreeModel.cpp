@@ -23,11 +23,24 @@ bool IsLeftOut(const TQVTreeNode& p_oNode, bool p_bOnlyDifferences) {
     return k == iesEqual || k == iesMadeEqual;
 }
 
+// The statements compared by their text alone stand under UNSUPPORTED and UNKNOWN, which
+// take no part in the comparison's state: such a category shows as different when one of
+// its statements is on one side only, not as equal.
+bool HoldsOneSidedStatement(const TQVTreeNode& p_oNode) {
+    if (p_oNode.Data() == nullptr ||
+        (p_oNode.Data()->NodeType() != ntUnsupportedItems && p_oNode.Data()->NodeType() != ntUnknownItems))
+        return false;
+    for (int i = 0; i < p_oNode.Count(); ++i)
+        if (p_oNode.Item(i)->Data() == nullptr && !p_oNode.Item(i)->SameOnBothSides()) return true;
+    return false;
+}
+
 int StateOfCopy(const TQVTreeNode& p_oNode) {
     if (p_oNode.Data() != nullptr) {
         if (p_oNode.Data()->CompareStatus() == iesMadeEqual) return 7;
         if (p_oNode.Data()->CompareStatus() == iesMadeEqualOrFailed) return 10;
     }
+    if (HoldsOneSidedStatement(p_oNode)) return 2;
     return p_oNode.StateIndex();
 }
 

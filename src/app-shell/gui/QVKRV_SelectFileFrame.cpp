@@ -1,5 +1,6 @@
 #include "QVKRV_SelectFileFrame.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCompleter>
@@ -94,8 +95,43 @@ TfraSelectFile::TfraSelectFile(const WideString& p_wsLabel, const WideString& p_
         emit TextChanged();
     });
     connect(m_pEdit, &QComboBox::activated, this, [this](int) { edtFileNameClick(); });
+    // A right click on an entry of the drop-down list offers to remove it from the history.
+    m_pEdit->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pEdit->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p_oAt) {
+        const QModelIndex oIndex = m_pEdit->view()->indexAt(p_oAt);
+        if (!oIndex.isValid()) return;
+        const WideString wsEntry = W(oIndex.data().toString());
+        QMenu oMenu(m_pEdit->view());
+        QAction* pRemove = oMenu.addAction(QStringLiteral("&Remove item from history list"));
+        pRemove->setObjectName(QStringLiteral("itmRemoveFromHistory"));
+        if (oMenu.exec(m_pEdit->view()->viewport()->mapToGlobal(p_oAt)) == pRemove) RemoveFromHistory(wsEntry);
+    });
     SetSelectButtonMode(false);
     LoadHistory();
+}
+
+void TfraSelectFile::RemoveFromHistory(const WideString& p_wsEntry) {
+    ChangeStoredHistory([&](TQVMRUList& p_oList) {
+        bool bExists = false;
+        TQVMRUData* pObject = nullptr;
+        p_oList.Remove(p_wsEntry, bExists, pObject);
+        return bExists;
+    });
+}
+
+void TfraSelectFile::ChangeStoredHistory(const std::function<bool(TQVMRUList&)>& p_fChange) {
+    try {
+        TKeyStore oStore;
+        oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
+        TQVMRUList oList;
+        if (oStore.OpenKeyReadOnly(c_wsHistoryKey)) oList.LoadFromRegistry(oStore, m_wsHistoryName);
+        if (p_fChange(oList) && oStore.OpenKey(c_wsHistoryKey, true)) oList.SaveToRegistry(oStore, m_wsHistoryName);
+    } catch (const std::exception&) {
+        // The history is a convenience: a key store that cannot be written keeps the old one.
+    }
+    const WideString wsCurrent = Text();
+    LoadHistory();
+    SetText(wsCurrent);
 }
 
 void TfraSelectFile::Setup(bool p_bShowSystemDatabases, bool p_bSelectButtonIsDatabase, bool p_bAutoComplete,
@@ -170,21 +206,12 @@ void TfraSelectFile::AddToHistory() {
     // A reference's login and password never go into the history.
     const WideString wsText = m_oScriptRef.DisplayText();
     if (wsText.empty()) return;
-    try {
-        TKeyStore oStore;
-        oStore.SetRootKey(TKeyStoreRoot::ksrCurrentUser);
-        TQVMRUList oList;
-        if (oStore.OpenKeyReadOnly(c_wsHistoryKey)) oList.LoadFromRegistry(oStore, m_wsHistoryName);
+    ChangeStoredHistory([&](TQVMRUList& p_oList) {
         bool bExists = false;
-        oList.Add(wsText, bExists);
-        oList.LimitTo(c_iMaxHistory, false);
-        if (oStore.OpenKey(c_wsHistoryKey, true)) oList.SaveToRegistry(oStore, m_wsHistoryName);
-    } catch (const std::exception&) {
-        // The history is a convenience: a key store that cannot be written keeps the old one.
-    }
-    const WideString wsCurrent = Text();
-    LoadHistory();
-    SetText(wsCurrent);
+        p_oList.Add(wsText, bExists);
+        p_oList.LimitTo(c_iMaxHistory, false);
+        return true;
+    });
 }
 
 void TfraSelectFile::SetSelectButtonIsDatabase(bool p_bDatabase) {

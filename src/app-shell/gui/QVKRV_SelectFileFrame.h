@@ -16,6 +16,10 @@ class QMenu;
 class QToolButton;
 
 namespace qv {
+class TQVMRUList;
+}
+
+namespace qv {
 
 class TfraSelectFile : public QFrame {
     Q_OBJECT
@@ -45,6 +49,9 @@ public:
     // Puts the edit text at the top of the recent references and stores the list.
     void AddToHistory();
     void LoadHistory();
+    // Takes the entry out of the stored recent references (the menu item "&Remove item from
+    // history list" of the drop-down list); the edit text stays as it is.
+    void RemoveFromHistory(const WideString& p_wsEntry);
     QStringList History() const;
 
     QComboBox* EditBox() const { return m_pEdit; }
@@ -66,6 +73,9 @@ signals:
 
 private:
     void SetSelectButtonMode(bool p_bDatabase);
+    // Loads the stored recent references, lets p_fChange change them (true: store them again)
+    // and shows the list as stored, the edit text as it was.
+    void ChangeStoredHistory(const std::function<bool(TQVMRUList&)>& p_fChange);
     void edtFileNameClick();
 
     WideString m_wsHistoryName;

@@ -137,6 +137,13 @@ struct TKeptStatement {
     bool m_bTargetOnly = false;
 };
 
+TKeptStatement KeptStatement(WideString p_wsCaption, WideString p_wsText) {
+    TKeptStatement o;
+    o.m_wsCaption = std::move(p_wsCaption);
+    o.m_wsText = std::move(p_wsText);
+    return o;
+}
+
 bool StartsWith(const WideString& p_wsText, std::u16string_view p_wsStart) {
     return p_wsText.size() >= p_wsStart.size() && SameText(WideStringView(p_wsText).substr(0, p_wsStart.size()), p_wsStart);
 }
@@ -192,7 +199,7 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
     for (std::size_t i = 0; i < aUnsupported.size(); ++i) {
         if (aUnsupported[i]->SameOnBothSides()) continue;
         const TDBUnsupportedObject* pObject = p_oSource.GetUnsupported(static_cast<int>(i));
-        TKeptStatement o{pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()), {}, false, {}};
+        TKeptStatement o = KeptStatement(pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()));
         o.m_kKind = KindOf(o.m_wsCaption);
         std::size_t iTwin = aTargetKept.size();
         for (std::size_t j = 0; o.m_kKind && j < aTargetKept.size() && iTwin == aTargetKept.size(); ++j)
@@ -221,7 +228,8 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
     // What only the target holds is dropped.
     for (std::size_t j = 0; j < aTargetKept.size(); ++j) {
         if (aTargetPaired[j]) continue;
-        TKeptStatement o{aTargetKept[j].first, {}, KindOf(aTargetKept[j].first), false, {}};
+        TKeptStatement o = KeptStatement(aTargetKept[j].first, {});
+        o.m_kKind = KindOf(o.m_wsCaption);
         o.m_bTargetOnly = true;
         WideString wsName;
         o.m_bCarried = KeptStatementName(*o.m_kKind, aTargetKept[j].second, wsName);
@@ -236,8 +244,8 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
         const TTreeViewCompareResultData* pData = pUnknown->Item(i)->Data();
         if (!pData || !pData->Item1Operation() || pData->Item2Operation()) continue;
         const TScriptOperation& oOperation = *pData->Item1Operation();
-        TKeptStatement o{TrimWide(pUnknown->Item(i)->Text()), TrimWide(oOperation.GetSQLText()->GetTextWide()), {}, false,
-                         {}};
+        TKeptStatement o =
+            KeptStatement(TrimWide(pUnknown->Item(i)->Text()), TrimWide(oOperation.GetSQLText()->GetTextWide()));
         if (oOperation.OperationTargetType() == sotUser && oOperation.OperationType() == soCreate) {
             o.m_wsCaption = u"User: " + o.m_wsCaption;
             o.m_kKind = TQVKeptStatementKind::User;
@@ -247,7 +255,7 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
     const auto aUnknown = SourceNodes(ntUnknownItems, p_oSource.GetUnknownCount());
     for (std::size_t i = 0; i < aUnknown.size(); ++i)
         if (!aUnknown[i]->SameOnBothSides())
-            Add({p_oSource.GetUnknown(static_cast<int>(i))->GetMadeUpNameWide(), {}, {}, false, {}});
+            Add(KeptStatement(p_oSource.GetUnknown(static_cast<int>(i))->GetMadeUpNameWide(), {}));
     return aKept;
 }
 
@@ -1052,8 +1060,10 @@ void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVN
                 if (p_pSkippedTriggers && std::any_of(p_pSkippedTriggers->begin(), p_pSkippedTriggers->end(),
                                                       [&](const TQVSQLTrigger* p) { return TriggerOfNode(p, oData); }))
                     continue;
+                // The node's status: a trigger that differs in its properties alone gets the
+                // property calls alone.
                 RunPhases<TQVSQLBaseObject>({{GetTriggerDropSQL, &oA}, {GetTriggerCreateSQL, &oT}}, pS, pT, pScripter,
-                                            oNames, iesDifferent);
+                                            oNames, kStatus);
                 break;
             case ntDefaults:
                 RunPhases<TQVSQLDefault>({{GetDefaultDropSQL, &oA},
@@ -1082,7 +1092,7 @@ void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVN
                 break;
             case ntSchemas:
                 RunPhases<TQVSQLBaseObject>({{GetSchemaDropSQL, &oA}, {GetSchemaCreateSQL, &oT}}, pS, pT, pScripter,
-                                            oNames, iesDifferent);
+                                            oNames, kStatus == iesOnlyExtPropDiffer ? kStatus : iesDifferent);
                 break;
             default:  // ntXmlSchemaCollections; an equivalent one keeps its status (no drop, no create)
                 RunPhases<TQVSQLBaseObject>({{GetXmlSchemaCollDropSQL, &oA}, {GetXmlSchemaCollCreateSQL, &oT}}, pS, pT,

@@ -465,7 +465,11 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         return;
     }
     if (oReader.TakeWord(u"ALTER")) {
-        if (!oReader.TakeWord(u"TABLE")) return;
+        if (!oReader.PeekWord(u"TABLE")) {
+            if (TakeKind()) TakeName(p_oEffects.m_aAlters);
+            return;
+        }
+        oReader.TakeWord(u"TABLE");
         TakeName(p_oEffects.m_aUses);
         // ... FOREIGN KEY (...) REFERENCES table
         std::vector<WideString> aParts;
@@ -479,6 +483,15 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
     }
     // EXEC sp_rename 'owner.old', 'new': the rebuilt table takes its name again.
     if (oReader.TakeWord(u"EXEC") || oReader.TakeWord(u"EXECUTE")) {
+        // EXEC(N'CREATE ...'): a module created where its CREATE cannot begin the batch (inside
+        // an open transaction).
+        WideString wsText;
+        if (oReader.Take(u'(') && oReader.TakeLiteral(wsText)) {
+            TQVStatementEffects oInner;
+            GetStatementEffects(wsText, oInner);
+            p_oEffects.m_aCreates.insert(p_oEffects.m_aCreates.end(), oInner.m_aCreates.begin(), oInner.m_aCreates.end());
+            return;
+        }
         std::vector<WideString> aParts;
         char16_t c = 0;
         if (!oReader.Next(aParts, c)) return;
@@ -733,9 +746,10 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     // creation after the rebuild makes them with the module, never before it.
     for (TGroup& oGroup : p_aGroups) {
         const TQVStatementEffects& e = oGroup.m_oEffects;
-        const bool bUsesOnly = e.m_aDrops.empty() && e.m_aCreates.empty() && !e.m_aUses.empty() && Mine(e.m_aUses);
-        if (!bUsesOnly &&
-            ((e.m_aDrops.empty() && e.m_aCreates.empty()) || !Mine(e.m_aDrops) || !Mine(e.m_aCreates)))
+        const bool bUsesOnly = e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty() &&
+                               !e.m_aUses.empty() && Mine(e.m_aUses);
+        if (!bUsesOnly && ((e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty()) ||
+                           !Mine(e.m_aDrops) || !Mine(e.m_aCreates) || !Mine(e.m_aAlters)))
             continue;
         oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
         oGroup.m_oEffects = TQVStatementEffects();
@@ -807,10 +821,17 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
             ModuleSQL(pModule, true, p_pScripter, p_oNames, oCreate);
             const WideString wsName = ObjectNameToQuotedText(*pModule->Name(), p_pScripter);
             WideString wsText = u"IF object_id(" + p_pScripter->QuotedTextWide(wsName, true) + u") IS NULL\r\nBEGIN";
+            bool bCreated = false;
             for (std::int32_t j = 0; j < oCreate.Count(); ++j) {
                 const WideString& wsStatement = oCreate.GetItems(j);
-                // A SET option stays set for the statements after it only outside EXEC.
+                // A SET option stays set for the statements after it only outside EXEC. The
+                // settings put back after the module would, in this one batch, be the ones
+                // the EXEC'd text is read under (QUOTED_IDENTIFIER acts as the batch is read).
                 const bool bSet = oCreate.GetItemInfo(j)->StatementType() == sstInstructions;
+                if (bSet && bCreated && (wsStatement.starts_with(u"SET ANSI_NULLS ") ||
+                                         wsStatement.starts_with(u"SET QUOTED_IDENTIFIER ")))
+                    continue;
+                bCreated = bCreated || oCreate.GetItemInfo(j)->StatementType() == sstCreate;
                 wsText += u"\r\n    " +
                           (bSet ? wsStatement : u"EXEC(" + p_pScripter->QuotedTextWide(wsStatement, true) + u")");
             }
@@ -843,20 +864,22 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             // function) becomes two: what stands on the module's old version may need it
             // gone, and its new version may need what the script creates later.
             std::int32_t iSplit = -1;
-            bool bTableDropped = false;
+            // A group that opens a transaction of its own (a module dropped and created again
+            // as one unit) stays whole too.
+            bool bWhole = false;
             for (std::int32_t i = oGroup.m_iFirst; i <= oGroup.m_iLast; ++i) {
                 TQVStatementEffects oOne;
                 GetStatementEffects(p_oSQL.GetItems(i), oOne);
-                bTableDropped = bTableDropped || oOne.m_bTableDropped;
+                bWhole = bWhole || oOne.m_bTableDropped || p_oSQL.GetItems(i) == u"BEGIN TRANSACTION";
                 if (iSplit < 0 && !oOne.m_aCreates.empty() && !oGroup.m_oEffects.m_aDrops.empty() &&
                     oGroup.m_oEffects.m_aCreates.empty() && oGroup.m_oEffects.m_aDrops == oOne.m_aCreates)
                     iSplit = i;
                 for (auto pList : {&TQVStatementEffects::m_aDrops, &TQVStatementEffects::m_aCreates,
-                                    &TQVStatementEffects::m_aUses})
+                                    &TQVStatementEffects::m_aUses, &TQVStatementEffects::m_aAlters})
                     (oGroup.m_oEffects.*pList).insert((oGroup.m_oEffects.*pList).end(), (oOne.*pList).begin(),
                                                       (oOne.*pList).end());
             }
-            const bool bSplit = iSplit > oGroup.m_iFirst && !bTableDropped &&
+            const bool bSplit = iSplit > oGroup.m_iFirst && !bWhole &&
                                 std::find(oGroup.m_aBatchEnds.begin(), oGroup.m_aBatchEnds.end(), iSplit - 1) !=
                                     oGroup.m_aBatchEnds.end();
             if (!bSplit) {
@@ -888,6 +911,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     };
     auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
     auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
+    auto Alters = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aAlters; };
 
     // A schema-bound module of the target over a table (or module) the script drops: the
     // server refuses that drop while the module stands, so the module is dropped first and,
@@ -909,8 +933,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey) &&
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
+        // A module altered is refused while a schema-bound module stands on it, as a drop is.
+        auto oAlterers = Index(Alters);
         std::vector<WideString> aWork;
         for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
+        for (const auto& [wsKey, aGroupsOf] : oAlterers)
+            if (!oDroppers.count(wsKey)) aWork.push_back(wsKey);
         std::sort(aWork.begin(), aWork.end());
         // Rebuilt tables first: a module the script drops itself learns that it stands on one
         // before the modules over it are found.
@@ -945,11 +973,21 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (!oSeen.insert(wsModule).second) continue;
                 aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
+                // Its own ALTER gives way: it is created again, as the source has it.
+                const auto itAlter = oAlterers.find(wsModule);
+                if (itAlter != oAlterers.end())
+                    for (std::size_t g : itAlter->second) {
+                        aGroups[g].m_oExtra = std::make_unique<TQVSQLStatements>();
+                        aGroups[g].m_oEffects = TQVStatementEffects();
+                    }
                 TGroup oDrop;
                 oDrop.m_oExtra = std::make_unique<TQVSQLStatements>();
                 ModuleSQL(oTargetRefs.Module(wsModule), false, p_pScripter, p_oNames, *oDrop.m_oExtra);
                 oDrop.m_oEffects.m_aDrops.push_back(wsModule);
                 aGroups.insert(aGroups.begin(), std::move(oDrop));
+                // The indexes of the groups moved by one.
+                for (auto& [wsKey, aOf] : oAlterers)
+                    for (std::size_t& g : aOf) ++g;
                 if (oCreators.count(wsModule) || !oSourceRefs.Module(wsModule)) continue;
                 TGroup oCreate;
                 oCreate.m_oExtra = std::make_unique<TQVSQLStatements>();
@@ -1046,6 +1084,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     {
         const auto oDroppers = Index(Drops);
         const auto oCreators = Index(Creates);
+        const auto oAlterers = Index(Alters);
         std::unordered_set<WideString> oAltered;
         for (const TGroup& oGroup : aGroups)
             if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
@@ -1068,10 +1107,16 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 const auto* pFunction = dynamic_cast<const TQVSQLFunction*>(oTargetRefs.Module(wsRef));
                 const auto itDrop = oDroppers.find(wsRef);
                 const auto itCreate = oCreators.find(wsRef);
-                if (!pFunction || itDrop == oDroppers.end() || itCreate == oCreators.end()) continue;
+                const auto itAlter = oAlterers.find(wsRef);
+                const std::vector<std::size_t>* pDrops = itDrop != oDroppers.end() ? &itDrop->second : nullptr;
+                const std::vector<std::size_t>* pCreates = itCreate != oCreators.end() ? &itCreate->second : nullptr;
+                // An ALTER FUNCTION is refused while a column, CHECK or default uses the
+                // function, as its drop is.
+                if ((!pDrops || !pCreates) && itAlter != oAlterers.end()) pDrops = pCreates = &itAlter->second;
+                if (!pFunction || !pDrops || !pCreates) continue;
                 oFunctions.emplace(wsRef, ObjectNameToQuotedText(*pFunction->Name(), p_pScripter));
-                iBefore = std::min(iBefore, itDrop->second.front());
-                iAfter = std::max(iAfter, itCreate->second.back());
+                iBefore = std::min(iBefore, pDrops->front());
+                iAfter = std::max(iAfter, pCreates->back());
             }
             if (oFunctions.empty()) continue;
             TPlaced oPlaced{iBefore, iAfter, TGroup(), TGroup()};
@@ -1104,6 +1149,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     const std::size_t n = aGroups.size();
     const auto oDroppers = Index(Drops);
     const auto oCreators = Index(Creates);
+    const auto oAlterers = Index(Alters);
     std::vector<std::vector<std::size_t>> aNext(n);
     auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
         if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
@@ -1137,10 +1183,19 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                             return;
                         Edge(g, d);
                     });
-        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf)
+        // A module altered: after what its new text references is created. (A schema-bound
+        // module over what the script drops is dropped first and created again, above.)
+        for (const WideString& wsKey : e.m_aAlters)
+            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+                for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
+        for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
-        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf)
+            Each(oAlterers, wsKey, [&](std::size_t a) { Edge(g, a); });
+        }
+        for (const WideString& wsKey : aGroups[g].m_aAfterCreateOf) {
             Each(oCreators, wsKey, [&](std::size_t f) { Edge(f, g); });
+            Each(oAlterers, wsKey, [&](std::size_t a) { Edge(a, g); });
+        }
         for (const WideString& wsKey : e.m_aUses) {
             // A key, an index, a binding: after the object it names is created, before it
             // is dropped, as the script had it.

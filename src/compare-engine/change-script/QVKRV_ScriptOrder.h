@@ -50,6 +50,7 @@ private:
 // What one statement drops, creates and uses (keys), read from its text.
 struct TQVStatementEffects {
     std::vector<WideString> m_aDrops, m_aCreates, m_aUses;
+    std::vector<WideString> m_aAlters;              // modules altered (ALTER VIEW, FUNCTION, ...)
     std::vector<WideString> m_aFullTextIndexDrops;  // tables whose full-text index is dropped
     bool m_bTableDropped = false;                   // a DROP TABLE among them
 };

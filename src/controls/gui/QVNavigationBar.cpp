@@ -364,6 +364,7 @@ void TQVNavigationBar::Click() {
     const TQVNavBarHit kHit = NavBarHitTest(Metrics(), m_kLayout, OpenSection(), m_iClickX, m_iClickY);
     if (kHit.Kind == nbhTitleBar) {
         SetDisplayedSection(kHit.Index + 1);
+        emit SectionClick(kHit.Index + 1);
     } else if (kHit.Kind == nbhIcon) {
         const TQVNavigationBarSection* pOpen = OpenSection();
         const int iIcon = kHit.Index + (pOpen != nullptr ? pOpen->TopIconIndex() : 0);

@@ -61,6 +61,8 @@ public:
 
 signals:
     void IconClick(const QString& p_sKey);
+    // A section's title bar was clicked (1-based): the section opens.
+    void SectionClick(int p_iSection);
     void Clicked();
 
 protected:

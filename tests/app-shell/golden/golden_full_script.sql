@@ -1,61 +1,6 @@
 EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
-DROP TRIGGER [dbo].[trOrderLine_Check]
-GO
 DROP TABLE [dbo].[AuditLog]
-GO
-ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
-GO
-ALTER TABLE [dbo].[Orders] ADD [Note] [nvarchar] (400) NULL
-GO
-ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_Orders_Status] CHECK ([Status] IN ('N', 'P', 'S'))
-GO
-CREATE NONCLUSTERED INDEX [IX_Orders_CustomerID] ON [dbo].[Orders] ([CustomerID] ASC)
-GO
-SET QUOTED_IDENTIFIER ON
-SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
-SET XACT_ABORT ON
-BEGIN TRANSACTION
-IF object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Product]
-CREATE TABLE [dbo].[qvtmp_Product]
- ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
-  [Code] [varchar] (20) NOT NULL,
-  [Title] [nvarchar] (200) NOT NULL,
-  [Price] [decimal] (19,4) NOT NULL)
-SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
-DECLARE @qv_copy_error int
-EXEC(N'INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
-SELECT @qv_copy_error = @@ERROR
-SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
-IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Product]) <> (SELECT COUNT(*) FROM [dbo].[Product])
-BEGIN
-  ROLLBACK TRANSACTION
-  RAISERROR(N'The rows of [dbo].[Product] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
-END
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
-GO
-IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
-GO
-IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Product', N'Product'
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] UNIQUE NONCLUSTERED  ([Code] ASC)
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
-GO
-IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
-GO
-IF @@TRANCOUNT > 0 COMMIT TRANSACTION
-SET XACT_ABORT OFF
-SET TRANSACTION ISOLATION LEVEL READ COMMITTED
-GO
-ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
-GO
-ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Orders] FOREIGN KEY ([OrderID]) REFERENCES [dbo].[Orders] ([OrderID]) ON DELETE CASCADE
-GO
-DROP VIEW [dbo].[vOpenOrders]
 GO
 SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
@@ -96,14 +41,101 @@ IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
 SET TRANSACTION ISOLATION LEVEL READ COMMITTED
 GO
-CREATE VIEW [dbo].[vOpenOrders]
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [CK_Orders_Status]
+END
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+ALTER TABLE [dbo].[Orders] ADD [Note] [nvarchar] (400) NULL
+END
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [CK_Orders_Status] CHECK ([Status] IN ('N', 'P', 'S'))
+END
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+CREATE NONCLUSTERED INDEX [IX_Orders_CustomerID] ON [dbo].[Orders] ([CustomerID] ASC)
+END
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+SET XACT_ABORT OFF
+GO
+SET QUOTED_IDENTIFIER ON
+SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+IF object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[qvtmp_Product]
+CREATE TABLE [dbo].[qvtmp_Product]
+ ([ProductID] [int] IDENTITY(1, 1) NOT NULL,
+  [Code] [varchar] (20) NOT NULL,
+  [Title] [nvarchar] (200) NOT NULL,
+  [Price] [decimal] (19,4) NOT NULL)
+SET IDENTITY_INSERT [dbo].[qvtmp_Product] ON
+DECLARE @qv_copy_error int
+EXEC(N'INSERT INTO [dbo].[qvtmp_Product] ([ProductID],[Code],[Title],[Price]) SELECT [ProductID],[Code],[Title],CAST([Price] AS [decimal] (19,4)) FROM [dbo].[Product] WITH (TABLOCKX)')
+SELECT @qv_copy_error = @@ERROR
+SET IDENTITY_INSERT [dbo].[qvtmp_Product] OFF
+IF @qv_copy_error <> 0 OR (SELECT COUNT(*) FROM [dbo].[qvtmp_Product]) <> (SELECT COUNT(*) FROM [dbo].[Product])
+BEGIN
+  ROLLBACK TRANSACTION
+  RAISERROR(N'The rows of [dbo].[Product] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
+END
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
+GO
+IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
+GO
+IF @@TRANCOUNT > 0 EXECUTE sp_rename N'qvtmp_Product', N'Product'
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [PK_Product] PRIMARY KEY CLUSTERED  ([ProductID] ASC)
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [UQ_Product_Code] UNIQUE NONCLUSTERED  ([Code] ASC)
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
+GO
+IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+SET XACT_ABORT OFF
+SET TRANSACTION ISOLATION LEVEL READ COMMITTED
+GO
+SET XACT_ABORT ON
+BEGIN TRANSACTION
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Orders]
+END
+GO
+IF @@TRANCOUNT > 0
+BEGIN
+ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Orders] FOREIGN KEY ([OrderID]) REFERENCES [dbo].[Orders] ([OrderID]) ON DELETE CASCADE
+END
+GO
+IF @@TRANCOUNT > 0 COMMIT TRANSACTION
+SET XACT_ABORT OFF
+GO
+SET ANSI_NULLS ON
+SET QUOTED_IDENTIFIER ON
+GO
+ALTER VIEW [dbo].[vOpenOrders]
 AS
 SELECT o.OrderID, o.OrderDate, c.Name AS CustomerName
 FROM dbo.Orders AS o
 INNER JOIN dbo.Customer AS c ON c.CustomerID = o.CustomerID
 WHERE o.Status <> 'S'
 GO
-CREATE TRIGGER [dbo].[trOrderLine_Check] ON [dbo].[OrderLine]
+SET ANSI_NULLS ON
+SET QUOTED_IDENTIFIER ON
+GO
+ALTER TRIGGER [dbo].[trOrderLine_Check] ON [dbo].[OrderLine]
 AFTER INSERT, UPDATE
 AS
 IF EXISTS (SELECT * FROM inserted WHERE Quantity <= 0)
@@ -112,9 +144,10 @@ BEGIN
 	ROLLBACK TRANSACTION
 END
 GO
-DROP PROCEDURE [dbo].[usp_AddOrder]
+SET ANSI_NULLS ON
+SET QUOTED_IDENTIFIER ON
 GO
-CREATE PROCEDURE [dbo].[usp_AddOrder]
+ALTER PROCEDURE [dbo].[usp_AddOrder]
 	@CustomerID int,
 	@Note nvarchar(400) = NULL,
 	@OrderID int OUTPUT
@@ -125,6 +158,9 @@ BEGIN
 	VALUES (@CustomerID, GETDATE(), @Note)
 	SET @OrderID = SCOPE_IDENTITY()
 END
+GO
+SET ANSI_NULLS ON
+SET QUOTED_IDENTIFIER ON
 GO
 CREATE FUNCTION [dbo].[fnOrderTotal] (@OrderID int)
 RETURNS decimal(19, 4)

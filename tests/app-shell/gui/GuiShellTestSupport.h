@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,17 @@ inline void TypeInto(TfraSelectFile* p_pSelector, const std::string& p_sText) {
     pEdit->selectAll();
     QTest::keyClick(pEdit, Qt::Key_Delete);
     QTest::keyClicks(pEdit, QString::fromStdString(p_sText));
+}
+
+// Lets the window run until the condition holds; false when it did not within the limit, which
+// is far beyond what a loaded machine takes: a wait is never what decides a result.
+inline bool WaitUntil(const std::function<bool()>& p_fCondition, std::chrono::seconds p_iLimit = std::chrono::seconds(120)) {
+    const auto tEnd = std::chrono::steady_clock::now() + p_iLimit;
+    while (!p_fCondition()) {
+        if (std::chrono::steady_clock::now() > tEnd) return false;
+        QTest::qWait(10);
+    }
+    return true;
 }
 
 // Closes the modal windows that are open, innermost first (a dialog's exec() then returns).

@@ -1,8 +1,13 @@
 // Comparing from the window: the immediate road's tree against the batch road's for the same
 // pair, node by node; the selected node's details, captions and state images; the Compare
 // command while a comparison runs; the checks of the inputs; the selectors' view command.
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +27,11 @@
 
 namespace qv::test {
 namespace {
+
+bool WaitUntil(const std::function<bool()>& p_pCondition) {
+    for (int i = 0; i < 300 && !p_pCondition(); ++i) QTest::qWait(10);
+    return p_pCondition();
+}
 
 std::string Example(const std::string& p_sName) { return std::string(QV_SOURCE_DIR) + "/examples/" + p_sName; }
 
@@ -267,6 +277,43 @@ TEST_F(CompareWindowTest, CompareIsDisabledWhileItRuns) {
     EXPECT_TRUE(oMain.HasComparisonResult());
     // The selectors keep what they compared.
     EXPECT_EQ(oMain.SourceSelector()->History().front().toStdU16String(), Utf8ToWide(Example("source.sql")));
+}
+
+// The recent references of a selector had no way to remove an entry. A right click on an
+// entry of the drop-down list offers "Remove item from history list"; the entry leaves the
+// list and the stored history, and the edit text stays.
+TEST_F(CompareWindowTest, AnEntryOfTheHistoryListIsRemovedFromItsContextMenu) {
+    TfrmMain& oMain = ShowMain();
+    TfraSelectFile& oSelector = *oMain.SourceSelector();
+    for (const char16_t* ws : {u"/data/old.sql", u"/data/kept.sql", u"/data/typed.sql"}) {
+        oSelector.SetText(ws);
+        oSelector.AddToHistory();
+    }
+    ASSERT_EQ(oSelector.History(), (QStringList{"/data/typed.sql", "/data/kept.sql", "/data/old.sql"}));
+    QComboBox& oBox = *oSelector.EditBox();
+    oBox.showPopup();
+    QAbstractItemView& oList = *oBox.view();
+    ASSERT_TRUE(WaitUntil([&] { return oList.isVisible(); }));
+    const QRect oRow = oList.visualRect(oList.model()->index(2, 0));
+    bool bOffered = false;
+    QTimer::singleShot(0, [&] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(pMenu, nullptr);
+        QAction* pRemove = pMenu->findChild<QAction*>(QStringLiteral("itmRemoveFromHistory"));
+        ASSERT_NE(pRemove, nullptr);
+        bOffered = pRemove->text() == QStringLiteral("&Remove item from history list");
+        QTest::mouseClick(pMenu, Qt::LeftButton, {}, pMenu->actionGeometry(pRemove).center());
+    });
+    QContextMenuEvent oEvent(QContextMenuEvent::Mouse, oRow.center(), oList.viewport()->mapToGlobal(oRow.center()));
+    QApplication::sendEvent(oList.viewport(), &oEvent);
+    Settle();
+    oBox.hidePopup();
+    EXPECT_TRUE(bOffered);
+    EXPECT_EQ(oSelector.History(), (QStringList{"/data/typed.sql", "/data/kept.sql"}));
+    EXPECT_EQ(oSelector.Text(), u"/data/typed.sql");
+    // The stored history lost it too.
+    oSelector.LoadHistory();
+    EXPECT_EQ(oSelector.History(), (QStringList{"/data/typed.sql", "/data/kept.sql"}));
 }
 
 TEST_F(CompareWindowTest, InputChecks) {

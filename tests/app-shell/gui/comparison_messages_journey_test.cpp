@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
         QTest::keyClick(p_pTarget->lineEdit(), Qt::Key_F5);
         p_oMain.WaitForComparison();
-        for (int i = 0; i < 100 && !p_fSeen(); ++i) QTest::qWait(20);
+        EXPECT_TRUE(test::WaitUntil(p_fSeen)) << "the message log was not seen";
         Settle();
         p_oWatch.stop();
     }

@@ -1,4 +1,6 @@
 // The feedback form, the feedback bar and the packages window as a user drives them.
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,8 +89,6 @@ TEST_F(FeedbackWindow, AdditionalDataIsKeptBackUntilTickedAndSentAsShown) {
     EXPECT_FALSE(m_oForm.chkSubmitAdditionalData->isChecked());
     EXPECT_EQ(m_oForm.rteAdditionalDataW->toPlainText(), QStringLiteral("<opt out>"));
     EXPECT_EQ(m_oForm.edtFormW->text(), QStringLiteral("DB Login Dialog"));
-    EXPECT_EQ(m_oForm.findChild<QPushButton*>(QStringLiteral("btnAppendClipboardText")), nullptr)
-        << "clipboard text is never added";
     Redirector("");
     m_oForm.rteMessageW->setPlainText(QStringLiteral("The login dialog forgets the server"));
     m_oForm.btnSendWeb->click();
@@ -103,6 +103,32 @@ TEST_F(FeedbackWindow, AdditionalDataIsKeptBackUntilTickedAndSentAsShown) {
     m_oForm.btnSendWeb->click();
     const auto a = m_oServer.ReceivedRequests();
     EXPECT_NE(a.back().m_sBody.find("Server Name = srv; Use Trusted Connection = Yes"), std::string::npos);
+}
+
+// "Append Clipboard Text" was missing. The clipboard's text joins the additional data when
+// the button is clicked, shows at once, goes only when the data is ticked, and Reset takes it
+// out again.
+TEST_F(FeedbackWindow, AppendClipboardTextAddsItToTheDataShownAndSent) {
+    m_oForm.show();
+    QApplication::clipboard()->setText(QStringLiteral("SELECT 1 -- copied"));
+    QTest::mouseClick(m_oForm.btnAppendClipboardText, Qt::LeftButton);
+    EXPECT_EQ(m_oForm.rteAdditionalDataW->toPlainText(), QStringLiteral("<opt out>")) << "not ticked: nothing shows";
+    m_oForm.chkSubmitAdditionalData->setChecked(true);
+    const QString sShown = m_oForm.rteAdditionalDataW->toPlainText();
+    EXPECT_TRUE(sShown.startsWith(QStringLiteral("Server Name = srv; Use Trusted Connection = Yes"))) << sShown.toStdString();
+    EXPECT_TRUE(sShown.contains(QStringLiteral("Clipboard: "))) << sShown.toStdString();
+    EXPECT_TRUE(sShown.endsWith(QStringLiteral("SELECT 1 -- copied"))) << sShown.toStdString();
+    Redirector("");
+    m_oForm.rteMessageW->setPlainText(QStringLiteral("with what I copied"));
+    m_oForm.btnSendWeb->click();
+    // Sent as the field shows it, its line breaks as the field holds them.
+    EXPECT_NE(SentFormData().find("Yes~wmc~10~Clipboard: ~wmc~10~SELECT 1 -- copied"), std::string::npos)
+        << SentFormData();
+    m_oForm.show();
+    m_oForm.chkSubmitAdditionalData->setChecked(true);
+    QTest::mouseClick(m_oForm.btnResetAdditionalText, Qt::LeftButton);
+    EXPECT_EQ(m_oForm.rteAdditionalDataW->toPlainText(),
+              QStringLiteral("Server Name = srv; Use Trusted Connection = Yes"));
 }
 
 TEST_F(FeedbackWindow, AnEmptyMessageIsRefusedAndNothingSent) {

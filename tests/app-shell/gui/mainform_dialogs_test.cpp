@@ -221,11 +221,10 @@ TEST_F(MainFormDialogsTest, ExcludedObjectsAndReportsOfTheComparisonShown) {
               QStringLiteral("frmReporting"));
     EXPECT_EQ(aReports, (std::vector<QString>{QStringLiteral("Summary Report"), QStringLiteral("Full Report")}));
     ASSERT_EQ(aOpened.size(), 1u);
-    // The report files are UTF-16 with a byte-order mark.
+    // The plain-text report is written in the encoding its template declares (UTF-8).
     const std::string sBytes = ReadBytes(aOpened.front());
     ASSERT_GE(sBytes.size(), 2u);
-    const std::string sReport =
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(sBytes.data() + 2), (sBytes.size() - 2) / 2).toStdString();
+    const std::string sReport = sBytes.rfind("\xEF\xBB\xBF", 0) == 0 ? sBytes.substr(3) : sBytes;
     EXPECT_NE(sReport.find(Example("source.sql")), std::string::npos) << "the report names the compared sides";
     EXPECT_NE(sReport.find(Example("target.sql")), std::string::npos) << sReport;
 

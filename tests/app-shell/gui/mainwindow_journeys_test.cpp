@@ -32,8 +32,10 @@
 #include <functional>
 #include <map>
 
+#include "../../../bench/batch_scripts.h"
 #include "GuiShellTestSupport.h"
 #include "QVCatalogFixture.h"
+#include "QVKRV_Comparison.h"
 #include "QVDMO_Classes.h"
 #include "QVDMO_Dravik.h"
 #include "QVDravikProgram.h"
@@ -252,6 +254,93 @@ TEST_F(MainWindowJourney, ClosingOrRenewingTheProjectTakesTheComparisonsCommands
     ExpectNothingActsOnAComparison(oMain, "after New Project");
 }
 
+// After "Source script file ... doesn't exist" with the same names in the selectors, the last
+// comparison's tree stayed on screen with Apply and Preview shown enabled. A refused
+// comparison takes it off the screen, whatever the names.
+TEST_F(MainWindowJourney, AComparisonRefusedForAMissingSideTakesTheOldTreeOffTheScreen) {
+    TfrmMain& oMain = Compare();
+    ClickNode(oMain, {"FULL SCRIPT", "VIEWS", "dbo.vOpenOrders"});
+    ASSERT_TRUE(ToolButton(oMain, mwaNodeMakeTargetLikeSource)->isEnabled());
+    std::filesystem::remove(m_sSource);
+    m_aBoxes.clear();
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    Settle();
+    ASSERT_EQ(BoxesStartingWith(QStringLiteral("Unable to continue until the following is corrected:")).size(), 1u);
+    EXPECT_EQ(oMain.TreeModel()->rowCount(), 0);
+    EXPECT_TRUE(Shown(oMain, "edtItemNameW").isEmpty());
+    ExpectNothingActsOnAComparison(oMain, "after a comparison refused for a missing source");
+}
+
+// Cancel during the comparison of two large script files said "Cancelling..." and then showed
+// the whole result and its message log: only the console program of a database side looked
+// at the button. The reading of both scripts (side by side) stops at the next statement.
+TEST_F(MainWindowJourney, CancelStopsTheReadingOfTwoLargeScriptsAndShowsNothingOfThem) {
+    constexpr std::uintmax_t c_iBytes = 20u * 1024 * 1024;
+    qv_bench::GenerateBatchScript(m_sSource, c_iBytes, false);
+    qv_bench::GenerateBatchScript(m_sTarget, c_iBytes, true);
+    TfrmMain& oMain = ShowMain({u"qvksva"});
+    TypeInto(oMain.SourceSelector(), m_sSource);
+    TypeInto(oMain.TargetSelector(), m_sTarget);
+    m_aBoxes.clear();  // the start's own (no database client libraries)
+    QTest::mouseClick(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
+    // The reading shows once both scripts' lines are counted (a while for 40 MB on a loaded
+    // machine).
+    for (int i = 0; i < 6000 && !oMain.MessagePane()->text().startsWith(QStringLiteral("Parsing SQL for")); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(oMain.MessagePane()->text().startsWith(QStringLiteral("Parsing SQL for")))
+        << oMain.MessagePane()->text().toStdString();
+    ASSERT_TRUE(oMain.CancelButton()->isVisible());
+    bool bLogShown = false;
+    QTimer oWatch;
+    oWatch.setInterval(10);
+    QObject::connect(&oWatch, &QTimer::timeout, [&] {
+        if (auto* pLog = qobject_cast<TfrmMessageLog*>(QApplication::activeModalWidget())) {
+            bLogShown = true;
+            pLog->reject();
+        }
+    });
+    oWatch.start();
+    QTest::mouseClick(oMain.CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(oMain.MessagePane()->text().toStdU16String(), u"Cancelling...");
+    oMain.WaitForComparison();
+    Settle();
+    oWatch.stop();
+    EXPECT_FALSE(oMain.HasComparisonResult());
+    EXPECT_EQ(oMain.TreeModel()->rowCount(), 0);
+    EXPECT_FALSE(bLogShown);
+    EXPECT_EQ(oMain.MessagePane()->text().toStdU16String(), u"Comparison cancelled");
+    EXPECT_FALSE(oMain.CancelButton()->isVisible());
+    EXPECT_TRUE(m_aBoxes.empty()) << m_aBoxes.front().m_sText.toStdString();
+    // The window is ready for the next comparison.
+    EXPECT_TRUE(oMain.findChild<QPushButton*>(QStringLiteral("btnCompare"))->isEnabled());
+}
+
+// The option "Unicode warning dialog" did nothing: no warning was ever shown. With it on, a
+// comparison whose source holds Greek letters says so once the tree is there; with it off,
+// nothing is said.
+TEST_F(MainWindowJourney, TheUnicodeWarningDialogNamesTheSideWithUnicodeWhenItsOptionIsOn) {
+    // UTF-8 with its byte-order mark: the reading says nothing of how the file was read.
+    WriteBytes(m_sSource, "\xEF\xBB\xBF" "CREATE PROCEDURE dbo.Greeting AS SELECT N'\xCE\xA9mega'\r\nGO\r\n");
+    WriteBytes(m_sTarget, "CREATE PROCEDURE dbo.Greeting AS SELECT N'Omega'\r\nGO\r\n");
+    const QString sWarning = QStringLiteral(
+        "The Source database(s)/script(s) contain unicode characters.  This warning is being displayed because the "
+        "\"Unicode Warning Dialog\" option has been turned on.");
+    for (const bool bOn : {true, false}) {
+        SCOPED_TRACE(bOn ? "option on" : "option off");
+        AppOptions().SetUnicodeWarningDialog(bOn);
+        AppOptions().SaveToRegistry();  // the window reads the options when it opens
+        m_aBoxes.clear();
+        Compare();
+        const std::vector<TShownBox> aShown = BoxesStartingWith(QStringLiteral("The Source database(s)"));
+        ASSERT_EQ(aShown.size(), bOn ? 1u : 0u);
+        if (bOn) {
+            EXPECT_EQ(aShown[0].m_sText, sWarning);
+            EXPECT_EQ(aShown[0].m_kIcon, QMessageBox::Warning);
+        }
+        m_oMain.reset();
+    }
+}
+
 // Ctrl+P and Ctrl+M were pressed only where they must do nothing. On the comparison on screen
 // Ctrl+P opens the selected node's change script in the preview, and Ctrl+M applies it: the
 // change goes into the change-script file and the node is marked made equal.
@@ -267,7 +356,7 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     PressShortcut(oMain, Qt::Key_P);
     ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); })) << "Ctrl+P opens the preview";
     const std::string sPreviewed = WideToUtf8(oPreview.PreviewText());
-    EXPECT_NE(sPreviewed.find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << sPreviewed;
+    EXPECT_NE(sPreviewed.find("ALTER VIEW [dbo].[vOpenOrders]"), std::string::npos) << sPreviewed;
     QTest::mouseClick(oPreview.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !oPreview.isVisible(); }));
     EXPECT_FALSE(std::filesystem::exists(sOut)) << "a preview applies nothing";
@@ -277,7 +366,7 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     PressShortcut(oMain, Qt::Key_M);
     Settle();
     ASSERT_TRUE(std::filesystem::exists(sOut)) << "Ctrl+M applies the change";
-    EXPECT_NE(ReadBytes(sOut).find("CREATE VIEW [dbo].[vOpenOrders]"), std::string::npos) << ReadBytes(sOut);
+    EXPECT_NE(ReadBytes(sOut).find("ALTER VIEW [dbo].[vOpenOrders]"), std::string::npos) << ReadBytes(sOut);
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
     EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
@@ -541,7 +630,10 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
     std::vector<QString> aTexts;
     bool bStayedOpen = false;
     QtMessageHandler pPrevious = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& p_s) {
-        if (p_s.contains(QStringLiteral("commitData"))) ADD_FAILURE() << p_s.toStdString();
+        // Neither an editor that does not belong to the grid nor one asked for twice ("edit:
+        // editing failed", once per showing on standard error).
+        if (p_s.contains(QStringLiteral("commitData")) || p_s.contains(QStringLiteral("editing failed")))
+            ADD_FAILURE() << p_s.toStdString();
     });
     WhenModal([&](QWidget& p_oModal) {
         auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
@@ -569,6 +661,47 @@ TEST_F(WorkingDefaultsJourney, ValuesAreTypedAfterOneClickAndCheckedAgainstTheCo
     EXPECT_NE(sWritten.find("''it''''s''"), std::string::npos) << sFile;
     EXPECT_EQ(sWritten.find("300"), std::string::npos) << sFile;
     EXPECT_EQ(StateOf(oMain, oItem), 7);
+}
+
+// OK with one value refused stored the others in their columns, and Cancel then left them
+// there out of sight: the next preview asked only for the refused column and used the value
+// typed before Cancel. Cancel keeps nothing that was typed.
+TEST_F(WorkingDefaultsJourney, CancelKeepsNoValueTypedBeforeIt) {
+    TfrmMain& oMain = Compare();
+    ClickNode(oMain, {"FULL SCRIPT", "TABLES", "dbo.Item"});
+    std::vector<int> aRows;
+    std::vector<QString> aValues;
+    const auto CountRowsAndCancel = [&](QWidget& p_oModal) {
+        auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
+        ASSERT_NE(pForm, nullptr);
+        QTableWidget& oGrid = *pForm->Grid();
+        aRows.push_back(oGrid.rowCount());
+        for (int r = 0; r < oGrid.rowCount(); ++r) aValues.push_back(oGrid.item(r, 4)->text());
+        QTest::mouseClick(pForm->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    };
+    WhenModal([&](QWidget& p_oModal) {
+        auto* pForm = qobject_cast<TfrmDefaultsForFields*>(&p_oModal);
+        ASSERT_NE(pForm, nullptr);
+        aRows.push_back(pForm->Grid()->rowCount());
+        // 7 fits the tinyint; eleven letters do not fit the varchar(10): OK keeps the dialog open.
+        const bool bStayedOpen = TypeRefusedThenCorrected(*pForm, QStringLiteral("7"), QStringLiteral("abcdefghijk"),
+                                                          QStringLiteral("7"));
+        ASSERT_TRUE(bStayedOpen);
+        ASSERT_TRUE(pForm->isVisible()) << "an OK closed the dialog with a value refused";
+        QTest::mouseClick(pForm->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    }, true);
+    m_aBoxes.clear();
+    ClickToolButton(oMain, mwaNodePreviewChangeFirst);
+    Settle();
+    ASSERT_EQ(BoxesStartingWith(QStringLiteral("Some defaults were invalid:")).size(), 2u);
+    EXPECT_FALSE(oMain.ScriptPreview()->isVisible());
+    // The next preview asks for both columns again, with nothing filled in.
+    WhenModal(CountRowsAndCancel, true);
+    ClickToolButton(oMain, mwaNodePreviewChangeFirst);
+    Settle();
+    EXPECT_EQ(aRows, (std::vector<int>{2, 2}));
+    EXPECT_EQ(aValues, (std::vector<QString>{QString(), QString()}));
+    EXPECT_FALSE(oMain.ScriptPreview()->isVisible());
 }
 
 // A date column new to a table: notadate went into the copy as it was typed, and 2024-01-31
@@ -1044,7 +1177,10 @@ protected:
         oWatch.start();
         QTest::mouseClick(p_oMain.findChild<QPushButton*>(QStringLiteral("btnCompare")), Qt::LeftButton);
         p_oMain.WaitForComparison();
-        for (int i = 0; i < 100 && oSeen.m_aLogMessages.empty() && p_oMain.HasComparisonResult(); ++i) QTest::qWait(20);
+        // The log is there when the comparison has messages for it, and only then.
+        const bool bLogDue = p_oMain.Comparison() != nullptr && !p_oMain.Comparison()->Outcome().m_aMessages.empty();
+        EXPECT_TRUE(test::WaitUntil([&] { return !bLogDue || !oSeen.m_aLogMessages.empty(); }))
+            << "the message log was not seen";
         Settle();
         oWatch.stop();
         TQVQtMessageBoxSink::OnShown() = pRecordAndDefault;

@@ -559,8 +559,9 @@ TEST_F(MessageLogTest, EditorCommandsCopyAndSave) {
     const std::string sSaved = m_oDir.file("MessageLog.txt");
     oLog.m_pChooseSaveFile = [&] { return Utf8ToWide(sSaved); };
     oLog.btnSaveClick();
-    WideString wsExpected = WideString(c_wsVersionDisplayText) +
-                            u" Output\r\nError: \"CREATE TABLE\" (line: 3)\r\nNote without a line\r\nWarning: \u03a9 is "
+    // The first line in its long-standing form: the product's version without the release.
+    WideString wsExpected = u"Kestrova 2.3 (build " + IntToWide(QV_VERSION_BUILD) +
+                            u") Output\r\nError: \"CREATE TABLE\" (line: 3)\r\nNote without a line\r\nWarning: \u03a9 is "
                             u"not a Windows-1252 character\r\n";
     EXPECT_EQ(ReadBytes(sSaved), EncodeScriptText(wsExpected));
     EXPECT_EQ(ReadBytes(sSaved).substr(0, 2), "\xff\xfe");

@@ -1,6 +1,8 @@
 // The options dialog: every page loads its options from the key store and stores them back
 // under the same values; the two validation checks; the time-out captions; the logging
 // configuration file; the apply-changes callbacks.
+#include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +16,7 @@
 #include "QVKRV_OptionsForm.h"
 #include "QVKRV_OptionsValues.h"
 #include "QVNavigationBar.h"
+#include "QVNavigationBarLayout.h"
 #include "ShellDialogTestSupport.h"
 
 namespace qv::test {
@@ -325,6 +328,36 @@ TEST_F(OptionsDialogTest, NavigationChoosesPagesAndDropsTheDebugSection) {
         m_oDialog->ShowPage(QString::fromLatin1(sKey));
         EXPECT_EQ(m_oDialog->NavigationBar()->DisplayedSection(), iSection) << sKey;
     }
+}
+
+// A section opened by a click on its title kept showing the page of the section before it
+// until one of its items was clicked. It shows its first page, unless the page on show is
+// one of its own.
+TEST_F(OptionsDialogTest, ASectionOpenedByItsTitleShowsItsOwnPage) {
+    m_oDialog->PrepareShow();
+    m_oDialog->show();
+    QTest::qWaitForWindowExposed(m_oDialog.get());
+    TQVNavigationBar& oBar = *m_oDialog->NavigationBar();
+    oBar.SetScrollType(nbstNone);  // the section opens at once, without its slide
+    const auto ClickTitle = [&](int p_iSection) {
+        const TQVNavBarMetrics kMetrics{oBar.width(), oBar.height(), oBar.SectionBarHeight(), oBar.TopGap(),
+                                        oBar.IconSpacing()};
+        const TQVNavBarLayout kLayout = NavBarLayout(kMetrics, oBar.Sections().Count(), oBar.DisplayedSection());
+        const QPoint oAt(oBar.width() / 2, kLayout.TitleY[p_iSection - 1] + oBar.SectionBarHeight() / 2);
+        QTest::mouseClick(&oBar, Qt::LeftButton, {}, oAt);
+        QApplication::processEvents();
+    };
+    ASSERT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabUserInterface"));
+    ClickTitle(2);
+    EXPECT_EQ(oBar.DisplayedSection(), 2);
+    EXPECT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabFilters"));
+    // The second page of the section, then its title again: the page stays.
+    emit oBar.IconClick(QStringLiteral("TEXT_COMPARISON"));
+    ClickTitle(2);
+    EXPECT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabTextComparison"));
+    ClickTitle(3);
+    EXPECT_EQ(m_oDialog->CurrentPage()->objectName(), QStringLiteral("tabSynchronization"));
+    m_oDialog->hide();
 }
 
 TEST_F(OptionsDialogTest, DependentControlsFollowTheirSwitch) {

@@ -100,12 +100,17 @@ TEST_F(ProjectsWindowTest, RecentProjectsKeepOrderAndLength) {
     }
     const std::vector<QString> aEntries = Entries(*oMain.ReopenMenu());
     ASSERT_EQ(aEntries.size(), 10u);
-    EXPECT_EQ(aEntries[0], QString::fromStdString("1 " + m_oDir.file("p11.kvx")));
-    EXPECT_EQ(aEntries[9], QString::fromStdString("10 " + m_oDir.file("p2.kvx")));
+    // Numbered from 0, as the comparisons' history is (it was 1 to 10 beside 0 to 9).
+    EXPECT_EQ(aEntries[0], QString::fromStdString("&0 " + m_oDir.file("p11.kvx")));
+    EXPECT_EQ(aEntries[9], QString::fromStdString("&9 " + m_oDir.file("p2.kvx")));
     // Saving an older one again moves it to the top.
     m_wsChosen = Utf8ToWide(m_oDir.file("p5.kvx"));
     oMain.SaveProjectAs();
-    EXPECT_EQ(Entries(*oMain.ReopenMenu())[0], QString::fromStdString("1 " + m_oDir.file("p5.kvx")));
+    EXPECT_EQ(Entries(*oMain.ReopenMenu())[0], QString::fromStdString("&0 " + m_oDir.file("p5.kvx")));
+    // An "&" of a file name is shown as itself.
+    m_wsChosen = Utf8ToWide(m_oDir.file("R&D.kvx"));
+    oMain.SaveProjectAs();
+    EXPECT_EQ(Entries(*oMain.ReopenMenu())[0], QString::fromStdString("&0 " + m_oDir.file("R&&D.kvx")));
     EXPECT_EQ(Entries(*oMain.ReopenMenu()).size(), 10u);
     // The history submenu stays the first entry.
     EXPECT_EQ(oMain.ReopenMenu()->actions().front()->menu(), oMain.HistoryMenu());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "GuiShellTestSupport.h"
+#include "QVKRV_Comparison.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_MainForm.h"
 #include "QVKRV_MessageLogForm.h"
@@ -53,8 +54,9 @@ protected:
         QApplication::setActiveWindow(&p_oMain);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&p_oMain));
         QTest::keyClick(pTarget->lineEdit(), Qt::Key_F5);
+        // The window shows the comparison's message log, if any, before the comparison counts
+        // as finished: the log was shown and read by now, however slow the machine.
         p_oMain.WaitForComparison();
-        for (int i = 0; i < 50; ++i) QTest::qWait(10);
         Settle();
         oWatch.stop();
     }
@@ -111,6 +113,9 @@ TEST_F(UnreadableSideJourney, ASourceThatIsNoTextIsRefusedByNameAndUtf16BigEndia
     ASSERT_TRUE(oMain.HasComparisonResult());
     for (const auto& oBox : m_aBoxes) ADD_FAILURE() << "a box: " << oBox.m_sText.toStdString();
     EXPECT_TRUE(m_aLogMessages.empty()) << "its mark says how it is read: " << m_aLogMessages.front();
+    ASSERT_NE(oMain.Comparison(), nullptr);
+    EXPECT_TRUE(oMain.Comparison()->Outcome().m_aMessages.empty())
+        << "a message for the log: " << WideToUtf8(oMain.Comparison()->Outcome().m_aMessages.front().m_wsText);
     const TQVResultTreeModel& oModel = *oMain.TreeModel();
     const QModelIndex oRoot = oModel.index(0, 0);
     QModelIndex oTables;

@@ -16,6 +16,7 @@
 #include "QVTestHttpServer.h"
 #include "QVTestSupport.h"
 #include "QVU_MainForm.h"
+#include "../../app-shell/ProgramRunSupport.h"
 
 namespace qv {
 namespace {
@@ -192,3 +193,30 @@ TEST_F(UpdaterWindow, AFailedDownloadEndsWithStatus1) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv::test {
+namespace {
+
+std::string UpdaterPath() { return std::string(QV_BINARY_DIR) + "/apps/qvupdate/qvupdate"; }
+
+// Started without a display, the updater ended through Qt's abort (status 134, "could not
+// connect to display"); with a display named that cannot be reached, the same. It says why
+// and ends with status 3, as the main program does without a display.
+TEST(UpdaterProgram, WithoutADisplayItSaysSoAndEndsWithStatus3) {
+    if (!std::filesystem::exists(UpdaterPath())) GTEST_SKIP() << "build the qvupdate target first";
+    TempDir oDir;
+    const std::string sDir = oDir.path().string();
+    const TRun oNone = RunIn(sDir, {UpdaterPath()}, ProgramEnvironment(sDir));
+    EXPECT_EQ(oNone.m_iExit, 3) << oNone.m_sErr;
+    EXPECT_EQ(oNone.m_sErr.rfind("qvupdate: error: The updater needs a display, and none was found", 0), 0u)
+        << oNone.m_sErr;
+    std::vector<std::string> aEnv = ProgramEnvironment(sDir);
+    aEnv.push_back("DISPLAY=:7351");
+    const TRun oUnreachable = RunIn(sDir, {UpdaterPath()}, aEnv);
+    EXPECT_EQ(oUnreachable.m_iExit, 3) << oUnreachable.m_sErr;
+    EXPECT_NE(oUnreachable.m_sErr.find("qvupdate: error: The updater's window cannot be opened"), std::string::npos)
+        << oUnreachable.m_sErr;
+}
+
+}  // namespace
+}  // namespace qv::test
