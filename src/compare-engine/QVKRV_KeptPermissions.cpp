@@ -4,10 +4,13 @@
 
 namespace qv {
 
+// A script side has no version of its own and is written by the SQL Server 7.0 scripter: the
+// server it runs on is taken to have the catalog views. Only a script written for SQL Server
+// 6.5 on purpose keeps none.
 bool PermissionsKeptFor(const TSQLScripter* p_oSQLScripter)
 {
     const TMSSQLVersion& l_kVersion = p_oSQLScripter->Version();
-    return !l_kVersion.IsLegacy() || l_kVersion.LegacyValue() == sv2005OrNewer;
+    return !l_kVersion.IsLegacy() || l_kVersion.LegacyValue() != sv65;
 }
 
 WideString PermissionsNoteTableSQL()

@@ -10,7 +10,8 @@
 
 namespace qv {
 
-// The server keeps sys.database_permissions (SQL Server 2005 and newer).
+// The server the script is written for keeps sys.database_permissions (SQL Server 2005 and
+// newer; a script side, whose version is not known, counts as one).
 bool PermissionsKeptFor(const TSQLScripter* p_oSQLScripter);
 
 // The session's temporary table of noted permissions, made when it has none yet. A batch of

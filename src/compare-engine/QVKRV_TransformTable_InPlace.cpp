@@ -76,6 +76,12 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
 
 void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
 {
+    // Only a column of a system-versioned table reaches here changed (the server carries
+    // ALTER COLUMN to the history table); every other such change rebuilds the table.
+    if (transform_table::ColumnChanged(p_oSource, p_oTarget))
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
+                                           sstAlter);
     TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
     GetExtendedPropertyChanges(&p_oSource, &p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
     p_oCtx.m_oDrops.AddStatements(l_oDrop);

@@ -190,8 +190,9 @@ void TDBSQLParser::SkipAlterIndex()
     const WideString wsAction = UpperCase(PeekWideToken());
     IgnoreParseSQLCommand();
     WarnNotCompared(u"ALTER INDEX \"" + wsName + u"\" " + wsAction);
-    // A disabled index stays disabled when its table is rebuilt.
-    if (bOn)
+    // A disabled index stays disabled when its table is rebuilt, and an index keeps the
+    // options SET gave it; REBUILD, REORGANIZE and the like change no state a rebuild loses.
+    if (bOn && (wsAction == u"DISABLE" || wsAction == u"SET"))
         KeepTableStatement(oTable, false);
 }
 
@@ -261,8 +262,15 @@ void TDBSQLParser::ParseAlterTable()
         // ALTER TABLE t SET (LOCK_ESCALATION = AUTO): not held, kept with the table.
         SkipWideToken();
         const WideString wsOptions = ReadParenthesisedText();
-        WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" SET " + wsOptions);
-        KeepTableStatement(*oName, false);
+        if (UpperCase(wsOptions).find(u"SYSTEM_VERSIONING") != WideString::npos) {
+            // Versioning is the table's own, which a rebuild turns on itself: not a statement
+            // to write again.
+            LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
+                                 wsNext);
+        } else {
+            WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" SET " + wsOptions);
+            KeepTableStatement(*oName, false);
+        }
     } else {
         bool bNoCheck = false;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))

@@ -5,6 +5,7 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_ShellServices.h"
+#include "QVScriptChecks.h"
 
 namespace qv::test {
 namespace {
@@ -246,26 +247,196 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
     }
 }
 
-// A rebuild that would take away what the comparison does not hold (here a columnstore index
-// only the target has) is refused by name: the table is left out, named at the script's head
-// and in the error file, and the run fails. Once, the rebuild dropped the index unsaid.
-TEST_F(FullScriptTest, ARebuildThatWouldLoseWhatTheComparisonDoesNotHoldIsNamedAndLeftOut) {
-    const std::string sSource = Script("s.sql", "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\r\nGO\r\n"
-                                                "CREATE TABLE dbo.U (id int NOT NULL)\r\nGO\r\n");
-    const std::string sTarget =
-        Script("t.sql", "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\r\nGO\r\n"
-                        "CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\r\nGO\r\n");
-    Generate(sSource, sTarget, u"\\FULL SCRIPT", crTransformFailed);
-    const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
-    const std::string sLine = "Table dbo.T is left out of this change script: its rebuild would take away or change what "
-                              "the comparison does not hold (\"CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\")";
-    EXPECT_EQ(sOut.rfind("-- " + sLine + "\r\n", 0), 0u) << sOut;
-    EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
-    EXPECT_EQ(sOut.find("[dbo].[T]"), std::string::npos) << "the table is not touched\n" << sOut;
-    EXPECT_NE(sOut.find("CREATE TABLE [dbo].[U]"), std::string::npos) << "the rest is written\n" << sOut;
+// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
+// Changes a DBA makes every week, each script read as the server runs it: every statement one
+// it takes, in an order it accepts; where it offers no way, the object is named at the head
+// and in the errors, and the run is not whole. One row per case, with its other direction.
+struct TServerCase {
+    const char* m_sWhy;
+    std::string m_sSource;
+    std::string m_sTarget;
+    std::vector<const char*> m_aInOrder;  // each once, in this order
+    std::vector<const char*> m_aAbsent;
+    const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
+    std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
+};
+
+const char* const c_sSeqTables = "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE TABLE dbo.B (x int NULL)\nGO\n";
+const std::string c_sTT = "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) FROM @t\nGO\n";
+const std::string c_sXsc1 =
+    "CREATE XML SCHEMA COLLECTION dbo.X AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "targetNamespace=\"urn:a\"><xsd:element name=\"a\" type=\"xsd:string\"/></xsd:schema>'\nGO\n";
+const std::string c_sXsc2 =
+    "CREATE XML SCHEMA COLLECTION dbo.X AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "targetNamespace=\"urn:a\"><xsd:element name=\"a\" type=\"xsd:string\"/><xsd:element name=\"b\" "
+    "type=\"xsd:string\"/></xsd:schema>'\nGO\n";
+const std::string c_sXmlTable = "CREATE TABLE dbo.D (id int NOT NULL, doc xml(CONTENT dbo.X) NULL)\nGO\n";
+const std::string c_sSchema = "CREATE SCHEMA [sales] AUTHORIZATION [%s]\nGO\nCREATE TABLE sales.T (x int NULL)\nGO\n"
+                              "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'%s', @level0type=N'SCHEMA', "
+                              "@level0name=N'sales'\nGO\n";
+std::string Schema(const char* p_sOwner, const char* p_sDesc) {
+    std::string s = c_sSchema;
+    s.replace(s.find("%s"), 2, p_sOwner);
+    s.replace(s.find("%s"), 2, p_sDesc);
+    return s;
+}
+const std::string c_sHistory =
+    "CREATE TABLE dbo.EmpHistory (Id %t NOT NULL, Name nvarchar(%s) NOT NULL, ValidFrom datetime2 NOT NULL, "
+    "ValidTo datetime2 NOT NULL)\nGO\n"
+    "CREATE TABLE dbo.Emp (Id %t NOT NULL CONSTRAINT PK_Emp PRIMARY KEY, Name nvarchar(%s) NOT NULL,\n"
+    "  ValidFrom datetime2 GENERATED ALWAYS AS ROW START NOT NULL, ValidTo datetime2 GENERATED ALWAYS AS ROW END NOT "
+    "NULL,\n  PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)) WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))"
+    "\nGO\n";
+std::string Temporal(const char* p_sSize, const char* p_sKeyType = "int") {
+    std::string s = c_sHistory;
+    for (std::size_t i = s.find("%s"); i != std::string::npos; i = s.find("%s")) s.replace(i, 2, p_sSize);
+    for (std::size_t i = s.find("%t"); i != std::string::npos; i = s.find("%t")) s.replace(i, 2, p_sKeyType);
+    return s;
+}
+const std::string c_sSession =
+    "CREATE TABLE dbo.Session (Id int NOT NULL CONSTRAINT PK_Session PRIMARY KEY NONCLUSTERED HASH WITH (BUCKET_COUNT = "
+    "1024), Name nvarchar(%s) NOT NULL) WITH (MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA)\nGO\n";
+std::string Session(const char* p_sSize) {
+    std::string s = c_sSession;
+    s.replace(s.find("%s"), 2, p_sSize);
+    return s;
 }
 
-// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
+TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
+    const std::string sSeqTables = c_sSeqTables;
+    const TServerCase aCases[] = {
+        {"a sequence both sides hold, changed: ALTER SEQUENCE keeps its numbers",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 1\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 2 CYCLE CACHE 10\nGO\n"),
+         {"ALTER SEQUENCE dbo.S INCREMENT BY 1 NO MINVALUE NO MAXVALUE NO CYCLE CACHE\r\nGO\r\n"},
+         {"CREATE SEQUENCE", "DROP SEQUENCE"}},
+        {"the same sequence, the other way",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 2 CYCLE CACHE 10\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 1\nGO\n"),
+         {"ALTER SEQUENCE dbo.S INCREMENT BY 2 NO MINVALUE NO MAXVALUE CYCLE CACHE 10\r\nGO\r\n"},
+         {"CREATE SEQUENCE", "DROP SEQUENCE"}},
+        {"a sequence whose type changes: no ALTER does it, a new one would start again",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS bigint\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int\nGO\n"), {}, {"SEQUENCE dbo.S"},
+         "-- Statement \"Sequence: dbo.S\" of the source is left out of this change script: its type changes"},
+        {"a synonym both sides hold, changed: dropped and created, its permissions noted and given back",
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"),
+         {"p.major_id = object_id(N'dbo.Syn')", "DROP SYNONYM dbo.Syn\r\nGO\r\n",
+          "CREATE SYNONYM dbo.Syn FOR dbo.A\r\nGO\r\n", "WHERE qv_object = N'DBO.SYN' AND (qv_column IS NULL"},
+         {}},
+        // Once, the rebuild dropped the index unsaid; the rest of the script is written.
+        {"a rebuild that would take away a columnstore index only the target has: the table is named, left alone",
+         "CREATE TABLE dbo.T (id int NOT NULL, a bigint NULL)\nGO\nCREATE TABLE dbo.U (id int NOT NULL)\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, a int NULL)\nGO\nCREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\nGO\n",
+         {"CREATE TABLE [dbo].[U]"}, {"[dbo].[T]"},
+         "-- Table dbo.T is left out of this change script: its rebuild would take away or change what the comparison "
+         "does not hold (\"CREATE CLUSTERED COLUMNSTORE INDEX CCI_T ON dbo.T\")"},
+        {"the same synonym, the other way", (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"),
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
+         {"DROP SYNONYM dbo.Syn\r\nGO\r\n", "CREATE SYNONYM dbo.Syn FOR dbo.B\r\nGO\r\n"}, {}},
+        {"a sequence and a synonym only the target holds are dropped, before their schema",
+         "CREATE TABLE dbo.A (x int NULL)\nGO\n",
+         "CREATE SCHEMA [s]\nGO\nCREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE s.OnlyT START WITH 5\nGO\n"
+         "CREATE SYNONYM [s].[SynT] FOR dbo.A\nGO\n",
+         {"DROP SEQUENCE s.OnlyT\r\nGO\r\n", "DROP SYNONYM [s].[SynT]\r\nGO\r\n", "DROP SCHEMA [s]"}, {"CREATE"}},
+        {"against an empty source", "",
+         "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE dbo.OnlyT\nGO\nCREATE SYNONYM dbo.SynT FOR dbo.A\nGO\n",
+         {"DROP TABLE [dbo].[A]", "DROP SEQUENCE dbo.OnlyT\r\nGO\r\n", "DROP SYNONYM dbo.SynT\r\nGO\r\n"}, {}},
+        {"a table type a procedure's parameter uses: the procedure goes first and comes back after",
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"an XML schema collection a column uses: the column is untyped while it is made again",
+         (c_sXsc2 + c_sXmlTable), (c_sXsc1 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "AND xml_collection_id = 0)\r\n    ALTER TABLE [dbo].[D] ALTER COLUMN [doc] "
+          "xml(CONTENT dbo.X) NULL"},
+         {}},
+        {"the same collection, the other way", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}},
+        {"ALTER XML SCHEMA COLLECTION ... ADD of the source is carried",
+         (c_sXsc1 + "ALTER XML SCHEMA COLLECTION dbo.X ADD N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                    "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n")
+             ,
+         "", {"CREATE XML SCHEMA COLLECTION [X] AS N'<xsd:schema", "targetNamespace=\"urn:a\"", "targetNamespace=\"urn:b\""},
+         {"left out"}},
+        {"a schema given another owner and property: altered, never dropped while it holds a table",
+         Schema("u1", "new"), Schema("dbo", "old"),
+         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [u1]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
+        {"the same schema, the other way", Schema("dbo", "old"), Schema("u1", "new"),
+         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [dbo]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
+        {"an indexed view changed with its rebuilt table: its index after the view",
+         "CREATE TABLE dbo.T (id int NOT NULL, v bigint NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v "
+         "FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n"
+         "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'sums', @level0type=N'SCHEMA', @level0name=N'dbo', "
+         "@level1type=N'VIEW', @level1name=N'V'\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, v int NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v, "
+         "1 AS one FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n",
+         {"CREATE TABLE [dbo].[qvtmp_T]", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v FROM",
+          "CREATE UNIQUE CLUSTERED INDEX [IX_V]", "sp_addextendedproperty"},
+         {}},
+        {"a new temporal table: its history table first", Temporal("100"), "",
+         {"CREATE TABLE [dbo].[EmpHistory]", "CREATE TABLE [dbo].[Emp]"}, {}},
+        {"a temporal table dropped: versioning off, the table, then its history", "", Temporal("100"),
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "DROP TABLE [dbo].[Emp]\r\n", "DROP TABLE [dbo].[EmpHistory]"},
+         {}},
+        {"a column of a temporal table changed in place, its history table rebuilt while versioning is off",
+         Temporal("100"), Temporal("50"),
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "CREATE TABLE [dbo].[qvtmp_EmpHistory]",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"},
+         {"qvtmp_Emp]"}, nullptr,
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)",
+          "ALTER TABLE [dbo].[Emp] ALTER COLUMN [Name] [nvarchar] (100) NOT NULL\r\nGO\r\n",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"}},
+        {"a temporal table rebuilt with its history table: the history first, versioning on after both",
+         Temporal("100", "bigint"), Temporal("100"),
+         {"CREATE TABLE [dbo].[qvtmp_EmpHistory]", "CREATE TABLE [dbo].[qvtmp_Emp]",
+          "ADD PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)",
+          "GO\r\nALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))\r\n"},
+         {}},
+        {"a memory-optimised table that needs a rebuild is named, not written", Session("50"),
+         Session("100"), {}, {"qvtmp_", "CREATE TABLE"},
+         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"},
+         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+    };
+    for (const TServerCase& c : aCases) {
+        SCOPED_TRACE(c.m_sWhy);
+        RunState().g_bBatchMode = true;
+        m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+        m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
+        TQVCompareDriver oDriver;
+        const TQVComparisonResult kResult =
+            RunRequest(oDriver, Utf8ToWide(Script("s.sql", c.m_sSource)), Utf8ToWide(Script("t.sql", c.m_sTarget)), true,
+                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+                .Outcome()
+                .m_kResult;
+        const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+        if (c.m_sLeftOut) {
+            EXPECT_NE(kResult, crSuccess);
+            EXPECT_EQ(sOut.rfind(c.m_sLeftOut, 0), 0u) << sOut;
+            EXPECT_NE(Errors().find(c.m_sLeftOut + 3), std::string::npos) << Errors();
+        } else {
+            EXPECT_EQ(kResult, crSuccess) << Errors();
+        }
+        ExpectInOrder(sOut, c.m_aInOrder);
+        ExpectInOrder(sOut, c.m_aAlsoInOrder);
+        for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n" << sOut;
+        EXPECT_EQ(ExecArgumentFaults(sOut), std::vector<std::string>()) << sOut;
+        // A history table is dropped (or replaced) only once versioning is off.
+        if (const std::size_t iDrop = sOut.find("DROP TABLE [dbo].[EmpHistory]"); iDrop != std::string::npos) {
+            EXPECT_LT(sOut.find("SET (SYSTEM_VERSIONING = OFF)"), iDrop) << sOut;
+        }
+        std::filesystem::remove(m_oDir.file("out.sql"));
+    }
+}
+
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
     if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);

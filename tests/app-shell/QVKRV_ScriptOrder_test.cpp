@@ -109,15 +109,19 @@ const TOrderCase c_aCases[] = {
     // Dropped inside the rebuild's transaction, so that a rebuild rolled back (the copy
     // short, or any error under XACT_ABORT) brings the view back with the old table; created
     // again only when it is not there, which is when the rebuild committed.
+    // Its permissions are noted before its drop and given to it again once it is created.
     {"a schema-bound view over a rebuilt table is dropped inside the rebuild and created after it when missing",
      std::string(c_sRebuiltTable) + c_sBoundView, std::string(c_sOldTable) + c_sBoundView,
      {"BEGIN TRANSACTION", "CREATE TABLE [dbo].[qvtmp_T]",
+      "GO\r\nIF @@TRANCOUNT > 0 BEGIN\r\n  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[VT]'\r\n",
       "GO\r\nIF @@TRANCOUNT > 0 AND object_id(N'[dbo].[vT]') IS NOT NULL DROP VIEW [dbo].[vT]\r\nGO\r\n",
       "IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_T]') IS NOT NULL DROP TABLE [dbo].[T]\r\nGO\r\n",
       "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "GO\r\nIF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
       "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
-      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\nEND\r\nGO\r\n"},
+      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\n    EXEC(N'BEGIN\r\n  DECLARE @qv_permission nvarchar(max)\r\n"
+      "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = "
+      "N''[DBO].[VT]''"},
      {"\nDROP VIEW", "\nCREATE VIEW"}},
     {"a changed schema-bound view over a rebuilt table is created on the new table, its own drop inside the rebuild",
      std::string(c_sRebuiltTable) + "CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T\nGO\n",
@@ -126,7 +130,9 @@ const TOrderCase c_aCases[] = {
       "DROP TABLE [dbo].[T]", "EXECUTE sp_rename N'qvtmp_T', N'T'", "COMMIT TRANSACTION",
       "IF object_id(N'[dbo].[vT]') IS NULL\r\nBEGIN\r\n"
       "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
-      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T')\r\nEND\r\nGO\r\n"},
+      "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT name FROM dbo.T')\r\n    EXEC(N'BEGIN\r\n  DECLARE @qv_permission nvarchar(max)\r\n"
+      "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = "
+      "N''[DBO].[VT]''"},
      {"\nDROP VIEW", "\nCREATE VIEW", "SELECT id, name"}},
     {"bound views over bound views leave the rebuild in their order and come back in theirs, with their index",
      std::string(c_sRebuiltTable) + c_sBoundViews, std::string(c_sOldTable) + c_sBoundViews,
@@ -137,10 +143,14 @@ const TOrderCase c_aCases[] = {
       "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
       "    EXEC(N'CREATE VIEW dbo.vT WITH SCHEMABINDING AS SELECT id, name FROM dbo.T')\r\n"
       "    SET ARITHABORT ON\r\n    SET NUMERIC_ROUNDABORT OFF\r\n"
-      "    EXEC(N'CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])')\r\n    SET ARITHABORT OFF\r\nEND\r\nGO\r\n",
+      "    EXEC(N'CREATE UNIQUE CLUSTERED INDEX [IX_vT] ON [dbo].[vT] ([id])')\r\n    SET ARITHABORT OFF\r\n    EXEC(N'BEGIN\r\n  DECLARE @qv_permission nvarchar(max)\r\n"
+      "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = "
+      "N''[DBO].[VT]''",
       "IF object_id(N'[dbo].[vT2]') IS NULL\r\nBEGIN\r\n"
       "    SET ANSI_NULLS ON\r\n    SET QUOTED_IDENTIFIER ON\r\n"
-      "    EXEC(N'CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT')\r\nEND\r\nGO\r\n"},
+      "    EXEC(N'CREATE VIEW dbo.vT2 WITH SCHEMABINDING AS SELECT id FROM dbo.vT')\r\n    EXEC(N'BEGIN\r\n  DECLARE @qv_permission nvarchar(max)\r\n"
+      "  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = "
+      "N''[DBO].[VT2]''"},
      {"\nDROP VIEW", "\nCREATE VIEW", "\nCREATE UNIQUE"}},
     {"a natively compiled procedure is dropped before its memory-optimised table", "",
      c_sMemoryTableAndProcedure,

@@ -73,7 +73,7 @@ TEST(RebuildStorageCorpus, EveryStorageClauseIndexAndFilterIsWrittenOrTheTableNa
             TSQLScripter oScripter(sv2005OrNewer);
             GetSingleTableTransformSQL(aSource[i], aTarget[i], &oScripter, bDrop, TSourceTargetName(), nullptr,
                                        bConvert, oSQL, false);
-            ASSERT_TRUE(bDrop) << sTable;
+            if (!bDrop) continue;  // changed in place (a system-versioned table's column): nothing goes
             ++iChecked;
             const std::vector<test::ScriptLine> oLines = test::Lines(oSQL);
             for (const std::string& sPart : ExpectedParts(*aSource[i], oScripter)) {

@@ -915,6 +915,9 @@ TEST(TableTransform, ARebuildKeepsWhatTheComparisonDoesNotHold) {
          "ALTER TABLE [dbo].[T] SET (LOCK_ESCALATION = DISABLE)", true},
         {"statistics made by the user", ")", "CREATE STATISTICS st_T_a ON dbo.T (a, SaleDate) WITH FULLSCAN\nGO\n",
          "CREATE STATISTICS st_T_a ON dbo.T (a, SaleDate) WITH FULLSCAN", true},
+        {"two statements in one batch, both inside the block the open transaction guards", ")",
+         "CREATE STATISTICS s1 ON dbo.T (a); CREATE STATISTICS s2 ON dbo.T (id)\nGO\n",
+         "CREATE STATISTICS s1 ON dbo.T (a); CREATE STATISTICS s2 ON dbo.T (id)", true},
         {"a full-text index's stoplist", ", CONSTRAINT PK_T PRIMARY KEY (id))",
          "CREATE FULLTEXT INDEX ON dbo.T (n) KEY INDEX PK_T WITH (CHANGE_TRACKING = MANUAL, STOPLIST = SYSTEM)\nGO\n",
          "WITH (CHANGE_TRACKING = MANUAL, STOPLIST = SYSTEM)", false},
@@ -935,7 +938,8 @@ TEST(TableTransform, ARebuildKeepsWhatTheComparisonDoesNotHold) {
         const int iWritten = IndexOf(oLines, c.m_sWritten);
         ASSERT_NE(iWritten, -1) << c.m_sCase << "\n" << test::Text(oResult->m_oSQL);
         if (c.m_bStatement) {
-            EXPECT_EQ(oLines[iWritten].m_sText, "IF @@TRANCOUNT > 0 " + std::string(c.m_sWritten)) << c.m_sCase;
+            EXPECT_EQ(oLines[iWritten].m_sText, "IF @@TRANCOUNT > 0 \r\nBEGIN\r\n" + std::string(c.m_sWritten) + "\r\nEND")
+                << c.m_sCase;
             EXPECT_GT(iWritten, IndexOf(oLines, "sp_rename")) << c.m_sCase;
             EXPECT_LT(iWritten, IndexOf(oLines, "IF @@TRANCOUNT > 0 COMMIT TRANSACTION")) << c.m_sCase;
         }

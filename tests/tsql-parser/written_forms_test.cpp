@@ -245,23 +245,25 @@ TEST(ConditionsAndDynamicStatements, ReadWithoutAMessage)
 // pass over the rest of its batch, so a table created after it in the same batch was lost
 // without a word; after a table it was called an error. CREATE, ALTER and DROP after such a
 // statement are read; GRANT, DENY and REVOKE, whose permissions are named CREATE or ALTER,
-// still end at GO.
+// still end at GO, each named as not compared.
 TEST(DataStatements, TablesAfterThemInTheirBatchAreRead)
 {
     const struct {
         const char* m_sScript;
         std::vector<std::string> m_aTables;
+        std::vector<std::string> m_aMessages = {};
     } c_aCases[] = {
         {"CREATE TABLE [dbo].[A] (a int NULL)\nInsert Into A Values (1)\nCREATE TABLE [dbo].[B] (b int NULL)\nGO\n",
          {"A", "B"}},
         {"INSERT INTO dbo.X VALUES (1)\nCREATE TABLE [dbo].[B] (b int NULL)\nGO\n", {"B"}},
         {"UPDATE dbo.X SET a = 1 WHERE a = 2\nCREATE TABLE [dbo].[D] (d int NULL)\nGO\n", {"D"}},
         {"BEGIN TRANSACTION\nCREATE TABLE [dbo].[C] (c int NULL)\nCOMMIT\nGO\n", {"C"}},
-        {"GRANT ALTER ON SCHEMA::dbo TO u\nGO\nGRANT CREATE TABLE TO u\nGO\n", {}},
+        {"GRANT ALTER ON SCHEMA::dbo TO u\nGO\nGRANT CREATE TABLE TO u\nGO\n", {},
+         {"GRANT \"ALTER ON SCHEMA::dbo TO u\" IS NOT COMPARED - SKIPPED", "GRANT \"CREATE TABLE TO u\" IS NOT COMPARED - SKIPPED"}},
     };
     for (const auto& c : c_aCases) {
         ParsedScript o = ParseScript(c.m_sScript);
-        EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        EXPECT_EQ(o.m_oMessages, c.m_aMessages) << c.m_sScript << "\n" << Joined(o.m_oMessages);
         EXPECT_EQ(o.m_oStructure->GetTableCount(), static_cast<int>(c.m_aTables.size())) << c.m_sScript;
         for (const std::string& sTable : c.m_aTables) EXPECT_NE(o.Table(sTable.c_str()), nullptr) << sTable << " in\n" << c.m_sScript;
     }

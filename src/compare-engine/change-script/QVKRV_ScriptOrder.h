@@ -36,12 +36,15 @@ public:
     const std::vector<WideString>& SchemaBoundModules() const { return m_aSchemaBound; }
     // The side's module of that key (view, function, procedure), null when none.
     const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
+    // The procedures and functions with a parameter of a user type or of typed xml.
+    const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
 
 private:
     std::unordered_map<WideString, std::vector<WideString>> m_oReferences;
     std::unordered_map<WideString, const TQVSQLBaseObject*> m_oModules;
     std::unordered_set<WideString> m_oSchemaBound;
     std::vector<WideString> m_aSchemaBound;
+    std::vector<WideString> m_aTypeUsers;
 };
 
 // What one statement drops, creates and uses (keys), read from its text.

@@ -2,7 +2,7 @@ EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TABLE [dbo].[AuditLog]
 GO
--- The permissions on [dbo].[Customer] go with the old table: the server version this script is written for has no sys.database_permissions to read them from.
+IF object_id(N'tempdb..#qv_permissions') IS NULL CREATE TABLE #qv_permissions (qv_object nvarchar(800) NOT NULL, qv_column nvarchar(128) NULL, qv_order int NOT NULL, qv_statement nvarchar(max) NOT NULL)
 GO
 SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
@@ -27,6 +27,18 @@ BEGIN
   RAISERROR(N'The rows of [dbo].[Customer] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
 END
 GO
+IF @@TRANCOUNT > 0 BEGIN
+  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[CUSTOMER]'
+  INSERT INTO #qv_permissions (qv_object, qv_column, qv_order, qv_statement)
+  SELECT N'[DBO].[CUSTOMER]', c.name, p.minor_id,
+    CASE p.state WHEN 'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN 'W' THEN N' WITH GRANT OPTION' ELSE N'' END
+  FROM sys.database_permissions AS p
+  JOIN sys.objects AS o ON o.object_id = p.major_id
+  JOIN sys.database_principals AS u ON u.principal_id = p.grantee_principal_id
+  LEFT JOIN sys.columns AS c ON c.object_id = p.major_id AND c.column_id = p.minor_id
+  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Customer]') AND p.state IN ('G', 'W', 'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
+END
+GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]
 GO
 IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Customer]') IS NOT NULL DROP TABLE [dbo].[Customer]
@@ -39,6 +51,21 @@ GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Customer] ADD CONSTRAINT [PK_Customer] PRIMARY KEY CLUSTERED  ([CustomerID] ASC)
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Orders] ADD CONSTRAINT [FK_Orders_Customer] FOREIGN KEY ([CustomerID]) REFERENCES [dbo].[Customer] ([CustomerID])
+GO
+IF @@TRANCOUNT > 0 BEGIN
+  DECLARE @qv_permission nvarchar(max)
+  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = N'[DBO].[CUSTOMER]' AND (qv_column IS NULL OR COL_LENGTH(N'[dbo].[Customer]', qv_column) IS NOT NULL) ORDER BY qv_order
+  OPEN qv_permissions
+  FETCH NEXT FROM qv_permissions INTO @qv_permission
+  WHILE @@FETCH_STATUS = 0
+  BEGIN
+    EXEC (@qv_permission)
+    FETCH NEXT FROM qv_permissions INTO @qv_permission
+  END
+  CLOSE qv_permissions
+  DEALLOCATE qv_permissions
+  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[CUSTOMER]'
+END
 GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
@@ -70,7 +97,7 @@ GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
 GO
--- The permissions on [dbo].[Product] go with the old table: the server version this script is written for has no sys.database_permissions to read them from.
+IF object_id(N'tempdb..#qv_permissions') IS NULL CREATE TABLE #qv_permissions (qv_object nvarchar(800) NOT NULL, qv_column nvarchar(128) NULL, qv_order int NOT NULL, qv_statement nvarchar(max) NOT NULL)
 GO
 SET QUOTED_IDENTIFIER ON
 SET TRANSACTION ISOLATION LEVEL SERIALIZABLE
@@ -94,6 +121,18 @@ BEGIN
   RAISERROR(N'The rows of [dbo].[Product] were not all copied: its rebuild is rolled back and the table is left as it was.', 16, 1)
 END
 GO
+IF @@TRANCOUNT > 0 BEGIN
+  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[PRODUCT]'
+  INSERT INTO #qv_permissions (qv_object, qv_column, qv_order, qv_statement)
+  SELECT N'[DBO].[PRODUCT]', c.name, p.minor_id,
+    CASE p.state WHEN 'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN 'W' THEN N' WITH GRANT OPTION' ELSE N'' END
+  FROM sys.database_permissions AS p
+  JOIN sys.objects AS o ON o.object_id = p.major_id
+  JOIN sys.database_principals AS u ON u.principal_id = p.grantee_principal_id
+  LEFT JOIN sys.columns AS c ON c.object_id = p.major_id AND c.column_id = p.minor_id
+  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Product]') AND p.state IN ('G', 'W', 'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
+END
+GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
 GO
 IF @@TRANCOUNT > 0 AND object_id(N'[dbo].[qvtmp_Product]') IS NOT NULL DROP TABLE [dbo].[Product]
@@ -107,6 +146,21 @@ GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Product] ADD CONSTRAINT [CK_Product_Price] CHECK ([Price] >= 0)
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] ADD CONSTRAINT [FK_OrderLine_Product] FOREIGN KEY ([ProductID]) REFERENCES [dbo].[Product] ([ProductID])
+GO
+IF @@TRANCOUNT > 0 BEGIN
+  DECLARE @qv_permission nvarchar(max)
+  DECLARE qv_permissions CURSOR LOCAL FAST_FORWARD FOR SELECT qv_statement FROM #qv_permissions WHERE qv_object = N'[DBO].[PRODUCT]' AND (qv_column IS NULL OR COL_LENGTH(N'[dbo].[Product]', qv_column) IS NOT NULL) ORDER BY qv_order
+  OPEN qv_permissions
+  FETCH NEXT FROM qv_permissions INTO @qv_permission
+  WHILE @@FETCH_STATUS = 0
+  BEGIN
+    EXEC (@qv_permission)
+    FETCH NEXT FROM qv_permissions INTO @qv_permission
+  END
+  CLOSE qv_permissions
+  DEALLOCATE qv_permissions
+  DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[PRODUCT]'
+END
 GO
 IF @@TRANCOUNT > 0 COMMIT TRANSACTION
 SET XACT_ABORT OFF
