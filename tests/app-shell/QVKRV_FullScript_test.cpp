@@ -247,10 +247,11 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
     }
 }
 
-// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 // Changes a DBA makes every week, each script read as the server runs it: every statement one
 // it takes, in an order it accepts; where it offers no way, the object is named at the head
-// and in the errors, and the run is not whole. One row per case, with its other direction.
+// and in the errors, and the run is not whole. One row per case, with its other direction;
+// what a table type or a collection needs around it also on the roads of its category and
+// of its own node.
 struct TServerCase {
     const char* m_sWhy;
     std::string m_sSource;
@@ -259,6 +260,7 @@ struct TServerCase {
     std::vector<const char*> m_aAbsent;
     const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
     std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
+    const char16_t* m_wsPath = u"\\FULL SCRIPT";
 };
 
 const char* const c_sSeqTables = "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE TABLE dbo.B (x int NULL)\nGO\n";
@@ -338,6 +340,14 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"the table type's category alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS"},
+        {"the table type's node alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
         {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
@@ -351,6 +361,14 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
           "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
          {}},
+        {"the collection's category alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS"},
+        {"the collection's node alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS\\X"},
         {"ALTER XML SCHEMA COLLECTION ... ADD of the source is carried",
          (c_sXsc1 + "ALTER XML SCHEMA COLLECTION dbo.X ADD N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                     "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n")
@@ -400,7 +418,7 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
     for (const TServerCase& c : aCases) {
         SCOPED_TRACE(c.m_sWhy);
         RunState().g_bBatchMode = true;
-        m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+        m_oRun.m_wsTransformPath = c.m_wsPath;
         m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
@@ -428,6 +446,7 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
     }
 }
 
+// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
     if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);
