@@ -316,7 +316,9 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
         GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oFullTextDrop);
     if (l_oSourceIndex != nullptr)
         GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oFullTextCreate);
-    if (l_oCtx.m_bReAdded) {
+    // A memory-optimised table takes no DDL inside a user transaction (the server refuses it,
+    // error 12331): its steps stand alone, each ALTER TABLE whole or not at all.
+    if (l_oCtx.m_bReAdded && !p_oSource->MemoryOptimized() && !p_oTarget->MemoryOptimized()) {
         // A constraint dropped and added again: both in one transaction, so that an ADD the
         // rows refuse rolls the drop back and the table keeps its constraint. SET XACT_ABORT
         // makes any error roll the whole change back; each step runs only while the

@@ -303,6 +303,13 @@ std::string Session(const char* p_sSize) {
     s.replace(s.find("%s"), 2, p_sSize);
     return s;
 }
+// The same table with a named default on Name (and a column more).
+std::string Session(const char* p_sDefault, bool p_bExtra) {
+    std::string s = Session("50");
+    s.insert(s.find(") WITH (MEMORY"), std::string(" CONSTRAINT DF_Name DEFAULT N'") + p_sDefault + "'" +
+                                           (p_bExtra ? ", Extra int NULL" : ""));
+    return s;
+}
 
 TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
     const std::string sSeqTables = c_sSeqTables;
@@ -414,6 +421,16 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
         {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"},
          "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"a memory-optimised table changed in place: each ALTER TABLE alone, never in a user transaction",
+         Session("b", true), Session("a", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'b' FOR [Name]",
+          "ALTER TABLE [dbo].[Session] ADD [Extra] [int] NULL"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
+        {"the same default, the other way", Session("a", false), Session("b", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'a' FOR [Name]"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
     };
     for (const TServerCase& c : aCases) {
         SCOPED_TRACE(c.m_sWhy);
