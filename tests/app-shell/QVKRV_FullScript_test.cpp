@@ -355,6 +355,13 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
          nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
+        {"a table type changed with the procedure that uses it: the procedure is dropped and created, not altered",
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n"
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n FROM @t\nGO\n"),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]",
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n"},
+         {"ALTER PROCEDURE"}},
         {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},

@@ -944,6 +944,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // before the modules over it are found.
         std::stable_partition(aWork.begin(), aWork.end(), [&](const WideString& ws) { return oRebuilt.count(ws) > 0; });
         std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
+        // The modules found standing on what the script drops or alters, each once (one the
+        // script alters itself among them: it is in the work from the start).
+        std::unordered_set<WideString> oStanding;
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
@@ -970,8 +973,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                     continue;
                 }
-                if (!oSeen.insert(wsModule).second) continue;
-                aWork.push_back(wsModule);
+                if (!oStanding.insert(wsModule).second) continue;
+                if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
                 // Its own ALTER gives way: it is created again, as the source has it.
                 const auto itAlter = oAlterers.find(wsModule);
