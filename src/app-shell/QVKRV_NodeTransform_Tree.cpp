@@ -156,10 +156,10 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
 }
 
 TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                                     const TDBStructure& p_oSource) {
+                                     const TDBStructure& p_oSource, const TDBStructure* p_pTarget) {
     if (!p_pNode) return {};
     const TNodeEntries oEntries(p_oTree, p_pNode);
-    return ScriptLeftOut(oEntries.Comparison(), oEntries.Node(), p_oSource);
+    return ScriptLeftOut(oEntries.Comparison(), oEntries.Node(), p_oSource, p_pTarget);
 }
 
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
@@ -229,7 +229,8 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         }
         // What the script leaves out is named at its head and in the errors; an object left
         // out means the run is not whole.
-        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB);
+        const TQVScriptLeftOut oLeftOut =
+            ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB, &p_oContext.m_oTargetDB);
         const WideString wsHead = oLeftOut.Head();
         aScript.front() = wsHead;
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());

@@ -37,6 +37,8 @@ public:
     const std::vector<WideString>& SchemaBoundModules() const { return m_aSchemaBound; }
     // The side's module of that key (view, function, procedure), null when none.
     const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
+    // The procedures and functions with a parameter of a user type or of typed xml.
+    const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
 
 private:
     // The keys of the side's objects, each with a number: an open-addressing table of
@@ -54,6 +56,7 @@ private:
     std::vector<const TQVSQLBaseObject*> m_aModules;
     std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;
+    std::vector<WideString> m_aTypeUsers;
 };
 
 // What one statement drops, creates and uses (keys), read from its text.
