@@ -2,14 +2,17 @@
 // empty script against the sample (every object dropped), read batch by batch as the server
 // runs it: every EXEC( takes only literals and variables joined by "+", no object is created
 // while it exists (twice, or without its drop), and a history table stands before its
-// temporal table (made first, dropped after). The figures of each run are printed.
+// temporal table (made first, dropped after). So is the script of each category alone. The
+// figures of each run are printed.
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
+#include "QVKRV_NodeTransform.h"
 #include "QVScriptChecks.h"
 #include "ScriptWalkSupport.h"
 
@@ -50,7 +53,7 @@ std::string Faults(const std::string& p_sScript, std::set<std::string>& p_oExist
     p_oFigures.m_iExecs += static_cast<std::size_t>(
         std::distance(std::sregex_iterator(p_sScript.begin(), p_sScript.end(), c_oExec), std::sregex_iterator()));
     static const std::regex c_oStatement(
-        R"re(^\s*(?:--[^\n]*\n\s*)*(CREATE|DROP)\s+(?:OR\s+ALTER\s+)?(TABLE|VIEW|FUNCTION|PROCEDURE|PROC|TRIGGER|TYPE|XML\s+SCHEMA\s+COLLECTION|SCHEMA|SEQUENCE|SYNONYM|DEFAULT|RULE)\s+((?:(?:\[[^\]]*\]|"[^"]*"|\w+)\s*\.\s*)?(?:\[[^\]]*\]|"[^"]*"|\w+)))re",
+        R"re(^\s*(?:--[^\n]*\n\s*|/\*[\s\S]*?\*/\s*)*(CREATE|DROP)\s+(?:OR\s+ALTER\s+)?(TABLE|VIEW|FUNCTION|PROCEDURE|PROC|TRIGGER|TYPE|XML\s+SCHEMA\s+COLLECTION|SCHEMA|SEQUENCE|SYNONYM|DEFAULT|RULE)\s+((?:(?:\[[^\]]*\]|"[^"]*"|\w+)\s*\.\s*)?(?:\[[^\]]*\]|"[^"]*"|\w+)))re",
         std::regex::icase);
     static const std::regex c_oSchemaExec(R"re(^\s*EXEC\s+sys\.sp_executesql\s+N'CREATE SCHEMA (\[(?:[^\]]|\]\])*\]))re",
                                           std::regex::icase);
@@ -105,6 +108,28 @@ std::string Faults(const std::string& p_sScript, std::set<std::string>& p_oExist
     return sFaults;
 }
 
+// History tables: made before their temporal table (p_bCreate), dropped after it.
+std::string HistoryFaults(const TDBStructure& p_oSide, bool p_bCreate, const std::map<std::string, std::size_t>& p_oCreatedAt,
+                          const std::map<std::string, std::size_t>& p_oDroppedAt, TFigures* p_pFigures) {
+    std::string sFaults;
+    for (const auto& oTable : p_oSide.Tables()) {
+        const std::string sHistory = WideToUtf8(oTable->HistoryTableObjectPart());
+        if (oTable->SystemVersioningOption().empty() || sHistory.empty()) continue;
+        if (p_pFigures) ++p_pFigures->m_iTemporal;
+        const std::string sKey = "OBJECT " + KeyOf(oTable->Name());
+        std::string sHistoryKey;
+        for (const auto& oOther : p_oSide.Tables())
+            if (Upper(WideToUtf8(oOther->Name()->ObjectNameAsWideString())) == Upper(sHistory))
+                sHistoryKey = "OBJECT " + KeyOf(oOther->Name());
+        const auto& oAt = p_bCreate ? p_oCreatedAt : p_oDroppedAt;
+        const auto itTable = oAt.find(sKey), itHistory = oAt.find(sHistoryKey);
+        if (itTable == oAt.end() || itHistory == oAt.end()) continue;
+        if (p_bCreate ? itHistory->second > itTable->second : itHistory->second < itTable->second)
+            sFaults += "  history table " + sHistoryKey + (p_bCreate ? " made after " : " dropped before ") + sKey + "\n";
+    }
+    return sFaults;
+}
+
 class ChangeScriptStatementsCorpus : public FullScriptBatchTest, public ::testing::WithParamInterface<const char*> {
 protected:
     TQVComparison Generate(const std::string& p_sSource, const std::string& p_sTarget) {
@@ -120,7 +145,7 @@ TEST_P(ChangeScriptStatementsCorpus, EveryStatementIsOneTheServerRuns) {
     WriteBytes(m_oDir.file("empty.sql"), "");
     for (const bool bCreate : {true, false}) {
         SCOPED_TRACE(bCreate ? "against an empty script" : "an empty script against the sample");
-        const TQVComparison oComparison =
+        TQVComparison oComparison =
             bCreate ? Generate(sSample, m_oDir.file("empty.sql")) : Generate(m_oDir.file("empty.sql"), sSample);
         const std::string sScript = ScriptText(m_oDir.file("out.sql"));
         ASSERT_FALSE(sScript.empty()) << ReadBytes(m_oDir.file("errors.txt"));
@@ -136,27 +161,42 @@ TEST_P(ChangeScriptStatementsCorpus, EveryStatementIsOneTheServerRuns) {
                     std::string::npos)
                     sFaults += "  left standing: " + sKey + "\n";
             }
-        // History tables: made before their temporal table, dropped after it.
-        const TDBStructure& oSide = bCreate ? oComparison.SourceDB() : oComparison.TargetDB();
-        for (const auto& oTable : oSide.Tables()) {
-            const std::string sHistory = WideToUtf8(oTable->HistoryTableObjectPart());
-            if (oTable->SystemVersioningOption().empty() || sHistory.empty()) continue;
-            ++oFigures.m_iTemporal;
-            const std::string sKey = "OBJECT " + KeyOf(oTable->Name());
-            std::string sHistoryKey;
-            for (const auto& oOther : oSide.Tables())
-                if (Upper(WideToUtf8(oOther->Name()->ObjectNameAsWideString())) == Upper(sHistory))
-                    sHistoryKey = "OBJECT " + KeyOf(oOther->Name());
-            auto& oAt = bCreate ? oCreatedAt : oDroppedAt;
-            const auto itTable = oAt.find(sKey), itHistory = oAt.find(sHistoryKey);
-            if (itTable == oAt.end() || itHistory == oAt.end()) continue;
-            if (bCreate ? itHistory->second > itTable->second : itHistory->second < itTable->second)
-                sFaults += "  history table " + sHistoryKey + (bCreate ? " made after " : " dropped before ") + sKey + "\n";
-        }
+        sFaults += HistoryFaults(bCreate ? oComparison.SourceDB() : oComparison.TargetDB(), bCreate, oCreatedAt,
+                                 oDroppedAt, &oFigures);
         std::cout << GetParam() << (bCreate ? " created: " : " dropped: ") << oFigures.m_iBatches << " batches, "
                   << oFigures.m_iExecs << " EXEC(, " << oFigures.m_iCreates << " creations, " << oFigures.m_iDrops
                   << " drops, " << oFigures.m_iTemporal << " temporal tables\n";
         EXPECT_EQ(sFaults, "") << GetParam();
+        // The script of each category alone, from the same comparison.
+        for (const char16_t* wsCategory : {u"TABLES", u"VIEWS", u"STORED PROCS", u"FUNCTIONS", u"TRIGGERS", u"UDTS",
+                                           u"DEFAULTS", u"RULES", u"SCHEMAS", u"XML SCHEMA COLLS"}) {
+            SCOPED_TRACE(WideToUtf8(wsCategory));
+            TQVTransformRequest oRequest;
+            oRequest.m_wsPath = u"\\FULL SCRIPT\\" + WideString(wsCategory);
+            oRequest.m_wsGenerateFile = Utf8ToWide(m_oDir.file("category.sql"));
+            oRequest.m_oApply.m_bBatchMode = true;
+            TQVChangeScriptFiles oFiles;
+            oFiles.m_bBatchMode = true;
+            oFiles.StartComparison();
+            std::vector<WideString> aErrors;
+            std::filesystem::remove(m_oDir.file("category.sql"));
+            TransformNodeByPath(oComparison.Tree(), oComparison.ScriptContext(oComparison.Names()), oRequest,
+                                oComparison.TargetDB().SQLScripter(), oFiles, aErrors);
+            if (!aErrors.empty() && WideToUtf8(aErrors.front()).find("no node") != std::string::npos) continue;
+            for (const WideString& ws : aErrors) ADD_FAILURE() << WideToUtf8(ws);
+            const std::string sCategory = ScriptText(m_oDir.file("category.sql"));
+            TFigures oCategoryFigures;
+            std::map<std::string, std::size_t> oCategoryCreatedAt, oCategoryDroppedAt;
+            std::set<std::string> oCategoryStanding = ObjectsOf(oComparison.TargetDB());
+            std::string sCategoryFaults =
+                Faults(sCategory, oCategoryStanding, oCategoryFigures, oCategoryCreatedAt, oCategoryDroppedAt);
+            sCategoryFaults += HistoryFaults(bCreate ? oComparison.SourceDB() : oComparison.TargetDB(), bCreate,
+                                             oCategoryCreatedAt, oCategoryDroppedAt, nullptr);
+            std::cout << "  " << WideToUtf8(wsCategory) << ": " << oCategoryFigures.m_iBatches << " batches, "
+                      << oCategoryFigures.m_iExecs << " EXEC(, " << oCategoryFigures.m_iCreates << " creations, "
+                      << oCategoryFigures.m_iDrops << " drops\n";
+            EXPECT_EQ(sCategoryFaults, "") << GetParam();
+        }
     }
 }
 

@@ -247,10 +247,11 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
     }
 }
 
-// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 // Changes a DBA makes every week, each script read as the server runs it: every statement one
 // it takes, in an order it accepts; where it offers no way, the object is named at the head
-// and in the errors, and the run is not whole. One row per case, with its other direction.
+// and in the errors, and the run is not whole. One row per case, with its other direction;
+// what a table type or a collection needs around it also on the roads of its category and
+// of its own node.
 struct TServerCase {
     const char* m_sWhy;
     std::string m_sSource;
@@ -259,6 +260,7 @@ struct TServerCase {
     std::vector<const char*> m_aAbsent;
     const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
     std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
+    const char16_t* m_wsPath = u"\\FULL SCRIPT";
 };
 
 const char* const c_sSeqTables = "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE TABLE dbo.B (x int NULL)\nGO\n";
@@ -299,6 +301,13 @@ const std::string c_sSession =
 std::string Session(const char* p_sSize) {
     std::string s = c_sSession;
     s.replace(s.find("%s"), 2, p_sSize);
+    return s;
+}
+// The same table with a named default on Name (and a column more).
+std::string Session(const char* p_sDefault, bool p_bExtra) {
+    std::string s = Session("50");
+    s.insert(s.find(") WITH (MEMORY"), std::string(" CONSTRAINT DF_Name DEFAULT N'") + p_sDefault + "'" +
+                                           (p_bExtra ? ", Extra int NULL" : ""));
     return s;
 }
 
@@ -347,6 +356,21 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"the table type's category alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS"},
+        {"the table type's node alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
+        {"a table type changed with the procedure that uses it: the procedure is dropped and created, not altered",
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n"
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n FROM @t\nGO\n"),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]",
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n"},
+         {"ALTER PROCEDURE"}},
         {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
          ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
          {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
@@ -360,6 +384,14 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
           "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
          {}},
+        {"the collection's category alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS"},
+        {"the collection's node alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS\\X"},
         {"ALTER XML SCHEMA COLLECTION ... ADD of the source is carried",
          (c_sXsc1 + "ALTER XML SCHEMA COLLECTION dbo.X ADD N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                     "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n")
@@ -405,11 +437,21 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
          "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
         {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"},
          "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"a memory-optimised table changed in place: each ALTER TABLE alone, never in a user transaction",
+         Session("b", true), Session("a", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'b' FOR [Name]",
+          "ALTER TABLE [dbo].[Session] ADD [Extra] [int] NULL"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
+        {"the same default, the other way", Session("a", false), Session("b", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'a' FOR [Name]"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
     };
     for (const TServerCase& c : aCases) {
         SCOPED_TRACE(c.m_sWhy);
         RunState().g_bBatchMode = true;
-        m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
+        m_oRun.m_wsTransformPath = c.m_wsPath;
         m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
         TQVCompareDriver oDriver;
         const TQVComparisonResult kResult =
@@ -437,6 +479,7 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
     }
 }
 
+// Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
     if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);

@@ -1043,23 +1043,32 @@ void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVN
     if (kType == ntFunctions) {
         // A listed name with its schema names that function; one without (as a bracketed
         // call is recorded) names the function of that name in any schema.
-        auto Listed = [](const TQVStringList* p_pList, const TQVComparedEntry* p_pNode) {
+        struct TListed {
+            std::unordered_set<WideString> m_oFull, m_oShort;
+        };
+        auto ListedOf = [](const TQVStringList* p_pList) {
+            TListed o;
+            for (int i = 0; p_pList && i < p_pList->Count(); ++i) {
+                WideString wsListed = UpperCase(TrimWide(p_pList->WideStrings(i)));
+                (wsListed.find(u'.') == WideString::npos ? o.m_oShort : o.m_oFull).insert(std::move(wsListed));
+            }
+            return o;
+        };
+        const TListed oInclude = ListedOf(p_pFunctionInclude), oExclude = ListedOf(p_pFunctionExclude);
+        auto Listed = [](const TListed& p_oList, const TQVComparedEntry* p_pNode) {
             const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
             if (!pName) return false;
-            const WideString wsFull = UpperCase(pName->AsFullObjectNameWide());
-            const WideString wsShort = UpperCase(pName->ObjectNameAsWideString());
-            for (int i = 0; i < p_pList->Count(); ++i) {
-                const WideString wsListed = UpperCase(TrimWide(p_pList->WideStrings(i)));
-                if (wsListed == (wsListed.find(u'.') == WideString::npos ? wsShort : wsFull)) return true;
-            }
-            return false;
+            return (!p_oList.m_oFull.empty() && p_oList.m_oFull.count(UpperCase(pName->AsFullObjectNameWide()))) ||
+                   (!p_oList.m_oShort.empty() && p_oList.m_oShort.count(UpperCase(pName->ObjectNameAsWideString())));
         };
-        std::stable_sort(aNodes.begin(), aNodes.end(),
-                         [&](const TQVComparedEntry* a, const TQVComparedEntry* b) { return FullName(a) < FullName(b); });
-        std::erase_if(aNodes, [&](const TQVComparedEntry* p_pNode) {
-            return (p_pFunctionInclude && !Listed(p_pFunctionInclude, p_pNode)) ||
-                   (p_pFunctionExclude && Listed(p_pFunctionExclude, p_pNode));
-        });
+        std::vector<std::pair<WideString, const TQVComparedEntry*>> aByName;
+        for (const TQVComparedEntry* pNode : aNodes) aByName.emplace_back(FullName(pNode), pNode);
+        std::stable_sort(aByName.begin(), aByName.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        aNodes.clear();
+        for (const auto& [wsName, pNode] : aByName)
+            if (!(p_pFunctionInclude && !Listed(oInclude, pNode)) && !(p_pFunctionExclude && Listed(oExclude, pNode)))
+                aNodes.push_back(pNode);
     }
 
     for (const TQVComparedEntry* pNode : aNodes) {

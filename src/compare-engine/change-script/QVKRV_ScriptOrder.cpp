@@ -38,19 +38,26 @@ public:
     // The next token: a name (its parts in p_aParts, true) or one other character (false,
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
-        p_aParts.clear();
+        const bool bName = ReadNext(p_c);
+        p_aParts.assign(m_aParts.begin(), m_aParts.begin() + static_cast<std::ptrdiff_t>(m_iParts));
+        return bName;
+    }
+
+    // As Next, the parts left in the reader (Parts, PartCount) until the next token is read:
+    // their strings are used again, so a text is read without building one for each name.
+    bool ReadNext(char16_t& p_c) {
+        m_iParts = 0;
         SkipBlanksAndComments();
         if (m_i >= m_ws.size()) {
             p_c = 0;
             return false;
         }
-        WideString wsPart;
-        if (!ReadPart(wsPart)) {
+        if (!ReadPart(NewPart())) {
+            m_iParts = 0;
             p_c = m_ws[m_i++];
             if (p_c == u'\'') SkipLiteral();
             return false;
         }
-        p_aParts.push_back(std::move(wsPart));
         for (;;) {
             const std::size_t iSave = m_i;
             SkipBlanksAndComments();
@@ -60,16 +67,19 @@ public:
             }
             ++m_i;
             SkipBlanksAndComments();
-            WideString wsNext;
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
-                p_aParts.push_back(WideString());
+                NewPart().clear();
                 continue;
             }
-            if (!ReadPart(wsNext)) break;
-            p_aParts.push_back(std::move(wsNext));
+            if (!ReadPart(NewPart())) {
+                --m_iParts;
+                break;
+            }
         }
         return true;
     }
+    const WideString* Parts() const { return m_aParts.data(); }
+    std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
     bool Take(char16_t p_c) {
@@ -84,9 +94,8 @@ public:
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
         const std::size_t iSave = m_i;
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        if (Next(aParts, c) && aParts.size() == 1 && !m_bLastDelimited && SameText(aParts[0], p_ws)) return true;
+        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
         m_i = iSave;
         return false;
     }
@@ -198,9 +207,16 @@ private:
         return true;
     }
 
+    WideString& NewPart() {
+        if (m_iParts == m_aParts.size()) m_aParts.emplace_back();
+        return m_aParts[m_iParts++];
+    }
+
     WideStringView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
+    std::vector<WideString> m_aParts;  // the last name's parts: the first m_iParts
+    std::size_t m_iParts = 0;
 };
 
 // The key of a name of one to four parts (server and database are left out).
@@ -234,18 +250,29 @@ std::vector<WideString> PartsOfText(WideStringView p_wsName) {
 }
 WideString KeyOfText(WideStringView p_wsName) { return KeyOfParts(PartsOfText(p_wsName)); }
 
-// Every name a text holds, as keys, each once.
-void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
+// Each name a text holds that can name an object (not a variable or a temporary table):
+// p_f(owner part, empty when none; name part).
+template <class F>
+void ForEachNameInText(WideStringView p_wsText, F p_f) {
     TNameReader oReader(p_wsText);
-    std::vector<WideString> aParts;
-    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
     char16_t c = 0;
     while (!oReader.AtEnd()) {
-        if (!oReader.Next(aParts, c)) continue;
-        if (aParts.back().empty() || aParts.back()[0] == u'@' || aParts.back()[0] == u'#') continue;
-        WideString wsKey = KeyOfParts(aParts);
-        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
+        if (!oReader.ReadNext(c)) continue;
+        const WideString* pParts = oReader.Parts();
+        const std::size_t n = oReader.PartCount();
+        const WideString& wsName = pParts[n - 1];
+        if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
+        p_f(n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(), WideStringView(wsName));
     }
+}
+
+// Every name a text holds, as keys, each once.
+void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
+    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
+    ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+        WideString wsKey = ObjectReferenceKey(WideString(p_wsOwner), WideString(p_wsName));
+        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
+    });
 }
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
@@ -281,52 +308,108 @@ WideString ModuleText(const T& p_oModule) {
 
 }  // namespace
 
+namespace {
+
+// ObjectReferenceKey into p_wsKey, whose storage is used again.
+void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
+    p_wsKey.clear();
+    for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) p_wsKey += UpperCaseChar(c);
+    p_wsKey += u'.';
+    for (char16_t c : p_wsName) p_wsKey += UpperCaseChar(c);
+}
+
+}  // namespace
+
 WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName) {
-    return UpperCase(p_wsOwner.empty() ? WideString(u"dbo") : p_wsOwner) + u"." + UpperCase(p_wsName);
+    WideString wsKey;
+    SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+    return wsKey;
+}
+
+std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
+    if (m_aSlots.empty()) return -1;
+    const std::size_t iMask = m_aSlots.size() - 1;
+    for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
+        const std::int32_t iId = m_aSlots[i];
+        if (iId < 0) return -1;
+        if (m_aHashes[static_cast<std::size_t>(iId)] == p_iHash && m_aKeys[static_cast<std::size_t>(iId)] == p_wsKey)
+            return iId;
+    }
+}
+
+std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey) const {
+    return Find(p_wsKey, std::hash<WideStringView>()(p_wsKey));
+}
+
+std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
+    const std::size_t iHash = std::hash<WideStringView>()(p_wsKey);
+    if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
+    // At most half the slots taken.
+    if (2 * (m_aKeys.size() + 1) > m_aSlots.size()) {
+        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), -1);
+        const std::size_t iMask = m_aSlots.size() - 1;
+        for (std::size_t k = 0; k < m_aKeys.size(); ++k) {
+            std::size_t i = m_aHashes[k] & iMask;
+            while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+            m_aSlots[i] = static_cast<std::int32_t>(k);
+        }
+    }
+    const std::size_t iMask = m_aSlots.size() - 1;
+    std::size_t i = iHash & iMask;
+    while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+    const auto iId = static_cast<std::int32_t>(m_aKeys.size());
+    m_aSlots[i] = iId;
+    m_aKeys.push_back(std::move(p_wsKey));
+    m_aHashes.push_back(iHash);
+    return iId;
 }
 
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
-    std::unordered_set<WideString> oKeys;
-    for (const auto& o : p_oDB.Tables()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Views()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Functions()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.StoredProcs()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Triggers()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.UDDTs()) oKeys.insert(TypeKey(KeyOf(o->Name())));
-    for (const auto& o : p_oDB.XmlSchemaCollections()) oKeys.insert(XmlCollectionKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.Tables()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Views()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Functions()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.StoredProcs()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Triggers()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
 
-    std::unordered_set<WideString> oPairs;  // key, a line break, reference: each pair once
-    auto Add = [&](const WideString& p_wsKey, const WideString& p_wsRef) {
-        if (p_wsRef == p_wsKey || !oKeys.count(p_wsRef)) return;
-        if (oPairs.insert(p_wsKey + u'\n' + p_wsRef).second) m_oReferences[p_wsKey].push_back(p_wsRef);
+    // Every reference as it is found, repeats included; each kept once at the end, in the
+    // order first found.
+    std::vector<std::vector<std::int32_t>> aFound(m_aKeys.size());
+    auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
+        if (p_iRef >= 0 && p_iRef != p_iKey) aFound[static_cast<std::size_t>(p_iKey)].push_back(p_iRef);
     };
-    auto AddText = [&](const WideString& p_wsKey, WideStringView p_wsText) {
-        std::vector<WideString> aNames;
-        NamesInText(p_wsText, aNames);
-        for (const WideString& wsName : aNames) Add(p_wsKey, wsName);
+    auto AddKey = [&](std::int32_t p_iKey, const WideString& p_wsRef) { Add(p_iKey, Find(p_wsRef)); };
+    WideString wsKey;
+    auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
+        ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+            SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+            Add(p_iKey, Find(wsKey));
+        });
     };
+    auto IdOf = [&](const TQVSQLObjectName* p_pName) { return Find(KeyOf(p_pName)); };
 
     for (const auto& oTable : p_oDB.Tables()) {
-        const WideString wsKey = KeyOf(oTable->Name());
+        const std::int32_t iKey = IdOf(oTable->Name());
         // Foreign keys are left to the tables' own order: their keys are added after the
         // tables, which also breaks a cycle of keys.
         for (const auto& oConstraint : oTable->Constraints())
-            if (oConstraint->ConstraintType() == dbctCheck) AddText(wsKey, oConstraint->DefTextAsWideString());
+            if (oConstraint->ConstraintType() == dbctCheck) AddText(iKey, oConstraint->DefTextAsWideString());
         for (const auto& oField : oTable->Fields()) {
-            if (oField->Computed()) AddText(wsKey, oField->ComputedTextAsWideString());
+            if (oField->Computed()) AddText(iKey, oField->ComputedTextAsWideString());
             if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
-                AddText(wsKey, VariantToStr(oField->DefaultValue()));
+                AddText(iKey, VariantToStr(oField->DefaultValue()));
         }
         TQVStringList oCalls;
         oTable->GetFunctionDeps(oCalls);
-        for (int i = 0; i < oCalls.Count(); ++i) AddText(wsKey, oCalls.WideStrings(i));
+        for (int i = 0; i < oCalls.Count(); ++i) AddText(iKey, oCalls.WideStrings(i));
         // A system-versioned table stands on its history table: that is made first (else the
         // server makes one of its own) and dropped after it (once versioning is off).
-        AddText(wsKey, oTable->SystemVersioningOption());
+        AddText(iKey, oTable->SystemVersioningOption());
     }
     // A procedure's or function's parameters of a user type (a table type) or of typed xml:
     // the server drops neither the type nor the collection while the module uses it.
-    auto ParameterTypes = [&](const WideString& p_wsKey, const TQVSQLProcBase& p_oModule) {
+    auto ParameterTypes = [&](std::int32_t p_iKey, const TQVSQLProcBase& p_oModule) {
         bool bUses = false;
         for (const auto& oParam : p_oModule.Params()) {
             WideString wsRef;
@@ -337,54 +420,78 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
             } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
                 wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
             }
-            if (wsRef.empty() || !oKeys.count(wsRef)) continue;
-            Add(p_wsKey, wsRef);
+            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
+            if (iRef < 0) continue;
+            Add(p_iKey, iRef);
             bUses = true;
         }
-        if (bUses) m_aTypeUsers.push_back(p_wsKey);
+        if (bUses) m_aTypeUsers.push_back(m_aKeys[static_cast<std::size_t>(p_iKey)]);
     };
-    for (const auto& o : p_oDB.StoredProcs()) ParameterTypes(KeyOf(o->Name()), *o);
-    for (const auto& o : p_oDB.Functions()) ParameterTypes(KeyOf(o->Name()), *o);
-    auto Bound = [&](const WideString& p_wsKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
-        m_oModules[p_wsKey] = p_pModule;
-        if (p_bBound && m_oSchemaBound.insert(p_wsKey).second) m_aSchemaBound.push_back(p_wsKey);
+    for (const auto& o : p_oDB.StoredProcs()) ParameterTypes(IdOf(o->Name()), *o);
+    for (const auto& o : p_oDB.Functions()) ParameterTypes(IdOf(o->Name()), *o);
+    m_aModules.assign(m_aKeys.size(), nullptr);
+    m_aBound.assign(m_aKeys.size(), false);
+    auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
+        const auto k = static_cast<std::size_t>(p_iKey);
+        m_aModules[k] = p_pModule;
+        if (p_bBound && !m_aBound[k]) {
+            m_aBound[k] = true;
+            m_aSchemaBound.push_back(m_aKeys[k]);
+        }
     };
     for (const auto& oView : p_oDB.Views()) {
-        const WideString wsKey = KeyOf(oView->Name());
+        const std::int32_t iKey = IdOf(oView->Name());
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            Add(wsKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
-        AddText(wsKey, ModuleText(*oView));
-        Bound(wsKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
+            AddKey(iKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
+        AddText(iKey, ModuleText(*oView));
+        Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
     for (const auto& oFunction : p_oDB.Functions()) {
-        const WideString wsKey = KeyOf(oFunction->Name());
+        const std::int32_t iKey = IdOf(oFunction->Name());
         const WideString wsText = ModuleText(*oFunction);
-        AddText(wsKey, wsText);
-        Bound(wsKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
+        AddText(iKey, wsText);
+        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
     }
     for (const auto& oProc : p_oDB.StoredProcs()) {
-        const WideString wsKey = KeyOf(oProc->Name());
+        const std::int32_t iKey = IdOf(oProc->Name());
         const WideString wsText = ModuleText(*oProc);
-        AddText(wsKey, wsText);
+        AddText(iKey, wsText);
         // A natively compiled procedure is always schema-bound.
-        Bound(wsKey, oProc.get(),
+        Bound(iKey, oProc.get(),
               HeaderHasWord(wsText, u"SCHEMABINDING") || HeaderHasWord(wsText, u"NATIVE_COMPILATION"));
     }
     for (const auto& oTrigger : p_oDB.Triggers()) {
-        const WideString wsKey = KeyOf(oTrigger->Name());
-        if (DDLTriggerScope(oTrigger.get()).empty()) Add(wsKey, KeyOf(oTrigger->TableName()));
-        AddText(wsKey, ModuleText(*oTrigger));
+        const std::int32_t iKey = IdOf(oTrigger->Name());
+        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, KeyOf(oTrigger->TableName()));
+        AddText(iKey, ModuleText(*oTrigger));
+    }
+
+    m_aReferences.resize(m_aKeys.size());
+    std::vector<std::int32_t> aLastKeyOf(m_aKeys.size(), -1);  // the key each reference was last kept for
+    for (std::size_t k = 0; k < aFound.size(); ++k) {
+        for (const std::int32_t iRef : aFound[k]) {
+            std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
+            if (iLast == static_cast<std::int32_t>(k)) continue;
+            iLast = static_cast<std::int32_t>(k);
+            m_aReferences[k].push_back(m_aKeys[static_cast<std::size_t>(iRef)]);
+        }
     }
 }
 
 const std::vector<WideString>* TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
-    const auto it = m_oReferences.find(p_wsKey);
-    return it == m_oReferences.end() ? nullptr : &it->second;
+    const std::int32_t iId = Find(p_wsKey);
+    return iId < 0 || m_aReferences[static_cast<std::size_t>(iId)].empty() ? nullptr
+                                                                           : &m_aReferences[static_cast<std::size_t>(iId)];
+}
+
+bool TQVObjectReferences::SchemaBound(const WideString& p_wsKey) const {
+    const std::int32_t iId = Find(p_wsKey);
+    return iId >= 0 && m_aBound[static_cast<std::size_t>(iId)];
 }
 
 const TQVSQLBaseObject* TQVObjectReferences::Module(const WideString& p_wsKey) const {
-    const auto it = m_oModules.find(p_wsKey);
-    return it == m_oModules.end() ? nullptr : it->second;
+    const std::int32_t iId = Find(p_wsKey);
+    return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
 void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects) {
@@ -824,7 +931,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                 bDone = true;
             }
             oExtra->NewBatch();
-            for (; i <= iEnd; ++i) oExtra->AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+            for (; i <= iEnd; ++i) oExtra->AddStatementOf(p_oSQL, i);
             oExtra->NewBatch();
         }
         if (!bDone) continue;
@@ -963,6 +1070,9 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // before the modules over it are found.
         std::stable_partition(aWork.begin(), aWork.end(), [&](const WideString& ws) { return oRebuilt.count(ws) > 0; });
         std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
+        // The modules found standing on what the script drops or alters, each once (one the
+        // script alters itself among them: it is in the work from the start).
+        std::unordered_set<WideString> oStanding;
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
@@ -989,8 +1099,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                     continue;
                 }
-                if (!oSeen.insert(wsModule).second) continue;
-                aWork.push_back(wsModule);
+                if (!oStanding.insert(wsModule).second) continue;
+                if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
                 // Its own ALTER gives way: it is created again, as the source has it.
                 const auto itAlter = oAlterers.find(wsModule);
@@ -1254,14 +1364,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             std::int32_t i = oGroup.m_iFirst;
             for (std::int32_t iEnd : oGroup.m_aBatchEnds) {
                 oResult.NewBatch();
-                for (; i <= iEnd; ++i) oResult.AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+                for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
                 oResult.NewBatch();
             }
         }
         oResult.NewBatchGroup();
     }
-    p_oSQL.Clear();
-    p_oSQL.AddStatements(oResult);
+    p_oSQL = std::move(oResult);
 }
 
 }  // namespace qv

@@ -31,12 +31,12 @@ IF @@TRANCOUNT > 0 BEGIN
   DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[CUSTOMER]'
   INSERT INTO #qv_permissions (qv_object, qv_column, qv_order, qv_statement)
   SELECT N'[DBO].[CUSTOMER]', c.name, p.minor_id,
-    CASE p.state WHEN 'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN 'W' THEN N' WITH GRANT OPTION' ELSE N'' END
+    CASE p.state WHEN N'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN N'W' THEN N' WITH GRANT OPTION' ELSE N'' END
   FROM sys.database_permissions AS p
   JOIN sys.objects AS o ON o.object_id = p.major_id
   JOIN sys.database_principals AS u ON u.principal_id = p.grantee_principal_id
   LEFT JOIN sys.columns AS c ON c.object_id = p.major_id AND c.column_id = p.minor_id
-  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Customer]') AND p.state IN ('G', 'W', 'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
+  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Customer]') AND p.state IN (N'G', N'W', N'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
 END
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]
@@ -125,12 +125,12 @@ IF @@TRANCOUNT > 0 BEGIN
   DELETE FROM #qv_permissions WHERE qv_object = N'[DBO].[PRODUCT]'
   INSERT INTO #qv_permissions (qv_object, qv_column, qv_order, qv_statement)
   SELECT N'[DBO].[PRODUCT]', c.name, p.minor_id,
-    CASE p.state WHEN 'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN 'W' THEN N' WITH GRANT OPTION' ELSE N'' END
+    CASE p.state WHEN N'D' THEN N'DENY ' ELSE N'GRANT ' END + p.permission_name COLLATE DATABASE_DEFAULT + N' ON ' + QUOTENAME(SCHEMA_NAME(o.schema_id) COLLATE DATABASE_DEFAULT) + N'.' + QUOTENAME(o.name COLLATE DATABASE_DEFAULT) + ISNULL(N' (' + QUOTENAME(c.name COLLATE DATABASE_DEFAULT) + N')', N'') + N' TO ' + QUOTENAME(u.name COLLATE DATABASE_DEFAULT) + CASE p.state WHEN N'W' THEN N' WITH GRANT OPTION' ELSE N'' END
   FROM sys.database_permissions AS p
   JOIN sys.objects AS o ON o.object_id = p.major_id
   JOIN sys.database_principals AS u ON u.principal_id = p.grantee_principal_id
   LEFT JOIN sys.columns AS c ON c.object_id = p.major_id AND c.column_id = p.minor_id
-  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Product]') AND p.state IN ('G', 'W', 'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
+  WHERE p.class = 1 AND p.major_id = object_id(N'[dbo].[Product]') AND p.state IN (N'G', N'W', N'D') AND (p.minor_id = 0 OR c.name IS NOT NULL)
 END
 GO
 IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[OrderLine] DROP CONSTRAINT [FK_OrderLine_Product]
