@@ -76,6 +76,12 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
 
 void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
 {
+    // Only a column of a system-versioned table reaches here changed (the server carries
+    // ALTER COLUMN to the history table); every other such change rebuilds the table.
+    if (transform_table::ColumnChanged(p_oSource, p_oTarget))
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
+                                           sstAlter);
     TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
     GetExtendedPropertyChanges(&p_oSource, &p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
     p_oCtx.m_oDrops.AddStatements(l_oDrop);
@@ -327,7 +333,9 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
         GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oFullTextDrop);
     if (l_oSourceIndex != nullptr)
         GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oFullTextCreate);
-    if (l_oCtx.m_bReAdded) {
+    // A memory-optimised table takes no DDL inside a user transaction (the server refuses it,
+    // error 12331): its steps stand alone, each ALTER TABLE whole or not at all.
+    if (l_oCtx.m_bReAdded && !p_oSource->MemoryOptimized() && !p_oTarget->MemoryOptimized()) {
         // A constraint dropped and added again: both in one transaction, so that an ADD the
         // rows refuse rolls the drop back and the table keeps its constraint. SET XACT_ABORT
         // makes any error roll the whole change back; each step runs only while the

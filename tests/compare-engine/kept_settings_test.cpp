@@ -125,9 +125,9 @@ std::string Trigger(const char* p_sBody) {
     return std::string(c_sTable) + "CREATE TRIGGER dbo.tr ON dbo.t AFTER INSERT AS " + p_sBody + "\nGO\n";
 }
 
-std::string Temporal(const char* p_sSize) {
-    return std::string("CREATE TABLE [dbo].[T] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [varchar](") + p_sSize +
-           ") NULL,\n"
+std::string Temporal(const char* p_sNameType) {
+    return std::string("CREATE TABLE [dbo].[T] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [varchar]") + p_sNameType +
+           ",\n"
            " [S] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\n"
            " [E] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\n"
            " CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([Id] ASC), PERIOD FOR SYSTEM_TIME ([S], [E]))\n"
@@ -242,7 +242,8 @@ const std::vector<TCase>& Cases() {
           "DBCC CHECKIDENT (N'[dbo].[qvtmp_t]', RESEED, @qv_identity) WITH NO_INFOMSGS"},
          {}},
         {"a rebuilt system-versioned table copies its rows' periods",
-         Temporal("10"), Temporal("20"), u"T", true, false,
+         // (a column dropped: the table is rebuilt, never changed in place)
+         Temporal("(10) NULL"), Temporal("(20) NULL, [Extra] [int] NULL"), u"T", true, false,
          {"ALTER TABLE [dbo].[qvtmp_T] DROP PERIOD FOR SYSTEM_TIME",
           "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name],[S],[E]) SELECT [Id],",
           "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[qvtmp_T] ADD PERIOD FOR SYSTEM_TIME ([S], [E])"},
