@@ -133,6 +133,19 @@ bool IsUnnamedCheck(const TQVSQLConstraint& p_oConstraint)
     return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
 }
 
+// A CHECK added WITH NOCHECK or switched off is added after the rows are in, as the source
+// added it: inside CREATE TABLE the rows it does not hold to would make the copy fail, and
+// the switch needs the constraint's name.
+bool AddedAfterTheRows(const TQVSQLConstraint& p_oConstraint)
+{
+    return p_oConstraint.NoCheck() || p_oConstraint.Disabled();
+}
+
+bool IsUnnamedCheckInBody(const TQVSQLConstraint& p_oConstraint)
+{
+    return IsUnnamedCheck(p_oConstraint) && !AddedAfterTheRows(p_oConstraint);
+}
+
 bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable)
 {
     for (const auto& l_oConstraint : p_oTable->Constraints())
@@ -241,9 +254,10 @@ bool IsVersioningKey(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oCon
 bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
                           bool p_bNamedColumnChecks)
 {
-    return IsUnnamedCheck(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
+    return IsUnnamedCheckInBody(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
            IsVersioningKey(p_oTable, p_oConstraint) ||
-           (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
+           (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr &&
+            !AddedAfterTheRows(p_oConstraint));
 }
 
 bool FileGroupsInUse(const TSourceTargetName& p_oNames)
@@ -594,7 +608,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     }
     p_oDefaultsSQL.AddStatement(l_wsDefaultsLine, sstAddConstraints);
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
-        if (!IsUnnamedCheck(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
+        if (!IsUnnamedCheckInBody(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
             continue;
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + CheckClause(*l_oConstraint, p_oSQLScripter);
@@ -887,6 +901,17 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
     p_oSQL.NewBatch();
 }
 
+// A constraint's statements (its ADD, then the switch that turns it off) each in a batch of
+// its own, each run only while the rebuild's transaction is open.
+void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements)
+{
+    for (int i = 0; i < p_oStatements.Count(); ++i) {
+        TQVSQLSimpleStatements l_oOne;
+        l_oOne.AddStatement(p_oStatements.Items(i), sstAddConstraints);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
+    }
+}
+
 WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
 
 // One trigger of the rebuilt table, created again while the rebuild's transaction is open. The
@@ -1113,18 +1138,18 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         AddBatchWhileOpen(p_oSQL, l_oDefaults);
     }
     for (const auto& l_oConstraint : p_oSource->Constraints()) {
-        if (IsUnnamedCheck(*l_oConstraint) ||
+        if (IsUnnamedCheckInBody(*l_oConstraint) ||
             IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
             continue;
         TQVSQLSimpleStatements l_oOne;
         AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
-        AddBatchWhileOpen(p_oSQL, l_oOne);
+        AddEachWhileOpen(p_oSQL, l_oOne);
     }
     for (size_t i = 0; i < l_oAddedKeys.m_oKeys.size() && i < l_oAddedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oCreate;
         AddConstraintCreateSQL(l_oAddedKeys.m_oKeys[i], l_oAddedKeys.m_oTables[i], p_oSQLScripter, l_oCreate,
                                p_oNames);
-        AddBatchWhileOpen(p_oSQL, l_oCreate);
+        AddEachWhileOpen(p_oSQL, l_oCreate);
     }
     // The old table's triggers went with it: the table's own come back before COMMIT too.
     bool l_bTriggerSettingsOff = false;

@@ -199,6 +199,19 @@ private:
     std::unordered_set<WideString> m_oNames;
 };
 
+// A FOREIGN KEY or CHECK switched off or on as the source has it: switched on, the rows are
+// checked only when the source's constraint is trusted.
+void AddStateChange(TAlterContext& p_oCtx, const TQVSQLConstraint& p_oConstraint)
+{
+    const WideString l_wsVerb = p_oConstraint.Disabled() ? u" NOCHECK"
+                                : p_oConstraint.NoCheck() ? u" CHECK"
+                                                          : u" WITH CHECK CHECK";
+    p_oCtx.m_oUpdates.AddStatementAsBatch(
+        u"ALTER TABLE " + p_oCtx.m_wsTable + l_wsVerb + u" CONSTRAINT " +
+            p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oConstraint.NameAsWideString()),
+        sstAlter);
+}
+
 void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
 {
     const TConstraintsByName l_oTargetConstraints(*p_oCtx.m_oTarget);
@@ -211,12 +224,16 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
             WideString l_wsText, l_wsError;
             bool l_bError = false;
             const TQVCompareOptions l_oOptions = p_oCtx.m_oNames.Options();
+            // The state alone is switched where the constraint stands.
             const TItemEqualStatus l_kStatus =
                 CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,
                                   l_oOptions.m_bTreatCCAsEqual, l_oOptions.m_bParseCheckConstraints, l_bError,
-                                  l_wsError);
-            if (l_kStatus == iesEqual)
+                                  l_wsError, false);
+            if (l_kStatus == iesEqual) {
+                if (ConstraintStateDiffers(l_oConstraint.get(), l_oTargetConstraint))
+                    AddStateChange(p_oCtx, *l_oConstraint);
                 continue;
+            }
             if (l_bError)
                 throw EQVKestrovaGeneral(u"GetTableTransformAlterSQL: Unable to compare constraints, \"" + l_wsError +
                                          u"\"");
