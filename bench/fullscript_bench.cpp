@@ -1,4 +1,4 @@
-// The full change script (-transform "\FULL SCRIPT") of generated scripts of 2, 10 and 20 MB:
+// The full change script (-transform "\FULL SCRIPT") of generated scripts of 10, 20 and 40 MB:
 // tables with a foreign key to the table before, a view over each table and one over the view
 // before it, a function, a computed column calling it, and a procedure. Two shapes: against a
 // copy in which every hundredth table and view differs ("changed"), and against an empty
@@ -61,17 +61,32 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
         std::ofstream(sTarget, std::ios::binary | std::ios::trunc);
     else
         Generate(sTarget, iBytes, true);
+    const double dInputMb = static_cast<double>(std::filesystem::file_size(sSource) + std::filesystem::file_size(sTarget)) /
+                            (1024.0 * 1024.0);
     double dCpu = qv_bench::CpuSeconds();
+    double dComparison = 0, dScript = 0;
+    long iComparisonPeak = 0;
     const qv_bench::TBatchRoadCounts oCounts =
         qv_bench::RunBatchRoad(sSource, sTarget, sReport, [&](const char* p_sPhase, double p_dSeconds) {
             const double dNow = qv_bench::CpuSeconds();
             std::printf("%-7s %3d MB  %-8s %8.3f s %8.3f s/MB  cpu %8.3f s  peak %5ld MB\n", p_sShape, p_iMb, p_sPhase,
                         p_dSeconds, p_dSeconds / dMb, dNow - dCpu, qv_bench::PeakRssMb());
+            const std::string sPhase = p_sPhase;
+            if (sPhase == "read" || sPhase == "compare" || sPhase == "report") {
+                dComparison += dNow - dCpu;
+                iComparisonPeak = qv_bench::PeakRssMb();
+            }
+            if (sPhase == "script") dScript = dNow - dCpu;
             dCpu = dNow;
             std::fflush(stdout);
         }, true);
-    std::printf("%-7s %3d MB  %d source operations, %d tree nodes, %d change statements\n\n", p_sShape, p_iMb,
+    std::printf("%-7s %3d MB  %d source operations, %d tree nodes, %d change statements\n", p_sShape, p_iMb,
                 oCounts.m_iSourceOperations, oCounts.m_iTreeNodes, oCounts.m_iScriptStatements);
+    // The figures the script is held to: processor time of the whole against the comparison
+    // alone (read, compare, report), and peak memory per byte of the two scripts read.
+    std::printf("%-7s %3d MB  whole/comparison %.2f  peak per input byte: comparison %.1f, with the script %.1f\n\n",
+                p_sShape, p_iMb, dComparison > 0 ? (dComparison + dScript) / dComparison : 0.0,
+                static_cast<double>(iComparisonPeak) / dInputMb, static_cast<double>(qv_bench::PeakRssMb()) / dInputMb);
     std::fflush(stdout);
 }
 
@@ -80,7 +95,7 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
 int main(int argc, char** argv) {
     std::vector<int> aiSizes;
     for (int i = 1; i < argc; ++i) aiSizes.push_back(std::atoi(argv[i]));
-    if (aiSizes.empty()) aiSizes = {2, 10, 20};
+    if (aiSizes.empty()) aiSizes = {10, 20, 40};
     const std::filesystem::path oDir =
         std::filesystem::temp_directory_path() / ("qv_fullscript_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(oDir);

@@ -1036,16 +1036,41 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
              AddRows(c, u"fulltext_index_columns", {u"object_id", u"column_id", u"type_column_id", u"language_id"},
                      {{u"100", u"2", u"3", u"1033"}});
              AddRows(c, u"not_scripted", {u"object_id", u"what"},
-                     {{std::nullopt, u"Service Broker queue [dbo].[q]: Service Broker objects are not scripted"},
-                      {std::nullopt, u"the firing order of trigger [dbo].[tr] (first for INSERT): sp_settriggerorder is not scripted"}});
+                     {{std::nullopt, u"Service Broker queue [dbo].[q]: Service Broker objects are not scripted"}});
              AddRows(c, u"not_scripted_2016", {u"object_id", u"what"},
                      {{u"200", u"external table [dbo].[Ext]: external tables are not scripted"}});
          },
          {"CREATE FULLTEXT INDEX ON [dbo].[Docs]([Body] TYPE COLUMN [Kind] LANGUAGE 1033)\r\nKEY INDEX [PK_Docs] ON [Docs]"},
          {"Not scripted: Service Broker queue [dbo].[q]: Service Broker objects are not scripted",
-          "Not scripted: the firing order of trigger [dbo].[tr] (first for INSERT): sp_settriggerorder is not scripted",
           "Not scripted: external table [dbo].[Ext]: external tables are not scripted"},
          {"CREATE TABLE [dbo].[Ext]"}},
+        // The fault: a trigger's firing order was only named as not scripted, so the comparison
+        // never saw it; and a trigger left out was disabled all the same.
+        {"triggers set to fire first or last, of a table and of the database",
+         [&](TQVCatalog& c) {
+             AddObjects(c, {{u"100", u"dbo", u"T", u"U", u"0"}, {u"200", u"dbo", u"trT", u"TR", u"100"},
+                            {u"210", u"dbo", u"trHidden", u"TR", u"100"}});
+             AddRows(c, u"columns", aColumnColumns, {{u"100", u"1", u"A", u"56", u"4", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"modules", {u"object_id", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier", u"is_encrypted"},
+                     {{u"200", u"CREATE TRIGGER [dbo].[trT] ON [dbo].[T] AFTER INSERT, UPDATE AS SELECT 1", u"1", u"1", u"0"},
+                      {u"210", std::nullopt, u"1", u"1", u"0"}});
+             AddRows(c, u"triggers", {u"object_id", u"is_disabled", u"is_instead_of_trigger"},
+                     {{u"200", u"0", u"0"}, {u"210", u"1", u"0"}});
+             AddRows(c, u"database_triggers",
+                     {u"object_id", u"name", u"is_disabled", u"definition", u"uses_ansi_nulls", u"uses_quoted_identifier"},
+                     {{u"300", u"trDdl", u"0", u"CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS SELECT 1", u"1", u"1"}});
+             AddRows(c, u"trigger_order", {u"object_id", u"type_desc", u"is_first", u"is_last"},
+                     {{u"200", u"INSERT", u"1", u"0"}, {u"200", u"UPDATE", u"0", u"1"}, {u"210", u"INSERT", u"0", u"1"},
+                      {u"300", u"CREATE_TABLE", u"1", u"0"}});
+         },
+         {"CREATE TRIGGER [dbo].[trT] ON [dbo].[T] AFTER INSERT, UPDATE AS SELECT 1\r\nGO\r\n"
+          "EXEC sp_settriggerorder @triggername = N'[dbo].[trT]', @order = N'First', @stmttype = N'INSERT'\r\nGO\r\n"
+          "EXEC sp_settriggerorder @triggername = N'[dbo].[trT]', @order = N'Last', @stmttype = N'UPDATE'\r\nGO\r\n",
+          "CREATE TRIGGER trDdl ON DATABASE FOR CREATE_TABLE AS SELECT 1\r\nGO\r\n"
+          "EXEC sp_settriggerorder @triggername = N'[trDdl]', @order = N'First', @stmttype = N'CREATE_TABLE', "
+          "@namespace = N'DATABASE'\r\nGO\r\n"},
+         {"Not scripted: trigger [dbo].[trHidden]: its definition is not visible to this login (VIEW DEFINITION)"},
+         {"[trHidden] ON", "N'[dbo].[trHidden]'"}},
         // The fault: only names and module texts were checked, so a default, check, computed
         // column, index filter, extended property, role, schema, synonym or XML schema
         // collection holding a line GO split the script, and what followed ran as a batch of

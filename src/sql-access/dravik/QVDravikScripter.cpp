@@ -151,6 +151,12 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
         {u"triggers",
          u"SELECT tr.object_id, tr.is_disabled, tr.is_instead_of_trigger FROM sys.triggers AS tr WHERE tr.parent_class = 1 AND tr.is_ms_shipped = 0 "
          u"ORDER BY tr.object_id"},
+        // The triggers set to fire first or last for a statement (sp_settriggerorder), of
+        // tables and views and of the database.
+        {u"trigger_order",
+         u"SELECT te.object_id, te.type_desc, te.is_first, te.is_last FROM sys.trigger_events AS te "
+         u"INNER JOIN sys.triggers AS tr ON tr.object_id = te.object_id WHERE (te.is_first = 1 OR te.is_last = 1) "
+         u"AND tr.is_ms_shipped = 0 ORDER BY te.object_id, te.type"},
         // The database's own DDL triggers, which sys.objects does not hold.
         {u"database_triggers",
          u"SELECT tr.object_id, tr.name, tr.is_disabled, m.definition, m.uses_ansi_nulls, m.uses_quoted_identifier "
@@ -185,10 +191,6 @@ const std::vector<TQVCatalogQuery>& DravikCatalogQueries() {
          u"QUOTENAME(SCHEMA_NAME(t.schema_id)) + N'.' + QUOTENAME(t.name) + N'.' + QUOTENAME(c.name) + "
          u"N': the column is written as varbinary(max), without FILESTREAM') FROM sys.columns AS c "
          u"INNER JOIN sys.tables AS t ON t.object_id = c.object_id WHERE c.is_filestream = 1 AND t.is_ms_shipped = 0 "
-         u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the firing order of trigger ' + "
-         u"QUOTENAME(SCHEMA_NAME(o.schema_id)) + N'.' + QUOTENAME(o.name) + N' (' + CASE WHEN te.is_first = 1 THEN N'first' "
-         u"ELSE N'last' END + N' for ' + te.type_desc + N'): sp_settriggerorder is not scripted') FROM sys.trigger_events AS te "
-         u"INNER JOIN sys.objects AS o ON o.object_id = te.object_id WHERE (te.is_first = 1 OR te.is_last = 1) AND o.is_ms_shipped = 0 "
          u"UNION ALL SELECT CONVERT(int, NULL), CONVERT(nvarchar(max), N'the change tracking of table ' + "
          u"QUOTENAME(SCHEMA_NAME(t.schema_id)) + N'.' + QUOTENAME(t.name) + N': ENABLE CHANGE_TRACKING is not scripted') "
          u"FROM sys.change_tracking_tables AS ct INNER JOIN sys.tables AS t ON t.object_id = ct.object_id "
@@ -719,6 +721,11 @@ private:
             o.m_bDisabled = oTriggers.Bool(i, u"is_disabled");
             o.m_bInsteadOf = oTriggers.Bool(i, u"is_instead_of_trigger");
         });
+        const TRows oOrders(m_oCatalog, u"trigger_order");
+        for (std::size_t i = 0; i < oOrders.Count(); ++i)
+            if (oOrders.Bool(i, u"is_first") || oOrders.Bool(i, u"is_last"))
+                m_oTriggerOrders[oOrders.Int(i, u"object_id")].emplace_back(
+                    TrimWide(oOrders.Text(i, u"type_desc")), oOrders.Bool(i, u"is_first") ? u"First" : u"Last");
         const TRows oDatabase(m_oCatalog, u"database");
         if (oDatabase.Count() > 0) m_wsDatabaseCollation = oDatabase.Text(0, u"collation_name");
         ForEachObjectRow(u"dependencies", u"referencing_id", [](const TRows& oDependencies, std::size_t i, TObject& o) {
@@ -1854,10 +1861,22 @@ private:
                         continue;
                     }
                     ScriptModule(o);
+                    if (m_oLeftOut.count(o.m_iId)) continue;  // not made: nothing to disable or order
                     // A table's disabled trigger, as the statement that disables it.
                     const TObject* pTable = o.m_bDisabled && o.m_iParent ? Find(o.m_iParent) : nullptr;
                     if (pTable) Batch(u"DISABLE TRIGGER " + Qualified(o) + u" ON " + Qualified(*pTable));
+                    SetTriggerOrder(o.m_iId, Qualified(o), false);
                 }
+    }
+
+    // The statements a trigger fires first or last for. A DDL trigger is named without a
+    // schema, in the database's namespace.
+    void SetTriggerOrder(long long p_iTrigger, const WideString& p_wsName, bool p_bDatabase) {
+        const auto it = m_oTriggerOrders.find(p_iTrigger);
+        if (it == m_oTriggerOrders.end()) return;
+        for (const auto& [wsStatement, wsOrder] : it->second)
+            Batch(u"EXEC sp_settriggerorder @triggername = " + QuoteSQLLiteral(p_wsName) + u", @order = N'" + wsOrder +
+                  u"', @stmttype = " + QuoteSQLLiteral(wsStatement) + (p_bDatabase ? u", @namespace = N'DATABASE'" : u""));
     }
 
     // The database's DDL triggers (CREATE TRIGGER ... ON DATABASE), a disabled one disabled
@@ -1887,6 +1906,7 @@ private:
             Batch(UnderCatalogName(TNamedText{WideString(), oRows.Text(i, u"name"), WideString(), WideString()},
                                    oRows.Text(i, u"definition")));
             if (oRows.Bool(i, u"is_disabled")) Batch(u"DISABLE TRIGGER " + wsName + u" ON DATABASE");
+            SetTriggerOrder(oRows.Int(i, u"object_id"), wsName, true);
         }
     }
 
@@ -2114,6 +2134,8 @@ private:
     std::unordered_set<long long> m_oScripted;  // modules already written
     std::unordered_set<long long> m_oLeftOut;   // objects left out: nothing else written refers to them
     std::map<long long, WideString> m_oBreakingDefinitions;  // a table's check or default that would end its batch
+    // A trigger's statements it fires first or last for: the statement and "First" or "Last".
+    std::unordered_map<long long, std::vector<std::pair<WideString, WideString>>> m_oTriggerOrders;
 };
 
 }  // namespace
