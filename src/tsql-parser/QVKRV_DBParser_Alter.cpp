@@ -7,7 +7,6 @@
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParser_Keywords.h"
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -466,7 +465,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         }
         wsList += u" (table \"" + p_wsTableName + u"\")";
     }
-    if (p_bNoCheck && m_oOptions.m_bDisabledConstraintsWarnings)
+    if (p_bNoCheck && m_oOptions->m_bDisabledConstraintsWarnings)
         LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformTable.h"
 #include "TransformTableScripts.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -225,7 +226,7 @@ const std::vector<TCase>& Cases() {
 }
 
 TEST(KeptSettings, WrittenText) {
-    ResetAppContext();
+    test::ResetSettings();
     for (const TCase& c : Cases()) {
         SCOPED_TRACE(c.m_sItem);
         const TCompared oCompared = Compare(c.m_sSource, c.m_sTarget);
@@ -243,7 +244,7 @@ TEST(KeptSettings, WrittenText) {
 
 // The comparison sees what the scripts keep: settings, state, order and precision 0.
 TEST(KeptSettings, Compared) {
-    ResetAppContext();
+    test::ResetSettings();
     struct TCompareCase {
         const char* m_sItem;
         std::string m_sSource, m_sTarget;
