@@ -280,9 +280,10 @@ TEST(KeptSettings, Compared) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->m_oNode->CompareStatus() == iesEqual, c.m_bEqual)
             << WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
-        if (c.m_sLine)
+        if (c.m_sLine) {
             EXPECT_NE(WideToUtf8(p->m_oNode->CompareResultTextAsWideString()).find(c.m_sLine), std::string::npos)
                 << WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
+        }
     }
 }
 
