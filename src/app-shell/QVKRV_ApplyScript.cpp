@@ -59,11 +59,6 @@ void UpdateAncestorNodeStatus(TQVTreeNode* p_pNode, TItemEqualStatus p_kStatus) 
 
 }  // namespace
 
-void TQVScriptExecutorDouble::ExecuteBatch(const WideString& p_wsBatch) {
-    if (static_cast<int>(m_aExecuted.size()) == m_iFailAtBatch) throw Exception(m_wsFailureText);
-    m_aExecuted.push_back(p_wsBatch);
-}
-
 bool ExecuteSQLOnTarget(TQVScriptExecutor* p_pExecutor, const WideString& p_wsScript, TQVScriptProgressCount* p_pCount) {
     if (!p_pExecutor || !p_pExecutor->HasServer()) return false;
     // Without a login nothing runs, and the change is not reported as executed.

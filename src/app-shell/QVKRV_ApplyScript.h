@@ -13,7 +13,7 @@
 namespace qv {
 
 // Runs batches on the target database: over ODBC (QVKRV_ODBCExecutor.h) for a database
-// target; tests use TQVScriptExecutorDouble.
+// target; tests use the recording one of tests/support.
 class TQVScriptExecutor {
 public:
     virtual ~TQVScriptExecutor() = default;
@@ -48,20 +48,6 @@ struct TQVScriptProgressCount {
 };
 // "Batch 1 of 3 ran before batch 2 and is not undone. Batch 3 was not run." for a run that stopped.
 WideString PartialRunText(const TQVScriptProgressCount& p_oCount);
-
-// Records the batches it is given and fails at a chosen one.
-class TQVScriptExecutorDouble : public TQVScriptExecutor {
-public:
-    bool m_bHasServer = true;
-    bool m_bLoginGiven = true;
-    int m_iFailAtBatch = -1;  // 0-based index of the batch that raises; -1: none
-    WideString m_wsFailureText = u"Batch failed";
-    std::vector<WideString> m_aExecuted;
-
-    bool HasServer() const override { return m_bHasServer; }
-    bool ObtainLogin() override { return m_bLoginGiven; }
-    void ExecuteBatch(const WideString& p_wsBatch) override;
-};
 
 // Executes the script's batches in order, without a transaction: the first failing batch
 // raises, the ones before it stay applied and the ones after it are not run. True when the

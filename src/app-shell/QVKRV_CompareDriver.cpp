@@ -338,9 +338,11 @@ TQVComparisonResult TQVCompareDriver::CompareAndTransform(TQVComparison& p_oComp
     TSQLScripter* pScripter = p_oRequest.m_bForceSQL65 ? &Scripter65() : &Scripter70();
     oSourceDB.SetSQLScripter(pScripter);
     oTargetDB.SetSQLScripter(pScripter);
-    oSourceDB.SetCompareOptions(p_oRequest.m_oOptions);
-    oTargetDB.SetCompareOptions(p_oRequest.m_oOptions);
-    oNames.SetCompareOptions(p_oRequest.m_oOptions);
+    // One copy of the settings for the whole comparison, shared by both sides and the names.
+    const TQVCompareSettings oSettings = std::make_shared<const TQVCompareOptions>(p_oRequest.m_oOptions);
+    oSourceDB.SetCompareSettings(oSettings);
+    oTargetDB.SetCompareSettings(oSettings);
+    oNames.SetCompareSettings(oSettings);
     oNames.m_bAutoDefaults = p_oRequest.m_bAutoDefaults;
     oNames.m_pWorkingDefaults = m_pWorkingDefaults;
 

@@ -60,7 +60,6 @@ TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNo
 
 // Follows the path (elements separated by ":$KB$:") from the top level down. An element
 // that is not found ends the search: the result is null and p_wsMissing names the element.
-// The node found becomes the tree's selection.
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing);
 
 struct TQVTransformRequest {

@@ -183,7 +183,6 @@ TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPa
         if (iEnd == WideString::npos) break;
         iStart = iEnd + wsSep.size();
     }
-    p_oTree.SetSelected(pNode);
     return pNode;
 }
 

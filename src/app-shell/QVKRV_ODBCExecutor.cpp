@@ -47,7 +47,6 @@ TQVTargetDatabase TargetDatabaseFromRef(const TQVScriptRef& p_oRef) {
     return oTarget;
 }
 
-TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef) { return TargetDatabaseFromRef(TQVScriptRef(p_wsRef)); }
 
 WideString QuoteProcedureName(const WideString& p_wsName) {
     WideString ws;

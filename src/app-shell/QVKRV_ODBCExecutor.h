@@ -24,7 +24,6 @@ struct TQVTargetDatabase {
 
 // The target of a reference text: empty server for a script file.
 TQVTargetDatabase TargetDatabaseFromRef(const TQVScriptRef& p_oRef);
-TQVTargetDatabase TargetDatabaseFromRef(const WideString& p_wsRef);
 
 class TQVODBCScriptExecutor : public TQVScriptExecutor {
 public:

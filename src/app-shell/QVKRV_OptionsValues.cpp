@@ -25,6 +25,16 @@ bool FolderExists(const WideString& p_wsFolder) {
     return std::filesystem::is_directory(std::filesystem::path(WideToFileName(p_wsFolder)), ec);
 }
 
+// The rows of the option list with a dialog value move it to the values and back.
+template <typename M, typename V>
+void TakeDialogValue(TOptionsFormValues& p_oValues, M p_pValue, const V& p_Value) {
+    if constexpr (!std::is_same_v<M, std::nullptr_t>) p_oValues.*p_pValue = p_Value;
+}
+template <typename M, typename F>
+void GiveDialogValue(const TOptionsFormValues& p_oValues, M p_pValue, F p_fSet) {
+    if constexpr (!std::is_same_v<M, std::nullptr_t>) p_fSet(p_oValues.*p_pValue);
+}
+
 }  // namespace
 
 int LoggingLevelIndex(WideStringView p_wsLevel) {
@@ -94,36 +104,15 @@ void LoadOptionsToValues(TAppOptions& p_oOptions, TOptionsFormValues& p_oValues,
     p_oOptions.LoadFromRegistry(false);
     const TAppOptions& o = p_oOptions;
     TOptionsFormValues& v = p_oValues;
-    v.m_kDestination = o.ChangeScriptDestination();
-    v.m_wsSubFolder = o.ChangeScriptSubfolder();
-    v.m_wsSpecificFolder = o.ChangeScriptSpecificFolder();
-    v.m_bUseLineLengthLimit = o.UseLineLengthLimit();
-    v.m_iLineLengthLimit = o.SQLScriptLineLengthLimit();
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    TakeDialogValue(v, DialogValue, o.Name());
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
     v.m_bScriptMultipleFiles = !o.ChangeScriptOutputToOneFile();
-    v.m_bUpdateDatabase = o.ChangeScriptUpdateDatabase();
-    v.m_iCommandTimeout = o.ADOCommandTimeout();
-    v.m_bIncludeSystemDatabases = o.DBExplorerIncludeSystemTables();
-    v.m_bUseCompareUtil = o.CompareUtilEnabled();
-    v.m_wsCompareUtil = o.CompareUtilFileName();
-    v.m_wsCompareUtilCommandLine = o.CompareUtilCommandLine();
-    v.m_bUseExternalEditor = o.ExternalEditorEnabled();
-    v.m_wsExternalEditor = o.ExternalEditorFileName();
-    v.m_wsEditorCommandLine = o.EditorCommandLine();
     v.m_kIconSet = o.LookAndFeelStatusIconSet() == sisMissingAndExtra || o.LookAndFeelStatusIconSet() == sisSourceAndTargetDim
                        ? o.LookAndFeelStatusIconSet()
                        : sisSourceAndTarget;
-    v.m_bAutoCompletion = o.DBRefAutoCompletion();
     v.m_bShowOwner = o.ShowObjectOwnerInTreeView();
-    v.m_bFilterSystemTables = o.MiscExcludeSystemTables();
-    v.m_bParseCheckConstraints = o.MiscParseCheckConstraints();
-    v.m_bTreatCCAsEqual = o.MiscTreatCCAsEqual();
-    v.m_bIgnoreDupExtProps = o.IgnoreDupExtPropsInScript();
-    v.m_bParseComputedCols = o.IgnoreComputedTextParenDiffs();
-    v.m_bIgnoreSimpleConstraintDiffs = o.IgnoreSimpleConstraintDiffs();
-    v.m_bUnnamedDefaultMatching = o.IdentifyUnnamedDefaultNames();
-    v.m_bFileGroupsInComparison = o.IncludeFileGroupsInCompare();
-    v.m_bFileGroupsInTransform = o.IncludeFileGroupsInTransform();
-    v.m_bDialup = o.WebUpdateUseDialup();
     switch (o.WebUpdateMethod()) {
         case wumManual:
         case wumEveryLaunch:
@@ -132,19 +121,7 @@ void LoadOptionsToValues(TAppOptions& p_oOptions, TOptionsFormValues& p_oValues,
             throw EQVKestrovaGeneral(FormatWide(u"WebUpdateMethod has invalid value (ord %d) - internal error",
                                                 {static_cast<int>(o.WebUpdateMethod())}));
     }
-    v.m_iScheduledDays = o.WebUpdateScheduleDays();
-    v.m_wsUpdateSiteURL = o.WebUpdateSiteURL();
-    v.m_wsFeedbackURL = o.FeedbackSiteURL();
-    v.m_wsReportTemplatesFolder = o.ReportTemplateFolder();
-    v.m_bUseSystemTempFolder = o.UseWindowsTempFolder();
-    v.m_wsSpecificTempFolder = o.SpecifiedTempFolder();
-    v.m_bReopenLastProject = o.ReopenLastProject();
-    v.m_bUnicodeParsingWarning = o.UnicodeParsingErrorWarnings();
-    v.m_bUnicodeWarningDialog = o.UnicodeWarningDialog();
-    v.m_bDisabledConstraintsWarning = o.DisabledConstraintsWarnings();
     v.m_bEnableLogging = o.EnableFrameworkLogging();
-    v.m_bIncludeSupplSQLText = o.CompareIncludeSupplSQLText();
-    v.m_bIgnoreTrailingWhitespace = o.CompareUtilIgnoreTrailingWhitespace();
     v.m_wsLookAndFeel = LookAndFeelToCaption(o.LookAndFeel(), p_iColorsSupported);
 
     if (!ReadLogConfigFile(GetLogConfigFileName(), v.m_wsLogLevel, v.m_wsLogFilePath)) {
@@ -188,49 +165,16 @@ void SaveValuesToOptions(const TOptionsFormValues& p_oValues, TAppOptions& p_oOp
                          std::vector<WideString>& p_oMessages, bool& p_bChanged) {
     const TOptionsFormValues& v = p_oValues;
     TAppOptions& o = p_oOptions;
-    o.SetChangeScriptDestination(v.m_kDestination);
-    o.SetChangeScriptSubfolder(v.m_wsSubFolder);
-    o.SetChangeScriptSpecificFolder(v.m_wsSpecificFolder);
-    o.SetUseLineLengthLimit(v.m_bUseLineLengthLimit);
-    o.SetSQLScriptLineLengthLimit(v.m_iLineLengthLimit);
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    GiveDialogValue(v, DialogValue, [&o](TOptionArg<Type> p_Value) { o.Set##Name(p_Value); });
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
     if (v.m_kDestination == csdSubfolder || v.m_kDestination == csdSpecificFolder)
         o.SetChangeScriptOutputToOneFile(!v.m_bScriptMultipleFiles);
-    o.SetChangeScriptUpdateDatabase(v.m_bUpdateDatabase);
-    o.SetADOCommandTimeout(v.m_iCommandTimeout);
-    o.SetDBExplorerIncludeSystemTables(v.m_bIncludeSystemDatabases);
-    o.SetCompareUtilEnabled(v.m_bUseCompareUtil);
-    o.SetCompareUtilFileName(v.m_wsCompareUtil);
-    o.SetCompareUtilCommandLine(v.m_wsCompareUtilCommandLine);
-    o.SetExternalEditorEnabled(v.m_bUseExternalEditor);
-    o.SetExternalEditorFileName(v.m_wsExternalEditor);
-    o.SetEditorCommandLine(v.m_wsEditorCommandLine);
     o.SetLookAndFeelStatusIconSet(v.m_kIconSet);
-    o.SetDBRefAutoCompletion(v.m_bAutoCompletion);
-    o.SetMiscExcludeSystemTables(v.m_bFilterSystemTables);
-    o.SetMiscParseCheckConstraints(v.m_bParseCheckConstraints);
-    o.SetMiscTreatCCAsEqual(v.m_bTreatCCAsEqual);
-    o.SetIgnoreDupExtPropsInScript(v.m_bIgnoreDupExtProps);
-    o.SetIgnoreComputedTextParenDiffs(v.m_bParseComputedCols);
-    o.SetIgnoreSimpleConstraintDiffs(v.m_bIgnoreSimpleConstraintDiffs);
-    o.SetIdentifyUnnamedDefaultNames(v.m_bUnnamedDefaultMatching);
-    o.SetIncludeFileGroupsInCompare(v.m_bFileGroupsInComparison);
-    o.SetIncludeFileGroupsInTransform(v.m_bFileGroupsInTransform);
-    o.SetWebUpdateUseDialup(v.m_bDialup);
     o.SetWebUpdateMethod(v.m_kWebUpdateMethod);
-    o.SetWebUpdateScheduleDays(v.m_iScheduledDays);
-    o.SetWebUpdateSiteURL(v.m_wsUpdateSiteURL);
-    o.SetFeedbackSiteURL(v.m_wsFeedbackURL);
-    o.SetReportTemplateFolder(v.m_wsReportTemplatesFolder);
     o.SetDebugLogging(!v.m_bNoDebugLogging);
     o.SetDebugLogFile(v.m_wsLogTraceFile);
-    o.SetUseWindowsTempFolder(v.m_bUseSystemTempFolder);
-    o.SetSpecifiedTempFolder(v.m_wsSpecificTempFolder);
-    o.SetReopenLastProject(v.m_bReopenLastProject);
-    o.SetUnicodeParsingErrorWarnings(v.m_bUnicodeParsingWarning);
-    o.SetUnicodeWarningDialog(v.m_bUnicodeWarningDialog);
-    o.SetDisabledConstraintsWarnings(v.m_bDisabledConstraintsWarning);
-    o.SetCompareIncludeSupplSQLText(v.m_bIncludeSupplSQLText);
-    o.SetCompareUtilIgnoreTrailingWhitespace(v.m_bIgnoreTrailingWhitespace);
 
     if (v.m_bShowOwner != o.ShowObjectOwnerInTreeView()) {
         o.SetShowObjectOwnerInTreeView(v.m_bShowOwner);

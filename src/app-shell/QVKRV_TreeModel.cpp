@@ -71,7 +71,6 @@ void TQVTreeNode::AlphaSort() {
 }
 
 void TQVTreeView::Clear() {
-    m_pSelected = nullptr;
     m_oRoots.clear();
     m_oNodes.clear();
     m_oOwnedData.clear();

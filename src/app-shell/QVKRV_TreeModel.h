@@ -96,9 +96,6 @@ public:
     // record to use from then on is the one returned.
     TTreeViewCompareResultData* Own(std::unique_ptr<TTreeViewCompareResultData> p_oData);
 
-    TQVTreeNode* Selected() const { return m_pSelected; }
-    void SetSelected(TQVTreeNode* p_pNode) { m_pSelected = p_pNode; }
-
 private:
     friend class TQVTreeNode;
     TQVTreeNode* NewNode(TQVTreeNode* p_pParent, TQVTextHandle p_oText);
@@ -107,7 +104,6 @@ private:
     std::deque<TQVTreeNode> m_oNodes;
     std::vector<TQVTreeNode*> m_oRoots;
     std::deque<TTreeViewCompareResultData> m_oOwnedData;
-    TQVTreeNode* m_pSelected = nullptr;
 };
 
 }  // namespace qv

@@ -17,32 +17,6 @@ TQVTreeNode* FindChildNodeByText(const TQVTreeNode* p_pNode, const WideString& p
     return nullptr;
 }
 
-TQVTreeNode* FindNodeByPath(TQVTreeView& p_oTree, const WideString& p_wsPath) {
-    const WideString wsSep = c_wsNodePathSeparator;
-    std::vector<WideString> aParts;
-    std::size_t iStart = 0;
-    for (;;) {
-        const std::size_t iPos = p_wsPath.find(wsSep, iStart);
-        aParts.push_back(p_wsPath.substr(iStart, iPos == WideString::npos ? WideString::npos : iPos - iStart));
-        if (iPos == WideString::npos) break;
-        iStart = iPos + wsSep.size();
-    }
-    TQVTreeNode* pCurrent = nullptr;
-    for (const WideString& wsPart : aParts) {
-        if (pCurrent == nullptr) {
-            for (int i = 0; i < p_oTree.RootCount(); ++i)
-                if (p_oTree.Root(i)->Text() == wsPart) {
-                    pCurrent = p_oTree.Root(i);
-                    break;
-                }
-        } else {
-            pCurrent = FindChildNodeByText(pCurrent, wsPart);
-        }
-    }
-    if (pCurrent != nullptr) p_oTree.SetSelected(pCurrent);
-    return pCurrent;
-}
-
 WideString GetNodePath(const TQVTreeNode* p_pNode) {
     WideString wsPath;
     for (const TQVTreeNode* p = p_pNode; p != nullptr; p = p->Parent())

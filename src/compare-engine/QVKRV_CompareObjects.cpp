@@ -1,7 +1,6 @@
 #include "QVKRV_CompareObjects.h"
 
 #include "QVFormat.h"
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareRoutines.h"
 #include "QVKRV_CompareTables.h"
 #include "QVKRV_DBUtils.h"
@@ -113,7 +112,7 @@ TItemEqualStatus CompareDBObjects(const TQVSQLBaseObject* p_oObj1, const TQVSQLB
                                   WideString& p_wsErrorMessage) {
     p_bError = false;
     p_wsErrorMessage.clear();
-    const TQVCompareOptions oOptions = p_oNames.Options();
+    const TQVCompareOptions& oOptions = p_oNames.Options();
     const bool bParseCheck = oOptions.m_bParseCheckConstraints;
     const bool bTreatCCAsEqual = oOptions.m_bTreatCCAsEqual;
     auto& r = p_oCompareResults;

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "QVFormat.h"
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKR_VariantCompare.h"
@@ -239,7 +238,7 @@ bool IsSystemDefaultName(const WideString& p_wsName) {
 
 TItemEqualStatus CompareField(const TQVSQLField* p_oField1, const TQVSQLField* p_oField2, WideString& p_wsText,
                               const TSourceTargetName& p_oNames, int p_iPlace1, int p_iPlace2) {
-    const TQVCompareOptions oOptions = p_oNames.Options();
+    const TQVCompareOptions& oOptions = p_oNames.Options();
     const TQVSQLField* f1 = p_oField1;
     const TQVSQLField* f2 = p_oField2;
     p_wsText.clear();

@@ -1,7 +1,6 @@
 #include "QVKRV_ConstraintComparer.h"
 
 #include "QVFormat.h"
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_CheckConstraintCompare.h"
 #include "QVKRV_CompareTables.h"
 #include "QVKRV_CompareObjects.h"
@@ -493,7 +492,7 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
     p_bError = false;
     TItemEqualStatus kStatus = iesEqual;
 
-    const TQVCompareOptions oOptions = p_oNames.Options();
+    const TQVCompareOptions& oOptions = p_oNames.Options();
     if (!oOptions.m_bIgnoreSimpleConstraintDiffs) {
         if (!SameOptionLists(c1->OptionList(), c2->OptionList()) &&
             c1->GetEffectiveBoolWithOptions() != c2->GetEffectiveBoolWithOptions()) {

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "QVCommonExceptions.h"
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
@@ -1183,7 +1182,7 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         // ends only the copy: SET XACT_ABORT leaves the transaction open. The copy's error and
         // its row count are checked here, in its own batch, and anything amiss rolls the
         // rebuild back before the old table can be dropped, whatever the tool does next.
-        const TQVCompareOptions l_oOptions = p_oNames.Options();
+        const TQVCompareOptions& l_oOptions = p_oNames.Options();
         p_oSQL.AddStatement(u"DECLARE @qv_copy_error int", sstDataTransfer);
         p_oSQL.AddStatement(WrapLongQuotedText(p_oSQLScripter->QuotedTextWide(l_wsCopy, false), u"EXEC(", u")",
                                                l_oOptions.m_bUseLineLengthLimit, l_oOptions.m_iLineLengthLimit),

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_ConstraintComparer.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ExtendedProperties.h"
@@ -223,7 +222,7 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
         if (l_oTargetConstraint != nullptr) {
             WideString l_wsText, l_wsError;
             bool l_bError = false;
-            const TQVCompareOptions l_oOptions = p_oCtx.m_oNames.Options();
+            const TQVCompareOptions& l_oOptions = p_oCtx.m_oNames.Options();
             // The state alone is switched where the constraint stands.
             const TItemEqualStatus l_kStatus =
                 CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,

@@ -11,7 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_ErrorLogging.h"
@@ -105,8 +104,12 @@ public:
     TSQLScripter* SQLScripter() const { return m_oSQLScripter; }
     void SetSQLScripter(TSQLScripter* p_oSQLScripter) { m_oSQLScripter = p_oSQLScripter; }
     // The reading settings LoadSQL hands the parser (until set: the settings' own defaults).
-    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
-    const TQVCompareOptions& CompareOptions() const { return m_oOptions; }
+    void SetCompareOptions(const TQVCompareOptions& p_oOptions) {
+        m_oOptions = std::make_shared<const TQVCompareOptions>(p_oOptions);
+    }
+    void SetCompareSettings(TQVCompareSettings p_oSettings) { m_oOptions = std::move(p_oSettings); }
+    const TQVCompareOptions& CompareOptions() const { return *m_oOptions; }
+    const TQVCompareSettings& CompareSettings() const { return m_oOptions; }
     TQVFullTextOptions FullTextDatabase() const { return m_kFullTextDatabase; }
     void SetFullTextDatabase(TQVFullTextOptions p_kValue) { m_kFullTextDatabase = p_kValue; }
     // "None", "Enabled", "Disabled", "(unknown)".
@@ -226,7 +229,7 @@ private:
     std::vector<std::unique_ptr<TDBUnsupportedObject>> m_oUnsupportedObjects;
     bool m_bOperationAdded = false;
     TSQLScripter* m_oSQLScripter = nullptr;
-    TQVCompareOptions m_oOptions;
+    TQVCompareSettings m_oOptions = DefaultCompareSettings();
     bool m_bContainsUnicodeChars = false;
     bool m_bDisabledConstraintsFound = false;
     TQVFullTextOptions m_kFullTextDatabase = ftoNone;

@@ -1,6 +1,5 @@
 #include "QVKRV_CompareOptions.h"
 
-#include "QVKRV_AppOptions.h"
 #include "QVWideStd.h"
 
 namespace qv {
@@ -28,28 +27,9 @@ bool TQVObjectRules::IsObjectIncluded(WideStringView p_wsSchema, WideStringView 
     return true;
 }
 
-TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions) {
-    TQVCompareOptions oResult;
-    oResult.m_bExcludeSystemTables = p_oOptions.MiscExcludeSystemTables();
-    oResult.m_bDisabledConstraintsWarnings = p_oOptions.DisabledConstraintsWarnings();
-    oResult.m_bIgnoreDupExtPropsInScript = p_oOptions.IgnoreDupExtPropsInScript();
-    oResult.m_bUnicodeParsingErrorWarnings = p_oOptions.UnicodeParsingErrorWarnings();
-    oResult.m_bParseCheckConstraints = p_oOptions.MiscParseCheckConstraints();
-    oResult.m_bTreatCCAsEqual = p_oOptions.MiscTreatCCAsEqual();
-    oResult.m_bIgnoreSimpleConstraintDiffs = p_oOptions.IgnoreSimpleConstraintDiffs();
-    oResult.m_bIdentifyUnnamedDefaultNames = p_oOptions.IdentifyUnnamedDefaultNames();
-    oResult.m_bIgnoreComputedTextParenDiffs = p_oOptions.IgnoreComputedTextParenDiffs();
-    oResult.m_bFileGroupsInCompare = p_oOptions.IncludeFileGroupsInCompare();
-    oResult.m_bFileGroupsInTransform = p_oOptions.IncludeFileGroupsInTransform();
-    oResult.m_bUseLineLengthLimit = p_oOptions.UseLineLengthLimit();
-    oResult.m_iLineLengthLimit = p_oOptions.SQLScriptLineLengthLimit();
-    return oResult;
-}
-
-TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject) {
-    TQVCompareOptions oResult = CompareOptionsOf(p_oOptions);
-    oResult.m_oObjectRules = p_oProject.ObjectRules();
-    return oResult;
+const TQVCompareSettings& DefaultCompareSettings() {
+    static const TQVCompareSettings s_oDefaults = std::make_shared<const TQVCompareOptions>();
+    return s_oDefaults;
 }
 
 }  // namespace qv

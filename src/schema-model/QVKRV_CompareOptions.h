@@ -1,16 +1,15 @@
 // The settings that reading a script and comparing two structures depend on, as one value:
-// taken from the options when a comparison starts and handed to the parser and the comparers,
-// so that what they do does not change while they run and can be tested without the
-// program-wide options.
+// taken by the application shell from its options when a comparison starts and handed to the
+// parser and the comparers, so that what they do does not change while they run and can be
+// tested without the program-wide options. Nothing below the shell reads those options: this
+// value is all they see.
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "QVText.h"
 
 namespace qv {
-
-class TAppOptions;
-class TProjectOptions;
 
 // The project's rules of which objects are read: wildcard masks ("*", "?", letters ignoring
 // case) of the names let in and of those kept out.
@@ -24,7 +23,8 @@ struct TQVObjectRules {
     bool IsObjectIncluded(WideStringView p_wsSchema, WideStringView p_wsName) const;
 };
 
-// Every value starts as the options' own value before any load.
+// Every value starts as the options' own value before any load (the option list's Initial
+// column in the shell; a test there holds the two together).
 struct TQVCompareOptions {
     // Reading
     bool m_bExcludeSystemTables = false;
@@ -49,9 +49,10 @@ struct TQVCompareOptions {
     bool FileGroupsInStatements() const { return m_bFileGroupsInTransform && m_bFileGroupsInCompare; }
 };
 
-// The values the options hold now (the object rules left empty).
-TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions);
-// The values the options and the project's rules hold now.
-TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject);
+// One comparison's settings, made once when it starts and shared by both sides, the names and
+// the parsers: none of them keeps a copy of its own.
+using TQVCompareSettings = std::shared_ptr<const TQVCompareOptions>;
+// The settings' own first values, shared by whatever is made without a comparison.
+const TQVCompareSettings& DefaultCompareSettings();
 
 }  // namespace qv

@@ -209,8 +209,11 @@ public:
 
     // The settings of the comparison these names belong to, read by the comparers and the
     // change scripts that take these names.
-    void SetCompareOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
-    const TQVCompareOptions& Options() const { return m_oOptions; }
+    void SetCompareOptions(const TQVCompareOptions& p_oOptions) {
+        m_oOptions = std::make_shared<const TQVCompareOptions>(p_oOptions);
+    }
+    void SetCompareSettings(TQVCompareSettings p_oSettings) { m_oOptions = std::move(p_oSettings); }
+    const TQVCompareOptions& Options() const { return *m_oOptions; }
     // The comparison matches names exactly, letter case included: a side was read from a
     // database of a case-sensitive collation. Off (names match ignoring case) unless set.
     bool CaseSensitiveNames() const { return m_bCaseSensitiveNames; }
@@ -222,7 +225,7 @@ public:
     bool m_bAutoDefaults = false;
 
 private:
-    TQVCompareOptions m_oOptions;
+    TQVCompareSettings m_oOptions = DefaultCompareSettings();
     bool m_bCaseSensitiveNames = false;
 };
 

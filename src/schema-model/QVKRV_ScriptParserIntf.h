@@ -44,7 +44,7 @@ public:
     virtual ~TQVScriptParserIntf() = default;
 
     // The settings this parse reads; a parser that reads none may ignore them.
-    virtual void SetOptions(const TQVCompareOptions& /*p_oOptions*/) {}
+    virtual void SetOptions(const TQVCompareSettings& /*p_oSettings*/) {}
 
     virtual void BeginParse(const WideString& p_sFileName, const TSetIntProc& p_pSetPos,
                             const TSetIntProc& p_pSetMax, bool& p_bUnicode) = 0;

@@ -82,8 +82,9 @@ public:
                     const TSetIntProc& p_pSetMax, bool& p_bUnicode) override;
     void SetDBStructure(TDBStructure* p_oDBStructure) { m_oDBStructure = p_oDBStructure; }
     // The reading settings of this parse (the options' start values until set).
-    void SetOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = p_oOptions; }
-    const TQVCompareOptions& Options() const { return m_oOptions; }
+    void SetOptions(const TQVCompareSettings& p_oSettings) { m_oOptions = p_oSettings; }
+    void SetOptions(const TQVCompareOptions& p_oOptions) { m_oOptions = std::make_shared<const TQVCompareOptions>(p_oOptions); }
+    const TQVCompareOptions& Options() const { return *m_oOptions; }
     TDBStructure* DBStructure() const { return m_oDBStructure; }
     void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax,
                           bool p_bFilterSystemTables);
@@ -741,7 +742,7 @@ private:
     std::unique_ptr<TQVStringList> m_oErrors;
     std::unique_ptr<TQVSQLObjectName> m_oExistsSQLObjectName;
     TDBStructure* m_oDBStructure = nullptr;
-    TQVCompareOptions m_oOptions;
+    TQVCompareSettings m_oOptions = DefaultCompareSettings();
     std::unique_ptr<TSQLSetOptions> m_oSQLSetOptions;
     bool m_bInQuotes = false;
     bool m_bQuoteInQuote = false;

@@ -15,7 +15,7 @@ public:
                     const TSetIntProc& p_pSetMax, bool& p_bUnicode) override {
         m_oParser->BeginParse(p_sFileName, p_pSetPos, p_pSetMax, p_bUnicode);
     }
-    void SetOptions(const TQVCompareOptions& p_oOptions) override { m_oParser->SetOptions(p_oOptions); }
+    void SetOptions(const TQVCompareSettings& p_oSettings) override { m_oParser->SetOptions(p_oSettings); }
     void SetDBStructure(TDBStructure* p_oDBStructure) override { m_oParser->SetDBStructure(p_oDBStructure); }
     void ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntProc& p_pSetMax,
                           bool p_bFilterSystemTables) override {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -535,7 +534,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         }
         wsList += u" (table \"" + p_wsTableName + u"\")";
     }
-    if (p_bNoCheck && m_oOptions.m_bDisabledConstraintsWarnings)
+    if (p_bNoCheck && m_oOptions->m_bDisabledConstraintsWarnings)
         LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
     return true;
 }

@@ -294,7 +294,7 @@ void TDBSQLParser::FinishStatement(int32_t p_iStartLine, int32_t p_iStartColumn,
     const TQVSQLObjectName* oName = oOperation->GetObjectName();
     static const WideString s_wsNoName;
     const WideString& wsObjectName = oName != nullptr ? oName->ObjectNameAsWideString() : s_wsNoName;
-    if (!m_oOptions.m_oObjectRules.IsObjectIncluded(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName,
+    if (!m_oOptions->m_oObjectRules.IsObjectIncluded(oName != nullptr ? oName->OwnerNameAsWideString() : s_wsNoName,
                                                     wsObjectName)) {
         AddExcludedObject(oName != nullptr ? oName->AsFullObjectNameWide() : wsObjectName);
         m_oDBStructure->RemoveLastOperation();
@@ -973,7 +973,7 @@ WideString ShortenLinePart(const WideString& p_wsPart) {
 
 void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLineNumber, int32_t p_iCharIndex) {
     TQVParser::DoUnicodeCharFound(p_wsLine, p_iLineNumber, p_iCharIndex);
-    if (m_oOptions.m_bUnicodeParsingErrorWarnings && p_iLineNumber != m_iLastErrorLine) {
+    if (m_oOptions->m_bUnicodeParsingErrorWarnings && p_iLineNumber != m_iLastErrorLine) {
         if (m_iUnicodeCharErrorCount < 50) {
             const size_t iPos = static_cast<size_t>(p_iCharIndex > 0 ? p_iCharIndex - 1 : 0);
             const WideString wsBefore = p_wsLine.substr(0, std::min(iPos, p_wsLine.size()));

@@ -8,7 +8,6 @@
 #include <array>
 #include <string_view>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_SQLParams.h"
 
@@ -473,7 +472,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     const TQVTokenPlace oStatement = m_oConstructStart;
     if (m_oDBStructure->AddExtendedProperty(std::move(oProp)))
         m_oPropertyPlaces[pProp] = oStatement;
-    else if (!m_oOptions.m_bIgnoreDupExtPropsInScript)
+    else if (!m_oOptions->m_bIgnoreDupExtPropsInScript)
         LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\".", wsDisplay);
 }
 

@@ -4,6 +4,7 @@
 
 #include "QVKRV_ErrorConstants.h"
 #include "QVTestSupport.h"
+#include "QVShellTestDoubles.h"
 
 using namespace qv;
 
@@ -16,6 +17,7 @@ struct SmallTree {
     TQVTreeNode* m_pCategory;
     TQVTreeNode* m_pA;
     TQVTreeNode* m_pB;
+    TQVTreeNode* m_pSelected = nullptr;  // the node a change is applied to
 
     SmallTree() {
         m_pRoot = m_oTree.AddRoot(u"FULL SCRIPT");
@@ -34,7 +36,7 @@ struct SmallTree {
 TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
     test::TempDir oDir;
     SmallTree t;
-    t.m_oTree.SetSelected(t.m_pA);
+    t.m_pSelected = t.m_pA;
     TQVScriptExecutorDouble oExec;
     oExec.m_iFailAtBatch = 1;
     oExec.m_wsFailureText = u"Invalid object name 'x'.";
@@ -42,7 +44,7 @@ TEST(ApplyChange, StopsAtFirstFailingBatchAndMarksNodeFailed) {
     oFiles.m_bBatchMode = true;
     oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_pSelected, u"ONE\r\nGO\r\nTWO\r\nGO\r\nTHREE", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(oExec.m_aExecuted, std::vector<WideString>{u"ONE"});
     EXPECT_EQ(wsMessage, u"Change failed - Invalid object name 'x'. Batch 1 of 3 ran before batch 2 and is not undone. "
                          u"Batch 3 was not run.");
@@ -91,7 +93,7 @@ TEST(ApplyChange, SectionTellsWhetherTheChangeWasExecuted) {
     for (const auto& c : aCases) {
         test::TempDir oDir;
         SmallTree t;
-        t.m_oTree.SetSelected(t.m_pA);
+        t.m_pSelected = t.m_pA;
         TQVScriptExecutorDouble oExec;
         oExec.m_bHasServer = c.m_bServer;
         oExec.m_bLoginGiven = c.m_bLogin;
@@ -99,7 +101,7 @@ TEST(ApplyChange, SectionTellsWhetherTheChangeWasExecuted) {
         oFiles.m_bBatchMode = true;
         oFiles.m_wsAlterSQLFile = Utf8ToWide(oDir.file("alt.sql"));
         WideString wsMessage;
-        EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oExec, c.m_bUpdate, true}, oFiles)) << c.m_sWhy;
+        EXPECT_TRUE(ApplyChange(t.m_pSelected, u"X", wsMessage, {&oExec, c.m_bUpdate, true}, oFiles)) << c.m_sWhy;
         EXPECT_EQ(wsMessage, u"Change applied") << c.m_sWhy;
         EXPECT_EQ(t.m_pA->StateIndex(), 7) << c.m_sWhy;
         EXPECT_EQ(test::ReadBytes(oDir.file("alt.sql")), std::string("\r\n") + c.m_sSection + "\r\n\r\nX\r\n")
@@ -112,14 +114,14 @@ TEST(ApplyChange, SecondApplyDoesNothingAndStatusRollsUp) {
     TQVScriptExecutorDouble oExec;
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
-    t.m_oTree.SetSelected(t.m_pA);
-    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"A1", wsMessage, {&oExec, true, true}, oFiles));
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    t.m_pSelected = t.m_pA;
+    EXPECT_TRUE(ApplyChange(t.m_pSelected, u"A1", wsMessage, {&oExec, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_pSelected, u"A1", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(wsMessage, u"Change already applied!");
     EXPECT_EQ(oExec.m_aExecuted.size(), 1u);
     EXPECT_EQ(t.m_pRoot->StateIndex(), 2);
-    t.m_oTree.SetSelected(t.m_pB);
-    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"B1", wsMessage, {&oExec, true, true}, oFiles));
+    t.m_pSelected = t.m_pB;
+    EXPECT_TRUE(ApplyChange(t.m_pSelected, u"B1", wsMessage, {&oExec, true, true}, oFiles));
     EXPECT_EQ(t.m_pCategory->StateIndex(), 7);
     EXPECT_EQ(t.m_pRoot->StateIndex(), 7);
 }
@@ -140,14 +142,14 @@ TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
     };
     for (const auto& c : aCases) {
         SmallTree t;
-        t.m_oTree.SetSelected(t.m_pA);
+        t.m_pSelected = t.m_pA;
         TQVScriptExecutorDouble oExec;
         oExec.m_bHasServer = c.m_bServer;
         oExec.m_bLoginGiven = c.m_bLogin;
         TQVChangeScriptFiles oFiles;  // "Don't produce change scripts"
         WideString wsMessage;
         bool bNotApplied = false;
-        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oExec, c.m_bUpdate, false}, oFiles, nullptr, nullptr,
+        EXPECT_FALSE(ApplyChange(t.m_pSelected, u"X", wsMessage, {&oExec, c.m_bUpdate, false}, oFiles, nullptr, nullptr,
                                  &bNotApplied))
             << c.m_sWhy;
         EXPECT_TRUE(bNotApplied) << c.m_sWhy;
@@ -161,18 +163,18 @@ TEST(ApplyChange, AChangeNeitherExecutedNorWrittenLeavesTheNodeAsItWas) {
     test::TempDir oDir;
     test::WriteBytes(oDir.file("blocker"), "a file");
     SmallTree t;
-    t.m_oTree.SetSelected(t.m_pA);
+    t.m_pSelected = t.m_pA;
     TQVScriptExecutorDouble oScriptTarget;
     oScriptTarget.m_bHasServer = false;
     TQVChangeScriptFiles oFiles;
     oFiles.m_kDestination = csdSpecificFolder;
     oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("blocker") + "/scripts");
     WideString wsMessage;
-    EXPECT_THROW(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oScriptTarget, true, false}, oFiles), EInOutError);
+    EXPECT_THROW(ApplyChange(t.m_pSelected, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles), EInOutError);
     EXPECT_EQ(t.m_pA->StateIndex(), 2);
     // A folder chosen afterwards is the one written to, its file made new.
     oFiles.m_wsSpecificFolder = Utf8ToWide(oDir.file("scripts"));
-    EXPECT_TRUE(ApplyChange(t.m_oTree.Selected(), u"X", wsMessage, {&oScriptTarget, true, false}, oFiles));
+    EXPECT_TRUE(ApplyChange(t.m_pSelected, u"X", wsMessage, {&oScriptTarget, true, false}, oFiles));
     EXPECT_EQ(t.m_pA->StateIndex(), 7);
     EXPECT_EQ(test::ReadBytes(oDir.file("scripts/QVKV_OUT.SQL")),
               "\r\n/* The following SQL was not applied to the target database */\r\n\r\nX\r\n");

@@ -16,6 +16,7 @@
 #include "QVKeyStore.h"
 #include "QVTdsResponder.h"
 #include "QVTestCertificates.h"
+#include "QVShellTestDoubles.h"
 
 namespace qv::test {
 namespace {
@@ -56,7 +57,6 @@ struct OneNodeTree {
             p->SetData(m_oTree.Own(std::move(oData)));
             p->SetStateIndex(2);
         }
-        m_oTree.SetSelected(m_pNode);
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(ODBCExecutorTest, SecondOfThreeBatchesFails) {
     const WideString wsScript =
         u"CREATE TABLE dbo.One (a int)\r\nGO\r\nINSERT INTO dbo.Missing VALUES (1)\r\nGO\r\nCREATE TABLE dbo.Three (a int)";
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), wsScript, wsMessage, {&oExecutor, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_pNode, wsScript, wsMessage, {&oExecutor, true, true}, oFiles));
 
     EXPECT_EQ(m_oResponder.Batches(),
               (std::vector<std::string>{"CREATE TABLE dbo.One (a int)", "INSERT INTO dbo.Missing VALUES (1)"}))
@@ -108,7 +108,7 @@ TEST_F(ODBCExecutorTest, AnAnswerWithEncryptionTwiceRunsNoBatch) {
     TQVODBCScriptExecutor oExecutor(TargetDatabaseFromRef(u"||" + Utf8ToWide(oForged.ServerName()) + u"|Sales||sa|secret"), 30);
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"DROP TABLE dbo.One\r\nGO\r\nCREATE TABLE dbo.One (a int)", wsMessage,
+    EXPECT_FALSE(ApplyChange(t.m_pNode, u"DROP TABLE dbo.One\r\nGO\r\nCREATE TABLE dbo.One (a int)", wsMessage,
                              {&oExecutor, true, true}, oFiles));
     EXPECT_NE(wsMessage.find(u"the ENCRYPTION option twice"), WideString::npos) << WideToUtf8(wsMessage);
     EXPECT_NE(wsMessage.find(u"downgrade"), WideString::npos) << WideToUtf8(wsMessage);
@@ -121,7 +121,7 @@ TEST_F(ODBCExecutorTest, WrongPasswordFailsTheChangeWithoutShowingIt) {
     TQVODBCScriptExecutor oExecutor(Target("Not-The-Password"), 30);
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)", wsMessage, {&oExecutor, true, true}, oFiles));
+    EXPECT_FALSE(ApplyChange(t.m_pNode, u"CREATE TABLE dbo.One (a int)", wsMessage, {&oExecutor, true, true}, oFiles));
     EXPECT_NE(wsMessage.find(u"Login failed for user 'sa'"), WideString::npos) << WideToUtf8(wsMessage);
     EXPECT_EQ(wsMessage.find(u"Not-The-Password"), WideString::npos);
     EXPECT_TRUE(m_oResponder.Batches().empty());
@@ -145,7 +145,7 @@ TEST_F(ODBCExecutorTest, ATricklingOrStalledServerEndsTheBatchWithinTheTimeOut) 
                                         c_iTimeout);
         TQVChangeScriptFiles oFiles;
         WideString wsMessage;
-        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One",
+        EXPECT_FALSE(ApplyChange(t.m_pNode, u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One",
                                  wsMessage, {&oExecutor, true, true}, oFiles));
         const auto tEnd = std::chrono::steady_clock::now();
         ASSERT_EQ(oSlow.StalledBatches(), 1);
@@ -175,7 +175,7 @@ TEST_F(ODBCExecutorTest, CancelEndsTheRunningBatchAtOnce) {
     OneNodeTree t;
     TQVChangeScriptFiles oFiles;
     WideString wsMessage;
-    EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"UPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One", wsMessage,
+    EXPECT_FALSE(ApplyChange(t.m_pNode, u"UPDATE dbo.Slow SET a = 1\r\nGO\r\nDROP TABLE dbo.One", wsMessage,
                              {&oExecutor, true, true}, oFiles));
     const auto tEnd = std::chrono::steady_clock::now();
     oCancel.join();
@@ -204,7 +204,7 @@ TEST_F(ODBCExecutorTest, AnInterruptWhileApplyingCancelsTheBatch) {
             for (int i = 0; i < 300 && oSlow.StalledBatches() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ::kill(::getpid(), SIGINT);
         });
-        EXPECT_FALSE(ApplyChange(t.m_oTree.Selected(), u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1",
+        EXPECT_FALSE(ApplyChange(t.m_pNode, u"CREATE TABLE dbo.One (a int)\r\nGO\r\nUPDATE dbo.Slow SET a = 1",
                                  wsMessage, {&oExecutor, true, true}, oFiles));
         oInterrupt.join();
         EXPECT_EQ(TQVCancelOnEndingSignals::Received(), SIGINT);

@@ -13,6 +13,7 @@
 #include "QVKRV_BatchSplit.h"
 #include "QVKRV_Parser.h"
 #include "QVTestSupport.h"
+#include "QVShellTestDoubles.h"
 
 namespace qv {
 namespace {

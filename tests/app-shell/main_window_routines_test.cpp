@@ -11,6 +11,7 @@
 #include "QVCommonExceptions.h"
 #include "QVKRV_AppFolders.h"
 #include "QVKeyStore.h"
+#include "QVShellTestDoubles.h"
 
 namespace qv::test {
 namespace {
@@ -47,7 +48,6 @@ TEST(MainWindowRoutines, NodePathsFindTheirNodeAgain) {
     const WideString wsPath = GetNodePath(pOrders);
     EXPECT_EQ(wsPath, u"FULL SCRIPT:$KB$:TABLES:$KB$:Orders");
     EXPECT_EQ(FindNodeByPath(oTree, wsPath), pOrders);
-    EXPECT_EQ(oTree.Selected(), pOrders);
     EXPECT_EQ(FindNodeByPath(oTree, u"FULL SCRIPT:$KB$:VIEWS"), nullptr);
     EXPECT_EQ(GetNodePath(nullptr), u"");
 }

@@ -188,7 +188,9 @@ TEST_F(WindowRoadReadTest, TheTreesStepsShowWhileItIsBuilt) {
         ASSERT_EQ(oComparison.Outcome().m_kResult, crSuccess);
         EXPECT_EQ(aShown, bBatch ? std::vector<WideString>{} : aSteps);
         // The matching counts the source's objects, the rest what only the target holds.
-        if (!bBatch) EXPECT_EQ(aMax, (std::vector<std::int32_t>{100, 100, 4, 0, 100}));
+        if (!bBatch) {
+            EXPECT_EQ(aMax, (std::vector<std::int32_t>{100, 100, 4, 0, 100}));
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_CompareTypes.h"
 #include "QVKRV_DBObjects_Names.h"
@@ -28,7 +28,7 @@ inline std::unique_ptr<LoadedSide> LoadScript(const std::string& p_sFile) {
     auto oSide = std::make_unique<LoadedSide>();
     oSide->m_oStructure->SetSQLScripter(&oSide->m_oScripter);
     // The test stands where the program's shell does: the settings are those of the options now.
-    oSide->m_oStructure->SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    oSide->m_oStructure->SetCompareOptions(test::Settings());
     LoadedSide* pSide = oSide.get();
     oSide->m_oStructure->LoadSQL(
         Utf8ToWide(p_sFile), {}, {},

@@ -2,14 +2,14 @@
 // there, as a user does in the options window) taken the way the program's shell takes them
 // when a comparison starts.
 #pragma once
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_CompareTypes.h"
 
 namespace qv::test {
 
 inline TSourceTargetName NamesOfCurrentOptions() {
     TSourceTargetName oNames;
-    oNames.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    oNames.SetCompareOptions(test::Settings());
     return oNames;
 }
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "QVKRV_AppOptions.h"
 #include "QVKRV_TransformTable.h"
 #include "TransformTableScripts.h"
 

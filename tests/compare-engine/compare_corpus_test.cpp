@@ -3,14 +3,15 @@
 
 #include "CompareScripts.h"
 #include "QVTestSupport.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
 
 TEST(CompareCorpus, NorthwindAgainstItself) {
     QV_REQUIRE_CORPUS();
-    ResetAppContext();
-    AppOptions().SetMiscParseCheckConstraints(true);
+    test::ResetSettings();
+    test::Settings().m_bParseCheckConstraints = true;
     const std::string sFile = test::CorpusFile("instnwnd.sql");
     auto oSource = test::LoadScript(sFile);
     auto oTarget = test::LoadScript(sFile);

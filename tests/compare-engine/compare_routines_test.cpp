@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "CompareTestObjects.h"
-#include "QVKRV_AppOptions.h"
 
 namespace qv {
 namespace {

@@ -4,6 +4,7 @@
 #include "CompareScripts.h"
 #include "CompareTestObjects.h"
 #include "QVTestSupport.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -12,8 +13,8 @@ using test::FindCompared;
 using test::WriteBytes;
 
 TEST(CompareScripts, ColumnSizeAndBracketOnlyCheck) {
-    ResetAppContext();
-    AppOptions().SetMiscParseCheckConstraints(true);
+    test::ResetSettings();
+    test::Settings().m_bParseCheckConstraints = true;
     test::TempDir oDir;
     WriteBytes(oDir.file("source.sql"),
                "CREATE TABLE [dbo].[T] (\r\n"
@@ -94,7 +95,7 @@ TEST(CompareScripts, ColumnTypesDifferInEveryPartOfTheType) {
     };
     for (const auto& r : kPairs) {
         SCOPED_TRACE(std::string(r.m_sSource) + " against " + r.m_sTarget);
-        ResetAppContext();
+        test::ResetSettings();
         test::TempDir oDir;
         WriteBytes(oDir.file("source.sql"), std::string("CREATE TABLE [dbo].[T] (\r\n  [c] ") + r.m_sSource +
                                                 " NULL\r\n)\r\nGO\r\n");

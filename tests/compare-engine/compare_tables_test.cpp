@@ -8,7 +8,7 @@
 
 #include "CompareTestObjects.h"
 #include "CurrentSettings.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_CompareObjects.h"
 #include "QVKRV_DBObjects_Other.h"
 #include "QVKRV_TransformTable.h"
@@ -109,7 +109,7 @@ const FieldRow kFieldRows[] = {
 
 class FieldTest : public ::testing::TestWithParam<FieldRow> {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
 };
 
 TEST_P(FieldTest, StatusAndLines) {
@@ -128,8 +128,8 @@ TEST_P(FieldTest, StatusAndLines) {
 INSTANTIATE_TEST_SUITE_P(Rows, FieldTest, ::testing::ValuesIn(kFieldRows));
 
 TEST(CompareField, SystemDefaultNameWithOptionOff) {
-    ResetAppContext();
-    AppOptions().SetIdentifyUnnamedDefaultNames(false);
+    test::ResetSettings();
+    test::Settings().m_bIdentifyUnnamedDefaultNames = false;
     auto f1 = Field(u"c", dbftInteger);
     auto f2 = Field(u"c", dbftInteger);
     f1->SetDefaultNameAsWideString(u"DF__Orders__c__1A2B3C4D");
@@ -140,11 +140,11 @@ TEST(CompareField, SystemDefaultNameWithOptionOff) {
                             "\"DF__Orders__c__1A2B3C4D\"");
 }
 
-// A comparer follows the settings handed to it with the names, never the program's options
-// of the moment: otherwise changing an option while a comparison runs, or before a tree
+// A comparer follows the settings handed to it with the names, never other settings of the
+// moment (the test's own are turned the other way): otherwise changing an option while a comparison runs, or before a tree
 // node's change script is made, would mix two settings in one result.
 TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
-    using TSet = std::function<void(TAppOptions&, TQVCompareOptions&, bool)>;
+    using TSet = std::function<void(TQVCompareOptions&, TQVCompareOptions&, bool)>;
     using TRun = std::function<int(const TSourceTargetName&)>;
     const TRun fSystemDefaultName = [](const TSourceTargetName& p_oNames) {
         auto f1 = Field(u"c", dbftInteger);
@@ -192,29 +192,29 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
         int m_iWhenOff;
     } const kRows[] = {
         {"system default names taken as unnamed",
-         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
-             o.SetIdentifyUnnamedDefaultNames(!v);
+         [](TQVCompareOptions& o, TQVCompareOptions& s, bool v) {
+             o.m_bIdentifyUnnamedDefaultNames = !v;
              s.m_bIdentifyUnnamedDefaultNames = v;
          },
          fSystemDefaultName, iesEqual, iesEquivalent},
         {"file groups compared",
-         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
-             o.SetIncludeFileGroupsInCompare(!v);
+         [](TQVCompareOptions& o, TQVCompareOptions& s, bool v) {
+             o.m_bFileGroupsInCompare = !v;
              s.m_bFileGroupsInCompare = v;
          },
          fTableFileGroup, iesEquivalent, iesEqual},
         {"file groups in the change script",
-         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
-             o.SetIncludeFileGroupsInCompare(!v);
-             o.SetIncludeFileGroupsInTransform(!v);
+         [](TQVCompareOptions& o, TQVCompareOptions& s, bool v) {
+             o.m_bFileGroupsInCompare = !v;
+             o.m_bFileGroupsInTransform = !v;
              s.m_bFileGroupsInCompare = v;
              s.m_bFileGroupsInTransform = v;
          },
          fRebuildForFileGroup, 1, 0},
         {"line length limit of a rebuild's copy",
-         [](TAppOptions& o, TQVCompareOptions& s, bool v) {
-             o.SetUseLineLengthLimit(!v);
-             o.SetSQLScriptLineLengthLimit(60);
+         [](TQVCompareOptions& o, TQVCompareOptions& s, bool v) {
+             o.m_bUseLineLengthLimit = !v;
+             o.m_iLineLengthLimit = 60;
              s.m_bUseLineLengthLimit = v;
              s.m_iLineLengthLimit = 60;
          },
@@ -222,15 +222,15 @@ TEST(ComparerSettings, AComparerReadsTheSettingsItIsGivenNotTheOptions) {
     };
     for (const auto& r : kRows) {
         for (const bool bOn : {true, false}) {
-            ResetAppContext();
-            TQVCompareOptions oSettings = CompareOptionsOf(AppOptions());
-            r.m_fSet(AppOptions(), oSettings, bOn);
+            test::ResetSettings();
+            TQVCompareOptions oSettings = test::Settings();
+            r.m_fSet(test::Settings(), oSettings, bOn);
             TSourceTargetName oNames;
             oNames.SetCompareOptions(oSettings);
             EXPECT_EQ(r.m_fRun(oNames), bOn ? r.m_iWhenOn : r.m_iWhenOff) << r.m_sWhy << (bOn ? " on" : " off");
         }
     }
-    ResetAppContext();
+    test::ResetSettings();
 }
 
 TEST(IsSystemDefaultName, Shapes) {
@@ -277,7 +277,7 @@ TEST(NamePairing, IndexPairsAsTheScanDoes) {
 
 class TableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
     TItemEqualStatus Compare(bool p_bTreatAsMissing = false) {
         m_oResults.clear();
         WideString wsText;
@@ -355,14 +355,14 @@ TEST_F(TableTest, NameCaseAndFileGroups) {
     m_oT2 = Table(u"T");
     m_oT2->SetDeviceAsWideString(u"SECONDARY");
     EXPECT_EQ(Compare(), iesEqual);
-    AppOptions().SetIncludeFileGroupsInCompare(true);
+    test::Settings().m_bFileGroupsInCompare = true;
     EXPECT_EQ(Compare(), iesEquivalent);
 }
 
 // ---- views --------------------------------------------------------------------------------
 
 TEST(CompareView, Texts) {
-    ResetAppContext();
+    test::ResetSettings();
     struct {
         const char16_t* m_wsVerbatim1;
         const char16_t* m_wsTokens1;
@@ -401,7 +401,7 @@ TEST(CompareView, Texts) {
 
 class CompareWideTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
 
     static std::unique_ptr<TScriptOperation> Operation(TQVSQLBaseObject* p_oObject, const WideString& p_wsName,
                                                        const WideString& p_wsOwner = u"dbo",
@@ -484,7 +484,7 @@ TEST_F(CompareWideTest, SubItemsEquivalentTable) {
 }
 
 TEST_F(CompareWideTest, ErrorsAndUnhandledClass) {
-    AppOptions().SetMiscParseCheckConstraints(true);
+    test::Settings().m_bParseCheckConstraints = true;
     m_oT1->AddConstraint(test::Check(u"CK", u"x = 1)"));
     m_oT2->AddConstraint(test::Check(u"CK", u"x = 2"));
     auto o1 = Operation(m_oT1.get(), u"T");

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CompareTestObjects.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_DBObjects_Names.h"
 #include "QVKestrovaGeneral.h"
 
@@ -22,7 +22,7 @@ using test::Utf8;
 
 class ConstraintSetTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
 
     TItemEqualStatus CompareSets(bool p_bParse = true, bool p_bIgnoreParens = false) {
         m_oResults.clear();
@@ -218,7 +218,7 @@ struct CheckDefRow {
 
 class CheckDefinitionTest : public ::testing::TestWithParam<CheckDefRow> {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
 };
 
 TEST_P(CheckDefinitionTest, Status) {
@@ -251,7 +251,7 @@ const CheckDefRow kCheckDefRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, CheckDefinitionTest, ::testing::ValuesIn(kCheckDefRows));
 
 TEST(CompareConstraint, ForeignKeyActionAndTypes) {
-    ResetAppContext();
+    test::ResetSettings();
     auto MakeFK = [] {
         auto c = std::make_unique<TQVSQLConstraint>();
         c->SetConstraintType(dbctForeignKey);

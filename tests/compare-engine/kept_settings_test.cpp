@@ -12,6 +12,7 @@
 #include "QVKRV_TransformObjects.h"
 #include "QVKRV_TransformTable.h"
 #include "TransformTableScripts.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -264,7 +265,7 @@ const std::vector<TCase>& Cases() {
 }
 
 TEST(KeptSettings, WrittenText) {
-    ResetAppContext();
+    test::ResetSettings();
     for (const TCase& c : Cases()) {
         SCOPED_TRACE(c.m_sItem);
         const TCompared oCompared = Compare(c.m_sSource, c.m_sTarget);
@@ -282,7 +283,7 @@ TEST(KeptSettings, WrittenText) {
 
 // The comparison sees what the scripts keep: settings, state, order and precision 0.
 TEST(KeptSettings, Compared) {
-    ResetAppContext();
+    test::ResetSettings();
     struct TCompareCase {
         const char* m_sItem;
         std::string m_sSource, m_sTarget;
@@ -325,7 +326,9 @@ TEST(KeptSettings, Compared) {
         std::string sLines = WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
         for (const auto& pItem : p->m_oSubItems) sLines += "\n" + WideToUtf8(pItem->CompareResultTextAsWideString());
         EXPECT_EQ(p->m_oNode->CompareStatus() == iesEqual, c.m_bEqual) << sLines;
-        if (c.m_sLine) EXPECT_NE(sLines.find(c.m_sLine), std::string::npos) << sLines;
+        if (c.m_sLine) {
+            EXPECT_NE(sLines.find(c.m_sLine), std::string::npos) << sLines;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "CompareScripts.h"
 #include "QVTestSupport.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -88,7 +89,7 @@ const ObjectContext c_aContexts[] = {
 
 class LiteralCases : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
 
     // The code the tree shows for the object compared between the two scripts.
     std::string Compare(const std::string& p_sSource, const std::string& p_sTarget, const char16_t* p_wsObject,

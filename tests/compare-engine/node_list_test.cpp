@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "NodeListScripts.h"
+#include "QVShellServiceDoubles.h"
 
 namespace qv {
 namespace {

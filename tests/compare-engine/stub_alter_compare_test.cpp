@@ -9,6 +9,7 @@
 #include "CompareScripts.h"
 #include "CompareTestObjects.h"
 #include "QVTestSupport.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -37,7 +38,7 @@ std::vector<std::string> Lines(const WideString& p_wsText) {
 }
 
 TEST(StubThenAlter, ComparesAndShowsTheAltersDefinition) {
-    ResetAppContext();
+    test::ResetSettings();
     test::TempDir oDir;
     WriteBytes(oDir.file("source.sql"), Version("  WHERE placed >= @since AND status <> 'X'\n"));
     WriteBytes(oDir.file("target.sql"), Version("  WHERE placed >= @since\n"));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TableRoundTrip.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -12,9 +13,9 @@ class TableRoundTripCorpus : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TableRoundTripCorpus, EveryTableReadsBackEqual) {
     QV_REQUIRE_CORPUS();
-    ResetAppContext();
-    AppOptions().SetMiscParseCheckConstraints(true);
-    AppOptions().SetIgnoreComputedTextParenDiffs(false);
+    test::ResetSettings();
+    test::Settings().m_bParseCheckConstraints = true;
+    test::Settings().m_bIgnoreComputedTextParenDiffs = false;
     auto oSource = test::LoadScript(test::CorpusFile(GetParam()));
     const std::string sScript = test::NewTablesScript(*oSource);
     // The script's text is UTF-8 (a property of instawdb says "Résumé"): marked as such.
@@ -55,7 +56,7 @@ std::vector<TQVSQLTable*> CreatedTables(const test::LoadedSide& p_oSide) {
 
 TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
     QV_REQUIRE_CORPUS();
-    ResetAppContext();
+    test::ResetSettings();
     auto oSource = test::LoadScript(test::CorpusFile(GetParam()));
     auto oTarget = test::LoadScript(test::CorpusFile(GetParam()));
     const std::vector<TQVSQLTable*> aSource = CreatedTables(*oSource);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TableRoundTrip.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -55,10 +56,10 @@ class TableRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(TableRoundTrip, NewTableScriptReadsBackEqual) {
     const RoundTripCase& c = GetParam();
-    ResetAppContext();
-    AppOptions().SetMiscParseCheckConstraints(true);
+    test::ResetSettings();
+    test::Settings().m_bParseCheckConstraints = true;
     // Computed expressions compared exactly, as written.
-    AppOptions().SetIgnoreComputedTextParenDiffs(false);
+    test::Settings().m_bIgnoreComputedTextParenDiffs = false;
     auto oSource = LoadSql(c.m_sTable);
     ASSERT_TRUE(oSource->m_oMessages.empty()) << WideToUtf8(oSource->m_oMessages.front());
     int iTables = 0;
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, TableRoundTrip, ::testing::ValuesIn(kCases),
 
 // The text the script writes for these columns is T-SQL the server reads the same way.
 TEST(TableRoundTripText, ColumnClausesAsWritten) {
-    ResetAppContext();
+    test::ResetSettings();
     auto oSource = LoadSql(
         "CREATE TABLE [dbo].[T] (emp_id char(9) CONSTRAINT CK_emp_id CHECK (emp_id LIKE '[A-Z]%'),"
         " zip char(5) NULL CHECK (zip like '[0-9]%'), n dec(4,2) NOT NULL, x xml([dbo].[a]]b]) NULL,"
@@ -100,7 +101,7 @@ TEST(TableRoundTripText, ColumnClausesAsWritten) {
 // The rebuild creates its table beside the old one, whose constraint names are still taken:
 // a named column check is added after the rename, an unnamed one stays in the CREATE.
 TEST(TableRoundTripText, RebuildAddsNamedColumnChecksAfterTheRename) {
-    ResetAppContext();
+    test::ResetSettings();
     auto oSource = LoadSql(
         "CREATE TABLE [dbo].[T] (a int NOT NULL CONSTRAINT CK_a CHECK (a > 0), b int NOT NULL CHECK (b > 1))\r\nGO\r\n");
     auto oTarget = LoadSql("CREATE TABLE [dbo].[T] (b int NOT NULL, a int NOT NULL)\r\nGO\r\n");

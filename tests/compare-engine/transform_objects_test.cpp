@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "CompareTestObjects.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_TransformErrors.h"
@@ -46,7 +46,7 @@ std::unique_ptr<TQVSQLExtendedProperty> Property(const WideString& p_wsName, con
 
 class TransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
     TSQLScripter m_oScripter{sv2005OrNewer};
     TQVSQLStatements m_oSQL;
     bool m_bDrop = true;

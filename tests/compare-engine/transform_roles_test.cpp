@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CompareTestObjects.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -33,7 +33,7 @@ std::unique_ptr<TScriptOperation> Operation(TQVSQLBaseObject* p_oObject) {
 
 class RoleTransformTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
     TSQLScripter m_oScripter{sv2005OrNewer};
     TQVSQLStatements m_oSQL;
     bool m_bDrop = true;

@@ -6,6 +6,7 @@
 #include "CompareTestObjects.h"
 #include "QVKRV_TransformObjects.h"
 #include "QVTestSupport.h"
+#include "QVTestSettings.h"
 
 namespace qv {
 namespace {
@@ -59,7 +60,7 @@ const char kScript[] =
     "CREATE TRIGGER [dbo].[tr] ON [dbo].[T] FOR INSERT AS SELECT 1\r\nGO\r\n";
 
 TEST(TransformRoundTrip, CreatedObjectsReadBackEqual) {
-    ResetAppContext();
+    test::ResetSettings();
     test::TempDir oDir;
     test::WriteBytes(oDir.file("source.sql"), kScript);
     auto oSource = test::LoadScript(oDir.file("source.sql"));

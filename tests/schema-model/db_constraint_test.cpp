@@ -2,7 +2,7 @@
 // golden script, the file-group and replication clauses, and made-up names.
 #include <gtest/gtest.h>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes2.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -34,11 +34,11 @@ class DBConstraintStatements : public testing::Test {
 protected:
     DBConstraintStatements() : m_oScripter(sv2005OrNewer)
     {
-        ResetAppContext();
+        test::ResetSettings();
         m_oOrders.SetName(Name(u"dbo", u"Orders"));
         m_oView.SetName(Name(u"sales", u"OrderTotals"));
     }
-    ~DBConstraintStatements() override { ResetAppContext(); }
+    ~DBConstraintStatements() override { test::ResetSettings(); }
 
     TSQLScripter m_oScripter;
     TQVSQLTable m_oOrders;

@@ -4,7 +4,7 @@
 
 #include "QVException.h"
 #include "QVKRV_ErrorLogging.h"
-#include "QVKRV_ShellServices.h"
+#include "QVShellServiceDoubles.h"
 #include "QVWideStringList.h"
 
 namespace qv {

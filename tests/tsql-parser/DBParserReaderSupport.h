@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBObjects.h"
@@ -63,7 +63,7 @@ public:
         WriteBytes(m_sPath, p_sText);
         m_oStructure = std::make_unique<TDBStructure>();
         m_oParser = std::make_unique<TDBSQLParser>();
-        m_oParser->SetOptions(CompareOptionsOf(AppOptions()));
+        m_oParser->SetOptions(test::Settings());
         bool bUnicode = false;
         m_oParser->BeginParse(Utf8ToWide(m_sPath), TSetIntProc(), TSetIntProc(), bUnicode);
         m_oParser->SetDBStructure(m_oStructure.get());
@@ -114,7 +114,7 @@ inline ParsedScript ParseScriptFile(const std::string& p_sPath, bool p_bFilterSy
     ParsedScript oResult;
     oResult.m_oStructure = std::make_unique<TDBStructure>();
     TDBSQLParser oParser;
-    oParser.SetOptions(CompareOptionsOf(AppOptions()));
+    oParser.SetOptions(test::Settings());
     bool bUnicode = false;
     oParser.BeginParse(Utf8ToWide(p_sPath), TSetIntProc(), TSetIntProc(), bUnicode);
     oParser.SetDBStructure(oResult.m_oStructure.get());

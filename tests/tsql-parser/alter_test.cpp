@@ -1,7 +1,7 @@
 // ALTER TABLE (ADD items, DROP, ALTER COLUMN, CHECK / NOCHECK CONSTRAINT) and ALTER PROCEDURE.
 #include <gtest/gtest.h>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "DBParserReaderSupport.h"
 
 namespace qv::test {
@@ -151,7 +151,7 @@ TEST(AlterTable, ConstraintThatFailsAddsNoColumn)
 
 TEST(AlterTable, DisabledConstraints)
 {
-    AppOptions().SetDisabledConstraintsWarnings(true);
+    test::Settings().m_bDisabledConstraintsWarnings = true;
     struct {
         const char* m_sStatement;
         const char* m_sMessage;  // empty: none

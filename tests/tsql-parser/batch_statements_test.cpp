@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "DBParserReaderSupport.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVTestSupport.h"
 
 namespace qv::test {
@@ -104,14 +104,14 @@ TEST(BatchStatements, AWarningNeverChangesTheModel)
     const std::string sScript = "CREATE TABLE dbo.a (\r\n  x int,\r\n  s nvarchar(10) DEFAULT N'\xC4\x80'\r\n)\r\n"
                                 "CREATE INDEX ix ON dbo.a (x)\r\nGO\r\n";
     for (bool bWarnings : {false, true}) {
-        ResetAppContext();
-        AppOptions().SetUnicodeParsingErrorWarnings(bWarnings);
+        test::ResetSettings();
+        test::Settings().m_bUnicodeParsingErrorWarnings = bWarnings;
         ParsedScript o = ParseScript(sScript);
         ASSERT_NE(o.Table("a"), nullptr);
         EXPECT_EQ(o.Table("a")->GetConstraintCount(), 1) << "warnings " << bWarnings << ": " << Joined(o.m_oMessages);
         EXPECT_EQ(o.m_oMessages.size(), bWarnings ? 1u : 0u) << Joined(o.m_oMessages);
     }
-    ResetAppContext();
+    test::ResetSettings();
 }
 
 }  // namespace

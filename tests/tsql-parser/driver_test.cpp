@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParserFactory.h"
@@ -40,8 +40,8 @@ public:
 
 class DriverTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
-    void TearDown() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
 
     // Opens a parser over a file holding the bytes, with a fresh structure set.
     TTestDBParser& Open(const std::string& p_sBytes) {
@@ -49,7 +49,7 @@ protected:
         test::WriteBytes(m_sFile, p_sBytes);
         m_oStructure = std::make_unique<TDBStructure>();
         m_oParser = std::make_unique<TTestDBParser>();
-        m_oParser->SetOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+        m_oParser->SetOptions(test::Settings());
         bool bUnicode = false;
         m_oParser->BeginParse(Utf8ToWide(m_sFile), {}, {}, bUnicode);
         m_oParser->SetDBStructure(m_oStructure.get());
@@ -312,7 +312,7 @@ TEST_F(DriverTest, CreateSubKeywordErrors) {
 }
 
 TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
-    CurrentProject().Options().ExcludeObjects().Add(WideString(u"Sec*"));
+    test::Settings().m_oObjectRules.m_aExclude.push_back(u"Sec*");
     Parse("CREATE WIDGET dbo.Secret\r\nGO\r\nCREATE WIDGET [SECRET]\r\nGO\r\nCREATE WIDGET Other\r\nGO");
     ASSERT_EQ(m_oStructure->OperationCount(), 1);
     EXPECT_EQ(m_oStructure->GetOperation(0)->GetObjectName()->ObjectNameAsWideString(), u"Other");
@@ -321,7 +321,7 @@ TEST_F(DriverTest, ExcludedObjectsLeaveNoOperationAndAreListedOnce) {
     // A load hands them on; the next load of the same side starts with none.
     InstallDBSQLParserFactory();
     TDBStructure oSide;
-    oSide.SetCompareOptions(CompareOptionsOf(AppOptions(), CurrentProject().Options()));
+    oSide.SetCompareOptions(test::Settings());
     TExcludedObjectsOfOneParse oExcluded;
     oSide.LoadSQL(Utf8ToWide(m_sFile), {}, {}, {}, false, &oExcluded);
     EXPECT_TRUE(oExcluded.m_bStarted);
@@ -467,8 +467,8 @@ std::string Utf16LeFile(const std::u16string& p_wsText) {
     return sBytes;
 }
 
-// A structure's own reading settings decide its load, whatever the program's options say
-// meanwhile: each setting is turned the other way in the options than in the structure.
+// A structure's own reading settings decide its load, whatever other settings say meanwhile:
+// each setting is turned the other way in the test's settings than in the structure.
 TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
     InstallDBSQLParserFactory();
     const std::string sCall =
@@ -476,17 +476,16 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
         "@level1type = N'TABLE', @level1name = N't'\r\nGO\r\n";
     struct {
         bool TQVCompareOptions::*m_pSetting;
-        void (TAppOptions::*m_pSetOption)(bool);
         std::string m_sScript;
         bool m_bWarnWhenSet;  // a message comes when the structure's setting is true
         const char* m_sWhy;
     } const c_aCases[] = {
-        {&TQVCompareOptions::m_bDisabledConstraintsWarnings, &TAppOptions::SetDisabledConstraintsWarnings,
+        {&TQVCompareOptions::m_bDisabledConstraintsWarnings,
          "CREATE TABLE t (a int)\r\nGO\r\nALTER TABLE t NOCHECK CONSTRAINT c\r\nGO\r\n", true,
          "disabled constraints"},
-        {&TQVCompareOptions::m_bIgnoreDupExtPropsInScript, &TAppOptions::SetIgnoreDupExtPropsInScript,
+        {&TQVCompareOptions::m_bIgnoreDupExtPropsInScript,
          "CREATE TABLE dbo.t (a int)\r\nGO\r\n" + sCall + sCall, false, "repeated extended properties"},
-        {&TQVCompareOptions::m_bUnicodeParsingErrorWarnings, &TAppOptions::SetUnicodeParsingErrorWarnings,
+        {&TQVCompareOptions::m_bUnicodeParsingErrorWarnings,
          Utf16LeFile(u"PRINT N'\u0416'\r\n"), true,
          "characters beyond the ANSI range"},
     };
@@ -497,7 +496,7 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
             test::WriteBytes(sFile, c.m_sScript);
             TQVCompareOptions oGiven;
             oGiven.*c.m_pSetting = bSetting;
-            (AppOptions().*c.m_pSetOption)(!bSetting);
+            test::Settings().*c.m_pSetting = !bSetting;
             TDBStructure oDB;
             oDB.SetCompareOptions(oGiven);
             std::vector<std::string> oMessages;
@@ -511,7 +510,7 @@ TEST_F(DriverTest, ALoadReadsTheSettingsItIsGivenNotTheOptions) {
 }
 
 TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
-    AppOptions().SetUnicodeParsingErrorWarnings(true);
+    test::Settings().m_bUnicodeParsingErrorWarnings = true;
     std::u16string wsScript;
     for (int i = 1; i <= 60; ++i)
         wsScript += u"PRINT N'\u0100\u0101\u0102'\r\n";
@@ -531,7 +530,7 @@ TEST_F(DriverTest, UnicodeWarningsDescribeFiftyLinesThenStop) {
 }
 
 TEST_F(DriverTest, UnicodeWarningShortensLongLineParts) {
-    AppOptions().SetUnicodeParsingErrorWarnings(true);
+    test::Settings().m_bUnicodeParsingErrorWarnings = true;
     TTestDBParser& p = Open("GO");
     const std::u16string wsLine = u"abcdefghijklmnopqrstuvwxyz0123456789ABC\u0416";  // the character at column 40
     p.DoUnicodeCharFound(wsLine, 1, 40);

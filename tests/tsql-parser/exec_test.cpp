@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DBParserReaderSupport.h"
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_SQLParams.h"
 #include "QVWideStd.h"
 
@@ -302,8 +302,8 @@ TEST(ExecTest, FullTextDatabaseSwitch) {
 
 class ExtendedPropertyTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAppContext(); }
-    void TearDown() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
 };
 
 TEST_F(ExtendedPropertyTest, PropertyReachesItsTableWithItsArgumentsAsWritten) {
@@ -333,7 +333,7 @@ TEST_F(ExtendedPropertyTest, NamedArgumentsDuplicatesAndTooManyArguments) {
     ASSERT_EQ(o.Table("t")->PropertyList().size(), 1u);
     EXPECT_EQ(Utf8(o.Table("t")->PropertyList()[0]->Level1TypeAsString()), "TABLE");
 
-    AppOptions().SetIgnoreDupExtPropsInScript(true);
+    test::Settings().m_bIgnoreDupExtPropsInScript = true;
     ParsedScript oQuiet = ParseScript("CREATE TABLE dbo.t (a int)\nGO\n" + sCall + sCall);
     EXPECT_TRUE(oQuiet.m_oMessages.empty()) << Joined(oQuiet.m_oMessages);
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
 #include "QVKRV_ErrorLogging.h"
@@ -57,8 +57,8 @@ bool StartsWithNoCase(const std::string& p_sText, const std::string& p_sPrefix) 
 
 class ParserCorpusTest : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override { ResetAppContext(); }
-    void TearDown() override { ResetAppContext(); }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
 };
 
 TEST_P(ParserCorpusTest, ParsesToTheEndWithStatementsOnTheirLines) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "QVKRV_AppOptions.h"
+#include "QVTestSettings.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBParser.h"
 #include "QVTestSupport.h"
@@ -93,8 +93,8 @@ private:
 };
 
 TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
-    ResetAppContext();
-    AppOptions().SetUnicodeParsingErrorWarnings(true);
+    test::ResetSettings();
+    test::Settings().m_bUnicodeParsingErrorWarnings = true;
     test::TempDir oDir;
     const std::string sFile = oDir.file("fuzz_hang.sql");
     std::mt19937 oRandom(20261215);
@@ -112,7 +112,7 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
         oWatchdog.Start(iCase);
         TDBStructure oStructure;
         TDBSQLParser oParser;
-        oParser.SetOptions(CompareOptionsOf(AppOptions()));
+        oParser.SetOptions(test::Settings());
         bool bUnicode = false;
         try {
             oParser.BeginParse(Utf8ToWide(sFile), {}, {}, bUnicode);
@@ -128,7 +128,7 @@ TEST(ParserFuzzTest, ArbitraryInputParsesToTheEnd) {
     }
     oWatchdog.Start(-1);
     EXPECT_LT(iRaised, c_iCases / 4) << "most inputs parse without an exception";
-    ResetAppContext();
+    test::ResetSettings();
 }
 
 }  // namespace

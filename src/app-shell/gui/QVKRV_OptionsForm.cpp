@@ -200,6 +200,8 @@ TfrmOptions::TfrmOptions(QWidget* p_pParent) : TQVDialog(p_pParent, "frmOptions"
     pBody->addWidget(m_pNavigation);
     pBody->addWidget(m_pPages, 1);
     fraFeedbackBar1 = SetContent(pBody, pButtons, FixedFeedbackFormData(u"Options Form"));
+    // The pages are the dialog's own now, so their controls are found by name.
+    BindListedOptions();
 
     m_pLookAndFeel->clear();
     for (const WideString& ws : LookAndFeelCaptions(GetColorsSupported())) m_pLookAndFeel->addItem(QS(ws));
@@ -359,13 +361,7 @@ QWidget* TfrmOptions::SynchronizationPage() {
                                : m_pSubfolder->isChecked()   ? csdSubfolder
                                                              : csdSpecificFolder;
         });
-    Bind(m_pSubFolderEdit, &V::m_wsSubFolder);
-    Bind(m_pSpecificFolderEdit, &V::m_wsSpecificFolder);
-    Bind(m_pUseLineLengthLimit, &V::m_bUseLineLengthLimit);
-    Bind(m_pLineLengthLimit, &V::m_iLineLengthLimit);
     Bind(m_pScriptMultipleFiles, &V::m_bScriptMultipleFiles);
-    Bind(m_pUpdateDatabase, &V::m_bUpdateDatabase);
-    Bind(m_pCommandTimeout, &V::m_iCommandTimeout);
     return BuildPage("tabSynchronization", QStringLiteral("DATABASE SYNCHRONIZATION"), Column({pOutput, pOtherGroup}));
 }
 
@@ -375,7 +371,6 @@ QWidget* TfrmOptions::DatabaseExplorerPage() {
     m_pIncludeSystemDatabases = NamedCheck(
         "chkIncludeSystemDatabases", QStringLiteral("Include \"system\" databases (for example, master, pubs, Northwind)"), 1027);
     pLayout->addWidget(m_pIncludeSystemDatabases);
-    Bind(m_pIncludeSystemDatabases, &V::m_bIncludeSystemDatabases);
     return BuildPage("tabDatabaseExplorer", QStringLiteral("DATABASE EXPLORER"), pGroup);
 }
 
@@ -407,12 +402,6 @@ QWidget* TfrmOptions::IntegrationPage() {
     Connect(m_pUseEditor);
     connect(m_pBrowseCompareUtil, &QPushButton::clicked, this, [this] { BrowseFile(m_pCompareUtil); });
     connect(m_pBrowseEditor, &QPushButton::clicked, this, [this] { BrowseFile(m_pEditor); });
-    Bind(m_pUseCompareUtil, &V::m_bUseCompareUtil);
-    Bind(m_pCompareUtil, &V::m_wsCompareUtil);
-    Bind(m_pCompareCommandLine, &V::m_wsCompareUtilCommandLine);
-    Bind(m_pUseEditor, &V::m_bUseExternalEditor);
-    Bind(m_pEditor, &V::m_wsExternalEditor);
-    Bind(m_pEditorCommandLine, &V::m_wsEditorCommandLine);
     return BuildPage("tabThirdPartyIntegration", QStringLiteral("THIRD PARTY INTEGRATION"),
                      Column({pCompareGroup, pEditorGroup}));
 }
@@ -458,7 +447,6 @@ QWidget* TfrmOptions::UserInterfacePage() {
                            : m_pSourceTargetIcons->isChecked() ? sisSourceAndTarget
                                                                : sisSourceAndTargetDim;
         });
-    Bind(m_pAutoCompletion, &V::m_bAutoCompletion);
     Bind(m_pShowOwner, &V::m_bShowOwner);
     Bind([this](const V& v) { m_pLookAndFeel->setCurrentIndex(m_pLookAndFeel->findText(QS(v.m_wsLookAndFeel))); },
          [this](V& v) { v.m_wsLookAndFeel = WS(m_pLookAndFeel->currentText()); });
@@ -506,15 +494,6 @@ QWidget* TfrmOptions::FiltersPage() {
 
     Connect(m_pParseCheckConstraints);
     Connect(m_pFileGroupsInComparison);
-    Bind(m_pFilterSystemTables, &V::m_bFilterSystemTables);
-    Bind(m_pParseCheckConstraints, &V::m_bParseCheckConstraints);
-    Bind(m_pTreatCCAsEqual, &V::m_bTreatCCAsEqual);
-    Bind(m_pIgnoreDupExtProps, &V::m_bIgnoreDupExtProps);
-    Bind(m_pParseComputedCols, &V::m_bParseComputedCols);
-    Bind(m_pIgnoreSimpleConstraintDiffs, &V::m_bIgnoreSimpleConstraintDiffs);
-    Bind(m_pUnnamedDefaults, &V::m_bUnnamedDefaultMatching);
-    Bind(m_pFileGroupsInComparison, &V::m_bFileGroupsInComparison);
-    Bind(m_pFileGroupsInTransform, &V::m_bFileGroupsInTransform);
     return BuildPage("tabFilters", QStringLiteral("FILTERS"), Column({pParseGroup, pFileGroups}));
 }
 
@@ -548,7 +527,6 @@ QWidget* TfrmOptions::WebUpdatePage() {
     for (QWidget* w : {static_cast<QWidget*>(m_pNoUpdateChecks), static_cast<QWidget*>(m_pRegularChecks),
                        static_cast<QWidget*>(m_pCheckEveryTime)})
         Connect(w);
-    Bind(m_pDialup, &V::m_bDialup);
     Bind(
         [this](const V& v) {
             (v.m_kWebUpdateMethod == wumManual      ? m_pNoUpdateChecks
@@ -566,9 +544,6 @@ QWidget* TfrmOptions::WebUpdatePage() {
             else
                 throw EQVKestrovaGeneral(u"One of the radio buttons for Web Update Method must be checked - internal error.");
         });
-    Bind(m_pScheduledDays, &V::m_iScheduledDays);
-    Bind(m_pUpdateSiteURL, &V::m_wsUpdateSiteURL);
-    Bind(m_pFeedbackURL, &V::m_wsFeedbackURL);
     return BuildPage("tabWebUpdate", QStringLiteral("WEB UPDATE SETTINGS"),
                      Column({pAccessGroup, pScheduleGroup, pSites}));
 }
@@ -581,7 +556,6 @@ QWidget* TfrmOptions::ReportsPage() {
     connect(pBrowse, &QPushButton::clicked, this, [this] { BrowseFolder(m_pReportTemplatesFolder); });
     pLayout->addWidget(LabelFor(QStringLiteral("Report Templates Folder:"), m_pReportTemplatesFolder));
     pLayout->addLayout(Row({m_pReportTemplatesFolder, pBrowse}));
-    Bind(m_pReportTemplatesFolder, &V::m_wsReportTemplatesFolder);
     return BuildPage("tabReports", QStringLiteral("REPORTS"), pGroup);
 }
 
@@ -620,8 +594,6 @@ QWidget* TfrmOptions::FileManagementPage() {
     Connect(m_pUseSpecificTemp);
     Bind([this](const V& v) { (v.m_bUseSystemTempFolder ? m_pUseSystemTemp : m_pUseSpecificTemp)->setChecked(true); },
          [this](V& v) { v.m_bUseSystemTempFolder = m_pUseSystemTemp->isChecked(); });
-    Bind(m_pSpecificTemp, &V::m_wsSpecificTempFolder);
-    Bind(m_pReopenLastProject, &V::m_bReopenLastProject);
     return BuildPage("tabFileManagement", QStringLiteral("FILE MANAGEMENT"), Column({pTempGroup, pProjectGroup}));
 }
 
@@ -654,9 +626,6 @@ QWidget* TfrmOptions::MessagesPage() {
     pLogging->addWidget(m_pLoggingLevelGroup);
 
     Connect(m_pEnableLogging);
-    Bind(m_pUnicodeParsingWarning, &V::m_bUnicodeParsingWarning);
-    Bind(m_pUnicodeWarningDialog, &V::m_bUnicodeWarningDialog);
-    Bind(m_pDisabledConstraintsWarning, &V::m_bDisabledConstraintsWarning);
     Bind(m_pEnableLogging, &V::m_bEnableLogging);
     Bind(m_pLogFilePath, &V::m_wsLogFilePath);
     Bind([this](const V& v) { m_apLevels[LoggingLevelIndex(v.m_wsLogLevel)]->setChecked(true); },
@@ -680,8 +649,6 @@ QWidget* TfrmOptions::TextComparisonPage() {
     QGroupBox* pSideGroup = VGroup(QStringLiteral("Integrated Side-By-Side Comparison"), pSide);
     m_pIgnoreTrailingWhitespace = NamedCheck("chkIgnoreTrailingWhitespace", QStringLiteral("Ignore trailing whitespace"), 1099);
     pSide->addWidget(m_pIgnoreTrailingWhitespace);
-    Bind(m_pIncludeSupplSQLText, &V::m_bIncludeSupplSQLText);
-    Bind(m_pIgnoreTrailingWhitespace, &V::m_bIgnoreTrailingWhitespace);
     return BuildPage("tabTextComparison", QStringLiteral("TEXT COMPARISON"), Column({pGeneralGroup, pSideGroup}));
 }
 
@@ -744,6 +711,41 @@ void TfrmOptions::Bind(QLineEdit* p_pEdit, WideString TOptionsFormValues::*p_pVa
 void TfrmOptions::Bind(QSpinBox* p_pSpin, int TOptionsFormValues::*p_pValue) {
     Bind([p_pSpin, p_pValue](const V& v) { p_pSpin->setValue(v.*p_pValue); },
          [p_pSpin, p_pValue](V& v) { v.*p_pValue = p_pSpin->value(); });
+}
+
+void TfrmOptions::Bind(const char* p_sControl, bool TOptionsFormValues::*p_pValue) {
+    Bind(ListedControl<QCheckBox>(p_sControl), p_pValue);
+}
+
+void TfrmOptions::Bind(const char* p_sControl, WideString TOptionsFormValues::*p_pValue) {
+    Bind(ListedControl<QLineEdit>(p_sControl), p_pValue);
+}
+
+void TfrmOptions::Bind(const char* p_sControl, int TOptionsFormValues::*p_pValue) {
+    Bind(ListedControl<QSpinBox>(p_sControl), p_pValue);
+}
+
+// The control the option list names; a name the dialog does not have is a fault of the list.
+template <typename C>
+C* TfrmOptions::ListedControl(const char* p_sControl) const {
+    C* pControl = findChild<C*>(QLatin1String(p_sControl));
+    if (pControl == nullptr)
+        throw Exception(u"The options dialog has no control \"" + Utf8ToWide(p_sControl) + u"\" of the option list");
+    return pControl;
+}
+
+// A row of the option list with both a dialog value and a control binds them; the others
+// are bound by the page that shows them.
+template <typename C, typename M>
+void TfrmOptions::BindListed(C p_sControl, M p_pValue) {
+    if constexpr (!std::is_same_v<C, std::nullptr_t> && !std::is_same_v<M, std::nullptr_t>) Bind(p_sControl, p_pValue);
+}
+
+void TfrmOptions::BindListedOptions() {
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    BindListed(DialogControl, DialogValue);
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
 }
 
 void TfrmOptions::WriteForm(const TOptionsFormValues& p_oValues) {

@@ -85,6 +85,16 @@ private:
     void Bind(QCheckBox* p_pCheck, bool TOptionsFormValues::*p_pValue);
     void Bind(QLineEdit* p_pEdit, WideString TOptionsFormValues::*p_pValue);
     void Bind(QSpinBox* p_pSpin, int TOptionsFormValues::*p_pValue);
+    // The control of that object name (a check box, an edit or a spin box by the value's kind).
+    void Bind(const char* p_sControl, bool TOptionsFormValues::*p_pValue);
+    void Bind(const char* p_sControl, WideString TOptionsFormValues::*p_pValue);
+    void Bind(const char* p_sControl, int TOptionsFormValues::*p_pValue);
+    // Every option of the list that names a dialog value and its control.
+    void BindListedOptions();
+    template <typename C, typename M>
+    void BindListed(C p_sControl, M p_pValue);
+    template <typename C>
+    C* ListedControl(const char* p_sControl) const;
     void BuildNavigation();
     void ApplyDependentRules();
     void UpdateTimeoutCaption();

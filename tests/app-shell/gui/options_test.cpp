@@ -336,7 +336,7 @@ TEST_F(OptionsDialogTest, NavigationChoosesPagesAndDropsTheDebugSection) {
 TEST_F(OptionsDialogTest, ASectionOpenedByItsTitleShowsItsOwnPage) {
     m_oDialog->PrepareShow();
     m_oDialog->show();
-    QTest::qWaitForWindowExposed(m_oDialog.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_oDialog.get()));
     TQVNavigationBar& oBar = *m_oDialog->NavigationBar();
     oBar.SetScrollType(nbstNone);  // the section opens at once, without its slide
     const auto ClickTitle = [&](int p_iSection) {

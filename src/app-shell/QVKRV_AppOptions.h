@@ -6,8 +6,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "QVKRV_AppOptionList.h"
 #include "QVKRV_CompareOptions.h"
 #include "QVSQLUtil_Common.h"
 #include "QVText.h"
@@ -137,29 +139,25 @@ private:
 
 // ---- application options ---------------------------------------------------------------
 
-// One option: the field m_<letter><Name> with the getter Name() and the setter SetName().
-#define QV_APP_OPTION(Type, Field, Name)                  \
-public:                                                   \
-    Type Name() const { return Field; }                   \
-    void Set##Name(Type p_Value) { Field = p_Value; }     \
-                                                          \
-private:                                                  \
-    Type Field {}
-#define QV_APP_TEXT_OPTION(Field, Name)                              \
-public:                                                              \
-    const WideString& Name() const { return Field; }                 \
-    void Set##Name(const WideString& p_wsValue) { Field = p_wsValue; } \
-                                                                     \
-private:                                                             \
-    WideString Field
+// How an option is kept in the key store (see QVKRV_AppOptionList.h).
+enum TOptionStore : std::uint8_t {
+    osLoadAndSave,
+    osLoadOnly,   // read, never written back
+    osSaveOnly,   // written, while a load always gives the default
+    osNotStored,  // found by the first load of a run, not kept
+};
+
+// An option's value as its getter returns it and its setter takes it.
+template <typename T>
+using TOptionArg = std::conditional_t<std::is_scalar_v<T>, T, const T&>;
 
 // Every user setting. Loading never fails on a stored value: a value that is missing, of
 // another kind or unreadable takes its default and loading goes on.
 class TAppOptions {
 public:
-    // The values before any load: IdentifyUnnamedDefaultNames, DisabledConstraintsWarnings
-    // and ReopenLastProject true, LookAndFeel bmsOffice11, everything else zero, false or
-    // empty; default project options as a new TProjectOptions.
+    // The values before any load (the list's Initial column: IdentifyUnnamedDefaultNames,
+    // DisabledConstraintsWarnings and ReopenLastProject true, LookAndFeel bmsOffice11,
+    // everything else zero, false or empty); default project options as a new TProjectOptions.
     TAppOptions();
     ~TAppOptions() = default;
     TAppOptions(const TAppOptions&) = delete;
@@ -191,83 +189,33 @@ public:
     TProjectOptions& DefaultProjectOptions() { return *m_oDefaultProjectOptions; }
     const TProjectOptions& DefaultProjectOptions() const { return *m_oDefaultProjectOptions; }
 
-    QV_APP_OPTION(TChangeScriptDestination, m_kChangeScriptDestination, ChangeScriptDestination);
-    QV_APP_TEXT_OPTION(m_sChangeScriptSpecificFolder, ChangeScriptSpecificFolder);
-    QV_APP_TEXT_OPTION(m_sChangeScriptSubfolder, ChangeScriptSubfolder);
-    QV_APP_TEXT_OPTION(m_sCompareUtilFileName, CompareUtilFileName);
-    QV_APP_TEXT_OPTION(m_sCompareUtilCommandLine, CompareUtilCommandLine);
-    QV_APP_OPTION(bool, m_bCompareUtilEnabled, CompareUtilEnabled);
-    QV_APP_OPTION(bool, m_bCompareUtilIgnoreTrailingWhitespace, CompareUtilIgnoreTrailingWhitespace);
-    QV_APP_TEXT_OPTION(m_sExternalEditorFileName, ExternalEditorFileName);
-    QV_APP_TEXT_OPTION(m_sEditorCommandLine, EditorCommandLine);
-    QV_APP_OPTION(bool, m_bDBRefAutoCompletion, DBRefAutoCompletion);
-    QV_APP_OPTION(bool, m_bShowObjectOwnerInTreeView, ShowObjectOwnerInTreeView);
-    bool m_bFirstTimeRun = false;
-    bool m_bFirstTimeNewVersion = false;
-
-    QV_APP_OPTION(bool, m_bWebUpdateUseProxy, WebUpdateUseProxy);
-    QV_APP_OPTION(bool, m_bWebUpdateDialup, WebUpdateUseDialup);
-    QV_APP_OPTION(bool, m_bSelectButton1IsDatabase, SelectButton1IsDatabase);
-    QV_APP_OPTION(bool, m_bSelectButton2IsDatabase, SelectButton2IsDatabase);
-    QV_APP_TEXT_OPTION(m_sFeedbackUserName, FeedbackUserName);
-    QV_APP_TEXT_OPTION(m_sFeedbackEmailAddress, FeedbackEmailAddress);
-    QV_APP_OPTION(bool, m_bChangeScriptOutputToOneFile, ChangeScriptOutputToOneFile);
-    QV_APP_OPTION(bool, m_bChangeScriptUpdateDatabase, ChangeScriptUpdateDatabase);
-    QV_APP_OPTION(bool, m_bDBExplorerIncludeSystemTables, DBExplorerIncludeSystemTables);
-    QV_APP_OPTION(bool, m_bMiscExcludeSystemTables, MiscExcludeSystemTables);
-    QV_APP_OPTION(bool, m_bMiscParseCheckConstraints, MiscParseCheckConstraints);
-    QV_APP_OPTION(bool, m_bIgnoreDupExtPropsInScript, IgnoreDupExtPropsInScript);
-    QV_APP_OPTION(bool, m_bIgnoreComputedTextParenDiffs, IgnoreComputedTextParenDiffs);
-    QV_APP_OPTION(bool, m_bMiscTreatCCAsEqual, MiscTreatCCAsEqual);
-    QV_APP_OPTION(bool, m_bExternalEditorEnabled, ExternalEditorEnabled);
-    QV_APP_OPTION(bool, m_bUseDefaultEditor, UseDefaultEditor);
-    QV_APP_OPTION(bool, m_bCompareIncludeSupplSQLText, CompareIncludeSupplSQLText);
-    QV_APP_OPTION(bool, m_bUseWindowsTempFolder, UseWindowsTempFolder);
-    QV_APP_OPTION(TStatusIconSet, m_kLookAndFeelStatusIconSet, LookAndFeelStatusIconSet);
-    QV_APP_OPTION(TROVerIredevMethod, m_kWebUpdateMethod, WebUpdateMethod);
-    QV_APP_OPTION(TdxBarManagerStyle, m_kLookAndFeel, LookAndFeel);
-    QV_APP_OPTION(bool, m_bUseLineLengthLimit, UseLineLengthLimit);
-    QV_APP_OPTION(std::int32_t, m_iSQLScriptLineLengthLimit, SQLScriptLineLengthLimit);
-    QV_APP_OPTION(std::int32_t, m_iADOCommandTimeout, ADOCommandTimeout);
-    QV_APP_OPTION(std::int32_t, m_iWebUpdateScheduleDays, WebUpdateScheduleDays);
-    // Days since 30 December 1899; the fraction is the time of day.
-    QV_APP_OPTION(double, m_dtWebUpdateLastCheck, WebUpdateLastCheck);
-    QV_APP_OPTION(bool, m_bDebugLogging, DebugLogging);
-    QV_APP_TEXT_OPTION(m_sDebugLogFile, DebugLogFile);
-    QV_APP_TEXT_OPTION(m_sReportTemplateFolder, ReportTemplateFolder);
-    QV_APP_TEXT_OPTION(m_sSpecifiedTempFolder, SpecifiedTempFolder);
-    QV_APP_TEXT_OPTION(m_sWebUpdateProxyServer, WebUpdateProxyServer);
-    WideString m_sMaxRunVersion;
-
-    QV_APP_TEXT_OPTION(m_sWebUpdateSiteURL, WebUpdateSiteURL);
-    QV_APP_TEXT_OPTION(m_sFeedbackSiteURL, FeedbackSiteURL);
-    QV_APP_TEXT_OPTION(m_sFeedbackSiteURLExt, FeedbackSiteURLExt);
-    QV_APP_OPTION(bool, m_bIncludeFileGroupsInTransform, IncludeFileGroupsInTransform);
-    QV_APP_OPTION(bool, m_bIncludeFileGroupsInCompare, IncludeFileGroupsInCompare);
-    QV_APP_OPTION(bool, m_bUnicodeParsingErrorWarnings, UnicodeParsingErrorWarnings);
-    QV_APP_OPTION(bool, m_bUnicodeWarningDialog, UnicodeWarningDialog);
-    QV_APP_OPTION(bool, m_bDisabledConstraintsWarnings, DisabledConstraintsWarnings);
-    QV_APP_OPTION(bool, m_bReopenLastProject, ReopenLastProject);
-    QV_APP_OPTION(std::int32_t, m_iOldMajorVer, OldMajorVer);
-    QV_APP_OPTION(std::int32_t, m_iOldMinorVer, OldMinorVer);
-    QV_APP_OPTION(std::int32_t, m_iOldReleaseVer, OldReleaseVer);
-    QV_APP_OPTION(std::int32_t, m_iOldBuildVer, OldBuildVer);
-    std::unique_ptr<TProjectOptions> m_oDefaultProjectOptions;
-
-    QV_APP_OPTION(bool, m_bLastProjectWasUnnamed, LastProjectWasUnnamed);
-    QV_APP_OPTION(bool, m_bIgnoreSimpleConstraintDiffs, IgnoreSimpleConstraintDiffs);
-    QV_APP_OPTION(bool, m_bEnableFrameworkLogging, EnableFrameworkLogging);
-    QV_APP_OPTION(bool, m_bIdentifyUnnamedDefaultNames, IdentifyUnnamedDefaultNames);
+    // One getter Name() and one setter SetName() per row of the list.
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    TOptionArg<Type> Name() const { return Field; }                                                   \
+    void Set##Name(TOptionArg<Type> p_Value) { Field = p_Value; }
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
 
 private:
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    Type Field = Initial;
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
+    bool m_bFirstTimeRun = false;
+    bool m_bFirstTimeNewVersion = false;
+    WideString m_sMaxRunVersion;
+    std::unique_ptr<TProjectOptions> m_oDefaultProjectOptions;
+
     void LoadMaxRunVersion(TKeyStore& p_oRegistry);
     void LoadOptions(TKeyStore& p_oRegistry);
     void LoadDefaultProjectOptions(TKeyStore& p_oRegistry);
     void SaveDefaultProjectOptions(TKeyStore& p_oRegistry) const;
 };
 
-#undef QV_APP_OPTION
-#undef QV_APP_TEXT_OPTION
+// The comparison settings the options and the project's rules hold now: what a comparison is
+// handed when it starts.
+TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions);
+TQVCompareOptions CompareOptionsOf(const TAppOptions& p_oOptions, const TProjectOptions& p_oProject);
 
 // "M", "A", "S" (exact upper case). Anything else raises EQVInternalError with
 // "StringToWebUpdateMethod expected a string value of length 1, but instead it received

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <type_traits>
 
 #include "QVCommonExceptions.h"
 #include "QVKRV_AppOptions.h"
@@ -316,6 +318,42 @@ TEST(AppOptionsRoutines, EffectiveLookAndFeel) {
     EXPECT_EQ(TAppOptions::GetEffectiveLookAndFeel(bmsOffice11, 0), bmsStandard);
     EXPECT_EQ(TAppOptions::GetEffectiveLookAndFeel(bmsFlat, 2), bmsFlat);
     EXPECT_EQ(TAppOptions::GetEffectiveLookAndFeel(bmsOffice11, 3), bmsOffice11);
+}
+
+// A comparison is handed the settings its options hold: before any load they are the
+// settings' own first values, and each option of the list that gives a setting changes that
+// setting when it changes.
+template <typename M>
+void ExpectSettingFollows(M p_pSetting, const char* p_sOption, const std::function<void(TAppOptions&)>& p_fTurn) {
+    if constexpr (!std::is_same_v<M, std::nullptr_t>) {
+        TAppOptions options;
+        const TQVCompareOptions fresh;
+        EXPECT_EQ(CompareOptionsOf(options).*p_pSetting, fresh.*p_pSetting) << p_sOption << " before any load";
+        p_fTurn(options);
+        EXPECT_NE(CompareOptionsOf(options).*p_pSetting, fresh.*p_pSetting) << p_sOption << " changed";
+    }
+}
+
+template <typename T>
+T Turned(T p_Value) {
+    if constexpr (std::is_same_v<T, bool>)
+        return !p_Value;
+    else
+        return p_Value + 17;
+}
+
+TEST_F(AppOptionsTest, ComparisonSettingsFollowTheirOptions) {
+#define QV_OPTION(Type, Field, Name, Store, Key, Initial, Default, Setting, DialogValue, DialogControl) \
+    ExpectSettingFollows(Setting, #Name, [](auto& o) {                                                  \
+        if constexpr (std::is_arithmetic_v<Type>) o.Set##Name(Turned(o.Name()));                       \
+    });
+    QV_APP_OPTIONS(QV_OPTION)
+#undef QV_OPTION
+    TProjectOptions project;
+    project.ExcludeObjects().Add(WideString(u"tmp*"));
+    const TQVCompareOptions settings = CompareOptionsOf(TAppOptions(), project);
+    ASSERT_EQ(settings.m_oObjectRules.m_aExclude.size(), 1u);
+    EXPECT_EQ(Text(settings.m_oObjectRules.m_aExclude[0]), "tmp*");
 }
 
 }  // namespace
