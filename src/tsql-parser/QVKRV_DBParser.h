@@ -37,6 +37,7 @@
 
 #include "QVKRV_CompareOptions.h"
 #include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_Parser.h"
 #include "QVText.h"
 
@@ -153,6 +154,12 @@ public:
     }
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
+    // Logs the catalogue's message p_kId at its severity, its %s and %d filled from p_oArgs
+    // (the wide formatting below).
+    template <class... TArgs>
+    void LogParse(TQVParseMessageId p_kId, const TArgs&... p_oArgs) {
+        LogCatalogued(p_kId, {FormatArg(p_oArgs)...});
+    }
     // Names and tables SQL Server refuses, as warnings.
     void WarnOfLongName(const WideString& p_wsName);
     void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
@@ -724,6 +731,8 @@ public:
     // a number under %s prints in decimal), %% is one percent sign; a directive without an
     // argument stays as written.
     static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs);
+    // LogParse's work: the text formatted, logged as its severity says.
+    void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
 
 private:
     std::unique_ptr<TQVStringList> m_oErrors;

@@ -33,7 +33,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
             if (wsOpen != u"("sv) {
-                LogParseErrorWideFmt(u"CREATE TYPE <type name> AS TABLE \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                LogParse(pmCreateTypeTypeNameAsTableExpectedFoundInstead,
                                      wsOpen);
                 return;
             }
@@ -68,7 +68,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             }
             wsTypeDef += u")";
             if (wsClose != u")"sv)
-                LogParseErrorWideFmt(u"CREATE TYPE ... FROM ...(...\")\" EXPECTED, \"%s\" FOUND INSTEAD", wsClose);
+                LogParse(pmCreateTypeFromExpectedFoundInstead, wsClose);
         }
         oType->SetTypeDef(wsTypeDef);
         WideString wsNot;
@@ -79,10 +79,10 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
-            LogParseErrorWideFmt(u"CREATE TYPE ... FROM ... NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
+            LogParse(pmCreateTypeFromNotNullExpectedFoundInstead, wsNull);
         }
     } else {
-        LogParseErrorWideFmt(u"CREATE TYPE ... \"FROM\" EXPECTED, \"%s\" FOUND INSTEAD", wsWord);
+        LogParse(pmCreateTypeFromExpectedFoundInstead2, wsWord);
         return;
     }
     p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddUDDT(std::move(oType)));
@@ -93,7 +93,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
 void TDBSQLParser::ParseCreateSchema(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                      bool p_bAuthorizationOnly) {
     if (p_bAuthorizationOnly) {
-        LogParseWarningWide(u"CREATE SCHEMA AUTHORIZATION is not supported - it will be ignored.");
+        LogParse(pmCreateSchemaAuthorizationNotSupportedItWillIgnored);
         return;
     }
     auto oSchema = std::make_unique<TQVSQLSchema>();
@@ -119,7 +119,7 @@ void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectNam
         return;
     const WideString wsQuote = GetWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
-        LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> AS N \"'\" EXPECTED, \"%s\" FOUND INSTEAD.",
+        LogParse(pmCreateXmlSchemaCollectionNameAsNExpectedFoundInstead,
                              wsQuote);
         return;
     }
@@ -143,7 +143,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     if (wsNext.empty() || IsBatchSeparator(wsNext))
         return;
     if (bSemicolon) {
-        LogParseErrorWideFmt(u"CREATE USER ... ; \"GO\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsNext);
+        LogParse(pmCreateUserGoExpectedFoundInstead, wsNext);
         return;
     }
     WideString wsLabel = u"<INVALID>";
@@ -153,7 +153,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
         SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
         if (!SameText(wsLoginWord, u"LOGIN"sv)) {
-            LogParseErrorWideFmt(u"CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsLoginWord);
+            LogParse(pmCreateUserLoginExpectedFoundInstead, wsLoginWord);
             return;
         }
         SkipWideToken();
@@ -188,7 +188,7 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
     const WideString wsFrom = PeekWideToken();
     if (!SameText(wsFrom, u"FROM"sv)) {
-        LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);
+        LogParse(pmCreateAssemblyFromExpectedFoundInstead, wsFrom);
         return;
     }
     SkipWideToken();
@@ -217,8 +217,7 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
         }
     } else if (!SameText(wsValidation, u"NONE"sv) && !SameText(wsValidation, u"EMPTY"sv) &&
                !SameText(wsValidation, u"WELL_FORMED_XML"sv)) {
-        LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION = \"NONE\"/\"EMPTY\"/\"WELL_FORMED_XML\"/\"VALID_XML\" "
-                             u"expected, but \"%s\" found instead.",
+        LogParse(pmCreateMessageTypeValidationNoneEmptyWellFormedXmlValidXm,
                              wsValidation);
     }
 }
@@ -297,8 +296,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                                    u"but \"%s\" found instead."))
                 return;
         } else {
-            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... \"STATUS\"/\"RETENTION\"/\"ACTIVATION\"/"
-                                 u"\"POISON_MESSAGE_HANDLING\" expected, but \"%s\" found instead.",
+            LogParse(pmCreateQueueWithStatusRetentionActivationPoisonMessageHan,
                                  wsOption);
             return;
         }
@@ -324,8 +322,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
             return;
         const WideString wsParty = GetWideToken();
         if (!SameText(wsParty, u"INITIATOR"sv) && !SameText(wsParty, u"TARGET"sv) && !SameText(wsParty, u"ANY"sv)) {
-            LogParseErrorWideFmt(
-                u"CREATE CONTRACT (%s SENT BY \"INITIATOR\"/\"TARGET\"/\"ANY\" expected, but \"%s\" found instead.",
+            LogParse(pmCreateContractSentInitiatorTargetAnyExpectedFoundInstead,
                 wsMessageType, wsParty);
             return;
         }

@@ -113,23 +113,40 @@ void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, 
 
 }  // namespace
 
-bool IsStatementKeyword(const WideString& p_wsToken) {
-    static constexpr std::array<std::u16string_view, 7> c_aKeywords = {
-        u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
-    for (auto ws : c_aKeywords)
-        if (SameText(p_wsToken, ws))
-            return true;
-    return false;
+bool IsStatementKeyword(TQVKeyword p_kKeyword) {
+    switch (p_kKeyword) {
+    case kwCREATE:
+    case kwALTER:
+    case kwDROP:
+    case kwEXEC:
+    case kwEXECUTE:
+    case kwSET:
+    case kwIF:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool IsDataStatementWord(const WideString& p_wsToken) {
-    static constexpr std::array<std::u16string_view, 13> c_aWords = {
-        u"INSERT", u"UPDATE", u"DELETE",  u"SELECT", u"MERGE",   u"TRUNCATE", u"PRINT",
-        u"DBCC",   u"DECLARE", u"BEGIN",  u"COMMIT", u"ROLLBACK", u"RAISERROR"};
-    for (auto ws : c_aWords)
-        if (SameText(p_wsToken, ws))
-            return true;
-    return false;
+bool IsDataStatementWord(TQVKeyword p_kKeyword) {
+    switch (p_kKeyword) {
+    case kwINSERT:
+    case kwUPDATE:
+    case kwDELETE:
+    case kwSELECT:
+    case kwMERGE:
+    case kwTRUNCATE:
+    case kwPRINT:
+    case kwDBCC:
+    case kwDECLARE:
+    case kwBEGIN:
+    case kwCOMMIT:
+    case kwROLLBACK:
+    case kwRAISERROR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- lifetime -----------------------------------------------------------------------------

@@ -26,12 +26,12 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 
     WideString wsToken = PeekWideToken();
     if (!IsWord(wsToken, u"KEY")) {
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmCreateFulltextIndexKeyExpectedFoundInstead, wsToken);
     } else {
         SkipWideToken();
         wsToken = PeekWideToken();
         if (!IsWord(wsToken, u"INDEX")) {
-            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON KEY \"INDEX\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+            LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead,
                                  wsToken);
         } else {
             SkipWideToken();
@@ -51,13 +51,12 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
             oCreate->GetSupplText()->AddLineWide(Text().ToWideString());
     }
     if (oObject == nullptr) {
-        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE FULLTEXT INDEX STATEMENT",
+        LogParse(pmUnableFindTableViewReferredCreateFulltextIndexStatement,
                              oTableName.ObjectNameAsWideString());
     } else if (auto* oTable = dynamic_cast<TQVSQLTable*>(oObject)) {
         oTable->AddIndex(std::move(oIndex));
     } else {
-        LogParseErrorWide(u"ParseCreateFullTextIndex encountered an unusual situation - full text index only supported "
-                          u"for tables");
+        LogParse(pmParsecreatefulltextindexEncounteredUnusualSituationFullT);
     }
 }
 
@@ -88,7 +87,7 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
     if (wsToken == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmCreateFulltextIndexExpectedFoundInstead, wsToken);
 }
 
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
@@ -117,8 +116,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
                 SkipWideToken();
                 p_oIndex->SetCatalogFileGroup(ReadNamePartText());
             } else {
-                LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... , \"FILEGROUP\" EXPECTED, BUT "
-                                     u"\"%s\" FOUND INSTEAD",
+                LogParse(pmCreateFulltextIndexKeyIndexFilegroupExpectedFoundInstead,
                                      wsToken);
             }
         }
@@ -127,7 +125,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     if (wsClose == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+        LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead2,
                              wsClose);
 }
 
@@ -172,8 +170,7 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
         if (wsClose == u")"sv)
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON (...) WITH ( ... \")\" EXPECTED, BUT \"%s\" "
-                                 u"FOUND INSTEAD",
+            LogParse(pmCreateFulltextIndexKeyIndexWithExpectedFoundInstead,
                                  wsClose);
     }
 }
@@ -210,8 +207,7 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
             else if (IsWord(wsWord, u"OFF"))
                 oCatalog->SetAccentSensitivity(false);
             else
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY = \"ON\"/\"OFF\" EXPECTED, BUT "
-                                     u"\"%s\" FOUND INSTEAD.",
+                LogParse(pmCreateFulltextCatalogWithAccentSensitivityOffExpectedFou,
                                      wsWord);
         } else if (IsWord(wsClause, u"AS")) {
             SkipWideToken();

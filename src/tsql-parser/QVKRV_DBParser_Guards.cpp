@@ -210,7 +210,7 @@ void TDBSQLParser::SkipRestOfGuard() {
 }
 
 void TDBSQLParser::GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists) {
-    LogParseWarningWideFmt(u"EXISTENCE CHECK NOT RECOGNISED (%s); THE STATEMENT IT GUARDS IS READ WITHOUT IT",
+    LogParse(pmExistenceCheckNotRecognisedStatementItGuardsReadWithoutI,
                            p_wsDetail);
     SkipRestOfGuard();
     if (p_bExists)
@@ -267,7 +267,7 @@ void TDBSQLParser::ParseIf() {
     } else if (IsWord(wsToken, u"OBJECT_ID")) {
         ParseIfObjectID();
     } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
-        LogParseErrorWideFmt(u"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfExistsNotExpectedFoundInstead, wsToken);
         IgnoreParseUnknownSQLCommand();
     } else {
         // IF @@ERROR <> 0 ..., IF db_name() <> N'x' ..., IF @v IS NULL ...: a condition of the
@@ -299,8 +299,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     const WideString wsExec = PeekWideToken();
     if (!IsExecWord(wsExec)) {
-        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 \"EXEC(UTE)\" expected, \"%s\" found "
-                             u"instead.",
+        LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteExpe,
                              wsExec);
         IgnoreParseUnknownSQLCommand();
         return;
@@ -312,8 +311,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
         wsProc = ReadNamePartText();
     }
     if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE"sv)) {
-        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 EXEC(UTE) \"SP_FULLTEXT_DATABASE\" "
-                             u"expected, \"%s\" found instead.",
+        LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteSpFu,
                              wsProc);
         IgnoreParseUnknownSQLCommand();
         return;
@@ -362,12 +360,12 @@ void TDBSQLParser::ParseIfObjectID() {
         if (wsComma == u","sv)
             SkipWideToken();
         else
-            LogParseWarningWideFmt(u"IF OBJECT_ID(<object name> \",\" EXPECTED, \"%s\" FOUND INSTEAD.", wsComma);
+            LogParse(pmIfObjectIdObjectNameExpectedFoundInstead, wsComma);
         ParseWideUnicodeConstant(bUnicode, true);
     }
     const WideString wsClose = PeekWideToken();
     if (wsClose != u")"sv) {
-        LogParseErrorWideFmt(u"IF OBJECT_ID(<object name>... \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsClose);
+        LogParse(pmIfObjectIdObjectNameExpectedFoundInstead2, wsClose);
         return;
     }
     SkipWideToken();
@@ -404,7 +402,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     SkipWideToken();
     wsToken = GetWideToken();
     if (wsToken != u">"sv) {
-        LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfMicrosoftversionExpectedFoundInstead, wsToken);
         return;
     }
     SkipWideToken();
@@ -416,7 +414,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     ParseWideUnicodeConstant(bUnicode, true);
     wsToken = GetWideToken();
     if (wsToken != u")"sv)
-        LogParseErrorWideFmt(u"IF (...) EXEC ('...' \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfExecExpectedFoundInstead, wsToken);
 }
 
 // ---- IF NOT EXISTS ------------------------------------------------------------------------
@@ -462,16 +460,14 @@ void TDBSQLParser::ParseIfNot() {
 void TDBSQLParser::ParseIfNotLogin() {
     const WideString wsQuote = PeekWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N \"'\" EXPECTED, BUT %s FOUND "
-                             u"INSTEAD",
+        LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNExpectedFo,
                              wsQuote);
         return;
     }
     const WideString wsLogin = ParseWideConstant(true, false);
     const WideString wsClose = GetWideToken();
     if (wsClose != u")"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N'<user account>' \")\" EXPECTED, "
-                             u"BUT %s FOUND INSTEAD",
+        LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNUserAccoun,
                              wsClose);
     } else {
         IgnoreParseSQLCommand();
@@ -583,8 +579,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             const bool bBlock = ReadOptionalBegin(*this);
             const WideString wsAlter = PeekWideToken();
             if (!IsWord(wsAlter, u"ALTER")) {
-                LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = ...) "
-                                     u"\"ALTER\" EXPECTED, BUT \"%s\" FOUND INSTEAD!",
+                LogParse(pmIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdTypeAlt,
                                      wsAlter);
                 IgnoreParseUnknownSQLCommand();
                 return;
@@ -674,12 +669,10 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         return;
     }
     if (oParams.size() != 7)
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"%d\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte,
                              oParams.size());
     if (PeekToken() != u")"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> \")\" EXPECTED, \"%d\" "
-                             u"FOUND INSTEAD.",
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte2,
                              oParams.size());
         return;
     }
@@ -692,8 +685,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     }
     const WideString wsExec = PeekWideToken();
     if (wsExec != u"EXEC"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ... \"EXEC\" EXPECTED, \"%d\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyExecExpectedF,
                              wsExec);
         return;
     }
@@ -759,8 +751,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
             return;
         const WideString wsAlter = PeekWideToken();
         if (!IsWord(wsAlter, u"ALTER")) {
-            LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM sys.foreign_keys WHERE object_id = OBJECT_ID(N'...') AND "
-                                 u"parent_object_id = OBJECT_ID(N'...') \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD.",
+            LogParse(pmIfNotExistsSelectFromSysForeignKeysWhereObjectIdObjectId,
                                  wsAlter);
             return;
         }
@@ -824,7 +815,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
                 if (!Match({u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")", u")"}))
                     return;
                 if (p_wsCatalog != u"check_constraints"sv)
-                    LogParseWarningWideFmt(u"parent_object_id ENCOUNTERED FOR %s (%s)", wsAlias, p_wsCatalog);
+                    LogParse(pmParentObjectIdEncountered, wsAlias, p_wsCatalog);
             }
         } else if (!Match({u")"})) {
             return;
@@ -839,12 +830,10 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         SkipWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"ALTER")) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"%s\" NOT EXPECTED, \"BEGIN\" ... \"END\" NOT SUPPORTED FOR THIS "
-                             u"KEYWORD.",
+        LogParse(pmIfNotExistsBeginNotExpectedBeginEndNotSupportedThisKeywo,
                              wsToken);
     } else {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\"/\"EXEC\"/\"EXECUTE\"/\"ALTER\" EXPECTED, \"%s\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsBeginCreateExecExecuteAlterExpectedFoundInste,
                              wsToken);
     }
 }
@@ -853,7 +842,7 @@ void TDBSQLParser::ParseGuardedStatement() {
     m_iGuardDepth = 0;
     const bool bBlock = ReadOptionalBegin(*this);
     if (!ParseGuardedCreateOrExec(*this, bBlock))
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"%s\" FOUND INSTEAD.", PeekWideToken());
+        LogParse(pmIfNotExistsBeginCreateExpectedFoundInstead, PeekWideToken());
 }
 
 // ---- the IF EXISTS query ------------------------------------------------------------------
@@ -911,12 +900,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     if (IsWord(PeekToken(), u"ORDER")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"ORDER clause requires \"BY\".");
+            LogParse(pmOrderClauseRequires);
     }
     if (IsWord(PeekToken(), u"GROUP")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"GROUP clause requires \"BY\".");
+            LogParse(pmGroupClauseRequires);
     }
     return kResult;
 }
@@ -943,7 +932,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         SkipWideToken();
         ReadNamePartText();
     }
-    LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\".", wsColumn);
+    LogParse(pmExpectedSelectAtThisPointEncountered, wsColumn);
 }
 
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
@@ -1014,7 +1003,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             bool bStandard = true;
             ParseXTypeInList(bStandard);
             if (!bStandard)
-                LogParseErrorWide(u"XTYPE CLAUSE INVALID");
+                LogParse(pmXtypeClauseInvalid);
         } else if (IsWord(wsNext, u"TYPE")) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND", {u"TYPE", u"="},
                                  wsError))
@@ -1154,7 +1143,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
             if (SameText(wsOwner, u"sys"sv))
                 wsTable = u"sys." + wsTable;
             else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"sv))
-                LogParseWarningWideFmt(u"IF EXISTS (SELECT <cols> FROM \"dbo\" or \"sys\" expected.  \"%s\" found instead.",
+                LogParse(pmIfExistsSelectColsFromDboSysExpectedFoundInstead,
                                        wsOwner);
         } else {
             SkipWideToken();
@@ -1225,13 +1214,11 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
         if (bUnicode) {
             if (wsConstant != c_aTypes[i]) {
                 p_bStandard = false;
-                LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... CONSTANT %d "
-                                     u"INVALID, \"%s\" ENCOUNTERED.",
+                LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeConstantInva,
                                      i, wsConstant);
             }
         } else {
-            LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... UNICODE CONSTANT %d "
-                                 u"EXPECTED, BUT NON-UNICODE \"%s\" ENCOUNTERED.",
+            LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeUnicodeConst,
                                  i, wsConstant);
         }
         wsToken = GetWideToken();
@@ -1239,17 +1226,14 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
             continue;
         if (wsToken == u")"sv) {
             if (i < 2)
-                LogParseErrorWide(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, "
-                                  u"BUT \")\" ENCOUNTED - TOO FEW CONSTANTS - 3 EXPECTED.");
+                LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco);
             break;
         }
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, BUT "
-                             u"\"%s\" ENCOUNTERED INSTEAD.",
+        LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco2,
                              wsToken);
     }
     if (wsToken != u")"sv)
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \")\" EXPECTED, BUT "
-                             u"\"%s\" ENCOUNTED.",
+        LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco3,
                              wsToken);
 }
 

@@ -205,7 +205,7 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
         p_bUnicode = false;
     }
     m_iLineCount = 0;
-    m_oLastTokenPlace = {};
+    m_oToken = {};
 }
 
 void TQVParser::EndParse() {
@@ -639,24 +639,23 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-inline bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
+inline bool TQVParser::TakePeekedToken() {
     if (!PeekedTokenIsNext())
         return false;
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
+    const WideStringView wsText = m_oToken.m_wsText;
     if (m_bTokenCapture) {
         if (m_bTokenCaptureIgnoreWhitespace)
             m_bTokenCaptureIgnoreWhitespace = false;
         if (!m_bPauseCapture)
-            m_wsTokenCaptureText += m_oPeeked.m_wsView;
+            m_wsTokenCaptureText += wsText;
     }
     NoteTokenPlace();
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
-    if (p_pToken != nullptr)
-        *p_pToken = m_oPeeked.m_wsView;
-    AccumulateWide(m_oPeeked.m_wsView);
+    AccumulateWide(wsText);
     return true;
 }
 
@@ -721,7 +720,7 @@ inline int32_t TQVParser::TokenEndOnLine() const {
 
 // One token: the whitespace and comments before it consumed and accumulated, the token
 // consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
-WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
+const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     // Mostly blanks of the current line and then a plain character: taken here as the
@@ -770,7 +769,8 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
             iEndIdx = m_iIdx;
             RecallIndex();
         }
-        m_oPeeked.m_wsView = wsToken;
+        m_oToken.m_wsText = wsToken;
+        ClassifyToken();
         if (bCacheable) {
             m_oPeeked.m_bValid = true;
             m_oPeeked.m_iGeneration = m_iLineGeneration;
@@ -779,7 +779,7 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
             m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
             m_oPeeked.m_iLastCharSize = m_iLastCharSize;
         }
-        return wsToken;
+        return m_oToken;
     }
     if (m_bTokenCapture) {
         if (m_bTokenCaptureIgnoreWhitespace)
@@ -802,26 +802,60 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     if (m_bTokenCapture && !m_bPauseCapture)
         m_wsTokenCaptureText += wsToken;
     AccumulateWide(wsToken);
-    return wsToken;
+    m_oToken.m_wsText = wsToken;
+    ClassifyToken();
+    return m_oToken;
 }
 
-WideStringView TQVParser::PeekToken() {
+const TQVToken& TQVParser::PeekNextToken() {
     if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
         ClearWhitespace();
         NoteTokenPlace();
         m_iLastCharSize = m_oPeeked.m_iLastCharSize;
-        return m_oPeeked.m_wsView;
+        return m_oToken;
     }
     return ReadOneToken(true);
 }
 
-WideStringView TQVParser::GetToken() {
-    WideStringView wsToken;
-    if (TakePeekedToken(&wsToken))
-        return wsToken;
+const TQVToken& TQVParser::GetNextToken() {
+    if (TakePeekedToken())
+        return m_oToken;
     return ReadOneToken(false);
+}
+
+// What the token in m_oToken is, from its text: its first character tells all but a word's
+// keyword, which the keyword table tells when asked. GO is the batch separator alone on its
+// line, and the token's line is the current one. (No unit but these four folds to G or O.)
+void TQVParser::ClassifyToken() {
+    const WideStringView ws = m_oToken.m_wsText;
+    m_oToken.m_kKeyword = kwNone;
+    if (ws.empty()) {
+        m_oToken.m_kKind = tkEnd;
+        return;
+    }
+    const char16_t c = ws[0];
+    const uint8_t iClass = c >= 256 ? static_cast<uint8_t>(kUnitWord) : c_aUnitClasses[c];
+    if (iClass != kUnitWord) {
+        m_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString : tkQuotedIdentifier;
+        return;
+    }
+    if (c >= u'0' && c <= u'9') {
+        m_oToken.m_kKind = tkNumber;
+        return;
+    }
+    if (c == u'N' && ws.size() >= 2 && ws[1] == u'\'') {
+        m_oToken.m_kKind = tkNString;
+        return;
+    }
+    // GO is told now: whether it stands alone depends on the line it is read from.
+    if (ws.size() == 2 && (c == u'G' || c == u'g') && (ws[1] == u'O' || ws[1] == u'o')) {
+        m_oToken.m_kKeyword = kwGO;
+        m_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
+        return;
+    }
+    m_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
 }
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
