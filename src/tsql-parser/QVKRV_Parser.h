@@ -58,9 +58,9 @@ enum TQVTokenKind : std::uint8_t {
     tkString,            // '...'
     tkNString,           // N'...'
     tkOperator,          // any other single character: ( ) , . ; = < ...
-    tkComment,           // -- ... or /* ... */, handed out only by the raw reads
     tkGo,                // the batch separator: GO alone on its line
 };
+// Comments are no tokens: the tokenizer passes over them (they stay in the statement's text).
 
 // One token as the tokenizer handed it out: its kind, the keyword it is (kwNone but for
 // keywords and GO), its text as written and where it begins. The text stays valid until the
