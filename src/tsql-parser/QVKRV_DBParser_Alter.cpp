@@ -98,7 +98,7 @@ void TDBSQLParser::ParseAlterRole()
         const WideString wsMember = ParseWideBracketsText();
         TQVSQLRole* oRole = DBStructure()->GetRoleByName(&oRoleName);
         if (oRole == nullptr)
-            LogParseWarningWideFmt(u"ALTER ROLE \"%s\" %s MEMBER \"%s\" REFERS TO MISSING ROLE", wsRole,
+            LogParse(pmAlterRoleMemberRefersMissingRole, wsRole,
                                    UpperCase(wsAction), wsMember);
         else if (bAdd)
             oRole->AddMember(wsMember);
@@ -118,9 +118,9 @@ void TDBSQLParser::ParseAlterRole()
 void TDBSQLParser::SkipAlterNotHeld()
 {
     WideString wsKind = UpperCase(GetWideToken());
-    if (SameText(wsKind, u"XML"sv) && SameText(PeekToken(), u"SCHEMA"sv)) {
+    if (SameText(wsKind, u"XML"sv) && PeekNextToken().Is(kwSCHEMA)) {
         SkipWideToken();
-        if (SameText(PeekToken(), u"COLLECTION"sv))
+        if (PeekNextToken().Is(kwCOLLECTION))
             SkipWideToken();
         wsKind = u"XML SCHEMA COLLECTION";
         // ALTER XML SCHEMA COLLECTION c ADD N'<xsd:schema ...>': the components join those of
@@ -129,7 +129,7 @@ void TDBSQLParser::SkipAlterNotHeld()
         TQVSQLObjectName oCollectionName;
         ParseObjectName(&oCollectionName);
         TQVSQLXmlSchemaCollection* pCollection = m_oDBStructure->GetXmlSchemaCollectionByName(&oCollectionName);
-        if (pCollection != nullptr && SameText(PeekToken(), u"ADD"sv)) {
+        if (pCollection != nullptr && PeekNextToken().Is(kwADD)) {
             SkipWideToken();
             const WideString wsQuote = GetWideToken();
             SkipSemicolons();
@@ -150,7 +150,7 @@ void TDBSQLParser::SkipAlterNotHeld()
                SameText(wsKind, u"MESSAGE"sv) || SameText(wsKind, u"PARTITION"sv) ||
                SameText(wsKind, u"SYMMETRIC"sv) || SameText(wsKind, u"ASYMMETRIC"sv) ||
                SameText(wsKind, u"APPLICATION"sv) ||
-               (SameText(wsKind, u"DATABASE"sv) && SameText(PeekToken(), u"SCOPED"sv))) {
+               (SameText(wsKind, u"DATABASE"sv) && PeekNextToken().Is(kwSCOPED))) {
         // A kind of two words: ALTER FULLTEXT INDEX, MASTER KEY, PARTITION SCHEME, ...
         const WideString wsSecond = PeekWideToken();
         if (!wsSecond.empty() && wsSecond[0] != u'[' && !IsBatchSeparator(wsSecond)) {
@@ -180,7 +180,7 @@ void TDBSQLParser::SkipAlterIndex()
     TQVSQLObjectName oIndex;
     ParseObjectName(&oIndex);
     WideString wsName = oIndex.ObjectNameAsWideString();
-    if (SameText(PeekToken(), u"ON"sv)) {
+    if (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         TQVSQLObjectName oTable;
         ParseObjectName(&oTable);
@@ -199,12 +199,12 @@ void TDBSQLParser::ParseAlterTable()
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
     bool bAddNoCheck = false;
-    if (SameText(PeekToken(), u"WITH"sv)) {
+    if (PeekNextToken().Is(kwWITH)) {
         SkipWideToken();
         WideString wsCheck = GetWideToken();
         bAddNoCheck = SameText(wsCheck, u"NOCHECK"sv);
         if (!SameText(wsCheck, u"CHECK"sv) && !bAddNoCheck)
-            LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
+            LogParse(pmAlterTableWithCheckNocheckExpectedFoundInstead, wsCheck);
     }
 
     WideString wsNext = PeekWideToken();
@@ -226,9 +226,9 @@ void TDBSQLParser::ParseAlterTable()
             if (pTable != nullptr)
                 DropTableColumn(pTable, wsColumn);
             else
-                LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+                LogParse(pmAlterTableAppearedBeforeCreateTable, wsTableName);
         } else {
-            LogParseErrorWideFmt(u"ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"%s\" FOUND INSTEAD", wsKind);
+            LogParse(pmAlterTableDropConstraintExpectedFoundInstead, wsKind);
         }
     } else if (SameText(wsNext, u"ALTER"sv)) {
         SkipWideToken();
@@ -236,14 +236,14 @@ void TDBSQLParser::ParseAlterTable()
     } else if (SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) {
         // ALTER TABLE t { ENABLE | DISABLE } TRIGGER { name [, ...] | ALL }
         SkipWideToken();
-        if (SameText(PeekToken(), u"TRIGGER"sv)) {
+        if (PeekNextToken().Is(kwTRIGGER)) {
             SkipWideToken();
             ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
         }
     } else {
         bool bNoCheck = false;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))
-            LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
+            LogParse(pmAlterTableAddDropCheckNocheckExpectedFoundInstead,
                                  wsNext);
         else if (bNoCheck)
             SetDisabledConstraintsFound(true);
@@ -268,18 +268,16 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         ParseDefaultWideValue(wsValue);
         WideString wsFor = PeekWideToken();
         if (!SameText(wsFor, u"FOR"sv)) {
-            LogParseErrorWideFmt(u"ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"%s\" found instead", wsFor);
+            LogParse(pmAlterTableAddDefaultExpectedFoundInstead, wsFor);
         } else {
             SkipWideToken();
             WideString wsColumn = ParseWideBracketsText();
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
-                LogParseWarningWideFmt(
-                    u"Statement \"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
+                LogParse(pmStatementAlterAddDefaultFoundBeforeCreateTableFieldDefau,
                     p_wsTableName, p_wsTableName);
             } else if (pField == nullptr) {
-                LogParseWarningWideFmt(
-                    u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
                     p_wsTableName, wsColumn);
             } else {
                 pField->SetDefaultValue(Variant::Wide(wsValue));
@@ -304,15 +302,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         try {
             if (ParseWideConstraint(p_wsTableName, oConstraint.get(), true, bUnnamed, false)) {
                 if (p_oTable == nullptr) {
-                    LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE",
+                    LogParse(pmAlterTableAppearedBeforeCreateTable,
                                          p_oTableName->ObjectNameAsWideString());
                 } else if (oConstraint->ConstraintType() == dbctDefault) {
                     const WideString& wsColumn = oConstraint->DefaultFieldNameAsWideString();
                     if (p_oTable->GetFieldByNameWide(wsColumn) != nullptr)
                         p_oTable->AddDefaultConstraint(oConstraint.get());
                     else
-                        LogParseWarningWideFmt(
-                            u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                        LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
                             p_wsTableName, wsColumn);
                 } else {
                     oConstraint->SetNoCheck(p_bNoCheck);
@@ -341,7 +338,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
     if (!wsToken.empty() && !IsBatchSeparator(wsToken) && !EndOfFile() && !IsStatementKeyword(wsToken))
-        LogParseErrorWideFmt(u"ALTER TABLE STATEMENT: \"GO\" OR \",\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmAlterTableStatementGoExpectedFoundInstead, wsToken);
     return true;
 }
 
@@ -351,7 +348,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     if (!p_bAdd) {
         WideString wsColumnWord = PeekWideToken();
         if (!SameText(wsColumnWord, u"COLUMN"sv)) {
-            LogParseWarningWideFmt(u"ALTER TABLE %s ALTER \"COLUMN\" expected, but \"%s\" found instead", wsTableName,
+            LogParse(pmAlterTableAlterColumnExpectedFoundInstead, wsTableName,
                                    wsColumnWord);
             return;
         }
@@ -374,7 +371,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
                    &oFurther);
 
     if (p_oTable == nullptr) {
-        LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+        LogParse(pmAlterTableAppearedBeforeCreateTable, wsTableName);
         return;
     }
     if (p_bAdd) {
@@ -382,12 +379,12 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
         return;
     }
     if (oConstraint || !oFurther.empty())
-        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER ... \"CONSTRAINT\" not expected- ignored", wsTableName);
+        LogParse(pmAlterTableAlterConstraintNotExpectedIgnored, wsTableName);
     if (!oField)
         return;
     TQVSQLField* pExisting = p_oTable->GetFieldByNameWide(oField->NameAsWideString());
     if (pExisting == nullptr) {
-        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER %s - field not found in existing table definition", wsTableName,
+        LogParse(pmAlterTableAlterFieldNotFoundExistingTableDefinition, wsTableName,
                                oField->NameAsWideString());
         return;
     }
@@ -415,7 +412,7 @@ void TDBSQLParser::DropTableColumn(TQVSQLTable* p_oTable, const WideString& p_ws
     if (p_oTable->GetFieldByNameWide(p_wsColumnName) != nullptr)
         p_oTable->RemoveField(p_wsColumnName);
     else
-        LogParseWarningWideFmt(u"ALTER TABLE \"%s\" DROP COLUMN \"%s\" was invalid because table doesn't contain field",
+        LogParse(pmAlterTableDropColumnWasInvalidBecauseTableDoesnTContainF,
                                p_oTable->Name()->ObjectNameAsWideString(), p_wsColumnName);
 }
 
@@ -446,18 +443,18 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     SkipWideToken();
     WideString wsConstraintWord = PeekWideToken();
     if (!SameText(wsConstraintWord, u"CONSTRAINT"sv)) {
-        LogParseErrorWideFmt(u"ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+        LogParse(pmAlterTableAddCheckNocheckConstraintExpectedFoundInstead,
                              wsConstraintWord);
         return true;
     }
     SkipWideToken();
     WideString wsList;
-    if (SameText(PeekToken(), u"ALL"sv)) {
+    if (PeekNextToken().Is(kwALL)) {
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
     } else {
         while (!EndOfFile()) {
             WideString wsName = ParseWideBracketsText();
-            if (PeekToken() != u","sv) {
+            if (!PeekNextToken().IsOperator(u',')) {
                 wsList += wsName;
                 break;
             }
@@ -467,7 +464,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         wsList += u" (table \"" + p_wsTableName + u"\")";
     }
     if (p_bNoCheck && m_oOptions.m_bDisabledConstraintsWarnings)
-        LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
+        LogParse(pmDisabledConstraintEncountered, wsList);
     return true;
 }
 

@@ -203,7 +203,7 @@ void TDBSQLParser::BindColumnDefaultNow(std::unique_ptr<TQVSQLTableColumnRef>& p
 void TDBSQLParser::ParseExecSPBindRule() {
     bool bFound = false;
     if (!ParseOptionalNamedParameter(u"@rulename",
-                                     u"EXEC dbo.sp_bindrule @rulename \"=\" EXPECTED, \"%s\" FOUND INSTEAD.", bFound))
+                                     pmExecDboSpBindruleRulenameExpectedFoundInstead, bFound))
         return;
     bool bUnicode = false;
     const WideString wsRuleName = ParseWideUnicodeConstant(bUnicode, true);
@@ -215,7 +215,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
         LogParse(pmSpBindruleRuleNameExpected);
     } else {
         if (!ParseOptionalNamedParameter(
-                u"@objname", u"EXEC dbo.sp_bindrule @rulename = ..., @objname \"=\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                u"@objname", pmExecDboSpBindruleRulenameObjnameExpectedFoundInstead,
                 bFound))
             return;
         WideString wsObject = ParseWideUnicodeConstant(bUnicode, true);
@@ -264,11 +264,10 @@ void TDBSQLParser::ParseExecSPBindRule() {
         }
     }
 
-    if (PeekToken() == u","sv) {
+    if (PeekNextToken().IsOperator(u',')) {
         SkipWideToken();
         if (!ParseOptionalNamedParameter(u"@futureonly",
-                                         u"EXEC dbo.sp_bindrule @rulename = ..., @objname = ..., @futureonly \"=\" "
-                                         u"EXPECTED, \"%s\" FOUND INSTEAD.",
+                                         pmExecDboSpBindruleRulenameObjnameFutureonlyExpectedFoundI,
                                          bFound))
             return;
         if (bFound)
@@ -293,7 +292,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
         int iThisPosition = iCount + 1;
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
             wsValue = ParseWideConstant(true, false);
             iThisPosition = 0;

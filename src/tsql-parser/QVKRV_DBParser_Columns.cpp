@@ -163,7 +163,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
         p_oList.push_back(std::move(oField));
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
@@ -221,10 +221,10 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
         }
     }
     TQVFieldPersistType kPersisted = fptNone;
-    if (SameText(PeekToken(), u"PERSISTED"sv)) {
+    if (PeekNextToken().Is(kwPERSISTED)) {
         SkipWideToken();
         kPersisted = fptPersisted;
-    } else if (SameText(PeekToken(), u"NOT"sv) && SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)) {
+    } else if (PeekNextToken().Is(kwNOT) && SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)) {
         SkipWideToken();
         SkipWideToken();
         kPersisted = fptNotPersisted;
@@ -348,11 +348,11 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
         if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
             Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
                    u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
-            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && SameText(PeekToken(), u"HIDDEN"sv))
+            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
             Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
     } else if (SameText(wsClause, u"ENCRYPTED"sv) || SameText(wsClause, u"MASKED"sv)) {
         if (Expect({u"WITH"sv}, u"\"WITH\"")) {
-            if (PeekToken() == u"("sv)
+            if (PeekNextToken().IsOperator(u'('))
                 wsClause += u' ' + ReadParenthesisedText();
             else
                 LogParse(pmColumnExpectedFoundInstead2,
@@ -612,7 +612,7 @@ void TDBSQLParser::SkipPastCloseParenthesis()
 bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
-    while (PeekToken() == u";"sv) {
+    while (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
         bAny = true;
     }
@@ -621,7 +621,7 @@ bool TDBSQLParser::SkipSemicolons()
 
 // ( name [ASC|DESC], ... ) of a key; with p_bSortOrder false no ASC or DESC is read.
 void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
-                                          const char16_t* p_wsMessage)
+                                          TQVParseMessageId p_kMessage)
 {
     SkipWideToken();  // "("
     while (!EndOfFile()) {
@@ -644,7 +644,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
         if (wsSeparator == u","sv)
             continue;
         if (wsSeparator != u")"sv)
-            LogParseErrorWideFmt(p_wsMessage, wsSeparator);
+            LogParse(p_kMessage, wsSeparator);
         break;
     }
 }
@@ -665,9 +665,9 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
     }
     ParseHashKeyword(p_oConstraint);
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         ParseConstraintColumns(p_oConstraint, true,
-                               u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+                               pmConstraintExpectedFound);
         // The column reader has said why it read none.
         if (p_oConstraint->PrimaryFieldListCount() == 0)
             p_oConstraint->SetConstraintType(dbctNone);
@@ -675,7 +675,7 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
         RejectKeyWithoutColumns(p_oConstraint);
     }
     p_oConstraint->ClearWithOption(dbwoFillFactor);
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
 }
 
@@ -683,7 +683,7 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
 // its BUCKET_COUNT.
 void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekToken(), u"HASH"sv))
+    if (!PeekNextToken().Is(kwHASH))
         return;
     SkipWideToken();
     p_oConstraint->SetHash(true);
@@ -861,10 +861,10 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
 {
     if (p_bForeign) {
-        if (PeekToken() == u"("sv)
+        if (PeekNextToken().IsOperator(u'('))
             ParseConstraintColumns(p_oConstraint, false,
-                                   u"CONSTRAINT FOREIGN KEY ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
-        if (!SameText(PeekToken(), u"REFERENCES"sv)) {
+                                   pmConstraintForeignKeyExpectedFound);
+        if (!PeekNextToken().Is(kwREFERENCES)) {
             LogParse(pmForeignKeyReferencesExpected);
             return;
         }
@@ -901,7 +901,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 {
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
-    while (SameText(PeekToken(), u"ON"sv)) {
+    while (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
         bool bDelete = SameText(wsEvent, u"DELETE"sv);
@@ -946,7 +946,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 
 void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekToken(), u"NOT"sv))
+    if (!PeekNextToken().Is(kwNOT))
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
@@ -973,7 +973,7 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
 {
     SkipWideToken();  // WITH
-    bool bParenthesised = PeekToken() == u"("sv;
+    bool bParenthesised = PeekNextToken().IsOperator(u'(');
     if (bParenthesised)
         SkipWideToken();
     while (!EndOfFile()) {
@@ -982,7 +982,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             break;
         TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
         WideString wsValue;
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
@@ -992,11 +992,11 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             std::erase_if(ws, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
             return SameText(ws, u"ONPARTITIONS"sv);
         };
-        if (!wsValue.empty() && SameText(PeekToken(), u"ON"sv) && OnPartitionsNext()) {
+        if (!wsValue.empty() && PeekNextToken().Is(kwON) && OnPartitionsNext()) {
             SkipWideToken();
             SkipWideToken();
             wsValue += u" ON PARTITIONS ";
-            if (PeekToken() == u"("sv) {
+            if (PeekNextToken().IsOperator(u'(')) {
                 for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
                     wsValue += wsPart == u","sv ? u", " : SameText(wsPart, u"TO"sv) ? u" TO " : wsPart;
                     if (wsPart == u")"sv) break;
@@ -1016,11 +1016,11 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
                                  PeekWideToken());
         if (!p_bMultiple && !bParenthesised)
             break;
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
-    if (bParenthesised && PeekToken() == u")"sv)
+    if (bParenthesised && PeekNextToken().IsOperator(u')'))
         SkipWideToken();
 }
 

@@ -242,7 +242,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
                 // with the next batch.
                 while (EmbeddedStringLevel() > 0)
                     CloseEmbeddedLiteral();
-                LogParseErrorWideFmt(u"STATEMENT COULD NOT BE READ - %s", e.Message());
+                LogParse(pmStatementCouldNotRead, e.Message());
                 IgnoreParseSQLCommand();
             }
             if (p_pSetPos)
@@ -357,7 +357,7 @@ void TDBSQLParser::ParseSQLCommand() {
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
     const bool bTriggerState =
-        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && SameText(PeekToken(), u"TRIGGER"sv);
+        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && PeekNextToken().Is(kwTRIGGER);
     const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
                         SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv) || bTriggerState;
     if (SameText(wsToken, u"IF"sv)) {
@@ -399,7 +399,7 @@ void TDBSQLParser::ParseSQLCommand() {
             }
         } else {
             ReadDatabaseNameText();
-            if (PeekToken() == u";"sv)
+            if (PeekNextToken().IsOperator(u';'))
                 SkipWideToken();
         }
         auto oUnknown = std::make_unique<TDBUnknownObject>();
@@ -484,9 +484,9 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         }
     }
     if (pKind == nullptr && (SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
-        SameText(PeekToken(), u"COLUMNSTORE"sv)) {
+        PeekNextToken().Is(kwCOLUMNSTORE)) {
         SkipWideToken();
-        if (SameText(PeekToken(), u"INDEX"sv))
+        if (PeekNextToken().Is(kwINDEX))
             SkipWideToken();
         pKind = &c_kColumnstore;
     }
@@ -499,7 +499,7 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         TQVSQLObjectName oName;
         ParseObjectName(&oName);
         wsName = oName.AsFullObjectNameWide();
-        if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
+        if (pKind->m_bIndex && PeekNextToken().Is(kwON)) {
             SkipWideToken();
             TQVSQLObjectName oTable;
             ParseObjectName(&oTable);
@@ -530,14 +530,14 @@ void TDBSQLParser::ReadExecuteAsNotCompared(const WideString& p_wsObject) {
 }
 
 void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
-    LogParseWarningWide(p_wsWhat + u" IS NOT COMPARED - SKIPPED");
+    LogParse(pmNotComparedSkipped, p_wsWhat);
 }
 
 void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     WideString wsKindWord = GetWideToken();
     // CREATE OR ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER): a definition, as an ALTER's is, in
     // place of a module of that name the script defined before.
-    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && SameText(PeekToken(), u"ALTER"sv);
+    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && PeekNextToken().Is(kwALTER);
     if (bOrAlter) {
         SkipWideToken();
         wsKindWord = GetWideToken();
@@ -568,7 +568,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     }
     case ckSchema:
-        if (SameText(PeekToken(), u"AUTHORIZATION"sv)) {
+        if (PeekNextToken().Is(kwAUTHORIZATION)) {
             SkipWideToken();
             bFlag = true;
         }
@@ -581,14 +581,14 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             if (SameText(wsAfter, u"COLLECTION"sv)) {
                 SkipWideToken();
             } else {
-                LogParseErrorWideFmt(u"CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                LogParse(pmCreateXmlSchemaCollectionExpectedFoundInstead, wsAfter);
                 bRunReader = false;
             }
         } else if (SameText(wsNext, u"INDEX"sv)) {
             SkipWideToken();
             kKind = ckPrimary;
         } else {
-            LogParseErrorWideFmt(u"CREATE XML \"SCHEMA\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateXmlSchemaExpectedFoundInstead, wsNext);
             bRunReader = false;
         }
         break;
@@ -602,11 +602,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
                 SkipWideToken();
                 bFlag = true;
             } else {
-                LogParseErrorWideFmt(u"CREATE [PRIMARY] XML \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                LogParse(pmCreatePrimaryXmlIndexExpectedFoundInstead, wsAfter);
                 bRunReader = false;
             }
         } else {
-            LogParseErrorWideFmt(u"CREATE [PRIMARY] \"XML\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreatePrimaryXmlExpectedFoundInstead, wsNext);
             bRunReader = false;
         }
         break;
@@ -624,7 +624,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             ParseCreateFullTextCatalog(&oCatalogName, nullptr);
             bRunReader = false;
         } else {
-            LogParseErrorWideFmt(u"CREATE FULLTEXT \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateFulltextIndexExpectedFoundInstead2, wsNext);
             bRunReader = false;
         }
         break;
@@ -634,11 +634,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         if (SameText(wsNext, u"TYPE"sv))
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CREATE MESSAGE \"TYPE\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateMessageTypeExpectedFoundInstead, wsNext);
         break;
     }
     case ckRole:
-        if (SameText(PeekToken(), u"ROLE"sv))
+        if (PeekNextToken().Is(kwROLE))
             ParseWideBracketsText();
         break;
     default:
@@ -656,8 +656,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     oOperation->SetOperationType(soCreate);
     oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
     if (kKind == ckNone)
-        LogParseErrorWideFmt(u"CREATE \"%s\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/RULE/DEFAULT/UNIQUE/"
-                             u"CLUSTERED/NONCLUSTERED/FUNCTION/TYPE/SCHEMA/XML/PRIMARY/ROLE/USER/ASSEMBLY EXPECTED",
+        LogParse(pmCreateWhereTableViewProcedureProcIndexTriggerRuleDefault,
                              wsKindWord);
 
     const int32_t iErrorsBefore = ParseErrorCount();
@@ -701,8 +700,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
 // copy of every token passed over (rows of data, long literals among them) is not made.
 void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+        if (PeekNextToken().EndsBatch())
             return;
         SkipWideToken();
     }
@@ -710,9 +708,8 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 
 void TDBSQLParser::SkipToSchemaStatement() {
     while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"CREATE"sv) ||
-            SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"DROP"sv))
+        const TQVToken& oToken = PeekNextToken();
+        if (oToken.EndsBatch() || oToken.Is(kwCREATE) || oToken.Is(kwALTER) || oToken.Is(kwDROP))
             return;
         SkipWideToken();
     }
@@ -762,7 +759,7 @@ bool TDBSQLParser::IgnoreParseComment() {
         SkipWideToken();
         const WideString wsNext = PeekWideToken();
         if (wsNext != u"*"sv) {
-            LogParseErrorWideFmt(u"EXPECTED \"/*\", ENCOUNTERED \"/%s\" INSTEAD", wsNext);
+            LogParse(pmExpectedEncounteredInstead, wsNext);
             return false;
         }
         SkipWideToken();
@@ -770,7 +767,7 @@ bool TDBSQLParser::IgnoreParseComment() {
             const WideString wsPart = GetWideToken();
             if (wsPart.empty())
                 break;
-            if (wsPart == u"*"sv && PeekToken() == u"/"sv) {
+            if (wsPart == u"*"sv && PeekNextToken().IsOperator(u'/')) {
                 SkipWideToken();
                 break;
             }
@@ -779,8 +776,8 @@ bool TDBSQLParser::IgnoreParseComment() {
     }
     if (wsToken == u"-"sv) {
         SkipWideToken();
-        if (PeekToken() != u"-"sv) {
-            LogParseErrorWide(u"Character \"-\" encountered, expected \"--\" but not found");
+        if (!PeekNextToken().IsOperator(u'-')) {
+            LogParse(pmCharacterEncounteredExpectedNotFound);
             return false;
         }
         SkipWideToken();
@@ -836,7 +833,7 @@ constexpr int c_iMaxWideTableColumns = 30000;
 void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
     if (p_wsName.size() <= c_iMaxIdentifierLength)
         return;
-    LogParseWarningWideFmt(u"THE NAME \"%s\" HAS %d CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+    LogParse(pmTheNameHasCharactersSqlServerTakesIdentifiersAtMost,
                            p_wsName, static_cast<int>(p_wsName.size()));
 }
 
@@ -859,8 +856,7 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
     const int iColumns = p_oTable.GetFieldCount();
     const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
     if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
-        LogParseWarningWideFmt(u"TABLE \"%s\" HAS %d COLUMNS (%d NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE "
-                               u"(30000 IN A WIDE TABLE, OF WHICH 1024 NOT SPARSE)",
+        LogParse(pmTableHasColumnsNotSparseSqlServerTakesAtMostTableWideTab,
                                wsTable, iColumns, iNotSparse);
 }
 
@@ -949,7 +945,7 @@ void TDBSQLParser::AttachExtendedProperties() {
         if (oTarget != nullptr)
             oTarget->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
         else
-            LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
+            LogParse(pmUnableFindTargetObjectExtendedProperty,
                                  oProperty->ToDisplayString());
     }
     m_iMessageLine = 0;
@@ -988,11 +984,10 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
                                          (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
             const TConstructScope oCharacter(*this, {p_iLineNumber, p_iCharIndex});
-            LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" "
-                                   u"(char, varchar and text columns hold it only where the database's code page has it)",
+            LogParse(pmUnicodeCharacterEncounteredLineAtColumnLineTextCharVarch,
                                    p_iLineNumber, p_iCharIndex, wsPicture);
         } else if (m_iUnicodeCharErrorCount == 50) {
-            LogParseWarningWide(u"Unicode characters were found on more than 50 lines - no more messages will be logged.");
+            LogParse(pmUnicodeCharactersWereFoundMoreThanLinesNoMoreMessagesWil);
         }
         ++m_iUnicodeCharErrorCount;
     }

@@ -61,7 +61,7 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 }
 
 void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     for (;;) {
@@ -79,7 +79,7 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
         p_oIndex->AddColumn(std::move(oColumn));
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
@@ -93,7 +93,7 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
 void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
-    if (PeekToken() != u"("sv) {
+    if (!PeekNextToken().IsOperator(u'(')) {
         const WideString wsNext = PeekWideToken();
         if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";"sv)
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
@@ -103,13 +103,13 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     if (IsWord(PeekToken(), u"FILEGROUP")) {
         SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
-        if (PeekToken() == u","sv) {
+        if (PeekNextToken().IsOperator(u',')) {
             SkipWideToken();
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         }
     } else {
         p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
-        if (PeekToken() == u","sv) {
+        if (PeekNextToken().IsOperator(u',')) {
             SkipWideToken();
             const WideString wsToken = PeekWideToken();
             if (IsWord(wsToken, u"FILEGROUP")) {
@@ -132,7 +132,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         bParen = true;
     }
@@ -156,12 +156,12 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
             }
         } else if (IsWord(wsOption, u"STOPLIST")) {
             SkipWideToken();
-            if (PeekToken() == u"="sv) {
+            if (PeekNextToken().IsOperator(u'=')) {
                 SkipWideToken();
                 p_oIndex->SetStopListOption(ReadNamePartText());
             }
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
@@ -187,19 +187,17 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
         if (IsWord(wsClause, u"ON")) {
             SkipWideToken();
             if (ReadExpectedToken(u"FILEGROUP",
-                                  u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogFilegroupExpectedFoundInstead))
                 oCatalog->SetFileGroup(GetWideToken());
         } else if (IsWord(wsClause, u"IN")) {
             SkipWideToken();
             if (ReadExpectedToken(u"PATH",
-                                  u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogPathExpectedFoundInstead))
                 oCatalog->SetPath(ParseWideConstant(true));
         } else if (IsWord(wsClause, u"WITH")) {
             SkipWideToken();
-            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" "
-                                                          u"EXPECTED, BUT \"%s\" FOUND INSTEAD.") ||
-                !ReadExpectedToken(u"=", u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT "
-                                         u"\"%s\" FOUND INSTEAD."))
+            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI) ||
+                !ReadExpectedToken(u"=", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI2))
                 continue;
             const WideString wsWord = GetWideToken();
             if (IsWord(wsWord, u"ON"))
@@ -212,7 +210,7 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
         } else if (IsWord(wsClause, u"AS")) {
             SkipWideToken();
             if (ReadExpectedToken(u"DEFAULT",
-                                  u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogAsDefaultExpectedFoundInstead))
                 bIsDefault = true;
         } else if (IsWord(wsClause, u"AUTHORIZATION")) {
             SkipWideToken();

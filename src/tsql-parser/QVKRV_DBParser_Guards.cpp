@@ -306,7 +306,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     SkipWideToken();
     WideString wsProc = ReadNamePartText();
-    if (SameText(wsProc, u"dbo"sv) && PeekToken() == u"."sv) {
+    if (SameText(wsProc, u"dbo"sv) && PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
@@ -321,7 +321,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
 
 void TDBSQLParser::ParseIfExistsGuard() {
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         bParen = true;
         m_iGuardDepth = 1;
@@ -350,12 +350,12 @@ void TDBSQLParser::ParseIfExistsGuard() {
 }
 
 void TDBSQLParser::ParseIfObjectID() {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
-    if (PeekToken() != u")"sv) {
+    if (!PeekNextToken().IsOperator(u')')) {
         const WideString wsComma = PeekWideToken();
         if (wsComma == u","sv)
             SkipWideToken();
@@ -514,11 +514,11 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         if (IsWord(PeekToken(), u"AND")) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
-        } else if (PeekToken() != u")"sv) {
+        } else if (!PeekNextToken().IsOperator(u')')) {
             Expect(u")");
             return;
         }
-    } else if (PeekToken() != u")"sv) {
+    } else if (!PeekNextToken().IsOperator(u')')) {
         Expect(u")");
         return;
     }
@@ -671,7 +671,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     if (oParams.size() != 7)
         LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte,
                              oParams.size());
-    if (PeekToken() != u")"sv) {
+    if (!PeekNextToken().IsOperator(u')')) {
         LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte2,
                              oParams.size());
         return;
@@ -726,7 +726,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
         if (IsWord(PeekToken(), u"type")) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
-            while (PeekToken() == u","sv)
+            while (PeekNextToken().IsOperator(u','))
                 if (!Match({u",", C}))
                     return;
             if (!Match({u")", u")"}))
@@ -924,11 +924,11 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name"sv) && PeekToken() != u"."sv) {
+    if (SameText(wsColumn, u"name"sv) && !PeekNextToken().IsOperator(u'.')) {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         ReadNamePartText();
     }
@@ -938,7 +938,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
     const WideString C = c_wsGuardConstant;
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         ++m_iGuardDepth;
         bParen = true;
@@ -1055,7 +1055,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"type", u"in", u"(", C}, wsError))
                     return Fail(wsError);
-                while (PeekToken() == u","sv) {
+                while (PeekNextToken().IsOperator(u',')) {
                     if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in (",
                                          {u",", C}, wsError))
                         return Fail(wsError);
@@ -1123,7 +1123,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                u"FOUND INSTEAD",
                                {FormatArg(wsWord)}));
     }
-    if (bParen && PeekToken() == u")"sv) {
+    if (bParen && PeekNextToken().IsOperator(u')')) {
         SkipWideToken();
         --m_iGuardDepth;
     }
@@ -1135,7 +1135,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
     while (bMore && !EndOfFile()) {
         bMore = false;
         WideString wsTable;
-        if (PeekToken() != u":"sv) {
+        if (!PeekNextToken().IsOperator(u':')) {
             TQVSQLObjectName oName;
             ParseObjectName(&oName);
             wsTable = oName.ObjectNameAsWideString();
@@ -1147,7 +1147,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
                                        wsOwner);
         } else {
             SkipWideToken();
-            if (PeekToken() == u":"sv) {
+            if (PeekNextToken().IsOperator(u':')) {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
@@ -1162,7 +1162,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
             bMore = true;
         } else if (IsGuardAliasWord(wsNext)) {
             wsAlias = ReadNamePartText();
-            if (PeekToken() == u","sv) {
+            if (PeekNextToken().IsOperator(u',')) {
                 SkipWideToken();
                 bMore = true;
             }
@@ -1185,7 +1185,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     bool bComma = true;
     while (bComma && !EndOfFile()) {
         p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
-        bComma = PeekToken() == u","sv;
+        bComma = PeekNextToken().IsOperator(u',');
         if (bComma)
             SkipWideToken();
     }
@@ -1201,10 +1201,8 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
     p_bStandard = true;
-    if (!ReadExpectedToken(u"IN", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE \"IN\" EXPECTED, BUT "
-                                  u"\"%s\" ENCOUNTED.") ||
-        !ReadExpectedToken(u"(", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN \"(\" EXPECTED, BUT "
-                                 u"\"%s\" ENCOUNTED."))
+    if (!ReadExpectedToken(u"IN", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
+        !ReadExpectedToken(u"(", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
         return;
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
     WideString wsToken;  // the token after the last constant read

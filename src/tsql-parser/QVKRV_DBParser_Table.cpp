@@ -54,7 +54,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     if (oNext.IsOperator(u')')) {
         SkipWideToken();
         p_bEnded = true;
-        LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\".");
+        LogParse(pmUnexpectedParsingConditionFieldNamed);
         return;
     }
     if (oNext.Is(kwCONSTRAINT)) {
@@ -75,11 +75,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         // CREATE TABLE T (a int,, b int): punctuation, or the end of the script, names no
         // column. The end of the script is the missing separator's message.
         p_bEnded = true;
-        LogParseErrorWideFmt(oNext.IsEnd() ? u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING "
-                                             u"END OF TABLE DEFINITION"
-                                           : u"COLUMN NAME EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF "
-                                             u"TABLE DEFINITION",
-                             p_wsContext, WideString(oNext.Text()));
+        LogParse(oNext.IsEnd() ? pmEitherExpectedFoundInsteadAssumingEndTableDefinition : pmColumnNameExpectedFoundInsteadAssumingEndTableDefinition, p_wsContext, WideString(oNext.Text()));
         return;
     } else {
         p_oField = std::make_unique<TQVSQLField>();
@@ -106,8 +102,7 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
         if (SkipIfOperator(u')'))
             p_bEnded = true;
     } else {
-        LogParseErrorWideFmt(
-            u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
+        LogParse(pmEitherExpectedFoundInsteadAssumingEndTableDefinition,
             p_wsContext, WideString(oSeparator.Text()));
         p_bEnded = true;
     }
@@ -136,7 +131,7 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
         SkipBalancedSpan([](const TQVToken& p_oToken) { return p_oToken.IsOperator(u','); });
         return;
     }
-    ParseConstraintColumns(p_oConstraint, true, u"INDEX ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+    ParseConstraintColumns(p_oConstraint, true, pmIndexExpectedFound);
     // The column reader has said why it read none.
     if (p_oConstraint->PrimaryFieldListCount() == 0)
         p_oConstraint->SetConstraintType(dbctNone);
@@ -157,15 +152,15 @@ void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable)
     WideString wsText(GetToken());  // PERIOD
     wsText += u' ';
     wsText += GetToken();  // FOR
-    if (!SameText(PeekToken(), u"SYSTEM_TIME"sv)) {
-        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR \"SYSTEM_TIME\" EXPECTED, \"%s\" FOUND INSTEAD",
+    if (!PeekNextToken().Is(kwSYSTEM_TIME)) {
+        LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead,
                              PeekWideToken());
         return;
     }
     wsText += u' ';
     wsText += GetToken();
-    if (PeekToken() != u"("sv) {
-        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR SYSTEM_TIME \"(\" EXPECTED, \"%s\" FOUND INSTEAD",
+    if (!PeekNextToken().IsOperator(u'(')) {
+        LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead2,
                              PeekWideToken());
         return;
     }
@@ -249,7 +244,7 @@ void TDBSQLParser::RefuseUnreadTable(TQVSQLTable* p_oTable, const WideString& p_
     if (wsError.empty())
         return;
     p_oTable->SetUnreadClause(wsError + u" (line: " + wsLine + u")");
-    LogParseErrorWideFmt(u"%s %s NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: %s", p_wsKind,
+    LogParse(pmNotReadWholeLeftChangeScripts, p_wsKind,
                          p_oName != nullptr ? p_oName->AsFullObjectNameWide() : WideString(), wsError);
 }
 
@@ -263,7 +258,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     if (!oNext.IsOperator(u'(')) {
         const WideString wsNext(oNext.Text());
         SkipWideToken();
-        LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
+        LogParse(pmCreateNameExpectedEncounteredInstead, wsNext);
         return;
     }
     auto oTable = std::make_unique<TQVSQLTable>();
@@ -298,7 +293,7 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
             SkipToSchemaStatement();
         else if (!oAfter.EndsBatch() && !(p_bExpectBlockEnd && oAfter.Is(kwEND)) &&
                  !IsStatementKeyword(oAfter.Keyword()))
-            LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", WideString(oAfter.Text()));
+            LogParse(pmAfterTableDefinitionFoundIgnored, WideString(oAfter.Text()));
     }
 
     if (IsDtPropertiesName(oTable->Name()->ObjectNameAsWideString())) {

@@ -70,7 +70,7 @@ bool IsDDLEventName(const WideString& p_wsWord) {
 // CREATE TRIGGER [dbo].[tr] ON [dbo].[T] [WITH ENCRYPTION] AFTER INSERT, UPDATE
 //   [WITH APPEND] [NOT FOR REPLICATION] AS body
 void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"ON", u"CREATE TRIGGER <NAME> \"ON\" expected, \"%s\" encountered instead"))
+    if (!ReadExpectedToken(u"ON", pmCreateTriggerNameExpectedEncounteredInstead))
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
@@ -86,7 +86,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
             const WideString wsWord = GetWideToken();
             if (SameText(wsWord, u"ENCRYPTION"sv)) {
                 oTrigger->SetEncrypted(true);
-            } else if (SameText(wsWord, u"EXECUTE"sv) && SameText(PeekToken(), u"AS"sv)) {
+            } else if (SameText(wsWord, u"EXECUTE"sv) && PeekNextToken().Is(kwAS)) {
                 SkipWideToken();
                 ReadExecuteAsNotCompared(u"TRIGGER \"" + p_oObjectName->AsFullObjectNameWide() + u"\"");
             } else {

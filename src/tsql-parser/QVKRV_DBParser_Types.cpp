@@ -116,7 +116,7 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
         return bBracketed || bQuoted ? u"[" + ReplaceAllWide(wsPart, u"]", u"]]") + u"]" : wsPart;
     };
     WideString wsCollection = ReadPart();
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsCollection += u"." + ReadPart();
     }
@@ -246,7 +246,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     WideString wsOwner;
     // The keyword as the messages name it: the folded one for a synonym.
     WideString wsKeyword = ParseWideBracketsText();
-    if (PeekToken() == u"."sv) {
+    if (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsOwner = std::move(wsKeyword);
         wsKeyword = ParseWideBracketsText();
@@ -259,7 +259,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     if (kType == dbftUnknownOrUDDT)
         p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
 
-    bool bParen = PeekToken() == u"("sv;
+    bool bParen = PeekNextToken().IsOperator(u'(');
     switch (kType) {
     case dbftVarchar:
     case dbftChar:
@@ -363,22 +363,19 @@ WideStringView TDBSQLParser::ReadBodyTokenText()
 void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
 {
     struct TStep {
-        const char16_t* m_wsWord;
-        const char16_t* m_wsMessage;
+        TQVKeyword m_kWord;
+        TQVParseMessageId m_kMessage;
     };
-    static const TStep c_oSteps[] = {
-        {u"NULL", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"ON", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL \"ON\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"NULL",
-         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"INPUT",
-         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON NULL \"INPUT\" EXPECTED, \"%s\" "
-         u"ENCOUNTERED."},
+    static constexpr TStep c_oSteps[] = {
+        {kwNULL, pmUnrecognisedCreateFunctionReturnsNullExpected},
+        {kwON, pmUnrecognisedCreateFunctionReturnsNullOnExpected},
+        {kwNULL, pmUnrecognisedCreateFunctionReturnsNullOnNullExpected},
+        {kwINPUT, pmUnrecognisedCreateFunctionReturnsNullOnNullInputExpected},
     };
     for (const TStep& oStep : c_oSteps) {
-        WideString wsWord = GetWideToken();
-        if (!SameText(wsWord, oStep.m_wsWord)) {
-            LogParseErrorWideFmt(oStep.m_wsMessage, wsWord);
+        const TQVToken& oWord = GetNextToken();
+        if (!oWord.Is(oStep.m_kWord)) {
+            LogParse(oStep.m_kMessage, WideString(oWord.Text()));
             return;
         }
     }
@@ -407,7 +404,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
                 LogParse(pmUnrecognisedCreateFunctionWithExecuteAsExpectedFoundInst,
                     wsAs);
             } else {
-                if (SameText(PeekToken(), u"CALLER"sv)) {
+                if (PeekNextToken().Is(kwCALLER)) {
                     SkipWideToken();
                     p_oFunction->SetExecuteAsCaller(true);
                 } else {
@@ -418,7 +415,7 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
             LogParse(pmUnrecognisedCreateFunctionWithOptionIgnored,
                                  wsOption);
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
@@ -452,7 +449,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
     }
     if (SameText(wsNext, u"TABLE"sv)) {
         SkipWideToken();
-        if (PeekToken() == u"("sv) {
+        if (PeekNextToken().IsOperator(u'(')) {
             // RETURNS TABLE ([a] int NULL, ...) EXTERNAL NAME ...: a CLR table function's
             // result, a table without a variable.
             auto oResult = std::make_unique<TQVSQLTableType>();
@@ -529,9 +526,9 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     bool bInline = false;
     p_oFunction->SetReturnType(ParseFunctionResult(bInline));
 
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseFunctionOptions(p_oFunction);
-    if (SameText(PeekToken(), u"AS"sv))
+    if (PeekNextToken().Is(kwAS))
         SkipWideToken();
 
     wsNext = PeekWideToken();
@@ -576,7 +573,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             return;
         }
     }
-    if (SameText(PeekToken(), u"AS"sv))
+    if (PeekNextToken().Is(kwAS))
         return;
     int iIndex = 0;
     while (!EndOfFile()) {
@@ -686,7 +683,7 @@ void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
     auto oProc = std::make_unique<TQVSQLStoredProc>();
     oProc->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u";"sv) {
+    if (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
         WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
         oProc->Name()->SetObjectNameAsWideString(wsNumbered);

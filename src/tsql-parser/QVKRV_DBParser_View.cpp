@@ -100,7 +100,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oView = std::make_unique<TQVSQLView>();
     oView->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         while (!EndOfFile()) {
             ParseWideBracketsText();
@@ -118,7 +118,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
             break;
         }
     }
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseViewWithOptions(oView.get());
 
     bool bRefsSysTable = false;
@@ -195,16 +195,16 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
                 ParseTableSources(kStep, p_oView, bSys);
                 if (bSys)
                     p_bRefsSysTable = true;
-                if (SameText(PeekToken(), u"AS"sv)) {
+                if (PeekNextToken().Is(kwAS)) {
                     SkipWideToken();
                     ParseWideBracketsText();
                 }
-                bComma = PeekToken() == u","sv;
+                bComma = PeekNextToken().IsOperator(u',');
                 if (bComma) {
                     SkipWideToken();
-                } else if (SameText(PeekToken(), u"UNION"sv)) {
+                } else if (PeekNextToken().Is(kwUNION)) {
                     SkipWideToken();
-                    if (SameText(PeekToken(), u"ALL"sv))
+                    if (PeekNextToken().Is(kwALL))
                         SkipWideToken();
                     kStep = vqsQueryStart;
                 }
@@ -269,10 +269,10 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
 
 void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
-        if (SameText(PeekToken(), u"AS"sv)) {
+        if (PeekNextToken().Is(kwAS)) {
             SkipWideToken();
             ParseWideBracketsText();
             SkipAliasColumnList();
@@ -308,7 +308,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 
 bool TDBSQLParser::SkipAliasColumnList()
 {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return false;
     SkipWideToken();
     while (!EndOfFile()) {
@@ -327,7 +327,7 @@ bool TDBSQLParser::SkipAliasColumnList()
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     SkipWideToken();  // (
-    if (SameText(PeekToken(), u"SELECT"sv)) {
+    if (PeekNextToken().Is(kwSELECT)) {
         bool bInnerSys = false;  // the nested query's own
         ParseViewQuery(p_oView, bInnerSys);
     } else {
@@ -352,7 +352,7 @@ int TDBSQLParser::ParseJoinKind()
         SkipWideToken();
         iKind = SameText(wsWord, u"RIGHT"sv) ? 3 : 2;
         bApplyAllowed = iKind == 2;
-        if (SameText(PeekToken(), u"OUTER"sv))
+        if (PeekNextToken().Is(kwOUTER))
             SkipWideToken();
     } else if (SameText(wsWord, u"INNER"sv)) {
         SkipWideToken();
@@ -392,9 +392,9 @@ int TDBSQLParser::ParseJoinKind()
 
 void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"("sv)
+    if (PeekNextToken().IsOperator(u'('))
         ParseDerivedTable(p_oView, p_bRefsSysTable);
-    if (SameText(PeekToken(), u"ON"sv)) {
+    if (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         ParseJoinConditions(p_oView, p_bRefsSysTable);
     }
@@ -405,7 +405,7 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
 void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     while (!EndOfFile()) {
-        if (PeekToken() == u"("sv) {
+        if (PeekNextToken().IsOperator(u'(')) {
             SkipWideToken();
             for (;;) {
                 ParseJoinConditions(p_oView, p_bRefsSysTable);
@@ -462,7 +462,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     TQVSQLColumnName oColumn;
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
-    if (PeekToken() == u"."sv) {
+    if (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         ParseWideBracketsText();
     }
@@ -487,7 +487,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
     } else if (SameText(p_wsWord, u"UNION"sv)) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
         SkipWideToken();
-        if (SameText(PeekToken(), u"ALL"sv))
+        if (PeekNextToken().Is(kwALL))
             SkipWideToken();
         p_kStep = vqsQueryStart;
     } else if (SameText(p_wsWord, u"WITH"sv)) {
@@ -555,7 +555,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
 {
     TQVSQLCTE* pCTE = p_oView->CTE();
     pCTE->SetName(ParseWideBracketsText());
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return true;
     SkipWideToken();
     bool bFailed = false;
@@ -616,7 +616,7 @@ void TDBSQLParser::ParseTableHint()
     bool bWith = false;
     // Most table sources have no hint: one peeked word (which the next read takes from the
     // peek) settles that before two tokens are read and put back.
-    if (SameText(PeekToken(), u"WITH"sv) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
+    if (PeekNextToken().Is(kwWITH) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
         SkipWideToken();
         bWith = true;
     }
@@ -645,13 +645,13 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
             p_wsFirstHint = wsHint;
         if (!IsLockHint(wsHint))
             LogParse(pmWithLockHintExpectedFoundInsteadTreatingAsUnknownLockHin, wsHint);
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
-            if (PeekToken() == u"("sv)
+            if (PeekNextToken().IsOperator(u'('))
                 SkipToClosingParenthesis(0);
             else
                 SkipWideToken();
-        } else if (PeekToken() == u"("sv) {
+        } else if (PeekNextToken().IsOperator(u'(')) {
             SkipToClosingParenthesis(0);
         }
         p_wsFound = PeekWideToken();
@@ -674,7 +674,7 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
 WideString TDBSQLParser::ReadFunctionCallText()
 {
     WideString wsText = ReadNamePartText();
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsText += u"." + ReadNamePartText();
     }

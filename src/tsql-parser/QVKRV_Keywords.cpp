@@ -21,17 +21,6 @@ constexpr std::size_t c_iMaxKeywordLength = 32;
 constexpr std::uint32_t c_iSlots = 2048;  // a power of two well above twice the keywords
 static_assert(c_iSlots >= 2 * kwCount, "the table stays sparse");
 
-// The hash of a word in upper case from its length and four of its units: a word that is no
-// keyword (most of them) is told in a few steps, whatever its length.
-constexpr std::uint32_t KeywordHash(std::size_t p_iLength, char16_t p_c0, char16_t p_c1, char16_t p_cMid, char16_t p_cLast) {
-    std::uint32_t i = static_cast<std::uint32_t>(p_iLength) * 0x9E3779B1u;
-    i ^= p_c0 * 0x85EBCA77u;
-    i ^= p_c1 * 0xC2B2AE3Du;
-    i ^= p_cMid * 0x27D4EB2Fu;
-    i ^= p_cLast * 0x165667B1u;
-    return i ^ (i >> 15);
-}
-
 // ASCII in upper case; a unit beyond ASCII as SameText folds it (the long s folds to s), and
 // 0 when it folds to no ASCII unit, which no keyword holds.
 inline char16_t UpperUnit(char16_t p_c) {
@@ -43,6 +32,22 @@ inline char16_t UpperUnit(char16_t p_c) {
     return p_c >= u'a' && p_c <= u'z' ? static_cast<char16_t>(p_c - 32) : p_c;
 }
 
+// One unit as the hash takes it: both cases of a letter give the same value.
+constexpr std::uint32_t HashUnit(char16_t p_c) { return p_c | 0x20u; }
+inline std::uint32_t HashUnitOfWord(char16_t p_c) { return HashUnit(p_c < 0x80 ? p_c : UpperUnit(p_c)); }
+
+// The hash of a word from its length and four of its units: a word is told in a few steps,
+// whatever its length.
+constexpr std::uint32_t KeywordHash(std::size_t p_iLength, std::uint32_t p_i0, std::uint32_t p_i1, std::uint32_t p_iMid,
+                                    std::uint32_t p_iLast) {
+    std::uint32_t i = static_cast<std::uint32_t>(p_iLength) * 0x9E3779B1u;
+    i ^= p_i0 * 0x85EBCA77u;
+    i ^= p_i1 * 0xC2B2AE3Du;
+    i ^= p_iMid * 0x27D4EB2Fu;
+    i ^= p_iLast * 0x165667B1u;
+    return i ^ (i >> 15);
+}
+
 // Built by the compiler: no keyword is looked up before it is ready.
 class TKeywordTable {
 public:
@@ -50,7 +55,9 @@ public:
         for (std::uint16_t k = 1; k < kwCount; ++k) {
             const WideStringView ws = c_aKeywordTexts[k];
             const std::size_t n = ws.size();
-            std::uint32_t i = KeywordHash(n, ws[0], n > 1 ? ws[1] : 0, ws[n / 2], ws[n - 1]) & (c_iSlots - 1);
+            std::uint32_t i = KeywordHash(n, HashUnit(ws[0]), n > 1 ? HashUnit(ws[1]) : 0, HashUnit(ws[n / 2]),
+                                          HashUnit(ws[n - 1])) &
+                              (c_iSlots - 1);
             while (m_aSlots[i] != kwNone)
                 i = (i + 1) & (c_iSlots - 1);
             m_aSlots[i] = static_cast<TQVKeyword>(k);
@@ -59,14 +66,12 @@ public:
     }
     TQVKeyword Find(WideStringView p_wsWord) const {
         const std::size_t n = p_wsWord.size();
-        const char16_t c0 = UpperUnit(p_wsWord[0]);
         // Most words are names: no keyword has their length and first letter.
-        if ((m_aFirstUnits[n] & FirstUnitBit(c0)) == 0)
+        if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(p_wsWord[0]))) == 0)
             return kwNone;
-        const char16_t c1 = n > 1 ? UpperUnit(p_wsWord[1]) : 0;
-        const char16_t cMid = UpperUnit(p_wsWord[n / 2]);
-        const char16_t cLast = UpperUnit(p_wsWord[n - 1]);
-        for (std::uint32_t i = KeywordHash(n, c0, c1, cMid, cLast) & (c_iSlots - 1);; i = (i + 1) & (c_iSlots - 1)) {
+        const std::uint32_t iHash = KeywordHash(n, HashUnitOfWord(p_wsWord[0]), n > 1 ? HashUnitOfWord(p_wsWord[1]) : 0,
+                                                HashUnitOfWord(p_wsWord[n / 2]), HashUnitOfWord(p_wsWord[n - 1]));
+        for (std::uint32_t i = iHash & (c_iSlots - 1);; i = (i + 1) & (c_iSlots - 1)) {
             const TQVKeyword k = m_aSlots[i];
             if (k == kwNone)
                 return kwNone;
@@ -86,9 +91,15 @@ private:
     static bool Matches(WideStringView p_wsKeyword, WideStringView p_wsWord) {
         if (p_wsKeyword.size() != p_wsWord.size())
             return false;
-        for (std::size_t i = 0; i < p_wsWord.size(); ++i)
-            if (p_wsKeyword[i] != p_wsWord[i] && p_wsKeyword[i] != UpperUnit(p_wsWord[i]))
+        for (std::size_t i = 0; i < p_wsWord.size(); ++i) {
+            const char16_t k = p_wsKeyword[i];
+            const char16_t w = p_wsWord[i];
+            if (k == w)
+                continue;
+            // The small letter of a capital one, or a unit beyond ASCII that folds to it.
+            if (w < 0x80 ? !(k >= u'A' && k <= u'Z' && (w | 0x20) == (k | 0x20)) : UpperUnit(w) != k)
                 return false;
+        }
         return true;
     }
     std::array<TQVKeyword, c_iSlots> m_aSlots{};

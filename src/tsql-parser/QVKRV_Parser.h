@@ -403,7 +403,9 @@ private:
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
     const TQVToken& ReadOneToken(bool p_bPeek);
-    int32_t TokenEndOnLine() const;
+    // p_kKind: the token's kind when its first units tell it, else tkEnd.
+    int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
+    void SetTokenKind(TQVTokenKind p_kKind);
     bool PeekedTokenIsNext() const;
     WideString ReadRawToken(bool p_bPeek);
     void AccumulateWide(WideStringView p_wsText) {
