@@ -16,10 +16,13 @@ struct TQVSQLWord {
     TQVSQLTokenType m_kType;
 };
 
+// The one list of T-SQL words, shared with the statement readers' keywords.
 #define QV_SQL_WORD(word, type) {word, TQVSQLTokenType::type},
+#define QV_SQL_KEYWORD(word, type, name) QV_SQL_WORD(word, type)
 constexpr TQVSQLWord kWords[] = {
-#include "QVEditKeywords.inc"
+#include "QVKRV_SQLWords.inc"
 };
+#undef QV_SQL_KEYWORD
 #undef QV_SQL_WORD
 static_assert(std::is_sorted(std::begin(kWords), std::end(kWords),
                              [](const TQVSQLWord& a, const TQVSQLWord& b) { return a.m_wsWord < b.m_wsWord; }),

@@ -1,6 +1,6 @@
 // Which highlighting category one word of T-SQL belongs to: keyword, built-in function,
 // system function, operator, system table or none. Constant tables and pure functions; the
-// words themselves are data in QVEditKeywords.inc.
+// words themselves are data in the reader's word list, QVKRV_SQLWords.inc.
 #pragma once
 #include <cstdint>
 

@@ -37,6 +37,7 @@
 
 #include "QVKRV_CompareOptions.h"
 #include "QVKRV_ErrorLogging.h"
+#include "QVKRV_ParseMessages.h"
 #include "QVKRV_Parser.h"
 #include "QVText.h"
 
@@ -154,6 +155,12 @@ public:
     }
     void LogParseErrorWide(const WideString& p_wsError);
     void LogParseWarningWide(const WideString& p_wsWarning);
+    // Logs the catalogue's message p_kId at its severity, its %s and %d filled from p_oArgs
+    // (the wide formatting below).
+    template <class... TArgs>
+    void LogParse(TQVParseMessageId p_kId, const TArgs&... p_oArgs) {
+        LogCatalogued(p_kId, {FormatArg(p_oArgs)...});
+    }
     // Names and tables SQL Server refuses, as warnings.
     void WarnOfLongName(const WideString& p_wsName);
     void WarnOfTableServerRefuses(const class TQVSQLTable& p_oTable);
@@ -167,14 +174,14 @@ public:
     void LogParseWarningWideFmt(const WideString& p_wsFormat, const TArgs&... p_oArgs) {
         LogParseWarningWide(FormatWide(p_wsFormat, {FormatArg(p_oArgs)...}));
     }
-    // Reads the next token; when it is not p_wsExpected (ignoring case), logs p_wsFormat with
-    // p_oArgs and then the token, and gives false.
+    // Reads the next token; when it is not p_wsExpected (ignoring case), logs the message
+    // p_kMessage with p_oArgs and then the token, and gives false.
     template <class... TArgs>
-    bool ReadExpectedToken(const WideString& p_wsExpected, const WideString& p_wsFormat, const TArgs&... p_oArgs) {
+    bool ReadExpectedToken(const WideString& p_wsExpected, TQVParseMessageId p_kMessage, const TArgs&... p_oArgs) {
         const WideString wsToken = GetWideToken();
         if (SameText(wsToken, p_wsExpected))
             return true;
-        LogParseErrorWideFmt(p_wsFormat, p_oArgs..., wsToken);
+        LogParse(p_kMessage, p_oArgs..., wsToken);
         return false;
     }
     void LogParseErrorsWide(const TQVStringList& p_oErrors);
@@ -360,7 +367,7 @@ protected:
     void ParseFieldClause(const WideString& p_wsTableName, class TQVSQLField* p_oField,
                           class TDBConstraint* p_oConstraint, bool& p_bConstraintReturned);
     void ParseConstraintColumns(class TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
-                                const char16_t* p_wsMessage);
+                                TQVParseMessageId p_kMessage);
     void ParseKeyConstraint(class TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition);
     void ParseHashKeyword(class TQVSQLConstraint* p_oConstraint);
     void RejectKeyWithoutColumns(class TQVSQLConstraint* p_oConstraint);
@@ -571,7 +578,7 @@ public:
     void ParseExecParameters(const WideString& p_wsProcName, class TQVSQLParams& p_oParams);
     // p_bFound: the next token is the parameter name (consumed, with the "=" after it). False
     // when the "=" is missing: p_wsErrorFormat was logged and the statement skipped to GO.
-    bool ParseOptionalNamedParameter(const WideString& p_wsParamName, const WideString& p_wsErrorFormat,
+    bool ParseOptionalNamedParameter(const WideString& p_wsParamName, TQVParseMessageId p_kMessage,
                                      bool& p_bFound);
     // Hands every binding met before its rule or default to it, once the script is read;
     // one message per binding whose rule or default never came.
@@ -737,6 +744,8 @@ public:
     // a number under %s prints in decimal), %% is one percent sign; a directive without an
     // argument stays as written.
     static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs);
+    // LogParse's work: the text formatted, logged as its severity says.
+    void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
 
 private:
     std::unique_ptr<TQVStringList> m_oErrors;

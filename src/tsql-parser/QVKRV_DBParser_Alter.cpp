@@ -99,7 +99,7 @@ void TDBSQLParser::ParseAlterRole()
         const WideString wsMember = ParseWideBracketsText();
         TQVSQLRole* oRole = DBStructure()->GetRoleByName(&oRoleName);
         if (oRole == nullptr)
-            LogParseWarningWideFmt(u"ALTER ROLE \"%s\" %s MEMBER \"%s\" REFERS TO MISSING ROLE", wsRole,
+            LogParse(pmAlterRoleMemberRefersMissingRole, wsRole,
                                    UpperCase(wsAction), wsMember);
         else if (bAdd)
             oRole->AddMember(wsMember);
@@ -119,9 +119,9 @@ void TDBSQLParser::ParseAlterRole()
 void TDBSQLParser::SkipAlterNotHeld()
 {
     WideString wsKind = UpperCase(GetWideToken());
-    if (SameText(wsKind, u"XML"sv) && SameText(PeekToken(), u"SCHEMA"sv)) {
+    if (SameText(wsKind, u"XML"sv) && PeekNextToken().Is(kwSCHEMA)) {
         SkipWideToken();
-        if (SameText(PeekToken(), u"COLLECTION"sv))
+        if (PeekNextToken().Is(kwCOLLECTION))
             SkipWideToken();
         wsKind = u"XML SCHEMA COLLECTION";
         // ALTER XML SCHEMA COLLECTION c ADD N'<xsd:schema ...>': the components join those of
@@ -130,7 +130,7 @@ void TDBSQLParser::SkipAlterNotHeld()
         TQVSQLObjectName oCollectionName;
         ParseObjectName(&oCollectionName);
         TQVSQLXmlSchemaCollection* pCollection = m_oDBStructure->GetXmlSchemaCollectionByName(&oCollectionName);
-        if (pCollection != nullptr && SameText(PeekToken(), u"ADD"sv)) {
+        if (pCollection != nullptr && PeekNextToken().Is(kwADD)) {
             SkipWideToken();
             const WideString wsQuote = GetWideToken();
             SkipSemicolons();
@@ -151,7 +151,7 @@ void TDBSQLParser::SkipAlterNotHeld()
                SameText(wsKind, u"MESSAGE"sv) || SameText(wsKind, u"PARTITION"sv) ||
                SameText(wsKind, u"SYMMETRIC"sv) || SameText(wsKind, u"ASYMMETRIC"sv) ||
                SameText(wsKind, u"APPLICATION"sv) ||
-               (SameText(wsKind, u"DATABASE"sv) && SameText(PeekToken(), u"SCOPED"sv))) {
+               (SameText(wsKind, u"DATABASE"sv) && PeekNextToken().Is(kwSCOPED))) {
         // A kind of two words: ALTER FULLTEXT INDEX, MASTER KEY, PARTITION SCHEME, ...
         const WideString wsSecond = PeekWideToken();
         if (!wsSecond.empty() && wsSecond[0] != u'[' && !IsBatchSeparator(wsSecond)) {
@@ -182,7 +182,7 @@ void TDBSQLParser::SkipAlterIndex()
     ParseObjectName(&oIndex);
     WideString wsName = oIndex.ObjectNameAsWideString();
     TQVSQLObjectName oTable;
-    const bool bOn = SameText(PeekToken(), u"ON"sv);
+    const bool bOn = PeekNextToken().Is(kwON);
     if (bOn) {
         SkipWideToken();
         ParseObjectName(&oTable);
@@ -205,13 +205,13 @@ void TDBSQLParser::ParseAlterTable()
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
     bool bAddNoCheck = false, bWith = false;
-    if (SameText(PeekToken(), u"WITH"sv)) {
+    if (PeekNextToken().Is(kwWITH)) {
         SkipWideToken();
         bWith = true;
         WideString wsCheck = GetWideToken();
         bAddNoCheck = SameText(wsCheck, u"NOCHECK"sv);
         if (!SameText(wsCheck, u"CHECK"sv) && !bAddNoCheck)
-            LogParseErrorWideFmt(u"ALTER TABLE ... WITH \"CHECK\"/\"NOCHECK\" EXPECTED,  \"%s\" FOUND INSTEAD", wsCheck);
+            LogParse(pmAlterTableWithCheckNocheckExpectedFoundInstead, wsCheck);
     }
 
     WideString wsNext = PeekWideToken();
@@ -233,9 +233,9 @@ void TDBSQLParser::ParseAlterTable()
             if (pTable != nullptr)
                 DropTableColumn(pTable, wsColumn);
             else
-                LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+                LogParse(pmAlterTableAppearedBeforeCreateTable, wsTableName);
         } else {
-            LogParseErrorWideFmt(u"ALTER TABLE DROP \"CONSTRAINT\" EXPECTED, \"%s\" FOUND INSTEAD", wsKind);
+            LogParse(pmAlterTableDropConstraintExpectedFoundInstead, wsKind);
         }
     } else if (SameText(wsNext, u"ALTER"sv)) {
         SkipWideToken();
@@ -256,7 +256,7 @@ void TDBSQLParser::ParseAlterTable()
     } else if (SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) {
         // ALTER TABLE t { ENABLE | DISABLE } TRIGGER { name [, ...] | ALL }
         SkipWideToken();
-        if (SameText(PeekToken(), u"TRIGGER"sv)) {
+        if (PeekNextToken().Is(kwTRIGGER)) {
             SkipWideToken();
             ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
         }
@@ -267,8 +267,7 @@ void TDBSQLParser::ParseAlterTable()
         if (UpperCase(wsOptions).find(u"SYSTEM_VERSIONING") != WideString::npos) {
             // Versioning is the table's own, which a rebuild turns on itself: not a statement
             // to write again.
-            LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
-                                 wsNext);
+            LogParse(pmAlterTableAddDropCheckNocheckExpectedFoundInstead, wsNext);
         } else {
             WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" SET " + wsOptions);
             KeepTableStatement(*oName, false);
@@ -277,7 +276,7 @@ void TDBSQLParser::ParseAlterTable()
         bool bNoCheck = false, bAll = false;
         std::vector<WideString> aNames;
         if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck, aNames, bAll)) {
-            LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
+            LogParse(pmAlterTableAddDropCheckNocheckExpectedFoundInstead,
                                  wsNext);
         } else {
             if (bNoCheck)
@@ -306,18 +305,16 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         ParseDefaultWideValue(wsValue);
         WideString wsFor = PeekWideToken();
         if (!SameText(wsFor, u"FOR"sv)) {
-            LogParseErrorWideFmt(u"ALTER TABLE ... ADD DEFAULT ... \"FOR\" expected, \"%s\" found instead", wsFor);
+            LogParse(pmAlterTableAddDefaultExpectedFoundInstead, wsFor);
         } else {
             SkipWideToken();
             WideString wsColumn = ParseWideBracketsText();
             TQVSQLField* pField = p_oTable != nullptr ? p_oTable->GetFieldByNameWide(wsColumn) : nullptr;
             if (p_oTable == nullptr) {
-                LogParseWarningWideFmt(
-                    u"Statement \"ALTER %s ADD DEFAULT ... FOR ...\" found before \"CREATE TABLE %s\", field default will be ignored!",
+                LogParse(pmStatementAlterAddDefaultFoundBeforeCreateTableFieldDefau,
                     p_wsTableName, p_wsTableName);
             } else if (pField == nullptr) {
-                LogParseWarningWideFmt(
-                    u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
                     p_wsTableName, wsColumn);
             } else {
                 pField->SetDefaultValue(Variant::Wide(wsValue));
@@ -342,15 +339,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         try {
             if (ParseWideConstraint(p_wsTableName, oConstraint.get(), true, bUnnamed, false)) {
                 if (p_oTable == nullptr) {
-                    LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE",
+                    LogParse(pmAlterTableAppearedBeforeCreateTable,
                                          p_oTableName->ObjectNameAsWideString());
                 } else if (oConstraint->ConstraintType() == dbctDefault) {
                     const WideString& wsColumn = oConstraint->DefaultFieldNameAsWideString();
                     if (p_oTable->GetFieldByNameWide(wsColumn) != nullptr)
                         p_oTable->AddDefaultConstraint(oConstraint.get());
                     else
-                        LogParseWarningWideFmt(
-                            u"Statement \"ALTER %s ADD DEFAULT ... FOR %s\"  - cannot find field in table, default will be ignored!",
+                        LogParse(pmStatementAlterAddDefaultCannotFindFieldTableDefaultWillI,
                             p_wsTableName, wsColumn);
                 } else {
                     oConstraint->SetNoCheck(p_bNoCheck);
@@ -379,7 +375,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     wsToken = PeekWideToken();
     // A statement of the same batch may follow: ALTER TABLE ... ADD ...; ALTER TABLE ...
     if (!wsToken.empty() && !IsBatchSeparator(wsToken) && !EndOfFile() && !IsStatementKeyword(wsToken))
-        LogParseErrorWideFmt(u"ALTER TABLE STATEMENT: \"GO\" OR \",\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmAlterTableStatementGoExpectedFoundInstead, wsToken);
     return true;
 }
 
@@ -389,7 +385,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     if (!p_bAdd) {
         WideString wsColumnWord = PeekWideToken();
         if (!SameText(wsColumnWord, u"COLUMN"sv)) {
-            LogParseWarningWideFmt(u"ALTER TABLE %s ALTER \"COLUMN\" expected, but \"%s\" found instead", wsTableName,
+            LogParse(pmAlterTableAlterColumnExpectedFoundInstead, wsTableName,
                                    wsColumnWord);
             return;
         }
@@ -412,7 +408,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
                    &oFurther);
 
     if (p_oTable == nullptr) {
-        LogParseErrorWideFmt(u"ALTER TABLE %s APPEARED BEFORE CREATE TABLE", wsTableName);
+        LogParse(pmAlterTableAppearedBeforeCreateTable, wsTableName);
         return;
     }
     if (p_bAdd) {
@@ -420,12 +416,12 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
         return;
     }
     if (oConstraint || !oFurther.empty())
-        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER ... \"CONSTRAINT\" not expected- ignored", wsTableName);
+        LogParse(pmAlterTableAlterConstraintNotExpectedIgnored, wsTableName);
     if (!oField)
         return;
     TQVSQLField* pExisting = p_oTable->GetFieldByNameWide(oField->NameAsWideString());
     if (pExisting == nullptr) {
-        LogParseWarningWideFmt(u"ALTER TABLE %s ALTER %s - field not found in existing table definition", wsTableName,
+        LogParse(pmAlterTableAlterFieldNotFoundExistingTableDefinition, wsTableName,
                                oField->NameAsWideString());
         return;
     }
@@ -453,7 +449,7 @@ void TDBSQLParser::DropTableColumn(TQVSQLTable* p_oTable, const WideString& p_ws
     if (p_oTable->GetFieldByNameWide(p_wsColumnName) != nullptr)
         p_oTable->RemoveField(p_wsColumnName);
     else
-        LogParseWarningWideFmt(u"ALTER TABLE \"%s\" DROP COLUMN \"%s\" was invalid because table doesn't contain field",
+        LogParse(pmAlterTableDropColumnWasInvalidBecauseTableDoesnTContainF,
                                p_oTable->Name()->ObjectNameAsWideString(), p_wsColumnName);
 }
 
@@ -511,13 +507,13 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     SkipWideToken();
     WideString wsConstraintWord = PeekWideToken();
     if (!SameText(wsConstraintWord, u"CONSTRAINT"sv)) {
-        LogParseErrorWideFmt(u"ALTER TABLE ... ADD CHECK/NOCHECK \"CONSTRAINT\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+        LogParse(pmAlterTableAddCheckNocheckConstraintExpectedFoundInstead,
                              wsConstraintWord);
         return true;
     }
     SkipWideToken();
     WideString wsList;
-    p_bAll = SameText(PeekToken(), u"ALL"sv);
+    p_bAll = PeekNextToken().Is(kwALL);
     if (p_bAll) {
         SkipWideToken();
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
@@ -525,7 +521,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         while (!EndOfFile()) {
             WideString wsName = ParseWideBracketsText();
             p_aNames.push_back(wsName);
-            if (PeekToken() != u","sv) {
+            if (!PeekNextToken().IsOperator(u',')) {
                 wsList += wsName;
                 break;
             }
@@ -535,7 +531,7 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
         wsList += u" (table \"" + p_wsTableName + u"\")";
     }
     if (p_bNoCheck && m_oOptions->m_bDisabledConstraintsWarnings)
-        LogParseWarningWideFmt(u"Disabled constraint(s) encountered: %s", wsList);
+        LogParse(pmDisabledConstraintEncountered, wsList);
     return true;
 }
 

@@ -145,14 +145,13 @@ void TDBSQLParser::BindRuleNow(std::unique_ptr<TQVSQLRuleBinding>& p_oBinding, c
                                bool p_bReport) {
     TQVSQLRule* oRule = nullptr;
     if (!FindRuleByText(p_wsRuleName, oRule)) {
-        LogParseErrorWideFmt(
-            u"sp_bindrule ... \"%s\" not a valid object name - Can't associate udt / column to rule", p_wsRuleName);
+        LogParse(pmSpBindruleNotValidObjectNameCanTAssociateUdtColumnRule, p_wsRuleName);
         p_oBinding.reset();
         return;
     }
     if (oRule == nullptr) {
         if (p_bReport)
-            LogParseErrorWideFmt(u"sp_bindrule binds to rule that doesn't exist yet: %s", p_wsRuleName);
+            LogParse(pmSpBindruleBindsRuleThatDoesnTExistYet, p_wsRuleName);
         p_oBinding.reset();
         return;
     }
@@ -163,14 +162,14 @@ void TDBSQLParser::BindUDDTDefaultNow(std::unique_ptr<TQVSQLUDDTRef>& p_oRef, co
                                       bool p_bReport) {
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(p_wsDefaultName, oDefault)) {
-        LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \"%s\" NOT A VALID OBJECT NAME - Can't associate udt to default",
+        LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateUdtDefaul,
                              p_wsDefaultName);
         p_oRef.reset();
         return;
     }
     if (oDefault == nullptr) {
         if (p_bReport)
-            LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT FOR UDT SHOULD OCCUR AFTER DEFAULT DEFINITION (%s)",
+            LogParse(pmExecSpBindefaultUdtShouldOccurAfterDefaultDefinition,
                                  p_oRef->NameAsWideString());
         p_oRef.reset();
         return;
@@ -182,15 +181,14 @@ void TDBSQLParser::BindColumnDefaultNow(std::unique_ptr<TQVSQLTableColumnRef>& p
                                         const WideString& p_wsDefaultName, bool p_bReport) {
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(p_wsDefaultName, oDefault)) {
-        LogParseErrorWideFmt(
-            u"EXEC SP_BINDEFAULT ... \"%s\" NOT A VALID OBJECT NAME - Can't associate column to default",
+        LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateColumnDef,
             p_wsDefaultName);
         p_oRef.reset();
         return;
     }
     if (oDefault == nullptr) {
         if (p_bReport)
-            LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT SHOULD OCCUR AFTER DEFAULT DEFINITION (%s)",
+            LogParse(pmExecSpBindefaultShouldOccurAfterDefaultDefinition,
                                  p_oRef->ColumnAsWideString());
         p_oRef.reset();
         return;
@@ -205,7 +203,7 @@ void TDBSQLParser::BindColumnDefaultNow(std::unique_ptr<TQVSQLTableColumnRef>& p
 void TDBSQLParser::ParseExecSPBindRule() {
     bool bFound = false;
     if (!ParseOptionalNamedParameter(u"@rulename",
-                                     u"EXEC dbo.sp_bindrule @rulename \"=\" EXPECTED, \"%s\" FOUND INSTEAD.", bFound))
+                                     pmExecDboSpBindruleRulenameExpectedFoundInstead, bFound))
         return;
     bool bUnicode = false;
     const WideString wsRuleName = ParseWideUnicodeConstant(bUnicode, true);
@@ -214,10 +212,10 @@ void TDBSQLParser::ParseExecSPBindRule() {
         RaiseUnsplittableName(wsRuleName);
 
     if (GetToken() != u","sv) {
-        LogParseErrorWide(u"SP_BINDRULE <RULE NAME> \",\" EXPECTED");
+        LogParse(pmSpBindruleRuleNameExpected);
     } else {
         if (!ParseOptionalNamedParameter(
-                u"@objname", u"EXEC dbo.sp_bindrule @rulename = ..., @objname \"=\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                u"@objname", pmExecDboSpBindruleRulenameObjnameExpectedFoundInstead,
                 bFound))
             return;
         WideString wsObject = ParseWideUnicodeConstant(bUnicode, true);
@@ -251,7 +249,7 @@ void TDBSQLParser::ParseExecSPBindRule() {
             if (!ParseQuotedOwnerAndName(wsObject, *oTypeName))
                 RaiseUnsplittableName(wsObject);
             if (m_oDBStructure->GetUDDTByNameWide(oTypeName->ObjectNameAsWideString()) == nullptr) {
-                LogParseErrorWide(u"UDT referenced in rule before it has been created");
+                LogParse(pmUdtReferencedRuleBeforeItHasBeenCreated);
             } else {
                 oBinding = std::make_unique<TQVSQLRuleBinding>(rbtUDDT);
                 oBinding->SetUDDTName(std::move(oTypeName));
@@ -267,11 +265,10 @@ void TDBSQLParser::ParseExecSPBindRule() {
         }
     }
 
-    if (PeekToken() == u","sv) {
+    if (PeekNextToken().IsOperator(u',')) {
         SkipWideToken();
         if (!ParseOptionalNamedParameter(u"@futureonly",
-                                         u"EXEC dbo.sp_bindrule @rulename = ..., @objname = ..., @futureonly \"=\" "
-                                         u"EXPECTED, \"%s\" FOUND INSTEAD.",
+                                         pmExecDboSpBindruleRulenameObjnameFutureonlyExpectedFoundI,
                                          bFound))
             return;
         if (bFound)
@@ -296,7 +293,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         const WideString wsConstant = ParseWideConstant(true, false);
         WideString wsValue = wsConstant;
         int iThisPosition = iCount + 1;
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
             wsValue = ParseWideConstant(true, false);
             iThisPosition = 0;
@@ -304,15 +301,14 @@ void TDBSQLParser::ParseExecSPBindDefault() {
                 if (SameText(wsConstant, c_aParamNames[i]))
                     iThisPosition = static_cast<int>(i) + 1;
             if (iThisPosition == 0) {
-                LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \"@defname\"/\"@objname\"/\"@futureonly\" EXPECTED, "
-                                     u"\"%s\" FOUND INSTEAD",
+                LogParse(pmExecSpBindefaultDefnameObjnameFutureonlyExpectedFoundIns,
                                      wsConstant);
                 iThisPosition = iPosition;
             }
         }
         ++iCount;
         if (iThisPosition < 1 || iThisPosition > 3) {
-            LogParseErrorWide(u"MORE THAN 3 PARAMETERS ENCOUNTERED FOR SP_BINDEFAULT");
+            LogParse(pmMoreThanParametersEncounteredSpBindefault);
             break;
         }
         aValues[static_cast<size_t>(iThisPosition - 1)] = wsValue;
@@ -325,7 +321,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
             // The call ends at its batch's end, a ";", or the next statement of the batch.
             if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";"sv ||
                   IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END"sv)))
-                LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT ... \",\" or \"GO\" EXPECTED, \"%s\" FOUND INSTEAD",
+                LogParse(pmExecSpBindefaultGoExpectedFoundInstead,
                                      wsSeparator);
             break;
         }
@@ -336,8 +332,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
     const WideString wsDefaultName = StripUnicodePrefix(aValues[0]);
     TQVSQLDefault* oDefault = nullptr;
     if (!FindDefaultByText(wsDefaultName, oDefault))
-        LogParseErrorWideFmt(
-            u"EXEC SP_BINDEFAULT ... \"%s\" NOT A VALID OBJECT NAME - Can't associate column / udt to default",
+        LogParse(pmExecSpBindefaultNotValidObjectNameCanTAssociateColumnUdt,
             wsDefaultName);
 
     const WideString wsObject = StripUnicodePrefix(aValues[1]);
@@ -363,11 +358,11 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         wsTable = UnbracketQuotedName(oParts[1]);
         wsColumn = UnbracketQuotedName(oParts[2]);
     } else {
-        LogParseErrorWideFmt(u"EXEC SP_BINDEFAULT REFERENCES INVALID [<owner>.]<table>.<column>/<udt> REF (%s)",
+        LogParse(pmExecSpBindefaultReferencesInvalidOwnerTableColumnUdtRef,
                              wsObject);
     }
     if (wsColumn.empty()) {
-        LogParseErrorWideFmt(u"ERROR PROCESSING EXEC SP_BINDEFAULT (%s)", wsObject);
+        LogParse(pmErrorProcessingExecSpBindefault, wsObject);
         return;
     }
     // A rebuild of the table binds the default to the column again.

@@ -18,15 +18,29 @@ using namespace std::string_view_literals;
 namespace {
 
 // The words that may start a further clause of a column definition, after its type.
-bool StartsColumnClause(WideStringView p_wsToken)
+bool StartsColumnClause(TQVKeyword p_kKeyword)
 {
-    static constexpr WideStringView c_aWords[] = {
-        u"CONSTRAINT", u"DEFAULT",  u"PRIMARY",    u"UNIQUE", u"FOREIGN",    u"REFERENCES", u"CHECK",     u"NOT",
-        u"NULL",       u"IDENTITY", u"ROWGUIDCOL", u"SPARSE", u"COLUMN_SET", u"GENERATED",  u"ENCRYPTED", u"MASKED"};
-    for (const WideStringView wsWord : c_aWords)
-        if (SameText(p_wsToken, wsWord))
-            return true;
-    return false;
+    switch (p_kKeyword) {
+    case kwCONSTRAINT:
+    case kwDEFAULT:
+    case kwPRIMARY:
+    case kwUNIQUE:
+    case kwFOREIGN:
+    case kwREFERENCES:
+    case kwCHECK:
+    case kwNOT:
+    case kwNULL:
+    case kwIDENTITY:
+    case kwROWGUIDCOL:
+    case kwSPARSE:
+    case kwCOLUMN_SET:
+    case kwGENERATED:
+    case kwENCRYPTED:
+    case kwMASKED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // A column of a user type that says nothing of nulls takes the type's nullability, as the
@@ -48,17 +62,15 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
 }
 
 // The words that start a clause the column keeps as its text (ParseColumnClause).
-bool StartsKeptColumnClause(WideStringView p_wsToken)
+bool StartsKeptColumnClause(TQVKeyword p_kKeyword)
 {
-    return SameText(p_wsToken, u"SPARSE"sv) || SameText(p_wsToken, u"COLUMN_SET"sv) ||
-           SameText(p_wsToken, u"GENERATED"sv) || SameText(p_wsToken, u"ENCRYPTED"sv) ||
-           SameText(p_wsToken, u"MASKED"sv);
+    return p_kKeyword == kwSPARSE || p_kKeyword == kwCOLUMN_SET || p_kKeyword == kwGENERATED ||
+           p_kKeyword == kwENCRYPTED || p_kKeyword == kwMASKED;
 }
 
-bool StartsNullOrIdentity(WideStringView p_wsToken)
+bool StartsNullOrIdentity(TQVKeyword p_kKeyword)
 {
-    return SameText(p_wsToken, u"NOT"sv) || SameText(p_wsToken, u"NULL"sv) ||
-           SameText(p_wsToken, u"IDENTITY"sv) || SameText(p_wsToken, u"ROWGUIDCOL"sv);
+    return p_kKeyword == kwNOT || p_kKeyword == kwNULL || p_kKeyword == kwIDENTITY || p_kKeyword == kwROWGUIDCOL;
 }
 
 // The types whose COLLATE clause is read: user types and the character types.
@@ -107,9 +119,10 @@ TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
 // column may follow; only the table reader decides what may come after the column.
 bool EndsConstraintClause(const WideString& p_wsToken, bool p_bInFieldDefinition)
 {
-    if (p_wsToken == u")"sv || p_wsToken == u","sv || SameText(p_wsToken, u"GO"sv))
+    if (p_wsToken == u")"sv || p_wsToken == u","sv)
         return true;
-    return p_bInFieldDefinition && StartsColumnClause(p_wsToken);
+    const TQVKeyword kKeyword = LookUpKeyword(p_wsToken);
+    return kKeyword == kwGO || (p_bInFieldDefinition && StartsColumnClause(kKeyword));
 }
 
 }  // namespace
@@ -139,7 +152,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
 {
     for (;;) {
         if (!StartsColumnName(PeekToken())) {
-            LogParseErrorWideFmt(u"INDEX ... ( <column name> EXPECTED, \"%s\" FOUND", PeekWideToken());
+            LogParse(pmIndexColumnNameExpectedFound, PeekWideToken());
             return;
         }
         auto oField = std::make_unique<TQVSQLConstraintField>();
@@ -150,7 +163,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
         p_oList.push_back(std::move(oField));
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
@@ -208,10 +221,10 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
         }
     }
     TQVFieldPersistType kPersisted = fptNone;
-    if (SameText(PeekToken(), u"PERSISTED"sv)) {
+    if (PeekNextToken().Is(kwPERSISTED)) {
         SkipWideToken();
         kPersisted = fptPersisted;
-    } else if (SameText(PeekToken(), u"NOT"sv) && SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)) {
+    } else if (PeekNextToken().Is(kwNOT) && SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)) {
         SkipWideToken();
         SkipWideToken();
         kPersisted = fptNotPersisted;
@@ -222,9 +235,8 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
 
 WideString TDBSQLParser::ParseCollateClause()
 {
-    if (!SameText(PeekToken(), u"COLLATE"sv))
+    if (!SkipIf(kwCOLLATE))
         return WideString();
-    SkipWideToken();
     return GetWideToken();
 }
 
@@ -233,10 +245,10 @@ WideString TDBSQLParser::ParseCollateClause()
 void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
 {
     p_oClause = TQVIdentityClause();
-    const WideStringView wsWord = PeekToken();
-    if (SameText(wsWord, u"ROWGUIDCOL"sv))
+    const TQVToken& oWord = PeekNextToken();
+    if (oWord.Is(kwROWGUIDCOL))
         p_oClause.m_bRowGuid = true;
-    else if (SameText(wsWord, u"IDENTITY"sv))
+    else if (oWord.Is(kwIDENTITY))
         p_oClause.m_bIdentity = true;
     else
         return;
@@ -247,40 +259,37 @@ void TDBSQLParser::ParseIdentityClause(TQVIdentityClause& p_oClause)
             wsNumber += GetWideToken();
         return wsNumber;
     };
-    if (PeekToken() == u"("sv) {
-        SkipWideToken();
+    if (SkipIfOperator(u'(')) {
         WideString wsSeed = ReadNumber();
         long long iValue = 0;
         if (TryWideToInt(wsSeed, iValue))
             p_oClause.m_wsSeed = wsSeed;
         else
-            LogParseErrorWideFmt(u"IDENTITY <seed> EXPECTED, \"%s\" FOUND INSTEAD", wsSeed);
+            LogParse(pmIdentitySeedExpectedFoundInstead, wsSeed);
         SkipWideToken();  // ","
         WideString wsIncrement = ReadNumber();
         if (TryWideToInt(wsIncrement, iValue))
             p_oClause.m_wsIncrement = wsIncrement;
         else
-            LogParseErrorWideFmt(u"IDENTITY <seed>,<increment> EXPECTED, \"%s\" FOUND INSTEAD", wsIncrement);
+            LogParse(pmIdentitySeedIncrementExpectedFoundInstead, wsIncrement);
         if (GetToken() != u")"sv)
-            LogParseErrorWide(u"IDENTITY (<seed>,<increment> \")\" not found");
+            LogParse(pmIdentitySeedIncrementNotFound);
     }
     p_oClause.m_bNotNull = true;
-    if (!SameText(PeekToken(), u"NOT"sv))
+    if (!SkipIf(kwNOT))
         return;
-    SkipWideToken();
-    WideString wsAfterNot = GetWideToken();
-    if (SameText(wsAfterNot, u"FOR"sv)) {
+    const TQVToken& oAfterNot = GetNextToken();
+    if (oAfterNot.Is(kwFOR)) {
         WideString wsReplication = GetWideToken();
-        if (SameText(wsReplication, u"REPLICATION"sv))
+        if (LastToken().Is(kwREPLICATION))
             p_oClause.m_bNotForReplication = true;
         else
-            LogParseErrorWideFmt(u"IDENTITY NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+            LogParse(pmIdentityNotReplicationExpectedFoundInstead,
                                  wsReplication);
-    } else if (SameText(wsAfterNot, u"NULL"sv)) {
+    } else if (oAfterNot.Is(kwNULL)) {
         p_oClause.m_bNotNull = true;
     } else {
-        LogParseErrorWideFmt(
-            u"IDENTITY \"NOT NULL\" or \"NOT FOR REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfterNot);
+        LogParse(pmIdentityNotNullNotReplicationExpectedFoundInstead, WideString(oAfterNot.Text()));
     }
 }
 
@@ -312,10 +321,10 @@ WideString TDBSQLParser::ReadParenthesisedText()
 //   [Email] nvarchar(50) MASKED WITH (FUNCTION = 'email()') NULL
 bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
 {
-    const WideStringView wsWord = PeekToken();
-    if (!StartsKeptColumnClause(wsWord))
+    const TQVToken& oWord = PeekNextToken();
+    if (!StartsKeptColumnClause(oWord.Keyword()))
         return false;
-    WideString wsClause(wsWord);
+    WideString wsClause(oWord.Text());
     SkipWideToken();
     // The words the clause needs next, each appended as written; a missing one is reported
     // with what stands there instead.
@@ -328,7 +337,7 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
                 SkipWideToken();
                 return true;
             }
-        LogParseErrorWideFmt(u"COLUMN \"%s\" %s %s EXPECTED, \"%s\" FOUND INSTEAD", p_oField->NameAsWideString(),
+        LogParse(pmColumnExpectedFoundInstead, p_oField->NameAsWideString(),
                              UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
         return false;
     };
@@ -339,14 +348,14 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
         if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
             Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
                    u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
-            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && SameText(PeekToken(), u"HIDDEN"sv))
+            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
             Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
     } else if (SameText(wsClause, u"ENCRYPTED"sv) || SameText(wsClause, u"MASKED"sv)) {
         if (Expect({u"WITH"sv}, u"\"WITH\"")) {
-            if (PeekToken() == u"("sv)
+            if (PeekNextToken().IsOperator(u'('))
                 wsClause += u' ' + ReadParenthesisedText();
             else
-                LogParseErrorWideFmt(u"COLUMN \"%s\" %s \"(\" EXPECTED, \"%s\" FOUND INSTEAD",
+                LogParse(pmColumnExpectedFoundInstead2,
                                      p_oField->NameAsWideString(), UpperCase(wsClause), PeekWideToken());
         }
     }
@@ -379,9 +388,8 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
     ApplyIdentityClause(p_oField, oClause);
     bool bRead = oClause.m_bIdentity || oClause.m_bRowGuid;
 
-    if (p_bReadDefault && SameText(PeekToken(), u"DEFAULT"sv)) {
+    if (p_bReadDefault && SkipIf(kwDEFAULT)) {
         bRead = true;
-        SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -389,17 +397,14 @@ void TDBSQLParser::ParseColumnNullability(TQVSQLField* p_oField, bool p_bReadDef
         p_oField->SetUnnamedDefault(true);
     }
 
-    const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"NOT"sv)) {
+    if (SkipIf(kwNOT)) {
         bRead = true;
-        SkipWideToken();
-        if (SameText(GetToken(), u"NULL"sv))
+        if (GetNextToken().Is(kwNULL))
             p_oField->SetNullType(dbntNotNull);
         else
-            LogParseErrorWide(u"NOT \"NULL\" EXPECTED");
-    } else if (SameText(wsNext, u"NULL"sv)) {
+            LogParse(pmNotNullExpected);
+    } else if (SkipIf(kwNULL)) {
         bRead = true;
-        SkipWideToken();
         p_oField->SetNullType(dbntNull);
     }
 
@@ -438,8 +443,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
     p_oVar->SetNameAsWideString(wsName);
 
     bool bComputed = false;
-    if (SameText(PeekToken(), u"AS"sv)) {
-        SkipWideToken();
+    if (SkipIf(kwAS)) {
         if (p_pField != nullptr) {
             bComputed = true;
             p_pField->SetComputed(true);
@@ -452,24 +456,20 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         p_pField->SetIdentity(false);
         p_pField->SetNullType(dbntNone);
         p_pField->SetCollateTypeAsWideString(WideString());
-        bool bFileStream = SameText(PeekToken(), u"FILESTREAM"sv);
-        if (bFileStream)
-            SkipWideToken();
-        p_pField->SetFileStream(bFileStream);
+        p_pField->SetFileStream(SkipIf(kwFILESTREAM));
         if (TakesCollation(p_pField->FieldType()))
             p_pField->SetCollateTypeAsWideString(ParseCollateClause());
         while (ParseColumnClause(p_pField)) {
         }
         // The two-token peek only where the first word can start the pair.
-        if (SameText(PeekToken(), u"PRIMARY"sv) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
+        if (PeekNextToken().Is(kwPRIMARY) && SameText(PeekNTokensWide(2), u"PRIMARY KEY"sv)) {
             SkipWideToken();
             SkipWideToken();
             p_pField->SetPrimaryKey(true);
             // c int PRIMARY KEY CLUSTERED: the index kind has no place in this short form,
             // but it must not be left for the table reader, which would end the table there.
-            const WideStringView wsKind = PeekToken();
-            if (SameText(wsKind, u"CLUSTERED"sv) || SameText(wsKind, u"NONCLUSTERED"sv))
-                SkipWideToken();
+            if (!SkipIf(kwCLUSTERED))
+                SkipIf(kwNONCLUSTERED);
         }
         ParseColumnNullability(p_pField, true);
         return;
@@ -481,27 +481,19 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
         // for them.
         p_pParam->SetParamAccessType(dbpatInput);
         p_pParam->SetDefaultValue(Variant::OfKind(varNull));
-        if (SameText(PeekToken(), u"NULL"sv)) {
-            SkipWideToken();
-        } else if (SameText(PeekToken(), u"NOT"sv)) {
-            SkipWideToken();
+        if (SkipIf(kwNULL)) {
+        } else if (SkipIf(kwNOT)) {
             const WideString wsNull = PeekWideToken();
-            if (SameText(wsNull, u"NULL"sv))
+            if (LastToken().Is(kwNULL))
                 SkipWideToken();
             else
-                LogParseErrorWideFmt(u"NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
+                LogParse(pmNotNullExpectedFoundInstead, wsNull);
         }
-        if (PeekToken() == u"="sv) {
-            SkipWideToken();
+        if (SkipIfOperator(u'='))
             p_pParam->SetDefaultValue(Variant::Wide(ParseWideConstant(true)));
-        }
-        const WideStringView wsNext = PeekToken();
-        if (SameText(wsNext, u"OUT"sv) || SameText(wsNext, u"OUTPUT"sv)) {
-            SkipWideToken();
+        if (SkipIf(kwOUT) || SkipIf(kwOUTPUT))
             p_pParam->SetParamAccessType(dbpatOutput);
-        }
-        if (SameText(PeekToken(), u"READONLY"sv))
-            SkipWideToken();
+        SkipIf(kwREADONLY);
     }
 }
 
@@ -511,8 +503,7 @@ void TDBSQLParser::ParseDBVarOf(TQVSQLType* p_oVar, TQVSQLField* p_pField, TQVSQ
 void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField* p_oField,
                                     TDBConstraint* p_oConstraint, bool& p_bConstraintReturned)
 {
-    if (SameText(PeekToken(), u"DEFAULT"sv)) {
-        SkipWideToken();
+    if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -522,14 +513,12 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
     }
     WideString wsConstraintName;
     bool bNamed = false;
-    if (SameText(PeekToken(), u"CONSTRAINT"sv)) {
-        SkipWideToken();
+    if (SkipIf(kwCONSTRAINT)) {
         wsConstraintName = ParseWideBracketsText();
         bNamed = true;
     }
-    const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"DEFAULT"sv)) {
-        SkipWideToken();
+    const TQVKeyword kNext = PeekNextToken().Keyword();
+    if (SkipIf(kwDEFAULT)) {
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         p_oField->SetDefaultValue(Variant::Wide(wsValue));
@@ -537,7 +526,7 @@ void TDBSQLParser::ParseFieldClause(const WideString& p_wsTableName, TQVSQLField
         p_oField->SetUnnamedDefault(!bNamed);
         return;
     }
-    TQVSQLConstraintType kType = ConstraintKeywordType(wsNext);
+    TQVSQLConstraintType kType = ConstraintKeywordType(kNext);
     if (kType == dbctNone || kType == dbctDefault)
         return;
     p_oConstraint->AddPrimaryField(
@@ -560,14 +549,14 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
     ParseDBVar(p_oField);
     ParseFieldClause(p_wsTableName, p_oField, p_oConstraint, p_bConstraintReturned);
     for (; p_pFurtherConstraints != nullptr;) {
-        const WideStringView wsNext = PeekToken();
-        if (wsNext.empty() || !StartsColumnClause(wsNext))
+        const TQVKeyword kNext = PeekNextToken().Keyword();
+        if (!StartsColumnClause(kNext))
             break;
-        if (StartsNullOrIdentity(wsNext)) {
+        if (StartsNullOrIdentity(kNext)) {
             ParseColumnNullability(p_oField, false);
             continue;
         }
-        if (StartsKeptColumnClause(wsNext)) {
+        if (StartsKeptColumnClause(kNext)) {
             ParseColumnClause(p_oField);
             continue;
         }
@@ -587,19 +576,23 @@ bool TDBSQLParser::ParseWideField(const WideString& p_wsTableName, TQVSQLField* 
 
 // ---- constraint clauses
 
-TQVSQLConstraintType ConstraintKeywordType(WideStringView p_wsWord)
+TQVSQLConstraintType ConstraintKeywordType(TQVKeyword p_kKeyword)
 {
-    if (SameText(p_wsWord, u"PRIMARY"sv))
+    switch (p_kKeyword) {
+    case kwPRIMARY:
         return dbctPrimaryKey;
-    if (SameText(p_wsWord, u"FOREIGN"sv) || SameText(p_wsWord, u"REFERENCES"sv))
+    case kwFOREIGN:
+    case kwREFERENCES:
         return dbctForeignKey;
-    if (SameText(p_wsWord, u"UNIQUE"sv))
+    case kwUNIQUE:
         return dbctUnique;
-    if (SameText(p_wsWord, u"CHECK"sv))
+    case kwCHECK:
         return dbctCheck;
-    if (SameText(p_wsWord, u"DEFAULT"sv))
+    case kwDEFAULT:
         return dbctDefault;
-    return dbctNone;
+    default:
+        return dbctNone;
+    }
 }
 
 bool StartsColumnName(WideStringView p_wsToken)
@@ -612,22 +605,14 @@ bool StartsColumnName(WideStringView p_wsToken)
 // Inside a list whose "(" is read: up to and including the ")" that closes it; a GO stays.
 void TDBSQLParser::SkipPastCloseParenthesis()
 {
-    int iDepth = 1;
-    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
-        const bool bOpen = ws == u"("sv;
-        const bool bClose = ws == u")"sv;
-        SkipWideToken();
-        if (bOpen)
-            ++iDepth;
-        else if (bClose && --iDepth == 0)
-            return;
-    }
+    SkipBalancedSpan([](const TQVToken&) { return false; });
+    SkipIfOperator(u')');
 }
 
 bool TDBSQLParser::SkipSemicolons()
 {
     bool bAny = false;
-    while (PeekToken() == u";"sv) {
+    while (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
         bAny = true;
     }
@@ -636,12 +621,12 @@ bool TDBSQLParser::SkipSemicolons()
 
 // ( name [ASC|DESC], ... ) of a key; with p_bSortOrder false no ASC or DESC is read.
 void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool p_bSortOrder,
-                                          const char16_t* p_wsMessage)
+                                          TQVParseMessageId p_kMessage)
 {
     SkipWideToken();  // "("
     while (!EndOfFile()) {
         if (!StartsColumnName(PeekToken())) {
-            LogParseErrorWideFmt(u"CONSTRAINT ... ( <column name> EXPECTED, \"%s\" FOUND", PeekWideToken());
+            LogParse(pmConstraintColumnNameExpectedFound, PeekWideToken());
             SkipPastCloseParenthesis();
             break;
         }
@@ -659,7 +644,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
         if (wsSeparator == u","sv)
             continue;
         if (wsSeparator != u")"sv)
-            LogParseErrorWideFmt(p_wsMessage, wsSeparator);
+            LogParse(p_kMessage, wsSeparator);
         break;
     }
 }
@@ -680,9 +665,9 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
         p_oConstraint->SetClustered(p_oConstraint->ConstraintType() == dbctPrimaryKey);
     }
     ParseHashKeyword(p_oConstraint);
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         ParseConstraintColumns(p_oConstraint, true,
-                               u"CONSTRAINT ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+                               pmConstraintExpectedFound);
         // The column reader has said why it read none.
         if (p_oConstraint->PrimaryFieldListCount() == 0)
             p_oConstraint->SetConstraintType(dbctNone);
@@ -690,7 +675,7 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
         RejectKeyWithoutColumns(p_oConstraint);
     }
     p_oConstraint->ClearWithOption(dbwoFillFactor);
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseIndexWithOptions(p_oConstraint, !p_bInFieldDefinition);
 }
 
@@ -698,7 +683,7 @@ void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bI
 // its BUCKET_COUNT.
 void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekToken(), u"HASH"sv))
+    if (!PeekNextToken().Is(kwHASH))
         return;
     SkipWideToken();
     p_oConstraint->SetHash(true);
@@ -708,7 +693,7 @@ void TDBSQLParser::ParseHashKeyword(TQVSQLConstraint* p_oConstraint)
 // table (a change script would write an empty column list no server accepts).
 void TDBSQLParser::RejectKeyWithoutColumns(TQVSQLConstraint* p_oConstraint)
 {
-    LogParseErrorWideFmt(u"CONSTRAINT %s ... \"(\" <column list> EXPECTED, \"%s\" FOUND INSTEAD; THE CONSTRAINT IS IGNORED",
+    LogParse(pmConstraintColumnListExpectedFoundInsteadConstraintIgnore,
                          p_oConstraint->Unnamed() ? WideString(u"<unnamed>") : p_oConstraint->NameAsWideString(),
                          PeekWideToken());
     p_oConstraint->SetConstraintType(dbctNone);
@@ -724,13 +709,13 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
 
     WideString wsParen = PeekWideToken();
     if (wsParen != u"("sv) {
-        LogParseErrorWide(u"FOREIGN KEY ... REFERENCES <name> \"(\" EXPECTED ");
+        LogParse(pmForeignKeyReferencesNameExpected);
         return;
     }
     SkipWideToken();
     while (!EndOfFile()) {
         if (!StartsColumnName(PeekToken())) {
-            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> ( <column name> EXPECTED, \"%s\" FOUND",
+            LogParse(pmForeignKeyReferencesNameColumnNameExpectedFound,
                                  PeekWideToken());
             SkipPastCloseParenthesis();
             break;
@@ -743,8 +728,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
         if (wsSeparator == u","sv)
             continue;
         if (wsSeparator != u")"sv)
-            LogParseErrorWideFmt(
-                u"FOREIGN KEY ... REFERENCES <name> (<field>... \",\" or \")\" EXPECTED, \"%s\" FOUND",
+            LogParse(pmForeignKeyReferencesNameFieldExpectedFound,
                 wsSeparator);
         break;
     }
@@ -753,8 +737,7 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
     SkipSemicolons();
     WideString wsNext = PeekWideToken();
     if (!wsNext.empty() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
-        LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) \",\" OR \")\" "
-                             u"EXPECTED, \"%s\" FOUND INSTEAD",
+        LogParse(pmForeignKeyReferencesNameFieldFieldExpectedFoundInstead,
                              wsNext);
 }
 
@@ -769,21 +752,20 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
         if (bFor)
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CONSTRAINT ... CHECK NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD", wsFor);
+            LogParse(pmConstraintCheckNotExpectedFoundInstead, wsFor);
         WideString wsReplication = PeekWideToken();
         bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
         if (bReplication)
             SkipWideToken();
         else
-            LogParseErrorWideFmt(
-                u"CONSTRAINT ... CHECK NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD", wsReplication);
+            LogParse(pmConstraintCheckNotReplicationExpectedFoundInstead, wsReplication);
         if (bFor && bReplication) {
             p_oConstraint->SetForReplication(false);
             wsToken = GetWideToken();
         }
     }
     if (wsToken != u"("sv) {
-        LogParseErrorWideFmt(u"CONSTRAINT ... CHECK \"(\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmConstraintCheckExpectedFoundInstead, wsToken);
         return;
     }
     WideString wsText;
@@ -803,8 +785,7 @@ void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_
     p_oConstraint->SetDefTextAsWideString(wsText);
     WideString wsNext = PeekWideToken();
     if (!wsNext.empty() && !EndOfFile() && !EndsConstraintClause(wsNext, p_bInFieldDefinition))
-        LogParseErrorWideFmt(
-            u"CONSTRAINT <name> CHECK (...) \",\", \")\" OR \"GO\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+        LogParse(pmConstraintNameCheckGoExpectedFoundInstead, wsNext);
 }
 
 // One constraint clause. With p_bUnnamed false the next tokens are CONSTRAINT and the name,
@@ -826,18 +807,16 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
     bool bForeign = SameText(wsKeyword, u"FOREIGN"sv);
     if (SameText(wsKeyword, u"REFERENCES"sv) && !p_bInFieldDefintion)
-        LogParseErrorWide(u"KEYWORD \"REFERENCES\" FOUND WITHOUT PRECEDING \"FOREIGN KEY\" KEYWORDS");
+        LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
     if (SameText(wsKeyword, u"PRIMARY"sv) || bForeign) {
         WideString wsKey = GetWideToken();
         if (!SameText(wsKey, u"KEY"sv))
-            LogParseErrorWideFmt(
-                u"CONSTRAINT <name> PRIMARY/FOREIGN \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+            LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
                 EscapeWideChars(wsKey));
     }
     p_oConstraint->SetConstraintType(kType);
     if (kType == dbctNone)
-        LogParseErrorWideFmt(u"CONSTRAINT <name> \"PRIMARY KEY/FOREIGN KEY/UNIQUE/CHECK\" EXPECTED, BUT "
-                             u"\"%s\" FOUND INSTEAD.",
+        LogParse(pmConstraintNamePrimaryKeyForeignKeyUniqueCheckExpectedFou,
                              EscapeWideChars(wsKeyword));
 
     switch (kType) {
@@ -885,11 +864,11 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bForeign, bool p_bInFieldDefinition)
 {
     if (p_bForeign) {
-        if (PeekToken() == u"("sv)
+        if (PeekNextToken().IsOperator(u'('))
             ParseConstraintColumns(p_oConstraint, false,
-                                   u"CONSTRAINT FOREIGN KEY ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
-        if (!SameText(PeekToken(), u"REFERENCES"sv)) {
-            LogParseErrorWide(u"FOREIGN KEY ... \"REFERENCES\" EXPECTED ");
+                                   pmConstraintForeignKeyExpectedFound);
+        if (!PeekNextToken().Is(kwREFERENCES)) {
+            LogParse(pmForeignKeyReferencesExpected);
             return;
         }
         SkipWideToken();
@@ -905,14 +884,14 @@ void TDBSQLParser::ParseForeignKey(TQVSQLConstraint* p_oConstraint, bool p_bFore
 void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool p_bHandleDefaultContraints)
 {
     if (!p_bHandleDefaultContraints) {
-        LogParseErrorWide(u"DEFAULT CONSTRAINTS NOT SUPPORTED HERE");
+        LogParse(pmDefaultConstraintsNotSupportedHere);
         return;
     }
     WideString wsValue;
     ParseDefaultWideValue(wsValue);
     WideString wsFor = GetWideToken();
     if (!SameText(wsFor, u"FOR"sv)) {
-        LogParseErrorWideFmt(u"ALTER TABLE ... CONSTRAINT ... DEFAULT (...) \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
+        LogParse(pmAlterTableConstraintDefaultExpectedFoundInstead,
                              wsFor);
         return;
     }
@@ -925,14 +904,13 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 {
     p_oConstraint->SetOnDeleteCascadeAction(dbcaNoAction);
     p_oConstraint->SetOnUpdateCascadeAction(dbcaNoAction);
-    while (SameText(PeekToken(), u"ON"sv)) {
+    while (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
         bool bDelete = SameText(wsEvent, u"DELETE"sv);
         bool bUpdate = SameText(wsEvent, u"UPDATE"sv);
         if (!bDelete && !bUpdate)
-            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON \"DELETE\" OR "
-                                 u"\"UPDATE\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
+            LogParse(pmForeignKeyReferencesNameFieldFieldDeleteUpdateExpectedFo,
                                  wsEvent);
         WideString wsAction = GetWideToken();
         bool bHaveAction = true;
@@ -942,8 +920,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
             if (SameText(wsWord, u"ACTION"sv))
                 SkipWideToken();
             else
-                LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON %s NO "
-                                     u"\"ACTION\" EXPECTED, \"%s\" FOUND INSTEAD - IGNORED.",
+                LogParse(pmForeignKeyReferencesNameFieldFieldNoActionExpectedFoundI,
                                      wsEvent, wsWord);
         } else if (SameText(wsAction, u"CASCADE"sv)) {
             kAction = dbcaCascade;
@@ -954,15 +931,11 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
             else if (SameText(wsWhat, u"DEFAULT"sv))
                 kAction = dbcaSetDefault;
             else
-                LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... SET "
-                                     u"\"NULL\" OR \"DEFAULT\" EXPECTED, \"%s\" FOUND INSTEAD - TREATED LIKE NO "
-                                     u"CASCADE ACTION.",
+                LogParse(pmForeignKeyReferencesNameFieldFieldSetNullDefaultExpected,
                                      wsWhat);
         } else {
             bHaveAction = false;
-            LogParseErrorWideFmt(u"FOREIGN KEY ... REFERENCES <name> (<field>...<field>) ON ... \"CASCADE\", "
-                                 u"\"NO ACTION\", \"SET NULL\" OR \"SET DEFAULT\" EXPECTED, \"%s\" FOUND INSTEAD "
-                                 u"- IGNORED.",
+            LogParse(pmForeignKeyReferencesNameFieldFieldCascadeNoActionSetNull,
                                  wsAction);
         }
         if (!bHaveAction)
@@ -976,7 +949,7 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
 
 void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 {
-    if (!SameText(PeekToken(), u"NOT"sv))
+    if (!PeekNextToken().Is(kwNOT))
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
@@ -984,15 +957,14 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
     if (bFor)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT \"FOR\" EXPECTED, \"%s\" FOUND INSTEAD",
+        LogParse(pmConstraintForeignKeyNotExpectedFoundInstead,
                              wsFor);
     WideString wsReplication = PeekWideToken();
     bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
     if (bReplication)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(
-            u"CONSTRAINT FOREIGN KEY (...) ... (...) NOT FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+        LogParse(pmConstraintForeignKeyNotReplicationExpectedFoundInstead,
             wsReplication);
     if (bFor && bReplication)
         p_oConstraint->SetForReplication(false);
@@ -1004,7 +976,7 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
 void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p_bMultiple)
 {
     SkipWideToken();  // WITH
-    bool bParenthesised = PeekToken() == u"("sv;
+    bool bParenthesised = PeekNextToken().IsOperator(u'(');
     if (bParenthesised)
         SkipWideToken();
     while (!EndOfFile()) {
@@ -1013,7 +985,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             break;
         TQVSQLConstraintWithOption kOption = WithOptionForWord(wsWord);
         WideString wsValue;
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
             wsValue = ParseWideConstant(true);
         }
@@ -1023,11 +995,11 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             std::erase_if(ws, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
             return SameText(ws, u"ONPARTITIONS"sv);
         };
-        if (!wsValue.empty() && SameText(PeekToken(), u"ON"sv) && OnPartitionsNext()) {
+        if (!wsValue.empty() && PeekNextToken().Is(kwON) && OnPartitionsNext()) {
             SkipWideToken();
             SkipWideToken();
             wsValue += u" ON PARTITIONS ";
-            if (PeekToken() == u"("sv) {
+            if (PeekNextToken().IsOperator(u'(')) {
                 for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
                     wsValue += wsPart == u","sv ? u", " : SameText(wsPart, u"TO"sv) ? u" TO " : wsPart;
                     if (wsPart == u")"sv) break;
@@ -1040,18 +1012,18 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
         if (kOption == dbwoUnknown && !wsWord.empty() && wsWord != u")"sv)
             p_oConstraint->AddOtherWithOption(wsValue.empty() ? wsWord : wsWord + u" = " + wsValue);
         if (wsValue.empty() && kOption == dbwoFillFactor)
-            LogParseErrorWideFmt(u"WITH FILLFACTOR \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+            LogParse(pmWithFillfactorValueExpectedFoundInstead,
                                  PeekWideToken());
         else if (wsValue.empty() && kOption == dbwoMaxDOP)
-            LogParseErrorWideFmt(u"WITH MAXDOP \"= <value>\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+            LogParse(pmWithMaxdopValueExpectedFoundInstead,
                                  PeekWideToken());
         if (!p_bMultiple && !bParenthesised)
             break;
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
-    if (bParenthesised && PeekToken() == u")"sv)
+    if (bParenthesised && PeekNextToken().IsOperator(u')'))
         SkipWideToken();
 }
 

@@ -15,7 +15,7 @@ namespace {
 }  // namespace
 
 WideString TDBSQLParser::ParseOptionalAuthorization() {
-    if (!SameText(PeekToken(), u"AUTHORIZATION"sv))
+    if (!PeekNextToken().Is(kwAUTHORIZATION))
         return WideString();
     SkipWideToken();
     return ParseWideBracketsText();
@@ -29,11 +29,11 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     oType->SetName(p_oObjectName->CopyCreate());
     const WideString wsWord = GetWideToken();
     if (SameText(wsWord, u"AS"sv)) {
-        if (SameText(GetToken(), u"TABLE"sv)) {
+        if (GetNextToken().Is(kwTABLE)) {
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
             if (wsOpen != u"("sv) {
-                LogParseErrorWideFmt(u"CREATE TYPE <type name> AS TABLE \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
+                LogParse(pmCreateTypeTypeNameAsTableExpectedFoundInstead,
                                      wsOpen);
                 return;
             }
@@ -47,9 +47,9 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             oType->SetTable(std::move(oTable));
         }
     } else if (SameText(wsWord, u"EXTERNAL"sv)) {
-        if (SameText(GetToken(), u"NAME"sv)) {
+        if (GetNextToken().Is(kwNAME)) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
-            if (PeekToken() == u"."sv) {
+            if (PeekNextToken().IsOperator(u'.')) {
                 SkipWideToken();
                 oType->SetExternalClassName(ParseWideBracketsText());
             }
@@ -58,7 +58,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     } else if (SameText(wsWord, u"FROM"sv)) {
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
-        if (PeekToken() == u"("sv) {
+        if (PeekNextToken().IsOperator(u'(')) {
             SkipWideToken();
             wsTypeDef += u"(" + GetWideToken();
             WideString wsClose = GetWideToken();
@@ -68,21 +68,21 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             }
             wsTypeDef += u")";
             if (wsClose != u")"sv)
-                LogParseErrorWideFmt(u"CREATE TYPE ... FROM ...(...\")\" EXPECTED, \"%s\" FOUND INSTEAD", wsClose);
+                LogParse(pmCreateTypeFromExpectedFoundInstead, wsClose);
         }
         oType->SetTypeDef(wsTypeDef);
         WideString wsNot;
-        if (SameText(PeekToken(), u"NOT"sv))
+        if (PeekNextToken().Is(kwNOT))
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
         if (SameText(wsNull, u"NULL"sv)) {
             SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
-            LogParseErrorWideFmt(u"CREATE TYPE ... FROM ... NOT \"NULL\" EXPECTED, \"%s\" FOUND INSTEAD", wsNull);
+            LogParse(pmCreateTypeFromNotNullExpectedFoundInstead, wsNull);
         }
     } else {
-        LogParseErrorWideFmt(u"CREATE TYPE ... \"FROM\" EXPECTED, \"%s\" FOUND INSTEAD", wsWord);
+        LogParse(pmCreateTypeFromExpectedFoundInstead2, wsWord);
         return;
     }
     p_oOperation->SetScriptedObjectRef(m_oDBStructure->AddUDDT(std::move(oType)));
@@ -93,7 +93,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
 void TDBSQLParser::ParseCreateSchema(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                      bool p_bAuthorizationOnly) {
     if (p_bAuthorizationOnly) {
-        LogParseWarningWide(u"CREATE SCHEMA AUTHORIZATION is not supported - it will be ignored.");
+        LogParse(pmCreateSchemaAuthorizationNotSupportedItWillIgnored);
         return;
     }
     auto oSchema = std::make_unique<TQVSQLSchema>();
@@ -115,11 +115,11 @@ void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // The literal is read character-exactly: "--" and "/*" inside it are XML text, not comments,
 // and a doubled quote stands for one.
 void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"AS", u"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"%s\" FOUND INSTEAD."))
+    if (!ReadExpectedToken(u"AS", pmCreateXmlSchemaCollectionNameAsExpectedFoundInstead))
         return;
     const WideString wsQuote = GetWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
-        LogParseErrorWideFmt(u"CREATE XML SCHEMA COLLECTION <name> AS N \"'\" EXPECTED, \"%s\" FOUND INSTEAD.",
+        LogParse(pmCreateXmlSchemaCollectionNameAsNExpectedFoundInstead,
                              wsQuote);
         return;
     }
@@ -143,7 +143,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     if (wsNext.empty() || IsBatchSeparator(wsNext))
         return;
     if (bSemicolon) {
-        LogParseErrorWideFmt(u"CREATE USER ... ; \"GO\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsNext);
+        LogParse(pmCreateUserGoExpectedFoundInstead, wsNext);
         return;
     }
     WideString wsLabel = u"<INVALID>";
@@ -153,7 +153,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
         SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
         if (!SameText(wsLoginWord, u"LOGIN"sv)) {
-            LogParseErrorWideFmt(u"CREATE USER ... FOR \"LOGIN\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsLoginWord);
+            LogParse(pmCreateUserLoginExpectedFoundInstead, wsLoginWord);
             return;
         }
         SkipWideToken();
@@ -164,20 +164,18 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
             wsLogin = ParseWideBracketsText();
         }
     }
-    if (!SameText(PeekToken(), u"WITH"sv))
+    if (!PeekNextToken().Is(kwWITH))
         return;
     SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
     if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA"sv)) {
-        LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH \"DEFAULT_SCHEMA\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
-                             wsLogin, wsSchemaWord);
+        LogParse(pmCreateUserWithDefaultSchemaExpectedFoundInstead, wsLabel, wsLogin, wsSchemaWord);
         return;
     }
     SkipWideToken();
     const WideString wsEquals = PeekWideToken();
     if (wsEquals != u"="sv) {
-        LogParseErrorWideFmt(u"CREATE USER ... " + wsLabel + u" %s WITH DEFAULT_SCHEMA \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD.",
-                             wsLogin, wsEquals);
+        LogParse(pmCreateUserWithDefaultSchemaEqualsExpectedFoundInstead, wsLabel, wsLogin, wsEquals);
         return;
     }
     SkipWideToken();
@@ -188,7 +186,7 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
     const WideString wsFrom = PeekWideToken();
     if (!SameText(wsFrom, u"FROM"sv)) {
-        LogParseErrorWideFmt(u"CREATE ASSEMBLY ... \"FROM\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsFrom);
+        LogParse(pmCreateAssemblyFromExpectedFoundInstead, wsFrom);
         return;
     }
     SkipWideToken();
@@ -199,41 +197,40 @@ void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
 
 void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!SameText(PeekToken(), u"VALIDATION"sv))
+    if (!PeekNextToken().Is(kwVALIDATION))
         return;
     SkipWideToken();
-    if (!ReadExpectedToken(u"=", u"CREATE MESSAGE TYPE ... VALIDATION \"=\" expected, but \"%s\" found instead."))
+    if (!ReadExpectedToken(u"=", pmCreateMessageTypeValidationExpectedFoundInstead))
         return;
     const WideString wsValidation = GetWideToken();
     if (SameText(wsValidation, u"VALID_XML"sv)) {
-        if (SameText(PeekToken(), u"WITH"sv)) {
+        if (PeekNextToken().Is(kwWITH)) {
             SkipWideToken();
-            if (SameText(PeekToken(), u"SCHEMA"sv))
+            if (PeekNextToken().Is(kwSCHEMA))
                 SkipWideToken();
-            if (SameText(PeekToken(), u"COLLECTION"sv))
+            if (PeekNextToken().Is(kwCOLLECTION))
                 SkipWideToken();
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
         }
     } else if (!SameText(wsValidation, u"NONE"sv) && !SameText(wsValidation, u"EMPTY"sv) &&
                !SameText(wsValidation, u"WELL_FORMED_XML"sv)) {
-        LogParseErrorWideFmt(u"CREATE MESSAGE TYPE ... VALIDATION = \"NONE\"/\"EMPTY\"/\"WELL_FORMED_XML\"/\"VALID_XML\" "
-                             u"expected, but \"%s\" found instead.",
+        LogParse(pmCreateMessageTypeValidationNoneEmptyWellFormedXmlValidXm,
                              wsValidation);
     }
 }
 
 void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
-    if (!ReadExpectedToken(u"=", p_wsLabel + u" \"=\" expected, but \"%s\" found instead."))
+    if (!ReadExpectedToken(u"=", pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
         return;
     const WideString wsValue = GetWideToken();
     if (!SameText(wsValue, u"ON"sv) && !SameText(wsValue, u"OFF"sv))
-        LogParseErrorWideFmt(p_wsLabel + u" = \"ON\"/\"OFF\" expected, but \"%s\" found instead.", wsValue);
+        LogParse(pmQueueOptionOnOffExpectedFoundInstead, p_wsLabel, wsValue);
 }
 
 // CREATE QUEUE q WITH STATUS = ON, RETENTION = OFF, ACTIVATION (...), POISON_MESSAGE_HANDLING (...)
 void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
-    if (!SameText(PeekToken(), u"WITH"sv))
+    if (!PeekNextToken().Is(kwWITH))
         return;
     SkipWideToken();
     for (;;) {
@@ -243,8 +240,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
         } else if (SameText(wsOption, u"ACTIVATION"sv) || SameText(wsOption, u"POISON_MESSAGE_HANDLING"sv)) {
             const bool bActivation = SameText(wsOption, u"ACTIVATION"sv);
             if (!ReadExpectedToken(u"(",
-                                   u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING \"(\"expected, but "
-                                   u"\"%s\" found instead."))
+                                   pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
                 return;
             if (bActivation) {
                 for (;;) {
@@ -255,23 +251,20 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     } else if (SameText(wsSub, u"PROCEDURE_NAME"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
-                                               u"CREATE QUEUE ... WITH ... PROCEDURE_NAME \"=\" expected, but \"%s\" "
-                                               u"found instead."))
+                                               pmCreateQueueWithProcedureNameExpectedFoundInstead))
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
                     } else if (SameText(wsSub, u"MAX_QUEUE_READERS"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
-                                               u"CREATE QUEUE ... WITH ... ACTIVATION ( ... MAX_QUEUE_READERS \"=\" "
-                                               u"expected, but \"%s\" found instead."))
+                                               pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
                             return;
                         SkipWideToken();
                     } else if (SameText(wsSub, u"EXECUTE"sv)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"AS",
-                                               u"CREATE QUEUE ... WITH ... ACTIVATION ( ... EXECUTE \"AS\" expected, "
-                                               u"but \"%s\" found instead."))
+                                               pmCreateQueueWithActivationExecuteAsExpectedFoundInstead))
                             return;
                         // SELF, OWNER, a user name or a literal naming the user.
                         if (IsStringLiteralToken(PeekToken()))
@@ -281,28 +274,25 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     } else {
                         break;
                     }
-                    if (PeekToken() != u","sv)
+                    if (!PeekNextToken().IsOperator(u','))
                         break;
                     SkipWideToken();
                 }
             } else {
                 if (!ReadExpectedToken(u"STATUS",
-                                       u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( \"STATUS\" expected, "
-                                       u"but \"%s\" found instead."))
+                                       pmCreateQueueWithPoisonMessageHandlingStatusExpectedFoundI))
                     return;
                 ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
             }
             if (!ReadExpectedToken(u")",
-                                   u"CREATE QUEUE ... WITH ... ACTIVATION/POISON_MESSAGE_HANDLING ( ... \")\"expected, "
-                                   u"but \"%s\" found instead."))
+                                   pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo2))
                 return;
         } else {
-            LogParseErrorWideFmt(u"CREATE QUEUE ... WITH ... \"STATUS\"/\"RETENTION\"/\"ACTIVATION\"/"
-                                 u"\"POISON_MESSAGE_HANDLING\" expected, but \"%s\" found instead.",
+            LogParse(pmCreateQueueWithStatusRetentionActivationPoisonMessageHan,
                                  wsOption);
             return;
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
@@ -311,50 +301,49 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
 // CREATE CONTRACT c [AUTHORIZATION o] ( m SENT BY INITIATOR | TARGET | ANY [, ...] )
 void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     for (;;) {
         const WideString wsMessageType = ParseWideBracketsText();
         if (!ReadExpectedToken(u"SENT",
-                               u"CREATE CONTRACT (%s \"SENT\" expected, but \"%s\" found instead.", wsMessageType))
+                               pmCreateContractSentExpectedFoundInstead, wsMessageType))
             return;
         if (!ReadExpectedToken(u"BY",
-                               u"CREATE CONTRACT (%s SENT \"BY\" expected, but \"%s\" found instead.", wsMessageType))
+                               pmCreateContractSentExpectedFoundInstead2, wsMessageType))
             return;
         const WideString wsParty = GetWideToken();
         if (!SameText(wsParty, u"INITIATOR"sv) && !SameText(wsParty, u"TARGET"sv) && !SameText(wsParty, u"ANY"sv)) {
-            LogParseErrorWideFmt(
-                u"CREATE CONTRACT (%s SENT BY \"INITIATOR\"/\"TARGET\"/\"ANY\" expected, but \"%s\" found instead.",
+            LogParse(pmCreateContractSentInitiatorTargetAnyExpectedFoundInstead,
                 wsMessageType, wsParty);
             return;
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", u"CREATE CONTRACT ( ... \")\" expected, but \"%s\" found instead.");
+    ReadExpectedToken(u")", pmCreateContractExpectedFoundInstead);
 }
 
 // CREATE SERVICE s [AUTHORIZATION o] ON QUEUE q [( contract [, ...] )]
 void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!ReadExpectedToken(u"ON", u"CREATE SERVICE ... \"ON\" expected, but \"%s\" found instead."))
+    if (!ReadExpectedToken(u"ON", pmCreateServiceExpectedFoundInstead))
         return;
-    if (!ReadExpectedToken(u"QUEUE", u"CREATE SERVICE ... ON \"QUEUE\" expected, but \"%s\" found instead."))
+    if (!ReadExpectedToken(u"QUEUE", pmCreateServiceQueueExpectedFoundInstead))
         return;
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     for (;;) {
         ParseWideBracketsText();
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", u"CREATE SERVICE ... ( ... \")\" expected, but \"%s\" found instead.");
+    ReadExpectedToken(u")", pmCreateServiceExpectedFoundInstead2);
 }
 
 }  // namespace qv

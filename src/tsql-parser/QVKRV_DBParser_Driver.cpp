@@ -114,23 +114,40 @@ void RunCreateReader(TDBSQLParser& p, TCreateKind p_kKind, TQVSQLObjectName* n, 
 
 }  // namespace
 
-bool IsStatementKeyword(const WideString& p_wsToken) {
-    static constexpr std::array<std::u16string_view, 7> c_aKeywords = {
-        u"CREATE", u"ALTER", u"DROP", u"EXEC", u"EXECUTE", u"SET", u"IF"};
-    for (auto ws : c_aKeywords)
-        if (SameText(p_wsToken, ws))
-            return true;
-    return false;
+bool IsStatementKeyword(TQVKeyword p_kKeyword) {
+    switch (p_kKeyword) {
+    case kwCREATE:
+    case kwALTER:
+    case kwDROP:
+    case kwEXEC:
+    case kwEXECUTE:
+    case kwSET:
+    case kwIF:
+        return true;
+    default:
+        return false;
+    }
 }
 
-bool IsDataStatementWord(const WideString& p_wsToken) {
-    static constexpr std::array<std::u16string_view, 13> c_aWords = {
-        u"INSERT", u"UPDATE", u"DELETE",  u"SELECT", u"MERGE",   u"TRUNCATE", u"PRINT",
-        u"DBCC",   u"DECLARE", u"BEGIN",  u"COMMIT", u"ROLLBACK", u"RAISERROR"};
-    for (auto ws : c_aWords)
-        if (SameText(p_wsToken, ws))
-            return true;
-    return false;
+bool IsDataStatementWord(TQVKeyword p_kKeyword) {
+    switch (p_kKeyword) {
+    case kwINSERT:
+    case kwUPDATE:
+    case kwDELETE:
+    case kwSELECT:
+    case kwMERGE:
+    case kwTRUNCATE:
+    case kwPRINT:
+    case kwDBCC:
+    case kwDECLARE:
+    case kwBEGIN:
+    case kwCOMMIT:
+    case kwROLLBACK:
+    case kwRAISERROR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- lifetime -----------------------------------------------------------------------------
@@ -226,7 +243,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
                 // with the next batch.
                 while (EmbeddedStringLevel() > 0)
                     CloseEmbeddedLiteral();
-                LogParseErrorWideFmt(u"STATEMENT COULD NOT BE READ - %s", e.Message());
+                LogParse(pmStatementCouldNotRead, e.Message());
                 IgnoreParseSQLCommand();
             }
             if (p_pSetPos)
@@ -341,7 +358,7 @@ void TDBSQLParser::ParseSQLCommand() {
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
     const bool bTriggerState =
-        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && SameText(PeekToken(), u"TRIGGER"sv);
+        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && PeekNextToken().Is(kwTRIGGER);
     const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
                         SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv) || bTriggerState;
     if (SameText(wsToken, u"IF"sv)) {
@@ -389,7 +406,7 @@ void TDBSQLParser::ParseSQLCommand() {
             }
         } else {
             ReadDatabaseNameText();
-            if (PeekToken() == u";"sv)
+            if (PeekNextToken().IsOperator(u';'))
                 SkipWideToken();
         }
         auto oUnknown = std::make_unique<TDBUnknownObject>();
@@ -474,9 +491,9 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         }
     }
     if (pKind == nullptr && (SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
-        SameText(PeekToken(), u"COLUMNSTORE"sv)) {
+        PeekNextToken().Is(kwCOLUMNSTORE)) {
         SkipWideToken();
-        if (SameText(PeekToken(), u"INDEX"sv))
+        if (PeekNextToken().Is(kwINDEX))
             SkipWideToken();
         pKind = &c_kColumnstore;
     }
@@ -490,7 +507,7 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         TQVSQLObjectName oName;
         ParseObjectName(&oName);
         wsName = oName.AsFullObjectNameWide();
-        if (pKind->m_bIndex && SameText(PeekToken(), u"ON"sv)) {
+        if (pKind->m_bIndex && PeekNextToken().Is(kwON)) {
             SkipWideToken();
             oOnTable.emplace();
             ParseObjectName(&*oOnTable);
@@ -529,14 +546,14 @@ void TDBSQLParser::KeepTableStatement(const TQVSQLObjectName& p_oTable, bool p_b
 }
 
 void TDBSQLParser::WarnNotCompared(const WideString& p_wsWhat) {
-    LogParseWarningWide(p_wsWhat + u" IS NOT COMPARED - SKIPPED");
+    LogParse(pmNotComparedSkipped, p_wsWhat);
 }
 
 void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     WideString wsKindWord = GetWideToken();
     // CREATE OR ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER): a definition, as an ALTER's is, in
     // place of a module of that name the script defined before.
-    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && SameText(PeekToken(), u"ALTER"sv);
+    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && PeekNextToken().Is(kwALTER);
     if (bOrAlter) {
         SkipWideToken();
         wsKindWord = GetWideToken();
@@ -567,7 +584,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     }
     case ckSchema:
-        if (SameText(PeekToken(), u"AUTHORIZATION"sv)) {
+        if (PeekNextToken().Is(kwAUTHORIZATION)) {
             SkipWideToken();
             bFlag = true;
         }
@@ -580,14 +597,14 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             if (SameText(wsAfter, u"COLLECTION"sv)) {
                 SkipWideToken();
             } else {
-                LogParseErrorWideFmt(u"CREATE XML SCHEMA \"COLLECTION\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                LogParse(pmCreateXmlSchemaCollectionExpectedFoundInstead, wsAfter);
                 bRunReader = false;
             }
         } else if (SameText(wsNext, u"INDEX"sv)) {
             SkipWideToken();
             kKind = ckPrimary;
         } else {
-            LogParseErrorWideFmt(u"CREATE XML \"SCHEMA\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateXmlSchemaExpectedFoundInstead, wsNext);
             bRunReader = false;
         }
         break;
@@ -601,11 +618,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
                 SkipWideToken();
                 bFlag = true;
             } else {
-                LogParseErrorWideFmt(u"CREATE [PRIMARY] XML \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsAfter);
+                LogParse(pmCreatePrimaryXmlIndexExpectedFoundInstead, wsAfter);
                 bRunReader = false;
             }
         } else {
-            LogParseErrorWideFmt(u"CREATE [PRIMARY] \"XML\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreatePrimaryXmlExpectedFoundInstead, wsNext);
             bRunReader = false;
         }
         break;
@@ -623,7 +640,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
             ParseCreateFullTextCatalog(&oCatalogName, nullptr);
             bRunReader = false;
         } else {
-            LogParseErrorWideFmt(u"CREATE FULLTEXT \"INDEX\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateFulltextIndexExpectedFoundInstead2, wsNext);
             bRunReader = false;
         }
         break;
@@ -633,11 +650,11 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         if (SameText(wsNext, u"TYPE"sv))
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CREATE MESSAGE \"TYPE\" EXPECTED, \"%s\" FOUND INSTEAD", wsNext);
+            LogParse(pmCreateMessageTypeExpectedFoundInstead, wsNext);
         break;
     }
     case ckRole:
-        if (SameText(PeekToken(), u"ROLE"sv))
+        if (PeekNextToken().Is(kwROLE))
             ParseWideBracketsText();
         break;
     default:
@@ -655,8 +672,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     oOperation->SetOperationType(soCreate);
     oOperation->SetOperationTargetType(kKind == ckNone ? sotUnknown : c_aCreateKinds[kKind].m_kTargetType);
     if (kKind == ckNone)
-        LogParseErrorWideFmt(u"CREATE \"%s\" WHERE TABLE/VIEW/PROCEDURE/PROC/INDEX/TRIGGER/RULE/DEFAULT/UNIQUE/"
-                             u"CLUSTERED/NONCLUSTERED/FUNCTION/TYPE/SCHEMA/XML/PRIMARY/ROLE/USER/ASSEMBLY EXPECTED",
+        LogParse(pmCreateWhereTableViewProcedureProcIndexTriggerRuleDefault,
                              wsKindWord);
 
     const int32_t iErrorsBefore = ParseErrorCount();
@@ -700,8 +716,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
 // copy of every token passed over (rows of data, long literals among them) is not made.
 void TDBSQLParser::IgnoreParseSQLCommand() {
     while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken))
+        if (PeekNextToken().EndsBatch())
             return;
         SkipWideToken();
     }
@@ -709,9 +724,8 @@ void TDBSQLParser::IgnoreParseSQLCommand() {
 
 void TDBSQLParser::SkipToSchemaStatement() {
     while (!EndOfFile()) {
-        const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"CREATE"sv) ||
-            SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"DROP"sv))
+        const TQVToken& oToken = PeekNextToken();
+        if (oToken.EndsBatch() || oToken.Is(kwCREATE) || oToken.Is(kwALTER) || oToken.Is(kwDROP))
             return;
         SkipWideToken();
     }
@@ -761,7 +775,7 @@ bool TDBSQLParser::IgnoreParseComment() {
         SkipWideToken();
         const WideString wsNext = PeekWideToken();
         if (wsNext != u"*"sv) {
-            LogParseErrorWideFmt(u"EXPECTED \"/*\", ENCOUNTERED \"/%s\" INSTEAD", wsNext);
+            LogParse(pmExpectedEncounteredInstead, wsNext);
             return false;
         }
         SkipWideToken();
@@ -769,7 +783,7 @@ bool TDBSQLParser::IgnoreParseComment() {
             const WideString wsPart = GetWideToken();
             if (wsPart.empty())
                 break;
-            if (wsPart == u"*"sv && PeekToken() == u"/"sv) {
+            if (wsPart == u"*"sv && PeekNextToken().IsOperator(u'/')) {
                 SkipWideToken();
                 break;
             }
@@ -778,8 +792,8 @@ bool TDBSQLParser::IgnoreParseComment() {
     }
     if (wsToken == u"-"sv) {
         SkipWideToken();
-        if (PeekToken() != u"-"sv) {
-            LogParseErrorWide(u"Character \"-\" encountered, expected \"--\" but not found");
+        if (!PeekNextToken().IsOperator(u'-')) {
+            LogParse(pmCharacterEncounteredExpectedNotFound);
             return false;
         }
         SkipWideToken();
@@ -835,7 +849,7 @@ constexpr int c_iMaxWideTableColumns = 30000;
 void TDBSQLParser::WarnOfLongName(const WideString& p_wsName) {
     if (p_wsName.size() <= c_iMaxIdentifierLength)
         return;
-    LogParseWarningWideFmt(u"THE NAME \"%s\" HAS %d CHARACTERS: SQL SERVER TAKES IDENTIFIERS OF AT MOST 128",
+    LogParse(pmTheNameHasCharactersSqlServerTakesIdentifiersAtMost,
                            p_wsName, static_cast<int>(p_wsName.size()));
 }
 
@@ -858,8 +872,7 @@ void TDBSQLParser::WarnOfTableServerRefuses(const TQVSQLTable& p_oTable) {
     const int iColumns = p_oTable.GetFieldCount();
     const WideString wsTable = p_oTable.Name() != nullptr ? p_oTable.Name()->AsFullObjectNameWide() : WideString();
     if (iColumns > c_iMaxWideTableColumns || iNotSparse > c_iMaxColumns)
-        LogParseWarningWideFmt(u"TABLE \"%s\" HAS %d COLUMNS (%d NOT SPARSE): SQL SERVER TAKES AT MOST 1024 IN A TABLE "
-                               u"(30000 IN A WIDE TABLE, OF WHICH 1024 NOT SPARSE)",
+        LogParse(pmTableHasColumnsNotSparseSqlServerTakesAtMostTableWideTab,
                                wsTable, iColumns, iNotSparse);
 }
 
@@ -948,7 +961,7 @@ void TDBSQLParser::AttachExtendedProperties() {
         if (oTarget != nullptr)
             oTarget->PropertyList().push_back(m_oDBStructure->SetExtendedProperty(i, nullptr));
         else
-            LogParseErrorWideFmt(u"Unable to find target object for extended property (%s)",
+            LogParse(pmUnableFindTargetObjectExtendedProperty,
                                  oProperty->ToDisplayString());
     }
     m_iMessageLine = 0;
@@ -987,11 +1000,10 @@ void TDBSQLParser::DoUnicodeCharFound(const WideString& p_wsLine, int32_t p_iLin
                                          (bSurrogate ? WideString() : WideString(1, cFound)) + u"=#" +
                                          IntToWide(static_cast<long long>(cFound)) + u")" + ShortenLinePart(wsAfter);
             const TConstructScope oCharacter(*this, {p_iLineNumber, p_iCharIndex});
-            LogParseWarningWideFmt(u"Unicode character encountered on line #%d at column #%d, line text: \"%s\" "
-                                   u"(char, varchar and text columns hold it only where the database's code page has it)",
+            LogParse(pmUnicodeCharacterEncounteredLineAtColumnLineTextCharVarch,
                                    p_iLineNumber, p_iCharIndex, wsPicture);
         } else if (m_iUnicodeCharErrorCount == 50) {
-            LogParseWarningWide(u"Unicode characters were found on more than 50 lines - no more messages will be logged.");
+            LogParse(pmUnicodeCharactersWereFoundMoreThanLinesNoMoreMessagesWil);
         }
         ++m_iUnicodeCharErrorCount;
     }

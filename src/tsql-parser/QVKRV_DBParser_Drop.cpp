@@ -36,10 +36,6 @@ constexpr std::array<TDropKindInfo, 11> c_aDropKinds = {{
     {u"SCHEMA", sotSchema},
 }};
 
-constexpr const char16_t* c_wsDropKindExpected =
-    u"\"DROP DEFAULT/INDEX/FUNCTION/PROC/PROCEDURE/ROLE/RULE/SCHEMA/TABLE/TRIGGER/TYPE/VIEW/XML\" EXPECTED , "
-    u"\"DROP %s\" FOUND INSTEAD";
-
 }  // namespace
 
 void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
@@ -63,7 +59,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         } else if (SameText(wsWord, u"EXEC"sv) || SameText(wsWord, u"EXECUTE"sv)) {
             bExec = true;
         } else {
-            LogParseErrorWideFmt(u"EXPECTED IF EXISTS ... \"EXEC(UTE)\", BUT \"%s\" FOUND INSTEAD.", wsWord);
+            LogParse(pmExpectedIfExistsExecUteFoundInstead, wsWord);
             return;
         }
     }
@@ -98,23 +94,23 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         }
         const bool bDbo = SameText(wsProc, u"dbo"sv);
         if (!bDbo && !SameText(wsProc, u"sys"sv)) {
-            LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\"/\"sys\", BUT \"%s\" FOUND INSTEAD.", wsProc);
+            LogParse(pmExpectedExecSpDroptypeDboSysFoundInstead, wsProc);
             return;
         }
         SkipWideToken();
         const WideString wsDot = PeekWideToken();
         if (wsDot != u"."sv) {
-            LogParseErrorWideFmt(u"EXPECTED EXEC \"SP_DROPTYPE\"/\"dbo\", BUT \"%s\" FOUND INSTEAD.", wsDot);
+            LogParse(pmExpectedExecSpDroptypeDboFoundInstead, wsDot);
             return;
         }
         SkipWideToken();
         const WideString wsName = PeekWideToken();
         if (bDbo && !SameText(wsName, u"sp_fulltext_catalog"sv)) {
-            LogParseErrorWideFmt(u"EXPECTED EXEC dbo. \"sp_fulltext_catalog\", BUT \"%s\" FOUND INSTEAD.", wsName);
+            LogParse(pmExpectedExecDboSpFulltextCatalogFoundInstead, wsName);
             return;
         }
         if (!bDbo && !SameText(wsName, u"sp_dropextendedproperty"sv)) {
-            LogParseErrorWideFmt(u"EXPECTED EXEC sys. \"sp_dropextendedproperty\", BUT \"%s\" FOUND INSTEAD.",
+            LogParse(pmExpectedExecSysSpDropextendedpropertyFoundInstead,
                                  wsName);
             return;
         }
@@ -135,14 +131,14 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         if (SameText(wsKind, u"XML"sv)) {
             const WideString wsSchema = GetWideToken();
             if (!SameText(wsSchema, u"SCHEMA"sv)) {
-                LogParseErrorWideFmt(u"DROP XML \"SCHEMA\" EXPECTED , \"DROP XML %s\" FOUND INSTEAD", wsSchema);
+                LogParse(pmDropXmlSchemaExpectedDropXmlFoundInstead, wsSchema);
             } else {
                 const WideString wsCollection = GetWideToken();
                 if (SameText(wsCollection, u"COLLECTION"sv)) {
                     bKnown = true;
                     kTarget = sotXmlSchemaCollection;
                 } else {
-                    LogParseErrorWideFmt(u"DROP XML SCHEMA \"COLLECTION\" EXPECTED , \"DROP XML SCHEMA %s\" FOUND INSTEAD",
+                    LogParse(pmDropXmlSchemaCollectionExpectedDropXmlSchemaFoundInstead,
                                          wsCollection);
                 }
             }
@@ -177,7 +173,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
             return;
         }
         if (!bKnown) {
-            LogParseErrorWideFmt(c_wsDropKindExpected, wsKind);
+            LogParse(pmDropKindExpectedFoundInstead, wsKind);
             return;
         }
         ParseObjectName(p_oSQLObjectName.get());
@@ -201,14 +197,14 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
 
 // DROP INDEX IX ON dbo.T
 void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectName) {
-    if (!SameText(PeekToken(), u"ON"sv))
+    if (!PeekNextToken().Is(kwON))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(&oTableName));
     if (oTable == nullptr) {
-        LogParseErrorWideFmt(u"DROP INDEX ON \"%s\" - unable to find this table", oTableName.AsFullObjectNameWide());
+        LogParse(pmDropIndexUnableFindThisTable, oTableName.AsFullObjectNameWide());
         return;
     }
     oTable->RemoveConstraint(p_oSQLObjectName->ObjectNameAsWideString());
@@ -217,17 +213,17 @@ void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectNa
 // ALTER TABLE t DROP CONSTRAINT c, inside a guard; the model does not change.
 void TDBSQLParser::ParseDropAlter() {
     if (!ReadExpectedToken(u"ALTER",
-                           u"IF EXISTS ... \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD (THIS IS AN INTERNAL ERROR)"))
+                           pmIfExistsAlterExpectedFoundInsteadThisInternalError))
         return;
-    if (!SameText(PeekToken(), u"TABLE"sv))
+    if (!PeekNextToken().Is(kwTABLE))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
     ParseObjectName(&oTableName);
-    if (!SameText(PeekToken(), u"DROP"sv))
+    if (!PeekNextToken().Is(kwDROP))
         return;
     SkipWideToken();
-    if (!SameText(PeekToken(), u"CONSTRAINT"sv))
+    if (!PeekNextToken().Is(kwCONSTRAINT))
         return;
     SkipWideToken();
     ParseWideBracketsText();
@@ -237,7 +233,7 @@ void TDBSQLParser::ParseDropAlter() {
 // inside a guard: the named triggers the script created before it take the state.
 void TDBSQLParser::ParseDisable() {
     const WideString wsVerb = GetWideToken();
-    if (!(SameText(wsVerb, u"DISABLE"sv) || SameText(wsVerb, u"ENABLE"sv)) || !SameText(PeekToken(), u"TRIGGER"sv))
+    if (!(SameText(wsVerb, u"DISABLE"sv) || SameText(wsVerb, u"ENABLE"sv)) || !PeekNextToken().Is(kwTRIGGER))
         return;
     SkipWideToken();
     ParseTriggerStateNames(SameText(wsVerb, u"DISABLE"sv), nullptr);
@@ -246,7 +242,7 @@ void TDBSQLParser::ParseDisable() {
 void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectName* p_oTable) {
     bool bAll = false;
     std::vector<std::unique_ptr<TQVSQLObjectName>> aNames;
-    if (SameText(PeekToken(), u"ALL"sv)) {
+    if (PeekNextToken().Is(kwALL)) {
         SkipWideToken();
         bAll = true;
     } else {
@@ -254,7 +250,7 @@ void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectNam
             auto oName = std::make_unique<TQVSQLObjectName>();
             ParseObjectName(oName.get());
             aNames.push_back(std::move(oName));
-            if (PeekToken() != u","sv)
+            if (!PeekNextToken().IsOperator(u','))
                 break;
             SkipWideToken();
         }
@@ -264,7 +260,7 @@ void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectNam
     if (p_oTable != nullptr) {
         oOn.Assign(p_oTable);
     } else {
-        if (!SameText(PeekToken(), u"ON"sv))
+        if (!PeekNextToken().Is(kwON))
             return;
         SkipWideToken();
         const WideString wsTarget = PeekWideToken();
@@ -276,7 +272,7 @@ void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectNam
             if (SameText(wsServer, u"SERVER"sv))
                 SkipWideToken();
             else
-                LogParseErrorWideFmt(u"DISABLE TRIGGER ... ON ALL \"SERVER\" EXPECTED, \"%s\" FOUND INSTEAD.", wsServer);
+                LogParse(pmDisableTriggerAllServerExpectedFoundInstead, wsServer);
         } else {
             ParseObjectName(&oOn);
             bOnTable = true;

@@ -60,7 +60,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         if (wsDot == u"."sv)
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"EXEC " + wsOwner + u" \".\" EXPECTED, \"%s\" FOUND INSTEAD.", wsDot);
+            LogParse(pmExecOwnerDotExpectedFoundInstead, wsOwner, wsDot);
     }
 
     const WideString wsProc = PeekWideToken();
@@ -70,7 +70,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
         const WideString wsFirst = ParseWideBracketsText();
         WideString wsOwner;
         WideString wsName = wsFirst;
-        if (PeekToken() == u"."sv) {
+        if (PeekNextToken().IsOperator(u'.')) {
             SkipWideToken();
             wsOwner = wsFirst;
             wsName = ParseWideBracketsText();
@@ -94,14 +94,13 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
             break;
         }
         if (!bFound) {
-            LogParseWarningWideFmt(u"EXEC \"SP_BINDEFAULT\"/\"SP_ADDTYPE\"/\"SP_BINDRULE\"/\"SP_ADDEXTENDEDPROPERTY\"/"
-                                   u"\"SP_EXECUTESQL\"/\"SP_ADDROLEMEMBER\" EXPECTED, \"%s\" FOUND INSTEAD",
+            LogParse(pmExecSpBindefaultSpAddtypeSpBindruleSpAddextendedproperty,
                                    wsProc);
             IgnoreParseUnknownSQLCommand();
         }
     }
 
-    if (p_bExpectBlockEnd && SameText(PeekToken(), u"END"sv))
+    if (p_bExpectBlockEnd && PeekNextToken().Is(kwEND))
         SkipWideToken();
 }
 
@@ -116,7 +115,7 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
         if (wsNext.front() == u'@') {
             SkipWideToken();
             WideString wsValue;
-            if (PeekToken() == u"="sv) {
+            if (PeekNextToken().IsOperator(u'=')) {
                 SkipWideToken();
                 wsValue = ParseWideConstant(false, false);
             }
@@ -124,18 +123,18 @@ void TDBSQLParser::ParseExecParameters(const WideString& p_wsProcName, TQVSQLPar
                 p_oParams.AddNamedValue(wsNext, wsValue);
             } catch (const EQVSQLParamsError& e) {
                 // A name given twice: the first value holds, the call is reported.
-                LogParseErrorWideFmt(u"EXEC %s: %s", UpperCase(p_wsProcName), e.Message());
+                LogParse(pmExec, UpperCase(p_wsProcName), e.Message());
             }
         } else {
             p_oParams.AddValue(ParseWideConstant(false, false));
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
 }
 
-bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, const WideString& p_wsErrorFormat,
+bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, TQVParseMessageId p_kMessage,
                                                bool& p_bFound) {
     p_bFound = SameText(PeekToken(), p_wsParamName);
     if (!p_bFound)
@@ -144,14 +143,14 @@ bool TDBSQLParser::ParseOptionalNamedParameter(const WideString& p_wsParamName, 
     const WideString wsToken = GetWideToken();
     if (wsToken == u"="sv)
         return true;
-    LogParseErrorWideFmt(p_wsErrorFormat, wsToken);
+    LogParse(p_kMessage, wsToken);
     IgnoreParseSQLCommand();
     return false;
 }
 
 // A call that lacks an argument its reader needs is an error of that statement only.
 void TDBSQLParser::LogMissingArgument(const WideString& p_wsProcName, const Exception& p_oError) {
-    LogParseErrorWideFmt(u"EXEC %s ARGUMENT MISSING - %s", p_wsProcName, p_oError.Message());
+    LogParse(pmExecArgumentMissing, p_wsProcName, p_oError.Message());
 }
 
 bool TDBSQLParser::ReadNamedOrFirstArgument(const WideString& p_wsProcName, const WideString& p_wsParamName,
@@ -183,9 +182,9 @@ void TDBSQLParser::ParseExecSPAddType() {
         if (wsToken == u","sv)
             oType->SetNullDef(ParseWideConstant(true, false));
         else
-            LogParseErrorWideFmt(u"EXEC SP_ADDTYPE '<NAME>', '<TYPE>' \",\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+            LogParse(pmExecSpAddtypeNameTypeExpectedFoundInstead, wsToken);
     } else {
-        LogParseErrorWideFmt(u"EXEC SP_ADDTYPE '<NAME>' \",\" EXPECTED, \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmExecSpAddtypeNameExpectedFoundInstead, wsToken);
     }
 
     TQVSQLUDDT* oAdded = m_oDBStructure->AddUDDT(std::move(oType));
@@ -210,7 +209,7 @@ void TDBSQLParser::ParseExecParens() {
     // EXEC (@sql), EXEC (@a + @b): a statement made at run time, read over silently.
     const bool bVariable = !wsWord.empty() && wsWord[0] == u'@';
     if (!bVariable && !SameText(wsWord, u"DECRYPT"sv)) {
-        LogParseErrorWideFmt(u"EXEC(\"DECRYPT\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsWord);
+        LogParse(pmExecDecryptExpectedFoundInstead, wsWord);
         IgnoreParseSQLCommand();
         return;
     }
@@ -239,8 +238,7 @@ void TDBSQLParser::ParseExecSPFullTextDatabase() {
         m_oDBStructure->SetFullTextDatabase(ftoDisabled);
     } else {
         m_oDBStructure->SetFullTextDatabase(ftoUnknown);
-        LogParseWarningWideFmt(
-            u"EXEC SP_FULLTEXT_DATABASE [@action=] 'enable'/'disable' EXPECTED, \"%s\" FOUND INSTEAD", wsAction);
+        LogParse(pmExecSpFulltextDatabaseActionEnableDisableExpectedFoundIn, wsAction);
     }
 }
 
@@ -279,7 +277,7 @@ void TDBSQLParser::ParseExecSPAddRoleMember() {
     if (TQVSQLRole* oRole = m_oDBStructure->GetRoleByName(&oRoleName))
         oRole->AddMember(wsMember);
     else
-        LogParseWarningWideFmt(u"SP_ADDROLEMEMBER REFERS TO MISSING ROLE: \"%s\".", wsRole);
+        LogParse(pmSpAddrolememberRefersMissingRole, wsRole);
 }
 
 // ---- sp_settriggerorder -------------------------------------------------------------------
@@ -333,7 +331,7 @@ void TDBSQLParser::ParseExecSPSetTriggerOrder() {
             pTrigger = oTrigger.get();
     }
     if (pTrigger == nullptr) {
-        LogParseWarningWideFmt(u"SP_SETTRIGGERORDER REFERS TO MISSING TRIGGER: \"%s\"", wsTrigger);
+        LogParse(pmSpSettriggerorderRefersMissingTrigger, wsTrigger);
         return;
     }
     pTrigger->SetOrder(wsType, wsOrder);
@@ -347,7 +345,7 @@ void TDBSQLParser::ParseExecSPSetTriggerOrder() {
 void TDBSQLParser::ParseExecSPExecuteSQL() {
     if (SameText(PeekToken(), u"@statement"sv)) {
         SkipWideToken();
-        if (PeekToken() == u"="sv)
+        if (PeekNextToken().IsOperator(u'='))
             SkipWideToken();
     }
     if (!ReadCreateInLiteral(true))
@@ -358,7 +356,7 @@ bool TDBSQLParser::ReadCreateInLiteral(bool p_bUnicodeOnly) {
     if (!OpenEmbeddedLiteral(p_bUnicodeOnly))
         return false;
     try {
-        if (SameText(PeekToken(), u"CREATE"sv)) {
+        if (PeekNextToken().Is(kwCREATE)) {
             const TConstructScope oCreate(*this);  // the CREATE just peeked
             SkipWideToken();
             ParseCreate(false, false);
@@ -437,7 +435,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     size_t iPosition = 1;
     for (;;) {
         const WideString wsConstant = ReadArgument();
-        if (PeekToken() == u"="sv) {
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
             const WideString wsValue = ReadArgument();
             size_t iField = 0;
@@ -446,25 +444,24 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
             if (iField < c_aExtPropParamNames.size())
                 SetExtPropField(*oProp, iField, wsValue);
             else
-                LogParseWarningWideFmt(u"Unexpected sp_addextendedproperty param name \"%s\"- ignorned.", wsConstant);
+                LogParse(pmUnexpectedSpAddextendedpropertyParamNameIgnorned, wsConstant);
         } else if (iPosition <= c_aExtPropParamNames.size()) {
             SetExtPropField(*oProp, iPosition - 1, wsConstant);
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
         ++iPosition;
     }
     if (iPosition > c_aExtPropParamNames.size())
-        LogParseErrorWide(u"SP_ADDEXTENDEDPROPERTY DEFINITION APPEARS TO BE INVALID, PARAMETERS BEYOND "
-                          u"\"Level2Name\" (> 8 params)!");
+        LogParse(pmSpAddextendedpropertyDefinitionAppearsInvalidParametersB);
 
     const WideString wsNext = PeekWideToken();
     if (IsBatchSeparator(wsNext))
         SkipWideToken();
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
              !SameText(wsNext, u"END"sv))
-        LogParseWarningWideFmt(u"SP_ADDEXTENDEDPROPERTY DEFINITION: \"GO\" EXPECTED AFTER IT, BUT \"%s\" FOUND INSTEAD.",
+        LogParse(pmSpAddextendedpropertyDefinitionGoExpectedAfterItFoundIns,
                                wsNext);
 
     const WideString wsDisplay = oProp->ToDisplayString();
@@ -473,7 +470,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     if (m_oDBStructure->AddExtendedProperty(std::move(oProp)))
         m_oPropertyPlaces[pProp] = oStatement;
     else if (!m_oOptions->m_bIgnoreDupExtPropsInScript)
-        LogParseWarningWideFmt(u"Same SP_ADDEXTENDEDPROPERTY operation performed multiple times: \"%s\".", wsDisplay);
+        LogParse(pmSameSpAddextendedpropertyOperationPerformedMultipleTimes, wsDisplay);
 }
 
 // ---- sp_rename ----------------------------------------------------------------------------
@@ -482,7 +479,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
 void TDBSQLParser::ParseExecSPRename() {
     auto oOldName = std::make_unique<TQVSQLObjectName>();
     ParseObjectNameFromConstant(oOldName.get());
-    if (PeekToken() != u","sv)
+    if (!PeekNextToken().IsOperator(u','))
         return;
     SkipWideToken();
     auto oNewName = std::make_unique<TQVSQLObjectName>();
@@ -490,7 +487,7 @@ void TDBSQLParser::ParseExecSPRename() {
 
     auto* oTable = dynamic_cast<TQVSQLTable*>(m_oDBStructure->GetTableOrViewByName(oOldName.get()));
     if (oTable == nullptr) {
-        LogParseErrorWideFmt(u"Unable to process sp_rename- unable to find table \"%s\".",
+        LogParse(pmUnableProcessSpRenameUnableFindTable,
                              oOldName->AsFullObjectNameWide());
         return;
     }
@@ -501,7 +498,7 @@ void TDBSQLParser::ParseExecSPRename() {
             oNewName->SetDBNameAsWideString(oTable->Name()->DBNameAsWideString());
     }
     if (m_oDBStructure->GetTableOrViewByName(oNewName.get()) != nullptr) {
-        LogParseErrorWideFmt(u"Unable to process sp_rename- new table name \"%s\" already exists!",
+        LogParse(pmUnableProcessSpRenameNewTableNameAlreadyExists,
                              oNewName->AsFullObjectNameWide());
         return;
     }

@@ -26,12 +26,12 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
 
     WideString wsToken = PeekWideToken();
     if (!IsWord(wsToken, u"KEY")) {
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON \"KEY\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmCreateFulltextIndexKeyExpectedFoundInstead, wsToken);
     } else {
         SkipWideToken();
         wsToken = PeekWideToken();
         if (!IsWord(wsToken, u"INDEX")) {
-            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ON KEY \"INDEX\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+            LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead,
                                  wsToken);
         } else {
             SkipWideToken();
@@ -51,18 +51,17 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
             oCreate->GetSupplText()->AddLineWide(Text().ToWideString());
     }
     if (oObject == nullptr) {
-        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY CREATE FULLTEXT INDEX STATEMENT",
+        LogParse(pmUnableFindTableViewReferredCreateFulltextIndexStatement,
                              oTableName.ObjectNameAsWideString());
     } else if (auto* oTable = dynamic_cast<TQVSQLTable*>(oObject)) {
         oTable->AddIndex(std::move(oIndex));
     } else {
-        LogParseErrorWide(u"ParseCreateFullTextIndex encountered an unusual situation - full text index only supported "
-                          u"for tables");
+        LogParse(pmParsecreatefulltextindexEncounteredUnusualSituationFullT);
     }
 }
 
 void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     for (;;) {
@@ -80,7 +79,7 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
         p_oIndex->AddColumn(std::move(oColumn));
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
@@ -88,13 +87,13 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
     if (wsToken == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD", wsToken);
+        LogParse(pmCreateFulltextIndexExpectedFoundInstead, wsToken);
 }
 
 // ON ( catalog [, FILEGROUP fg] ), ON ( FILEGROUP fg [, catalog] ), or ON catalog.
 void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
-    if (PeekToken() != u"("sv) {
+    if (!PeekNextToken().IsOperator(u'(')) {
         const WideString wsNext = PeekWideToken();
         if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";"sv)
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
@@ -104,21 +103,20 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     if (IsWord(PeekToken(), u"FILEGROUP")) {
         SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
-        if (PeekToken() == u","sv) {
+        if (PeekNextToken().IsOperator(u',')) {
             SkipWideToken();
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         }
     } else {
         p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
-        if (PeekToken() == u","sv) {
+        if (PeekNextToken().IsOperator(u',')) {
             SkipWideToken();
             const WideString wsToken = PeekWideToken();
             if (IsWord(wsToken, u"FILEGROUP")) {
                 SkipWideToken();
                 p_oIndex->SetCatalogFileGroup(ReadNamePartText());
             } else {
-                LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... , \"FILEGROUP\" EXPECTED, BUT "
-                                     u"\"%s\" FOUND INSTEAD",
+                LogParse(pmCreateFulltextIndexKeyIndexFilegroupExpectedFoundInstead,
                                      wsToken);
             }
         }
@@ -127,14 +125,14 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     if (wsClose == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+        LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead2,
                              wsClose);
 }
 
 void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         bParen = true;
     }
@@ -158,12 +156,12 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
             }
         } else if (IsWord(wsOption, u"STOPLIST")) {
             SkipWideToken();
-            if (PeekToken() == u"="sv) {
+            if (PeekNextToken().IsOperator(u'=')) {
                 SkipWideToken();
                 p_oIndex->SetStopListOption(ReadNamePartText());
             }
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }
@@ -172,8 +170,7 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
         if (wsClose == u")"sv)
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CREATE FULLTEXT INDEX ON ... KEY INDEX ON (...) WITH ( ... \")\" EXPECTED, BUT \"%s\" "
-                                 u"FOUND INSTEAD",
+            LogParse(pmCreateFulltextIndexKeyIndexWithExpectedFoundInstead,
                                  wsClose);
     }
 }
@@ -190,19 +187,17 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
         if (IsWord(wsClause, u"ON")) {
             SkipWideToken();
             if (ReadExpectedToken(u"FILEGROUP",
-                                  u"CREATE FULLTEXT CATALOG ... ON \"FILEGROUP\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogFilegroupExpectedFoundInstead))
                 oCatalog->SetFileGroup(GetWideToken());
         } else if (IsWord(wsClause, u"IN")) {
             SkipWideToken();
             if (ReadExpectedToken(u"PATH",
-                                  u"CREATE FULLTEXT CATALOG ... IN \"PATH\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogPathExpectedFoundInstead))
                 oCatalog->SetPath(ParseWideConstant(true));
         } else if (IsWord(wsClause, u"WITH")) {
             SkipWideToken();
-            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", u"CREATE FULLTEXT CATALOG ... WITH \"ACCENT_SENSITIVITY\" "
-                                                          u"EXPECTED, BUT \"%s\" FOUND INSTEAD.") ||
-                !ReadExpectedToken(u"=", u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY \"=\" EXPECTED, BUT "
-                                         u"\"%s\" FOUND INSTEAD."))
+            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI) ||
+                !ReadExpectedToken(u"=", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI2))
                 continue;
             const WideString wsWord = GetWideToken();
             if (IsWord(wsWord, u"ON"))
@@ -210,13 +205,12 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
             else if (IsWord(wsWord, u"OFF"))
                 oCatalog->SetAccentSensitivity(false);
             else
-                LogParseErrorWideFmt(u"CREATE FULLTEXT CATALOG ... WITH ACCENT_SENSITIVITY = \"ON\"/\"OFF\" EXPECTED, BUT "
-                                     u"\"%s\" FOUND INSTEAD.",
+                LogParse(pmCreateFulltextCatalogWithAccentSensitivityOffExpectedFou,
                                      wsWord);
         } else if (IsWord(wsClause, u"AS")) {
             SkipWideToken();
             if (ReadExpectedToken(u"DEFAULT",
-                                  u"CREATE FULLTEXT CATALOG ... AS \"DEFAULT\" EXPECTED, BUT \"%s\" FOUND INSTEAD."))
+                                  pmCreateFulltextCatalogAsDefaultExpectedFoundInstead))
                 bIsDefault = true;
         } else if (IsWord(wsClause, u"AUTHORIZATION")) {
             SkipWideToken();

@@ -210,7 +210,7 @@ void TDBSQLParser::SkipRestOfGuard() {
 }
 
 void TDBSQLParser::GuardNotRecognised(const WideString& p_wsDetail, bool p_bExists) {
-    LogParseWarningWideFmt(u"EXISTENCE CHECK NOT RECOGNISED (%s); THE STATEMENT IT GUARDS IS READ WITHOUT IT",
+    LogParse(pmExistenceCheckNotRecognisedStatementItGuardsReadWithoutI,
                            p_wsDetail);
     SkipRestOfGuard();
     if (p_bExists)
@@ -267,7 +267,7 @@ void TDBSQLParser::ParseIf() {
     } else if (IsWord(wsToken, u"OBJECT_ID")) {
         ParseIfObjectID();
     } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
-        LogParseErrorWideFmt(u"IF \"EXISTS\"/\"NOT\"/\"(\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfExistsNotExpectedFoundInstead, wsToken);
         IgnoreParseUnknownSQLCommand();
     } else {
         // IF @@ERROR <> 0 ..., IF db_name() <> N'x' ..., IF @v IS NULL ...: a condition of the
@@ -299,21 +299,19 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
     }
     const WideString wsExec = PeekWideToken();
     if (!IsExecWord(wsExec)) {
-        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 \"EXEC(UTE)\" expected, \"%s\" found "
-                             u"instead.",
+        LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteExpe,
                              wsExec);
         IgnoreParseUnknownSQLCommand();
         return;
     }
     SkipWideToken();
     WideString wsProc = ReadNamePartText();
-    if (SameText(wsProc, u"dbo"sv) && PeekToken() == u"."sv) {
+    if (SameText(wsProc, u"dbo"sv) && PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
     if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE"sv)) {
-        LogParseErrorWideFmt(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1 EXEC(UTE) \"SP_FULLTEXT_DATABASE\" "
-                             u"expected, \"%s\" found instead.",
+        LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteSpFu,
                              wsProc);
         IgnoreParseUnknownSQLCommand();
         return;
@@ -323,7 +321,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
 
 void TDBSQLParser::ParseIfExistsGuard() {
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         bParen = true;
         m_iGuardDepth = 1;
@@ -352,22 +350,22 @@ void TDBSQLParser::ParseIfExistsGuard() {
 }
 
 void TDBSQLParser::ParseIfObjectID() {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return;
     SkipWideToken();
     bool bUnicode = false;
     ParseWideUnicodeConstant(bUnicode, true);
-    if (PeekToken() != u")"sv) {
+    if (!PeekNextToken().IsOperator(u')')) {
         const WideString wsComma = PeekWideToken();
         if (wsComma == u","sv)
             SkipWideToken();
         else
-            LogParseWarningWideFmt(u"IF OBJECT_ID(<object name> \",\" EXPECTED, \"%s\" FOUND INSTEAD.", wsComma);
+            LogParse(pmIfObjectIdObjectNameExpectedFoundInstead, wsComma);
         ParseWideUnicodeConstant(bUnicode, true);
     }
     const WideString wsClose = PeekWideToken();
     if (wsClose != u")"sv) {
-        LogParseErrorWideFmt(u"IF OBJECT_ID(<object name>... \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsClose);
+        LogParse(pmIfObjectIdObjectNameExpectedFoundInstead2, wsClose);
         return;
     }
     SkipWideToken();
@@ -404,7 +402,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     SkipWideToken();
     wsToken = GetWideToken();
     if (wsToken != u">"sv) {
-        LogParseErrorWideFmt(u"IF (@@MicrosoftVersion \">\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfMicrosoftversionExpectedFoundInstead, wsToken);
         return;
     }
     SkipWideToken();
@@ -416,7 +414,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     ParseWideUnicodeConstant(bUnicode, true);
     wsToken = GetWideToken();
     if (wsToken != u")"sv)
-        LogParseErrorWideFmt(u"IF (...) EXEC ('...' \")\" EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmIfExecExpectedFoundInstead, wsToken);
 }
 
 // ---- IF NOT EXISTS ------------------------------------------------------------------------
@@ -462,16 +460,14 @@ void TDBSQLParser::ParseIfNot() {
 void TDBSQLParser::ParseIfNotLogin() {
     const WideString wsQuote = PeekWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N \"'\" EXPECTED, BUT %s FOUND "
-                             u"INSTEAD",
+        LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNExpectedFo,
                              wsQuote);
         return;
     }
     const WideString wsLogin = ParseWideConstant(true, false);
     const WideString wsClose = GetWideToken();
     if (wsClose != u")"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM MASTER..SYSLOGINS WHERE NAME = N'<user account>' \")\" EXPECTED, "
-                             u"BUT %s FOUND INSTEAD",
+        LogParse(pmIfNotExistsSelectFromMasterSysloginsWhereNameNUserAccoun,
                              wsClose);
     } else {
         IgnoreParseSQLCommand();
@@ -518,11 +514,11 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         if (IsWord(PeekToken(), u"AND")) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
-        } else if (PeekToken() != u")"sv) {
+        } else if (!PeekNextToken().IsOperator(u')')) {
             Expect(u")");
             return;
         }
-    } else if (PeekToken() != u")"sv) {
+    } else if (!PeekNextToken().IsOperator(u')')) {
         Expect(u")");
         return;
     }
@@ -583,8 +579,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             const bool bBlock = ReadOptionalBegin(*this);
             const WideString wsAlter = PeekWideToken();
             if (!IsWord(wsAlter, u"ALTER")) {
-                LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = ...) "
-                                     u"\"ALTER\" EXPECTED, BUT \"%s\" FOUND INSTEAD!",
+                LogParse(pmIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdTypeAlt,
                                      wsAlter);
                 IgnoreParseUnknownSQLCommand();
                 return;
@@ -674,12 +669,10 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         return;
     }
     if (oParams.size() != 7)
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> ) EXPECTED, \"%d\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte,
                              oParams.size());
-    if (PeekToken() != u")"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ( <7 params> \")\" EXPECTED, \"%d\" "
-                             u"FOUND INSTEAD.",
+    if (!PeekNextToken().IsOperator(u')')) {
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyParamsExpecte2,
                              oParams.size());
         return;
     }
@@ -692,8 +685,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     }
     const WideString wsExec = PeekWideToken();
     if (wsExec != u"EXEC"sv) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty ... \"EXEC\" EXPECTED, \"%d\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsSelectFromFnListextendedpropertyExecExpectedF,
                              wsExec);
         return;
     }
@@ -734,7 +726,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
         if (IsWord(PeekToken(), u"type")) {
             if (!Match({u"type", u"in", u"(", C}))
                 return;
-            while (PeekToken() == u","sv)
+            while (PeekNextToken().IsOperator(u','))
                 if (!Match({u",", C}))
                     return;
             if (!Match({u")", u")"}))
@@ -759,8 +751,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
             return;
         const WideString wsAlter = PeekWideToken();
         if (!IsWord(wsAlter, u"ALTER")) {
-            LogParseErrorWideFmt(u"IF NOT EXISTS (SELECT * FROM sys.foreign_keys WHERE object_id = OBJECT_ID(N'...') AND "
-                                 u"parent_object_id = OBJECT_ID(N'...') \"ALTER\" EXPECTED, \"%s\" FOUND INSTEAD.",
+            LogParse(pmIfNotExistsSelectFromSysForeignKeysWhereObjectIdObjectId,
                                  wsAlter);
             return;
         }
@@ -824,7 +815,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
                 if (!Match({u"parent_object_id", u"=", u"OBJECT_ID", u"(", C, u")", u")"}))
                     return;
                 if (p_wsCatalog != u"check_constraints"sv)
-                    LogParseWarningWideFmt(u"parent_object_id ENCOUNTERED FOR %s (%s)", wsAlias, p_wsCatalog);
+                    LogParse(pmParentObjectIdEncountered, wsAlias, p_wsCatalog);
             }
         } else if (!Match({u")"})) {
             return;
@@ -839,12 +830,10 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
         SkipWideToken();
         ParseAlter();
     } else if (IsWord(wsToken, u"ALTER")) {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"%s\" NOT EXPECTED, \"BEGIN\" ... \"END\" NOT SUPPORTED FOR THIS "
-                             u"KEYWORD.",
+        LogParse(pmIfNotExistsBeginNotExpectedBeginEndNotSupportedThisKeywo,
                              wsToken);
     } else {
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\"/\"EXEC\"/\"EXECUTE\"/\"ALTER\" EXPECTED, \"%s\" FOUND "
-                             u"INSTEAD.",
+        LogParse(pmIfNotExistsBeginCreateExecExecuteAlterExpectedFoundInste,
                              wsToken);
     }
 }
@@ -853,7 +842,7 @@ void TDBSQLParser::ParseGuardedStatement() {
     m_iGuardDepth = 0;
     const bool bBlock = ReadOptionalBegin(*this);
     if (!ParseGuardedCreateOrExec(*this, bBlock))
-        LogParseErrorWideFmt(u"IF NOT EXISTS (...) BEGIN \"CREATE\" EXPECTED, \"%s\" FOUND INSTEAD.", PeekWideToken());
+        LogParse(pmIfNotExistsBeginCreateExpectedFoundInstead, PeekWideToken());
 }
 
 // ---- the IF EXISTS query ------------------------------------------------------------------
@@ -911,12 +900,12 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     if (IsWord(PeekToken(), u"ORDER")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"ORDER clause requires \"BY\".");
+            LogParse(pmOrderClauseRequires);
     }
     if (IsWord(PeekToken(), u"GROUP")) {
         SkipWideToken();
         if (!IsWord(GetToken(), u"BY"))
-            LogParseErrorWide(u"GROUP clause requires \"BY\".");
+            LogParse(pmGroupClauseRequires);
     }
     return kResult;
 }
@@ -935,21 +924,21 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name"sv) && PeekToken() != u"."sv) {
+    if (SameText(wsColumn, u"name"sv) && !PeekNextToken().IsOperator(u'.')) {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         ReadNamePartText();
     }
-    LogParseWarningWideFmt(u"Expected SELECT \"*\" or \"1\" at this point.  Encountered \"%s\".", wsColumn);
+    LogParse(pmExpectedSelectAtThisPointEncountered, wsColumn);
 }
 
 TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_oSQLObjectName) {
     const WideString C = c_wsGuardConstant;
     bool bParen = false;
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         ++m_iGuardDepth;
         bParen = true;
@@ -1014,7 +1003,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             bool bStandard = true;
             ParseXTypeInList(bStandard);
             if (!bStandard)
-                LogParseErrorWide(u"XTYPE CLAUSE INVALID");
+                LogParse(pmXtypeClauseInvalid);
         } else if (IsWord(wsNext, u"TYPE")) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND", {u"TYPE", u"="},
                                  wsError))
@@ -1066,7 +1055,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
                                      {u"type", u"in", u"(", C}, wsError))
                     return Fail(wsError);
-                while (PeekToken() == u","sv) {
+                while (PeekNextToken().IsOperator(u',')) {
                     if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in (",
                                          {u",", C}, wsError))
                         return Fail(wsError);
@@ -1134,7 +1123,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                u"FOUND INSTEAD",
                                {FormatArg(wsWord)}));
     }
-    if (bParen && PeekToken() == u")"sv) {
+    if (bParen && PeekNextToken().IsOperator(u')')) {
         SkipWideToken();
         --m_iGuardDepth;
     }
@@ -1146,7 +1135,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
     while (bMore && !EndOfFile()) {
         bMore = false;
         WideString wsTable;
-        if (PeekToken() != u":"sv) {
+        if (!PeekNextToken().IsOperator(u':')) {
             TQVSQLObjectName oName;
             ParseObjectName(&oName);
             wsTable = oName.ObjectNameAsWideString();
@@ -1154,11 +1143,11 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
             if (SameText(wsOwner, u"sys"sv))
                 wsTable = u"sys." + wsTable;
             else if (!wsOwner.empty() && !SameText(wsOwner, u"dbo"sv))
-                LogParseWarningWideFmt(u"IF EXISTS (SELECT <cols> FROM \"dbo\" or \"sys\" expected.  \"%s\" found instead.",
+                LogParse(pmIfExistsSelectColsFromDboSysExpectedFoundInstead,
                                        wsOwner);
         } else {
             SkipWideToken();
-            if (PeekToken() == u":"sv) {
+            if (PeekNextToken().IsOperator(u':')) {
                 SkipWideToken();
                 wsTable = u"::" + GetWideToken();
                 std::vector<WideString> oParams;
@@ -1173,7 +1162,7 @@ void TDBSQLParser::ParseSelectFromClause(TSQLTables* p_oFromTables) {
             bMore = true;
         } else if (IsGuardAliasWord(wsNext)) {
             wsAlias = ReadNamePartText();
-            if (PeekToken() == u","sv) {
+            if (PeekNextToken().IsOperator(u',')) {
                 SkipWideToken();
                 bMore = true;
             }
@@ -1196,7 +1185,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     bool bComma = true;
     while (bComma && !EndOfFile()) {
         p_oList.push_back(ParseWideConstant(p_bProcessEmbeddedQuotes));
-        bComma = PeekToken() == u","sv;
+        bComma = PeekNextToken().IsOperator(u',');
         if (bComma)
             SkipWideToken();
     }
@@ -1212,10 +1201,8 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
     p_bStandard = true;
-    if (!ReadExpectedToken(u"IN", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE \"IN\" EXPECTED, BUT "
-                                  u"\"%s\" ENCOUNTED.") ||
-        !ReadExpectedToken(u"(", u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN \"(\" EXPECTED, BUT "
-                                 u"\"%s\" ENCOUNTED."))
+    if (!ReadExpectedToken(u"IN", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
+        !ReadExpectedToken(u"(", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
         return;
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
     WideString wsToken;  // the token after the last constant read
@@ -1225,13 +1212,11 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
         if (bUnicode) {
             if (wsConstant != c_aTypes[i]) {
                 p_bStandard = false;
-                LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... CONSTANT %d "
-                                     u"INVALID, \"%s\" ENCOUNTERED.",
+                LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeConstantInva,
                                      i, wsConstant);
             }
         } else {
-            LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... UNICODE CONSTANT %d "
-                                 u"EXPECTED, BUT NON-UNICODE \"%s\" ENCOUNTERED.",
+            LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeUnicodeConst,
                                  i, wsConstant);
         }
         wsToken = GetWideToken();
@@ -1239,17 +1224,14 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
             continue;
         if (wsToken == u")"sv) {
             if (i < 2)
-                LogParseErrorWide(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, "
-                                  u"BUT \")\" ENCOUNTED - TOO FEW CONSTANTS - 3 EXPECTED.");
+                LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco);
             break;
         }
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \",\" EXPECTED, BUT "
-                             u"\"%s\" ENCOUNTERED INSTEAD.",
+        LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco2,
                              wsToken);
     }
     if (wsToken != u")"sv)
-        LogParseErrorWideFmt(u"IF EXISTS UDF DEFINITION APPEARS TO BE NON-STANDARD, XTYPE IN ( ... \")\" EXPECTED, BUT "
-                             u"\"%s\" ENCOUNTED.",
+        LogParse(pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco3,
                              wsToken);
 }
 

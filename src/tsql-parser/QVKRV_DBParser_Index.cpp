@@ -62,7 +62,7 @@ bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObje
 {
     const WideString wsToken = GetWideToken();
     if (!SameText(wsToken, u"ON"sv)) {
-        LogParseErrorWideFmt(p_wsStatement + u" ... \"ON\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+        LogParse(pmIndexOnExpectedFound, p_wsStatement, wsToken);
         return false;
     }
     ParseObjectName(p_oTableName);
@@ -77,14 +77,14 @@ void TDBSQLParser::AttachIndexToTableOrView(const WideString& p_wsStatement, con
     if (TScriptOperation* pCreate = GetCreateOperationOf(pTableOrView))
         pCreate->GetSupplText()->AddLineWide(Text().ToWideString());
     if (pTableOrView == nullptr) {
-        LogParseErrorWideFmt(u"UNABLE TO FIND TABLE/VIEW \"%s\" REFERRED TO BY " + p_wsStatement + u" \"%s\" STATEMENT",
-                             p_oTableName.ObjectNameAsWideString(), p_oIndexName.ObjectNameAsWideString());
+        LogParse(pmUnableFindTableViewReferredStatement, p_oTableName.ObjectNameAsWideString(), p_wsStatement,
+                 p_oIndexName.ObjectNameAsWideString());
         return;
     }
     if (p_oIndex)
         pTableOrView->AddConstraint(std::move(p_oIndex));
     else
-        LogParseErrorWide(u"ParseCreateIndex encountered an unusual situation, unable to parse constaraint.");
+        LogParse(pmParsecreateindexEncounteredUnusualSituationUnableParseCo);
 }
 
 void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOperation*, bool p_bClustered,
@@ -100,7 +100,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
         oIndex = ReadIndexKey(*this, dbctIndex, p_bClustered, p_bUnique, *p_oObjectName);
         const WideString wsToken = GetWideToken();
         if (wsToken != u")"sv) {
-            LogParseErrorWideFmt(u"CREATE INDEX ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+            LogParse(pmCreateIndexExpectedFound, wsToken);
         } else {
             // Scripts write these clauses in more than one order.
             for (;;) {
@@ -167,38 +167,35 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
     if (GetToken() == u"("sv) {
         oIndex = ReadIndexKey(*this, dbctXmlIndex, false, false, *p_oObjectName);
         oIndex->SetPrimaryXmlIndex(p_bPrimaryXmlIndex);
-        if (PeekToken() == u")"sv)
+        if (PeekNextToken().IsOperator(u')'))
             SkipWideToken();
         else
-            LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND",
+            LogParse(pmCreatePrimaryXmlIndexExpectedFound,
                                  PeekWideToken());
-        if (SameText(PeekToken(), u"USING"sv)) {
+        if (PeekNextToken().Is(kwUSING)) {
             SkipWideToken();
             WideString wsToken = GetWideToken();
             if (!SameText(wsToken, u"XML"sv)) {
-                LogParseErrorWideFmt(
-                    u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING \"XML\" EXPECTED, BUT \"%s\" FOUND", wsToken);
+                LogParse(pmCreatePrimaryXmlIndexUsingXmlExpectedFound, wsToken);
             } else if (wsToken = GetWideToken(); !SameText(wsToken, u"INDEX"sv)) {
-                LogParseErrorWideFmt(
-                    u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML \"INDEX\" EXPECTED, BUT \"%s\" FOUND",
+                LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexExpectedFound,
                     wsToken);
             } else {
                 auto oUsingName = std::make_unique<TQVSQLObjectName>();
                 ParseObjectName(oUsingName.get());
                 oIndex->SetXmlUsingIndexName(std::move(oUsingName));
-                if (SameText(PeekToken(), u"FOR"sv)) {
+                if (PeekNextToken().Is(kwFOR)) {
                     SkipWideToken();
                     wsToken = GetWideToken();
                     if (SameText(wsToken, u"VALUE"sv) || SameText(wsToken, u"PATH"sv) || SameText(wsToken, u"PROPERTY"sv))
                         oIndex->SetXmlForOption(UpperCase(wsToken));
                     else
-                        LogParseErrorWideFmt(u"CREATE [PRIMARY] XML INDEX ... ON ... ( ... ) USING XML INDEX ... FOR "
-                                             u"\"VALUE\"/\"PATH\"/\"PROPERTY\" EXPECTED, BUT \"%s\" FOUND",
+                        LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexValuePathPropertyExpec,
                                              wsToken);
                 }
             }
         }
-        if (SameText(PeekToken(), u"WITH"sv))
+        if (PeekNextToken().Is(kwWITH))
             ParseIndexWithOptions(oIndex.get(), true);
     }
 
@@ -208,14 +205,14 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
 void TDBSQLParser::ParseIncludeColumns(TQVSQLConstraint* p_oConstraint)
 {
     SkipWideToken();  // INCLUDE
-    const bool bParenthesised = PeekToken() == u"("sv;
+    const bool bParenthesised = PeekNextToken().IsOperator(u'(');
     if (bParenthesised)
         SkipWideToken();
     TQVSQLConstraintFieldList oColumns;
     ParseIndexColumnList(oColumns);
     for (auto& oColumn : oColumns)
         p_oConstraint->AddIncludeField(std::move(oColumn));
-    if (bParenthesised && PeekToken() == u")"sv)
+    if (bParenthesised && PeekNextToken().IsOperator(u')'))
         SkipWideToken();
 }
 
@@ -228,7 +225,7 @@ void TDBSQLParser::ParseViewWithOptions(TQVSQLView* p_oView)
         if (wsWord.empty())
             break;
         kOptions.set(ViewOptionForWord(wsWord));
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             break;
         SkipWideToken();
     }

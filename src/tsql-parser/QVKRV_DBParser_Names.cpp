@@ -168,7 +168,7 @@ void AssignColumnParts(TQVSQLColumnName* p_oColumnName, WideString p_wsFirst, TD
                        TReadPart p_fReadPart)
 {
     std::vector<WideString> oParts{std::move(p_wsFirst)};
-    while (oParts.size() < 4 && p_oParser.PeekToken() == u"."sv) {
+    while (oParts.size() < 4 && p_oParser.PeekNextToken().IsOperator(u'.')) {
         p_oParser.GetWideToken();
         oParts.push_back(p_fReadPart());
     }
@@ -257,23 +257,23 @@ WideString TDBSQLParser::ParseNameOrString()
 void TDBSQLParser::ParseObjectName(TQVSQLObjectName* p_oObjectName)
 {
     WideString ws1 = ReadNamePartText();
-    if (PeekToken() != u"."sv) {
+    if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(WideString());
         p_oObjectName->SetObjectNameAsWideString(ws1);
         return;
     }
     SkipWideToken();
-    WideString ws2 = PeekToken() == u"."sv ? WideString() : ReadNamePartText();
-    if (PeekToken() != u"."sv) {
+    WideString ws2 = PeekNextToken().IsOperator(u'.') ? WideString() : ReadNamePartText();
+    if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(WideString());
         p_oObjectName->SetOwnerNameAsWideString(ws1);
         p_oObjectName->SetObjectNameAsWideString(ws2);
         return;
     }
     SkipWideToken();
-    WideString ws3 = PeekToken() == u"."sv ? WideString() : ReadNamePartText();
-    if (PeekToken() != u"."sv) {
+    WideString ws3 = PeekNextToken().IsOperator(u'.') ? WideString() : ReadNamePartText();
+    if (!PeekNextToken().IsOperator(u'.')) {
         p_oObjectName->SetDBNameAsWideString(ws1);
         p_oObjectName->SetOwnerNameAsWideString(ws2);
         p_oObjectName->SetObjectNameAsWideString(ws3);
@@ -403,17 +403,17 @@ void TDBSQLParser::ParseWideColObjectName(TQVSQLColumnName* p_oColumnName, WideS
         return;
     }
     auto ReadPart = [this]() { return ReadNamePartText(); };
-    if (PeekToken() != u"("sv) {
+    if (!PeekNextToken().IsOperator(u'(')) {
         AssignColumnParts(p_oColumnName, wsPart, *this, ReadPart);
         return;
     }
     WideString wsFunction = wsPart + u"(";
     int iDepth = 1;
     WideString wsFirst;
-    while (PeekToken() == u"("sv && !AtEndOfLastLine()) {
+    while (PeekNextToken().IsOperator(u'(') && !AtEndOfLastLine()) {
         SkipWideToken();
         wsFirst = ReadNamePartText();
-        if (PeekToken() != u"("sv)
+        if (!PeekNextToken().IsOperator(u'('))
             break;
         ++iDepth;
         wsFunction += wsFirst + u"(";
@@ -462,9 +462,9 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             // The whole dotted name, not only its first part: FROM dbo.T reads dbo.T.
             auto oRef = std::make_unique<TQVSQLAliasedTableRef>();
             std::vector<WideString> oParts{wsPart};
-            while (oParts.size() < 4 && PeekToken() == u"."sv) {
+            while (oParts.size() < 4 && PeekNextToken().IsOperator(u'.')) {
                 SkipWideToken();
-                oParts.push_back(PeekToken() == u"."sv ? WideString() : ReadNamePartText());
+                oParts.push_back(PeekNextToken().IsOperator(u'.') ? WideString() : ReadNamePartText());
             }
             while (oParts.size() < 4)
                 oParts.insert(oParts.begin(), WideString());
@@ -515,7 +515,7 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
             if (PeekToken() == u")"sv)
                 SkipWideToken();
             else
-                LogParseErrorWideFmt(u"ON ... (column \")\" EXPECTED, \"%s\" FOUND INSTEAD", PeekWideToken());
+                LogParse(pmOnColumnCloseExpectedFoundInstead, PeekWideToken());
         }
     }
 }

@@ -50,37 +50,32 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
 {
     p_oConstraint.reset();
     p_oField.reset();
-    const WideStringView wsNext = PeekToken();
-    if (wsNext == u")"sv) {
+    const TQVToken oNext = PeekNextToken();
+    if (oNext.IsOperator(u')')) {
         SkipWideToken();
         p_bEnded = true;
-        LogParseErrorWide(u"UNEXPECTED PARSING CONDITION - FIELD NAMED \")\".");
+        LogParse(pmUnexpectedParsingConditionFieldNamed);
         return;
     }
-    if (SameText(wsNext, u"CONSTRAINT"sv)) {
+    if (oNext.Is(kwCONSTRAINT)) {
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, false, false);
-    } else if (ConstraintKeywordType(wsNext) != dbctNone) {
+    } else if (ConstraintKeywordType(oNext.Keyword()) != dbctNone) {
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseWideConstraint(p_wsTableName, p_oConstraint.get(), false, true, false);
-    } else if (p_pTable != nullptr && SameText(wsNext, u"PERIOD"sv) &&
-               SameText(PeekNTokensWide(2), u"PERIOD FOR"sv)) {
+    } else if (p_pTable != nullptr && oNext.Is(kwPERIOD) && SameText(PeekNTokensWide(2), u"PERIOD FOR"sv)) {
         // PERIOD FOR SYSTEM_TIME ([ValidFrom], [ValidTo]): no column is named PERIOD and
         // typed FOR.
         ParsePeriodItem(p_pTable);
-    } else if (SameText(wsNext, u"INDEX"sv)) {
+    } else if (oNext.Is(kwINDEX)) {
         // INDEX is a reserved word: no unquoted column bears that name.
         p_oConstraint = std::make_unique<TDBConstraint>();
         ParseTableIndexItem(p_oConstraint.get());
-    } else if (!StartsColumnName(wsNext)) {
+    } else if (!StartsColumnName(oNext)) {
         // CREATE TABLE T (a int,, b int): punctuation, or the end of the script, names no
         // column. The end of the script is the missing separator's message.
         p_bEnded = true;
-        LogParseErrorWideFmt(wsNext.empty() ? u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING "
-                                              u"END OF TABLE DEFINITION"
-                                            : u"COLUMN NAME EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF "
-                                              u"TABLE DEFINITION",
-                             p_wsContext, WideString(wsNext));
+        LogParse(oNext.IsEnd() ? pmEitherExpectedFoundInsteadAssumingEndTableDefinition : pmColumnNameExpectedFoundInsteadAssumingEndTableDefinition, p_wsContext, WideString(oNext.Text()));
         return;
     } else {
         p_oField = std::make_unique<TQVSQLField>();
@@ -94,24 +89,21 @@ void TDBSQLParser::ParseTableItem(const WideString& p_wsContext, bool p_bExpectS
     if (!p_bExpectSeparator)
         return;
     // A GO in place of the separator (the closing parenthesis is missing) stays for the driver,
-    // so that the next batch is not taken into this statement.
-    // The separator's text as the get hands it out (the peeked one for a GO left unread),
-    // valid until the next read.
-    WideStringView wsSeparator = PeekToken();
-    if (!IsBatchSeparator(wsSeparator))
-        wsSeparator = GetToken();
-    if (wsSeparator == u")"sv) {
+    // so that the next batch is not taken into this statement. The separator as the get hands
+    // it out (the peeked one for a GO left unread), valid until the next read.
+    const TQVToken* pSeparator = &PeekNextToken();
+    if (!pSeparator->IsGo())
+        pSeparator = &GetNextToken();
+    const TQVToken& oSeparator = *pSeparator;
+    if (oSeparator.IsOperator(u')')) {
         p_bEnded = true;
-    } else if (wsSeparator == u","sv) {
+    } else if (oSeparator.IsOperator(u',')) {
         // The server accepts a comma before the closing parenthesis: (a int, b int,)
-        if (PeekToken() == u")"sv) {
-            SkipWideToken();
+        if (SkipIfOperator(u')'))
             p_bEnded = true;
-        }
     } else {
-        LogParseErrorWideFmt(
-            u"EITHER \",\" OR \")\" EXPECTED IN %s, \"%s\" FOUND INSTEAD, ASSUMING END OF TABLE DEFINITION",
-            p_wsContext, WideString(wsSeparator));
+        LogParse(pmEitherExpectedFoundInsteadAssumingEndTableDefinition,
+            p_wsContext, WideString(oSeparator.Text()));
         p_bEnded = true;
     }
 }
@@ -127,36 +119,25 @@ void TDBSQLParser::ParseTableIndexItem(TDBConstraint* p_oConstraint)
     p_oConstraint->SetNameAsWideString(ParseWideBracketsText());
     p_oConstraint->SetUnnamed(false);
     p_oConstraint->SetConstraintType(dbctIndex);
-    if (SameText(PeekToken(), u"UNIQUE"sv)) {
-        SkipWideToken();
+    if (SkipIf(kwUNIQUE))
         p_oConstraint->SetUnique(true);
-    }
-    if (SameText(PeekToken(), u"CLUSTERED"sv) || SameText(PeekToken(), u"NONCLUSTERED"sv)) {
-        p_oConstraint->SetClustered(SameText(PeekToken(), u"CLUSTERED"sv));
+    if (PeekNextToken().Is(kwCLUSTERED) || PeekNextToken().Is(kwNONCLUSTERED)) {
+        p_oConstraint->SetClustered(PeekNextToken().Is(kwCLUSTERED));
         SkipWideToken();
     }
     ParseHashKeyword(p_oConstraint);
-    if (PeekToken() != u"("sv) {
+    if (!PeekNextToken().IsOperator(u'(')) {
         RejectKeyWithoutColumns(p_oConstraint);
-        int iDepth = 0;
-        for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
-            if (iDepth == 0 && (ws == u","sv || ws == u")"sv))
-                return;
-            if (ws == u"("sv)
-                ++iDepth;
-            else if (ws == u")"sv)
-                --iDepth;
-            SkipWideToken();
-        }
+        SkipBalancedSpan([](const TQVToken& p_oToken) { return p_oToken.IsOperator(u','); });
         return;
     }
-    ParseConstraintColumns(p_oConstraint, true, u"INDEX ... ( ... \",\" or \")\" EXPECTED, \"%s\" FOUND");
+    ParseConstraintColumns(p_oConstraint, true, pmIndexExpectedFound);
     // The column reader has said why it read none.
     if (p_oConstraint->PrimaryFieldListCount() == 0)
         p_oConstraint->SetConstraintType(dbctNone);
-    if (SameText(PeekToken(), u"INCLUDE"sv))
+    if (PeekNextToken().Is(kwINCLUDE))
         ParseIncludeColumns(p_oConstraint);
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseIndexWithOptions(p_oConstraint, true);
     WideString wsDevice;
     WideString wsTextImageDevice;
@@ -174,15 +155,15 @@ void TDBSQLParser::ParsePeriodItem(TQVSQLTable* p_pTable)
     WideString wsText(GetToken());  // PERIOD
     wsText += u' ';
     wsText += GetToken();  // FOR
-    if (!SameText(PeekToken(), u"SYSTEM_TIME"sv)) {
-        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR \"SYSTEM_TIME\" EXPECTED, \"%s\" FOUND INSTEAD",
+    if (!PeekNextToken().Is(kwSYSTEM_TIME)) {
+        LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead,
                              PeekWideToken());
         return;
     }
     wsText += u' ';
     wsText += GetToken();
-    if (PeekToken() != u"("sv) {
-        LogParseErrorWideFmt(u"CREATE TABLE ... PERIOD FOR SYSTEM_TIME \"(\" EXPECTED, \"%s\" FOUND INSTEAD",
+    if (!PeekNextToken().IsOperator(u'(')) {
+        LogParse(pmCreateTablePeriodSystemTimeExpectedFoundInstead2,
                              PeekWideToken());
         return;
     }
@@ -196,33 +177,26 @@ WideString TDBSQLParser::ParseTableOptions()
 {
     // Most tables have no options: one peeked word (which the next read takes from the peek)
     // settles that before two tokens are read and put back.
-    if (!SameText(PeekToken(), u"WITH"sv) || !SameText(PeekNTokensWide(2), u"WITH ("sv))
+    if (!PeekNextToken().Is(kwWITH) || !SameText(PeekNTokensWide(2), u"WITH ("sv))
         return WideString();
     SkipWideToken();  // WITH
     SkipWideToken();  // (
     WideString wsText;
-    int iDepth = 1;
-    for (WideStringView ws = PeekToken(); !ws.empty() && !IsBatchSeparator(ws); ws = PeekToken()) {
-        const bool bBlank = !wsText.empty() && !WhiteSpaceTextAsWideString().empty() && ws != u","sv;
-        const WideString wsToken(ws);
-        SkipWideToken();
-        if (wsToken == u"("sv)
-            ++iDepth;
-        else if (wsToken == u")"sv && --iDepth == 0)
-            break;
-        if (bBlank)
-            wsText += u' ';
-        wsText += wsToken;
-    }
+    ReadBalancedSpan([](const TQVToken&) { return false; },
+                     [&](const TQVToken& p_oToken) {
+                         if (!wsText.empty() && !WhiteSpaceTextAsWideString().empty() && !p_oToken.IsOperator(u','))
+                             wsText += u' ';
+                         wsText += p_oToken.Text();
+                     });
+    SkipIfOperator(u')');
     return wsText;
 }
 
 // "(" item, item ... ")" into the table; nothing when the next token is not "(".
 void TDBSQLParser::ParseTableItems(TQVSQLTable* p_oTable)
 {
-    if (PeekToken() != u"("sv)
+    if (!SkipIfOperator(u'('))
         return;
-    SkipWideToken();
     bool bEnded = false;
     // Made once, not once per item: the items never change the table's name.
     const WideString wsContext(u"CREATE TABLE");
@@ -273,7 +247,7 @@ void TDBSQLParser::RefuseUnreadTable(TQVSQLTable* p_oTable, const WideString& p_
     if (wsError.empty())
         return;
     p_oTable->SetUnreadClause(wsError + u" (line: " + wsLine + u")");
-    LogParseErrorWideFmt(u"%s %s NOT READ WHOLE, LEFT OUT OF CHANGE SCRIPTS: %s", p_wsKind,
+    LogParse(pmNotReadWholeLeftChangeScripts, p_wsKind,
                          p_oName != nullptr ? p_oName->AsFullObjectNameWide() : WideString(), wsError);
 }
 
@@ -281,12 +255,13 @@ void TDBSQLParser::RefuseUnreadTable(TQVSQLTable* p_oTable, const WideString& p_
 void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                     bool p_bExpectBlockEnd)
 {
-    WideString wsNext = PeekWideToken();
-    if (wsNext.empty())
+    const TQVToken& oNext = PeekNextToken();
+    if (oNext.IsEnd())
         return;
-    if (wsNext != u"("sv) {
+    if (!oNext.IsOperator(u'(')) {
+        const WideString wsNext(oNext.Text());
         SkipWideToken();
-        LogParseErrorWideFmt(u"CREATE ... <name> \"(\" expected, \"%s\" encountered instead", wsNext);
+        LogParse(pmCreateNameExpectedEncounteredInstead, wsNext);
         return;
     }
     auto oTable = std::make_unique<TQVSQLTable>();
@@ -316,14 +291,14 @@ void TDBSQLParser::ParseCreateTable(TQVSQLObjectName* p_oObjectName, TScriptOper
     // that statement, so nothing after the table is ignored and no message is due.
     if (!EndOfFile()) {
         SkipSemicolons();
-        wsNext = PeekWideToken();
+        const TQVToken& oAfter = PeekNextToken();
         // Rows inserted into the new table (and other statements that hold no schema) in its
         // batch are valid and are passed over up to the next CREATE, ALTER or DROP.
-        if (!p_bExpectBlockEnd && IsDataStatementWord(wsNext))
+        if (!p_bExpectBlockEnd && IsDataStatementWord(oAfter.Keyword()))
             SkipToSchemaStatement();
-        else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && !(p_bExpectBlockEnd && SameText(wsNext, u"END"sv)) &&
-            !IsStatementKeyword(wsNext))
-            LogParseErrorWideFmt(u"AFTER TABLE DEFINITION \"%s\" FOUND, IGNORED.", wsNext);
+        else if (!oAfter.EndsBatch() && !(p_bExpectBlockEnd && oAfter.Is(kwEND)) &&
+                 !IsStatementKeyword(oAfter.Keyword()))
+            LogParse(pmAfterTableDefinitionFoundIgnored, WideString(oAfter.Text()));
     }
 
     if (IsDtPropertiesName(oTable->Name()->ObjectNameAsWideString())) {

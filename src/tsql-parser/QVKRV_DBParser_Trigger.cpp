@@ -70,7 +70,7 @@ bool IsDDLEventName(const WideString& p_wsWord) {
 // CREATE TRIGGER [dbo].[tr] ON [dbo].[T] [WITH ENCRYPTION] AFTER INSERT, UPDATE
 //   [WITH APPEND] [NOT FOR REPLICATION] AS body
 void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"ON", u"CREATE TRIGGER <NAME> \"ON\" expected, \"%s\" encountered instead"))
+    if (!ReadExpectedToken(u"ON", pmCreateTriggerNameExpectedEncounteredInstead))
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
@@ -86,12 +86,11 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
             const WideString wsWord = GetWideToken();
             if (SameText(wsWord, u"ENCRYPTION"sv)) {
                 oTrigger->SetEncrypted(true);
-            } else if (SameText(wsWord, u"EXECUTE"sv) && SameText(PeekToken(), u"AS"sv)) {
+            } else if (SameText(wsWord, u"EXECUTE"sv) && PeekNextToken().Is(kwAS)) {
                 SkipWideToken();
                 ReadExecuteAsNotCompared(u"TRIGGER \"" + p_oObjectName->AsFullObjectNameWide() + u"\"");
             } else {
-                LogParseErrorWideFmt(
-                    u"CREATE TRIGGER <NAME> ON <TABLE NAME> WITH \"ENCRYPTION\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+                LogParse(pmCreateTriggerNameTableNameWithEncryptionExpectedEncounte,
                     wsWord);
                 wsToken = wsWord;
                 break;
@@ -111,14 +110,12 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         if (SameText(wsOf, u"OF"sv))
             kModifier = ttmInsteadOf;
         else
-            LogParseErrorWideFmt(
-                u"CREATE TRIGGER <NAME> ON <TABLE NAME> ... INSTEAD \"OF\" EXPECTED, \"%s\" FOUND INSTEAD.", wsOf);
+            LogParse(pmCreateTriggerNameTableNameInsteadExpectedFoundInstead, wsOf);
     }
     oTrigger->SetTypesModifier(kModifier);
 
     if (kModifier == ttmNone) {
-        LogParseErrorWideFmt(
-            u"CREATE TRIGGER <NAME> ON <TABLE NAME> ... FOR/AFTER/INSTEAD EXPECTED, \"%s\" FOUND INSTEAD.", wsToken);
+        LogParse(pmCreateTriggerNameTableNameAfterInsteadExpectedFoundInste, wsToken);
     } else {
         TQVSQLTriggerTypes kTypes;
         for (;;) {
@@ -132,8 +129,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
             } else if (IsDDLEventName(wsEvent)) {
                 kTypes.set(DDLEventFromName(wsEvent));
             } else {
-                LogParseErrorWideFmt(u"CREATE TRIGGER <NAME> ON <TABLE NAME>  FOR \"INSERT\"|\"UPDATE\"|\"DELETE\" "
-                                     u"EXPECTED, \"%s\" ENCOUNTERED INSTEAD",
+                LogParse(pmCreateTriggerNameTableNameInsertUpdateDeleteExpectedEnco,
                                      wsEvent);
                 return;  // the half-read trigger is not kept
             }
@@ -150,7 +146,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 kOptions.set(dbtoWithAppend);
                 wsToken = GetWideToken();
             } else {
-                LogParseErrorWideFmt(u"CREATE TRIGGER ... WITH \"APPEND\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+                LogParse(pmCreateTriggerWithAppendExpectedEncounteredInstead,
                                      wsWord);
                 wsToken = wsWord;
             }
@@ -158,7 +154,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         if (SameText(wsToken, u"NOT"sv)) {
             const WideString wsFor = GetWideToken();
             if (!SameText(wsFor, u"FOR"sv)) {
-                LogParseErrorWideFmt(u"CREATE TRIGGER ... NOT \"FOR\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsFor);
+                LogParse(pmCreateTriggerNotExpectedEncounteredInstead, wsFor);
                 wsToken = wsFor;
             } else {
                 const WideString wsReplication = GetWideToken();
@@ -166,8 +162,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                     kOptions.set(dbtoNotForReplication);
                     wsToken = GetWideToken();
                 } else {
-                    LogParseErrorWideFmt(
-                        u"CREATE TRIGGER ... NOT FOR \"REPLICATION\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+                    LogParse(pmCreateTriggerNotReplicationExpectedEncounteredInstead,
                         wsReplication);
                     wsToken = wsReplication;
                 }
@@ -178,8 +173,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         if (SameText(wsToken, u"AS"sv))
             oTrigger->SetTokenTextAsWideString(ReadBodyTokenText());
         else
-            LogParseErrorWideFmt(
-                u"CREATE TRIGGER <NAME> ON <TABLE NAME>  FOR <...> \"AS\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD",
+            LogParse(pmCreateTriggerNameTableNameAsExpectedEncounteredInstead,
                 wsToken);
     }
 

@@ -52,12 +52,12 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
         p_oType->SetMaxSize(false);
         p_oType->SetSize(DigitsToInt(wsSize));
     } else {
-        LogParseErrorWideFmt(u"FIELD TYPE (%s) REQUIRES SIZE, BUT \"%s\" NOT INTEGER!", p_wsKeyword,
+        LogParse(pmFieldTypeRequiresSizeNotInteger, p_wsKeyword,
                              wsSize);
     }
     WideString wsClose = GetWideToken();
     if (wsClose != u")"sv)
-        LogParseErrorWideFmt(u"VARIABLE SIZE FIELD REQUIRES CLOSING \")\", \"%s\" FOUND INSTEAD",
+        LogParse(pmVariableSizeFieldRequiresClosingFoundInstead,
                              wsClose);
 }
 
@@ -67,8 +67,7 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     SkipWideToken();  // "("
     WideString wsPrecision = GetWideToken();
     if (!IsAllDigits(wsPrecision)) {
-        LogParseErrorWideFmt(
-            u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (\"%s\" NOT INTEGER!", p_wsKeyword,
+        LogParse(pmFieldTypeRequiresPrecisionScaleNotInteger, p_wsKeyword,
             wsPrecision);
         return;
     }
@@ -78,20 +77,19 @@ void TDBSQLParser::ParseTypePrecisionScale(const WideString& p_wsKeyword, TQVSQL
     if (wsNext == u")"sv)
         return;
     if (wsNext != u","sv) {
-        LogParseErrorWideFmt(u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (<n>\",\" NOT FOUND!",
+        LogParse(pmFieldTypeRequiresPrecisionScaleNNotFound,
                              p_wsKeyword);
         return;
     }
     WideString wsScale = GetWideToken();
     if (!IsAllDigits(wsScale)) {
-        LogParseErrorWideFmt(
-            u"FIELD TYPE (%s) REQUIRES PRECISION AND SCALE, BUT (<n>,\"%s\" NOT INTEGER!", p_wsKeyword,
+        LogParse(pmFieldTypeRequiresPrecisionScaleNNotInteger, p_wsKeyword,
             wsScale);
         return;
     }
     p_oType->SetScale(DigitsToInt(wsScale));
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
+        LogParse(pmPrecisionScaleShouldFollowed);
 }
 
 // xml ( [CONTENT | DOCUMENT] collection ): the collection name is kept with the brackets of
@@ -118,13 +116,13 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
         return bBracketed || bQuoted ? u"[" + ReplaceAllWide(wsPart, u"]", u"]]") + u"]" : wsPart;
     };
     WideString wsCollection = ReadPart();
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsCollection += u"." + ReadPart();
     }
     p_oType->SetXmlSchemaCollection(wsCollection);
     if (GetToken() != u")"sv)
-        LogParseErrorWide(u"PRECISION AND SCALE SHOULD BE FOLLOWED BY \")\".");
+        LogParse(pmPrecisionScaleShouldFollowed);
 }
 
 // Folds the multi-word synonyms (DOUBLE PRECISION, NATIONAL CHAR VARYING, CHARACTER VARYING
@@ -248,7 +246,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     WideString wsOwner;
     // The keyword as the messages name it: the folded one for a synonym.
     WideString wsKeyword = ParseWideBracketsText();
-    if (PeekToken() == u"."sv) {
+    if (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsOwner = std::move(wsKeyword);
         wsKeyword = ParseWideBracketsText();
@@ -261,7 +259,7 @@ void TDBSQLParser::ParseDataType(bool p_bComputed, TQVSQLType* p_oType)
     if (kType == dbftUnknownOrUDDT)
         p_oType->SetFieldTypeWideString(wsOwner, wsKeyword);
 
-    bool bParen = PeekToken() == u"("sv;
+    bool bParen = PeekNextToken().IsOperator(u'(');
     switch (kType) {
     case dbftVarchar:
     case dbftChar:
@@ -365,22 +363,19 @@ WideStringView TDBSQLParser::ReadBodyTokenText()
 void TDBSQLParser::ParseReturnsNullOnNullInput(TQVSQLFunction* p_oFunction)
 {
     struct TStep {
-        const char16_t* m_wsWord;
-        const char16_t* m_wsMessage;
+        TQVKeyword m_kWord;
+        TQVParseMessageId m_kMessage;
     };
-    static const TStep c_oSteps[] = {
-        {u"NULL", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"ON", u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL \"ON\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"NULL",
-         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON \"NULL\" EXPECTED, \"%s\" ENCOUNTERED."},
-        {u"INPUT",
-         u"UNRECOGNISED: CREATE FUNCTION WITH ... RETURNS NULL ON NULL \"INPUT\" EXPECTED, \"%s\" "
-         u"ENCOUNTERED."},
+    static constexpr TStep c_oSteps[] = {
+        {kwNULL, pmUnrecognisedCreateFunctionReturnsNullExpected},
+        {kwON, pmUnrecognisedCreateFunctionReturnsNullOnExpected},
+        {kwNULL, pmUnrecognisedCreateFunctionReturnsNullOnNullExpected},
+        {kwINPUT, pmUnrecognisedCreateFunctionReturnsNullOnNullInputExpected},
     };
     for (const TStep& oStep : c_oSteps) {
-        WideString wsWord = GetWideToken();
-        if (!SameText(wsWord, oStep.m_wsWord)) {
-            LogParseErrorWideFmt(oStep.m_wsMessage, wsWord);
+        const TQVToken& oWord = GetNextToken();
+        if (!oWord.Is(oStep.m_kWord)) {
+            LogParse(oStep.m_kMessage, WideString(oWord.Text()));
             return;
         }
     }
@@ -406,11 +401,10 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
         } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = GetWideToken();
             if (!SameText(wsAs, u"AS"sv)) {
-                LogParseErrorWideFmt(
-                    u"UNRECOGNISED: CREATE FUNCTION WITH ... EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.",
+                LogParse(pmUnrecognisedCreateFunctionWithExecuteAsExpectedFoundInst,
                     wsAs);
             } else {
-                if (SameText(PeekToken(), u"CALLER"sv)) {
+                if (PeekNextToken().Is(kwCALLER)) {
                     SkipWideToken();
                     p_oFunction->SetExecuteAsCaller(true);
                 } else {
@@ -418,10 +412,10 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
                 }
             }
         } else {
-            LogParseErrorWideFmt(u"UNRECOGNISED: CREATE FUNCTION WITH ... OPTION \"%s\" - IGNORED.",
+            LogParse(pmUnrecognisedCreateFunctionWithOptionIgnored,
                                  wsOption);
         }
-        if (PeekToken() != u","sv)
+        if (!PeekNextToken().IsOperator(u','))
             return;
         SkipWideToken();
     }
@@ -437,15 +431,13 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
         WideString wsVariable = GetWideToken().substr(1);
         WideString wsTable = PeekWideToken();
         if (!SameText(wsTable, u"TABLE"sv)) {
-            LogParseErrorWideFmt(
-                u"CREATE FUNCTION ... RETURNS @... \"TABLE\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsTable);
+            LogParse(pmCreateFunctionReturnsTableExpectedFoundInstead, wsTable);
             return nullptr;
         }
         SkipWideToken();
         WideString wsParen = PeekWideToken();
         if (wsParen != u"("sv) {
-            LogParseErrorWideFmt(
-                u"CREATE FUNCTION ... RETURNS @... TABLE \"(\" EXPECTED BUT \"%s\" FOUND INSTEAD.", wsParen);
+            LogParse(pmCreateFunctionReturnsTableExpectedFoundInstead2, wsParen);
             return nullptr;
         }
         auto oResult = std::make_unique<TQVSQLTableType>();
@@ -457,7 +449,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
     }
     if (SameText(wsNext, u"TABLE"sv)) {
         SkipWideToken();
-        if (PeekToken() == u"("sv) {
+        if (PeekNextToken().IsOperator(u'(')) {
             // RETURNS TABLE ([a] int NULL, ...) EXTERNAL NAME ...: a CLR table function's
             // result, a table without a variable.
             auto oResult = std::make_unique<TQVSQLTableType>();
@@ -492,7 +484,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
 {
     WideString wsNext = PeekWideToken();
     if (wsNext != u"("sv) {
-        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"(\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD", wsNext);
+        LogParse(pmCreateFunctionExpectedEncounteredInstead, wsNext);
         return;
     }
     SkipWideToken();
@@ -519,14 +511,14 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
             SkipWideToken();
             continue;
         }
-        LogParseErrorWideFmt(u"EITHER \",\" OR \")\" EXPECTED IN CREATE FUNCTION, \"%s\" FOUND INSTEAD",
+        LogParse(pmEitherExpectedCreateFunctionFoundInstead,
                              wsNext);
         break;
     }
 
     wsNext = PeekWideToken();
     if (!SameText(wsNext, u"RETURNS"sv)) {
-        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"RETURNS\" EXPECTED BUT \"%s\" ENCOUNTERED INSTEAD",
+        LogParse(pmCreateFunctionReturnsExpectedEncounteredInstead,
                              wsNext);
         return;
     }
@@ -534,9 +526,9 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     bool bInline = false;
     p_oFunction->SetReturnType(ParseFunctionResult(bInline));
 
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseFunctionOptions(p_oFunction);
-    if (SameText(PeekToken(), u"AS"sv))
+    if (PeekNextToken().Is(kwAS))
         SkipWideToken();
 
     wsNext = PeekWideToken();
@@ -547,13 +539,12 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     }
     if (bInline) {
         if (!SameText(wsNext, u"RETURN"sv)) {
-            LogParseErrorWideFmt(
-                u"CREATE FUNCTION ... RETURN TABLE [AS] \"RETURN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.",
+            LogParse(pmCreateFunctionReturnTableAsReturnExpectedEncounteredInst,
                 wsNext);
             return;
         }
     } else if (!SameText(wsNext, u"BEGIN"sv)) {
-        LogParseErrorWideFmt(u"CREATE FUNCTION ... \"BEGIN\" EXPECTED, \"%s\" ENCOUNTERED INSTEAD.", wsNext);
+        LogParse(pmCreateFunctionBeginExpectedEncounteredInstead, wsNext);
         return;
     }
     SkipWideToken();
@@ -582,7 +573,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             return;
         }
     }
-    if (SameText(PeekToken(), u"AS"sv))
+    if (PeekNextToken().Is(kwAS))
         return;
     int iIndex = 0;
     while (!EndOfFile()) {
@@ -601,7 +592,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             break;
         if (wsAfter == u")"sv) {
             if (!bParenthesised)
-                LogParseErrorWide(u"CREATE PROCEDURE ... \")\" NOT EXPECTED BECAUSE \"(\" WAS MISSING");
+                LogParse(pmCreateProcedureNotExpectedBecauseWasMissing);
             SkipWideToken();
             break;
         }
@@ -609,8 +600,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             break;
         WideString wsSeparator = GetWideToken();
         if (wsSeparator != u","sv) {
-            LogParseErrorWideFmt(
-                u"EITHER \",\" OR \")\" EXPECTED IN CREATE PROCEDURE, \"%s\" FOUND INSTEAD", wsSeparator);
+            LogParse(pmEitherExpectedCreateProcedureFoundInstead, wsSeparator);
             // A parameter follows: the list goes on. Anything else is not read parameter by
             // parameter, which would take the body for parameters and report it a token at a
             // time: it is passed over to the AS.
@@ -656,8 +646,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
         } else if (SameText(wsOption, u"EXECUTE"sv)) {
             WideString wsAs = PeekWideToken();
             if (!SameText(wsAs, u"AS"sv)) {
-                LogParseErrorWideFmt(
-                    u"UNRECOGNISED CREATE PROCEDURE WITH EXECUTE \"AS\" EXPECTED, \"%s\" FOUND INSTEAD.", wsAs);
+                LogParse(pmUnrecognisedCreateProcedureWithExecuteAsExpectedFoundIns, wsAs);
             } else {
                 SkipWideToken();
                 p_oProc->SetExecuteAs(true);
@@ -678,7 +667,7 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
                 }
             }
         } else {
-            LogParseErrorWideFmt(u"UNRECOGNISED CREATE PROCEDURE WITH OPTION \"%s\" IGNORED.", wsOption);
+            LogParse(pmUnrecognisedCreateProcedureWithOptionIgnored, wsOption);
         }
         WideString wsAfter = GetWideToken();
         if (wsAfter != u","sv)
@@ -694,7 +683,7 @@ void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
     auto oProc = std::make_unique<TQVSQLStoredProc>();
     oProc->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u";"sv) {
+    if (PeekNextToken().IsOperator(u';')) {
         SkipWideToken();
         WideString wsNumbered = p_oObjectName->ObjectNameAsWideString() + u";" + GetWideToken();
         oProc->Name()->SetObjectNameAsWideString(wsNumbered);
@@ -713,14 +702,14 @@ void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
         if (SameText(wsReplication, u"REPLICATION"sv))
             oProc->SetForReplication(true);
         else
-            LogParseErrorWideFmt(u"CREATE PROCEDURE ... FOR \"REPLICATION\" EXPECTED, \"%s\" FOUND INSTEAD",
+            LogParse(pmCreateProcedureReplicationExpectedFoundInstead,
                                  wsReplication);
         wsCurrent = GetWideToken();
     }
     if (SameText(wsCurrent, u"AS"sv))
         oProc->SetTokenTextAsWideString(ReadBodyTokenText());
     else
-        LogParseErrorWideFmt(u"CREATE PROCEDURE (..., ...) \"AS\" EXPECTED, \"%s\" FOUND INSTEAD", wsCurrent);
+        LogParse(pmCreateProcedureAsExpectedFoundInstead, wsCurrent);
 
     TQVSQLStoredProc* pProc = DBStructure()->AddStoredProc(std::move(oProc));
     if (p_oOperation != nullptr)

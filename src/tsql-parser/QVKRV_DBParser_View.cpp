@@ -100,7 +100,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oView = std::make_unique<TQVSQLView>();
     oView->SetName(p_oObjectName->CopyCreate());
 
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         SkipWideToken();
         while (!EndOfFile()) {
             ParseWideBracketsText();
@@ -112,19 +112,19 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
             if (wsSeparator == u")"sv) {
                 SkipWideToken();
             } else {
-                LogParseErrorWideFmt(u"CREATE VIEW ( ... \",\" or \")\" expected, \"%s\" encountered instead",
+                LogParse(pmCreateViewExpectedEncounteredInstead,
                                      wsSeparator);
             }
             break;
         }
     }
-    if (SameText(PeekToken(), u"WITH"sv))
+    if (PeekNextToken().Is(kwWITH))
         ParseViewWithOptions(oView.get());
 
     bool bRefsSysTable = false;
     WideString wsAs = PeekWideToken();
     if (!SameText(wsAs, u"AS"sv)) {
-        LogParseErrorWideFmt(u"CREATE VIEW ( ... ) ... \"AS\" expected, \"%s\" encountered instead", wsAs);
+        LogParse(pmCreateViewAsExpectedEncounteredInstead, wsAs);
     } else {
         SkipWideToken();
         StartTokenCapture(tcoIncludePrecedingWhitespace);
@@ -165,7 +165,7 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
             } else if (SameText(wsToken, u"WITH"sv)) {
                 ParseCommonTableExpression(p_oView);
             } else {
-                LogParseErrorWideFmt(u"CREATE VIEW ... AS \"SELECT\"/\"WITH\" expected, \"%s\" encountered instead",
+                LogParse(pmCreateViewAsSelectWithExpectedEncounteredInstead,
                                      wsToken);
                 kStep = vqsEndOfQuery;  // one message, not one per token up to GO
             }
@@ -182,7 +182,7 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
             } else if (SameText(wsToken, u"FROM"sv)) {
                 kStep = vqsTableSources;
             } else {
-                LogParseErrorWideFmt(u"CREATE VIEW ... AS SELECT ... \"FROM\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+                LogParse(pmCreateViewAsSelectFromExpectedFoundInstead,
                                      wsToken);
                 kStep = vqsEndOfQuery;
             }
@@ -195,16 +195,16 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
                 ParseTableSources(kStep, p_oView, bSys);
                 if (bSys)
                     p_bRefsSysTable = true;
-                if (SameText(PeekToken(), u"AS"sv)) {
+                if (PeekNextToken().Is(kwAS)) {
                     SkipWideToken();
                     ParseWideBracketsText();
                 }
-                bComma = PeekToken() == u","sv;
+                bComma = PeekNextToken().IsOperator(u',');
                 if (bComma) {
                     SkipWideToken();
-                } else if (SameText(PeekToken(), u"UNION"sv)) {
+                } else if (PeekNextToken().Is(kwUNION)) {
                     SkipWideToken();
-                    if (SameText(PeekToken(), u"ALL"sv))
+                    if (PeekNextToken().Is(kwALL))
                         SkipWideToken();
                     kStep = vqsQueryStart;
                 }
@@ -269,10 +269,10 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
 
 void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"("sv) {
+    if (PeekNextToken().IsOperator(u'(')) {
         ParseDerivedTable(p_oView, p_bRefsSysTable);
         // The derived table's name is no table of the view.
-        if (SameText(PeekToken(), u"AS"sv)) {
+        if (PeekNextToken().Is(kwAS)) {
             SkipWideToken();
             ParseWideBracketsText();
             SkipAliasColumnList();
@@ -308,7 +308,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 
 bool TDBSQLParser::SkipAliasColumnList()
 {
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return false;
     SkipWideToken();
     while (!EndOfFile()) {
@@ -327,7 +327,7 @@ bool TDBSQLParser::SkipAliasColumnList()
 void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     SkipWideToken();  // (
-    if (SameText(PeekToken(), u"SELECT"sv)) {
+    if (PeekNextToken().Is(kwSELECT)) {
         bool bInnerSys = false;  // the nested query's own
         ParseViewQuery(p_oView, bInnerSys);
     } else {
@@ -339,7 +339,7 @@ void TDBSQLParser::ParseDerivedTable(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     if (wsToken == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"CREATE VIEW %s ... AS ... ( ... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
+        LogParse(pmCreateViewAsExpectedFoundInstead,
                              p_oView->Name()->AsFullObjectNameWide(), wsToken);
 }
 
@@ -352,7 +352,7 @@ int TDBSQLParser::ParseJoinKind()
         SkipWideToken();
         iKind = SameText(wsWord, u"RIGHT"sv) ? 3 : 2;
         bApplyAllowed = iKind == 2;
-        if (SameText(PeekToken(), u"OUTER"sv))
+        if (PeekNextToken().Is(kwOUTER))
             SkipWideToken();
     } else if (SameText(wsWord, u"INNER"sv)) {
         SkipWideToken();
@@ -372,7 +372,7 @@ int TDBSQLParser::ParseJoinKind()
             SkipWideToken();
             return 7;
         }
-        LogParseErrorWideFmt(u"CROSS \"JOIN\"/\"APPLY\" EXPECTED NOT \"%s\".", wsAfter);
+        LogParse(pmCrossJoinApplyExpectedNot, wsAfter);
         return 5;
     }
     WideString wsNext = PeekWideToken();
@@ -384,7 +384,7 @@ int TDBSQLParser::ParseJoinKind()
         SkipWideToken();
         if (bApplyAllowed)
             return 6;
-        LogParseErrorWideFmt(u"AFTER \"CROSS\"/\"OUTER\": \"APPLY\" EXPECTED, JOIN TYPE WAS %d.", iKind);
+        LogParse(pmAfterCrossOuterApplyExpectedJoinTypeWas, iKind);
         return iKind == 0 ? 1 : iKind;
     }
     return iKind;
@@ -392,9 +392,9 @@ int TDBSQLParser::ParseJoinKind()
 
 void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
-    if (PeekToken() == u"("sv)
+    if (PeekNextToken().IsOperator(u'('))
         ParseDerivedTable(p_oView, p_bRefsSysTable);
-    if (SameText(PeekToken(), u"ON"sv)) {
+    if (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         ParseJoinConditions(p_oView, p_bRefsSysTable);
     }
@@ -405,7 +405,7 @@ void TDBSQLParser::ParseJoinTail(TViewQueryStep& p_kStep, TQVSQLView* p_oView, b
 void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTable)
 {
     while (!EndOfFile()) {
-        if (PeekToken() == u"("sv) {
+        if (PeekNextToken().IsOperator(u'(')) {
             SkipWideToken();
             for (;;) {
                 ParseJoinConditions(p_oView, p_bRefsSysTable);
@@ -414,8 +414,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
                     SkipWideToken();
                     break;
                 }
-                LogParseErrorWideFmt(
-                    u"EXPECTED 'OR', 'AND' OR ')' WHILE PARSING VIEW JOIN ON CLAUSE, '%s' ENCOUNTERED INSTEAD",
+                LogParse(pmExpectedWhileParsingViewJoinClauseEncounteredInstead,
                     wsToken);
                 break;
             }
@@ -434,7 +433,7 @@ void TDBSQLParser::ParseJoinComparison(TQVSQLView* p_oView, bool& p_bRefsSysTabl
     ParseJoinColumnReference(p_oView, p_bRefsSysTable);
     WideString wsOperator = PeekWideToken();
     if (!IsComparisonOperator(wsOperator)) {
-        LogParseErrorWideFmt(u"CREATE VIEW ... JOIN ... ON ... \"=\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsOperator);
+        LogParse(pmCreateViewJoinExpectedFoundInstead, wsOperator);
         return;
     }
     SkipWideToken();
@@ -463,7 +462,7 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
     TQVSQLColumnName oColumn;
     WideString wsFunction;
     ParseWideColObjectName(&oColumn, wsFunction, p_oView, p_bRefsSysTable);
-    if (PeekToken() == u"."sv) {
+    if (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         ParseWideBracketsText();
     }
@@ -478,9 +477,9 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
         if (SameText(wsBy, u"BY"sv))
             SkipWideToken();
         else if (bOrder)
-            LogParseErrorWideFmt(u"CREATE VIEW ... ORDER \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
+            LogParse(pmCreateViewOrderExpectedFoundInstead, wsBy);
         else
-            LogParseErrorWideFmt(u"CREATE VIEW ... GROUP \"BY\" EXPECTED BUT \"%s\" FOUND INSTEAD", wsBy);
+            LogParse(pmCreateViewGroupExpectedFoundInstead, wsBy);
         p_kStep = bOrder ? vqsOrderByBody : vqsGroupByBody;
     } else if (SameText(p_wsWord, u"WHERE"sv)) {
         SkipWideToken();
@@ -488,7 +487,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
     } else if (SameText(p_wsWord, u"UNION"sv)) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
         SkipWideToken();
-        if (SameText(PeekToken(), u"ALL"sv))
+        if (PeekNextToken().Is(kwALL))
             SkipWideToken();
         p_kStep = vqsQueryStart;
     } else if (SameText(p_wsWord, u"WITH"sv)) {
@@ -508,7 +507,7 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
             WideString wsHint;
             WideString wsClose;
             if (!ReadTableHintList(wsHint, wsClose))
-                LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH (%s \")\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+                LogParse(pmCreateViewFromWithExpectedFoundInstead,
                                      wsHint, wsClose);
             p_oView->SetHintTypeAsWideString(wsHint);
         } else if (SameText(wsToken, u"CHECK"sv)) {
@@ -517,11 +516,11 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
                 SkipWideToken();
                 p_oView->SetWithCheckOption(true);
             } else {
-                LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH CHECK \"OPTION\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+                LogParse(pmCreateViewFromWithCheckOptionExpectedFoundInstead,
                                      wsOption);
             }
         } else {
-            LogParseErrorWideFmt(u"CREATE VIEW ... FROM ... WITH \"(\" OR \"CHECK\" EXPECTED BUT \"%s\" FOUND INSTEAD",
+            LogParse(pmCreateViewFromWithCheckExpectedFoundInstead,
                                  wsToken);
         }
     } else if (p_wsWord == u")"sv) {
@@ -556,7 +555,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
 {
     TQVSQLCTE* pCTE = p_oView->CTE();
     pCTE->SetName(ParseWideBracketsText());
-    if (PeekToken() != u"("sv)
+    if (!PeekNextToken().IsOperator(u'('))
         return true;
     SkipWideToken();
     bool bFailed = false;
@@ -566,7 +565,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
             break;
         if (wsNext == u")"sv) {
             SkipWideToken();
-            LogParseErrorWideFmt(u"WITH \"%s\" ( <column name> expected, \"%s\" encountered instead", pCTE->Name(),
+            LogParse(pmWithColumnNameExpectedEncounteredInstead, pCTE->Name(),
                                  wsNext);
             bFailed = true;
             break;
@@ -578,7 +577,7 @@ bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
         if (wsSeparator == u")"sv || wsSeparator.empty())
             break;
         if (wsSeparator != u","sv) {
-            LogParseErrorWideFmt(u"WITH \"%s\" ( ... \",\" or \")\" expected, \"%s\" encountered instead",
+            LogParse(pmWithExpectedEncounteredInstead,
                                  pCTE->Name(), wsSeparator);
             bFailed = true;
         }
@@ -593,13 +592,13 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
     const WideString wsName = p_oView->CTE()->Name();
     WideString wsToken = PeekWideToken();
     if (!SameText(wsToken, u"AS"sv)) {
-        LogParseErrorWideFmt(u"WITH \"%s\" ... \"AS\" expected, \"%s\" encountered instead", wsName, wsToken);
+        LogParse(pmWithAsExpectedEncounteredInstead, wsName, wsToken);
         return;
     }
     SkipWideToken();
     wsToken = GetWideToken();
     if (wsToken != u"("sv) {
-        LogParseErrorWideFmt(u"WITH \"%s\" ... AS \"(\" expected, \"%s\" encountered instead", wsName, wsToken);
+        LogParse(pmWithAsExpectedEncounteredInstead2, wsName, wsToken);
         return;
     }
     bool bInnerSys = false;
@@ -608,7 +607,7 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
     if (wsToken == u")"sv)
         SkipWideToken();
     else
-        LogParseErrorWideFmt(u"WITH \"%s\" ... AS ( <query expression> \")\" expected, \"%s\" encountered instead",
+        LogParse(pmWithAsQueryExpressionExpectedEncounteredInstead,
                              wsName, wsToken);
 }
 
@@ -617,7 +616,7 @@ void TDBSQLParser::ParseTableHint()
     bool bWith = false;
     // Most table sources have no hint: one peeked word (which the next read takes from the
     // peek) settles that before two tokens are read and put back.
-    if (SameText(PeekToken(), u"WITH"sv) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
+    if (PeekNextToken().Is(kwWITH) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
         SkipWideToken();
         bWith = true;
     }
@@ -627,9 +626,9 @@ void TDBSQLParser::ParseTableHint()
         WideString wsHint;
         WideString wsClose;
         if (!ReadTableHintList(wsHint, wsClose))
-            LogParseErrorWideFmt(u"... WITH ( ... \")\" expected, \"%s\" found instead.", wsClose);
+            LogParse(pmWithExpectedFoundInstead, wsClose);
     } else if (bWith) {
-        LogParseErrorWideFmt(u"... WITH \"(\" expected, \"%s\" found instead.", wsToken);
+        LogParse(pmWithExpectedFoundInstead2, wsToken);
     }
 }
 
@@ -645,15 +644,14 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
         if (p_wsFirstHint.empty())
             p_wsFirstHint = wsHint;
         if (!IsLockHint(wsHint))
-            LogParseWarningWideFmt(
-                u"... WITH ( <lock hint> expected, \"%s\" found instead, treating as unknown lock hint.", wsHint);
-        if (PeekToken() == u"="sv) {
+            LogParse(pmWithLockHintExpectedFoundInsteadTreatingAsUnknownLockHin, wsHint);
+        if (PeekNextToken().IsOperator(u'=')) {
             SkipWideToken();
-            if (PeekToken() == u"("sv)
+            if (PeekNextToken().IsOperator(u'('))
                 SkipToClosingParenthesis(0);
             else
                 SkipWideToken();
-        } else if (PeekToken() == u"("sv) {
+        } else if (PeekNextToken().IsOperator(u'(')) {
             SkipToClosingParenthesis(0);
         }
         p_wsFound = PeekWideToken();
@@ -676,13 +674,13 @@ bool TDBSQLParser::ReadTableHintList(WideString& p_wsFirstHint, WideString& p_ws
 WideString TDBSQLParser::ReadFunctionCallText()
 {
     WideString wsText = ReadNamePartText();
-    while (PeekToken() == u"."sv) {
+    while (PeekNextToken().IsOperator(u'.')) {
         SkipWideToken();
         wsText += u"." + ReadNamePartText();
     }
     WideString wsToken = PeekWideToken();
     if (wsToken != u"("sv) {
-        LogParseErrorWideFmt(u"FUNCTION CALL EXPECTED (\"(\"), \"%s\" ENCOUNTERED INSTEAD.", wsToken);
+        LogParse(pmFunctionCallExpectedEncounteredInstead, wsToken);
         return wsText;
     }
     wsText += GetWideToken();

@@ -205,7 +205,7 @@ void TQVParser::BeginParse(const WideString& p_sFileName, const TSetIntProc& p_p
         p_bUnicode = false;
     }
     m_iLineCount = 0;
-    m_oLastTokenPlace = {};
+    m_oToken = {};
 }
 
 void TQVParser::EndParse() {
@@ -512,7 +512,8 @@ bool TQVParser::SkipBlockComment(WideString& p_wsComment) {
 // The token that starts here appended to p_wsToken: taken from the line when it ends on it,
 // else read by the character layer.
 void TQVParser::ReadTokenText(WideString& p_wsToken) {
-    const int32_t iEndIdx = TokenEndOnLine();
+    TQVTokenKind kKind = tkEnd;
+    const int32_t iEndIdx = TokenEndOnLine(kKind);
     if (iEndIdx > 0) {
         p_wsToken.append(m_pLine + (m_iIdx - 1), static_cast<size_t>(iEndIdx - m_iIdx));
         m_iIdx = iEndIdx;
@@ -639,24 +640,23 @@ void TQVParser::ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideStr
 
 // The get right after a one-token peek: the peek already consumed the whitespace and
 // comments before the token, so the get reads exactly the token the peek found.
-inline bool TQVParser::TakePeekedToken(WideStringView* p_pToken) {
+inline bool TQVParser::TakePeekedToken() {
     if (!PeekedTokenIsNext())
         return false;
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     ClearWhitespace();
+    const WideStringView wsText = m_oToken.m_wsText;
     if (m_bTokenCapture) {
         if (m_bTokenCaptureIgnoreWhitespace)
             m_bTokenCaptureIgnoreWhitespace = false;
         if (!m_bPauseCapture)
-            m_wsTokenCaptureText += m_oPeeked.m_wsView;
+            m_wsTokenCaptureText += wsText;
     }
-    NoteTokenPlace();
+    // m_oToken is the peeked token, its place noted by the peek.
     m_iIdx = m_oPeeked.m_iEndIdx;
     m_iLastCharSize = 1;
-    if (p_pToken != nullptr)
-        *p_pToken = m_oPeeked.m_wsView;
-    AccumulateWide(m_oPeeked.m_wsView);
+    AccumulateWide(wsText);
     return true;
 }
 
@@ -670,7 +670,7 @@ bool TQVParser::PeekedTokenIsNext() const {
 // At level 0 (where every character of the line stands for itself) the token that starts at
 // the current index, when it ends on the current line: its end index, else 0. An identifier
 // run, one other character, or a delimited token closed before the line break.
-inline int32_t TQVParser::TokenEndOnLine() const {
+inline int32_t TQVParser::TokenEndOnLine(TQVTokenKind& p_kKind) const {
     if (m_iEmbeddedStringLevel > 0 || m_iIdx > m_iLineLen)
         return 0;
     const int32_t iLast = m_iLineLen - 2;  // the line's own CR LF follows this index
@@ -680,18 +680,25 @@ inline int32_t TQVParser::TokenEndOnLine() const {
     if (iKind == kUnitWhite)
         return 0;
     char16_t cClose = 0;
-    if (iKind == kUnitOther)
+    if (iKind == kUnitOther) {
+        p_kKind = tkOperator;
         return i + 1;
+    }
     if (iKind == kUnitDelimiter) {
         cClose = c == u'[' ? u']' : c;
+        p_kKind = c == u'\'' ? tkString : tkQuotedIdentifier;
     } else {
         // The run needs no bound: the line's CR LF ends it.
         ++i;
         while (IsTokenRunUnit(m_pLine[i - 1]))
             ++i;
-        if (i != m_iIdx + 1 || c != u'N' || m_pLine[i - 1] != u'\'')
+        if (i != m_iIdx + 1 || c != u'N' || m_pLine[i - 1] != u'\'') {
+            // A word: GO is told by ClassifyToken, whose check of its line is rare.
+            p_kKind = c >= u'0' && c <= u'9' ? tkNumber : i - m_iIdx == 2 ? tkEnd : TQVToken::tkWordNotLookedUp;
             return i;
+        }
         cClose = u'\'';  // N'...'
+        p_kKind = tkNString;
     }
     // i is at the opening character. Literals of row data are long: eight units at a time up
     // to the next closing character.
@@ -719,9 +726,53 @@ inline int32_t TQVParser::TokenEndOnLine() const {
     return 0;
 }
 
+// What the token in m_oToken is, from its text: its first character tells all but a word's
+// keyword, which the keyword table tells when asked. GO is the batch separator alone on its
+// line, and the token's line is the current one. (No unit but these four folds to G or O.)
+inline void TQVParser::ClassifyToken() {
+    const WideStringView ws = m_oToken.m_wsText;
+    m_oToken.m_kKeyword = kwNone;
+    if (ws.empty()) {
+        m_oToken.m_kKind = tkEnd;
+        return;
+    }
+    const char16_t c = ws[0];
+    const uint8_t iClass = c >= 256 ? static_cast<uint8_t>(kUnitWord) : c_aUnitClasses[c];
+    if (iClass != kUnitWord) {
+        m_oToken.m_kKind = iClass != kUnitDelimiter ? tkOperator : c == u'\'' ? tkString : tkQuotedIdentifier;
+        return;
+    }
+    if (c >= u'0' && c <= u'9') {
+        m_oToken.m_kKind = tkNumber;
+        return;
+    }
+    if (c == u'N' && ws.size() >= 2 && ws[1] == u'\'') {
+        m_oToken.m_kKind = tkNString;
+        return;
+    }
+    // GO is told now: whether it stands alone depends on the line it is read from.
+    if (ws.size() == 2 && (c == u'G' || c == u'g') && (ws[1] == u'O' || ws[1] == u'o')) {
+        m_oToken.m_kKeyword = kwGO;
+        m_oToken.m_kKind = IsBatchSeparatorLine(CurrentRow().m_wsText) ? tkGo : tkKeyword;
+        return;
+    }
+    m_oToken.m_kKind = TQVToken::tkWordNotLookedUp;
+}
+
+// The kind TokenEndOnLine told (tkEnd: none, or a word of two units, which may be GO), else
+// the kind from the text.
+inline void TQVParser::SetTokenKind(TQVTokenKind p_kKind) {
+    if (p_kKind == tkEnd) {
+        ClassifyToken();
+        return;
+    }
+    m_oToken.m_kKind = p_kKind;
+    m_oToken.m_kKeyword = kwNone;
+}
+
 // One token: the whitespace and comments before it consumed and accumulated, the token
 // consumed, captured and accumulated too unless p_bPeek. The text is valid until the next read.
-WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
+const TQVToken& TQVParser::ReadOneToken(bool p_bPeek) {
     m_oPeeked.m_bValid = false;
     m_bWhitespaceBeforeToken = false;
     // Mostly blanks of the current line and then a plain character: taken here as the
@@ -754,7 +805,8 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
         TrimBuffers();
         NoteTokenPlace();
         WideStringView wsToken;
-        int32_t iEndIdx = TokenEndOnLine();
+        TQVTokenKind kKind = tkEnd;
+        int32_t iEndIdx = TokenEndOnLine(kKind);
         const int32_t iStartIdx = m_iIdx;
         bool bCacheable = true;
         if (iEndIdx > 0) {
@@ -770,7 +822,8 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
             iEndIdx = m_iIdx;
             RecallIndex();
         }
-        m_oPeeked.m_wsView = wsToken;
+        m_oToken.m_wsText = wsToken;
+        SetTokenKind(kKind);
         if (bCacheable) {
             m_oPeeked.m_bValid = true;
             m_oPeeked.m_iGeneration = m_iLineGeneration;
@@ -779,7 +832,7 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
             m_oPeeked.m_iLevel = m_iEmbeddedStringLevel;
             m_oPeeked.m_iLastCharSize = m_iLastCharSize;
         }
-        return wsToken;
+        return m_oToken;
     }
     if (m_bTokenCapture) {
         if (m_bTokenCaptureIgnoreWhitespace)
@@ -789,7 +842,8 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     }
     NoteTokenPlace();
     WideStringView wsToken;
-    const int32_t iEndIdx = TokenEndOnLine();
+    TQVTokenKind kKind = tkEnd;
+    const int32_t iEndIdx = TokenEndOnLine(kKind);
     if (iEndIdx > 0) {
         wsToken = WideStringView(m_pLine + (m_iIdx - 1), static_cast<size_t>(iEndIdx - m_iIdx));
         m_iIdx = iEndIdx;
@@ -802,27 +856,28 @@ WideStringView TQVParser::ReadOneToken(bool p_bPeek) {
     if (m_bTokenCapture && !m_bPauseCapture)
         m_wsTokenCaptureText += wsToken;
     AccumulateWide(wsToken);
-    return wsToken;
+    m_oToken.m_wsText = wsToken;
+    SetTokenKind(kKind);
+    return m_oToken;
 }
 
-WideStringView TQVParser::PeekToken() {
+const TQVToken& TQVParser::PeekNextToken() {
     if (PeekedTokenIsNext() && (!m_oMarkedIndexes.empty() || m_iRowIdx == 0)) {
         // Peeking the same token again reads nothing new: no whitespace, no comment.
         m_bWhitespaceBeforeToken = false;
         ClearWhitespace();
-        NoteTokenPlace();
         m_iLastCharSize = m_oPeeked.m_iLastCharSize;
-        return m_oPeeked.m_wsView;
+        return m_oToken;
     }
     return ReadOneToken(true);
 }
 
-WideStringView TQVParser::GetToken() {
-    WideStringView wsToken;
-    if (TakePeekedToken(&wsToken))
-        return wsToken;
+const TQVToken& TQVParser::GetNextToken() {
+    if (TakePeekedToken())
+        return m_oToken;
     return ReadOneToken(false);
 }
+
 
 WideString TQVParser::ReadTokens(int32_t p_iTokens, bool p_bPeek) {
     m_oPeeked.m_bValid = false;

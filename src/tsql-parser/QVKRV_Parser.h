@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "QVCommonExceptions.h"
+#include "QVKRV_Keywords.h"
 #include "QVKRV_ScriptParserIntf.h"
 #include "QVKRV_StringBuilder.h"
 #include "QVText.h"
@@ -45,6 +46,66 @@ struct TQVMarkedIndexInfo {
 struct TQVTokenPlace {
     int32_t m_iLine = 0;
     int32_t m_iColumn = 0;
+};
+
+// What a token is, told once by the tokenizer as it reads the token.
+enum TQVTokenKind : std::uint8_t {
+    tkEnd = 0,           // nothing more here: the end of the input, or of nested text
+    tkIdentifier,        // a word that is no keyword: a name, @variable, #temp
+    tkQuotedIdentifier,  // [name] or "name"
+    tkKeyword,           // a word of the keyword list
+    tkNumber,            // a word that begins with a digit
+    tkString,            // '...'
+    tkNString,           // N'...'
+    tkOperator,          // any other single character: ( ) , . ; = < ...
+    tkGo,                // the batch separator: GO alone on its line
+};
+// Comments are no tokens: the tokenizer passes over them (they stay in the statement's text).
+
+// One token as the tokenizer handed it out: its kind, the keyword it is (kwNone but for
+// keywords and GO), its text as written and where it begins. The text stays valid until the
+// next read. Whether a word is a keyword is looked up when first asked.
+class TQVToken {
+public:
+    TQVTokenKind Kind() const {
+        if (m_kKind == tkWordNotLookedUp)
+            LookUp();
+        return m_kKind;
+    }
+    TQVKeyword Keyword() const {
+        if (m_kKind == tkWordNotLookedUp)
+            LookUp();
+        return m_kKeyword;
+    }
+    WideStringView Text() const { return m_wsText; }
+    const TQVTokenPlace& Place() const { return m_oPlace; }
+
+    // The word p_kKeyword in any case (GO too, alone on its line or not).
+    bool Is(TQVKeyword p_kKeyword) const { return Keyword() == p_kKeyword; }
+    // The single character p_c that is no word, literal or name: "(", ",", ";" ...
+    bool IsOperator(char16_t p_c) const { return m_kKind == tkOperator && m_wsText[0] == p_c; }
+    bool IsEnd() const { return m_kKind == tkEnd; }
+    bool IsGo() const { return m_kKind == tkGo; }
+    // The end or the batch separator: where a statement's tokens stop.
+    bool EndsBatch() const { return m_kKind == tkEnd || m_kKind == tkGo; }
+    // An identifier or a keyword: most keywords may name an object or a column.
+    bool IsWord() const {
+        return m_kKind == tkWordNotLookedUp || m_kKind == tkIdentifier || m_kKind == tkKeyword;
+    }
+
+private:
+    friend class TQVParser;
+    // The kind of a word whose keyword is not looked up yet; Kind() never gives it.
+    static constexpr TQVTokenKind tkWordNotLookedUp = static_cast<TQVTokenKind>(0xFF);
+    void LookUp() const {
+        m_kKeyword = LookUpKeyword(m_wsText);
+        m_kKind = m_kKeyword == kwNone ? tkIdentifier : tkKeyword;
+    }
+
+    mutable TQVTokenKind m_kKind = tkEnd;
+    mutable TQVKeyword m_kKeyword = kwNone;
+    WideStringView m_wsText;
+    TQVTokenPlace m_oPlace;
 };
 
 // The line (with or without its line break) separates two batches: it holds the word GO
@@ -98,8 +159,54 @@ public:
     void SkipWideToken();
     WideString PeekWideToken();
     // As GetWideToken and PeekWideToken, the token's text valid until the next read.
-    WideStringView GetToken();
-    WideStringView PeekToken();
+    WideStringView GetToken() { return GetNextToken().m_wsText; }
+    WideStringView PeekToken() { return PeekNextToken().m_wsText; }
+    // The next token with its kind and place, consumed or not; valid until the next read.
+    const TQVToken& GetNextToken();
+    const TQVToken& PeekNextToken();
+    // The next token is the keyword (or the operator character): true, and it is consumed;
+    // otherwise false, and it is only peeked.
+    bool SkipIf(TQVKeyword p_kKeyword) {
+        if (!PeekNextToken().Is(p_kKeyword))
+            return false;
+        GetNextToken();
+        return true;
+    }
+    bool SkipIfOperator(char16_t p_c) {
+        if (!PeekNextToken().IsOperator(p_c))
+            return false;
+        GetNextToken();
+        return true;
+    }
+    // Reads tokens while counting the parentheses opened among them, up to the first token
+    // that is no part of the span (not consumed): the batch separator, the end, a ")" that
+    // no "(" of the span opened, or, outside the span's own parentheses, a token p_pStop
+    // accepts. Each token read is handed to p_pEach first, while the tokenizer still reports
+    // the whitespace before it. Gives the token that ended the span.
+    template <class TStop, class TEach>
+    const TQVToken& ReadBalancedSpan(TStop p_pStop, TEach p_pEach) {
+        int32_t iDepth = 0;
+        for (;;) {
+            const TQVToken& oToken = PeekNextToken();
+            if (oToken.EndsBatch())
+                return oToken;
+            if (oToken.IsOperator(u')')) {
+                if (iDepth == 0)
+                    return oToken;
+                --iDepth;
+            } else if (oToken.IsOperator(u'(')) {
+                ++iDepth;
+            } else if (iDepth == 0 && p_pStop(oToken)) {
+                return oToken;
+            }
+            p_pEach(oToken);
+            GetNextToken();
+        }
+    }
+    template <class TStop>
+    const TQVToken& SkipBalancedSpan(TStop p_pStop) {
+        return ReadBalancedSpan(p_pStop, [](const TQVToken&) {});
+    }
     // The next p_iTokens tokens joined (one blank where a blank or line break stood between
     // them), not consumed.
     WideString PeekNTokensWide(int32_t p_iTokens);
@@ -114,6 +221,9 @@ public:
 
     // The token just read or peeked is the batch separator: GO alone on its line.
     bool IsBatchSeparator(WideStringView p_wsToken) const;
+    // The token last read or peeked one at a time (GetNextToken, PeekNextToken and the forms
+    // that give its text).
+    const TQVToken& LastToken() const { return m_oToken; }
 
     // ---- position
     bool EndOfLine();
@@ -154,7 +264,7 @@ public:
     int32_t LineCount() const { return m_iLineCount; }
     // Where the token last read or peeked one at a time (GetToken, PeekToken and their wide
     // forms) begins.
-    const TQVTokenPlace& LastTokenPlace() const { return m_oLastTokenPlace; }
+    const TQVTokenPlace& LastTokenPlace() const { return m_oToken.m_oPlace; }
     bool WhiteSpaceBeforeToken() const { return m_bWhitespaceBeforeToken; }
     void SetWhiteSpaceBeforeToken(bool p_bValue) { m_bWhitespaceBeforeToken = p_bValue; }
     const WideString& WhiteSpaceTextAsWideString() const {
@@ -231,7 +341,10 @@ private:
     int32_t CurrentLineNumber() const {
         return m_iLineCount - static_cast<int32_t>(m_oBuffers.size()) + 1 + m_iRowIdx;
     }
-    void NoteTokenPlace() { m_oLastTokenPlace = {CurrentLineNumber(), m_iIdx}; }
+    void NoteTokenPlace() { m_oToken.m_oPlace = {CurrentLineNumber(), m_iIdx}; }
+    // Sets the kind of m_oToken from its text, which is in place (the keyword of a word
+    // other than GO is looked up when asked).
+    void ClassifyToken();
     bool IndexBeyondLine() const { return m_iIdx > m_iLineLen; }
     // Points m_pLine and m_iLineLen at the current line; called after every change of the
     // buffered lines or of the current line.
@@ -289,8 +402,10 @@ private:
     void ReadToken(WideString& p_wsWhite, int32_t& p_iTokensRead, WideString& p_wsResult,
                    bool p_bPeek);
     WideString ReadTokens(int32_t p_iTokens, bool p_bPeek);
-    WideStringView ReadOneToken(bool p_bPeek);
-    int32_t TokenEndOnLine() const;
+    const TQVToken& ReadOneToken(bool p_bPeek);
+    // p_kKind: the token's kind when its first units tell it, else tkEnd.
+    int32_t TokenEndOnLine(TQVTokenKind& p_kKind) const;
+    void SetTokenKind(TQVTokenKind p_kKind);
     bool PeekedTokenIsNext() const;
     WideString ReadRawToken(bool p_bPeek);
     void AccumulateWide(WideStringView p_wsText) {
@@ -316,7 +431,7 @@ private:
     bool m_bWhitespaceBeforeToken = false;
     bool m_bAccumulateText = false;
     int32_t m_iLineCount = 0;
-    TQVTokenPlace m_oLastTokenPlace;
+    TQVToken m_oToken;  // the token last read or peeked one at a time
     mutable WideString m_oWhitespaceText;
     // The whitespace before the last token while it is still a stretch of the current line.
     mutable bool m_bWhitespaceInLine = false;
@@ -339,11 +454,12 @@ private:
         int32_t m_iEndIdx = 0;
         int32_t m_iLevel = 0;
         int32_t m_iLastCharSize = 1;
-        WideStringView m_wsView;
-        WideString m_wsToken;
+        WideString m_wsToken;  // the token's text when it is no stretch of the line
     } m_oPeeked;
-    // Hands the token to p_pToken unless that is null.
-    bool TakePeekedToken(WideStringView* p_pToken);
+    // While m_oPeeked is valid m_oToken is the token it found (every read but the get of that
+    // token makes it invalid first).
+    // The get of the token a one-token peek found, when it is the next one.
+    bool TakePeekedToken();
     // Scratch space of the token reader, kept to avoid an allocation per token.
     WideString m_wsScratchWhite;
     WideString m_wsScratchToken;

@@ -36,6 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{u"(ANYTHING", T::sttOperator, C::stcOperator, "any word that begins with a parenthesis"},
         WordCase{u"select", T::sttNone, C::stcNone, "lower case is not looked up"},
         WordCase{u"SELECT", T::sttKeyword, C::stcKeyword, "a keyword"},
+        WordCase{u"SPARSE", T::sttNone, C::stcNone, "a word only the statement readers name stays plain"},
         WordCase{u"USING", T::sttNone, C::stcNone, "found in the none table"},
         WordCase{u"SUM", T::sttAggregateFunction, C::stcFunction, "aggregate function"},
         WordCase{u"MAX", T::sttAggregateKeyword, C::stcKeyword, "MAX is an aggregate keyword"},

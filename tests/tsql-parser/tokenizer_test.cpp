@@ -100,6 +100,95 @@ TEST_F(TokenizerTest, SplitsTextIntoWordsAndSingleCharacters) {
         EXPECT_EQ(AllTokens(c.sText), c.oExpected) << c.sWhy;
 }
 
+// Each token's kind, keyword and place as the tokenizer tells them, whether the token was
+// peeked first or read at once: the statement readers decide by them.
+TEST_F(TokenizerTest, TellsEachTokensKindKeywordAndPlace) {
+    struct TKind {
+        const char* sText;
+        TQVTokenKind kKind;
+        TQVKeyword kKeyword;
+        int32_t iLine;
+        int32_t iColumn;
+    };
+    const std::vector<TKind> aExpected = {
+        {"create", tkKeyword, kwCREATE, 1, 1},
+        {"Table", tkKeyword, kwTABLE, 1, 8},
+        {"[dbo]", tkQuotedIdentifier, kwNone, 1, 14},
+        {".", tkOperator, kwNone, 1, 19},
+        {"\"T\"", tkQuotedIdentifier, kwNone, 1, 20},
+        {"(", tkOperator, kwNone, 1, 24},
+        {"c1", tkIdentifier, kwNone, 2, 3},
+        {"int", tkIdentifier, kwNone, 2, 6},
+        {"DEFAULT", tkKeyword, kwDEFAULT, 2, 10},
+        {"12", tkNumber, kwNone, 2, 18},
+        {",", tkOperator, kwNone, 2, 20},
+        {"@p", tkIdentifier, kwNone, 2, 22},
+        {"'go'", tkString, kwNone, 2, 25},
+        {"N'x'", tkNString, kwNone, 2, 30},
+        {"go", tkKeyword, kwGO, 2, 35},
+        {"\xC5\xBF" "et", tkKeyword, kwSET, 3, 1},  // the long s folds to s, as SameText has it
+        {"Go", tkGo, kwGO, 4, 2},
+        {"", tkEnd, kwNone, 0, 0},
+    };
+    const std::string sScript = "create Table [dbo].\"T\" (\r\n  c1 int DEFAULT 12, @p 'go' N'x' go\r\n"
+                                "\xC5\xBF" "et\r\n Go \r\n";
+    for (const bool bPeekFirst : {false, true}) {
+        TTestParser& p = Open(sScript);
+        for (const TKind& e : aExpected) {
+            if (bPeekFirst)
+                p.PeekNextToken();
+            const TQVToken& t = p.GetNextToken();
+            const std::string sWhat = std::string(e.sText) + (bPeekFirst ? " (peeked first)" : "");
+            EXPECT_EQ(WideToUtf8(WideString(t.Text())), e.sText) << sWhat;
+            EXPECT_EQ(t.Kind(), e.kKind) << sWhat;
+            EXPECT_EQ(t.Keyword(), e.kKeyword) << sWhat;
+            if (e.iLine != 0) {
+                EXPECT_EQ(t.Place().m_iLine, e.iLine) << sWhat;
+                EXPECT_EQ(t.Place().m_iColumn, e.iColumn) << sWhat;
+            }
+        }
+    }
+}
+
+// The keyword of a word is what SameText with the listed word says, in any case; words the
+// list holds only for the editor, and longer or shorter words, are no keyword.
+TEST(KeywordTable, MatchesAsSameTextMatches) {
+    for (int k = kwNone + 1; k < kwCount; ++k) {
+        const auto kKeyword = static_cast<TQVKeyword>(k);
+        const WideString ws(KeywordText(kKeyword));
+        EXPECT_EQ(LookUpKeyword(ws), kKeyword) << WideToUtf8(ws);
+        EXPECT_EQ(LookUpKeyword(LowerCase(ws)), kKeyword) << WideToUtf8(ws);
+        EXPECT_EQ(LookUpKeyword(ws + u"X"), LookUpKeyword(ws + u"x")) << WideToUtf8(ws);
+        EXPECT_NE(LookUpKeyword(ws.substr(0, ws.size() - 1)), kKeyword) << WideToUtf8(ws);
+    }
+    for (const char16_t* ws : {u"SUM", u"@@ERROR", u"SYSALERTS", u"Table1", u"[CREATE]", u"'CREATE'", u"CREATE_"})
+        EXPECT_EQ(LookUpKeyword(ws), kwNone) << WideToUtf8(ws);
+}
+
+// The balanced span stops at the first token outside its own parentheses that the caller
+// names, at a ")" it did not open, and before GO; what it read is handed over token by token.
+TEST_F(TokenizerTest, BalancedSpanStopsOutsideItsOwnParentheses) {
+    struct {
+        std::string sText;
+        std::string sRead;
+        std::string sStop;
+    } aCases[] = {
+        {"a (b, c), d", "a(b,c)", ","},
+        {"f(g(1,2)) x) y", "f(g(1,2))x", ")"},
+        {"a b\r\nGO\r\nc", "ab", "GO"},
+        {"(a, b", "(a,b", ""},
+    };
+    for (const auto& c : aCases) {
+        TTestParser& p = Open(c.sText);
+        std::string sRead;
+        const TQVToken& oStop = p.ReadBalancedSpan([](const TQVToken& t) { return t.IsOperator(u','); },
+                                                   [&](const TQVToken& t) { sRead += WideToUtf8(WideString(t.Text())); });
+        EXPECT_EQ(sRead, c.sRead) << c.sText;
+        EXPECT_EQ(WideToUtf8(WideString(oStop.Text())), c.sStop) << c.sText;
+        EXPECT_EQ(WideToUtf8(p.GetWideToken()), c.sStop) << "the stop is not consumed: " << c.sText;
+    }
+}
+
 TEST_F(TokenizerTest, AccumulatedTextHoldsEveryConsumedCharacter) {
     struct {
         std::string sText;

@@ -1,0 +1,124 @@
+// The keyword table: an open-addressed hash over the words in upper case, built once.
+#include "QVKRV_Keywords.h"
+
+#include <array>
+
+namespace qv {
+
+namespace {
+
+constexpr WideStringView c_aKeywordTexts[] = {
+    WideStringView(),
+#define QV_SQL_WORD(word, type)
+#define QV_SQL_KEYWORD(word, type, name) WideStringView(word),
+#include "QVKRV_SQLWords.inc"
+#undef QV_SQL_KEYWORD
+#undef QV_SQL_WORD
+};
+static_assert(std::size(c_aKeywordTexts) == kwCount, "one text per keyword");
+
+constexpr std::size_t c_iMaxKeywordLength = 32;
+constexpr std::uint32_t c_iSlots = 2048;  // a power of two well above twice the keywords
+static_assert(c_iSlots >= 2 * kwCount, "the table stays sparse");
+
+// ASCII in upper case; a unit beyond ASCII as SameText folds it (the long s folds to s), and
+// 0 when it folds to no ASCII unit, which no keyword holds.
+inline char16_t UpperUnit(char16_t p_c) {
+    if (p_c >= 0x80) {
+        p_c = FoldCaseChar(p_c);
+        if (p_c >= 0x80)
+            return 0;
+    }
+    return p_c >= u'a' && p_c <= u'z' ? static_cast<char16_t>(p_c - 32) : p_c;
+}
+
+// One unit as the hash takes it: both cases of a letter give the same value.
+constexpr std::uint32_t HashUnit(char16_t p_c) { return p_c | 0x20u; }
+inline std::uint32_t HashUnitOfWord(char16_t p_c) { return HashUnit(p_c < 0x80 ? p_c : UpperUnit(p_c)); }
+
+// The hash of a word from its length and four of its units: a word is told in a few steps,
+// whatever its length.
+constexpr std::uint32_t KeywordHash(std::size_t p_iLength, std::uint32_t p_i0, std::uint32_t p_i1, std::uint32_t p_iMid,
+                                    std::uint32_t p_iLast) {
+    std::uint32_t i = static_cast<std::uint32_t>(p_iLength) * 0x9E3779B1u;
+    i ^= p_i0 * 0x85EBCA77u;
+    i ^= p_i1 * 0xC2B2AE3Du;
+    i ^= p_iMid * 0x27D4EB2Fu;
+    i ^= p_iLast * 0x165667B1u;
+    return i ^ (i >> 15);
+}
+
+// Built by the compiler: no keyword is looked up before it is ready.
+class TKeywordTable {
+public:
+    constexpr TKeywordTable() {
+        for (std::uint16_t k = 1; k < kwCount; ++k) {
+            const WideStringView ws = c_aKeywordTexts[k];
+            const std::size_t n = ws.size();
+            std::uint32_t i = KeywordHash(n, HashUnit(ws[0]), n > 1 ? HashUnit(ws[1]) : 0, HashUnit(ws[n / 2]),
+                                          HashUnit(ws[n - 1])) &
+                              (c_iSlots - 1);
+            while (m_aSlots[i] != kwNone)
+                i = (i + 1) & (c_iSlots - 1);
+            m_aSlots[i] = static_cast<TQVKeyword>(k);
+            m_aFirstUnits[n] |= FirstUnitBit(ws[0]);
+        }
+    }
+    TQVKeyword Find(WideStringView p_wsWord) const {
+        const std::size_t n = p_wsWord.size();
+        // Most words are names: no keyword has their length and first letter.
+        if ((m_aFirstUnits[n] & FirstUnitBit(UpperUnit(p_wsWord[0]))) == 0)
+            return kwNone;
+        const std::uint32_t iHash = KeywordHash(n, HashUnitOfWord(p_wsWord[0]), n > 1 ? HashUnitOfWord(p_wsWord[1]) : 0,
+                                                HashUnitOfWord(p_wsWord[n / 2]), HashUnitOfWord(p_wsWord[n - 1]));
+        for (std::uint32_t i = iHash & (c_iSlots - 1);; i = (i + 1) & (c_iSlots - 1)) {
+            const TQVKeyword k = m_aSlots[i];
+            if (k == kwNone)
+                return kwNone;
+            if (Matches(c_aKeywordTexts[k], p_wsWord))
+                return k;
+        }
+    }
+
+private:
+    // One bit for each unit a keyword may begin with ("A" to "Z", "_", "@"); the last bit
+    // stands for all others.
+    static constexpr std::uint32_t FirstUnitBit(char16_t p_c) {
+        if (p_c >= u'A' && p_c <= u'Z')
+            return 1u << (p_c - u'A');
+        return p_c == u'_' ? 1u << 26 : p_c == u'@' ? 1u << 27 : 1u << 31;
+    }
+    static bool Matches(WideStringView p_wsKeyword, WideStringView p_wsWord) {
+        if (p_wsKeyword.size() != p_wsWord.size())
+            return false;
+        for (std::size_t i = 0; i < p_wsWord.size(); ++i) {
+            const char16_t k = p_wsKeyword[i];
+            const char16_t w = p_wsWord[i];
+            if (k == w)
+                continue;
+            // The small letter of a capital one, or a unit beyond ASCII that folds to it.
+            if (w < 0x80 ? !(k >= u'A' && k <= u'Z' && (w | 0x20) == (k | 0x20)) : UpperUnit(w) != k)
+                return false;
+        }
+        return true;
+    }
+    std::array<TQVKeyword, c_iSlots> m_aSlots{};
+    std::array<std::uint32_t, c_iMaxKeywordLength + 1> m_aFirstUnits{};
+};
+
+constexpr TKeywordTable c_oKeywordTable;
+
+}  // namespace
+
+TQVKeyword LookUpKeyword(WideStringView p_wsWord) {
+    const std::size_t n = p_wsWord.size();
+    if (n == 0 || n > c_iMaxKeywordLength)
+        return kwNone;
+    return c_oKeywordTable.Find(p_wsWord);
+}
+
+WideStringView KeywordText(TQVKeyword p_kKeyword) {
+    return p_kKeyword < kwCount ? c_aKeywordTexts[p_kKeyword] : WideStringView();
+}
+
+}  // namespace qv
