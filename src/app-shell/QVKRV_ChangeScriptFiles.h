@@ -115,5 +115,6 @@ void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_ws
 
 inline constexpr const char16_t* c_wsConvertWarning =
     u"Transform process may fail - data type conversions may not be valid.";
+inline constexpr const char16_t* c_wsDropWarning = u"Transform process drops tables or columns that may hold rows.";
 
 }  // namespace qv

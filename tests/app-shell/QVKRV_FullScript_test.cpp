@@ -1,6 +1,8 @@
 // The full change script and the category scripts through the batch transform: the order of
 // kinds and phases around the tables, foreign keys and triggers around rebuilt tables, the
 // working defaults of new NOT NULL columns, and the golden script of the example schemas.
+#include <filesystem>
+
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
@@ -57,6 +59,7 @@ constexpr const char* kTrT1b =
     "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER dbo.trT1b ON dbo.T1 FOR UPDATE AS SELECT ''new''')";
 
 TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
+    m_oRun.m_bDisableWarnings = true;  // OldT goes with its rows
     const std::string sOut =
         Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
     ExpectInOrder(sOut, {
@@ -108,6 +111,7 @@ TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
 }
 
 TEST_F(FullScriptTest, CategoryAndObjectRoads) {
+    m_oRun.m_bDisableWarnings = true;  // OldT goes with its rows
     const std::string sSource = Data("fullscript_source.sql");
     const std::string sTarget = Data("fullscript_target.sql");
     // The TABLES category and one table node both create the rebuilt table's triggers again
@@ -137,6 +141,7 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
 // which the target lacks. The script wrote the column without creating the type first, so it
 // failed on the target; the full script creates the type before the tables.
 TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
+    m_oRun.m_bDisableWarnings = true;  // the examples' full script drops dbo.AuditLog
     const std::string sTable = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT\\TABLES\\Customer");
     ExpectInOrder(sTable, {"EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
                            "[Phone] [PhoneNumber] NULL"});
@@ -163,6 +168,7 @@ TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
 }
 
 TEST_F(FullScriptTest, TablesInDependencyOrder) {
+    m_oRun.m_bDisableWarnings = true;  // the tables dropped go with their rows
     const std::string sEmpty = Script("empty.sql", "");
     const std::string sTwo = Script("two.sql",
                                     "CREATE TABLE dbo.B (id int NOT NULL, a int NULL)\r\nGO\r\n"
@@ -208,6 +214,47 @@ TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
         << sOut;
 }
 
+// A table or column that goes with its rows (dropped, renamed, moved to another schema) stops
+// the run as a possible narrowing conversion does, and the script names each at its head;
+// once, such a script ran with exit 0 and no word of the rows it removed.
+TEST_F(FullScriptTest, DropWithRowsStopsUnlessWarningsAreDisabled) {
+    const struct {
+        const char* m_sSource;
+        const char* m_sTarget;
+        const char16_t* m_wsPath;
+        const char* m_sNote;  // the line naming what goes with its rows
+    } c_aCases[] = {
+        {"CREATE TABLE dbo.Kept (id int NULL)", "CREATE TABLE dbo.Kept (id int NULL)\r\nGO\r\nCREATE TABLE dbo.Old (id int NULL)",
+         u"\\FULL SCRIPT", "Table [dbo].[Old] is dropped with its rows"},
+        // Renamed: CREATE of the new one, DROP of the old one.
+        {"CREATE TABLE dbo.New (id int NULL)", "CREATE TABLE dbo.Old (id int NULL)", u"\\FULL SCRIPT\\TABLES",
+         "Table [dbo].[Old] is dropped with its rows"},
+        {"CREATE SCHEMA [s] AUTHORIZATION [dbo]\r\nGO\r\nCREATE TABLE s.T (id int NULL)", "CREATE TABLE dbo.T (id int NULL)",
+         u"\\FULL SCRIPT", "Table [dbo].[T] is dropped with its rows"},
+        {"CREATE TABLE dbo.T (id int NULL)", "CREATE TABLE dbo.T (id int NULL, x int NULL)", u"\\FULL SCRIPT\\TABLES\\T",
+         "Column [x] of [dbo].[T] is dropped with its data"},
+        // A column renamed is a column dropped and one added.
+        {"CREATE TABLE dbo.T (id int NULL, y int NULL)", "CREATE TABLE dbo.T (id int NULL, x int NULL)", u"\\FULL SCRIPT",
+         "Column [x] of [dbo].[T] is dropped with its data"},
+    };
+    const char* sLine = "Error During Transform: Transform process drops tables or columns that may hold rows.";
+    for (const auto& c : c_aCases) {
+        const std::string sSource = Script("s.sql", std::string(c.m_sSource) + "\r\nGO\r\n");
+        const std::string sTarget = Script("t.sql", std::string(c.m_sTarget) + "\r\nGO\r\n");
+        m_oRun.m_bDisableWarnings = false;
+        Generate(sSource, sTarget, c.m_wsPath, crTransformFailed);
+        EXPECT_NE(Errors().find(sLine), std::string::npos) << c.m_sSource << "\n" << Errors();
+        EXPECT_NE(Errors().find(c.m_sNote), std::string::npos) << c.m_sSource << "\n" << Errors();
+        EXPECT_FALSE(std::filesystem::exists(m_oDir.file("out.sql"))) << c.m_sSource;
+
+        m_oRun.m_bDisableWarnings = true;
+        const std::string sOut = Generate(sSource, sTarget, c.m_wsPath);
+        EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
+        EXPECT_EQ(sOut.rfind("-- " + std::string(c.m_sNote) + "\r\n\r\n", 0), 0u) << c.m_sSource << "\n" << sOut;
+        std::filesystem::remove(m_oDir.file("out.sql"));
+    }
+}
+
 // An index whose INCLUDE columns or filter differ is dropped and created again as the source
 // has it; once, both were left out of the comparison, so the difference gave an empty script
 // and a unique index kept a filter the source no longer has (or lacked the one it has).
@@ -248,6 +295,7 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
 
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
+    m_oRun.m_bDisableWarnings = true;  // the target's tables the source lacks go with their rows
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
     if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);
     EXPECT_EQ(sOut, ReadBytes(Golden("golden_full_script.sql")));
