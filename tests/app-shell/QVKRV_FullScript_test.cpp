@@ -255,6 +255,73 @@ TEST_F(FullScriptTest, DropWithRowsStopsUnlessWarningsAreDisabled) {
     }
 }
 
+// Extended properties of each level are compared and changed by their own calls alone, on
+// the full script, the category and the table's node. Once, a table, key or index whose
+// description changed compared equal with an empty script, a check dropped and added again
+// lost its description, and the database's own properties were never compared nor written.
+TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
+    const std::string sTable = "CREATE TABLE dbo.T (id int NOT NULL, v varchar(10) NULL, CONSTRAINT PK_T PRIMARY KEY (id))\r\n"
+                               "GO\r\nCREATE INDEX IX_T ON dbo.T (v)\r\nGO\r\n";
+    auto Property = [](const std::string& p_sValue, const std::string& p_sLevels) {
+        return "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'" + p_sValue + "'" + p_sLevels +
+               "\r\nGO\r\n";
+    };
+    const std::string sOfTable = ", @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', @level1name = N'T'";
+    const std::string sOfKey = sOfTable + ", @level2type = N'CONSTRAINT', @level2name = N'PK_T'";
+    const std::string sOfIndex = sOfTable + ", @level2type = N'INDEX', @level2name = N'IX_T'";
+    const std::string sOfCheck = sOfTable + ", @level2type = N'CONSTRAINT', @level2name = N'CK_T'";
+    const std::string sLevels = "N'SCHEMA', N'dbo', N'TABLE', N'T'";
+    const struct {
+        const char* m_sItem;
+        std::string m_sSource, m_sTarget;
+        const char16_t* m_wsPath;
+        std::string m_sCall;  // the one call the script holds
+        std::vector<const char*> m_aHasNot;
+        const char* m_sBefore = "";  // what stands before the call
+    } c_aCases[] = {
+        {"a table's description changed", sTable + Property("new", sOfTable), sTable + Property("old", sOfTable),
+         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description added, through the category", sTable + Property("new", sOfTable), sTable,
+         u"\\FULL SCRIPT\\TABLES", "EXEC sp_addextendedproperty N'MS_Description', N'new', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description taken away, through the table's node", sTable, sTable + Property("old", sOfTable),
+         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_dropextendedproperty N'MS_Description', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a key's description changed", sTable + Property("new", sOfKey), sTable + Property("old", sOfKey),
+         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'CONSTRAINT', N'PK_T'",
+         {"TABLE [", "DROP CONSTRAINT", "ADD CONSTRAINT", "INDEX"}},
+        {"an index's description changed", sTable + Property("new", sOfIndex), sTable + Property("old", sOfIndex),
+         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'INDEX', N'IX_T'",
+         {"TABLE [", "CONSTRAINT", "DROP INDEX", "CREATE NONCLUSTERED INDEX"}},
+        {"the database's own property changed",
+         sTable + "EXEC sp_addextendedproperty N'Release', N'2'\r\nGO\r\n",
+         sTable + "EXEC sp_addextendedproperty N'Release', N'1'\r\nGO\r\n", u"\\FULL SCRIPT",
+         "EXEC sp_updateextendedproperty N'Release', N'2'\r\n", {"TABLE [", "CONSTRAINT", "INDEX", "N'2', "}},
+        // A check changed in place is dropped, which takes its description with it, and
+        // added again: the description comes back after it.
+        {"a changed check's description",
+         sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 0)\r\nGO\r\n" + Property("check", sOfCheck),
+         sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 1)\r\nGO\r\n" + Property("check", sOfCheck),
+         u"\\FULL SCRIPT", "EXEC sp_addextendedproperty N'MS_Description', N'check', " + sLevels + ", N'CONSTRAINT', N'CK_T'",
+         {"CREATE TABLE", "sp_dropextendedproperty", "sp_updateextendedproperty"}, "ADD CONSTRAINT [CK_T] CHECK (id > 0)"},
+    };
+    for (const auto& c : c_aCases) {
+        SCOPED_TRACE(c.m_sItem);
+        const std::string sOut = Generate(Script("s.sql", c.m_sSource), Script("t.sql", c.m_sTarget), c.m_wsPath);
+        const std::size_t iAt = sOut.find(c.m_sCall);
+        ASSERT_NE(iAt, std::string::npos) << sOut;
+        EXPECT_EQ(sOut.find(c.m_sCall, iAt + 1), std::string::npos) << "twice\n" << sOut;
+        for (const char* sNot : c.m_aHasNot) EXPECT_EQ(sOut.find(sNot), std::string::npos) << sNot << "\n" << sOut;
+        if (*c.m_sBefore != '\0') EXPECT_LT(sOut.find(c.m_sBefore), iAt) << sOut;
+        // A table's difference is one of the report; the database's stands on its root.
+        if (c.m_sCall.find("N'TABLE'") != std::string::npos)
+            EXPECT_EQ(ReadBytes(m_oDir.file("report.txt")).find("Differences =  0"), std::string::npos)
+                << ReadBytes(m_oDir.file("report.txt"));
+        EXPECT_EQ(sOut.find(", \r\n"), std::string::npos) << "a call ends in a comma\n" << sOut;
+    }
+}
+
 // An index whose INCLUDE columns or filter differ is dropped and created again as the source
 // has it; once, both were left out of the comparison, so the difference gave an empty script
 // and a unique index kept a filter the source no longer has (or lacked the one it has).
