@@ -19,13 +19,17 @@ namespace {
 std::filesystem::path ToPath(const WideString& p_ws) { return std::filesystem::path(WideToFileName(p_ws)); }
 WideString FromPath(const std::filesystem::path& p_o) { return FileNameToWide(p_o.string()); }
 
+void AppendUtf16LEBytes(std::string& p_s, WideStringView p_ws) {
+    for (char16_t c : p_ws) {
+        p_s.push_back(static_cast<char>(c & 0xFF));
+        p_s.push_back(static_cast<char>(c >> 8));
+    }
+}
+
 std::string Utf16LEBytes(const WideString& p_ws) {
     std::string s;
     s.reserve(p_ws.size() * 2);
-    for (char16_t c : p_ws) {
-        s.push_back(static_cast<char>(c & 0xFF));
-        s.push_back(static_cast<char>(c >> 8));
-    }
+    AppendUtf16LEBytes(s, p_ws);
     return s;
 }
 
@@ -78,10 +82,37 @@ WideString InComment(WideString p_ws) {
 
 }  // namespace
 
-std::string EncodeScriptText(const WideString& p_wsText) {
-    if (IsAsciiText(p_wsText)) return WideToUtf8(p_wsText);
-    if (ContainsWideChars(p_wsText)) return std::string(c_sUtf16Mark) + Utf16LEBytes(p_wsText);
-    return std::string(c_sUtf8Mark) + WideToUtf8(p_wsText);
+std::string EncodeScriptText(const WideString& p_wsText) { return EncodeScriptPieces({p_wsText}); }
+
+std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces) {
+    const bool bAscii = std::all_of(p_aPieces.begin(), p_aPieces.end(), [](WideStringView ws) { return IsAsciiText(ws); });
+    const bool bWide = !bAscii && std::any_of(p_aPieces.begin(), p_aPieces.end(),
+                                              [](WideStringView ws) { return ContainsWideChars(ws); });
+    std::size_t iChars = 0;
+    for (WideStringView ws : p_aPieces) iChars += ws.size();
+    std::string sOut;
+    if (bWide) {
+        sOut.reserve(c_sUtf16Mark.size() + 2 * iChars);
+        sOut += c_sUtf16Mark;
+        for (WideStringView ws : p_aPieces) AppendUtf16LEBytes(sOut, ws);
+        return sOut;
+    }
+    sOut.reserve(iChars + (bAscii ? 0 : c_sUtf8Mark.size()));
+    if (!bAscii) sOut += c_sUtf8Mark;
+    // Short pieces are gathered and encoded together; text is encoded only where it does not
+    // end inside a surrogate pair, so the bytes are those of the joined text.
+    WideString wsGathered;
+    auto Flush = [&]() {
+        sOut += WideToUtf8(wsGathered);
+        wsGathered.clear();
+    };
+    for (WideStringView ws : p_aPieces) {
+        wsGathered += ws;
+        const char16_t cLast = wsGathered.empty() ? u'\0' : wsGathered.back();
+        if (wsGathered.size() >= 65536 && (cLast < 0xD800 || cLast > 0xDBFF)) Flush();
+    }
+    Flush();
+    return sOut;
 }
 
 WideString ComparisonHeadingLine(const TQVScriptRef& p_oSource, const TQVScriptRef& p_oTarget, std::time_t p_tStarted) {
@@ -203,10 +234,18 @@ WideString TQVChangeScriptFiles::AppendChangeScript(const WideString& p_wsText, 
 }
 
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning) {
-    WideString wsText;
-    if (p_bConvertWarning) wsText = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
-    wsText += p_wsScript + u"\r\n";
-    WriteScriptTextFile(p_wsFileName, wsText);
+    WriteGenerateSQLFile(p_wsFileName, std::vector<WideStringView>{p_wsScript}, p_bConvertWarning);
+}
+
+void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<WideStringView>& p_aScript,
+                          bool p_bConvertWarning) {
+    const WideString wsWarning = u"/* " + WideString(c_wsConvertWarning) + u" */\r\n\r\n";
+    std::vector<WideStringView> aPieces;
+    aPieces.reserve(p_aScript.size() + 2);
+    if (p_bConvertWarning) aPieces.push_back(wsWarning);
+    aPieces.insert(aPieces.end(), p_aScript.begin(), p_aScript.end());
+    aPieces.push_back(u"\r\n");
+    WriteNewFile(p_wsFileName, EncodeScriptPieces(aPieces));
 }
 
 void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText) {

@@ -21,6 +21,8 @@ inline constexpr const char16_t* c_wsStatementDelimiter = u"\r\n";
 // UTF-16LE starting with FF FE when one is above 255, else UTF-8 starting with EF BB BF;
 // never 8-bit text without a mark, which a reader would take in a code page of its own.
 std::string EncodeScriptText(const WideString& p_wsText);
+// The same for the text the pieces make when joined, without joining them.
+std::string EncodeScriptPieces(const std::vector<WideStringView>& p_aPieces);
 
 // Which section comment introduces a recorded change.
 enum TQVChangeSection {
@@ -112,6 +114,9 @@ private:
 // A text file created new with the text as it is, encoded as above; errors raise EInOutError.
 void WriteScriptTextFile(const WideString& p_wsFileName, const WideString& p_wsText);
 void WriteGenerateSQLFile(const WideString& p_wsFileName, const WideString& p_wsScript, bool p_bConvertWarning);
+// The same for the script the pieces make when joined.
+void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<WideStringView>& p_aScript,
+                          bool p_bConvertWarning);
 
 inline constexpr const char16_t* c_wsConvertWarning =
     u"Transform process may fail - data type conversions may not be valid.";

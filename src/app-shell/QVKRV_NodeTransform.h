@@ -57,7 +57,7 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
 
 // What the change script of a node leaves out (TQVScriptLeftOut).
 TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                                     const TDBStructure& p_oSource);
+                                     const TDBStructure& p_oSource, const TDBStructure* p_pTarget = nullptr);
 
 // Follows the path (elements separated by ":$KB$:") from the top level down. An element
 // that is not found ends the search: the result is null and p_wsMissing names the element.

@@ -3,6 +3,8 @@
 // node a path names.
 #include "QVKRV_NodeTransform.h"
 
+#include <algorithm>
+
 #include "QVException.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorConstants.h"
@@ -154,10 +156,10 @@ void GetChangeScriptForNode(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNo
 }
 
 TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNode* p_pNode,
-                                     const TDBStructure& p_oSource) {
+                                     const TDBStructure& p_oSource, const TDBStructure* p_pTarget) {
     if (!p_pNode) return {};
     const TNodeEntries oEntries(p_oTree, p_pNode);
-    return ScriptLeftOut(oEntries.Comparison(), oEntries.Node(), p_oSource);
+    return ScriptLeftOut(oEntries.Comparison(), oEntries.Node(), p_oSource, p_pTarget);
 }
 
 WideString DroppedWithRowsQuestion(const std::vector<TQVDroppedWithRows>& p_aDropped) {
@@ -243,25 +245,34 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             for (const TQVDroppedWithRows& oDropped : aDropped) p_aErrors.push_back(oDropped.m_wsNote);
             if (!p_oRequest.m_bDisableWarnings) return false;
         }
-        WideString wsScript = oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
+        // The script's text as pieces (the head, each statement and delimiter), joined only
+        // where it is applied: a script written to its file is encoded from the statements.
+        std::vector<WideStringView> aScript;
+        aScript.push_back(WideStringView());
+        oStatements.AppendTextPieces(aScript, c_wsBatchDelimiter, c_wsStatementDelimiter);
         // A NUL ends the text for the tools that run scripts: what stands after it in its
         // batch would be cut off. Such a script is neither written nor run.
-        if (wsScript.find(u'\0') != WideString::npos) {
+        if (std::any_of(aScript.begin(), aScript.end(),
+                        [](WideStringView ws) { return ws.find(u'\0') != WideStringView::npos; })) {
             p_aErrors.push_back(u"The change script was not made: a name in it holds a NUL character, which a script "
                                 u"cannot carry");
             return false;
         }
         // What the script leaves out is named at its head and in the errors; an object left
         // out means the run is not whole.
-        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB);
-        wsScript = DroppedWithRowsHead(aDropped) + oLeftOut.Head() + wsScript;
+        const TQVScriptLeftOut oLeftOut =
+            ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB, &p_oContext.m_oTargetDB);
+        const WideString wsHead = DroppedWithRowsHead(aDropped) + oLeftOut.Head();
+        aScript.front() = wsHead;
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aStatements.begin(), oLeftOut.m_aStatements.end());
         const bool bWhole = oLeftOut.m_aObjects.empty();
         if (!p_oRequest.m_wsGenerateFile.empty()) {
-            WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, wsScript, bConvertWarning);
+            WriteGenerateSQLFile(p_oRequest.m_wsGenerateFile, aScript, bConvertWarning);
             return bWhole;
         }
+        WideString wsScript;
+        for (WideStringView ws : aScript) wsScript += ws;
         WideString wsMessage;
         if (!ApplyChange(pNode, wsScript, wsMessage, p_oRequest.m_oApply, p_oFiles)) {
             p_aErrors.push_back(wsMessage);

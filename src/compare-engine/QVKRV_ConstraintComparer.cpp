@@ -477,9 +477,16 @@ bool SameOptionLists(const TQVSQLWithOptionList& p_oList1, const TQVSQLWithOptio
 
 }  // namespace
 
+bool ConstraintStateDiffers(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2) {
+    const TQVSQLConstraintType kType = p_oConstraint1->ConstraintType();
+    return (kType == dbctForeignKey || kType == dbctCheck) && kType == p_oConstraint2->ConstraintType() &&
+           p_oConstraint1->Disabled() != p_oConstraint2->Disabled();
+}
+
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
                                    WideString& p_wsText, const TSourceTargetName& p_oNames, bool p_bIgnoreCCParens,
-                                   bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage) {
+                                   bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage,
+                                   bool p_bWithState) {
     const TQVSQLConstraint* c1 = p_oConstraint1;
     const TQVSQLConstraint* c2 = p_oConstraint2;
     p_wsText.clear();
@@ -503,6 +510,13 @@ TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const
         AddCompareTextLine(p_wsText,
                            FormatWide(u"Replication option is \"%s\" in %s and \"%s\" in %s",
                                       {c1->ReplicationOptionForDisplay(), Src(), c2->ReplicationOptionForDisplay(), Tgt()}));
+    }
+    // Switched off, the server checks no row against it: a change the script makes.
+    if (p_bWithState && ConstraintStateDiffers(c1, c2)) {
+        KeepWorseStatus(kStatus, iesDifferent);
+        AddCompareTextLine(p_wsText, FormatWide(u"Constraint is %s in %s and %s in %s",
+                                                {c1->Disabled() ? u"disabled" : u"enabled", Src(),
+                                                 c2->Disabled() ? u"disabled" : u"enabled", Tgt()}));
     }
     if (c1->NameAsWideString() != c2->NameAsWideString()) {
         KeepWorseStatus(kStatus, iesCaseDiffers);

@@ -132,9 +132,14 @@ TItemEqualStatus CompareTableViewConstraints(const TQVSQLTableViewBase* p_oTable
 // Two single constraints: status and difference lines (p_wsText is cleared first). Reads the
 // options IgnoreSimpleConstraintDiffs and IncludeFileGroupsInCompare at the time of the call.
 // A CHECK text that the canonical comparison cannot read sets p_bError and its message.
+// Whether a FOREIGN KEY or CHECK is switched off counts unless p_bWithState is false.
 TItemEqualStatus CompareConstraint(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2,
                                    WideString& p_wsText, const TSourceTargetName& p_oNames, bool p_bIgnoreCCParens,
-                                   bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage);
+                                   bool p_bParseCompare, bool& p_bError, WideString& p_wsErrorMessage,
+                                   bool p_bWithState = true);
+
+// One FOREIGN KEY or CHECK is switched off (NOCHECK CONSTRAINT) and the other is not.
+bool ConstraintStateDiffers(const TQVSQLConstraint* p_oConstraint1, const TQVSQLConstraint* p_oConstraint2);
 
 TItemEqualStatus CompareIndexes(const TQVSQLIndex* p_oIndex1, const TQVSQLIndex* p_oIndex2);
 

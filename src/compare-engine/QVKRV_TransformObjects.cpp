@@ -434,6 +434,9 @@ void GetViewTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObje
         p_oSQL.AddStatementAsBatch(u"SET ARITHABORT OFF", sstInstructions);
     }
     CreateProperties(pView, p_oSQLScripter, p_oSQL);
+    // The view's script is one unit (its indexes and properties with it): whatever orders a
+    // script by its groups moves it whole.
+    p_oSQL.MakeOneBatchGroup();
 }
 
 void GetFunctionTransformSQL(const TQVSQLBaseObject* p_oSource, const TQVSQLBaseObject* p_oTarget,

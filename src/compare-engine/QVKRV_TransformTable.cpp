@@ -19,6 +19,7 @@
 #include "QVKRV_CompareTables.h"
 #include "QVKR_TextHelpers.h"
 #include "QVKR_VariantCompare.h"
+#include "QVKestrovaGeneral.h"
 #include "QVSQLUtil_Common.h"
 #include "QVStd.h"
 
@@ -132,6 +133,19 @@ bool IsUnnamedCheck(const TQVSQLConstraint& p_oConstraint)
     return p_oConstraint.ConstraintType() == dbctCheck && p_oConstraint.Unnamed();
 }
 
+// A CHECK added WITH NOCHECK or switched off is added after the rows are in, as the source
+// added it: inside CREATE TABLE the rows it does not hold to would make the copy fail, and
+// the switch needs the constraint's name.
+bool AddedAfterTheRows(const TQVSQLConstraint& p_oConstraint)
+{
+    return p_oConstraint.NoCheck() || p_oConstraint.Disabled();
+}
+
+bool IsUnnamedCheckInBody(const TQVSQLConstraint& p_oConstraint)
+{
+    return IsUnnamedCheck(p_oConstraint) && !AddedAfterTheRows(p_oConstraint);
+}
+
 bool HasUnnamedCheckConstraint(const TQVSQLTable* p_oTable)
 {
     for (const auto& l_oConstraint : p_oTable->Constraints())
@@ -240,9 +254,10 @@ bool IsVersioningKey(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oCon
 bool WrittenInCreateTable(const TQVSQLTable* p_oTable, const TQVSQLConstraint& p_oConstraint,
                           bool p_bNamedColumnChecks)
 {
-    return IsUnnamedCheck(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
+    return IsUnnamedCheckInBody(p_oConstraint) || IsKeyInBody(p_oTable, p_oConstraint) ||
            IsVersioningKey(p_oTable, p_oConstraint) ||
-           (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr);
+           (p_bNamedColumnChecks && CheckColumnOf(p_oTable, p_oConstraint) != nullptr &&
+            !AddedAfterTheRows(p_oConstraint));
 }
 
 bool FileGroupsInUse(const TSourceTargetName& p_oNames)
@@ -357,6 +372,82 @@ bool IsCopiedColumn(const TQVSQLField& p_oSource, const TQVSQLTable* p_oSourceTa
 }
 
 }  // namespace
+
+namespace transform_table {
+
+bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
+{
+    return ColumnsRequireRebuild(p_oSource, p_oTarget);
+}
+
+namespace {
+
+// The text names the column (a word or a delimited name of its own, ignoring case).
+bool NamesColumn(const WideString& p_wsText, const WideString& p_wsColumn)
+{
+    const WideString l_wsText = UpperCase(p_wsText), l_wsColumn = UpperCase(p_wsColumn);
+    auto IsNameChar = [](char16_t c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'@' || c == u'#' ||
+               c == u'$' || c > 0x7F;
+    };
+    for (std::size_t i = l_wsText.find(l_wsColumn); i != WideString::npos; i = l_wsText.find(l_wsColumn, i + 1)) {
+        const std::size_t l_iEnd = i + l_wsColumn.size();
+        if ((i == 0 || !IsNameChar(l_wsText[i - 1])) && (l_iEnd >= l_wsText.size() || !IsNameChar(l_wsText[l_iEnd])))
+            return true;
+    }
+    return false;
+}
+
+bool UsedByTable(const TQVSQLTable& p_oTable, const WideString& p_wsColumn)
+{
+    for (const auto& l_oConstraint : p_oTable.Constraints()) {
+        for (const auto* l_pList : {&l_oConstraint->PrimaryFieldList(), &l_oConstraint->IncludeFieldList()})
+            for (const auto& l_oField : *l_pList)
+                if (SameText(l_oField->Name(), p_wsColumn))
+                    return true;
+        if (l_oConstraint->ConstraintType() == dbctCheck && NamesColumn(l_oConstraint->DefTextAsWideString(), p_wsColumn))
+            return true;
+    }
+    for (const auto& l_oField : p_oTable.Fields())
+        if (l_oField->Computed() && NamesColumn(l_oField->ComputedTextAsWideString(), p_wsColumn))
+            return true;
+    for (int i = 0; i < p_oTable.GetIndexCount(); ++i)
+        if (const auto* l_oIndex = dynamic_cast<const TQVSQLFullTextIndex*>(p_oTable.GetIndex(i)))
+            for (const auto& l_oColumn : l_oIndex->Columns())
+                if (SameText(l_oColumn->ColumnName(), p_wsColumn))
+                    return true;
+    return false;
+}
+
+bool HasDefault(const TQVSQLField& p_oField)
+{
+    return p_oField.DefaultValue().VarType() != varNull && p_oField.DefaultValue().VarType() != varEmpty;
+}
+
+}  // namespace
+
+bool ColumnAlteredInPlace(const TQVSQLTable& p_oSourceTable, const TQVSQLTable& p_oTargetTable,
+                          const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
+{
+    if (p_oSourceTable.SystemVersioningOption().empty() || p_oTargetTable.SystemVersioningOption().empty())
+        return false;
+    for (const TQVSQLField* l_oField : {&p_oSource, &p_oTarget})
+        if (l_oField->Computed() || l_oField->Identity() || l_oField->RowGuidCol() || HasDefault(*l_oField) ||
+            !l_oField->ColumnClausesText().empty() || l_oField->FieldType() == dbftUnknownOrUDDT ||
+            l_oField->FieldType() == dbftXml || l_oField->FieldType() == dbftTimeStamp)
+            return false;
+    // A column that becomes NOT NULL may hold NULLs: the rebuild fills them.
+    if (p_oSource.NullType() == dbntNotNull && p_oTarget.NullType() != dbntNotNull)
+        return false;
+    if (p_oSource.NameAsWideString() != p_oTarget.NameAsWideString() || p_oSource.Key() != p_oTarget.Key() ||
+        p_oSource.NotForReplication() != p_oTarget.NotForReplication() ||
+        !SameText(p_oSource.CollateTypeAsWideString(), p_oTarget.CollateTypeAsWideString()))
+        return false;
+    return !UsedByTable(p_oSourceTable, p_oSource.NameAsWideString()) &&
+           !UsedByTable(p_oTargetTable, p_oTarget.NameAsWideString());
+}
+
+}  // namespace transform_table
 
 // ---- columns and CREATE TABLE ---------------------------------------------------------------
 
@@ -517,7 +608,7 @@ void CreateTableSQL(const TQVSQLTable* p_oTable, TSQLScripter* p_oSQLScripter, T
     }
     p_oDefaultsSQL.AddStatement(l_wsDefaultsLine, sstAddConstraints);
     for (const auto& l_oConstraint : p_oTable->Constraints()) {
-        if (!IsUnnamedCheck(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
+        if (!IsUnnamedCheckInBody(*l_oConstraint) || CheckColumnOf(p_oTable, *l_oConstraint) != nullptr)
             continue;
         p_oCreateSQL.AddStatement(l_wsLine + u",", sstCreate);
         l_wsLine = u"  " + CheckClause(*l_oConstraint, p_oSQLScripter);
@@ -606,13 +697,27 @@ bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
     }
     if (l_aSource.size() < l_aTarget.size())
         return true;
+    // A system-versioned table changes such a column in place: the server carries ALTER
+    // COLUMN to its history table.
     for (size_t i = 0; i < l_aTarget.size(); ++i)
-        if (ColumnsRequireRebuild(*l_aSource[i], *l_aTarget[i]))
+        if (ColumnsRequireRebuild(*l_aSource[i], *l_aTarget[i]) &&
+            !transform_table::ColumnAlteredInPlace(*p_oSource, *p_oTarget, *l_aSource[i], *l_aTarget[i]))
             return true;
     for (size_t i = l_aTarget.size(); i < l_aSource.size(); ++i)
         if (l_aSource[i]->NullType() == dbntNotNull)
             return true;
     return false;
+}
+
+WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                              const TSourceTargetName& p_oNames)
+{
+    if (p_oSource == nullptr || p_oTarget == nullptr ||
+        !(p_oSource->MemoryOptimized() || p_oTarget->MemoryOptimized()) ||
+        !TableRequiresRebuild(p_oSource, p_oTarget, p_oNames))
+        return WideString();
+    return u"the change needs the memory-optimised table rebuilt, which the server does not take in the "
+           u"transaction that keeps its rows (its copy would also hold the constraint names the table holds)";
 }
 
 // ---- the data copy ------------------------------------------------------------------------
@@ -794,6 +899,17 @@ void AddBatchWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p
     p_oSQL.NewBatch();
     p_oSQL.AddStatements(l_oGuarded);
     p_oSQL.NewBatch();
+}
+
+// A constraint's statements (its ADD, then the switch that turns it off) each in a batch of
+// its own, each run only while the rebuild's transaction is open.
+void AddEachWhileOpen(TQVSQLStatements& p_oSQL, const TQVSQLSimpleStatements& p_oStatements)
+{
+    for (int i = 0; i < p_oStatements.Count(); ++i) {
+        TQVSQLSimpleStatements l_oOne;
+        l_oOne.AddStatement(p_oStatements.Items(i), sstAddConstraints);
+        AddBatchWhileOpen(p_oSQL, l_oOne);
+    }
 }
 
 WideString OnOff(bool p_bValue) { return p_bValue ? u"ON" : u"OFF"; }
@@ -1038,18 +1154,18 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
         AddBatchWhileOpen(p_oSQL, l_oDefaults);
     }
     for (const auto& l_oConstraint : p_oSource->Constraints()) {
-        if (IsUnnamedCheck(*l_oConstraint) ||
+        if (IsUnnamedCheckInBody(*l_oConstraint) ||
             IsConstraintInKeyList(p_oSourceKeys, p_oSource, l_oConstraint->NameAsWideString()))
             continue;
         TQVSQLSimpleStatements l_oOne;
         AddConstraintCreateSQL(l_oConstraint.get(), p_oTarget, p_oSQLScripter, l_oOne, p_oNames);
-        AddBatchWhileOpen(p_oSQL, l_oOne);
+        AddEachWhileOpen(p_oSQL, l_oOne);
     }
     for (size_t i = 0; i < l_oAddedKeys.m_oKeys.size() && i < l_oAddedKeys.m_oTables.size(); ++i) {
         TQVSQLSimpleStatements l_oCreate;
         AddConstraintCreateSQL(l_oAddedKeys.m_oKeys[i], l_oAddedKeys.m_oTables[i], p_oSQLScripter, l_oCreate,
                                p_oNames);
-        AddBatchWhileOpen(p_oSQL, l_oCreate);
+        AddEachWhileOpen(p_oSQL, l_oCreate);
     }
     // The old table's triggers went with it: the table's own come back before COMMIT too.
     bool l_bTriggerSettingsOff = false;
@@ -1143,14 +1259,24 @@ void GetTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTa
         GetCreateExtendedPropertiesSQL(p_oSource, p_oSQL, p_oSQLScripter, true);
         return;
     }
+    if (const WideString l_wsRefusal = TableChangeRefusal(p_oSource, p_oTarget, p_oNames); !l_wsRefusal.empty())
+        throw EQVKestrovaGeneral(u"Table " + p_oSource->Name()->AsFullObjectNameWide() + u" cannot be changed: " +
+                                 l_wsRefusal);
     p_bRequiresObjectDrop = TableRequiresRebuild(p_oSource, p_oTarget, p_oNames);
     if (p_bRequiresObjectDrop)
         GetTableRebuildSQL(p_oSource, p_oTarget, p_oSQLScripter, l_oCreateSQL, l_oDefaultsSQL, p_oTargetKeys,
                            p_oSourceKeys, p_oNames, p_bConvertWarning, p_oSQL, p_bDoNotPreserveData,
                            p_oReferencingKeys, p_oTriggers);
-    else
+    else {
         GetTableTransformAlterSQL(p_oSource, p_oTarget, p_oSQLScripter, p_oTargetKeys, p_oSourceKeys, p_oNames,
                                   p_oDroppedKeys, p_oSQL);
+        // A column changed in place may not take every value either.
+        for (const auto& l_oField : p_oSource->Fields())
+            if (const TQVSQLField* l_oTargetField = p_oTarget->GetFieldByNameWide(l_oField->NameAsWideString()))
+                if (transform_table::ColumnChanged(*l_oField, *l_oTargetField) &&
+                    IsLossyFieldConversion(l_oField.get(), l_oTargetField))
+                    p_bConvertWarning = true;
+    }
 }
 
 void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,

@@ -75,6 +75,13 @@ void GetSingleTableTransformSQL(const TQVSQLTable* p_oSource, const TQVSQLTable*
 bool TableRequiresRebuild(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
                           const TSourceTargetName& p_oNames);
 
+// Why no change script can make p_oTarget like p_oSource, for the line that names the table
+// at the script's head; empty when one can. A memory-optimised table is never rebuilt: its
+// copy would be created beside it with the same constraint names, and the server takes no
+// DDL on it inside the transaction that keeps the rows safe.
+WideString TableChangeRefusal(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget,
+                              const TSourceTargetName& p_oNames);
+
 // Fills the lists (cleared first) with statements that keep "%s" for the table name: CREATE
 // TABLE (sstCreate) and ALTER TABLE ... ADD of the named defaults (sstAddConstraints). The
 // unnamed CHECKs are inside CREATE TABLE, each one declared on a column at that column; named
@@ -173,6 +180,16 @@ void AddConstraintDropSQL(const TQVSQLConstraint* p_oConstraint, const TQVSQLTab
 // up when the script runs; a column without a default is left alone.
 WideString DropUnnamedDefaultSQL(const WideString& p_wsQuotedTable, const TQVSQLField& p_oField,
                                  TSQLScripter* p_oSQLScripter);
+// The two columns differ in what only a rebuild or ALTER COLUMN changes (type, size,
+// nullability, identity, ...).
+bool ColumnChanged(const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
+// A column of a system-versioned table (both sides) that ALTER TABLE ... ALTER COLUMN changes
+// in place, the server carrying the change to the history table: only its type, size or
+// nullability differ (never to NOT NULL), it has no default, identity, clause, ROWGUIDCOL or
+// collation change, is no user type, xml or timestamp, and no key, index, check, computed
+// column or full-text index of either table names it.
+bool ColumnAlteredInPlace(const TQVSQLTable& p_oSourceTable, const TQVSQLTable& p_oTargetTable,
+                          const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget);
 // EXEC( of a module's text: CREATE must begin its batch, so where it runs under a condition
 // (inside an open transaction) it runs through EXEC, its text as N'' literals of at most 4000
 // characters each joined with "+".

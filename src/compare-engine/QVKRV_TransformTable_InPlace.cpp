@@ -81,6 +81,12 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
 void GetPropertyChangesSQL(TAlterContext& p_oCtx, const TQVSQLExtendedPropertyList& p_oSource,
                            const TQVSQLExtendedPropertyList& p_oTarget)
 {
+    // Only a column of a system-versioned table reaches here changed (the server carries
+    // ALTER COLUMN to the history table); every other such change rebuilds the table.
+    if (transform_table::ColumnChanged(p_oSource, p_oTarget))
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
+                                           sstAlter);
     TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
     GetPropertyListChanges(p_oSource, p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
     p_oCtx.m_oDrops.AddStatements(l_oDrop);
@@ -220,6 +226,19 @@ private:
     std::unordered_set<WideString> m_oNames;
 };
 
+// A FOREIGN KEY or CHECK switched off or on as the source has it: switched on, the rows are
+// checked only when the source's constraint is trusted.
+void AddStateChange(TAlterContext& p_oCtx, const TQVSQLConstraint& p_oConstraint)
+{
+    const WideString l_wsVerb = p_oConstraint.Disabled() ? u" NOCHECK"
+                                : p_oConstraint.NoCheck() ? u" CHECK"
+                                                          : u" WITH CHECK CHECK";
+    p_oCtx.m_oUpdates.AddStatementAsBatch(
+        u"ALTER TABLE " + p_oCtx.m_wsTable + l_wsVerb + u" CONSTRAINT " +
+            p_oCtx.m_oSQLScripter->QuotedObjectNameWide(p_oConstraint.NameAsWideString()),
+        sstAlter);
+}
+
 void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
 {
     const TConstraintsByName l_oTargetConstraints(*p_oCtx.m_oTarget);
@@ -232,12 +251,16 @@ void GetAlterConstraintsSQL(TAlterContext& p_oCtx)
             WideString l_wsText, l_wsError;
             bool l_bError = false;
             const TQVCompareOptions l_oOptions = p_oCtx.m_oNames.Options();
+            // The state alone is switched where the constraint stands.
             const TItemEqualStatus l_kStatus =
                 CompareConstraint(l_oConstraint.get(), l_oTargetConstraint, l_wsText, p_oCtx.m_oNames,
                                   l_oOptions.m_bTreatCCAsEqual, l_oOptions.m_bParseCheckConstraints, l_bError,
-                                  l_wsError);
-            if (l_kStatus == iesEqual)
+                                  l_wsError, false);
+            if (l_kStatus == iesEqual) {
+                if (ConstraintStateDiffers(l_oConstraint.get(), l_oTargetConstraint))
+                    AddStateChange(p_oCtx, *l_oConstraint);
                 continue;
+            }
             if (l_bError)
                 throw EQVKestrovaGeneral(u"GetTableTransformAlterSQL: Unable to compare constraints, \"" + l_wsError +
                                          u"\"");
@@ -338,7 +361,9 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
         GetFullTextIndexDropSQL(l_oTargetIndex, p_oTarget, p_oSQLScripter, l_oFullTextDrop);
     if (l_oSourceIndex != nullptr)
         GetFullTextIndexCreateSQL(l_oSourceIndex, p_oSource, p_oSQLScripter, l_oFullTextCreate);
-    if (l_oCtx.m_bReAdded) {
+    // A memory-optimised table takes no DDL inside a user transaction (the server refuses it,
+    // error 12331): its steps stand alone, each ALTER TABLE whole or not at all.
+    if (l_oCtx.m_bReAdded && !p_oSource->MemoryOptimized() && !p_oTarget->MemoryOptimized()) {
         // A constraint dropped and added again: both in one transaction, so that an ADD the
         // rows refuse rolls the drop back and the table keeps its constraint. SET XACT_ABORT
         // makes any error roll the whole change back; each step runs only while the

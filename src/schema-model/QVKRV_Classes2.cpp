@@ -2,6 +2,7 @@
 #include "QVKRV_Classes2.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "QVCommonExceptions.h"
 #include "QVWideStd.h"
@@ -45,9 +46,19 @@ void TQVSQLSimpleStatements::CheckIndex(std::int32_t p_iIdx) const {
 
 void TQVSQLSimpleStatements::InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                                         TQVSQLStatementType p_kStatementType) {
-    TLine line{WideString(p_wsSQL),
-               std::make_unique<TQVSQLSimpleStatementInfo>(p_kStatementType)};
-    m_oLines.insert(m_oLines.begin() + p_iPos, std::move(line));
+    TLine line{std::make_shared<WideString>(p_wsSQL), TQVSQLSimpleStatementInfo(p_kStatementType)};
+    if (p_iPos == Count())
+        m_oLines.push_back(std::move(line));
+    else
+        m_oLines.insert(m_oLines.begin() + p_iPos, std::move(line));
+}
+
+void TQVSQLSimpleStatements::InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom) {
+    std::vector<TLine> lines;
+    lines.reserve(p_oFrom.m_oLines.size() + m_oLines.size());
+    lines.insert(lines.end(), p_oFrom.m_oLines.begin(), p_oFrom.m_oLines.end());
+    lines.insert(lines.end(), std::make_move_iterator(m_oLines.begin()), std::make_move_iterator(m_oLines.end()));
+    m_oLines = std::move(lines);
 }
 
 void TQVSQLSimpleStatements::Assign(const TQVSQLSimpleStatements& p_oSQL) {
@@ -62,38 +73,33 @@ void TQVSQLSimpleStatements::AddStatement(WideStringView p_wsSQL,
 }
 
 void TQVSQLSimpleStatements::AddStatements(const TQVSQLSimpleStatements& p_oStatements) {
-    const std::int32_t n = p_oStatements.Count();  // fixed first: the source may be this list
-    for (std::int32_t i = 0; i < n; ++i)
-        AddStatement(WideString(p_oStatements.GetItems(i)),
-                     p_oStatements.GetItemInfo(i)->StatementType());
+    const std::size_t n = p_oStatements.m_oLines.size();  // fixed first: the source may be this list
+    m_oLines.reserve(m_oLines.size() + n);
+    for (std::size_t i = 0; i < n; ++i) m_oLines.push_back(p_oStatements.m_oLines[i]);
 }
 
 void TQVSQLSimpleStatements::AddStatementFirst(WideStringView p_wsSQL,
                                                TQVSQLStatementType p_kStatementType) {
-    TQVSQLSimpleStatements one;
-    one.AddStatement(p_wsSQL, p_kStatementType);
-    AddStatementsFirst(one);
+    InsertLine(0, p_wsSQL, p_kStatementType);
 }
 
 void TQVSQLSimpleStatements::AddStatementsFirst(const TQVSQLSimpleStatements& p_oStatements) {
-    std::vector<TLine> copies;
-    for (const TLine& line : p_oStatements.m_oLines)
-        copies.push_back({line.m_wsText, std::make_unique<TQVSQLSimpleStatementInfo>(
-                                             line.m_oInfo->StatementType())});
-    m_oLines.insert(m_oLines.begin(), std::make_move_iterator(copies.begin()),
-                    std::make_move_iterator(copies.end()));
+    InsertLinesFirst(p_oStatements);
 }
 
 void TQVSQLSimpleStatements::AppendToLast(WideStringView p_wsSQL) {
     if (m_oLines.empty())
         throw EQVInvalidForEmptyList(
             u"No lines have been added to the list yet, therefore can't \"append to last\".");
-    m_oLines.back().m_wsText += p_wsSQL;
+    std::shared_ptr<WideString>& text = m_oLines.back().m_pText;
+    // Another list holds the same text: this one gets a copy of its own.
+    if (text.use_count() > 1) text = std::make_shared<WideString>(*text);
+    *text += p_wsSQL;
 }
 
 bool TQVSQLSimpleStatements::ContainsWideChars() const {
     return std::any_of(m_oLines.begin(), m_oLines.end(),
-                       [](const TLine& line) { return qv::ContainsWideChars(line.m_wsText); });
+                       [](const TLine& line) { return qv::ContainsWideChars(*line.m_pText); });
 }
 
 void TQVSQLSimpleStatements::Clear() { m_oLines.clear(); }
@@ -118,7 +124,7 @@ void TQVSQLSimpleStatements::Split(WideStringView p_wsText, WideStringView p_wsD
 WideString TQVSQLSimpleStatements::AsWideString(WideStringView p_wsStatementDelimiter) const {
     WideString result;
     for (const TLine& line : m_oLines) {
-        result += line.m_wsText;
+        result += *line.m_pText;
         result += p_wsStatementDelimiter;
     }
     return result;
@@ -134,7 +140,7 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
     std::size_t nextArg = 0;
     for (const TLine& line : p_oSQL.m_oLines) {
         WideString text;
-        AppendFormatted(text, line.m_wsText, p_awsArgs, nextArg);
+        AppendFormatted(text, *line.m_pText, p_awsArgs, nextArg);
         formatted.push_back(std::move(text));
     }
     Clear();
@@ -142,75 +148,92 @@ void TQVSQLSimpleStatements::WideFormat(const TQVSQLSimpleStatements& p_oSQL,
 }
 
 bool TQVSQLSimpleStatements::IsEmpty() const {
-    return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_wsText.empty());
+    return m_oLines.empty() || (m_oLines.size() == 1 && m_oLines[0].m_pText->empty());
 }
 
 const WideString& TQVSQLSimpleStatements::GetItems(std::int32_t p_iIdx) const {
     CheckIndex(p_iIdx);
-    return m_oLines[static_cast<std::size_t>(p_iIdx)].m_wsText;
+    return *m_oLines[static_cast<std::size_t>(p_iIdx)].m_pText;
 }
 
 void TQVSQLSimpleStatements::SetItems(std::int32_t p_iIdx, WideStringView p_wsSQL) {
     CheckIndex(p_iIdx);
-    m_oLines[static_cast<std::size_t>(p_iIdx)].m_wsText = WideString(p_wsSQL);
+    m_oLines[static_cast<std::size_t>(p_iIdx)].m_pText = std::make_shared<WideString>(p_wsSQL);
 }
 
 TQVSQLSimpleStatementInfo* TQVSQLSimpleStatements::GetItemInfo(std::int32_t p_iIdx) const {
     CheckIndex(p_iIdx);
-    return m_oLines[static_cast<std::size_t>(p_iIdx)].m_oInfo.get();
+    return const_cast<TQVSQLSimpleStatementInfo*>(&m_oLines[static_cast<std::size_t>(p_iIdx)].m_oInfo);
 }
 
 // ---- TQVSQLStatements ----------------------------------------------------------------------
 
 TQVSQLStatements::TQVSQLStatements() {
-    m_oBatchGroups.push_back(std::make_unique<TQVSQLBatchGroup>(0));
-    m_pCurrentBatchGroupRef = m_oBatchGroups.back().get();
-    m_oBatches.push_back(std::make_unique<TQVSQLBatch>(0));
-    m_pCurrentBatchRef = m_oBatches.back().get();
+    m_oBatchGroups.emplace_back(0);
+    m_bGroupOpen = true;
+    m_oBatches.emplace_back(0);
+    m_bBatchOpen = true;
+}
+
+TQVSQLStatements::TQVSQLStatements(TQVSQLStatements&& p_oOther) noexcept
+    : TQVSQLSimpleStatements(std::move(p_oOther)),
+      m_oBatchGroups(std::move(p_oOther.m_oBatchGroups)),
+      m_oBatches(std::move(p_oOther.m_oBatches)),
+      m_bBatchOpen(p_oOther.m_bBatchOpen),
+      m_bGroupOpen(p_oOther.m_bGroupOpen) {
+    p_oOther.Clear();
+}
+
+TQVSQLStatements& TQVSQLStatements::operator=(TQVSQLStatements&& p_oOther) noexcept {
+    if (&p_oOther == this) return *this;
+    TQVSQLSimpleStatements::operator=(std::move(p_oOther));
+    m_oBatchGroups = std::move(p_oOther.m_oBatchGroups);
+    m_oBatches = std::move(p_oOther.m_oBatches);
+    m_bBatchOpen = p_oOther.m_bBatchOpen;
+    m_bGroupOpen = p_oOther.m_bGroupOpen;
+    p_oOther.Clear();
+    return *this;
 }
 
 void TQVSQLStatements::UpdateCurrentBatchAndGroup() const {
-    if (m_pCurrentBatchRef) m_pCurrentBatchRef->SetLastStatementIndex(Count() - 1);
-    if (m_pCurrentBatchGroupRef) m_pCurrentBatchGroupRef->SetLastStatementIndex(Count() - 1);
+    if (m_bBatchOpen) m_oBatches.back().SetLastStatementIndex(Count() - 1);
+    if (m_bGroupOpen) m_oBatchGroups.back().SetLastStatementIndex(Count() - 1);
 }
 
 bool TQVSQLStatements::CurrentBatchIsEmpty() const {
     UpdateCurrentBatchAndGroup();
-    return m_pCurrentBatchRef && m_pCurrentBatchRef->IsEmpty();
+    return m_bBatchOpen && m_oBatches.back().IsEmpty();
 }
 
 bool TQVSQLStatements::CurrentBatchGroupIsEmpty() const {
     UpdateCurrentBatchAndGroup();
-    return m_pCurrentBatchGroupRef && m_pCurrentBatchGroupRef->IsEmpty();
+    return m_bGroupOpen && m_oBatchGroups.back().IsEmpty();
 }
 
 void TQVSQLStatements::NewBatch() {
     if (CurrentBatchIsEmpty()) return;
-    m_oBatches.push_back(std::make_unique<TQVSQLBatch>(Count()));
-    m_pCurrentBatchRef = m_oBatches.back().get();
+    m_oBatches.emplace_back(Count());
+    m_bBatchOpen = true;
 }
 
 void TQVSQLStatements::NewBatchGroup() {
     if (!CurrentBatchGroupIsEmpty()) {
-        m_oBatchGroups.push_back(std::make_unique<TQVSQLBatchGroup>(Count()));
-        m_pCurrentBatchGroupRef = m_oBatchGroups.back().get();
+        m_oBatchGroups.emplace_back(Count());
+        m_bGroupOpen = true;
     }
     NewBatch();
 }
 
 void TQVSQLStatements::MakeOneBatchGroup() {
     if (BatchGroupCount() <= 1) return;
-    TQVSQLStatements oCopy;
-    oCopy.Assign(*this);
-    Clear();
-    const std::int32_t batchCount = oCopy.BatchCount();
-    for (std::int32_t b = 0; b < batchCount; ++b) {
-        const TQVSQLBatch& batch = oCopy.GetBatch(b);
-        NewBatch();
-        for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i)
-            AddStatement(WideString(oCopy.GetItems(i)), oCopy.GetItemInfo(i)->StatementType());
-        NewBatch();
-    }
+    UpdateCurrentBatchAndGroup();
+    // One group over all statements; the batches stay as they are, the last one closed and
+    // an empty one open after it, as after copying the statements batch by batch.
+    if (!m_bBatchOpen || !m_oBatches.back().IsEmpty()) m_oBatches.emplace_back(Count());
+    m_bBatchOpen = true;
+    m_oBatchGroups.clear();
+    m_oBatchGroups.emplace_back(0, Count() - 1);
+    m_bGroupOpen = true;
 }
 
 std::int32_t TQVSQLStatements::BatchCount() const {
@@ -226,19 +249,30 @@ std::int32_t TQVSQLStatements::BatchGroupCount() const {
 const TQVSQLBatch& TQVSQLStatements::GetBatch(std::int32_t p_iIdx) const {
     const std::int32_t n = BatchCount();
     if (p_iIdx < 0 || p_iIdx >= n) throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIdx, n - 1));
-    return *m_oBatches[static_cast<std::size_t>(p_iIdx)];
+    return m_oBatches[static_cast<std::size_t>(p_iIdx)];
 }
 
 const TQVSQLBatchGroup& TQVSQLStatements::GetBatchGroup(std::int32_t p_iIdx) const {
     const std::int32_t n = BatchGroupCount();
     if (p_iIdx < 0 || p_iIdx >= n) throw EQVIndexOutOfBounds(IndexOutOfBoundsText(p_iIdx, n - 1));
-    return *m_oBatchGroups[static_cast<std::size_t>(p_iIdx)];
+    return m_oBatchGroups[static_cast<std::size_t>(p_iIdx)];
+}
+
+void TQVSQLStatements::OpenBatchAndGroup() {
+    if (!m_bGroupOpen) NewBatchGroup();
+    if (!m_bBatchOpen) NewBatch();
 }
 
 void TQVSQLStatements::AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType) {
-    if (!m_pCurrentBatchGroupRef) NewBatchGroup();
-    if (!m_pCurrentBatchRef) NewBatch();
+    OpenBatchAndGroup();
     TQVSQLSimpleStatements::AddStatement(p_wsSQL, p_kStatementType);
+}
+
+void TQVSQLStatements::AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx) {
+    p_oFrom.GetItems(p_iIdx);  // the index checked
+    const TLine line = LineOf(p_oFrom, p_iIdx);
+    OpenBatchAndGroup();
+    AddLine(line);
 }
 
 void TQVSQLStatements::AddStatementAsBatch(WideStringView p_wsSQL,
@@ -251,22 +285,24 @@ void TQVSQLStatements::AddStatementAsBatch(WideStringView p_wsSQL,
 
 // Walks the source's groups and their batches, opening a group and a batch for each;
 // with a filter only statements of the chosen types are copied, and since NewBatch and
-// NewBatchGroup never close an empty one, groups and batches left empty vanish.
+// NewBatchGroup never close an empty one, groups and batches left empty vanish. The
+// statements' texts are shared with the source.
 void TQVSQLStatements::CopyBatched(const TQVSQLStatements& p_oSource,
                                    const TQVSQLStatementTypes* p_pkFilter) {
     const std::int32_t groupCount = p_oSource.BatchGroupCount();
     const std::int32_t batchCount = p_oSource.BatchCount();
     std::int32_t b = 0;
     for (std::int32_t g = 0; g < groupCount; ++g) {
-        const std::int32_t groupLast = p_oSource.GetBatchGroup(g).LastStatementIndex();
+        const std::int32_t groupLast = p_oSource.m_oBatchGroups[static_cast<std::size_t>(g)].LastStatementIndex();
         NewBatchGroup();
-        while (b < batchCount && p_oSource.GetBatch(b).LastStatementIndex() <= groupLast) {
-            const TQVSQLBatch& batch = p_oSource.GetBatch(b);
+        while (b < batchCount && p_oSource.m_oBatches[static_cast<std::size_t>(b)].LastStatementIndex() <= groupLast) {
+            const TQVSQLBatch& batch = p_oSource.m_oBatches[static_cast<std::size_t>(b)];
             NewBatch();
+            OpenBatchAndGroup();
             for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-                const TQVSQLStatementType type = p_oSource.GetItemInfo(i)->StatementType();
-                if (p_pkFilter && !p_pkFilter->Contains(type)) continue;
-                AddStatement(WideString(p_oSource.GetItems(i)), type);
+                const TLine& line = p_oSource.Line(i);
+                if (p_pkFilter && !p_pkFilter->Contains(line.m_oInfo.StatementType())) continue;
+                AddLine(line);
             }
             NewBatch();
             ++b;
@@ -288,13 +324,10 @@ void TQVSQLStatements::AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatem
         CopyBatched(*batched, nullptr);
         return;
     }
-    if (p_bToLastBatch) {
-        TQVSQLSimpleStatements::AddStatements(p_oStatements);
-        return;
-    }
-    NewBatchGroup();
+    if (!p_bToLastBatch) NewBatchGroup();
+    OpenBatchAndGroup();
     TQVSQLSimpleStatements::AddStatements(p_oStatements);
-    NewBatchGroup();
+    if (!p_bToLastBatch) NewBatchGroup();
 }
 
 void TQVSQLStatements::AddStatements(const TQVSQLSimpleStatements& p_oStatements) {
@@ -326,45 +359,35 @@ void TQVSQLStatements::AddStatementsFirst(const TQVSQLSimpleStatements& p_oState
     InsertBatchedFirst(*batched);
 }
 
+// The source's groups, batches and statements ahead of this list's, which move up by the
+// number of statements added.
 void TQVSQLStatements::InsertBatchedFirst(const TQVSQLStatements& p_oSource) {
-    const std::int32_t groupCount = p_oSource.BatchGroupCount();
-    const std::int32_t batchCount = p_oSource.BatchCount();
+    const auto groupCount = static_cast<std::size_t>(p_oSource.BatchGroupCount());
+    const auto batchCount = static_cast<std::size_t>(p_oSource.BatchCount());
     const std::int32_t added = p_oSource.Count();
-    std::int32_t s = 0;
-    std::int32_t b = 0;
-    for (std::int32_t gi = 0; gi < groupCount; ++gi) {
-        const TQVSQLBatchGroup& group = p_oSource.GetBatchGroup(gi);
-        m_oBatchGroups.insert(m_oBatchGroups.begin() + gi,
-                              std::make_unique<TQVSQLBatchGroup>(group.FirstStatementIndex(),
-                                                                 group.LastStatementIndex()));
-        while (b < batchCount &&
-               p_oSource.GetBatch(b).LastStatementIndex() <= group.LastStatementIndex()) {
-            const TQVSQLBatch& batch = p_oSource.GetBatch(b);
-            m_oBatches.insert(m_oBatches.begin() + b,
-                              std::make_unique<TQVSQLBatch>(batch.FirstStatementIndex(),
-                                                            batch.LastStatementIndex()));
-            for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i)
-                InsertLine(s++, p_oSource.GetItems(i), p_oSource.GetItemInfo(i)->StatementType());
-            ++b;
+    UpdateCurrentBatchAndGroup();
+    auto Shifted = [&](auto& p_aOwn, const auto& p_aSource, std::size_t p_iCount) {
+        std::remove_cvref_t<decltype(p_aOwn)> all;
+        all.reserve(p_iCount + p_aOwn.size());
+        all.insert(all.end(), p_aSource.begin(), p_aSource.begin() + static_cast<std::ptrdiff_t>(p_iCount));
+        for (auto& one : p_aOwn) {
+            all.push_back(one);
+            all.back().SetFirstStatementIndex(one.FirstStatementIndex() + added);
+            all.back().SetLastStatementIndex(one.LastStatementIndex() + added);
         }
-    }
-    for (std::size_t i = static_cast<std::size_t>(groupCount); i < m_oBatchGroups.size(); ++i) {
-        TQVSQLBatchGroup& group = *m_oBatchGroups[i];
-        group.SetFirstStatementIndex(group.FirstStatementIndex() + added);
-        group.SetLastStatementIndex(group.LastStatementIndex() + added);
-    }
-    for (std::size_t i = static_cast<std::size_t>(batchCount); i < m_oBatches.size(); ++i) {
-        TQVSQLBatch& batch = *m_oBatches[i];
-        batch.SetFirstStatementIndex(batch.FirstStatementIndex() + added);
-        batch.SetLastStatementIndex(batch.LastStatementIndex() + added);
-    }
+        p_aOwn = std::move(all);
+    };
+    Shifted(m_oBatchGroups, p_oSource.m_oBatchGroups, groupCount);
+    Shifted(m_oBatches, p_oSource.m_oBatches, batchCount);
+    // The statements of the source's groups (an empty open batch or group holds none).
+    if (p_oSource.Count() > 0) InsertLinesFirst(p_oSource);
 }
 
 void TQVSQLStatements::Clear() {
     m_oBatchGroups.clear();
     m_oBatches.clear();
-    m_pCurrentBatchRef = nullptr;
-    m_pCurrentBatchGroupRef = nullptr;
+    m_bBatchOpen = false;
+    m_bGroupOpen = false;
     TQVSQLSimpleStatements::Clear();
 }
 
@@ -381,17 +404,27 @@ void TQVSQLStatements::BuildDropSQL(const TQVSQLSimpleStatements& p_oStatements)
     FilterStatements(p_oStatements, c_kDropStatementTypes);
 }
 
-WideString TQVSQLStatements::AsWideString(WideStringView p_wsBatchDelimiter,
-                                          WideStringView p_wsStatementDelimiter) const {
-    WideString result;
+void TQVSQLStatements::AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+                                        WideStringView p_wsStatementDelimiter) const {
     const std::int32_t n = BatchCount();
     for (std::int32_t b = 0; b < n; ++b) {
-        const TQVSQLBatch& batch = GetBatch(b);
+        const TQVSQLBatch& batch = m_oBatches[static_cast<std::size_t>(b)];
         for (std::int32_t i = batch.FirstStatementIndex(); i <= batch.LastStatementIndex(); ++i) {
-            result += GetItems(i);
-            result += i < batch.LastStatementIndex() ? p_wsStatementDelimiter : p_wsBatchDelimiter;
+            p_aPieces.push_back(*Line(i).m_pText);
+            p_aPieces.push_back(i < batch.LastStatementIndex() ? p_wsStatementDelimiter : p_wsBatchDelimiter);
         }
     }
+}
+
+WideString TQVSQLStatements::AsWideString(WideStringView p_wsBatchDelimiter,
+                                          WideStringView p_wsStatementDelimiter) const {
+    std::vector<WideStringView> pieces;
+    AppendTextPieces(pieces, p_wsBatchDelimiter, p_wsStatementDelimiter);
+    std::size_t size = 0;
+    for (WideStringView piece : pieces) size += piece.size();
+    WideString result;
+    result.reserve(size);
+    for (WideStringView piece : pieces) result += piece;
     return result;
 }
 

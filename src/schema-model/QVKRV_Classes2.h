@@ -55,6 +55,8 @@ public:
     virtual ~TQVSQLSimpleStatements() = default;
     TQVSQLSimpleStatements(const TQVSQLSimpleStatements&) = delete;
     TQVSQLSimpleStatements& operator=(const TQVSQLSimpleStatements&) = delete;
+    TQVSQLSimpleStatements(TQVSQLSimpleStatements&&) = default;
+    TQVSQLSimpleStatements& operator=(TQVSQLSimpleStatements&&) = default;
 
     // Clear, then AddStatements of p_oSQL.
     virtual void Assign(const TQVSQLSimpleStatements& p_oSQL);
@@ -105,11 +107,22 @@ protected:
     void InsertLine(std::int32_t p_iPos, WideStringView p_wsSQL,
                     TQVSQLStatementType p_kStatementType);
 
-private:
+    // One statement: its text, shared by the lists it is copied into (copied again only
+    // when one of them changes it), and its info.
     struct TLine {
-        WideString m_wsText;
-        std::unique_ptr<TQVSQLSimpleStatementInfo> m_oInfo;
+        std::shared_ptr<WideString> m_pText;
+        TQVSQLSimpleStatementInfo m_oInfo;
     };
+    // Appends a statement of another list, its text shared.
+    void AddLine(const TLine& p_oLine) { m_oLines.push_back(p_oLine); }
+    // Puts copies of the other list's lines (texts shared) ahead of all existing ones.
+    void InsertLinesFirst(const TQVSQLSimpleStatements& p_oFrom);
+    const TLine& Line(std::int32_t p_iIdx) const { return m_oLines[static_cast<std::size_t>(p_iIdx)]; }
+    static const TLine& LineOf(const TQVSQLSimpleStatements& p_oList, std::int32_t p_iIdx) {
+        return p_oList.Line(p_iIdx);
+    }
+
+private:
     void CheckIndex(std::int32_t p_iIdx) const;
 
     std::vector<TLine> m_oLines;
@@ -155,6 +168,9 @@ class TQVSQLStatements : public TQVSQLSimpleStatements {
 public:
     // One open, empty group and batch, both starting at index 0.
     TQVSQLStatements();
+    // The moved-from list is left empty, as after Clear.
+    TQVSQLStatements(TQVSQLStatements&& p_oOther) noexcept;
+    TQVSQLStatements& operator=(TQVSQLStatements&& p_oOther) noexcept;
 
     // Opens a group and a batch first when none is open (after Clear).
     void AddStatement(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType) override;
@@ -172,6 +188,8 @@ public:
     // a new group and batch.
     void Clear() override;
 
+    // Appends statement p_iIdx of another list with its type, its text shared with it.
+    void AddStatementOf(const TQVSQLSimpleStatements& p_oFrom, std::int32_t p_iIdx);
     // For a non-empty text: NewBatch, AddStatement, NewBatch; empty text adds nothing.
     void AddStatementAsBatch(WideStringView p_wsSQL, TQVSQLStatementType p_kStatementType);
     // Closes the open batch and opens one at the next statement; nothing while it is empty.
@@ -194,6 +212,10 @@ public:
     // delimiter. Groups leave no trace in the text.
     WideString AsWideString(WideStringView p_wsBatchDelimiter,
                             WideStringView p_wsStatementDelimiter) const;
+    // The pieces AsWideString joins (each statement, then its delimiter), appended in order
+    // as views into this list and the delimiters: valid while neither changes.
+    void AppendTextPieces(std::vector<WideStringView>& p_aPieces, WideStringView p_wsBatchDelimiter,
+                          WideStringView p_wsStatementDelimiter) const;
 
     const TQVSQLBatch& GetBatch(std::int32_t p_iIdx) const;
     const TQVSQLBatchGroup& GetBatchGroup(std::int32_t p_iIdx) const;
@@ -210,11 +232,15 @@ private:
     void CopyBatched(const TQVSQLStatements& p_oSource, const TQVSQLStatementTypes* p_pkFilter);
     void AddStatementsImpl(const TQVSQLSimpleStatements& p_oStatements, bool p_bToLastBatch);
     void InsertBatchedFirst(const TQVSQLStatements& p_oSource);
+    // Opens a group and a batch when none is open.
+    void OpenBatchAndGroup();
 
-    std::vector<std::unique_ptr<TQVSQLBatchGroup>> m_oBatchGroups;
-    std::vector<std::unique_ptr<TQVSQLBatch>> m_oBatches;
-    TQVSQLBatch* m_pCurrentBatchRef = nullptr;
-    TQVSQLBatchGroup* m_pCurrentBatchGroupRef = nullptr;
+    // The open batch and group are the last ones when m_bBatchOpen / m_bGroupOpen (their
+    // last index kept up to date by UpdateCurrentBatchAndGroup).
+    mutable std::vector<TQVSQLBatchGroup> m_oBatchGroups;
+    mutable std::vector<TQVSQLBatch> m_oBatches;
+    bool m_bBatchOpen = false;
+    bool m_bGroupOpen = false;
 };
 
 }  // namespace qv

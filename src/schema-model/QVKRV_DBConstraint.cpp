@@ -186,13 +186,22 @@ void TDBConstraint::GetFullCreateSQLForTableOrViewWide(const TQVSQLTableViewBase
         wsSQL = u"CREATE " + GetConstraintSQLDefForCreate(p_oSQLScripter, p_oTableOrView, p_bFileGroups);
     } else {
         const WideString wsKind = p_oTableOrView != nullptr ? p_oTableOrView->TypeNameForSQLText() : u"TABLE";
-        // Added WITH NOCHECK, it is added so again: checked, the rows the source accepts
-        // would make the ADD fail.
-        const bool bNoCheck =
-            m_bNoCheck && (m_kConstraintType == dbctForeignKey || m_kConstraintType == dbctCheck);
-        wsSQL = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter) +
-                (bNoCheck ? u" WITH NOCHECK" : u"") + u" ADD CONSTRAINT " +
-                GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups);
+        const WideString wsTable = u"ALTER " + wsKind + u" " + QuotedTableName(p_oTableOrView, p_oSQLScripter);
+        // Added WITH NOCHECK (or switched off), it is added so again: checked, the rows the
+        // source accepts would make the ADD fail.
+        const bool bStateKind = m_kConstraintType == dbctForeignKey || m_kConstraintType == dbctCheck;
+        const bool bNoCheck = (m_bNoCheck || m_bDisabled) && bStateKind;
+        // An unnamed CHECK keeps the name the server gives it.
+        const bool bUnnamedCheck = Unnamed() && m_kConstraintType == dbctCheck;
+        wsSQL = wsTable + (bNoCheck ? u" WITH NOCHECK" : u"") +
+                (bUnnamedCheck ? u" ADD " + GetConstraintSQLDefInBody(p_oSQLScripter, p_bFileGroups)
+                               : u" ADD CONSTRAINT " + GetConstraintSQLDefForAlter(p_oSQLScripter, p_bFileGroups));
+        p_oSQL.AddStatement(wsSQL, sstAddConstraints);
+        // Switched off in the source: off again once it is added.
+        if (m_bDisabled && bStateKind && !Unnamed())
+            p_oSQL.AddStatement(wsTable + u" NOCHECK CONSTRAINT " + p_oSQLScripter->QuotedObjectNameWide(m_wsName),
+                                sstAddConstraints);
+        return;
     }
     p_oSQL.AddStatement(wsSQL, sstAddConstraints);
 }

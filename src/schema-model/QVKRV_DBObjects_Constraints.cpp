@@ -286,6 +286,7 @@ void TQVSQLConstraint::CopyConstraintFields(const TQVSQLConstraint& p_oSource)
     m_bUnique = p_oSource.m_bUnique;
     m_bHash = p_oSource.m_bHash;
     m_bNoCheck = p_oSource.m_bNoCheck;
+    m_bDisabled = p_oSource.m_bDisabled;
     m_kConstraintType = p_oSource.m_kConstraintType;
     CopyFieldList(p_oSource.m_oPrimaryFieldList, m_oPrimaryFieldList);
     m_oKeyParts = p_oSource.m_oKeyParts;

@@ -181,6 +181,10 @@ public:
     // written.
     bool NoCheck() const { return m_bNoCheck; }
     void SetNoCheck(bool p_b) { m_bNoCheck = p_b; }
+    // A foreign key or CHECK switched off (ALTER TABLE ... NOCHECK CONSTRAINT): the server
+    // checks no row against it. Compared, and written after the constraint is added.
+    bool Disabled() const { return m_bDisabled; }
+    void SetDisabled(bool p_b) { m_bDisabled = p_b; }
     TQVSQLConstraintType ConstraintType() const { return m_kConstraintType; }
     void SetConstraintType(TQVSQLConstraintType p_k) { m_kConstraintType = p_k; }
 
@@ -284,6 +288,7 @@ protected:
     bool m_bUnique = false;
     bool m_bHash = false;
     bool m_bNoCheck = false;
+    bool m_bDisabled = false;
     TQVSQLConstraintType m_kConstraintType = dbctNone;
     TQVSQLConstraintFieldList m_oPrimaryFieldList;
     // The lists and names only some kinds of constraint have, and the WITH options.

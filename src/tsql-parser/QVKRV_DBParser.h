@@ -516,7 +516,10 @@ public:
     bool ParseAlterTableAddItem(class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName,
                                 const WideString& p_wsTableName, bool p_bNoCheck = false);
     // CHECK / NOCHECK CONSTRAINT ...; false when the next word is neither.
-    bool ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck);
+    // ALTER TABLE t [WITH {CHECK | NOCHECK}] {CHECK | NOCHECK} CONSTRAINT {ALL | name [, ...]}:
+    // the named constraints (every FOREIGN KEY and CHECK for ALL) are switched on or off.
+    bool ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck,
+                                     std::vector<WideString>& p_aNames, bool& p_bAll);
     // One column definition for ADD (p_bAdd) or ALTER COLUMN.
     void ParseAlterColumn(bool p_bAdd, class TQVSQLTable* p_oTable, const class TQVSQLObjectName* p_oTableName);
     void DropTableColumn(class TQVSQLTable* p_oTable, const WideString& p_wsColumnName);
@@ -526,6 +529,9 @@ protected:
     class TScriptOperation* GetCreateOperationOf(const class TQVSQLBaseObject* p_oObject) const;
     void ParseAlterTable();
     void DropTableConstraint(class TQVSQLTable* p_oTable, const WideString& p_wsConstraintName);
+    // p_iWith: -1 without WITH, 0 WITH CHECK, 1 WITH NOCHECK.
+    void SetConstraintsState(class TQVSQLTable* p_oTable, const std::vector<WideString>& p_aNames, bool p_bAll,
+                             bool p_bDisable, int p_iWith);
 
 public:
 

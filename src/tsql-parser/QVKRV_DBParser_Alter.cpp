@@ -7,6 +7,8 @@
 #include "QVKRV_DBParser.h"
 #include "QVKRV_DBParser_Keywords.h"
 
+#include <algorithm>
+
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_Classes.h"
 #include "QVKRV_DBConstraint.h"
@@ -198,9 +200,10 @@ void TDBSQLParser::ParseAlterTable()
     TQVSQLTable* pTable = DBStructure()->GetTableByName(oName.get());
     const WideString wsTableName = oName->ObjectNameAsWideString();
 
-    bool bAddNoCheck = false;
+    bool bAddNoCheck = false, bWith = false;
     if (SameText(PeekToken(), u"WITH"sv)) {
         SkipWideToken();
+        bWith = true;
         WideString wsCheck = GetWideToken();
         bAddNoCheck = SameText(wsCheck, u"NOCHECK"sv);
         if (!SameText(wsCheck, u"CHECK"sv) && !bAddNoCheck)
@@ -241,12 +244,17 @@ void TDBSQLParser::ParseAlterTable()
             ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
         }
     } else {
-        bool bNoCheck = false;
-        if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck))
+        bool bNoCheck = false, bAll = false;
+        std::vector<WideString> aNames;
+        if (!ParseCheckNoCheckConstraint(wsTableName, bNoCheck, aNames, bAll)) {
             LogParseErrorWideFmt(u"ALTER TABLE ... \"ADD\"/\"DROP\"/\"CHECK\"/\"NOCHECK\" EXPECTED, \"%s\" FOUND INSTEAD",
                                  wsNext);
-        else if (bNoCheck)
-            SetDisabledConstraintsFound(true);
+        } else {
+            if (bNoCheck)
+                SetDisabledConstraintsFound(true);
+            if (pTable != nullptr)
+                SetConstraintsState(pTable, aNames, bAll, bNoCheck, bWith ? (bAddNoCheck ? 1 : 0) : -1);
+        }
     }
 
     if (TScriptOperation* pCreate = GetCreateOperationOf(pTable))
@@ -437,7 +445,34 @@ void TDBSQLParser::DropTableConstraint(TQVSQLTable* p_oTable, const WideString& 
         }
 }
 
-bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck)
+void TDBSQLParser::SetConstraintsState(TQVSQLTable* p_oTable, const std::vector<WideString>& p_aNames, bool p_bAll,
+                                       bool p_bDisable, int p_iWith)
+{
+    for (const auto& oConstraint : p_oTable->Constraints()) {
+        if (oConstraint->ConstraintType() != dbctForeignKey && oConstraint->ConstraintType() != dbctCheck)
+            continue;
+        if (!p_bAll && std::none_of(p_aNames.begin(), p_aNames.end(), [&](const WideString& p_wsName) {
+                return SameText(p_wsName, oConstraint->NameAsWideString());
+            }))
+            continue;
+        if (p_bDisable) {
+            // Switched off, the server trusts it no longer.
+            oConstraint->SetDisabled(true);
+            oConstraint->SetNoCheck(true);
+            continue;
+        }
+        // Switched on: WITH CHECK checks the rows and makes it trusted again; without WITH a
+        // constraint that was off comes back unchecked (WITH NOCHECK is the default there).
+        if (p_iWith >= 0)
+            oConstraint->SetNoCheck(p_iWith == 1);
+        else if (oConstraint->Disabled())
+            oConstraint->SetNoCheck(true);
+        oConstraint->SetDisabled(false);
+    }
+}
+
+bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, bool& p_bNoCheck,
+                                               std::vector<WideString>& p_aNames, bool& p_bAll)
 {
     WideString wsWord = PeekWideToken();
     p_bNoCheck = SameText(wsWord, u"NOCHECK"sv);
@@ -452,11 +487,14 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
     }
     SkipWideToken();
     WideString wsList;
-    if (SameText(PeekToken(), u"ALL"sv)) {
+    p_bAll = SameText(PeekToken(), u"ALL"sv);
+    if (p_bAll) {
+        SkipWideToken();
         wsList = u"ALL constraints (table \"" + p_wsTableName + u"\")";
     } else {
         while (!EndOfFile()) {
             WideString wsName = ParseWideBracketsText();
+            p_aNames.push_back(wsName);
             if (PeekToken() != u","sv) {
                 wsList += wsName;
                 break;

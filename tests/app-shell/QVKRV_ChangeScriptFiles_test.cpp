@@ -18,6 +18,29 @@ TEST(EncodeScriptText, KeepsEveryCharacter) {
     EXPECT_EQ(EncodeScriptText(u"N'\u0416'"), std::string("\xFF\xFEN\0'\0\x16\x04'\0", 10));
 }
 
+// A script written from its pieces (head, statements, delimiters) has the bytes of the joined
+// text: one encoding for the whole file, whichever piece holds the character that decides it,
+// and the same bytes where the pieces are gathered in blocks.
+TEST(EncodeScriptText, PiecesGiveTheBytesOfTheirJoinedText) {
+    const WideString wsLong(70000, u'x');
+    const std::vector<std::vector<WideString>> aCases = {
+        {u"GO", u"\r\n", u"SELECT 1"},
+        {u"SELECT 1\r\n", u"N'caf\u00E9'", u"\r\nGO\r\n"},
+        {u"-- head\r\n", u"SELECT 1", u"\r\nGO\r\n", u"N'\u0416'"},
+        {wsLong, u"caf\u00E9", wsLong, u"\r\n"},
+        {u"", u"", u"A"},
+        {}};
+    for (const auto& aTexts : aCases) {
+        WideString wsJoined;
+        std::vector<WideStringView> aPieces;
+        for (const WideString& ws : aTexts) {
+            wsJoined += ws;
+            aPieces.push_back(ws);
+        }
+        EXPECT_EQ(EncodeScriptPieces(aPieces), EncodeScriptText(wsJoined)) << WideToUtf8(wsJoined).substr(0, 40);
+    }
+}
+
 // A new comparison's first change used to empty the file: the changes recorded before and
 // not yet run were lost.
 TEST(ChangeScriptFiles, OneFileKeepsEarlierComparisonsAndHeadsEachOne) {

@@ -7,6 +7,7 @@
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
 #include "QVKRV_ShellServices.h"
+#include "QVScriptChecks.h"
 
 namespace qv::test {
 namespace {
@@ -357,6 +358,229 @@ TEST_F(FullScriptTest, IndexIncludeAndFilterAreComparedAndDeployed) {
         }
         ExpectInOrder(sOut, {"DROP INDEX [dbo].[T].[IX]", c.m_sCreate});
         EXPECT_EQ(sOut.find("DROP TABLE"), std::string::npos) << c.m_sSource << "\n" << sOut;
+    }
+}
+
+// Changes a DBA makes every week, each script read as the server runs it: every statement one
+// it takes, in an order it accepts; where it offers no way, the object is named at the head
+// and in the errors, and the run is not whole. One row per case, with its other direction;
+// what a table type or a collection needs around it also on the roads of its category and
+// of its own node.
+struct TServerCase {
+    const char* m_sWhy;
+    std::string m_sSource;
+    std::string m_sTarget;
+    std::vector<const char*> m_aInOrder;  // each once, in this order
+    std::vector<const char*> m_aAbsent;
+    const char* m_sLeftOut = nullptr;     // the head's line, when the change cannot be made
+    std::vector<const char*> m_aAlsoInOrder = {};  // a second such list
+    const char16_t* m_wsPath = u"\\FULL SCRIPT";
+};
+
+const char* const c_sSeqTables = "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE TABLE dbo.B (x int NULL)\nGO\n";
+const std::string c_sTT = "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) FROM @t\nGO\n";
+const std::string c_sXsc1 =
+    "CREATE XML SCHEMA COLLECTION dbo.X AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "targetNamespace=\"urn:a\"><xsd:element name=\"a\" type=\"xsd:string\"/></xsd:schema>'\nGO\n";
+const std::string c_sXsc2 =
+    "CREATE XML SCHEMA COLLECTION dbo.X AS N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "targetNamespace=\"urn:a\"><xsd:element name=\"a\" type=\"xsd:string\"/><xsd:element name=\"b\" "
+    "type=\"xsd:string\"/></xsd:schema>'\nGO\n";
+const std::string c_sXmlTable = "CREATE TABLE dbo.D (id int NOT NULL, doc xml(CONTENT dbo.X) NULL)\nGO\n";
+const std::string c_sSchema = "CREATE SCHEMA [sales] AUTHORIZATION [%s]\nGO\nCREATE TABLE sales.T (x int NULL)\nGO\n"
+                              "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'%s', @level0type=N'SCHEMA', "
+                              "@level0name=N'sales'\nGO\n";
+std::string Schema(const char* p_sOwner, const char* p_sDesc) {
+    std::string s = c_sSchema;
+    s.replace(s.find("%s"), 2, p_sOwner);
+    s.replace(s.find("%s"), 2, p_sDesc);
+    return s;
+}
+const std::string c_sHistory =
+    "CREATE TABLE dbo.EmpHistory (Id %t NOT NULL, Name nvarchar(%s) NOT NULL, ValidFrom datetime2 NOT NULL, "
+    "ValidTo datetime2 NOT NULL)\nGO\n"
+    "CREATE TABLE dbo.Emp (Id %t NOT NULL CONSTRAINT PK_Emp PRIMARY KEY, Name nvarchar(%s) NOT NULL,\n"
+    "  ValidFrom datetime2 GENERATED ALWAYS AS ROW START NOT NULL, ValidTo datetime2 GENERATED ALWAYS AS ROW END NOT "
+    "NULL,\n  PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)) WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))"
+    "\nGO\n";
+std::string Temporal(const char* p_sSize, const char* p_sKeyType = "int") {
+    std::string s = c_sHistory;
+    for (std::size_t i = s.find("%s"); i != std::string::npos; i = s.find("%s")) s.replace(i, 2, p_sSize);
+    for (std::size_t i = s.find("%t"); i != std::string::npos; i = s.find("%t")) s.replace(i, 2, p_sKeyType);
+    return s;
+}
+const std::string c_sSession =
+    "CREATE TABLE dbo.Session (Id int NOT NULL CONSTRAINT PK_Session PRIMARY KEY NONCLUSTERED HASH WITH (BUCKET_COUNT = "
+    "1024), Name nvarchar(%s) NOT NULL) WITH (MEMORY_OPTIMIZED = ON, DURABILITY = SCHEMA_AND_DATA)\nGO\n";
+std::string Session(const char* p_sSize) {
+    std::string s = c_sSession;
+    s.replace(s.find("%s"), 2, p_sSize);
+    return s;
+}
+// The same table with a named default on Name (and a column more).
+std::string Session(const char* p_sDefault, bool p_bExtra) {
+    std::string s = Session("50");
+    s.insert(s.find(") WITH (MEMORY"), std::string(" CONSTRAINT DF_Name DEFAULT N'") + p_sDefault + "'" +
+                                           (p_bExtra ? ", Extra int NULL" : ""));
+    return s;
+}
+
+TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
+    const std::string sSeqTables = c_sSeqTables;
+    const TServerCase aCases[] = {
+        {"a sequence both sides hold, changed: ALTER SEQUENCE keeps its numbers",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 1\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 2 CYCLE CACHE 10\nGO\n"),
+         {"ALTER SEQUENCE dbo.S INCREMENT BY 1 NO MINVALUE NO MAXVALUE NO CYCLE CACHE\r\nGO\r\n"},
+         {"CREATE SEQUENCE", "DROP SEQUENCE"}},
+        {"the same sequence, the other way",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 2 CYCLE CACHE 10\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int START WITH 1 INCREMENT BY 1\nGO\n"),
+         {"ALTER SEQUENCE dbo.S INCREMENT BY 2 NO MINVALUE NO MAXVALUE CYCLE CACHE 10\r\nGO\r\n"},
+         {"CREATE SEQUENCE", "DROP SEQUENCE"}},
+        {"a sequence whose type changes: no ALTER does it, a new one would start again",
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS bigint\nGO\n"),
+         (sSeqTables + "CREATE SEQUENCE dbo.S AS int\nGO\n"), {}, {"SEQUENCE dbo.S"},
+         "-- Statement \"Sequence: dbo.S\" of the source is left out of this change script: its type changes"},
+        {"a synonym both sides hold, changed: dropped and created",
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"),
+         {"DROP SYNONYM dbo.Syn\r\nGO\r\n", "CREATE SYNONYM dbo.Syn FOR dbo.A\r\nGO\r\n"}, {}},
+        {"the same synonym, the other way", (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.B\nGO\n"),
+         (sSeqTables + "CREATE SYNONYM dbo.Syn FOR dbo.A\nGO\n"),
+         {"DROP SYNONYM dbo.Syn\r\nGO\r\n", "CREATE SYNONYM dbo.Syn FOR dbo.B\r\nGO\r\n"}, {}},
+        {"a sequence and a synonym only the target holds are dropped, before their schema",
+         "CREATE TABLE dbo.A (x int NULL)\nGO\n",
+         "CREATE SCHEMA [s]\nGO\nCREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE s.OnlyT START WITH 5\nGO\n"
+         "CREATE SYNONYM [s].[SynT] FOR dbo.A\nGO\n",
+         {"DROP SEQUENCE s.OnlyT\r\nGO\r\n", "DROP SYNONYM [s].[SynT]\r\nGO\r\n", "DROP SCHEMA [s]"}, {"CREATE"}},
+        {"against an empty source", "",
+         "CREATE TABLE dbo.A (x int NULL)\nGO\nCREATE SEQUENCE dbo.OnlyT\nGO\nCREATE SYNONYM dbo.SynT FOR dbo.A\nGO\n",
+         {"DROP TABLE [dbo].[A]", "DROP SEQUENCE dbo.OnlyT\r\nGO\r\n", "DROP SYNONYM dbo.SynT\r\nGO\r\n"}, {}},
+        {"a table type a procedure's parameter uses: the procedure goes first and comes back after",
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"the table type's category alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS"},
+        {"the table type's node alone", ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {},
+         nullptr, {}, u"\\FULL SCRIPT\\UDTS\\TT"},
+        {"a table type changed with the procedure that uses it: the procedure is dropped and created, not altered",
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n"
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n FROM @t\nGO\n"),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]",
+          "CREATE PROCEDURE dbo.P @t dbo.TT READONLY AS SELECT COUNT(*) AS n"},
+         {"ALTER PROCEDURE"}},
+        {"the same table type, the other way", ("CREATE TYPE dbo.TT AS TABLE (a int NULL)\nGO\n" + c_sTT),
+         ("CREATE TYPE dbo.TT AS TABLE (a int NULL, b int NULL)\nGO\n" + c_sTT),
+         {"DROP PROCEDURE [dbo].[P]", "DROP TYPE [dbo].[TT]", "CREATE TYPE [dbo].[TT]", "CREATE PROCEDURE dbo.P"}, {}},
+        {"an XML schema collection a column uses: the column is untyped while it is made again",
+         (c_sXsc2 + c_sXmlTable), (c_sXsc1 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "AND xml_collection_id = 0)\r\n    ALTER TABLE [dbo].[D] ALTER COLUMN [doc] "
+          "xml(CONTENT dbo.X) NULL"},
+         {}},
+        {"the same collection, the other way", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}},
+        {"the collection's category alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS"},
+        {"the collection's node alone", (c_sXsc1 + c_sXmlTable), (c_sXsc2 + c_sXmlTable),
+         {"ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml NULL", "DROP XML SCHEMA COLLECTION [dbo].[X]",
+          "CREATE XML SCHEMA COLLECTION [X]", "ALTER TABLE [dbo].[D] ALTER COLUMN [doc] xml(CONTENT dbo.X) NULL"},
+         {}, nullptr, {}, u"\\FULL SCRIPT\\XML SCHEMA COLLS\\X"},
+        {"ALTER XML SCHEMA COLLECTION ... ADD of the source is carried",
+         (c_sXsc1 + "ALTER XML SCHEMA COLLECTION dbo.X ADD N'<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                    "targetNamespace=\"urn:b\"><xsd:element name=\"b\" type=\"xsd:string\"/></xsd:schema>'\nGO\n")
+             ,
+         "", {"CREATE XML SCHEMA COLLECTION [X] AS N'<xsd:schema", "targetNamespace=\"urn:a\"", "targetNamespace=\"urn:b\""},
+         {"left out"}},
+        {"a schema given another owner and property: altered, never dropped while it holds a table",
+         Schema("u1", "new"), Schema("dbo", "old"),
+         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [u1]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
+        {"the same schema, the other way", Schema("dbo", "old"), Schema("u1", "new"),
+         {"ALTER AUTHORIZATION ON SCHEMA::[sales] TO [dbo]", "sp_updateextendedproperty"}, {"DROP SCHEMA", "CREATE SCHEMA"}},
+        {"an indexed view changed with its rebuilt table: its index after the view",
+         "CREATE TABLE dbo.T (id int NOT NULL, v bigint NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v "
+         "FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n"
+         "EXEC sys.sp_addextendedproperty @name=N'Desc', @value=N'sums', @level0type=N'SCHEMA', @level0name=N'dbo', "
+         "@level1type=N'VIEW', @level1name=N'V'\nGO\n",
+         "CREATE TABLE dbo.T (id int NOT NULL, v int NOT NULL)\nGO\nCREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v, "
+         "1 AS one FROM dbo.T\nGO\nCREATE UNIQUE CLUSTERED INDEX IX_V ON dbo.V (id)\nGO\n",
+         {"CREATE TABLE [dbo].[qvtmp_T]", "CREATE VIEW dbo.V WITH SCHEMABINDING AS SELECT id, v FROM",
+          "CREATE UNIQUE CLUSTERED INDEX [IX_V]", "sp_addextendedproperty"},
+         {}},
+        {"a new temporal table: its history table first", Temporal("100"), "",
+         {"CREATE TABLE [dbo].[EmpHistory]", "CREATE TABLE [dbo].[Emp]"}, {}},
+        {"a temporal table dropped: versioning off, the table, then its history", "", Temporal("100"),
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "DROP TABLE [dbo].[Emp]\r\n", "DROP TABLE [dbo].[EmpHistory]"},
+         {}},
+        {"a column of a temporal table changed in place, its history table rebuilt while versioning is off",
+         Temporal("100"), Temporal("50"),
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)", "CREATE TABLE [dbo].[qvtmp_EmpHistory]",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"},
+         {"qvtmp_Emp]"}, nullptr,
+         {"ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = OFF)",
+          "ALTER TABLE [dbo].[Emp] ALTER COLUMN [Name] [nvarchar] (100) NOT NULL\r\nGO\r\n",
+          "temporal_type = 0) ALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON"}},
+        {"a temporal table rebuilt with its history table: the history first, versioning on after both",
+         Temporal("100", "bigint"), Temporal("100"),
+         {"CREATE TABLE [dbo].[qvtmp_EmpHistory]", "CREATE TABLE [dbo].[qvtmp_Emp]",
+          "ADD PERIOD FOR SYSTEM_TIME (ValidFrom, ValidTo)",
+          "GO\r\nALTER TABLE [dbo].[Emp] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = dbo.EmpHistory))\r\n"},
+         {}},
+        {"a memory-optimised table that needs a rebuild is named, not written", Session("50"),
+         Session("100"), {}, {"qvtmp_", "CREATE TABLE"},
+         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"the same table, the other way", Session("100"), Session("50"), {}, {"qvtmp_", "CREATE TABLE"},
+         "-- Table dbo.Session is left out of this change script: the change needs the memory-optimised table rebuilt"},
+        {"a memory-optimised table changed in place: each ALTER TABLE alone, never in a user transaction",
+         Session("b", true), Session("a", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'b' FOR [Name]",
+          "ALTER TABLE [dbo].[Session] ADD [Extra] [int] NULL"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
+        {"the same default, the other way", Session("a", false), Session("b", false),
+         {"ALTER TABLE [dbo].[Session] DROP CONSTRAINT [DF_Name]",
+          "ALTER TABLE [dbo].[Session] ADD CONSTRAINT [DF_Name] DEFAULT N'a' FOR [Name]"},
+         {"TRANSACTION", "@@TRANCOUNT"}},
+    };
+    for (const TServerCase& c : aCases) {
+        SCOPED_TRACE(c.m_sWhy);
+        RunState().g_bBatchMode = true;
+        m_oRun.m_wsTransformPath = c.m_wsPath;
+        m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
+        TQVCompareDriver oDriver;
+        const TQVComparisonResult kResult =
+            RunRequest(oDriver, Utf8ToWide(Script("s.sql", c.m_sSource)), Utf8ToWide(Script("t.sql", c.m_sTarget)), true,
+                       Utf8ToWide(m_oDir.file("report.txt")), Utf8ToWide(m_oDir.file("errors.txt")), u"", true, m_oRun)
+                .Outcome()
+                .m_kResult;
+        const std::string sOut = ReadBytes(m_oDir.file("out.sql"));
+        if (c.m_sLeftOut) {
+            EXPECT_NE(kResult, crSuccess);
+            EXPECT_EQ(sOut.rfind(c.m_sLeftOut, 0), 0u) << sOut;
+            EXPECT_NE(Errors().find(c.m_sLeftOut + 3), std::string::npos) << Errors();
+        } else {
+            EXPECT_EQ(kResult, crSuccess) << Errors();
+        }
+        ExpectInOrder(sOut, c.m_aInOrder);
+        ExpectInOrder(sOut, c.m_aAlsoInOrder);
+        for (const char* sAbsent : c.m_aAbsent) EXPECT_EQ(sOut.find(sAbsent), std::string::npos) << sAbsent << "\n" << sOut;
+        EXPECT_EQ(ExecArgumentFaults(sOut), std::vector<std::string>()) << sOut;
+        // A history table is dropped (or replaced) only once versioning is off.
+        if (const std::size_t iDrop = sOut.find("DROP TABLE [dbo].[EmpHistory]"); iDrop != std::string::npos) {
+            EXPECT_LT(sOut.find("SET (SYSTEM_VERSIONING = OFF)"), iDrop) << sOut;
+        }
+        std::filesystem::remove(m_oDir.file("out.sql"));
     }
 }
 

@@ -21,13 +21,15 @@ inline std::string Unquote(const std::string& p_s) {
     return p_s;
 }
 
-// "SCHEMA.NAME" of a written name of one or two parts.
-inline std::string KeyOfText(const std::string& p_sName) {
+// "SCHEMA.NAME" of a written name of one or two parts; "NAME" alone for what no schema owns
+// (a schema's own name), p_bOwned false.
+inline std::string KeyOfText(const std::string& p_sName, bool p_bOwned = true) {
     static const std::regex c_oParts(R"re((\[[^\]]*\]|"[^"]*"|[^.\s\[\]"]+))re");
     std::vector<std::string> aParts;
     for (auto it = std::sregex_iterator(p_sName.begin(), p_sName.end(), c_oParts); it != std::sregex_iterator(); ++it)
         aParts.push_back(Unquote(it->str()));
     if (aParts.empty()) return std::string();
+    if (!p_bOwned) return Upper(aParts.back());
     return Upper((aParts.size() >= 2 ? aParts[aParts.size() - 2] : std::string("dbo")) + "." + aParts.back());
 }
 

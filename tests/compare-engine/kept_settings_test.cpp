@@ -21,12 +21,23 @@ struct TCompared {
     std::vector<test::ComparedObject> m_oCompared;
 };
 
+// The reader's messages, but for the warning a constraint switched off gives (the scripts
+// here switch them off on purpose).
+std::vector<WideString> Unexpected(const test::LoadedSide& p_oSide) {
+    std::vector<WideString> a;
+    for (const WideString& ws : p_oSide.m_oMessages)
+        if (ws.find(u"Disabled constraint(s) encountered") == WideString::npos) a.push_back(ws);
+    return a;
+}
+
 TCompared Compare(const std::string& p_sSource, const std::string& p_sTarget) {
     TCompared o;
     o.m_oSource = test::LoadSql(p_sSource);
     o.m_oTarget = test::LoadSql(p_sTarget);
-    EXPECT_TRUE(o.m_oSource->m_oMessages.empty()) << WideToUtf8(o.m_oSource->m_oMessages.front());
-    EXPECT_TRUE(o.m_oTarget->m_oMessages.empty()) << WideToUtf8(o.m_oTarget->m_oMessages.front());
+    for (const auto* pSide : {o.m_oSource.get(), o.m_oTarget.get()}) {
+        const std::vector<WideString> a = Unexpected(*pSide);
+        EXPECT_TRUE(a.empty()) << WideToUtf8(a.front());
+    }
     o.m_oCompared = test::CompareSides(*o.m_oSource->m_oStructure, *o.m_oTarget->m_oStructure);
     return o;
 }
@@ -114,9 +125,9 @@ std::string Trigger(const char* p_sBody) {
     return std::string(c_sTable) + "CREATE TRIGGER dbo.tr ON dbo.t AFTER INSERT AS " + p_sBody + "\nGO\n";
 }
 
-std::string Temporal(const char* p_sSize) {
-    return std::string("CREATE TABLE [dbo].[T] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [varchar](") + p_sSize +
-           ") NULL,\n"
+std::string Temporal(const char* p_sNameType) {
+    return std::string("CREATE TABLE [dbo].[T] ([Id] [int] IDENTITY(1,1) NOT NULL, [Name] [varchar]") + p_sNameType +
+           ",\n"
            " [S] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\n"
            " [E] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\n"
            " CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([Id] ASC), PERIOD FOR SYSTEM_TIME ([S], [E]))\n"
@@ -199,6 +210,30 @@ const std::vector<TCase>& Cases() {
           "ALTER TABLE [dbo].[t] WITH NOCHECK ADD CONSTRAINT [ck] CHECK (a > 0)\r\nEND\r\nGO\r\n"
           "IF @@TRANCOUNT > 0 COMMIT TRANSACTION\r\nSET XACT_ABORT OFF"},
          {}},
+        {"an unnamed CHECK added WITH NOCHECK is added so after a rebuild's copy, not inside its CREATE TABLE",
+         std::string(c_sTable) + "ALTER TABLE dbo.t WITH NOCHECK ADD CHECK (a > 0)\nGO\n",
+         "CREATE TABLE dbo.t (a int NOT NULL, b int NOT NULL)\nGO\nALTER TABLE dbo.t WITH NOCHECK ADD CHECK (a > 0)\nGO\n",
+         u"t", true, false, {"INSERT INTO", "ALTER TABLE [dbo].[t] WITH NOCHECK ADD CHECK (a > 0)"}, {"  CHECK (a > 0)"}},
+        {"a constraint switched off is added and switched off again in a rebuild",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\nGO\n"
+                                 "ALTER TABLE dbo.t NOCHECK CONSTRAINT ck\nGO\n",
+         "CREATE TABLE dbo.t (a int NOT NULL, b int NOT NULL)\nGO\nALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\n"
+         "GO\nALTER TABLE dbo.t NOCHECK CONSTRAINT ck\nGO\n",
+         u"t", true, false,
+         {"IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[t] WITH NOCHECK ADD CONSTRAINT [ck] CHECK (a > 0)",
+          "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[t] NOCHECK CONSTRAINT [ck]"},
+         {}},
+        {"a constraint switched off only in the source is switched off where it stands",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\nGO\n"
+                                 "ALTER TABLE dbo.t NOCHECK CONSTRAINT ck\nGO\n",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\nGO\n", u"t", true, false,
+         {"ALTER TABLE [dbo].[t] NOCHECK CONSTRAINT [ck]"}, {"DROP CONSTRAINT", "ADD CONSTRAINT"}},
+        {"a trusted constraint switched off only in the target is switched on and checked",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\nGO\n",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT ck CHECK (a > 0)\nGO\n"
+                                 "ALTER TABLE dbo.t NOCHECK CONSTRAINT ck\nGO\n",
+         u"t", true, false, {"ALTER TABLE [dbo].[t] WITH CHECK CHECK CONSTRAINT [ck]"},
+         {"DROP CONSTRAINT", "ADD CONSTRAINT"}},
         {"a rebuilt IDENTITY table carries the identity's current value, in the transaction",
          "CREATE TABLE dbo.t (a int IDENTITY(1,1) NOT NULL, b varchar(10) NULL)\nGO\n",
          "CREATE TABLE dbo.t (a int IDENTITY(1,1) NOT NULL, b varchar(20) NULL)\nGO\n", u"t", true, false,
@@ -207,7 +242,8 @@ const std::vector<TCase>& Cases() {
           "DBCC CHECKIDENT (N'[dbo].[qvtmp_t]', RESEED, @qv_identity) WITH NO_INFOMSGS"},
          {}},
         {"a rebuilt system-versioned table copies its rows' periods",
-         Temporal("10"), Temporal("20"), u"T", true, false,
+         // (a column dropped: the table is rebuilt, never changed in place)
+         Temporal("(10) NULL"), Temporal("(20) NULL, [Extra] [int] NULL"), u"T", true, false,
          {"ALTER TABLE [dbo].[qvtmp_T] DROP PERIOD FOR SYSTEM_TIME",
           "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name],[S],[E]) SELECT [Id],",
           "IF @@TRANCOUNT > 0 ALTER TABLE [dbo].[qvtmp_T] ADD PERIOD FOR SYSTEM_TIME ([S], [E])"},
@@ -263,6 +299,11 @@ TEST(KeptSettings, Compared) {
         {"trigger order",
          Trigger("SELECT 1") + "EXEC sp_settriggerorder N'dbo.tr', N'First', N'INSERT'\nGO\n", Trigger("SELECT 1"),
          u"tr", false, "Trigger order is \"First on INSERT\" in source script and \"none\" in target script"},
+        {"constraints switched off",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES dbo.t (a)\nGO\n"
+                                 "ALTER TABLE dbo.t NOCHECK CONSTRAINT ALL\nGO\n",
+         std::string(c_sTable) + "ALTER TABLE dbo.t ADD CONSTRAINT fk FOREIGN KEY (a) REFERENCES dbo.t (a)\nGO\n", u"t",
+         false, "Constraint is disabled in source script and enabled in target script"},
         {"time(0) against time", "CREATE TABLE dbo.t (d time(0) NULL)\nGO\n", "CREATE TABLE dbo.t (d time NULL)\nGO\n",
          u"t", false, nullptr},
         {"datetimeoffset(0) against datetimeoffset", "CREATE TABLE dbo.t (d datetimeoffset(0) NULL)\nGO\n",
@@ -277,11 +318,11 @@ TEST(KeptSettings, Compared) {
         const TCompared oCompared = Compare(c.m_sSource, c.m_sTarget);
         const test::ComparedObject* p = test::FindCompared(oCompared.m_oCompared, c.m_wsObject);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->m_oNode->CompareStatus() == iesEqual, c.m_bEqual)
-            << WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
-        if (c.m_sLine)
-            EXPECT_NE(WideToUtf8(p->m_oNode->CompareResultTextAsWideString()).find(c.m_sLine), std::string::npos)
-                << WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
+        // The object's lines and those of its columns and constraints.
+        std::string sLines = WideToUtf8(p->m_oNode->CompareResultTextAsWideString());
+        for (const auto& pItem : p->m_oSubItems) sLines += "\n" + WideToUtf8(pItem->CompareResultTextAsWideString());
+        EXPECT_EQ(p->m_oNode->CompareStatus() == iesEqual, c.m_bEqual) << sLines;
+        if (c.m_sLine) EXPECT_NE(sLines.find(c.m_sLine), std::string::npos) << sLines;
     }
 }
 

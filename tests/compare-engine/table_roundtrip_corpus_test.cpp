@@ -39,8 +39,9 @@ namespace qv {
 namespace {
 
 // The sample's tables against the same tables with one column's type changed in each: every
-// table is rebuilt, and no rebuild drops its old table unless the copy's own batch found the
-// copy whole (the rule the rebuild checker states).
+// table is rebuilt (a system-versioned one changed in place where it can be), and no rebuild
+// drops its old table unless the copy's own batch found the copy whole (the rule the rebuild
+// checker states).
 class TableRebuildCorpus : public ::testing::TestWithParam<const char*> {};
 
 std::vector<TQVSQLTable*> CreatedTables(const test::LoadedSide& p_oSide) {
@@ -60,7 +61,7 @@ TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
     const std::vector<TQVSQLTable*> aSource = CreatedTables(*oSource);
     const std::vector<TQVSQLTable*> aTarget = CreatedTables(*oTarget);
     ASSERT_EQ(aSource.size(), aTarget.size());
-    int iChanged = 0, iRebuilt = 0;
+    int iChanged = 0, iMade = 0;
     for (size_t i = 0; i < aSource.size(); ++i) {
         TQVSQLField* pField = nullptr;
         for (int f = 0; f < aTarget[i]->GetFieldCount() && pField == nullptr; ++f)
@@ -80,14 +81,23 @@ TEST_P(TableRebuildCorpus, NoOldTableIsDroppedBeforeItsCopyIsChecked) {
                 ADD_FAILURE() << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << ": " << WideToUtf8(e.Message());
                 continue;
             }
+            // A system-versioned table changes such a column in place (the server carries it to
+            // the history table).
+            const TQVSQLField* pSourceField = aSource[i]->GetFieldByNameWide(pField->NameAsWideString());
+            if (pSourceField && transform_table::ColumnAlteredInPlace(*aSource[i], *aTarget[i], *pSourceField, *pField)) {
+                EXPECT_FALSE(bDrop) << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide());
+                EXPECT_NE(test::Text(oSQL).find(" ALTER COLUMN "), std::string::npos) << test::Text(oSQL);
+                iMade += !bDoNotPreserve;
+                continue;
+            }
             EXPECT_TRUE(bDrop) << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide());
             EXPECT_TRUE(test::DropFollowsCopy(oSQL, bDoNotPreserve))
                 << WideToUtf8(aSource[i]->Name()->AsFullObjectNameWide()) << "\n" << test::Text(oSQL);
-            iRebuilt += bDrop && !bDoNotPreserve;
+            iMade += bDrop && !bDoNotPreserve;
         }
     }
     EXPECT_GE(iChanged, 5) << "the sample's tables were read";
-    EXPECT_EQ(iRebuilt, iChanged);
+    EXPECT_EQ(iMade, iChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, TableRebuildCorpus,

@@ -14,15 +14,16 @@ using test::LoadSql;
 using test::TableOf;
 
 const char* const c_sTemporal =
-    "CREATE TABLE [dbo].[T] ([Id] [int] NOT NULL, [Name] [varchar](%s) NULL,\r\n"
+    "CREATE TABLE [dbo].[T] ([Id] [%t] NOT NULL, [Name] [varchar](%s) NULL,\r\n"
     " [S] [datetime2](7) GENERATED ALWAYS AS ROW START NOT NULL,\r\n"
     " [E] [datetime2](7) GENERATED ALWAYS AS ROW END NOT NULL,\r\n"
     " CONSTRAINT [PK_T] PRIMARY KEY CLUSTERED ([Id] ASC), PERIOD FOR SYSTEM_TIME ([S], [E]))\r\n"
     " WITH (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H]))\r\nGO\r\n";
 
-std::string Temporal(const char* p_sSize) {
+std::string Temporal(const char* p_sSize, const char* p_sKeyType = "int") {
     std::string s = c_sTemporal;
     s.replace(s.find("%s"), 2, p_sSize);
+    s.replace(s.find("%t"), 2, p_sKeyType);
     return s;
 }
 
@@ -55,7 +56,8 @@ TEST(TemporalTable, DropTurnsVersioningOffFirst) {
 // its rows are copied with their period columns' values (the period dropped for the copy and
 // added again), and versioning comes back after the primary key.
 TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
-    auto oSource = LoadSql(Temporal("10"));
+    // The key's type changes: a column changed in place would not do.
+    auto oSource = LoadSql(Temporal("10", "bigint"));
     auto oTarget = LoadSql(Temporal("20"));
     bool bRebuilt = false;
     TQVSQLStatements oSQL;
@@ -65,7 +67,7 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
     const std::string sText = test::Text(oSQL);
     const int iOff = IndexOf(aLines, c_sOff);
     const int iCreate = IndexOf(aLines, "CREATE TABLE [dbo].[qvtmp_T]");
-    const int iCopy = IndexOf(aLines, "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name],[S],[E]) SELECT [Id],");
+    const int iCopy = IndexOf(aLines, "INSERT INTO [dbo].[qvtmp_T] ([Id],[Name],[S],[E]) SELECT CAST([Id] AS [bigint]),");
     const int iKey = IndexOf(aLines, "ALTER TABLE [dbo].[T] ADD CONSTRAINT [PK_T] PRIMARY KEY");
     const int iOn = IndexOf(aLines, "ALTER TABLE [dbo].[T] SET (SYSTEM_VERSIONING = ON (HISTORY_TABLE = [dbo].[H]))");
     ASSERT_GE(iOff, 0) << sText;
@@ -79,6 +81,30 @@ TEST(TemporalTable, RebuildTurnsVersioningOffAndOnAgain) {
     EXPECT_EQ(sText.substr(iCreateAt, iCopyAt - iCreateAt).find("SYSTEM_VERSIONING"), std::string::npos)
         << "the new table is created without versioning\n" << sText;
     EXPECT_NE(sText.find("PERIOD FOR SYSTEM_TIME ([S], [E]))"), std::string::npos) << sText;
+}
+
+// A column of a system-versioned table whose type or size changes, and that no key, index,
+// default or computed column uses, is changed in place: the server carries ALTER COLUMN to
+// the history table, and the rows keep their period values. Both directions.
+TEST(TemporalTable, ColumnChangesInPlace) {
+    const struct {
+        const char* m_sSource;
+        const char* m_sTarget;
+        const char* m_sAlter;
+    } aCases[] = {{"20", "10", "ALTER TABLE [dbo].[T] ALTER COLUMN [Name] [varchar] (20) NULL"},
+                  {"10", "20", "ALTER TABLE [dbo].[T] ALTER COLUMN [Name] [varchar] (10) NULL"}};
+    for (const auto& c : aCases) {
+        auto oSource = LoadSql(Temporal(c.m_sSource));
+        auto oTarget = LoadSql(Temporal(c.m_sTarget));
+        bool bRebuilt = true;
+        TQVSQLStatements oSQL;
+        TableScript(TableOf(*oSource, u"T"), TableOf(*oTarget, u"T"), bRebuilt, oSQL);
+        const std::string sText = test::Text(oSQL);
+        EXPECT_FALSE(bRebuilt) << sText;
+        EXPECT_EQ(test::Lines(oSQL).size(), 1u) << sText;
+        EXPECT_NE(sText.find(c.m_sAlter), std::string::npos) << sText;
+        EXPECT_EQ(sText.find("qvtmp_"), std::string::npos) << sText;
+    }
 }
 
 // A new system-versioned table is created with its primary key inside the CREATE: the server

@@ -242,5 +242,59 @@ TEST(SQLStatements, AppendToLastAndItems) {
     EXPECT_THROW(sql.GetItemInfo(-1), EQVIndexOutOfBounds);
 }
 
+// Copies share their statements' texts until one of them changes a text: a change must never
+// show in the list it was copied from, nor the other way round.
+TEST(SQLStatements, CopiesKeepTheirOwnTexts) {
+    TQVSQLStatements source;
+    source.AddStatementAsBatch(u"A", sstCreate);
+    source.AddStatementAsBatch(u"B", sstDrop);
+    TQVSQLStatements added, first, one;
+    added.AddStatements(source);
+    first.AddStatement(u"F", sstComments);
+    first.AddStatementsFirst(source);
+    one.AddStatementOf(source, 1);
+    EXPECT_THROW(one.AddStatementOf(source, 2), EQVIndexOutOfBounds);
+    added.AppendToLast(u"+added");
+    first.SetItems(0, u"first");
+    one.AppendToLast(u"+one");
+    EXPECT_EQ(Render(source), "AXBX");
+    EXPECT_EQ(Render(added), "AXB+addedX");
+    EXPECT_EQ(Render(first), "firstXBXFX");
+    EXPECT_EQ(Render(one), "B+oneX");
+    EXPECT_EQ(one.GetItemInfo(0)->StatementType(), sstDrop);
+    source.AppendToLast(u"+source");
+    EXPECT_EQ(Render(added), "AXB+addedX");
+    EXPECT_EQ(Render(one), "B+oneX");
+
+    TQVSQLStatements moved(std::move(added));
+    EXPECT_EQ(Render(moved), "AXB+addedX");
+    EXPECT_EQ(added.Count(), 0);  // NOLINT(bugprone-use-after-move): left empty by design
+    added.AddStatement(u"C", sstCreate);
+    EXPECT_EQ(Shape(added), "0-0 | 0-0") << "a list moved from takes statements as a cleared one";
+    moved = std::move(first);
+    EXPECT_EQ(Render(moved), "firstXBXFX");
+    EXPECT_EQ(Shape(moved), "0-0 1-1 2-2 | 0-1 2-2");
+}
+
+TEST(SQLStatements, MakeOneBatchGroupKeepsTheBatches) {
+    TQVSQLStatements sql;
+    sql.AddStatement(u"A", sstCreate);
+    sql.NewBatchGroup();
+    sql.AddStatement(u"B", sstCreate);
+    sql.AddStatement(u"C", sstCreate);
+    EXPECT_EQ(Shape(sql), "0-0 1-2 | 0-0 1-2");
+    sql.MakeOneBatchGroup();
+    EXPECT_EQ(Shape(sql), "0-0 1-2 | 0-2");
+    sql.AddStatement(u"D", sstCreate);
+    EXPECT_EQ(Shape(sql), "0-0 1-2 3-3 | 0-3") << "the open batch is closed: a statement after it starts one";
+    sql.NewBatchGroup();
+    sql.AddStatement(u"E", sstCreate);
+    sql.NewBatch();
+    sql.MakeOneBatchGroup();
+    sql.AddStatement(u"F", sstCreate);
+    EXPECT_EQ(Shape(sql), "0-0 1-2 3-3 4-4 5-5 | 0-5");
+    EXPECT_EQ(Render(sql), "AXBYCXDXEXFX");
+}
+
 }  // namespace
 }  // namespace qv

@@ -718,6 +718,23 @@ TEST(ScriptCatalogRows, EachKindAsTheServerHoldsItOrNamedAsLeftOut) {
           "INDEX [CCI] CLUSTERED COLUMNSTORE\r\n)WITH ( MEMORY_OPTIMIZED = ON , DURABILITY = SCHEMA_AND_DATA )\r\nGO\r\n"},
          {},
          {"[CCI] NONCLUSTERED"}},
+        {"a full-text index on a varbinary(max) column names the column of its document types",
+         [&](TQVCatalog& c) {
+             AddTypes(c, {{u"56", u"sys", u"int", u"56", u"4", u"0"},
+                          {u"165", u"sys", u"varbinary", u"165", u"8000", u"0"}, {u"231", u"sys", u"nvarchar", u"231", u"8000", u"0"}});
+             AddObjects(c, {{u"100", u"dbo", u"Doc", u"U", u"0"}});
+             AddRows(c, u"columns", aColumnColumns,
+                     {{u"100", u"1", u"ID", u"56", u"4", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"2", u"Ext", u"231", u"16", u"0", std::nullopt, std::nullopt},
+                      {u"100", u"3", u"Body", u"165", u"-1", u"1", std::nullopt, std::nullopt},
+                      {u"100", u"4", u"Note", u"231", u"200", u"1", std::nullopt, std::nullopt}});
+             AddRows(c, u"fulltext_indexes", {u"object_id", u"catalog_name", u"key_index_name"}, {{u"100", u"Docs", u"PK_Doc"}});
+             AddRows(c, u"fulltext_index_columns", {u"object_id", u"column_id", u"type_column_id", u"language_id"},
+                     {{u"100", u"3", u"2", std::nullopt}, {u"100", u"4", std::nullopt, u"1033"}});
+         },
+         {"CREATE FULLTEXT INDEX ON [dbo].[Doc]([Body] TYPE COLUMN [Ext], [Note] LANGUAGE 1033)\r\nKEY INDEX [PK_Doc] ON [Docs]"},
+         {},
+         {}},
         {"a memory-optimized table type with a hash key and another index",
          [&](TQVCatalog& c) {
              AddRows(c, u"types", aTableTypeColumns,

@@ -110,25 +110,27 @@ TEST_F(LoginCache, WrongLoginIsNotCachedAndCancelDoesNotRetry) {
 // The fault: the test of a cached login ran the console program unwatched, so a comparison
 // waiting on a server slow to answer the login showed no step and ignored Cancel until the
 // login time-out. The test goes under the comparison's watch: its step is shown, Cancel ends
-// it at once, and nothing more is tried or asked.
+// it at once, and nothing more is tried or asked. The time counts from the Cancel: starting
+// the console program may take seconds on a loaded machine.
 TEST_F(LoginCache, TheTestOfACachedLoginGoesUnderTheWatch) {
+    using Clock = std::chrono::steady_clock;
     WriteCachedLogin(Server(), u"sa", u"secret");
     m_oResponder.m_iLoginDelayMs = 20000;
     std::vector<WideString> aSteps;
     std::atomic<bool> bCancel{false};
+    Clock::time_point tCancel{};
     const TQVConsoleWatch oWatch{[&](const WideString& p_ws) {
                                      aSteps.push_back(p_ws);
+                                     if (!bCancel) tCancel = Clock::now();
                                      bCancel = true;
                                  },
                                  [&] { return bCancel.load(); }};
     WideString wsLogin, wsPassword;
     bool bPrompted = false;
-    const auto tStart = std::chrono::steady_clock::now();
     EXPECT_THROW(GetServerLogin(Server(), wsLogin, wsPassword, bPrompted, false, oWatch), ESQLUtilCancelled);
-    const auto iSeconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - tStart).count();
-    EXPECT_LT(iSeconds, 10) << "Cancel waited for the server's answer";
-    EXPECT_FALSE(aSteps.empty()) << "the login's test showed no step";
+    ASSERT_FALSE(aSteps.empty()) << "the login's test showed no step";
+    const auto iSeconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - tCancel).count();
+    EXPECT_LT(iSeconds, 10) << "Cancel waited " << iSeconds << " s, for the server's answer";
     EXPECT_FALSE(bPrompted);
     EXPECT_TRUE(m_aPrompts.empty());
 }

@@ -209,7 +209,7 @@ void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
                                oStatements, bConvertWarning);
         // What the script leaves out is named at its head, as the batch road names it; a node
         // whose whole change is left out has nothing to apply.
-        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(oComparison.Tree(), p_pNode, oComparison.SourceDB());
+        const TQVScriptLeftOut oLeftOut = ChangeScriptLeftOut(oComparison.Tree(), p_pNode, oComparison.SourceDB(), &oComparison.TargetDB());
         if (oStatements.Count() == 0 && !oLeftOut.m_aObjects.empty()) {
             WideString wsLines;
             for (const WideString& wsLine : oLeftOut.m_aObjects) wsLines += wsLine + u"\r\n";

@@ -39,11 +39,21 @@ const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
     return s_wsNone;
 }
 
+// Why no change script can make the node's target like its source (a memory-optimised
+// table's rebuild); empty when one can.
+WideString RefusalOf(const TTreeViewCompareResultData* p_pData) {
+    const auto* pSource = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item1Operation()));
+    const auto* pTarget = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item2Operation()));
+    if (!pSource || !pTarget || p_pData->CompareStatus() == iesEqual || p_pData->CompareStatus() == iesMadeEqual)
+        return WideString();
+    return TableChangeRefusal(pSource, pTarget, TSourceTargetName());
+}
+
 // An object either side could not read whole is left out of every change script: written
-// from what was read, it would be shortened.
+// from what was read, it would be shortened. So is one whose change the server does not take.
 bool LeftOut(const TTreeViewCompareResultData* p_pData) {
     return p_pData && (!UnreadClauseOf(ObjectOf(p_pData->Item1Operation())).empty() ||
-                       !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty());
+                       !UnreadClauseOf(ObjectOf(p_pData->Item2Operation())).empty() || !RefusalOf(p_pData).empty());
 }
 
 }  // namespace
@@ -91,6 +101,12 @@ void CollectLeftOut(const TQVComparedEntry* p_pNode, std::vector<WideString>& p_
     const TTreeViewCompareResultData* pData = p_pNode->Data();
     if (pData && pData->NodeLevel() == nlObject) {
         if (!LeftOut(pData) || pData->CompareStatus() == iesEqual || pData->CompareStatus() == iesMadeEqual) return;
+        if (const WideString wsRefusal = RefusalOf(pData); !wsRefusal.empty()) {
+            const TQVSQLBaseObject* pObject = ObjectOf(pData->Item1Operation());
+            p_aLines.push_back(u"Table " + pObject->Name()->AsFullObjectNameWide() +
+                               u" is left out of this change script: " + wsRefusal);
+            return;
+        }
         const bool bSource = !UnreadClauseOf(ObjectOf(pData->Item1Operation())).empty();
         TScriptOperation* pOperation = bSource ? pData->Item1Operation() : pData->Item2Operation();
         const TQVSQLBaseObject* pObject = ObjectOf(pOperation);
@@ -113,7 +129,21 @@ struct TKeptStatement {
     std::optional<TQVKeptStatementKind> m_kKind;
     bool m_bCarried = false;
     WideString m_wsWhy;  // why it is not carried
+    // A sequence or synonym the target holds otherwise: the statement that goes before
+    // m_wsText (DROP SYNONYM); for a sequence m_wsText is its ALTER SEQUENCE. m_bRefused: no
+    // statement makes the change (the object is named as left out).
+    WideString m_wsBefore;
+    bool m_bRefused = false;
+    // One the target alone holds: m_wsText is its DROP.
+    bool m_bTargetOnly = false;
 };
+
+TKeptStatement KeptStatement(WideString p_wsCaption, WideString p_wsText) {
+    TKeptStatement o;
+    o.m_wsCaption = std::move(p_wsCaption);
+    o.m_wsText = std::move(p_wsText);
+    return o;
+}
 
 bool StartsWith(const WideString& p_wsText, std::u16string_view p_wsStart) {
     return p_wsText.size() >= p_wsStart.size() && SameText(WideStringView(p_wsText).substr(0, p_wsStart.size()), p_wsStart);
@@ -128,7 +158,8 @@ WideString NotCarriedWhy(const WideString& p_wsCaption) {
     return u"the change script carries no statement of this kind";
 }
 
-std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource) {
+std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource,
+                                                     const TDBStructure* p_pTarget = nullptr) {
     std::vector<TKeptStatement> aKept;
     auto Add = [&](TKeptStatement p_o) {
         if (p_o.m_kKind)
@@ -146,22 +177,76 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
             if (!pCategory->Item(i)->Data()) aNodes.push_back(pCategory->Item(i));
         return aNodes;
     };
+    auto KindOf = [](const WideString& p_wsCaption) -> std::optional<TQVKeptStatementKind> {
+        if (StartsWith(p_wsCaption, u"Sequence: ")) return TQVKeptStatementKind::Sequence;
+        if (StartsWith(p_wsCaption, u"Synonym: ")) return TQVKeptStatementKind::Synonym;
+        return std::nullopt;
+    };
+    // The target's sequences and synonyms that the source does not hold alike, by caption;
+    // their nodes follow the source's.
+    std::vector<std::pair<WideString, WideString>> aTargetKept;  // caption, text
+    std::vector<bool> aTargetPaired;
+    if (p_pTarget) {
+        const auto aNodes = SourceNodes(ntUnsupportedItems, p_oSource.GetUnsupportedCount() + p_pTarget->GetUnsupportedCount());
+        for (int i = 0; i < p_pTarget->GetUnsupportedCount(); ++i) {
+            const std::size_t iNode = static_cast<std::size_t>(p_oSource.GetUnsupportedCount() + i);
+            const TDBUnsupportedObject* pObject = p_pTarget->GetUnsupported(i);
+            if (iNode >= aNodes.size() || aNodes[iNode]->SameOnBothSides() || !KindOf(pObject->NameAsWideString())) continue;
+            aTargetKept.emplace_back(pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()));
+        }
+        aTargetPaired.assign(aTargetKept.size(), false);
+    }
     const auto aUnsupported = SourceNodes(ntUnsupportedItems, p_oSource.GetUnsupportedCount());
     for (std::size_t i = 0; i < aUnsupported.size(); ++i) {
         if (aUnsupported[i]->SameOnBothSides()) continue;
         const TDBUnsupportedObject* pObject = p_oSource.GetUnsupported(static_cast<int>(i));
-        TKeptStatement o{pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()), {}, false, {}};
-        if (StartsWith(o.m_wsCaption, u"Sequence: ")) o.m_kKind = TQVKeptStatementKind::Sequence;
-        if (StartsWith(o.m_wsCaption, u"Synonym: ")) o.m_kKind = TQVKeptStatementKind::Synonym;
-        Add(std::move(o));
+        TKeptStatement o = KeptStatement(pObject->NameAsWideString(), TrimWide(pObject->VerbatimTextAsWideString()));
+        o.m_kKind = KindOf(o.m_wsCaption);
+        std::size_t iTwin = aTargetKept.size();
+        for (std::size_t j = 0; o.m_kKind && j < aTargetKept.size() && iTwin == aTargetKept.size(); ++j)
+            if (!aTargetPaired[j] && SameText(aTargetKept[j].first, o.m_wsCaption)) iTwin = j;
+        if (iTwin == aTargetKept.size()) {
+            Add(std::move(o));
+            continue;
+        }
+        // Both sides hold it, written otherwise: a bare CREATE would find it there.
+        aTargetPaired[iTwin] = true;
+        const WideString& wsTargetText = aTargetKept[iTwin].second;
+        if (*o.m_kKind == TQVKeptStatementKind::Sequence) {
+            WideString wsAlter;
+            o.m_bCarried = SequenceAlterSQL(o.m_wsText, wsTargetText, wsAlter, o.m_wsWhy);
+            o.m_bRefused = !o.m_bCarried;
+            if (o.m_bCarried) o.m_wsText = wsAlter;
+        } else {
+            WideString wsName;
+            o.m_bCarried = KeptStatementCarried(*o.m_kKind, o.m_wsText, o.m_wsWhy) &&
+                           (KeptStatementName(*o.m_kKind, wsTargetText, wsName) ||
+                            KeptStatementName(*o.m_kKind, o.m_wsText, wsName));
+            if (o.m_bCarried) o.m_wsBefore = u"DROP SYNONYM " + wsName;
+        }
+        aKept.push_back(std::move(o));
+    }
+    // What only the target holds is dropped.
+    for (std::size_t j = 0; j < aTargetKept.size(); ++j) {
+        if (aTargetPaired[j]) continue;
+        TKeptStatement o = KeptStatement(aTargetKept[j].first, {});
+        o.m_kKind = KindOf(o.m_wsCaption);
+        o.m_bTargetOnly = true;
+        WideString wsName;
+        o.m_bCarried = KeptStatementName(*o.m_kKind, aTargetKept[j].second, wsName);
+        if (o.m_bCarried)
+            o.m_wsText = (*o.m_kKind == TQVKeptStatementKind::Sequence ? u"DROP SEQUENCE " : u"DROP SYNONYM ") + wsName;
+        else
+            KeptStatementCarried(*o.m_kKind, aTargetKept[j].second, o.m_wsWhy);
+        aKept.push_back(std::move(o));
     }
     const TQVComparedEntry* pUnknown = CategoryOf(&p_oComparison, ntUnknownItems);
     for (int i = 0; pUnknown && i < pUnknown->Count(); ++i) {
         const TTreeViewCompareResultData* pData = pUnknown->Item(i)->Data();
         if (!pData || !pData->Item1Operation() || pData->Item2Operation()) continue;
         const TScriptOperation& oOperation = *pData->Item1Operation();
-        TKeptStatement o{TrimWide(pUnknown->Item(i)->Text()), TrimWide(oOperation.GetSQLText()->GetTextWide()), {}, false,
-                         {}};
+        TKeptStatement o =
+            KeptStatement(TrimWide(pUnknown->Item(i)->Text()), TrimWide(oOperation.GetSQLText()->GetTextWide()));
         if (oOperation.OperationTargetType() == sotUser && oOperation.OperationType() == soCreate) {
             o.m_wsCaption = u"User: " + o.m_wsCaption;
             o.m_kKind = TQVKeptStatementKind::User;
@@ -171,24 +256,31 @@ std::vector<TKeptStatement> SourceOnlyKeptStatements(const TQVComparedEntry& p_o
     const auto aUnknown = SourceNodes(ntUnknownItems, p_oSource.GetUnknownCount());
     for (std::size_t i = 0; i < aUnknown.size(); ++i)
         if (!aUnknown[i]->SameOnBothSides())
-            Add({p_oSource.GetUnknown(static_cast<int>(i))->GetMadeUpNameWide(), {}, {}, false, {}});
+            Add(KeptStatement(p_oSource.GetUnknown(static_cast<int>(i))->GetMadeUpNameWide(), {}));
     return aKept;
 }
 
 // One line per source statement of the full script's comparison that the script does not
 // carry.
-void CollectNotCarried(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource, std::vector<WideString>& p_aLines) {
-    for (const TKeptStatement& o : SourceOnlyKeptStatements(p_oComparison, p_oSource))
-        if (!o.m_bCarried)
-            p_aLines.push_back(u"Statement \"" + o.m_wsCaption + u"\" of the source is left out of this change script: " +
-                               o.m_wsWhy);
+// A sequence whose change no statement makes goes into p_pRefused (its run is not whole).
+void CollectNotCarried(const TQVComparedEntry& p_oComparison, const TDBStructure& p_oSource,
+                       std::vector<WideString>& p_aLines, const TDBStructure* p_pTarget = nullptr,
+                       std::vector<WideString>* p_pRefused = nullptr) {
+    for (const TKeptStatement& o : SourceOnlyKeptStatements(p_oComparison, p_oSource, p_pTarget)) {
+        if (o.m_bCarried) continue;
+        const WideString wsLine = u"Statement \"" + o.m_wsCaption + u"\" of the " +
+                                  (o.m_bTargetOnly ? u"target" : u"source") +
+                                  u" is left out of this change script: " + o.m_wsWhy;
+        (o.m_bRefused && p_pRefused ? *p_pRefused : p_aLines).push_back(wsLine);
+    }
 }
 
 // A rebuilt history table is dropped and replaced while the temporal table that keeps its
 // rows goes on: the server refuses that while versioning is on. Versioning of each such
-// temporal table that the script keeps (neither rebuilt nor dropped) is turned off before
-// the rebuilds and on again after them, whether a rebuild committed or rolled back; both
-// guarded, so that each does nothing where the table is already so.
+// temporal table that the script keeps (not dropped) is turned off before the rebuilds and
+// on again after them, whether a rebuild committed or rolled back; both guarded, so that
+// each does nothing where the table is already so. A temporal table rebuilt too turns it on
+// itself, after its history table's rebuild.
 void AddVersioningAroundHistoryRebuilds(const TDBStructure& p_oSource, const TDBStructure& p_oTarget,
                                         const std::vector<WideString>& p_aRebuilt, TSQLScripter* p_pScripter,
                                         TQVSQLStatements& p_oOff, TQVSQLStatements& p_oOn) {
@@ -199,8 +291,7 @@ void AddVersioningAroundHistoryRebuilds(const TDBStructure& p_oSource, const TDB
     for (const auto& oTable : p_oTarget.Tables()) {
         const WideString wsOption = oTable->SystemVersioningOption();
         const WideString wsHistory = oTable->HistoryTableObjectPart();
-        if (wsOption.empty() || wsHistory.empty() || Rebuilt(oTable->Name()->AsFullObjectNameWide()) ||
-            !p_oSource.GetTableByName(oTable->Name()))
+        if (wsOption.empty() || wsHistory.empty() || !p_oSource.GetTableByName(oTable->Name()))
             continue;
         const TQVSQLTable* pHistory = nullptr;
         for (const auto& oOther : p_oTarget.Tables())
@@ -674,11 +765,15 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
 
     // Sequences and synonyms kept as written, in front of what uses them (a column default
     // of NEXT VALUE FOR, a view) and after the schemas and user types they stand on.
-    const std::vector<TKeptStatement> aKept = SourceOnlyKeptStatements(m_oComparison, m_oContext.m_oSourceDB);
+    const std::vector<TKeptStatement> aKept =
+        SourceOnlyKeptStatements(m_oComparison, m_oContext.m_oSourceDB, &m_oContext.m_oTargetDB);
     {
         TQVSQLStatements oKept;
-        for (const TKeptStatement& o : aKept)
-            if (o.m_bCarried && o.m_kKind != TQVKeptStatementKind::User) oKept.AddStatementAsBatch(o.m_wsText, sstCreate);
+        for (const TKeptStatement& o : aKept) {
+            if (!o.m_bCarried || o.m_kKind == TQVKeptStatementKind::User || o.m_bTargetOnly) continue;
+            if (!o.m_wsBefore.empty()) oKept.AddStatementAsBatch(o.m_wsBefore, sstDrop);
+            oKept.AddStatementAsBatch(o.m_wsText, o.m_wsText.rfind(u"ALTER ", 0) == 0 ? sstAlter : sstCreate);
+        }
         O.AddStatementsFirst(oKept);
     }
 
@@ -701,6 +796,11 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
     GetDropCreateScriptsForNode(Category(ntDefaults), m_oContext, nullptr, nullptr, oDefaults);
     AddAllFirst(O, {&oDefaults.Q, &oDefaults.A, &oDefaults.T, &oDefaults.R});
     O.AddStatements(oDefaults.P);
+
+    // Sequences and synonyms only the target holds go once nothing the script drops uses
+    // them any more, and before the schemas they stand in.
+    for (const TKeptStatement& o : aKept)
+        if (o.m_bCarried && o.m_bTargetOnly) O.AddStatementAsBatch(o.m_wsText, sstDrop);
 
     for (TQVKVNodeType kType : {ntXmlSchemaCollections, ntSchemas}) {
         TQVCategoryPhases oPhases;
@@ -934,23 +1034,32 @@ void GetDropCreateScriptsForNode(const TQVComparedEntry* p_pCategory, const TQVN
     if (kType == ntFunctions) {
         // A listed name with its schema names that function; one without (as a bracketed
         // call is recorded) names the function of that name in any schema.
-        auto Listed = [](const TQVStringList* p_pList, const TQVComparedEntry* p_pNode) {
+        struct TListed {
+            std::unordered_set<WideString> m_oFull, m_oShort;
+        };
+        auto ListedOf = [](const TQVStringList* p_pList) {
+            TListed o;
+            for (int i = 0; p_pList && i < p_pList->Count(); ++i) {
+                WideString wsListed = UpperCase(TrimWide(p_pList->WideStrings(i)));
+                (wsListed.find(u'.') == WideString::npos ? o.m_oShort : o.m_oFull).insert(std::move(wsListed));
+            }
+            return o;
+        };
+        const TListed oInclude = ListedOf(p_pFunctionInclude), oExclude = ListedOf(p_pFunctionExclude);
+        auto Listed = [](const TListed& p_oList, const TQVComparedEntry* p_pNode) {
             const TQVSQLObjectName* pName = p_pNode->Data()->ItemObjectName();
             if (!pName) return false;
-            const WideString wsFull = UpperCase(pName->AsFullObjectNameWide());
-            const WideString wsShort = UpperCase(pName->ObjectNameAsWideString());
-            for (int i = 0; i < p_pList->Count(); ++i) {
-                const WideString wsListed = UpperCase(TrimWide(p_pList->WideStrings(i)));
-                if (wsListed == (wsListed.find(u'.') == WideString::npos ? wsShort : wsFull)) return true;
-            }
-            return false;
+            return (!p_oList.m_oFull.empty() && p_oList.m_oFull.count(UpperCase(pName->AsFullObjectNameWide()))) ||
+                   (!p_oList.m_oShort.empty() && p_oList.m_oShort.count(UpperCase(pName->ObjectNameAsWideString())));
         };
-        std::stable_sort(aNodes.begin(), aNodes.end(),
-                         [&](const TQVComparedEntry* a, const TQVComparedEntry* b) { return FullName(a) < FullName(b); });
-        std::erase_if(aNodes, [&](const TQVComparedEntry* p_pNode) {
-            return (p_pFunctionInclude && !Listed(p_pFunctionInclude, p_pNode)) ||
-                   (p_pFunctionExclude && Listed(p_pFunctionExclude, p_pNode));
-        });
+        std::vector<std::pair<WideString, const TQVComparedEntry*>> aByName;
+        for (const TQVComparedEntry* pNode : aNodes) aByName.emplace_back(FullName(pNode), pNode);
+        std::stable_sort(aByName.begin(), aByName.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        aNodes.clear();
+        for (const auto& [wsName, pNode] : aByName)
+            if (!(p_pFunctionInclude && !Listed(oInclude, pNode)) && !(p_pFunctionExclude && Listed(oExclude, pNode)))
+                aNodes.push_back(pNode);
     }
 
     for (const TQVComparedEntry* pNode : aNodes) {
@@ -1108,12 +1217,12 @@ WideString TQVScriptLeftOut::Head() const {
 }
 
 TQVScriptLeftOut ScriptLeftOut(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pNode,
-                               const TDBStructure& p_oSource) {
+                               const TDBStructure& p_oSource, const TDBStructure* p_pTarget) {
     TQVScriptLeftOut oLeftOut;
     if (!p_pNode) return oLeftOut;
     CollectLeftOut(p_pNode, oLeftOut.m_aObjects);
     if (p_pNode->Data() && p_pNode->Data()->NodeType() == ntFullScript)
-        CollectNotCarried(p_oComparison, p_oSource, oLeftOut.m_aStatements);
+        CollectNotCarried(p_oComparison, p_oSource, oLeftOut.m_aStatements, p_pTarget, &oLeftOut.m_aObjects);
     return oLeftOut;
 }
 

@@ -131,7 +131,8 @@ struct TQVScriptLeftOut {
     // Each line as a "-- " comment, then an empty line; empty when nothing is left out.
     WideString Head() const;
 };
+// With the target, a sequence whose change no statement makes counts with the objects.
 TQVScriptLeftOut ScriptLeftOut(const TQVComparedEntry& p_oComparison, const TQVComparedEntry* p_pEntry,
-                               const TDBStructure& p_oSource);
+                               const TDBStructure& p_oSource, const TDBStructure* p_pTarget = nullptr);
 
 }  // namespace qv

@@ -124,10 +124,94 @@ public:
         return true;
     }
 
+    std::size_t Position() const { return m_i; }
+    // The tokens from p_iFrom up to the current one, as written, joined without blanks
+    // where the statement had none between names and marks.
+    WideString TextFrom(std::size_t p_iFrom) const {
+        WideString ws;
+        for (std::size_t i = p_iFrom; i < m_i; ++i) {
+            const bool bMark = m_aTokens[i].m_kKind == TTokenKind::Mark;
+            const bool bAfterMark = i > p_iFrom && m_aTokens[i - 1].m_kKind == TTokenKind::Mark;
+            if (i > p_iFrom && !bMark && !bAfterMark) ws += u' ';
+            ws += m_aTokens[i].m_wsText;
+        }
+        return ws;
+    }
+
 private:
     std::vector<TToken> m_aTokens;
     std::size_t m_i = 0;
 };
+
+// What a CREATE SEQUENCE says, each option as written; empty where it says nothing.
+struct TSequenceOptions {
+    WideString m_wsName, m_wsType, m_wsIncrement, m_wsMin, m_wsMax, m_wsCache;
+    bool m_bNoMin = false, m_bNoMax = false, m_bCycle = false, m_bNoCache = false, m_bCache = false;
+};
+
+// SequenceRead, keeping what it reads.
+bool SequenceOptionsRead(TReader& r, TSequenceOptions& o) {
+    std::size_t i = r.Position();
+    if (!r.Name(2)) return false;
+    o.m_wsName = r.TextFrom(i);
+    if (r.Word(u"AS")) {
+        i = r.Position();
+        if (!r.Name(2)) return false;
+        if (r.Mark(u'(') && !(r.Number() && (!r.Mark(u',') || r.Number()) && r.Mark(u')'))) return false;
+        o.m_wsType = r.TextFrom(i);
+    }
+    auto Signed = [&](WideString& p_ws) {
+        const std::size_t iFrom = r.Position();
+        if (!r.SignedNumber()) return false;
+        p_ws = r.TextFrom(iFrom);
+        return true;
+    };
+    while (!r.AtEnd()) {
+        WideString wsIgnored;
+        if (r.Word(u"START")) {
+            if (!r.Word(u"WITH") || !Signed(wsIgnored)) return false;
+        } else if (r.Word(u"INCREMENT")) {
+            if (!r.Word(u"BY") || !Signed(o.m_wsIncrement)) return false;
+        } else if (r.Word(u"MINVALUE")) {
+            Signed(o.m_wsMin);  // without a bound, the type's
+        } else if (r.Word(u"MAXVALUE")) {
+            Signed(o.m_wsMax);
+        } else if (r.Word(u"NO")) {
+            if (r.Word(u"MINVALUE")) o.m_bNoMin = true;
+            else if (r.Word(u"MAXVALUE")) o.m_bNoMax = true;
+            else if (r.Word(u"CYCLE")) o.m_bCycle = false;
+            else if (r.Word(u"CACHE")) o.m_bNoCache = true;
+            else return false;
+        } else if (r.Word(u"CACHE")) {
+            o.m_bCache = true;
+            const std::size_t iFrom = r.Position();
+            if (r.Number()) o.m_wsCache = r.TextFrom(iFrom);
+        } else if (r.Word(u"CYCLE")) {
+            o.m_bCycle = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SequenceOptionsOf(const WideString& p_wsText, TSequenceOptions& p_oOptions) {
+    std::vector<TToken> aTokens;
+    if (!Tokens(p_wsText, aTokens)) return false;
+    TReader r(std::move(aTokens));
+    return r.Word(u"CREATE") && r.Word(u"SEQUENCE") && SequenceOptionsRead(r, p_oOptions);
+}
+
+// A type's name for comparing: without delimiters and the sys schema, upper-cased; bigint
+// where none is given (the server's default).
+WideString ComparedTypeName(const WideString& p_wsType) {
+    WideString ws;
+    for (char16_t c : p_wsType)
+        if (c != u'[' && c != u']' && c != u'"' && c != u' ') ws += c;
+    ws = UpperCase(ws);
+    if (ws.rfind(u"SYS.", 0) == 0) ws.erase(0, 4);
+    return ws.empty() ? WideString(u"BIGINT") : ws;
+}
 
 bool SequenceRead(TReader& r) {
     if (!r.Name(2)) return false;
@@ -186,6 +270,44 @@ bool KeptStatementCarried(TQVKeptStatementKind p_kKind, const WideString& p_wsTe
                   u" in a form this change script writes back as it stands (a password, a literal or a further "
                   u"statement in it)";
     return bRead;
+}
+
+bool KeptStatementName(TQVKeptStatementKind p_kKind, const WideString& p_wsText, WideString& p_wsName) {
+    WideString wsWhy;
+    if (p_kKind == TQVKeptStatementKind::User || !KeptStatementCarried(p_kKind, p_wsText, wsWhy)) return false;
+    std::vector<TToken> aTokens;
+    Tokens(p_wsText, aTokens);
+    TReader r(std::move(aTokens));
+    r.Word(u"CREATE");
+    r.Part();  // SEQUENCE, SYNONYM
+    const std::size_t i = r.Position();
+    if (!r.Name(2)) return false;
+    p_wsName = r.TextFrom(i);
+    return true;
+}
+
+bool SequenceAlterSQL(const WideString& p_wsSource, const WideString& p_wsTarget, WideString& p_wsAlter,
+                      WideString& p_wsWhy) {
+    TSequenceOptions oSource, oTarget;
+    if (!KeptStatementCarried(TQVKeptStatementKind::Sequence, p_wsSource, p_wsWhy) ||
+        !KeptStatementCarried(TQVKeptStatementKind::Sequence, p_wsTarget, p_wsWhy) ||
+        !SequenceOptionsOf(p_wsSource, oSource) || !SequenceOptionsOf(p_wsTarget, oTarget))
+        return false;
+    if (ComparedTypeName(oSource.m_wsType) != ComparedTypeName(oTarget.m_wsType)) {
+        p_wsWhy = u"its type changes, which ALTER SEQUENCE does not do, and a DROP and CREATE would start its "
+                  u"numbers again";
+        return false;
+    }
+    // The target's name: it is the sequence that stands.
+    p_wsAlter = u"ALTER SEQUENCE " + oTarget.m_wsName;
+    p_wsAlter += u" INCREMENT BY " + (oSource.m_wsIncrement.empty() ? WideString(u"1") : oSource.m_wsIncrement);
+    p_wsAlter += oSource.m_wsMin.empty() ? WideString(u" NO MINVALUE") : u" MINVALUE " + oSource.m_wsMin;
+    p_wsAlter += oSource.m_wsMax.empty() ? WideString(u" NO MAXVALUE") : u" MAXVALUE " + oSource.m_wsMax;
+    p_wsAlter += oSource.m_bCycle ? u" CYCLE" : u" NO CYCLE";
+    p_wsAlter += oSource.m_bNoCache ? WideString(u" NO CACHE")
+                 : oSource.m_wsCache.empty() ? WideString(u" CACHE")
+                                             : u" CACHE " + oSource.m_wsCache;
+    return true;
 }
 
 }  // namespace qv

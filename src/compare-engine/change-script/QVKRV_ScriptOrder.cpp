@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "QVKRV_DBObjects.h"
 #include "QVKRV_DBUtils.h"
@@ -36,19 +37,26 @@ public:
     // The next token: a name (its parts in p_aParts, true) or one other character (false,
     // p_c). A string literal is passed over as one character "'".
     bool Next(std::vector<WideString>& p_aParts, char16_t& p_c) {
-        p_aParts.clear();
+        const bool bName = ReadNext(p_c);
+        p_aParts.assign(m_aParts.begin(), m_aParts.begin() + static_cast<std::ptrdiff_t>(m_iParts));
+        return bName;
+    }
+
+    // As Next, the parts left in the reader (Parts, PartCount) until the next token is read:
+    // their strings are used again, so a text is read without building one for each name.
+    bool ReadNext(char16_t& p_c) {
+        m_iParts = 0;
         SkipBlanksAndComments();
         if (m_i >= m_ws.size()) {
             p_c = 0;
             return false;
         }
-        WideString wsPart;
-        if (!ReadPart(wsPart)) {
+        if (!ReadPart(NewPart())) {
+            m_iParts = 0;
             p_c = m_ws[m_i++];
             if (p_c == u'\'') SkipLiteral();
             return false;
         }
-        p_aParts.push_back(std::move(wsPart));
         for (;;) {
             const std::size_t iSave = m_i;
             SkipBlanksAndComments();
@@ -58,16 +66,19 @@ public:
             }
             ++m_i;
             SkipBlanksAndComments();
-            WideString wsNext;
             if (m_i < m_ws.size() && m_ws[m_i] == u'.') {  // db..name: an empty owner
-                p_aParts.push_back(WideString());
+                NewPart().clear();
                 continue;
             }
-            if (!ReadPart(wsNext)) break;
-            p_aParts.push_back(std::move(wsNext));
+            if (!ReadPart(NewPart())) {
+                --m_iParts;
+                break;
+            }
         }
         return true;
     }
+    const WideString* Parts() const { return m_aParts.data(); }
+    std::size_t PartCount() const { return m_iParts; }
 
     // The next token is this character (after blanks and comments); it is read.
     bool Take(char16_t p_c) {
@@ -82,9 +93,8 @@ public:
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
         const std::size_t iSave = m_i;
-        std::vector<WideString> aParts;
         char16_t c = 0;
-        if (Next(aParts, c) && aParts.size() == 1 && !m_bLastDelimited && SameText(aParts[0], p_ws)) return true;
+        if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
         m_i = iSave;
         return false;
     }
@@ -196,9 +206,16 @@ private:
         return true;
     }
 
+    WideString& NewPart() {
+        if (m_iParts == m_aParts.size()) m_aParts.emplace_back();
+        return m_aParts[m_iParts++];
+    }
+
     WideStringView m_ws;
     std::size_t m_i = 0;
     bool m_bLastDelimited = false;
+    std::vector<WideString> m_aParts;  // the last name's parts: the first m_iParts
+    std::size_t m_iParts = 0;
 };
 
 // The key of a name of one to four parts (server and database are left out).
@@ -214,18 +231,47 @@ WideString KeyOf(const TQVSQLObjectName* p_pName) {
                    : WideString();
 }
 
-// Every name a text holds, as keys, each once.
-void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
-    TNameReader oReader(p_wsText);
+// User types and XML schema collections have names of their own, beside those of tables
+// and modules: their keys say which they are.
+WideString TypeKey(const WideString& p_wsKey) { return u"TYPE " + p_wsKey; }
+WideString XmlCollectionKey(const WideString& p_wsKey) { return u"XML SCHEMA COLLECTION " + p_wsKey; }
+bool IsTypeOrXmlCollectionKey(const WideString& p_wsKey) {
+    return p_wsKey.rfind(u"TYPE ", 0) == 0 || p_wsKey.rfind(u"XML SCHEMA COLLECTION ", 0) == 0;
+}
+
+// The parts of a name as text (a type's or collection's name as a declaration writes it).
+std::vector<WideString> PartsOfText(WideStringView p_wsName) {
+    TNameReader oReader(p_wsName);
     std::vector<WideString> aParts;
-    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
+    char16_t c = 0;
+    if (!oReader.Next(aParts, c)) aParts.clear();
+    return aParts;
+}
+WideString KeyOfText(WideStringView p_wsName) { return KeyOfParts(PartsOfText(p_wsName)); }
+
+// Each name a text holds that can name an object (not a variable or a temporary table):
+// p_f(owner part, empty when none; name part).
+template <class F>
+void ForEachNameInText(WideStringView p_wsText, F p_f) {
+    TNameReader oReader(p_wsText);
     char16_t c = 0;
     while (!oReader.AtEnd()) {
-        if (!oReader.Next(aParts, c)) continue;
-        if (aParts.back().empty() || aParts.back()[0] == u'@' || aParts.back()[0] == u'#') continue;
-        WideString wsKey = KeyOfParts(aParts);
-        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
+        if (!oReader.ReadNext(c)) continue;
+        const WideString* pParts = oReader.Parts();
+        const std::size_t n = oReader.PartCount();
+        const WideString& wsName = pParts[n - 1];
+        if (wsName.empty() || wsName[0] == u'@' || wsName[0] == u'#') continue;
+        p_f(n >= 2 ? WideStringView(pParts[n - 2]) : WideStringView(), WideStringView(wsName));
     }
+}
+
+// Every name a text holds, as keys, each once.
+void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
+    std::unordered_set<WideString> oSeen(p_aKeys.begin(), p_aKeys.end());
+    ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+        WideString wsKey = ObjectReferenceKey(WideString(p_wsOwner), WideString(p_wsName));
+        if (oSeen.insert(wsKey).second) p_aKeys.push_back(std::move(wsKey));
+    });
 }
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
@@ -261,84 +307,190 @@ WideString ModuleText(const T& p_oModule) {
 
 }  // namespace
 
+namespace {
+
+// ObjectReferenceKey into p_wsKey, whose storage is used again.
+void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
+    p_wsKey.clear();
+    for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) p_wsKey += UpperCaseChar(c);
+    p_wsKey += u'.';
+    for (char16_t c : p_wsName) p_wsKey += UpperCaseChar(c);
+}
+
+}  // namespace
+
 WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_wsName) {
-    return UpperCase(p_wsOwner.empty() ? WideString(u"dbo") : p_wsOwner) + u"." + UpperCase(p_wsName);
+    WideString wsKey;
+    SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+    return wsKey;
+}
+
+std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
+    if (m_aSlots.empty()) return -1;
+    const std::size_t iMask = m_aSlots.size() - 1;
+    for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
+        const std::int32_t iId = m_aSlots[i];
+        if (iId < 0) return -1;
+        if (m_aHashes[static_cast<std::size_t>(iId)] == p_iHash && m_aKeys[static_cast<std::size_t>(iId)] == p_wsKey)
+            return iId;
+    }
+}
+
+std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey) const {
+    return Find(p_wsKey, std::hash<WideStringView>()(p_wsKey));
+}
+
+std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
+    const std::size_t iHash = std::hash<WideStringView>()(p_wsKey);
+    if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
+    // At most half the slots taken.
+    if (2 * (m_aKeys.size() + 1) > m_aSlots.size()) {
+        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), -1);
+        const std::size_t iMask = m_aSlots.size() - 1;
+        for (std::size_t k = 0; k < m_aKeys.size(); ++k) {
+            std::size_t i = m_aHashes[k] & iMask;
+            while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+            m_aSlots[i] = static_cast<std::int32_t>(k);
+        }
+    }
+    const std::size_t iMask = m_aSlots.size() - 1;
+    std::size_t i = iHash & iMask;
+    while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+    const auto iId = static_cast<std::int32_t>(m_aKeys.size());
+    m_aSlots[i] = iId;
+    m_aKeys.push_back(std::move(p_wsKey));
+    m_aHashes.push_back(iHash);
+    return iId;
 }
 
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
-    std::unordered_set<WideString> oKeys;
-    for (const auto& o : p_oDB.Tables()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Views()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Functions()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.StoredProcs()) oKeys.insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Triggers()) oKeys.insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Tables()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Views()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Functions()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.StoredProcs()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.Triggers()) Insert(KeyOf(o->Name()));
+    for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
+    for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
 
-    std::unordered_set<WideString> oPairs;  // key, a line break, reference: each pair once
-    auto Add = [&](const WideString& p_wsKey, const WideString& p_wsRef) {
-        if (p_wsRef == p_wsKey || !oKeys.count(p_wsRef)) return;
-        if (oPairs.insert(p_wsKey + u'\n' + p_wsRef).second) m_oReferences[p_wsKey].push_back(p_wsRef);
+    // Every reference as it is found, repeats included; each kept once at the end, in the
+    // order first found.
+    std::vector<std::vector<std::int32_t>> aFound(m_aKeys.size());
+    auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
+        if (p_iRef >= 0 && p_iRef != p_iKey) aFound[static_cast<std::size_t>(p_iKey)].push_back(p_iRef);
     };
-    auto AddText = [&](const WideString& p_wsKey, WideStringView p_wsText) {
-        std::vector<WideString> aNames;
-        NamesInText(p_wsText, aNames);
-        for (const WideString& wsName : aNames) Add(p_wsKey, wsName);
+    auto AddKey = [&](std::int32_t p_iKey, const WideString& p_wsRef) { Add(p_iKey, Find(p_wsRef)); };
+    WideString wsKey;
+    auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
+        ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
+            SetReferenceKey(wsKey, p_wsOwner, p_wsName);
+            Add(p_iKey, Find(wsKey));
+        });
     };
+    auto IdOf = [&](const TQVSQLObjectName* p_pName) { return Find(KeyOf(p_pName)); };
 
     for (const auto& oTable : p_oDB.Tables()) {
-        const WideString wsKey = KeyOf(oTable->Name());
+        const std::int32_t iKey = IdOf(oTable->Name());
         // Foreign keys are left to the tables' own order: their keys are added after the
         // tables, which also breaks a cycle of keys.
         for (const auto& oConstraint : oTable->Constraints())
-            if (oConstraint->ConstraintType() == dbctCheck) AddText(wsKey, oConstraint->DefTextAsWideString());
+            if (oConstraint->ConstraintType() == dbctCheck) AddText(iKey, oConstraint->DefTextAsWideString());
         for (const auto& oField : oTable->Fields()) {
-            if (oField->Computed()) AddText(wsKey, oField->ComputedTextAsWideString());
+            if (oField->Computed()) AddText(iKey, oField->ComputedTextAsWideString());
             if (oField->DefaultValue().VarType() != varEmpty && oField->DefaultValue().VarType() != varNull)
-                AddText(wsKey, VariantToStr(oField->DefaultValue()));
+                AddText(iKey, VariantToStr(oField->DefaultValue()));
         }
         TQVStringList oCalls;
         oTable->GetFunctionDeps(oCalls);
-        for (int i = 0; i < oCalls.Count(); ++i) AddText(wsKey, oCalls.WideStrings(i));
+        for (int i = 0; i < oCalls.Count(); ++i) AddText(iKey, oCalls.WideStrings(i));
+        // A system-versioned table stands on its history table: that is made first (else the
+        // server makes one of its own) and dropped after it (once versioning is off).
+        AddText(iKey, oTable->SystemVersioningOption());
     }
-    auto Bound = [&](const WideString& p_wsKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
-        m_oModules[p_wsKey] = p_pModule;
-        if (p_bBound && m_oSchemaBound.insert(p_wsKey).second) m_aSchemaBound.push_back(p_wsKey);
+    // A procedure's or function's parameters of a user type (a table type) or of typed xml:
+    // the server drops neither the type nor the collection while the module uses it.
+    auto ParameterTypes = [&](std::int32_t p_iKey, const TQVSQLProcBase& p_oModule) {
+        bool bUses = false;
+        for (const auto& oParam : p_oModule.Params()) {
+            WideString wsRef;
+            if (oParam->FieldType() == dbftUnknownOrUDDT) {
+                WideString wsOwner, wsType, wsSize;
+                oParam->GetFieldTypeTextPartsWide(wsOwner, wsType, wsSize);
+                wsRef = TypeKey(ObjectReferenceKey(wsOwner, wsType));
+            } else if (oParam->FieldType() == dbftXml && !oParam->XmlSchemaCollection().empty()) {
+                wsRef = XmlCollectionKey(KeyOfText(oParam->XmlSchemaCollection()));
+            }
+            const std::int32_t iRef = wsRef.empty() ? -1 : Find(wsRef);
+            if (iRef < 0) continue;
+            Add(p_iKey, iRef);
+            bUses = true;
+        }
+        if (bUses) m_aTypeUsers.push_back(m_aKeys[static_cast<std::size_t>(p_iKey)]);
+    };
+    for (const auto& o : p_oDB.StoredProcs()) ParameterTypes(IdOf(o->Name()), *o);
+    for (const auto& o : p_oDB.Functions()) ParameterTypes(IdOf(o->Name()), *o);
+    m_aModules.assign(m_aKeys.size(), nullptr);
+    m_aBound.assign(m_aKeys.size(), false);
+    auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
+        const auto k = static_cast<std::size_t>(p_iKey);
+        m_aModules[k] = p_pModule;
+        if (p_bBound && !m_aBound[k]) {
+            m_aBound[k] = true;
+            m_aSchemaBound.push_back(m_aKeys[k]);
+        }
     };
     for (const auto& oView : p_oDB.Views()) {
-        const WideString wsKey = KeyOf(oView->Name());
+        const std::int32_t iKey = IdOf(oView->Name());
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            Add(wsKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
-        AddText(wsKey, ModuleText(*oView));
-        Bound(wsKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
+            AddKey(iKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
+        AddText(iKey, ModuleText(*oView));
+        Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
     for (const auto& oFunction : p_oDB.Functions()) {
-        const WideString wsKey = KeyOf(oFunction->Name());
+        const std::int32_t iKey = IdOf(oFunction->Name());
         const WideString wsText = ModuleText(*oFunction);
-        AddText(wsKey, wsText);
-        Bound(wsKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
+        AddText(iKey, wsText);
+        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
     }
     for (const auto& oProc : p_oDB.StoredProcs()) {
-        const WideString wsKey = KeyOf(oProc->Name());
+        const std::int32_t iKey = IdOf(oProc->Name());
         const WideString wsText = ModuleText(*oProc);
-        AddText(wsKey, wsText);
+        AddText(iKey, wsText);
         // A natively compiled procedure is always schema-bound.
-        Bound(wsKey, oProc.get(),
+        Bound(iKey, oProc.get(),
               HeaderHasWord(wsText, u"SCHEMABINDING") || HeaderHasWord(wsText, u"NATIVE_COMPILATION"));
     }
     for (const auto& oTrigger : p_oDB.Triggers()) {
-        const WideString wsKey = KeyOf(oTrigger->Name());
-        if (DDLTriggerScope(oTrigger.get()).empty()) Add(wsKey, KeyOf(oTrigger->TableName()));
-        AddText(wsKey, ModuleText(*oTrigger));
+        const std::int32_t iKey = IdOf(oTrigger->Name());
+        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, KeyOf(oTrigger->TableName()));
+        AddText(iKey, ModuleText(*oTrigger));
+    }
+
+    m_aReferences.resize(m_aKeys.size());
+    std::vector<std::int32_t> aLastKeyOf(m_aKeys.size(), -1);  // the key each reference was last kept for
+    for (std::size_t k = 0; k < aFound.size(); ++k) {
+        for (const std::int32_t iRef : aFound[k]) {
+            std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
+            if (iLast == static_cast<std::int32_t>(k)) continue;
+            iLast = static_cast<std::int32_t>(k);
+            m_aReferences[k].push_back(m_aKeys[static_cast<std::size_t>(iRef)]);
+        }
     }
 }
 
 const std::vector<WideString>* TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
-    const auto it = m_oReferences.find(p_wsKey);
-    return it == m_oReferences.end() ? nullptr : &it->second;
+    const std::int32_t iId = Find(p_wsKey);
+    return iId < 0 || m_aReferences[static_cast<std::size_t>(iId)].empty() ? nullptr
+                                                                           : &m_aReferences[static_cast<std::size_t>(iId)];
+}
+
+bool TQVObjectReferences::SchemaBound(const WideString& p_wsKey) const {
+    const std::int32_t iId = Find(p_wsKey);
+    return iId >= 0 && m_aBound[static_cast<std::size_t>(iId)];
 }
 
 const TQVSQLBaseObject* TQVObjectReferences::Module(const WideString& p_wsKey) const {
-    const auto it = m_oModules.find(p_wsKey);
-    return it == m_oModules.end() ? nullptr : it->second;
+    const std::int32_t iId = Find(p_wsKey);
+    return iId < 0 ? nullptr : m_aModules[static_cast<std::size_t>(iId)];
 }
 
 void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p_oEffects) {
@@ -378,11 +530,25 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         }
         if (!bFound) return;
     }
+    // DROP / CREATE TYPE and XML SCHEMA COLLECTION: their keys.
+    auto TakeTypeOrCollection = [&](std::vector<WideString>& p_aInto) {
+        WideString (*fKey)(const WideString&) = nullptr;
+        if (oReader.TakeWord(u"TYPE"))
+            fKey = TypeKey;
+        else if (oReader.PeekWord(u"XML") && oReader.TakeWord(u"XML") && oReader.TakeWord(u"SCHEMA") &&
+                 oReader.TakeWord(u"COLLECTION"))
+            fKey = XmlCollectionKey;
+        if (!fKey) return false;
+        std::vector<WideString> aKeys;
+        if (TakeName(aKeys)) p_aInto.push_back(fKey(aKeys.back()));
+        return true;
+    };
     if (oReader.TakeWord(u"DROP")) {
         if (oReader.TakeWord(u"FULLTEXT")) {
             if (oReader.TakeWord(u"INDEX") && oReader.TakeWord(u"ON")) TakeName(p_oEffects.m_aFullTextIndexDrops);
             return;
         }
+        if (TakeTypeOrCollection(p_oEffects.m_aDrops)) return;
         const bool bTable = oReader.TakeWord(u"TABLE");
         if (bTable || TakeKind()) TakeName(p_oEffects.m_aDrops);
         p_oEffects.m_bTableDropped = p_oEffects.m_bTableDropped || bTable;
@@ -394,6 +560,7 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
             TakeName(p_oEffects.m_aCreates);
             return;
         }
+        if (TakeTypeOrCollection(p_oEffects.m_aCreates)) return;
         // CREATE [UNIQUE] [CLUSTERED | NONCLUSTERED] [FULLTEXT | XML | ...] INDEX name ON table
         std::vector<WideString> aParts;
         char16_t c = 0;
@@ -434,7 +601,16 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         }
         std::vector<WideString> aParts;
         char16_t c = 0;
-        if (!oReader.Next(aParts, c) || !SameText(aParts.back(), u"sp_rename")) return;
+        if (!oReader.Next(aParts, c)) return;
+        // EXEC sp_addtype / sp_droptype N'name', ...: a simple user type.
+        if (SameText(aParts.back(), u"sp_addtype") || SameText(aParts.back(), u"sp_droptype")) {
+            WideString wsName;
+            if (oReader.TakeLiteral(wsName))
+                (SameText(aParts.back(), u"sp_addtype") ? p_oEffects.m_aCreates : p_oEffects.m_aDrops)
+                    .push_back(TypeKey(KeyOfText(wsName)));
+            return;
+        }
+        if (!SameText(aParts.back(), u"sp_rename")) return;
         WideString wsOld, wsNew;
         if (!oReader.TakeLiteral(wsOld) || !oReader.Take(u',') || !oReader.TakeLiteral(wsNew)) return;
         if (oReader.Take(u',')) {
@@ -474,6 +650,18 @@ struct TGroup {
     // creations.
     std::vector<WideString> m_aBeforeDropOf, m_aAfterCreateOf;
 };
+
+// The groups, each with the groups placed before and after it (by its index).
+void PlaceAround(std::vector<TGroup>& p_aGroups, std::vector<std::vector<TGroup>>& p_aBefore,
+                 std::vector<std::vector<TGroup>>& p_aAfter) {
+    std::vector<TGroup> aAll;
+    for (std::size_t g = 0; g < p_aGroups.size(); ++g) {
+        for (TGroup& oGroup : p_aBefore[g]) aAll.push_back(std::move(oGroup));
+        aAll.push_back(std::move(p_aGroups[g]));
+        for (TGroup& oGroup : p_aAfter[g]) aAll.push_back(std::move(oGroup));
+    }
+    p_aGroups = std::move(aAll);
+}
 
 // The text names a column of that name (a name of one part).
 bool MentionsColumn(WideStringView p_wsText, const WideString& p_wsColumn) {
@@ -661,10 +849,14 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
     auto Mine = [&](const std::vector<WideString>& p_aKeys) {
         return std::all_of(p_aKeys.begin(), p_aKeys.end(), [&](const WideString& ws) { return p_oInRebuildOf.count(ws) > 0; });
     };
+    // So do the statements of their own scripts on them alone (an indexed view's index): the
+    // creation after the rebuild makes them with the module, never before it.
     for (TGroup& oGroup : p_aGroups) {
         const TQVStatementEffects& e = oGroup.m_oEffects;
-        if ((e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty()) || !Mine(e.m_aDrops) ||
-            !Mine(e.m_aCreates) || !Mine(e.m_aAlters))
+        const bool bUsesOnly = e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty() &&
+                               !e.m_aUses.empty() && Mine(e.m_aUses);
+        if (!bUsesOnly && ((e.m_aDrops.empty() && e.m_aCreates.empty() && e.m_aAlters.empty()) ||
+                           !Mine(e.m_aDrops) || !Mine(e.m_aCreates) || !Mine(e.m_aAlters)))
             continue;
         oGroup.m_oExtra = std::make_unique<TQVSQLStatements>();
         oGroup.m_oEffects = TQVStatementEffects();
@@ -720,7 +912,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
                 bDone = true;
             }
             oExtra->NewBatch();
-            for (; i <= iEnd; ++i) oExtra->AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+            for (; i <= iEnd; ++i) oExtra->AddStatementOf(p_oSQL, i);
             oExtra->NewBatch();
         }
         if (!bDone) continue;
@@ -845,7 +1037,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const TGroup& oGroup : aGroups)
             for (const WideString& wsKey : oGroup.m_oEffects.m_aDrops)
                 if (std::find(oGroup.m_oEffects.m_aCreates.begin(), oGroup.m_oEffects.m_aCreates.end(), wsKey) !=
-                    oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey))
+                    oGroup.m_oEffects.m_aCreates.end() && !oMemoryOptimized.count(wsKey) &&
+                    !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
         // A module altered is refused while a schema-bound module stands on it, as a drop is.
         auto oAlterers = Index(Alters);
@@ -858,11 +1051,20 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // before the modules over it are found.
         std::stable_partition(aWork.begin(), aWork.end(), [&](const WideString& ws) { return oRebuilt.count(ws) > 0; });
         std::unordered_set<WideString> oSeen(aWork.begin(), aWork.end());
+        // The modules found standing on what the script drops or alters, each once (one the
+        // script alters itself among them: it is in the work from the start).
+        std::unordered_set<WideString> oStanding;
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
+        // So do the modules whose parameters are of a user type or a typed xml: the server
+        // drops neither while they use it.
+        for (const WideString& wsModule : oTargetRefs.TypeUsers())
+            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+                for (const WideString& wsRef : *pRefs)
+                    if (IsTypeOrXmlCollectionKey(wsRef)) oBoundOver[wsRef].push_back(wsModule);
         std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
         std::map<WideString, std::vector<WideString>> oDroppedInRebuild;  // rebuilt table: its modules
         for (std::size_t w = 0; w < aWork.size(); ++w) {
@@ -878,8 +1080,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                     continue;
                 }
-                if (!oSeen.insert(wsModule).second) continue;
-                aWork.push_back(wsModule);
+                if (!oStanding.insert(wsModule).second) continue;
+                if (oSeen.insert(wsModule).second) aWork.push_back(wsModule);
                 if (oDroppers.count(wsModule)) continue;  // the script drops it already
                 // Its own ALTER gives way: it is created again, as the source has it.
                 const auto itAlter = oAlterers.find(wsModule);
@@ -907,6 +1109,82 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (!oInRebuildOf.empty())
             DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
                                   p_pScripter, p_oNames);
+    }
+
+    // A table whose xml columns a collection types while the collection is dropped and
+    // created again: the server refuses the drop while a column uses it. The columns become
+    // untyped xml before the drop and typed again after the creation (the server checks their
+    // values against the new collection then); the second step only where the column is
+    // untyped still, so that a rebuilt table (made with the typed column) is left as it is.
+    {
+        const auto oDroppers = Index(Drops);
+        const auto oCreators = Index(Creates);
+        std::vector<std::tuple<std::size_t, std::size_t, TGroup, TGroup>> aPlaced;  // before, after, untype, retype
+        for (const auto& oTable : p_oTarget.Tables()) {
+            const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
+            const WideString wsTable = KeyOf(oTable->Name());
+            if (!pSource) continue;
+            const WideString wsName = ObjectNameToQuotedText(*oTable->Name(), p_pScripter);
+            TGroup oUntype, oRetype;
+            oUntype.m_oExtra = std::make_unique<TQVSQLStatements>();
+            oRetype.m_oExtra = std::make_unique<TQVSQLStatements>();
+            std::size_t iBefore = aGroups.size(), iAfter = 0;
+            for (const auto& oField : oTable->Fields()) {
+                if (oField->FieldType() != dbftXml || oField->XmlSchemaCollection().empty()) continue;
+                const WideString wsCollection = XmlCollectionKey(KeyOfText(oField->XmlSchemaCollection()));
+                const auto itDrop = oDroppers.find(wsCollection);
+                if (itDrop == oDroppers.end()) continue;
+                const WideString wsColumn = p_pScripter->QuotedObjectNameWide(oField->NameAsWideString());
+                const std::vector<WideString> aParts = PartsOfText(oField->XmlSchemaCollection());
+                const WideString wsOwner = aParts.size() >= 2 ? aParts[aParts.size() - 2] : WideString(u"dbo");
+                // Only while the column is of that collection: where the table's own script
+                // came first, it is as the source has it.
+                oUntype.m_oExtra->AddStatementAsBatch(
+                    u"IF EXISTS (SELECT * FROM sys.columns c JOIN sys.xml_schema_collections x ON x.xml_collection_id = "
+                    u"c.xml_collection_id WHERE c.object_id = object_id(" +
+                        p_pScripter->QuotedTextWide(wsName, true) + u") AND c.name = " +
+                        p_pScripter->QuotedTextWide(oField->NameAsWideString(), true) + u" AND x.name = " +
+                        p_pScripter->QuotedTextWide(aParts.empty() ? WideString() : aParts.back(), true) +
+                        u" AND x.schema_id = schema_id(" + p_pScripter->QuotedTextWide(wsOwner, true) +
+                        u"))\r\n    ALTER TABLE " + wsName + u" ALTER COLUMN " + wsColumn + u" xml " +
+                        NullTypeToString(oField->NullType()),
+                    sstDropConstraints);
+                oUntype.m_aBeforeDropOf.push_back(wsCollection);
+                iBefore = std::min(iBefore, itDrop->second.front());
+                const TQVSQLField* pTyped = pSource->GetFieldByNameWide(oField->NameAsWideString());
+                if (!pTyped || pTyped->FieldType() != dbftXml || pTyped->XmlSchemaCollection().empty()) continue;
+                const WideString wsNewCollection = XmlCollectionKey(KeyOfText(pTyped->XmlSchemaCollection()));
+                if (const auto itCreate = oCreators.find(wsNewCollection); itCreate != oCreators.end()) {
+                    iAfter = std::max(iAfter, itCreate->second.back());
+                    oRetype.m_aAfterCreateOf.push_back(wsNewCollection);
+                }
+                if (const auto itTable = oCreators.find(wsTable); itTable != oCreators.end())
+                    iAfter = std::max(iAfter, itTable->second.back());
+                oRetype.m_oExtra->AddStatementAsBatch(
+                    u"IF EXISTS (SELECT * FROM sys.columns WHERE object_id = object_id(" +
+                        p_pScripter->QuotedTextWide(wsName, true) + u") AND name = " +
+                        p_pScripter->QuotedTextWide(pTyped->NameAsWideString(), true) +
+                        u" AND xml_collection_id = 0)\r\n    ALTER TABLE " + wsName + u" ALTER COLUMN " +
+                        p_pScripter->QuotedObjectNameWide(pTyped->NameAsWideString()) + u" xml(" +
+                        (pTyped->XmlType() == xtDocument ? u"DOCUMENT " : u"CONTENT ") + pTyped->XmlSchemaCollection() +
+                        u") " + NullTypeToString(pTyped->NullType()),
+                    sstAddConstraints);
+            }
+            if (oUntype.m_oExtra->Count() == 0) continue;
+            // Not where the script drops the table for good: its rows go with it.
+            if (oDroppers.count(wsTable) && !oCreators.count(wsTable)) continue;
+            for (TGroup* pGroup : {&oUntype, &oRetype}) pGroup->m_oEffects.m_aUses.push_back(wsTable);
+            oRetype.m_aAfterCreateOf.push_back(wsTable);
+            aPlaced.emplace_back(iBefore, std::max(iAfter, iBefore), std::move(oUntype), std::move(oRetype));
+        }
+        if (!aPlaced.empty()) {
+            std::vector<std::vector<TGroup>> aBefore(aGroups.size() + 1), aAfter(aGroups.size() + 1);
+            for (auto& [iBefore, iAfter, oUntype, oRetype] : aPlaced) {
+                aBefore[iBefore].push_back(std::move(oUntype));
+                if (oRetype.m_oExtra->Count() > 0) aAfter[iAfter].push_back(std::move(oRetype));
+            }
+            PlaceAround(aGroups, aBefore, aAfter);
+        }
     }
 
     // A table that stays while a function its columns, checks or defaults call is dropped
@@ -974,15 +1252,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
             aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
         }
-        if (!aPlaced.empty()) {
-            std::vector<TGroup> aAll;
-            for (std::size_t g = 0; g < aGroups.size(); ++g) {
-                for (TGroup& oGroup : aBefore[g]) aAll.push_back(std::move(oGroup));
-                aAll.push_back(std::move(aGroups[g]));
-                for (TGroup& oGroup : aAfter[g]) aAll.push_back(std::move(oGroup));
-            }
-            aGroups = std::move(aAll);
-        }
+        if (!aPlaced.empty()) PlaceAround(aGroups, aBefore, aAfter);
     }
 
     // The constraints between groups, each an edge from the group that must go first.
@@ -1012,7 +1282,17 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
         for (const WideString& wsKey : e.m_aDrops)
             if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
-                for (const WideString& wsRef : *pRefs) Each(oDroppers, wsRef, [&](std::size_t d) { Edge(g, d); });
+                for (const WideString& wsRef : *pRefs)
+                    Each(oDroppers, wsRef, [&](std::size_t d) {
+                        // Two tables rebuilt (a temporal table and its history table): the one
+                        // referenced is made first, as for their creation.
+                        const auto& aCreates = e.m_aCreates;
+                        const auto& aRefCreates = aGroups[d].m_oEffects.m_aCreates;
+                        if (std::find(aCreates.begin(), aCreates.end(), wsKey) != aCreates.end() &&
+                            std::find(aRefCreates.begin(), aRefCreates.end(), wsRef) != aRefCreates.end())
+                            return;
+                        Edge(g, d);
+                    });
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
         for (const WideString& wsKey : e.m_aAlters)
@@ -1065,14 +1345,13 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             std::int32_t i = oGroup.m_iFirst;
             for (std::int32_t iEnd : oGroup.m_aBatchEnds) {
                 oResult.NewBatch();
-                for (; i <= iEnd; ++i) oResult.AddStatement(p_oSQL.GetItems(i), p_oSQL.GetItemInfo(i)->StatementType());
+                for (; i <= iEnd; ++i) oResult.AddStatementOf(p_oSQL, i);
                 oResult.NewBatch();
             }
         }
         oResult.NewBatchGroup();
     }
-    p_oSQL.Clear();
-    p_oSQL.AddStatements(oResult);
+    p_oSQL = std::move(oResult);
 }
 
 }  // namespace qv

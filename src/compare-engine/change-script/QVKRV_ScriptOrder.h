@@ -7,6 +7,7 @@
 // what it drops, creates and uses is read from its statements. Groups move only where a
 // reference asks for it; all others keep their place.
 #pragma once
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -31,17 +32,31 @@ public:
     explicit TQVObjectReferences(const TDBStructure& p_oDB);
     const std::vector<WideString>* ReferencesOf(const WideString& p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
-    bool SchemaBound(const WideString& p_wsKey) const { return m_oSchemaBound.count(p_wsKey) > 0; }
+    bool SchemaBound(const WideString& p_wsKey) const;
     // Every schema-bound module, each with what it references.
     const std::vector<WideString>& SchemaBoundModules() const { return m_aSchemaBound; }
     // The side's module of that key (view, function, procedure), null when none.
     const TQVSQLBaseObject* Module(const WideString& p_wsKey) const;
+    // The procedures and functions with a parameter of a user type or of typed xml.
+    const std::vector<WideString>& TypeUsers() const { return m_aTypeUsers; }
 
 private:
-    std::unordered_map<WideString, std::vector<WideString>> m_oReferences;
-    std::unordered_map<WideString, const TQVSQLBaseObject*> m_oModules;
-    std::unordered_set<WideString> m_oSchemaBound;
+    // The keys of the side's objects, each with a number: an open-addressing table of
+    // their hashes, so that the names of a text are looked up without building a string
+    // for each.
+    std::int32_t Find(WideStringView p_wsKey, std::size_t p_iHash) const;
+    std::int32_t Find(WideStringView p_wsKey) const;
+    std::int32_t Insert(WideString&& p_wsKey);
+
+    std::vector<WideString> m_aKeys;
+    std::vector<std::size_t> m_aHashes;
+    std::vector<std::int32_t> m_aSlots;  // -1: free; else the key's number
+    // By key number.
+    std::vector<std::vector<WideString>> m_aReferences;
+    std::vector<const TQVSQLBaseObject*> m_aModules;
+    std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;
+    std::vector<WideString> m_aTypeUsers;
 };
 
 // What one statement drops, creates and uses (keys), read from its text.
