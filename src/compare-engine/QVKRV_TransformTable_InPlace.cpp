@@ -81,12 +81,6 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
 void GetPropertyChangesSQL(TAlterContext& p_oCtx, const TQVSQLExtendedPropertyList& p_oSource,
                            const TQVSQLExtendedPropertyList& p_oTarget)
 {
-    // Only a column of a system-versioned table reaches here changed (the server carries
-    // ALTER COLUMN to the history table); every other such change rebuilds the table.
-    if (transform_table::ColumnChanged(p_oSource, p_oTarget))
-        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
-                                               GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
-                                           sstAlter);
     TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
     GetPropertyListChanges(p_oSource, p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
     p_oCtx.m_oDrops.AddStatements(l_oDrop);
@@ -112,6 +106,12 @@ void GetTablePropertyChangesSQL(TAlterContext& p_oCtx)
 
 void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
 {
+    // Only a column of a system-versioned table reaches here changed (the server carries
+    // ALTER COLUMN to the history table); every other such change rebuilds the table.
+    if (transform_table::ColumnChanged(p_oSource, p_oTarget))
+        p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
+                                               GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
+                                           sstAlter);
     GetPropertyChangesSQL(p_oCtx, p_oSource.PropertyList(), p_oTarget.PropertyList());
 
     const bool l_bSourceHasDefault = p_oSource.DefaultValue().VarType() != varNull;
