@@ -426,6 +426,7 @@ std::string Session(const char* p_sDefault, bool p_bExtra) {
 }
 
 TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
+    m_oRun.m_bDisableWarnings = true;  // some cases drop tables with their rows
     const std::string sSeqTables = c_sSeqTables;
     const TServerCase aCases[] = {
         {"a sequence both sides hold, changed: ALTER SEQUENCE keeps its numbers",
