@@ -120,5 +120,6 @@ void WriteGenerateSQLFile(const WideString& p_wsFileName, const std::vector<Wide
 
 inline constexpr const char16_t* c_wsConvertWarning =
     u"Transform process may fail - data type conversions may not be valid.";
+inline constexpr const char16_t* c_wsDropWarning = u"Transform process drops tables or columns that may hold rows.";
 
 }  // namespace qv

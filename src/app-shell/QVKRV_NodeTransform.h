@@ -11,6 +11,7 @@
 #include "QVKRV_Classes.h"
 #include "QVKRV_Classes2.h"
 #include "QVKRV_SQLScripter.h"
+#include "QVKRV_TransformTable.h"
 #include "QVKRV_TreeModel.h"
 #include "QVText.h"
 #include "QVWideStringList.h"
@@ -62,6 +63,10 @@ TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNo
 // that is not found ends the search: the result is null and p_wsMissing names the element.
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing);
 
+// The question the window asks before it applies a change that drops tables or columns that
+// may hold rows: how many tables and how many columns, then each by name.
+WideString DroppedWithRowsQuestion(const std::vector<TQVDroppedWithRows>& p_aDropped);
+
 struct TQVTransformRequest {
     WideString m_wsPath;               // as given on the command line, "\" separated
     WideString m_wsGenerateFile;       // -generatesql; empty: apply
@@ -72,7 +77,8 @@ struct TQVTransformRequest {
 
 // Transforms the node the path names. Errors (path element not found, a failing change
 // script or change) give false and the error lines for the error file; with
-// -disablewarnings a convert warning is a line too and the run goes on.
+// -disablewarnings a convert warning is a line too and the run goes on, and so are the
+// tables and columns dropped with their rows (named at the script's head as well).
 bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oContext,
                          const TQVTransformRequest& p_oRequest, TSQLScripter* p_pScripter,
                          TQVChangeScriptFiles& p_oFiles, std::vector<WideString>& p_aErrors);

@@ -162,6 +162,31 @@ TQVScriptLeftOut ChangeScriptLeftOut(const TQVTreeView& p_oTree, const TQVTreeNo
     return ScriptLeftOut(oEntries.Comparison(), oEntries.Node(), p_oSource, p_pTarget);
 }
 
+WideString DroppedWithRowsQuestion(const std::vector<TQVDroppedWithRows>& p_aDropped) {
+    int iTables = 0;
+    for (const TQVDroppedWithRows& oDropped : p_aDropped) iTables += oDropped.m_bTable ? 1 : 0;
+    const int iColumns = static_cast<int>(p_aDropped.size()) - iTables;
+    auto Count = [](int p_iCount, const char16_t* p_wsOne, const char16_t* p_wsMany) {
+        return IntToWide(p_iCount) + u" " + (p_iCount == 1 ? p_wsOne : p_wsMany);
+    };
+    WideString wsWhat;
+    if (iTables > 0) wsWhat = Count(iTables, u"table", u"tables");
+    if (iColumns > 0) wsWhat += (wsWhat.empty() ? u"" : u" and ") + Count(iColumns, u"column", u"columns");
+    WideString wsText = u"This change drops " + wsWhat + u" that may hold rows, and their rows go with them:\r\n";
+    // A box holds a few thousand characters: past them the rest is counted, and the change
+    // script names every one at its head.
+    constexpr std::size_t c_iNamesAtMost = 20, c_iTextAtMost = 3000;
+    std::size_t iNamed = 0;
+    for (; iNamed < p_aDropped.size() && iNamed < c_iNamesAtMost &&
+           wsText.size() + p_aDropped[iNamed].m_wsNote.size() < c_iTextAtMost;
+         ++iNamed)
+        wsText += u"\r\n" + p_aDropped[iNamed].m_wsNote;
+    if (iNamed < p_aDropped.size())
+        wsText += u"\r\n... and " + IntToWide(static_cast<long long>(p_aDropped.size() - iNamed)) +
+                  u" more, each named at the head of the change script";
+    return wsText + u"\r\n\r\nApply the change?";
+}
+
 TQVTreeNode* FindNodeByPathStrict(TQVTreeView& p_oTree, const WideString& p_wsPath, WideString& p_wsMissing) {
     const WideString wsSep = c_wsNodePathSeparator;
     TQVTreeNode* pNode = nullptr;
@@ -211,8 +236,14 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
             p_aErrors.push_back(c_wsConvertWarning);
             if (!p_oRequest.m_bDisableWarnings) return false;
         }
-        // Columns that rebuilt tables lose are listed with the run's messages as well.
-        for (WideString& wsNote : DroppedColumnNotes(oStatements)) p_aErrors.push_back(std::move(wsNote));
+        // Tables and columns that go with their rows stop the run as well, unless warnings are
+        // disabled; each is named with the run's messages and at the script's head.
+        const std::vector<TQVDroppedWithRows> aDropped = DroppedWithRows(oStatements);
+        if (!aDropped.empty()) {
+            p_aErrors.push_back(c_wsDropWarning);
+            for (const TQVDroppedWithRows& oDropped : aDropped) p_aErrors.push_back(oDropped.m_wsNote);
+            if (!p_oRequest.m_bDisableWarnings) return false;
+        }
         // The script's text as pieces (the head, each statement and delimiter), joined only
         // where it is applied: a script written to its file is encoded from the statements.
         std::vector<WideStringView> aScript;
@@ -230,7 +261,7 @@ bool TransformNodeByPath(TQVTreeView& p_oTree, const TQVNodeScriptContext& p_oCo
         // out means the run is not whole.
         const TQVScriptLeftOut oLeftOut =
             ChangeScriptLeftOut(p_oTree, pNode, p_oContext.m_oSourceDB, &p_oContext.m_oTargetDB);
-        const WideString wsHead = oLeftOut.Head();
+        const WideString wsHead = DroppedWithRowsHead(aDropped) + oLeftOut.Head();
         aScript.front() = wsHead;
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aObjects.begin(), oLeftOut.m_aObjects.end());
         p_aErrors.insert(p_aErrors.end(), oLeftOut.m_aStatements.begin(), oLeftOut.m_aStatements.end());

@@ -452,6 +452,9 @@ TItemEqualStatus CompareTable(const TQVSQLTable* p_oTable1, const TQVSQLTable* p
         break;
     }
     KeepWorseStatus(kResult, i);
+    // The table's own properties (its description): differing in nothing else, the table
+    // differs in them alone, and its change script holds only their calls.
+    if (p_oTable2 != nullptr) CompareExtendedProperties(p_oTable1, p_oTable2, p_wsCompareText, kResult);
     return kResult;
 }
 

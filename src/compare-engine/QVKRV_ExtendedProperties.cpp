@@ -37,10 +37,9 @@ struct TKeyedProperty {
 };
 
 // The properties in the order of their keys, as a sorted string list orders them.
-std::vector<TKeyedProperty> SortedByKey(const TQVSQLObjectWithProperties* p_oObject) {
+std::vector<TKeyedProperty> SortedByKey(const TQVSQLExtendedPropertyList& p_oProperties) {
     std::vector<TKeyedProperty> oList;
-    if (p_oObject == nullptr) return oList;
-    for (const auto& oProp : p_oObject->PropertyList()) oList.push_back({oProp->ToKeyString(), oProp.get()});
+    for (const auto& oProp : p_oProperties) oList.push_back({oProp->ToKeyString(), oProp.get()});
     std::stable_sort(oList.begin(), oList.end(), [](const TKeyedProperty& a, const TKeyedProperty& b) {
         return CompareText(a.m_wsKey, b.m_wsKey) < 0;
     });
@@ -63,6 +62,14 @@ void GetExtendedPropertyChanges(const TQVSQLObjectWithProperties* p_oSource,
                                 const TQVSQLObjectWithProperties* p_oTarget, TQVSQLStatements& p_oCreateSQL,
                                 TQVSQLStatements& p_oAlterSQL, TQVSQLStatements& p_oDropSQL,
                                 TSQLScripterBase* p_oSQLScripter) {
+    const TQVSQLExtendedPropertyList oNone;
+    GetPropertyListChanges(p_oSource ? p_oSource->PropertyList() : oNone, p_oTarget ? p_oTarget->PropertyList() : oNone,
+                           p_oCreateSQL, p_oAlterSQL, p_oDropSQL, p_oSQLScripter);
+}
+
+void GetPropertyListChanges(const TQVSQLExtendedPropertyList& p_oSource, const TQVSQLExtendedPropertyList& p_oTarget,
+                            TQVSQLStatements& p_oCreateSQL, TQVSQLStatements& p_oAlterSQL,
+                            TQVSQLStatements& p_oDropSQL, TSQLScripterBase* p_oSQLScripter) {
     const std::vector<TKeyedProperty> oSource = SortedByKey(p_oSource);
     const std::vector<TKeyedProperty> oTarget = SortedByKey(p_oTarget);
     auto Add = [](TQVSQLStatements& p_oSQL, const WideString& p_wsText, TQVSQLStatementType p_kType) {

@@ -23,6 +23,11 @@ void GetExtendedPropertyChanges(const TQVSQLObjectWithProperties* p_oSource,
                                 TQVSQLStatements& p_oAlterSQL, TQVSQLStatements& p_oDropSQL,
                                 TSQLScripterBase* p_oSQLScripter);
 
+// The same for two lists of properties that belong to no object: the database's own.
+void GetPropertyListChanges(const TQVSQLExtendedPropertyList& p_oSource, const TQVSQLExtendedPropertyList& p_oTarget,
+                            TQVSQLStatements& p_oCreateSQL, TQVSQLStatements& p_oAlterSQL,
+                            TQVSQLStatements& p_oDropSQL, TSQLScripterBase* p_oSQLScripter);
+
 // Appends the drop, then the alter, then the create part of the changes, each only when asked.
 void GetExtendedPropertiesTransformSQL(const TQVSQLObjectWithProperties* p_oSource,
                                        const TQVSQLObjectWithProperties* p_oTarget, TQVSQLStatements& p_oSQL,

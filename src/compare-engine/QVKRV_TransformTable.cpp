@@ -1061,18 +1061,34 @@ TTableTriggerList RebuiltTableTriggers(const TDBStructure& p_oSourceDB, const TD
     return l_aResult;
 }
 
-std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL)
+std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_oSQL)
 {
     static const WideString c_wsStart = u"-- Column ";
     static const WideString c_wsEnd = u" is dropped with its data";
-    std::vector<WideString> l_aNotes;
+    static const WideString c_wsDropTable = u"DROP TABLE ";
+    std::vector<TQVDroppedWithRows> l_aDropped;
     for (int i = 0; i < p_oSQL.Count(); ++i) {
         const WideString& l_wsText = p_oSQL.Items(i);
-        if (p_oSQL.ItemInfo(i)->StatementType() == sstComments && l_wsText.starts_with(c_wsStart) &&
-            l_wsText.ends_with(c_wsEnd))
-            l_aNotes.push_back(l_wsText.substr(3));
+        const TQVSQLStatementType l_kType = p_oSQL.ItemInfo(i)->StatementType();
+        // The old table of a rebuild goes as a clean-up once its rows are copied; only the
+        // drop of a table the source lacks takes rows with it.
+        if (l_kType == sstComments && l_wsText.starts_with(c_wsStart) && l_wsText.ends_with(c_wsEnd))
+            l_aDropped.push_back({false, l_wsText.substr(3)});
+        else if (l_kType == sstDrop && l_wsText.starts_with(c_wsDropTable))
+            l_aDropped.push_back(
+                {true, u"Table " + CommentText(TrimWide(l_wsText.substr(c_wsDropTable.size()))) + u" is dropped with its rows"});
     }
-    return l_aNotes;
+    return l_aDropped;
+}
+
+WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped)
+{
+    if (p_aDropped.empty())
+        return {};
+    WideString l_wsHead;
+    for (const TQVDroppedWithRows& l_oDropped : p_aDropped)
+        l_wsHead += u"-- " + l_oDropped.m_wsNote + u"\r\n";
+    return l_wsHead + u"\r\n";
 }
 
 void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarget, TSQLScripter* p_oSQLScripter,

@@ -118,9 +118,17 @@ void GetTableRebuildSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* p_oTarg
                         bool p_bDoNotPreserveData, const TReferencingKeys* p_oReferencingKeys = nullptr,
                         const TTableTriggerList* p_oTriggers = nullptr);
 
-// The texts of the rebuild comments that name a column dropped with its data, without the
-// comment's "-- ", in script order.
-std::vector<WideString> DroppedColumnNotes(const TQVSQLSimpleStatements& p_oSQL);
+// A table or column that a change script drops while it may hold rows.
+struct TQVDroppedWithRows {
+    bool m_bTable = false;  // a table; else a column a rebuilt table loses
+    WideString m_wsNote;    // "Table <name> is dropped with its rows", "Column <name> of <table> is dropped with its data"
+};
+// What the script drops with its rows, in script order: each DROP TABLE of a table the source
+// lacks (a table renamed or moved to another schema included), and each column named by a
+// rebuild's comment as dropped with its data (a column renamed included).
+std::vector<TQVDroppedWithRows> DroppedWithRows(const TQVSQLSimpleStatements& p_oSQL);
+// Each note as a "-- " line, then an empty line; empty when nothing is dropped.
+WideString DroppedWithRowsHead(const std::vector<TQVDroppedWithRows>& p_aDropped);
 
 // The change in place: D (drops), A (additions), U (updates) in that order; the list is
 // cleared first.

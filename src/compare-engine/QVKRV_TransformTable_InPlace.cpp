@@ -33,6 +33,9 @@ struct TAlterContext {
     TQVSQLStatements m_oUpdates;
     // A constraint or default is dropped and added again: the change runs as one unit.
     bool m_bReAdded = false;
+    // The names (folded) of the target's constraints and indexes the change drops: their
+    // extended properties go with them.
+    std::unordered_set<WideString> m_oDroppedNames;
 };
 
 WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
@@ -73,6 +76,33 @@ WideString DropUnnamedDefaultSQL(const TAlterContext& p_oCtx, const TQVSQLField&
     return transform_table::DropUnnamedDefaultSQL(p_oCtx.m_wsTable, p_oField, p_oCtx.m_oSQLScripter);
 }
 
+// The drops, adds and updates that make the target's properties the source's.
+void GetPropertyChangesSQL(TAlterContext& p_oCtx, const TQVSQLExtendedPropertyList& p_oSource,
+                           const TQVSQLExtendedPropertyList& p_oTarget)
+{
+    TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
+    GetPropertyListChanges(p_oSource, p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
+    p_oCtx.m_oDrops.AddStatements(l_oDrop);
+    p_oCtx.m_oAdds.AddStatements(l_oCreate);
+    p_oCtx.m_oUpdates.AddStatements(l_oAlter);
+}
+
+// The table's own properties, those of its keys, checks and indexes among them (the reader
+// keeps these with the table). A constraint or index the change drops takes its properties
+// with it: those of the target are no longer there, and the source's are added again.
+void GetTablePropertyChangesSQL(TAlterContext& p_oCtx)
+{
+    TQVSQLExtendedPropertyList l_oStanding;
+    for (const auto& l_oProperty : p_oCtx.m_oTarget->PropertyList()) {
+        const WideString l_wsLevel = LowerCase(l_oProperty->Level2TypeAsString());
+        if ((l_wsLevel == u"constraint" || l_wsLevel == u"index") &&
+            p_oCtx.m_oDroppedNames.count(LowerCase(l_oProperty->Level2NameAsString())) > 0)
+            continue;
+        l_oStanding.push_back(l_oProperty->CopyCreate());
+    }
+    GetPropertyChangesSQL(p_oCtx, p_oCtx.m_oSource->PropertyList(), l_oStanding);
+}
+
 void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, const TQVSQLField& p_oTarget)
 {
     // Only a column of a system-versioned table reaches here changed (the server carries
@@ -81,11 +111,7 @@ void GetAlterColumnSQL(TAlterContext& p_oCtx, const TQVSQLField& p_oSource, cons
         p_oCtx.m_oAdds.AddStatementAsBatch(u"ALTER TABLE " + p_oCtx.m_wsTable + u" ALTER COLUMN " +
                                                GetColumnDefinitionSQL(&p_oSource, p_oCtx.m_oSQLScripter, false),
                                            sstAlter);
-    TQVSQLStatements l_oCreate, l_oAlter, l_oDrop;
-    GetExtendedPropertyChanges(&p_oSource, &p_oTarget, l_oCreate, l_oAlter, l_oDrop, p_oCtx.m_oSQLScripter);
-    p_oCtx.m_oDrops.AddStatements(l_oDrop);
-    p_oCtx.m_oAdds.AddStatements(l_oCreate);
-    p_oCtx.m_oUpdates.AddStatements(l_oAlter);
+    GetPropertyChangesSQL(p_oCtx, p_oSource.PropertyList(), p_oTarget.PropertyList());
 
     const bool l_bSourceHasDefault = p_oSource.DefaultValue().VarType() != varNull;
     const bool l_bTargetHasDefault = p_oTarget.DefaultValue().VarType() != varNull;
@@ -143,6 +169,7 @@ bool IsKeyOrIndex(const TQVSQLConstraint& p_oConstraint)
 
 void AddDrop(TAlterContext& p_oCtx, const TQVSQLConstraint* p_oConstraint, const TQVSQLTable* p_oTable)
 {
+    p_oCtx.m_oDroppedNames.insert(LowerCase(p_oConstraint->NameAsWideString()));
     TQVSQLSimpleStatements l_oSQL;
     AddConstraintDropSQL(p_oConstraint, p_oTable, p_oCtx.m_oSQLScripter, l_oSQL);
     AddAsBatch(p_oCtx.m_oDrops, l_oSQL);
@@ -324,6 +351,7 @@ void GetTableTransformAlterSQL(const TQVSQLTable* p_oSource, const TQVSQLTable* 
     GetAlterColumnsSQL(l_oCtx);
     GetAlterConstraintsSQL(l_oCtx);
     GetDropRemovedConstraintsSQL(l_oCtx);
+    GetTablePropertyChangesSQL(l_oCtx);
 
     const TQVSQLFullTextIndex* l_oSourceIndex = FullTextIndexOf(p_oSource);
     const TQVSQLFullTextIndex* l_oTargetIndex = FullTextIndexOf(p_oTarget);

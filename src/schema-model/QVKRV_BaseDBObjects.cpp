@@ -77,9 +77,12 @@ std::vector<WideString> SortedPropertyTexts(const TQVSQLExtendedPropertyList& p_
 
 bool TQVSQLObjectWithProperties::IsPropertyListEqual(const TQVSQLObjectWithProperties* p_oObj) const
 {
-    if (p_oObj == nullptr || p_oObj->PropertyList().size() != PropertyList().size())
-        return false;
-    return SortedPropertyTexts(PropertyList()) == SortedPropertyTexts(p_oObj->PropertyList());
+    return p_oObj != nullptr && PropertyListsEqual(PropertyList(), p_oObj->PropertyList());
+}
+
+bool PropertyListsEqual(const TQVSQLExtendedPropertyList& p_oList1, const TQVSQLExtendedPropertyList& p_oList2)
+{
+    return p_oList1.size() == p_oList2.size() && SortedPropertyTexts(p_oList1) == SortedPropertyTexts(p_oList2);
 }
 
 // ---- TQVSQLExtendedPropertyBase ------------------------------------------------------------

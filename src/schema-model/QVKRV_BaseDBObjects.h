@@ -99,6 +99,9 @@ private:
     std::unique_ptr<TQVSQLExtendedPropertyList> m_oPropertyList;
 };
 
+// Two lists holding the same properties, in any order (as IsPropertyListEqual compares).
+bool PropertyListsEqual(const TQVSQLExtendedPropertyList& p_oList1, const TQVSQLExtendedPropertyList& p_oList2);
+
 // An argument of sp_addextendedproperty as a Unicode literal: a plain literal ('x') given the
 // N prefix. Names and values of properties are Unicode text whatever their characters, so
 // 'x' and N'x' are one value.

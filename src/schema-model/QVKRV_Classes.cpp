@@ -634,6 +634,16 @@ void TDBStructureCompare::CompareStructures(const TDBStructure* p_oSrcDBStructur
             u"Full-Text Indexing property value is \"" + p_oSrcDBStructure->FullTextDatabaseAsString() +
             u"\" in source and \"" + p_oDestDBStructure->FullTextDatabaseAsString() + u"\" in target");
     }
+    // The database's own extended properties stand on no object of the tree: the root says
+    // they differ, and the full script changes them.
+    if (!PropertyListsEqual(p_oSrcDBStructure->PropertyList(), p_oDestDBStructure->PropertyList())) {
+        const WideString wsText = p_oRootNodeResultData.CompareResultTextAsWideString();
+        p_oRootNodeResultData.SetItem1(const_cast<TDBStructure*>(p_oSrcDBStructure));
+        p_oRootNodeResultData.SetItem2(const_cast<TDBStructure*>(p_oDestDBStructure));
+        p_oRootNodeResultData.SetCompareStatus(iesDifferent);
+        p_oRootNodeResultData.SetCompareResultTextAsWideString(
+            (wsText.empty() ? WideString() : wsText + u"\r\n") + u"Extended property list of the database differs");
+    }
 
     TQVStringList oSourceIndex;
     for (const auto& oCatalog : p_oSrcDBStructure->FullTextCatalogs())

@@ -305,7 +305,9 @@ private:
 class TDBStructureCompare {
 public:
     // Root status iesEqual, or iesDifferent with "Full-Text Indexing property value is "%s"
-    // in source and "%s" in target" when the options differ. Catalogs only in the target go
+    // in source and "%s" in target" when the options differ; iesDifferent too, with the line
+    // "Extended property list of the database differs", when the database's own extended
+    // properties differ. Catalogs only in the target go
     // to p_oMissingList, only in the source to p_oExtraList, differing ones to
     // p_oModifiedList (source's) and p_oModifiedTargetList (target's), each with its key.
     // The lists receive references; catalog differences leave the root's status alone.

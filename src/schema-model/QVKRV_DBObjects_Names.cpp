@@ -35,21 +35,31 @@ WideString TQVSQLExtendedProperty::LevelText() const
     return l_wsText;
 }
 
+namespace {
+
+// ", " and the levels; nothing for a property of the database itself, which has none (a
+// trailing comma would end the call's argument list in a syntax error).
+WideString LevelArguments(const WideString& p_wsLevels) { return p_wsLevels.empty() ? WideString() : u", " + p_wsLevels; }
+// A property given without a value holds NULL.
+WideString ValueArgument(const WideString& p_wsValue) { return p_wsValue.empty() ? WideString(u"NULL") : UnicodeArgument(p_wsValue); }
+
+}  // namespace
+
 WideString TQVSQLExtendedProperty::ToCreateSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_addextendedproperty " + UnicodeArgument(m_wsName) + u", " + UnicodeArgument(m_wsValue) + u", " +
-           LevelText();
+    return u"EXEC sp_addextendedproperty " + UnicodeArgument(m_wsName) + u", " + ValueArgument(m_wsValue) +
+           LevelArguments(LevelText());
 }
 
 WideString TQVSQLExtendedProperty::ToDropSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_dropextendedproperty " + UnicodeArgument(m_wsName) + u", " + LevelText();
+    return u"EXEC sp_dropextendedproperty " + UnicodeArgument(m_wsName) + LevelArguments(LevelText());
 }
 
 WideString TQVSQLExtendedProperty::ToAlterSQLWide(TSQLScripterBase* /*p_oSQLScripter*/) const
 {
-    return u"EXEC sp_updateextendedproperty " + UnicodeArgument(m_wsName) + u", " + UnicodeArgument(m_wsValue) +
-           u", " + LevelText();
+    return u"EXEC sp_updateextendedproperty " + UnicodeArgument(m_wsName) + u", " + ValueArgument(m_wsValue) +
+           LevelArguments(LevelText());
 }
 
 // ---- TQVSQLObjectName ----------------------------------------------------------------------

@@ -60,8 +60,10 @@ protected:
     TQVConsoleMessageBoxSink m_oSink{m_oMessages};
 };
 
-// The run of `qvksva -batch source target -t "\FULL SCRIPT" -g out.sql -autodefaults` with
-// the settings the program starts with; the test calls the compare driver.
+// The run of `qvksva -batch source target -t "\FULL SCRIPT" -g out.sql -autodefaults
+// -disablewarnings` with the settings the program starts with; the test calls the compare
+// driver. These scripts drop tables and columns on purpose: the stop for a change that drops
+// rows has tests of its own.
 class FullScriptBatchTest : public AppShellTest {
 protected:
     void SetUp() override {
@@ -70,6 +72,7 @@ protected:
         AppOptions().LoadFromRegistry(true);
         RunState().g_bBatchMode = true;
         m_oRun.m_bAutoDefaults = true;
+        m_oRun.m_bDisableWarnings = true;
         m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
         m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     }

@@ -1,6 +1,8 @@
 // The full change script and the category scripts through the batch transform: the order of
 // kinds and phases around the tables, foreign keys and triggers around rebuilt tables, the
 // working defaults of new NOT NULL columns, and the golden script of the example schemas.
+#include <filesystem>
+
 #include "AppShellTestSupport.h"
 #include "QVKRV_CompareDriver.h"
 #include "QVKRV_DBParserFactory.h"
@@ -58,6 +60,7 @@ constexpr const char* kTrT1b =
     "IF @@TRANCOUNT > 0 EXEC(N'CREATE TRIGGER dbo.trT1b ON dbo.T1 FOR UPDATE AS SELECT ''new''')";
 
 TEST_F(FullScriptTest, KindsAndPhasesStandAroundTheTables) {
+    m_oRun.m_bDisableWarnings = true;  // OldT goes with its rows
     const std::string sOut =
         Generate(Data("fullscript_source.sql"), Data("fullscript_target.sql"), u"\\FULL SCRIPT");
     ExpectInOrder(sOut, {
@@ -109,6 +112,7 @@ TEST_F(FullScriptTest, NothingDiffersGivesAnEmptyScript) {
 }
 
 TEST_F(FullScriptTest, CategoryAndObjectRoads) {
+    m_oRun.m_bDisableWarnings = true;  // OldT goes with its rows
     const std::string sSource = Data("fullscript_source.sql");
     const std::string sTarget = Data("fullscript_target.sql");
     // The TABLES category and one table node both create the rebuilt table's triggers again
@@ -138,6 +142,7 @@ TEST_F(FullScriptTest, CategoryAndObjectRoads) {
 // which the target lacks. The script wrote the column without creating the type first, so it
 // failed on the target; the full script creates the type before the tables.
 TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
+    m_oRun.m_bDisableWarnings = true;  // the examples' full script drops dbo.AuditLog
     const std::string sTable = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT\\TABLES\\Customer");
     ExpectInOrder(sTable, {"EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'", "CREATE TABLE [dbo].[qvtmp_Customer]",
                            "[Phone] [PhoneNumber] NULL"});
@@ -164,6 +169,7 @@ TEST_F(FullScriptTest, OneTableNodeCreatesWhatItNeedsFirst) {
 }
 
 TEST_F(FullScriptTest, TablesInDependencyOrder) {
+    m_oRun.m_bDisableWarnings = true;  // the tables dropped go with their rows
     const std::string sEmpty = Script("empty.sql", "");
     const std::string sTwo = Script("two.sql",
                                     "CREATE TABLE dbo.B (id int NOT NULL, a int NULL)\r\nGO\r\n"
@@ -207,6 +213,114 @@ TEST_F(FullScriptTest, ConvertWarningStopsUnlessWarningsAreDisabled) {
     EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
     EXPECT_EQ(sOut.rfind("/* Transform process may fail - data type conversions may not be valid. */\r\n\r\n", 0), 0u)
         << sOut;
+}
+
+// A table or column that goes with its rows (dropped, renamed, moved to another schema) stops
+// the run as a possible narrowing conversion does, and the script names each at its head;
+// once, such a script ran with exit 0 and no word of the rows it removed.
+TEST_F(FullScriptTest, DropWithRowsStopsUnlessWarningsAreDisabled) {
+    const struct {
+        const char* m_sSource;
+        const char* m_sTarget;
+        const char16_t* m_wsPath;
+        const char* m_sNote;  // the line naming what goes with its rows
+    } c_aCases[] = {
+        {"CREATE TABLE dbo.Kept (id int NULL)", "CREATE TABLE dbo.Kept (id int NULL)\r\nGO\r\nCREATE TABLE dbo.Old (id int NULL)",
+         u"\\FULL SCRIPT", "Table [dbo].[Old] is dropped with its rows"},
+        // Renamed: CREATE of the new one, DROP of the old one.
+        {"CREATE TABLE dbo.New (id int NULL)", "CREATE TABLE dbo.Old (id int NULL)", u"\\FULL SCRIPT\\TABLES",
+         "Table [dbo].[Old] is dropped with its rows"},
+        {"CREATE SCHEMA [s] AUTHORIZATION [dbo]\r\nGO\r\nCREATE TABLE s.T (id int NULL)", "CREATE TABLE dbo.T (id int NULL)",
+         u"\\FULL SCRIPT", "Table [dbo].[T] is dropped with its rows"},
+        {"CREATE TABLE dbo.T (id int NULL)", "CREATE TABLE dbo.T (id int NULL, x int NULL)", u"\\FULL SCRIPT\\TABLES\\T",
+         "Column [x] of [dbo].[T] is dropped with its data"},
+        // A column renamed is a column dropped and one added.
+        {"CREATE TABLE dbo.T (id int NULL, y int NULL)", "CREATE TABLE dbo.T (id int NULL, x int NULL)", u"\\FULL SCRIPT",
+         "Column [x] of [dbo].[T] is dropped with its data"},
+    };
+    const char* sLine = "Error During Transform: Transform process drops tables or columns that may hold rows.";
+    for (const auto& c : c_aCases) {
+        const std::string sSource = Script("s.sql", std::string(c.m_sSource) + "\r\nGO\r\n");
+        const std::string sTarget = Script("t.sql", std::string(c.m_sTarget) + "\r\nGO\r\n");
+        m_oRun.m_bDisableWarnings = false;
+        Generate(sSource, sTarget, c.m_wsPath, crTransformFailed);
+        EXPECT_NE(Errors().find(sLine), std::string::npos) << c.m_sSource << "\n" << Errors();
+        EXPECT_NE(Errors().find(c.m_sNote), std::string::npos) << c.m_sSource << "\n" << Errors();
+        EXPECT_FALSE(std::filesystem::exists(m_oDir.file("out.sql"))) << c.m_sSource;
+
+        m_oRun.m_bDisableWarnings = true;
+        const std::string sOut = Generate(sSource, sTarget, c.m_wsPath);
+        EXPECT_NE(Errors().find(sLine), std::string::npos) << Errors();
+        EXPECT_EQ(sOut.rfind("-- " + std::string(c.m_sNote) + "\r\n\r\n", 0), 0u) << c.m_sSource << "\n" << sOut;
+        std::filesystem::remove(m_oDir.file("out.sql"));
+    }
+}
+
+// Extended properties of each level are compared and changed by their own calls alone, on
+// the full script, the category and the table's node. Once, a table, key or index whose
+// description changed compared equal with an empty script, a check dropped and added again
+// lost its description, and the database's own properties were never compared nor written.
+TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
+    const std::string sTable = "CREATE TABLE dbo.T (id int NOT NULL, v varchar(10) NULL, CONSTRAINT PK_T PRIMARY KEY (id))\r\n"
+                               "GO\r\nCREATE INDEX IX_T ON dbo.T (v)\r\nGO\r\n";
+    auto Property = [](const std::string& p_sValue, const std::string& p_sLevels) {
+        return "EXEC sys.sp_addextendedproperty @name = N'MS_Description', @value = N'" + p_sValue + "'" + p_sLevels +
+               "\r\nGO\r\n";
+    };
+    const std::string sOfTable = ", @level0type = N'SCHEMA', @level0name = N'dbo', @level1type = N'TABLE', @level1name = N'T'";
+    const std::string sOfKey = sOfTable + ", @level2type = N'CONSTRAINT', @level2name = N'PK_T'";
+    const std::string sOfIndex = sOfTable + ", @level2type = N'INDEX', @level2name = N'IX_T'";
+    const std::string sOfCheck = sOfTable + ", @level2type = N'CONSTRAINT', @level2name = N'CK_T'";
+    const std::string sLevels = "N'SCHEMA', N'dbo', N'TABLE', N'T'";
+    const struct {
+        const char* m_sItem;
+        std::string m_sSource, m_sTarget;
+        const char16_t* m_wsPath;
+        std::string m_sCall;  // the one call the script holds
+        std::vector<const char*> m_aHasNot;
+        const char* m_sBefore = "";  // what stands before the call
+    } c_aCases[] = {
+        {"a table's description changed", sTable + Property("new", sOfTable), sTable + Property("old", sOfTable),
+         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description added, through the category", sTable + Property("new", sOfTable), sTable,
+         u"\\FULL SCRIPT\\TABLES", "EXEC sp_addextendedproperty N'MS_Description', N'new', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a table's description taken away, through the table's node", sTable, sTable + Property("old", sOfTable),
+         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_dropextendedproperty N'MS_Description', " + sLevels,
+         {"TABLE [", "CONSTRAINT", "INDEX"}},
+        {"a key's description changed", sTable + Property("new", sOfKey), sTable + Property("old", sOfKey),
+         u"\\FULL SCRIPT", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'CONSTRAINT', N'PK_T'",
+         {"TABLE [", "DROP CONSTRAINT", "ADD CONSTRAINT", "INDEX"}},
+        {"an index's description changed", sTable + Property("new", sOfIndex), sTable + Property("old", sOfIndex),
+         u"\\FULL SCRIPT\\TABLES\\T", "EXEC sp_updateextendedproperty N'MS_Description', N'new', " + sLevels + ", N'INDEX', N'IX_T'",
+         {"TABLE [", "CONSTRAINT", "DROP INDEX", "CREATE NONCLUSTERED INDEX"}},
+        {"the database's own property changed",
+         sTable + "EXEC sp_addextendedproperty N'Release', N'2'\r\nGO\r\n",
+         sTable + "EXEC sp_addextendedproperty N'Release', N'1'\r\nGO\r\n", u"\\FULL SCRIPT",
+         "EXEC sp_updateextendedproperty N'Release', N'2'\r\n", {"TABLE [", "CONSTRAINT", "INDEX", "N'2', "}},
+        // A check changed in place is dropped, which takes its description with it, and
+        // added again: the description comes back after it.
+        {"a changed check's description",
+         sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 0)\r\nGO\r\n" + Property("check", sOfCheck),
+         sTable + "ALTER TABLE dbo.T ADD CONSTRAINT CK_T CHECK (id > 1)\r\nGO\r\n" + Property("check", sOfCheck),
+         u"\\FULL SCRIPT", "EXEC sp_addextendedproperty N'MS_Description', N'check', " + sLevels + ", N'CONSTRAINT', N'CK_T'",
+         {"CREATE TABLE", "sp_dropextendedproperty", "sp_updateextendedproperty"}, "ADD CONSTRAINT [CK_T] CHECK (id > 0)"},
+    };
+    for (const auto& c : c_aCases) {
+        SCOPED_TRACE(c.m_sItem);
+        const std::string sOut = Generate(Script("s.sql", c.m_sSource), Script("t.sql", c.m_sTarget), c.m_wsPath);
+        const std::size_t iAt = sOut.find(c.m_sCall);
+        ASSERT_NE(iAt, std::string::npos) << sOut;
+        EXPECT_EQ(sOut.find(c.m_sCall, iAt + 1), std::string::npos) << "twice\n" << sOut;
+        for (const char* sNot : c.m_aHasNot) EXPECT_EQ(sOut.find(sNot), std::string::npos) << sNot << "\n" << sOut;
+        if (*c.m_sBefore != '\0') EXPECT_LT(sOut.find(c.m_sBefore), iAt) << sOut;
+        // A table's difference is one of the report; the database's stands on its root.
+        if (c.m_sCall.find("N'TABLE'") != std::string::npos)
+            EXPECT_EQ(ReadBytes(m_oDir.file("report.txt")).find("Differences =  0"), std::string::npos)
+                << ReadBytes(m_oDir.file("report.txt"));
+        EXPECT_EQ(sOut.find(", \r\n"), std::string::npos) << "a call ends in a comma\n" << sOut;
+    }
 }
 
 // An index whose INCLUDE columns or filter differ is dropped and created again as the source
@@ -312,6 +426,7 @@ std::string Session(const char* p_sDefault, bool p_bExtra) {
 }
 
 TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
+    m_oRun.m_bDisableWarnings = true;  // some cases drop tables with their rows
     const std::string sSeqTables = c_sSeqTables;
     const TServerCase aCases[] = {
         {"a sequence both sides hold, changed: ALTER SEQUENCE keeps its numbers",
@@ -481,6 +596,7 @@ TEST_F(FullScriptTest, EveryStatementIsOneTheServerRuns) {
 
 // Set QV_UPDATE_GOLDEN=1 to rewrite the golden file after a deliberate change.
 TEST_F(FullScriptTest, GoldenScriptOfTheExampleSchemas) {
+    m_oRun.m_bDisableWarnings = true;  // the target's tables the source lacks go with their rows
     const std::string sOut = Generate(Example("source.sql"), Example("target.sql"), u"\\FULL SCRIPT");
     if (std::getenv("QV_UPDATE_GOLDEN") != nullptr) WriteBytes(Golden("golden_full_script.sql"), sOut);
     EXPECT_EQ(sOut, ReadBytes(Golden("golden_full_script.sql")));

@@ -65,11 +65,12 @@ TEST_F(NodeTransformTest, GenerateWritesTheScriptOnly) {
     EXPECT_EQ(sOut.find("/*"), std::string::npos) << "no section comment in a generated script";
 }
 
-// A rebuilt table that loses columns names them in the script and in the error file; the
-// run itself succeeds.
+// A rebuilt table that loses columns names them in the script and in the error file; with
+// -disablewarnings the run itself succeeds.
 TEST_F(NodeTransformTest, ColumnsDroppedByARebuildAreListedInTheErrorFile) {
     WriteBytes(m_oDir.file("source.sql"), "CREATE TABLE dbo.T (a bigint NOT NULL)\r\nGO\r\n");
     WriteBytes(m_oDir.file("target.sql"), "CREATE TABLE dbo.T (a int NOT NULL, [Old Col] int NULL)\r\nGO\r\n");
+    m_oRun.m_bDisableWarnings = true;
     m_oRun.m_wsGenerateFile = Utf8ToWide(m_oDir.file("out.sql"));
     ASSERT_EQ(Run(u"\\FULL SCRIPT"), crSuccess) << ReadBytes(m_oDir.file("errors.txt"));
     EXPECT_NE(ReadBytes(m_oDir.file("out.sql")).find("-- Column [Old Col] of [dbo].[T] is dropped with its data\r\n"),
@@ -130,6 +131,37 @@ TEST_F(NodeTransformTest, DropsWithoutAnObjectGiveNoScriptAndNoError) {
     EXPECT_EQ(sOut.find("CREATE TABLE [dbo].[t]"), std::string::npos) << sOut;
     EXPECT_NE(sOut.find("CREATE PROCEDURE"), std::string::npos) << sOut;
     EXPECT_EQ(sOut.find("DROP"), std::string::npos) << sOut;
+}
+
+// The window's question before a change that drops tables or columns with their rows: how
+// many of each, then each by name, the names past a box's size counted.
+TEST(DroppedWithRowsQuestion, CountsTablesAndColumnsAndNamesEach) {
+    const TQVDroppedWithRows oTable{true, u"Table [dbo].[A] is dropped with its rows"};
+    const TQVDroppedWithRows oColumn{false, u"Column [x] of [dbo].[T] is dropped with its data"};
+    std::vector<TQVDroppedWithRows> aMany(25, oTable);
+    const struct {
+        std::vector<TQVDroppedWithRows> m_aDropped;
+        const char* m_sCounted;
+        std::size_t m_iNamed;
+        const char* m_sRest;  // the line for the names left out, or empty
+    } c_aCases[] = {
+        {{oTable}, "drops 1 table that", 1, ""},
+        {{oColumn, oColumn, oColumn}, "drops 3 columns that", 3, ""},
+        {{oTable, oColumn, oTable}, "drops 2 tables and 1 column that", 3, ""},
+        {aMany, "drops 25 tables that", 20, "... and 5 more, each named at the head of the change script"},
+    };
+    for (const auto& c : c_aCases) {
+        const std::string sText = WideToUtf8(DroppedWithRowsQuestion(c.m_aDropped));
+        EXPECT_NE(sText.find(std::string("This change ") + c.m_sCounted + " may hold rows"), std::string::npos) << sText;
+        std::size_t iNamed = 0;
+        for (std::size_t i = sText.find(" is dropped with its "); i != std::string::npos;
+             i = sText.find(" is dropped with its ", i + 1))
+            ++iNamed;
+        EXPECT_EQ(iNamed, c.m_iNamed) << sText;
+        EXPECT_NE(sText.find(c.m_sRest), std::string::npos) << sText;
+        EXPECT_EQ(sText.find("more,") != std::string::npos, *c.m_sRest != '\0') << sText;
+        EXPECT_TRUE(sText.ends_with("\r\n\r\nApply the change?")) << sText;
+    }
 }
 
 }  // namespace

@@ -260,6 +260,7 @@ TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
     m_oRun.m_wsTransformPath = u"\\FULL SCRIPT";
     m_oRun.m_wsAlterSQLFile = Utf8ToWide(m_oDir.file("alt.sql"));
     m_oRun.m_bAutoDefaults = true;
+    m_oRun.m_bDisableWarnings = true;  // the change drops dbo.AuditLog with its rows
     AppOptions().SetChangeScriptUpdateDatabase(true);
 
     TQVCompareDriver oDriver;
@@ -273,7 +274,11 @@ TEST_F(ODBCExecutorTest, BatchAltersqlAppliesToDatabaseTarget) {
     EXPECT_EQ(kResult, crSuccess) << ReadBytes(m_oDir.file("errors.txt")) << m_oMessages.str();
 
     const std::string sAlt = ReadBytes(m_oDir.file("alt.sql"));
-    EXPECT_EQ(sAlt.rfind("\r\n/* Transform operation succeeded for  the following SQL statements */\r\n", 0), 0u) << sAlt;
+    EXPECT_EQ(sAlt.rfind("\r\n/* Transform operation succeeded for  the following SQL statements */\r\n\r\n"
+                         "-- Table [dbo].[AuditLog] is dropped with its rows\r\n\r\n",
+                         0),
+              0u)
+        << sAlt;
     // Every batch of the change reached the database, after the version query of scripting.
     const std::vector<std::string> aBatches = m_oResponder.Batches();
     ASSERT_GT(aBatches.size(), 2u);

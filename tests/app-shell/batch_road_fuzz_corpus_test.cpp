@@ -166,8 +166,12 @@ bool OnlyTablesLeftOut(const std::string& p_sErrors) {
     bool bAny = false;
     for (std::size_t i = p_sErrors.find(sMark); i != std::string::npos; i = p_sErrors.find(sMark, i + 1)) {
         const std::string sLine = p_sErrors.substr(i, p_sErrors.find('\n', i) - i);
-        // A rebuild's note of a column it drops with its data stops nothing.
-        if (sLine.find(" is dropped with its data") != std::string::npos) continue;
+        // A table or column the script drops with its rows is named, and with warnings off
+        // it stops nothing.
+        if (sLine.find(" is dropped with its data") != std::string::npos ||
+            sLine.find(" is dropped with its rows") != std::string::npos ||
+            sLine.find("Transform process drops tables or columns that may hold rows.") != std::string::npos)
+            continue;
         if (sLine.find(" is left out of this change script: ") == std::string::npos) return false;
         bAny = true;
     }

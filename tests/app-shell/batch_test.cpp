@@ -248,6 +248,12 @@ TEST_F(BatchTest, FailedTransformIsReportedAndKeepsTheReport) {
 // file it may not read).
 constexpr const char* c_sOtherUser = "65534";
 
+// The lines a failed transform of the example pair writes on standard error before its own
+// message, with -disablewarnings: the table its change drops with its rows.
+constexpr const char* c_sExampleDrops =
+    "qvksva: error: Transform process drops tables or columns that may hold rows.\n"
+    "qvksva: error: Table [dbo].[AuditLog] is dropped with its rows\n";
+
 std::vector<std::string> AsOtherUser(std::vector<std::string> p_aArgv) {
     p_aArgv.insert(p_aArgv.begin(), {"/usr/bin/setpriv", std::string("--reuid=") + c_sOtherUser,
                                      std::string("--regid=") + c_sOtherUser, "--clear-groups", "--"});
@@ -325,11 +331,25 @@ TEST_F(BatchTest, ProgramAltersqlOnScriptTarget) {
     const std::string sDir = m_oDir.path().string();
     std::filesystem::copy_file(Example("source.sql"), sDir + "/a.sql");
     std::filesystem::copy_file(Example("target.sql"), sDir + "/b.sql");
-    // A script-file target executes nothing: the change is recorded as not applied.
+    // The change drops dbo.AuditLog, which may hold rows: without -disablewarnings the run
+    // stops there, naming it, and records nothing.
     TRun oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-a", "alt.sql", "-autodefaults"});
+    EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
+    EXPECT_NE(ReadBytes(sDir + "/errors.txt").find("Error During Transform: Table [dbo].[AuditLog] is dropped with its rows"),
+              std::string::npos)
+        << ReadBytes(sDir + "/errors.txt");
+    EXPECT_FALSE(std::filesystem::exists(sDir + "/alt.sql"));
+    // A script-file target executes nothing: the change is recorded as not applied, the
+    // table it drops named at its head.
+    oRun = RunProgramIn(sDir, {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-a", "alt.sql", "-autodefaults",
+                               "-disablewarnings"});
     EXPECT_EQ(oRun.m_iExit, 0) << oRun.m_sErr;
     const std::string sAlt = ReadBytes(sDir + "/alt.sql");
-    EXPECT_EQ(sAlt.rfind("\r\n/* The following SQL was not applied to the target database */\r\n\r\n", 0), 0u) << sAlt;
+    EXPECT_EQ(sAlt.rfind("\r\n/* The following SQL was not applied to the target database */\r\n\r\n"
+                         "-- Table [dbo].[AuditLog] is dropped with its rows\r\n",
+                         0),
+              0u)
+        << sAlt;
     EXPECT_NE(sAlt.find("ALTER TABLE [dbo].[Orders] DROP CONSTRAINT [FK_Orders_Customer]"), std::string::npos) << sAlt;
     // A path that names no node: an error-file line and exit status 1, nothing recorded.
     std::filesystem::remove(sDir + "/alt.sql");
@@ -386,7 +406,7 @@ void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
 
     const std::string c_sMissing = "No such file or directory", c_sDenied = "Permission denied",
                       c_sFolder = "Is a directory", c_sFull = "No space left on device";
-    const std::vector<std::string> c_aFull = {"-t", "\\FULL SCRIPT", "-autodefaults"};
+    const std::vector<std::string> c_aFull = {"-t", "\\FULL SCRIPT", "-autodefaults", "-disablewarnings"};
     struct TCase {
         const char* m_sWhy;
         std::vector<std::string> m_aArgs;  // after -b
@@ -467,7 +487,8 @@ void RunFileFailureRows(const std::string& sDir, bool p_bOtherUserRows) {
         const TRun oRun = RunProgramIn(sDir, aArgs, oCase.m_bOtherUser);
         EXPECT_EQ(oRun.m_iExit, oCase.m_iExit) << oRun.m_sErr;
         const std::string sMessage = Expand(oCase.m_sMessage);
-        EXPECT_EQ(oRun.m_sErr, sMessage.empty() ? std::string() : "qvksva: error: " + sMessage + "\n");
+        const std::string sDrops = sArgs.find("-t ") != std::string::npos ? c_sExampleDrops : "";
+        EXPECT_EQ(oRun.m_sErr, sMessage.empty() ? std::string() : sDrops + "qvksva: error: " + sMessage + "\n");
         EXPECT_EQ(Joined(FilesLeft(sDir)), Joined(oCase.m_aFilesLeft));
         for (const std::string& sFile : FilesLeft(sDir)) {
             const std::string sBytes = ReadBytes(sDir + "/" + sFile);
@@ -601,10 +622,12 @@ TEST_F(BatchTest, ProgramNeverLosesAFile) {
         {"a read-only report", {"s.sql", "t.sql", "-o", "ro.txt"}, false, 1,
          "qvksva: error: Cannot create file \"@/ro.txt\". The file is read-only\n",
          {{"errors.txt", "Error Output File - "}}},
-        {"a read-only change-script file", {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-autodefaults", "-a", "ro.txt"},
+        {"a read-only change-script file",
+         {"s.sql", "t.sql", "-t", "\\FULL SCRIPT", "-autodefaults", "-disablewarnings", "-a", "ro.txt"},
          false, 1,
-         "qvksva: error: Unable to write change script to file \"@/ro.txt\", the reason given was: \"Cannot create "
-         "file \"@/ro.txt\". The file is read-only\"\n",
+         std::string(c_sExampleDrops) +
+             "qvksva: error: Unable to write change script to file \"@/ro.txt\", the reason given was: \"Cannot create "
+             "file \"@/ro.txt\". The file is read-only\"\n",
          {{"errors.txt", "Error Output File - "}, {"output.txt", "Comparison Report - "}}},
     };
     auto Expand = [&](const std::string& p_s) { return WithFolder(p_s, sDir); };
@@ -681,7 +704,7 @@ TEST_F(BatchTest, ProgramNeverWritesANulOfAName) {
     QV_REQUIRE_PROGRAM();
     const std::string sDir = m_oDir.path().string();
     WriteBytes(sDir + "/n.sql", "\xFF\xFE" + Utf16Bytes(std::u16string(u"CREATE TABLE [dbo].[a\0b] (c int NULL)\r\nGO\r\n", 43)));
-    WriteBytes(sDir + "/m.sql", "CREATE TABLE [dbo].[x] (c int NULL)\r\nGO\r\n");
+    WriteBytes(sDir + "/m.sql", "");
     TRun oRun = RunProgramIn(sDir, {"-b", "n.sql", "m.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"});
     EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
     const std::string c_sRefused =
@@ -822,7 +845,8 @@ TEST_F(BatchTest, ProgramNeverWritesAnOutputOverAScriptLinkedToItDuringTheRun) {
         const char* m_sLink;  // made at the pause, to a.sql
     } aCases[] = {
         {"report", {"-b", "a.sql", "b.sql", "-o", "r.txt"}, "r.txt"},
-        {"generated script", {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults"}, "g.sql"},
+        {"generated script",
+         {"-b", "a.sql", "b.sql", "-t", "\\FULL SCRIPT", "-g", "g.sql", "-autodefaults", "-disablewarnings"}, "g.sql"},
     };
     for (const auto& oCase : aCases) {
         SCOPED_TRACE(oCase.m_sWhy);
@@ -838,8 +862,9 @@ TEST_F(BatchTest, ProgramNeverWritesAnOutputOverAScriptLinkedToItDuringTheRun) {
         EXPECT_TRUE(bPaused) << "the run did not stop before its report";
         EXPECT_EQ(ReadBytes(sDir + "/a.sql"), sSource) << "the source script was written over";
         EXPECT_EQ(oRun.m_iExit, 1) << oRun.m_sErr;
-        EXPECT_EQ(oRun.m_sErr, "qvksva: error: Cannot create file \"" + sDir + "/" + oCase.m_sLink + "\". It is the file \"" +
-                                   sDir + "/a.sql\", which the run reads\n");
+        const std::string sDrops = Joined(oCase.m_aArgs).find("-t ") != std::string::npos ? c_sExampleDrops : "";
+        EXPECT_EQ(oRun.m_sErr, sDrops + "qvksva: error: Cannot create file \"" + sDir + "/" + oCase.m_sLink +
+                                   "\". It is the file \"" + sDir + "/a.sql\", which the run reads\n");
         EXPECT_TRUE(std::filesystem::is_symlink(sDir + "/" + oCase.m_sLink));
     }
 }

@@ -831,9 +831,10 @@ TEST(TableTransform, GuardNamesTheSchemaAndDroppedColumnsAreNamed) {
               -1)
         << test::Text(oResult->m_oSQL);
     EXPECT_EQ(test::Text(oResult->m_oSQL).find("sysobjects"), std::string::npos);
-    const std::vector<WideString> aNotes = DroppedColumnNotes(oResult->m_oSQL);
+    const std::vector<TQVDroppedWithRows> aNotes = DroppedWithRows(oResult->m_oSQL);
     ASSERT_EQ(aNotes.size(), 2u);
-    EXPECT_EQ(aNotes[0], u"Column [Old Col] of [Sales].[Cust] is dropped with its data");
+    EXPECT_EQ(aNotes[0].m_wsNote, u"Column [Old Col] of [Sales].[Cust] is dropped with its data");
+    EXPECT_FALSE(aNotes[0].m_bTable);
     EXPECT_TRUE(DropFollowsCopy(oResult->m_oSQL));
 }
 

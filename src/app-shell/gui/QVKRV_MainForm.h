@@ -14,6 +14,7 @@
 
 #include "QVKRV_AppOptions.h"
 #include "QVKRV_ComparisonRequest.h"
+#include "QVKRV_TransformTable.h"
 #include "QVText.h"
 
 class QAction;
@@ -212,9 +213,12 @@ public:
     void itmNodeMenuIncludeObjectClick();
     // The node's change script as text: applied at once unless a preview is asked for or a
     // conversion warning applies (a failure shows its box, then the preview), else shown in
-    // the preview, whose Proceed applies it to this node.
+    // the preview, whose Proceed applies it to this node. A change that drops tables or
+    // columns with their rows is applied, on either road, only once the user says Yes to the
+    // question that names them.
     void ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
-                         bool p_bPreview);
+                         bool p_bPreview, const std::vector<TQVDroppedWithRows>& p_aDropped = {});
+    bool DropsConfirmed(const std::vector<TQVDroppedWithRows>& p_aDropped);
     // Executes (when direct update is on) and records the change of the node of the
     // comparison on screen; the node and its relatives take their new state. False with the
     // message when it failed or was applied before. *p_pbExplained is set when the message is

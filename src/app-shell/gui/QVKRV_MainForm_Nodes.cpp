@@ -195,6 +195,7 @@ void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
     TQVComparison& oComparison = *m_oComparison;
     TQVSQLStatements oStatements;
     bool bConvertWarning = false;
+    std::vector<TQVDroppedWithRows> aDropped;
     try {
         // The script of a large category or of the full comparison takes a while: the window
         // says so and takes no command meanwhile, where a click used to wait unseen and a
@@ -215,7 +216,9 @@ void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
             VistaMessageDlg(this, u"Nothing was applied.\r\n" + wsLines, mtWarning, {mbOK}, 0);
             return;
         }
-        const WideString wsHead = oLeftOut.Head();
+        // The tables and columns it drops with their rows head the script, as on the batch road.
+        aDropped = DroppedWithRows(oStatements);
+        const WideString wsHead = DroppedWithRowsHead(aDropped) + oLeftOut.Head();
         if (!wsHead.empty()) {
             TQVSQLStatements oHead;
             oHead.AddStatementAsBatch(TrimWide(wsHead), sstComments);
@@ -228,13 +231,21 @@ void TfrmMain::TransformNode(TQVTreeNode* p_pNode, bool p_bPreview) {
         VistaMessageDlg(this, MessageOf(e), mtError, {mbOK, mbHelp}, 2020);
         return;
     }
-    ApplyStatements(p_pNode, oStatements, bConvertWarning, p_bPreview);
+    ApplyStatements(p_pNode, oStatements, bConvertWarning, p_bPreview, aDropped);
+}
+
+bool TfrmMain::DropsConfirmed(const std::vector<TQVDroppedWithRows>& p_aDropped) {
+    if (p_aDropped.empty()) return true;
+    // No is the answer Enter gives: rows are never lost by a key pressed in passing.
+    return VistaMessageDlg(this, DroppedWithRowsQuestion(p_aDropped), mtWarning, {mbNo}, {{mrYes, u"&Yes"}}, 0) ==
+           mrYes;
 }
 
 void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_oStatements, bool p_bConvertWarning,
-                               bool p_bPreview) {
+                               bool p_bPreview, const std::vector<TQVDroppedWithRows>& p_aDropped) {
     const WideString wsText = p_oStatements.AsWideString(c_wsBatchDelimiter, c_wsStatementDelimiter);
     if (!p_bPreview && !p_bConvertWarning) {
+        if (!DropsConfirmed(p_aDropped)) return;
         WideString wsMessage;
         bool bExplained = false;
         const bool bApplied = ApplyChangeToNode(p_pNode, wsText, wsMessage, &bExplained);
@@ -255,7 +266,12 @@ void TfrmMain::ApplyStatements(TQVTreeNode* p_pNode, const TQVSQLStatements& p_o
     m_pScriptPreview->SetPreviewText(wsText);
     m_pScriptPreview->SetConvertWarning(p_bConvertWarning);
     // Proceed acts on the node the preview was opened for, wherever the selection is by then.
-    m_pScriptPreview->m_pApplyMethod = [this, p_pNode](WideString& p_wsText, WideString& p_wsMessage) {
+    m_pScriptPreview->m_pApplyMethod = [this, p_pNode, p_aDropped](WideString& p_wsText, WideString& p_wsMessage) {
+        // Declined: nothing is applied and the preview stays, without a further box.
+        if (!DropsConfirmed(p_aDropped)) {
+            p_wsMessage.clear();
+            return false;
+        }
         bool bExplained = false;
         const bool bApplied = ApplyChangeToNode(p_pNode, p_wsText, p_wsMessage, &bExplained);
         // Applied, yet its change script could not be written: the preview closes, the box

@@ -162,6 +162,8 @@ void TfrmScriptPreview::btnProceedClick() {
         accept();
         return;
     }
+    // Nothing to say: the user declined the change, and the preview stays for another look.
+    if (wsMessage.empty()) return;
     VistaMessageDlg(this, u"Unable to proceed: \"" + wsMessage + u"\"", mtWarning, {mbOK}, 0);
 }
 

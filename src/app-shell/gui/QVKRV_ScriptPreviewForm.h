@@ -16,7 +16,8 @@ class TQVEdit;
 class TSaveFormPos;
 class TfraFeedbackBar;
 
-// The apply callback: the script text (in and out) and the message (out); true on success.
+// The apply callback: the script text (in and out) and the message (out); true on success,
+// false with an empty message when the user declined it (nothing to show).
 using TApplyMethod = std::function<bool(WideString& p_wsText, WideString& p_wsMessage)>;
 
 // Always holds: the editor shows the last text given, or the user's edit of it.

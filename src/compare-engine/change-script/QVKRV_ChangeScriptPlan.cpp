@@ -9,6 +9,7 @@
 #include "QVKRV_DBConstraint.h"
 #include "QVKRV_DBUtils.h"
 #include "QVKRV_ErrorConstants.h"
+#include "QVKRV_ExtendedProperties.h"
 #include "QVKRV_KeptPermissions.h"
 #include "QVKRV_KeptStatements.h"
 #include "QVKRV_MatchByName.h"
@@ -826,6 +827,11 @@ void TNodeScripter::FullScript(TQVSQLStatements& O, bool& p_bWarning) {
 
     FullTextScript(O);
     PrincipalsScript(O, aKept);
+    // The database's own extended properties, last: they depend on nothing of the script.
+    TQVSQLStatements oCreate, oAlter, oDrop;
+    GetPropertyListChanges(m_oContext.m_oSourceDB.PropertyList(), m_oContext.m_oTargetDB.PropertyList(), oCreate,
+                           oAlter, oDrop, TargetScripter());
+    for (const TQVSQLStatements* pPart : {&oDrop, &oAlter, &oCreate}) O.AddStatements(*pPart);
 }
 
 void TNodeScripter::PrincipalsScript(TQVSQLStatements& O, const std::vector<TKeptStatement>& p_aKept) {
@@ -857,8 +863,9 @@ void TNodeScripter::FullTextScript(TQVSQLStatements& O) {
     TTreeViewCompareResultData oRoot;
     TDBStructureCompare().CompareStructures(&m_oContext.m_oSourceDB, &m_oContext.m_oTargetDB, oMissing, oExtra,
                                             oModified, oModifiedTarget, oRoot);
+    // The root also differs when only the database's extended properties do.
     const TQVFullTextOptions kSource = m_oContext.m_oSourceDB.FullTextDatabase();
-    if (oRoot.CompareStatus() != iesEqual && (kSource == ftoEnabled || kSource == ftoDisabled))
+    if (kSource != m_oContext.m_oTargetDB.FullTextDatabase() && (kSource == ftoEnabled || kSource == ftoDisabled))
         O.AddStatementFirst(u"IF fulltextserviceproperty(N'IsFulltextInstalled') = 1\r\nBEGIN\r\n"
                             u"    EXECUTE sp_fulltext_database '" +
                                 WideString(kSource == ftoEnabled ? u"enable" : u"disable") + u"'\r\nEND\r\n",

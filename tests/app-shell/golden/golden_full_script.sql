@@ -1,3 +1,5 @@
+-- Table [dbo].[AuditLog] is dropped with its rows
+
 EXEC sp_addtype N'PhoneNumber', N'varchar(24)', N'NULL'
 GO
 DROP TABLE [dbo].[AuditLog]

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -370,6 +371,69 @@ TEST_F(MainWindowJourney, CtrlPPreviewsAndCtrlMAppliesTheSelectedNodesChange) {
     ASSERT_EQ(m_aBoxes.size(), 1u);
     EXPECT_EQ(m_aBoxes[0].m_sText.toStdString(), "Change script \"" + sOut + "\" updated.");
     EXPECT_EQ(StateOf(oMain, oView), 7) << "made equal";
+}
+
+// Ctrl+M on the full script of an empty source dropped every table of the target at once,
+// rows and all, without a word. Now each road that applies such a change (Ctrl+M, Proceed
+// after the preview) first asks, saying how many tables go and naming them; No (the answer
+// Enter gives) applies nothing and leaves the preview open, Yes applies it.
+TEST_F(MainWindowJourney, AChangeThatDropsTablesAsksFirstAndNoAppliesNothing) {
+    WriteBytes(m_sSource, "");
+    TfrmMain& oMain = Compare();
+    AppOptions().SetChangeScriptDestination(csdInputFolder);
+    const std::string sOut = m_oDir.file("QVKV_OUT.SQL");
+    QString sAnswer;  // the button clicked; none: the default button
+    TQVQtMessageBoxSink::OnShown() = [&](QMessageBox& p_oBox) {
+        m_aBoxes.push_back({p_oBox.icon(), p_oBox.windowTitle(), p_oBox.text(), p_oBox.informativeText()});
+        for (QAbstractButton* pButton : p_oBox.buttons())
+            if (WithoutMnemonic(pButton->text()) == sAnswer) {
+                pButton->click();
+                return;
+            }
+        p_oBox.defaultButton()->click();
+    };
+    const QModelIndex oRoot = ClickNode(oMain, {"FULL SCRIPT"});
+    const int iState = StateOf(oMain, oRoot);
+    const char* c_aTables[] = {"[dbo].[Customer]", "[dbo].[Product]", "[dbo].[Orders]", "[dbo].[OrderLine]",
+                               "[dbo].[AuditLog]"};
+    auto ExpectTheQuestion = [&] {
+        ASSERT_EQ(m_aBoxes.size(), 1u);
+        const std::string sText = m_aBoxes[0].m_sText.toStdString();
+        EXPECT_EQ(sText.rfind("This change drops 5 tables that may hold rows", 0), 0u) << sText;
+        for (const char* sTable : c_aTables)
+            EXPECT_NE(sText.find(std::string("Table ") + sTable + " is dropped with its rows"), std::string::npos) << sText;
+    };
+
+    m_aBoxes.clear();
+    PressShortcut(oMain, Qt::Key_M);
+    Settle();
+    ExpectTheQuestion();
+    EXPECT_FALSE(std::filesystem::exists(sOut)) << "No applies nothing";
+    EXPECT_EQ(StateOf(oMain, oRoot), iState);
+
+    TfrmScriptPreview& oPreview = *oMain.ScriptPreview();
+    PressShortcut(oMain, Qt::Key_P);
+    ASSERT_TRUE(WaitFor([&] { return oPreview.isVisible(); }));
+    const std::string sPreviewed = WideToUtf8(oPreview.PreviewText());
+    for (const char* sTable : c_aTables)
+        EXPECT_NE(sPreviewed.find(std::string("-- Table ") + sTable + " is dropped with its rows\r\n"), std::string::npos)
+            << sPreviewed;
+    auto* pProceed = oPreview.findChild<QPushButton*>(QStringLiteral("btnProceed"));
+    m_aBoxes.clear();
+    QTest::mouseClick(pProceed, Qt::LeftButton);
+    Settle();
+    ExpectTheQuestion();
+    EXPECT_TRUE(oPreview.isVisible()) << "declined: the preview stays";
+    EXPECT_FALSE(std::filesystem::exists(sOut));
+
+    sAnswer = QStringLiteral("Yes");
+    m_aBoxes.clear();
+    QTest::mouseClick(pProceed, Qt::LeftButton);
+    Settle();
+    ASSERT_TRUE(std::filesystem::exists(sOut)) << "Yes applies the change";
+    EXPECT_NE(ReadBytes(sOut).find("DROP TABLE [dbo].[AuditLog]"), std::string::npos) << ReadBytes(sOut);
+    EXPECT_FALSE(oPreview.isVisible());
+    EXPECT_EQ(StateOf(oMain, oRoot), 7) << "made equal";
 }
 
 // The fault: applying a change lets the window's events run, and a Compare clicked then
