@@ -35,7 +35,7 @@ struct TAlterContext {
     bool m_bReAdded = false;
     // The names (folded) of the target's constraints and indexes the change drops: their
     // extended properties go with them.
-    std::unordered_set<WideString> m_oDroppedNames;
+    std::unordered_set<WideString> m_oDroppedNames{};
 };
 
 WideString QuotedColumn(const TAlterContext& p_oCtx, const TQVSQLField& p_oField)
