@@ -314,11 +314,14 @@ TEST_F(FullScriptTest, ExtendedPropertiesOfEachLevelGiveTheirCallsAlone) {
         ASSERT_NE(iAt, std::string::npos) << sOut;
         EXPECT_EQ(sOut.find(c.m_sCall, iAt + 1), std::string::npos) << "twice\n" << sOut;
         for (const char* sNot : c.m_aHasNot) EXPECT_EQ(sOut.find(sNot), std::string::npos) << sNot << "\n" << sOut;
-        if (*c.m_sBefore != '\0') EXPECT_LT(sOut.find(c.m_sBefore), iAt) << sOut;
+        if (*c.m_sBefore != '\0') {
+            EXPECT_LT(sOut.find(c.m_sBefore), iAt) << sOut;
+        }
         // A table's difference is one of the report; the database's stands on its root.
-        if (c.m_sCall.find("N'TABLE'") != std::string::npos)
+        if (c.m_sCall.find("N'TABLE'") != std::string::npos) {
             EXPECT_EQ(ReadBytes(m_oDir.file("report.txt")).find("Differences =  0"), std::string::npos)
                 << ReadBytes(m_oDir.file("report.txt"));
+        }
         EXPECT_EQ(sOut.find(", \r\n"), std::string::npos) << "a call ends in a comma\n" << sOut;
     }
 }

@@ -52,7 +52,7 @@ TEST(RebuildStorageCorpus, EveryStorageClauseIndexAndFilterIsWrittenOrTheTableNa
         if (oEntry.path().extension() != ".sql") continue;
         ++iSamples;
         const std::string sSample = oEntry.path().filename().string();
-        ResetAppContext();
+        test::ResetSettings();
         auto oSource = test::LoadScript(oEntry.path().string());
         auto oTarget = test::LoadScript(oEntry.path().string());
         const std::vector<TQVSQLTable*> aSource = CreatedTables(*oSource);
