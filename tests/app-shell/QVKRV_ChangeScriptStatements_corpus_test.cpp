@@ -175,6 +175,7 @@ TEST_P(ChangeScriptStatementsCorpus, EveryStatementIsOneTheServerRuns) {
             oRequest.m_wsPath = u"\\FULL SCRIPT\\" + WideString(wsCategory);
             oRequest.m_wsGenerateFile = Utf8ToWide(m_oDir.file("category.sql"));
             oRequest.m_oApply.m_bBatchMode = true;
+            oRequest.m_bDisableWarnings = true;  // an empty source drops the sample's tables with their rows
             TQVChangeScriptFiles oFiles;
             oFiles.m_bBatchMode = true;
             oFiles.StartComparison();
