@@ -184,7 +184,13 @@ TEST_P(ChangeScriptStatementsCorpus, EveryStatementIsOneTheServerRuns) {
             TransformNodeByPath(oComparison.Tree(), oComparison.ScriptContext(oComparison.Names()), oRequest,
                                 oComparison.TargetDB().SQLScripter(), oFiles, aErrors);
             if (!aErrors.empty() && WideToUtf8(aErrors.front()).find("no node") != std::string::npos) continue;
-            for (const WideString& ws : aErrors) ADD_FAILURE() << WideToUtf8(ws);
+            // The drops are named (the warning and a line per table), and nothing else is said.
+            for (const WideString& ws : aErrors) {
+                const std::string s = WideToUtf8(ws);
+                const bool bDropNote = ws == c_wsDropWarning || (s.rfind("Table ", 0) == 0 &&
+                                                                 s.find(" is dropped with its rows") != std::string::npos);
+                if (bCreate || !bDropNote) ADD_FAILURE() << s;
+            }
             const std::string sCategory = ScriptText(m_oDir.file("category.sql"));
             TFigures oCategoryFigures;
             std::map<std::string, std::size_t> oCategoryCreatedAt, oCategoryDroppedAt;
