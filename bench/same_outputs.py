@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs two builds of qvksva over every ordered pair of the corpus scripts and the two
-examples (-batch with the full change script generated) and says whether the reports, error
+examples (-batch with the full change script generated, -disablewarnings so that a script that
+drops tables with rows is still written) and says whether the reports, error
 files and change scripts are byte for byte the same, the date lines and the private temporary
 folder masked.
   bench/same_outputs.py OLD_QVKSVA NEW_QVKSVA [CORPUS_DIR]"""
@@ -20,7 +21,7 @@ def run(program, source, target, work):
     os.makedirs(env['TMPDIR'], exist_ok=True)
     out = {}
     r = subprocess.run([program, '-batch', source, target, '-o', 'report.txt', '-e', 'errors.txt',
-                        '-transform', '\\FULL SCRIPT', '-generatesql', 'change.sql'],
+                        '-transform', '\\FULL SCRIPT', '-generatesql', 'change.sql', '-disablewarnings'],
                        cwd=work, env=env, capture_output=True)
     out['exit'] = str(r.returncode).encode()
     out['stderr'] = r.stderr
