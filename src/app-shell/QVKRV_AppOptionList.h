@@ -20,6 +20,8 @@
 // upgrade, the first-run flags and the default project options are TAppOptions' own.
 #pragma once
 
+// One row per option, as the table above reads.
+// clang-format off
 #define QV_APP_OPTIONS(QV_OPTION)                                                                                       \
     QV_OPTION(TChangeScriptDestination, m_kChangeScriptDestination, ChangeScriptDestination, osLoadAndSave,             \
               u"ChangeScriptDestination", csdNoScript, csdNoScript, nullptr, &TOptionsFormValues::m_kDestination, nullptr) \
@@ -152,3 +154,5 @@
     QV_OPTION(std::int32_t, m_iOldMinorVer, OldMinorVer, osNotStored, nullptr, 0, 0, nullptr, nullptr, nullptr)         \
     QV_OPTION(std::int32_t, m_iOldReleaseVer, OldReleaseVer, osNotStored, nullptr, 0, 0, nullptr, nullptr, nullptr)     \
     QV_OPTION(std::int32_t, m_iOldBuildVer, OldBuildVer, osNotStored, nullptr, 0, 0, nullptr, nullptr, nullptr)
+
+// clang-format on
