@@ -276,7 +276,6 @@ std::vector<WideString> TQVCompareDriver::ScriptDatabaseWithLogin(const TQVServe
                 SQLAccess().ScriptSQLDatabase(SQLAccess().ServerLogin(p_wsServer, wsLogin, wsPassword), p_wsDatabase,
                                               p_wsScriptFile, true, p_kKinds, p_kVersion,
                                               ConfirmUnsupportedServerVersion, bPartial, p_oWatch);
-            ShowLeftOut(p_wsScriptFile, aLeftOut);
             return aLeftOut;
         } catch (const ESQLUtilCancelled&) {
             throw;  // the user ended the run: nothing to ask or show
@@ -508,13 +507,6 @@ void TQVCompareDriver::ReportBatchSide(const TDBStructure& p_oDB, TQVMessageSide
     WriteSideWarnings(p_oDB, wsSide);
 }
 
-void TQVCompareDriver::ShowLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) const {
-    if (!m_pOnParseMessages || p_aLines.empty()) return;
-    TQVStringList oMessages;
-    for (const WideString& ws : p_aLines) oMessages.Add(ws);
-    m_pOnParseMessages(oMessages, p_wsScriptFile);
-}
-
 void TQVCompareDriver::WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide) {
     std::vector<WideString> aWarnings;
     if (p_oDB.ContainsUnicodeChars())
@@ -549,7 +541,6 @@ void TQVCompareDriver::ParseAndCompareScripts(TQVComparison& p_oComparison) {
         };
         oWatch.m_pSetPos = m_pSetProgressPos;
         oWatch.m_pSetMax = m_pSetProgressMax;
-        oWatch.m_pOnMessages = m_pOnParseMessages;
         oWatch.m_pCancelled = p_oRequest.m_pCancelled;
     }
     TDBLoadOutcome oSource, oTarget;

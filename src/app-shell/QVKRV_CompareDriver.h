@@ -41,8 +41,6 @@ public:
     // open for the caller to add the message and close it.
     TQVComparison RunComparison(const TQVComparisonRequest& p_oRequest);
 
-    // Interactive handlers; unset ones are not called.
-    std::function<void(const TQVStringList&, const WideString&)> m_pOnParseMessages;
     // Progress of the interactive road (the window's progress bar); unset ones are not
     // called.
     TSetIntProc m_pSetProgressPos;
@@ -101,8 +99,6 @@ private:
     static void KeepLeftOut(TQVMessageSide p_kSide, const WideString& p_wsFile,
                             const std::vector<WideString>& p_aLeftOut, TQVComparisonOutcome& p_oOutcome);
     void WriteSideWarnings(const TDBStructure& p_oDB, const WideString& p_wsSide);
-    // What scripting a database left out, shown with the side's parse messages in the window.
-    void ShowLeftOut(const WideString& p_wsScriptFile, const std::vector<WideString>& p_aLines) const;
     TQVDateTime Now() const { return m_pClock ? m_pClock() : TQVDateTime::Now(); }
 
     TQVErrorFile m_oErrorFile;  // batch mode only

@@ -267,9 +267,6 @@ struct TDBSideBySideWatch {
     std::function<void(int)> m_pOnSideShown;
     TSetIntProc m_pSetPos;
     TSetIntProc m_pSetMax;
-    // A side's messages when there are any: the second side's after the first side's, and
-    // only when the first side was read.
-    THandleErrorsProc m_pOnMessages;
     // Asked after every statement of either side: true ends both readings there, each side
     // with ECompareCancelled as its exception.
     std::function<bool()> m_pCancelled;
@@ -278,9 +275,9 @@ struct TDBSideBySideWatch {
 // Reads two scripts at the same time, the second on a thread of its own. Each side's outcome
 // keeps its messages and its exception for the caller to report or rethrow, in the order a
 // load of one side after the other would have reported them; each side is read exactly as
-// LoadSQL reads it alone. The watch sees the first side's status, progress and messages,
-// then the second side's (its progress from where it has got to); the second side is never
-// shown after a failed first side.
+// LoadSQL reads it alone. The watch sees the first side's status and progress, then the
+// second side's (its progress from where it has got to); the second side is never shown
+// after a failed first side.
 void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, TDBLoadOutcome& p_oFirstOutcome,
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch = {});

@@ -1,9 +1,7 @@
 // Loading a script file into a compared side through the installed script parser.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -206,29 +204,13 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
                        TDBStructure& p_oSecond, const WideString& p_sSecondFile, TDBLoadOutcome& p_oSecondOutcome,
                        bool p_bFilterSystemTables, const TDBSideBySideWatch& p_oWatch)
 {
-    enum TFirstState { fsReading, fsRead, fsFailed };
-    std::mutex oMutex;
-    std::condition_variable oFirstDone;
-    TFirstState kFirst = fsReading;
-    const auto FirstEnded = [&](TFirstState p_kState) {
-        {
-            std::lock_guard<std::mutex> oLock(oMutex);
-            kFirst = p_kState;
-        }
-        oFirstDone.notify_all();
-    };
-    const THandleErrorsProc pFirstHandler = [&](const TQVStringList& p_oMessages, const WideString& p_sFile) {
+    // Each side keeps its own messages for the caller, who reports them in the order of a
+    // reading of one side after the other.
+    const THandleErrorsProc pFirstHandler = [&](const TQVStringList& p_oMessages, const WideString&) {
         KeepMessages(p_oFirstOutcome, p_oMessages);
-        if (p_oWatch.m_pOnMessages && p_oMessages.Count() > 0)
-            p_oWatch.m_pOnMessages(p_oMessages, p_sFile);
     };
-    // The second side's messages wait for the first side, and are shown only when it was read.
-    const THandleErrorsProc pSecondHandler = [&](const TQVStringList& p_oMessages, const WideString& p_sFile) {
+    const THandleErrorsProc pSecondHandler = [&](const TQVStringList& p_oMessages, const WideString&) {
         KeepMessages(p_oSecondOutcome, p_oMessages);
-        std::unique_lock<std::mutex> oLock(oMutex);
-        oFirstDone.wait(oLock, [&] { return kFirst != fsReading; });
-        if (kFirst == fsRead && p_oWatch.m_pOnMessages && p_oMessages.Count() > 0)
-            p_oWatch.m_pOnMessages(p_oMessages, p_sFile);
     };
     // The second side's progress is held back until the first side is done.
     std::atomic<bool> bSecondShown{false};
@@ -253,7 +235,6 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
         ShowSide(p_oWatch, 0, 100, 0);
         LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
                  p_bFilterSystemTables, p_oWatch.m_pCancelled);
-        FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
         if (!p_oFirstOutcome.m_pError) {
             ShowSide(p_oWatch, 1, 100, 0);
             LoadSide(p_oSecond, p_sSecondFile, p_oSecondOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax,
@@ -276,11 +257,9 @@ void LoadSQLSideBySide(TDBStructure& p_oFirst, const WideString& p_sFirstFile, T
     LoadSide(p_oFirst, p_sFirstFile, p_oFirstOutcome, p_oWatch.m_pSetPos, p_oWatch.m_pSetMax, pFirstHandler,
              p_bFilterSystemTables, p_oWatch.m_pCancelled);
     if (!p_oFirstOutcome.m_pError) {
-        // The second side's status and progress go out before its messages are let through.
         bSecondShown = true;
         ShowSide(p_oWatch, 1, iSecondMax, iSecondPos);
     }
-    FirstEnded(p_oFirstOutcome.m_pError ? fsFailed : fsRead);
     oSecond.join();
 }
 

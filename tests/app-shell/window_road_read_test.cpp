@@ -1,6 +1,7 @@
 // Reading the two sides for the window: the target is read beside the source, yet the window
-// hears of one side after the other (status, progress, messages), and a failing side ends the
-// comparison as it did when the sides were read in turn.
+// hears of one side after the other (status and progress; each side's messages travel with
+// the outcome), and a failing side ends the comparison as it did when the sides were read in
+// turn.
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -22,8 +23,11 @@ protected:
         InstallDBSQLParserFactory();
     }
 
-    // One run on the window's road, recording what the window is told, in order.
-    std::vector<std::string> Run(const std::string& p_sSource, const std::string& p_sTarget, bool& p_bRead) {
+    // One run on the window's road, recording what the window is told, in order: each side's
+    // status and every maximum its progress bar is given. p_aMessages: the files of the parse
+    // messages the outcome hands back, in their order.
+    std::vector<std::string> Run(const std::string& p_sSource, const std::string& p_sTarget, bool& p_bRead,
+                                 std::vector<std::string>* p_aMessages = nullptr) {
         TQVCompareDriver oDriver;
         std::mutex oMutex;
         std::vector<std::string> aEvents;
@@ -31,17 +35,30 @@ protected:
             std::lock_guard<std::mutex> oLock(oMutex);
             aEvents.push_back(p_s);
         };
+        // The building of the tree, which follows the reading, has a progress of its own.
+        std::atomic<bool> bReading{true};
         oDriver.m_pOnStatusText = [&](const WideString& p_ws) {
             if (p_ws.rfind(u"Parsing SQL for", 0) == 0) Record("status " + WideToUtf8(p_ws.substr(16)));
+            if (p_ws == u"Associating DROPs and CREATEs") bReading = false;
         };
-        oDriver.m_pOnParseMessages = [&](const TQVStringList& p_oMessages, const WideString& p_wsFile) {
-            Record("messages " + std::filesystem::path(WideToUtf8(p_wsFile)).filename().string() + " " +
-                   WideToUtf8(p_oMessages.WideStrings(0)) + " (bar " + std::to_string(m_iMax) + ")");
+        oDriver.m_pSetProgressMax = [&](std::int32_t p_i) {
+            if (bReading) Record("max " + std::to_string(p_i));
         };
-        oDriver.m_pSetProgressMax = [&](std::int32_t p_i) { m_iMax = p_i; };
-        p_bRead = RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false).Outcome().m_kResult !=
-                  crSideNotRead;
+        const TQVComparison oComparison =
+            RunRequest(oDriver, Utf8ToWide(p_sSource), Utf8ToWide(p_sTarget), false, u"", u"", u"", false);
+        p_bRead = oComparison.Outcome().m_kResult != crSideNotRead;
+        if (p_aMessages != nullptr)
+            for (const TQVComparisonMessage& oMessage : oComparison.Outcome().m_aMessages)
+                if (oMessage.m_kKind == cmkParseError)
+                    p_aMessages->push_back(std::filesystem::path(WideToUtf8(oMessage.m_wsScriptFile)).filename().string());
         return aEvents;
+    }
+
+    // The index of the first event from p_iFrom on that starts with p_sStart, or -1.
+    static int Find(const std::vector<std::string>& p_aEvents, const std::string& p_sStart, int p_iFrom = 0) {
+        for (std::size_t i = static_cast<std::size_t>(p_iFrom); i < p_aEvents.size(); ++i)
+            if (p_aEvents[i].rfind(p_sStart, 0) == 0) return static_cast<int>(i);
+        return -1;
     }
 
     std::string Script(const std::string& p_sName, int p_iTables, const std::string& p_sBadLine) {
@@ -54,8 +71,6 @@ protected:
         WriteBytes(m_oDir.file(p_sName), sBytes);
         return m_oDir.file(p_sName);
     }
-
-    std::atomic<std::int32_t> m_iMax{-1};
 };
 
 TEST_F(WindowRoadReadTest, TheWindowHearsOfTheSourceThenTheTarget) {
@@ -63,16 +78,28 @@ TEST_F(WindowRoadReadTest, TheWindowHearsOfTheSourceThenTheTarget) {
     const std::string sSource = Script("source.sql", 3000, "CREATE TABLE ( x int)");
     const std::string sTarget = Script("target.sql", 1, "CREATE VIEW AS");
     bool bRead = false;
-    const std::vector<std::string> aEvents = Run(sSource, sTarget, bRead);
+    std::vector<std::string> aMessages;
+    const std::vector<std::string> aEvents = Run(sSource, sTarget, bRead, &aMessages);
     ASSERT_TRUE(bRead);
-    ASSERT_EQ(aEvents.size(), 4u) << ::testing::PrintToString(aEvents);
-    EXPECT_NE(aEvents[0].find("status \"") , std::string::npos);
-    EXPECT_NE(aEvents[0].find("source.sql"), std::string::npos);
-    EXPECT_EQ(aEvents[1].rfind("messages source.sql", 0), 0u) << aEvents[1];
-    EXPECT_NE(aEvents[1].find("(bar 6002)"), std::string::npos) << aEvents[1];
-    EXPECT_NE(aEvents[2].find("target.sql"), std::string::npos) << aEvents[2];
-    EXPECT_EQ(aEvents[3].rfind("messages target.sql", 0), 0u) << aEvents[3];
-    EXPECT_NE(aEvents[3].find("(bar 4)"), std::string::npos) << "the bar shows the target's lines: " << aEvents[3];
+    const int iSource = Find(aEvents, "status \"");
+    ASSERT_GE(iSource, 0) << ::testing::PrintToString(aEvents);
+    const int iTargetAt = Find(aEvents, "status \"", iSource + 1);
+    ASSERT_GE(iTargetAt, 0) << ::testing::PrintToString(aEvents);
+    EXPECT_EQ(Find(aEvents, "status \"", iTargetAt + 1), -1) << ::testing::PrintToString(aEvents);
+    EXPECT_NE(aEvents[iSource].find("source.sql"), std::string::npos) << aEvents[iSource];
+    EXPECT_NE(aEvents[iTargetAt].find("target.sql"), std::string::npos) << aEvents[iTargetAt];
+    // Until the target shows, the bar shows the source's lines; then the target's, which it
+    // had read long before.
+    const std::vector<std::string> aBeforeTarget(aEvents.begin(), aEvents.begin() + iTargetAt);
+    EXPECT_EQ(std::count(aEvents.begin(), aEvents.end(), "max 4"), 1) << ::testing::PrintToString(aEvents);
+    EXPECT_EQ(std::find(aBeforeTarget.begin(), aBeforeTarget.end(), "max 4"), aBeforeTarget.end())
+        << "the target's progress waits for the source: " << ::testing::PrintToString(aEvents);
+    EXPECT_EQ(aBeforeTarget.back(), "max 6002") << ::testing::PrintToString(aEvents);
+    EXPECT_EQ(aEvents.back(), "max 4") << ::testing::PrintToString(aEvents);
+    // Each side's messages come back in the order of a reading in turn.
+    ASSERT_FALSE(aMessages.empty());
+    EXPECT_EQ(aMessages.front(), "source.sql");
+    EXPECT_EQ(aMessages.back(), "target.sql");
 }
 
 TEST_F(WindowRoadReadTest, AFailingSideEndsTheComparisonAsWhenReadInTurn) {
@@ -85,10 +112,12 @@ TEST_F(WindowRoadReadTest, AFailingSideEndsTheComparisonAsWhenReadInTurn) {
     for (const std::string& s : aEvents)
         EXPECT_EQ(s.find("good.sql"), std::string::npos) << "a target after a failed source is never reported: " << s;
 
-    aEvents = Run(sGood, sMissing, bRead);
+    std::vector<std::string> aMessages;
+    aEvents = Run(sGood, sMissing, bRead, &aMessages);
     EXPECT_FALSE(bRead);
-    ASSERT_GE(aEvents.size(), 2u);
-    EXPECT_EQ(aEvents[1].rfind("messages good.sql", 0), 0u) << "the source's messages still reach the window";
+    ASSERT_GE(Find(aEvents, "status \""), 0);
+    EXPECT_NE(aEvents[Find(aEvents, "status \"")].find("good.sql"), std::string::npos);
+    EXPECT_EQ(aMessages, std::vector<std::string>{"good.sql"}) << "the source's messages still come back";
 }
 
 // Both roads hand back what they read as values: the script of each side, each side's own
