@@ -391,6 +391,39 @@ bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
     return cOr < 0x80;
 }
 
+// Every byte is below 128 and none is a CR: sixteen bytes at a time (the last sixteen
+// overlapping those before), or eight (the last eight overlapping) for a shorter text.
+bool PlainAsciiWithoutCr(const unsigned char* p_pBytes, size_t p_iCount) {
+#if defined(__SSE2__)
+    if (p_iCount >= 16) {
+        const __m128i oCr = _mm_set1_epi8('\r');
+        auto IsPlain = [&](size_t p_i) {
+            const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + p_i));
+            return _mm_movemask_epi8(_mm_or_si128(oBytes, _mm_cmpeq_epi8(oBytes, oCr))) == 0;
+        };
+        for (size_t i = 0; i + 16 <= p_iCount; i += 16)
+            if (!IsPlain(i))
+                return false;
+        return IsPlain(p_iCount - 16);
+    }
+#endif
+    if (p_iCount >= 8) {
+        // A byte above 127 sets its top bit; a CR makes a zero byte of the word xor CRs.
+        auto IsPlain = [&](size_t p_i) {
+            std::uint64_t iWord = 0;
+            std::memcpy(&iWord, p_pBytes + p_i, sizeof iWord);
+            constexpr std::uint64_t c_iOnes = 0x0101010101010101ULL, c_iTops = 0x8080808080808080ULL;
+            const std::uint64_t iNoCr = iWord ^ (c_iOnes * '\r');
+            return ((iWord | ((iNoCr - c_iOnes) & ~iNoCr)) & c_iTops) == 0;
+        };
+        return IsPlain(0) && IsPlain(p_iCount - 8);
+    }
+    for (size_t i = 0; i < p_iCount; ++i)
+        if (p_pBytes[i] >= 0x80 || p_pBytes[i] == '\r')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // A file without a mark is read through once before its first line: UTF-8 when its bytes are
@@ -800,6 +833,21 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
         const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
+        // Most lines of a script: ASCII bytes and a CR LF, the whole line in the read-ahead.
+        // The long way below gives them the same: each unit is its byte, no character above
+        // 255, and the CR LF left out.
+        if (bAsciiSame && m_bCountLfWithoutCrAsNewLine && p_wsValue.empty() && pLf != nullptr && pLf > pStart &&
+            pLf[-1] == '\r') {
+            const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
+            const size_t iCount = static_cast<size_t>(pLf - 1 - pStart);
+            if (PlainAsciiWithoutCr(pBytes, iCount)) {
+                p_wsValue.resize(iCount);
+                WidenLatin1(pBytes, iCount, p_wsValue.data());
+                m_oText->Consume(static_cast<std::ptrdiff_t>(iCount + 2));
+                ++m_iLineNumber;
+                return;
+            }
+        }
         // A CR before that LF that does not stand right before it ends the line alone (and so
         // does one at the end of the read-ahead, whose LF may come with the next bytes).
         if (m_bCountLfWithoutCrAsNewLine) {
