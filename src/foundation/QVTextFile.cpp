@@ -4,6 +4,7 @@
 #include "QVTestPause.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,21 @@ void TQVTextFileBuf::TakeBytes(std::string p_sBytes) {
     m_bInMemory = true;
     char* p = m_sBytes.data();
     setg(p, p, p + m_sBytes.size());
+    m_pKept = p;
+}
+
+// Whole pages that end some way before the read position, so that a putback or a look back
+// of a few bytes still finds them.
+void TQVTextFileBuf::GiveBackReadBytesNow() {
+    static const auto s_iPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::ptrdiff_t c_iMargin = std::ptrdiff_t(64) << 10;
+    const auto iFrom = (reinterpret_cast<std::uintptr_t>(m_pKept) + s_iPage - 1) & ~(s_iPage - 1);
+    const auto iTo = reinterpret_cast<std::uintptr_t>(gptr() - c_iMargin) & ~(s_iPage - 1);
+    if (iTo <= iFrom)
+        return;
+    // The pages read as zeros if touched again; nothing reads there any more.
+    if (madvise(reinterpret_cast<void*>(iFrom), iTo - iFrom, MADV_DONTNEED) == 0)
+        m_pKept = reinterpret_cast<char*>(iTo);
 }
 
 TQVTextFileBuf::int_type TQVTextFileBuf::underflow() {
@@ -198,7 +214,7 @@ TQVTextFileBuf::int_type TQVTextFileBuf::uflow() {
 
 TQVTextFileBuf::int_type TQVTextFileBuf::pbackfail(int_type p_c) {
     if (!m_bInMemory) return std::filebuf::pbackfail(p_c);
-    if (gptr() <= eback()) return traits_type::eof();
+    if (gptr() <= m_pKept) return traits_type::eof();
     setg(eback(), gptr() - 1, egptr());
     return traits_type::not_eof(p_c);
 }
@@ -227,7 +243,7 @@ TQVTextFileBuf::pos_type TQVTextFileBuf::seekoff(off_type p_iOffset, std::ios::s
 TQVTextFileBuf::pos_type TQVTextFileBuf::seekpos(pos_type p_iPos, std::ios::openmode p_kMode) {
     if (!m_bInMemory) return std::filebuf::seekpos(p_iPos, p_kMode);
     const off_type i = off_type(p_iPos);
-    if (i < 0 || i > egptr() - eback()) return pos_type(off_type(-1));
+    if (i < m_pKept - eback() || i > egptr() - eback()) return pos_type(off_type(-1));
     setg(eback(), eback() + i, egptr());
     return p_iPos;
 }
@@ -670,6 +686,7 @@ bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
 void TQVTextFile::ReadLn(WideString& p_wsValue) {
     CheckReadable();
     p_wsValue.clear();
+    m_oText->GiveBackReadBytes();
     m_bDataReadOrWritten = true;
     if (!m_bFileIsUnicode && !m_bFileIsUtf8) {
         ReadAnsiLn(p_wsValue);

@@ -452,6 +452,39 @@ TEST(TextFile, EightBitLinesWithOneOddByteAnywhere) {
     }
 }
 
+// A file of many megabytes (the bytes already read go back to the system as reading goes
+// on) gives every line as written to its last, in each encoding, a line longer than the
+// stretch kept behind the read position among them.
+TEST(TextFile, LargeFilesGiveEveryLineToTheEnd) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    std::vector<WideString> lines;
+    WideString text;
+    for (int i = 0; text.size() < (size_t(11) << 20); ++i) {
+        WideString line = u"line " + IntToWide(i) + (i % 3 == 0 ? u" \u00E9t\u00E9" : u"");
+        if (i == 1000)
+            line += WideString(300000, u'x');
+        text += line + u"\r\n";
+        lines.push_back(line);
+    }
+    lines.push_back(u"");  // after the last CR LF
+    const struct {
+        std::string bytes;
+        const char* why;
+    } files[] = {
+        {WideToAnsi(text), "8-bit"},
+        {"\xEF\xBB\xBF" + WideToUtf8(text), "UTF-8"},
+        {"\xFF\xFE" + Utf16(text), "UTF-16"},
+    };
+    for (const auto& file : files) {
+        test::WriteBytes(path, file.bytes);
+        const std::vector<WideString> read = ReadAll(path).lines;
+        ASSERT_EQ(read.size(), lines.size()) << file.why;
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(read[i], lines[i]) << file.why << ", line " << i + 1;
+    }
+}
+
 // A CR alone at the end of the read-ahead, and a CR LF split by it: one break each, in the
 // 8-bit and the UTF-8 reading alike.
 TEST(TextFile, LoneCarriageReturnsAtTheEndOfTheReadAhead) {
