@@ -4,6 +4,7 @@
 #include "QVTestPause.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,21 @@ void TQVTextFileBuf::TakeBytes(std::string p_sBytes) {
     m_bInMemory = true;
     char* p = m_sBytes.data();
     setg(p, p, p + m_sBytes.size());
+    m_pKept = p;
+}
+
+// Whole pages that end some way before the read position, so that a putback or a look back
+// of a few bytes still finds them.
+void TQVTextFileBuf::GiveBackReadBytesNow() {
+    static const auto s_iPage = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::ptrdiff_t c_iMargin = std::ptrdiff_t(64) << 10;
+    const auto iFrom = (reinterpret_cast<std::uintptr_t>(m_pKept) + s_iPage - 1) & ~(s_iPage - 1);
+    const auto iTo = reinterpret_cast<std::uintptr_t>(gptr() - c_iMargin) & ~(s_iPage - 1);
+    if (iTo <= iFrom)
+        return;
+    // The pages read as zeros if touched again; nothing reads there any more.
+    if (madvise(reinterpret_cast<void*>(iFrom), iTo - iFrom, MADV_DONTNEED) == 0)
+        m_pKept = reinterpret_cast<char*>(iTo);
 }
 
 TQVTextFileBuf::int_type TQVTextFileBuf::underflow() {
@@ -198,7 +214,7 @@ TQVTextFileBuf::int_type TQVTextFileBuf::uflow() {
 
 TQVTextFileBuf::int_type TQVTextFileBuf::pbackfail(int_type p_c) {
     if (!m_bInMemory) return std::filebuf::pbackfail(p_c);
-    if (gptr() <= eback()) return traits_type::eof();
+    if (gptr() <= m_pKept) return traits_type::eof();
     setg(eback(), gptr() - 1, egptr());
     return traits_type::not_eof(p_c);
 }
@@ -227,7 +243,7 @@ TQVTextFileBuf::pos_type TQVTextFileBuf::seekoff(off_type p_iOffset, std::ios::s
 TQVTextFileBuf::pos_type TQVTextFileBuf::seekpos(pos_type p_iPos, std::ios::openmode p_kMode) {
     if (!m_bInMemory) return std::filebuf::seekpos(p_iPos, p_kMode);
     const off_type i = off_type(p_iPos);
-    if (i < 0 || i > egptr() - eback()) return pos_type(off_type(-1));
+    if (i < m_pKept - eback() || i > egptr() - eback()) return pos_type(off_type(-1));
     setg(eback(), eback() + i, egptr());
     return p_iPos;
 }
@@ -389,6 +405,39 @@ bool AllAscii(const unsigned char* p_pBytes, size_t p_iCount) {
     unsigned char cOr = 0;
     for (size_t i = 0; i < p_iCount; ++i) cOr |= p_pBytes[i];
     return cOr < 0x80;
+}
+
+// Every byte is below 128 and none is a CR: sixteen bytes at a time (the last sixteen
+// overlapping those before), or eight (the last eight overlapping) for a shorter text.
+bool PlainAsciiWithoutCr(const unsigned char* p_pBytes, size_t p_iCount) {
+#if defined(__SSE2__)
+    if (p_iCount >= 16) {
+        const __m128i oCr = _mm_set1_epi8('\r');
+        auto IsPlain = [&](size_t p_i) {
+            const __m128i oBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_pBytes + p_i));
+            return _mm_movemask_epi8(_mm_or_si128(oBytes, _mm_cmpeq_epi8(oBytes, oCr))) == 0;
+        };
+        for (size_t i = 0; i + 16 <= p_iCount; i += 16)
+            if (!IsPlain(i))
+                return false;
+        return IsPlain(p_iCount - 16);
+    }
+#endif
+    if (p_iCount >= 8) {
+        // A byte above 127 sets its top bit; a CR makes a zero byte of the word xor CRs.
+        auto IsPlain = [&](size_t p_i) {
+            std::uint64_t iWord = 0;
+            std::memcpy(&iWord, p_pBytes + p_i, sizeof iWord);
+            constexpr std::uint64_t c_iOnes = 0x0101010101010101ULL, c_iTops = 0x8080808080808080ULL;
+            const std::uint64_t iNoCr = iWord ^ (c_iOnes * '\r');
+            return ((iWord | ((iNoCr - c_iOnes) & ~iNoCr)) & c_iTops) == 0;
+        };
+        return IsPlain(0) && IsPlain(p_iCount - 8);
+    }
+    for (size_t i = 0; i < p_iCount; ++i)
+        if (p_pBytes[i] >= 0x80 || p_pBytes[i] == '\r')
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -637,6 +686,7 @@ bool TQVTextFile::ReadUnit(char16_t& p_cUnit) {
 void TQVTextFile::ReadLn(WideString& p_wsValue) {
     CheckReadable();
     p_wsValue.clear();
+    m_oText->GiveBackReadBytes();
     m_bDataReadOrWritten = true;
     if (!m_bFileIsUnicode && !m_bFileIsUtf8) {
         ReadAnsiLn(p_wsValue);
@@ -800,6 +850,21 @@ void TQVTextFile::ReadAnsiLn(WideString& p_wsValue) {
         const char* pStart = m_oText->ReadAhead();
         const char* pEnd = m_oText->ReadAheadEnd();
         const auto* pLf = static_cast<const char*>(std::memchr(pStart, '\n', static_cast<size_t>(pEnd - pStart)));
+        // Most lines of a script: ASCII bytes and a CR LF, the whole line in the read-ahead.
+        // The long way below gives them the same: each unit is its byte, no character above
+        // 255, and the CR LF left out.
+        if (bAsciiSame && m_bCountLfWithoutCrAsNewLine && p_wsValue.empty() && pLf != nullptr && pLf > pStart &&
+            pLf[-1] == '\r') {
+            const auto* pBytes = reinterpret_cast<const unsigned char*>(pStart);
+            const size_t iCount = static_cast<size_t>(pLf - 1 - pStart);
+            if (PlainAsciiWithoutCr(pBytes, iCount)) {
+                p_wsValue.resize(iCount);
+                WidenLatin1(pBytes, iCount, p_wsValue.data());
+                m_oText->Consume(static_cast<std::ptrdiff_t>(iCount + 2));
+                ++m_iLineNumber;
+                return;
+            }
+        }
         // A CR before that LF that does not stand right before it ends the line alone (and so
         // does one at the end of the read-ahead, whose LF may come with the next bytes).
         if (m_bCountLfWithoutCrAsNewLine) {

@@ -95,6 +95,15 @@ public:
     // Refills an empty read-ahead; false at the end of the data.
     bool Refill() { return gptr() != egptr() || underflow() != traits_type::eof(); }
     void TakeBytes(std::string p_sBytes);
+    // Bytes held in memory that were read some megabytes ago go back to the system: a file
+    // is read once from its start to its end, and what was read lives on in the lines made
+    // of it, so a large script is not held twice. Reading again from before them (a seek, a
+    // putback) is refused.
+    void GiveBackReadBytes()
+    {
+        if (m_bInMemory && gptr() - m_pKept >= c_iGiveBackStep)
+            GiveBackReadBytesNow();
+    }
 
 protected:
     int_type underflow() override;
@@ -107,8 +116,13 @@ protected:
     int sync() override { return m_bInMemory ? 0 : std::filebuf::sync(); }
 
 private:
+    static constexpr std::ptrdiff_t c_iGiveBackStep = std::ptrdiff_t(4) << 20;
+    void GiveBackReadBytesNow();
+
     std::string m_sBytes;
     bool m_bInMemory = false;
+    // The first byte held in memory that may still be read: those before it may be gone.
+    char* m_pKept = nullptr;
 };
 
 class TQVTextFile : public TQVCustomLineReaderWriter {

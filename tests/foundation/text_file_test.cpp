@@ -416,6 +416,75 @@ TEST(TextFile, EightBitLineBreaksAtTheEndOfTheReadAhead) {
     }
 }
 
+// 8-bit lines of every length up to past two blocks of sixteen, each with one byte that
+// stops a line from being plain ASCII (a lone CR, a byte above 127) at every place, or none:
+// the lines, their numbers and the reports of characters above 255 stay as for any line.
+TEST(TextFile, EightBitLinesWithOneOddByteAnywhere) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    for (size_t iLen = 0; iLen <= 40; ++iLen) {
+        for (size_t iAt = 0; iAt <= iLen; ++iAt) {
+            for (const char cOdd : {'\r', '\x80'}) {
+                std::string line(iLen, 'x');
+                std::vector<WideString> lines;
+                std::vector<std::pair<int, int>> reports;
+                if (iAt == iLen) {
+                    lines.push_back(WideString(iLen, u'x'));  // no odd byte
+                } else if (cOdd == '\r') {
+                    line[iAt] = cOdd;
+                    lines.push_back(WideString(iAt, u'x'));
+                    lines.push_back(WideString(iLen - iAt - 1, u'x'));
+                } else {
+                    line[iAt] = cOdd;
+                    lines.push_back(WideString(iAt, u'x') + u"\u20AC" + WideString(iLen - iAt - 1, u'x'));
+                    reports.emplace_back(1, static_cast<int>(iAt) + 1);
+                }
+                lines.push_back(u"z\u20AC");
+                reports.emplace_back(static_cast<int>(lines.size()), 2);
+                test::WriteBytes(path, line + "\r\nz\x80");
+                std::vector<std::pair<int, int>> calls;
+                EXPECT_EQ(ReadAll(path, true, [&](const WideString&, int n, int i) { calls.emplace_back(n, i); }).lines,
+                          lines)
+                    << iLen << " bytes, odd byte " << int(static_cast<unsigned char>(cOdd)) << " at " << iAt;
+                EXPECT_EQ(calls, reports) << iLen << " bytes, odd byte at " << iAt;
+            }
+        }
+    }
+}
+
+// A file of many megabytes (the bytes already read go back to the system as reading goes
+// on) gives every line as written to its last, in each encoding, a line longer than the
+// stretch kept behind the read position among them.
+TEST(TextFile, LargeFilesGiveEveryLineToTheEnd) {
+    test::TempDir dir;
+    const std::string path = dir.file("f.txt");
+    std::vector<WideString> lines;
+    WideString text;
+    for (int i = 0; text.size() < (size_t(11) << 20); ++i) {
+        WideString line = u"line " + IntToWide(i) + (i % 3 == 0 ? u" \u00E9t\u00E9" : u"");
+        if (i == 1000)
+            line += WideString(300000, u'x');
+        text += line + u"\r\n";
+        lines.push_back(line);
+    }
+    lines.push_back(u"");  // after the last CR LF
+    const struct {
+        std::string bytes;
+        const char* why;
+    } files[] = {
+        {WideToAnsi(text), "8-bit"},
+        {"\xEF\xBB\xBF" + WideToUtf8(text), "UTF-8"},
+        {"\xFF\xFE" + Utf16(text), "UTF-16"},
+    };
+    for (const auto& file : files) {
+        test::WriteBytes(path, file.bytes);
+        const std::vector<WideString> read = ReadAll(path).lines;
+        ASSERT_EQ(read.size(), lines.size()) << file.why;
+        for (size_t i = 0; i < lines.size(); ++i)
+            ASSERT_EQ(read[i], lines[i]) << file.why << ", line " << i + 1;
+    }
+}
+
 // A CR alone at the end of the read-ahead, and a CR LF split by it: one break each, in the
 // 8-bit and the UTF-8 reading alike.
 TEST(TextFile, LoneCarriageReturnsAtTheEndOfTheReadAhead) {
