@@ -178,6 +178,14 @@ private:
         if (c == u'[' || c == u'"') {
             const char16_t cClose = c == u'[' ? u']' : u'"';
             std::size_t i = m_i + 1;
+            // Most names hold no doubled closing character: taken at once.
+            const std::size_t iClose = m_ws.find(cClose, i);
+            if (iClose != WideStringView::npos && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
+                p_ws.assign(m_ws.substr(i, iClose - i));
+                m_i = iClose + 1;
+                m_bLastDelimited = true;
+                return true;
+            }
             p_ws.clear();
             while (i < m_ws.size()) {
                 if (m_ws[i] == cClose) {
@@ -312,10 +320,15 @@ namespace {
 
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
 void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
-    p_wsKey.clear();
-    for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) p_wsKey += UpperCaseChar(c);
-    p_wsKey += u'.';
-    for (char16_t c : p_wsName) p_wsKey += UpperCaseChar(c);
+    const WideStringView wsOwner = p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner;
+    p_wsKey.resize(wsOwner.size() + 1 + p_wsName.size());
+    char16_t* p = p_wsKey.data();
+    auto Upper = [](char16_t c) {
+        return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+    };
+    for (char16_t c : wsOwner) *p++ = Upper(c);
+    *p++ = u'.';
+    for (char16_t c : p_wsName) *p++ = Upper(c);
 }
 
 }  // namespace
@@ -329,11 +342,13 @@ WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_w
 std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
     if (m_aSlots.empty()) return -1;
     const std::size_t iMask = m_aSlots.size() - 1;
+    const auto iTag = static_cast<std::uint32_t>(p_iHash);
     for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
-        const std::int32_t iId = m_aSlots[i];
-        if (iId < 0) return -1;
-        if (m_aHashes[static_cast<std::size_t>(iId)] == p_iHash && m_aKeys[static_cast<std::size_t>(iId)] == p_wsKey)
-            return iId;
+        const TSlot& oSlot = m_aSlots[i];
+        if (oSlot.m_iId < 0) return -1;
+        if (oSlot.m_iTag == iTag && m_aHashes[static_cast<std::size_t>(oSlot.m_iId)] == p_iHash &&
+            m_aKeys[static_cast<std::size_t>(oSlot.m_iId)] == p_wsKey)
+            return oSlot.m_iId;
     }
 }
 
@@ -346,19 +361,19 @@ std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
     // At most half the slots taken.
     if (2 * (m_aKeys.size() + 1) > m_aSlots.size()) {
-        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), -1);
+        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), TSlot());
         const std::size_t iMask = m_aSlots.size() - 1;
         for (std::size_t k = 0; k < m_aKeys.size(); ++k) {
             std::size_t i = m_aHashes[k] & iMask;
-            while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
-            m_aSlots[i] = static_cast<std::int32_t>(k);
+            while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
+            m_aSlots[i] = {static_cast<std::int32_t>(k), static_cast<std::uint32_t>(m_aHashes[k])};
         }
     }
     const std::size_t iMask = m_aSlots.size() - 1;
     std::size_t i = iHash & iMask;
-    while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+    while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
     const auto iId = static_cast<std::int32_t>(m_aKeys.size());
-    m_aSlots[i] = iId;
+    m_aSlots[i] = {iId, static_cast<std::uint32_t>(iHash)};
     m_aKeys.push_back(std::move(p_wsKey));
     m_aHashes.push_back(iHash);
     return iId;
@@ -373,21 +388,25 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
     for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
 
-    // Every reference as it is found, repeats included; each kept once at the end, in the
-    // order first found.
-    std::vector<std::vector<std::int32_t>> aFound(m_aKeys.size());
+    // Every reference as it is found (the key, then what it references), repeats included;
+    // each kept once at the end, in the order first found.
+    std::vector<std::pair<std::int32_t, std::int32_t>> aFound;
     auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
-        if (p_iRef >= 0 && p_iRef != p_iKey) aFound[static_cast<std::size_t>(p_iKey)].push_back(p_iRef);
+        if (p_iRef >= 0 && p_iRef != p_iKey) aFound.emplace_back(p_iKey, p_iRef);
     };
-    auto AddKey = [&](std::int32_t p_iKey, const WideString& p_wsRef) { Add(p_iKey, Find(p_wsRef)); };
     WideString wsKey;
+    auto IdOf = [&](const TQVSQLObjectName* p_pName) {
+        if (!p_pName) return Find(WideStringView());
+        SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
+        return Find(wsKey);
+    };
+    auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
             Add(p_iKey, Find(wsKey));
         });
     };
-    auto IdOf = [&](const TQVSQLObjectName* p_pName) { return Find(KeyOf(p_pName)); };
 
     for (const auto& oTable : p_oDB.Tables()) {
         const std::int32_t iKey = IdOf(oTable->Name());
@@ -442,7 +461,7 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     for (const auto& oView : p_oDB.Views()) {
         const std::int32_t iKey = IdOf(oView->Name());
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            AddKey(iKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
+            AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
         AddText(iKey, ModuleText(*oView));
         Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
@@ -462,26 +481,43 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
     }
     for (const auto& oTrigger : p_oDB.Triggers()) {
         const std::int32_t iKey = IdOf(oTrigger->Name());
-        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, KeyOf(oTrigger->TableName()));
+        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
         AddText(iKey, ModuleText(*oTrigger));
     }
 
-    m_aReferences.resize(m_aKeys.size());
-    std::vector<std::int32_t> aLastKeyOf(m_aKeys.size(), -1);  // the key each reference was last kept for
-    for (std::size_t k = 0; k < aFound.size(); ++k) {
-        for (const std::int32_t iRef : aFound[k]) {
+    // By key, stably (a counting sort): each key's references in the order found.
+    const std::size_t n = m_aKeys.size();
+    std::vector<std::int32_t> aStart(n + 1, 0);
+    for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
+    for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
+    std::vector<std::int32_t> aByKey(aFound.size());
+    {
+        std::vector<std::int32_t> aNext(aStart.begin(), aStart.end() - 1);
+        for (const auto& [iKey, iRef] : aFound) aByKey[static_cast<std::size_t>(aNext[static_cast<std::size_t>(iKey)]++)] = iRef;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(aFound);
+    m_aReferenceStart.assign(n + 1, 0);
+    m_aReferenceIds.reserve(aByKey.size());
+    std::vector<std::int32_t> aLastKeyOf(n, -1);  // the key each reference was last kept for
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::int32_t i = aStart[k]; i < aStart[k + 1]; ++i) {
+            const std::int32_t iRef = aByKey[static_cast<std::size_t>(i)];
             std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
             if (iLast == static_cast<std::int32_t>(k)) continue;
             iLast = static_cast<std::int32_t>(k);
-            m_aReferences[k].push_back(m_aKeys[static_cast<std::size_t>(iRef)]);
+            m_aReferenceIds.push_back(iRef);
         }
+        m_aReferenceStart[k + 1] = static_cast<std::int32_t>(m_aReferenceIds.size());
     }
 }
 
-const std::vector<WideString>* TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
+std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
     const std::int32_t iId = Find(p_wsKey);
-    return iId < 0 || m_aReferences[static_cast<std::size_t>(iId)].empty() ? nullptr
-                                                                           : &m_aReferences[static_cast<std::size_t>(iId)];
+    if (iId < 0) return std::nullopt;
+    const auto k = static_cast<std::size_t>(iId);
+    if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
+    const std::int32_t* pIds = m_aReferenceIds.data();
+    return TKeys(&m_aKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
 }
 
 bool TQVObjectReferences::SchemaBound(const WideString& p_wsKey) const {
@@ -894,7 +930,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         while (!aLeft.empty()) {
             auto itFree = std::find_if(aLeft.begin(), aLeft.end(), [&](const WideString& wsModule) {
                 return std::none_of(aLeft.begin(), aLeft.end(), [&](const WideString& wsOther) {
-                    const auto* pRefs = p_oTargetRefs.ReferencesOf(wsOther);
+                    const auto pRefs = p_oTargetRefs.ReferencesOf(wsOther);
                     return pRefs && std::find(pRefs->begin(), pRefs->end(), wsModule) != pRefs->end();
                 });
             });
@@ -977,6 +1013,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     const std::int32_t iGroups = p_oSQL.BatchGroupCount();
     if (iGroups == 0) return;
     std::vector<TGroup> aGroups;
+    aGroups.reserve(static_cast<std::size_t>(iGroups));
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
@@ -1031,6 +1068,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
 
     auto Index = [&](auto p_fList) {
         std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
+        oIndex.reserve(aGroups.size());
         for (std::size_t g = 0; g < aGroups.size(); ++g)
             for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
         return oIndex;
@@ -1038,6 +1076,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
     auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
     auto Alters = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aAlters; };
+    // The groups that drop, create and alter each key; made again only after a step below
+    // changed the groups.
+    std::unordered_map<WideString, std::vector<std::size_t>> oDroppers, oCreators, oAlterers;
+    auto Reindex = [&]() {
+        oDroppers = Index(Drops);
+        oCreators = Index(Creates);
+        oAlterers = Index(Alters);
+    };
+    Reindex();
 
     // A schema-bound module of the target over a table (or module) the script drops: the
     // server refuses that drop while the module stands, so the module is dropped first and,
@@ -1046,8 +1093,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // rebuild's transaction, so that a rebuild rolled back brings it back with the old table;
     // it is created again after the rebuild only when it is not there (the rebuild committed).
     {
-        auto oDroppers = Index(Drops);
-        auto oCreators = Index(Creates);
+        const std::size_t iGroupsBefore = aGroups.size();
         // Tables one group drops and creates. A memory-optimised table takes no DDL inside a
         // user transaction: the modules over it keep their drops in front.
         std::unordered_set<WideString> oRebuilt, oMemoryOptimized;
@@ -1060,7 +1106,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
         // A module altered is refused while a schema-bound module stands on it, as a drop is.
-        auto oAlterers = Index(Alters);
         std::vector<WideString> aWork;
         for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
         for (const auto& [wsKey, aGroupsOf] : oAlterers)
@@ -1076,12 +1121,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
         // So do the modules whose parameters are of a user type or a typed xml: the server
         // drops neither while they use it.
         for (const WideString& wsModule : oTargetRefs.TypeUsers())
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs)
                     if (IsTypeOrXmlCollectionKey(wsRef)) oBoundOver[wsRef].push_back(wsModule);
         std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
@@ -1128,6 +1173,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (!oInRebuildOf.empty())
             DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
                                   p_pScripter, p_oNames);
+        // Every change above adds a group (an ALTER that gives way comes with the module's drop).
+        if (aGroups.size() != iGroupsBefore || !oInRebuildOf.empty()) Reindex();
     }
 
     // A table whose xml columns a collection types while the collection is dropped and
@@ -1136,8 +1183,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // values against the new collection then); the second step only where the column is
     // untyped still, so that a rebuilt table (made with the typed column) is left as it is.
     {
-        const auto oDroppers = Index(Drops);
-        const auto oCreators = Index(Creates);
         std::vector<std::tuple<std::size_t, std::size_t, TGroup, TGroup>> aPlaced;  // before, after, untype, retype
         for (const auto& oTable : p_oTarget.Tables()) {
             const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
@@ -1203,6 +1248,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (oRetype.m_oExtra->Count() > 0) aAfter[iAfter].push_back(std::move(oRetype));
             }
             PlaceAround(aGroups, aBefore, aAfter);
+            Reindex();
         }
     }
 
@@ -1211,9 +1257,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // back after the creation. A table the script drops, rebuilds, creates or alters is left
     // to its own script.
     {
-        const auto oDroppers = Index(Drops);
-        const auto oCreators = Index(Creates);
-        const auto oAlterers = Index(Alters);
         std::unordered_set<WideString> oAltered;
         for (const TGroup& oGroup : aGroups)
             if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
@@ -1227,7 +1270,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const auto& oTable : p_oTarget.Tables()) {
             const WideString wsKey = KeyOf(oTable->Name());
             const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
-            const auto* pRefs = oTargetRefs.ReferencesOf(wsKey);
+            const auto pRefs = oTargetRefs.ReferencesOf(wsKey);
             if (!pSource || !pRefs || oDroppers.count(wsKey) || oCreators.count(wsKey) || oAltered.count(wsKey))
                 continue;
             std::map<WideString, WideString> oFunctions;
@@ -1258,7 +1301,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
                 oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
             }
-            if (const auto* pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
                 oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
                                                           pSourceRefs->end());
             for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
@@ -1271,14 +1314,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
             aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
         }
-        if (!aPlaced.empty()) PlaceAround(aGroups, aBefore, aAfter);
+        if (!aPlaced.empty()) {
+            PlaceAround(aGroups, aBefore, aAfter);
+            Reindex();
+        }
     }
 
     // The constraints between groups, each an edge from the group that must go first.
     const std::size_t n = aGroups.size();
-    const auto oDroppers = Index(Drops);
-    const auto oCreators = Index(Creates);
-    const auto oAlterers = Index(Alters);
     std::vector<std::vector<std::size_t>> aNext(n);
     auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
         if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
@@ -1293,14 +1336,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         const TQVStatementEffects& e = aGroups[g].m_oEffects;
         for (const WideString& wsKey : e.m_aCreates) {
             // What it references exists first; its own drop (a changed object) comes before.
-            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
             Each(oDroppers, wsKey, [&](std::size_t d) {
                 if (d < g) Edge(d, g);
             });
         }
         for (const WideString& wsKey : e.m_aDrops)
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs)
                     Each(oDroppers, wsRef, [&](std::size_t d) {
                         // Two tables rebuilt (a temporal table and its history table): the one
@@ -1315,7 +1358,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
         for (const WideString& wsKey : e.m_aAlters)
-            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
         for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
