@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +35,12 @@ const TQVSQLBaseObject* ObjectOf(TScriptOperation* p_pOperation) {
 // for one read whole.
 const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
     static const WideString s_wsNone;
+    if (!p_pObject) return s_wsNone;
+    // The kinds asked most often are neither a table nor a type: known by their exact type,
+    // without a search of the class tree.
+    const std::type_info& oType = typeid(*p_pObject);
+    if (oType == typeid(TQVSQLView) || oType == typeid(TQVSQLStoredProc) || oType == typeid(TQVSQLFunction))
+        return s_wsNone;
     if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject)) return pTable->UnreadClause();
     if (const auto* pType = dynamic_cast<const TQVSQLUDDT*>(p_pObject))
         if (pType->Table()) return pType->Table()->UnreadClause();
@@ -44,6 +51,9 @@ const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
 // table's rebuild, a rebuild that would lose what the comparison does not hold); empty when
 // one can.
 WideString RefusalOf(const TTreeViewCompareResultData* p_pData) {
+    if (!p_pData->Item1Operation() || !p_pData->Item2Operation() || p_pData->CompareStatus() == iesEqual ||
+        p_pData->CompareStatus() == iesMadeEqual)
+        return WideString();
     const auto* pSource = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item1Operation()));
     const auto* pTarget = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item2Operation()));
     if (!pSource || !pTarget || p_pData->CompareStatus() == iesEqual || p_pData->CompareStatus() == iesMadeEqual)

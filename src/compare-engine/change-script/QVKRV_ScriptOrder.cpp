@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "QVKRV_DBObjects.h"
@@ -94,6 +95,12 @@ public:
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
         const std::size_t iSave = m_i;
+        // A token that begins with another plain character than the word is not read at all.
+        SkipBlanksAndComments();
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && UpperCaseChar(m_ws[m_i]) != UpperCaseChar(p_ws[0])))) {
+            m_i = iSave;
+            return false;
+        }
         char16_t c = 0;
         if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
         m_i = iSave;
@@ -285,7 +292,7 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
 // NATIVE_COMPILATION).
-bool HeaderHasWord(WideStringView p_wsText, WideStringView p_wsWord) {
+bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
     TNameReader oReader(p_wsText);
     std::vector<WideString> aParts;
     char16_t c = 0;
@@ -301,7 +308,8 @@ bool HeaderHasWord(WideStringView p_wsText, WideStringView p_wsWord) {
             bFirst = false;
             continue;
         }
-        if (SameText(aParts[0], p_wsWord)) return true;
+        for (WideStringView wsWord : p_aWords)
+            if (SameText(aParts[0], wsWord)) return true;
         if (!bFirst && iDepth == 0 && SameText(aParts[0], u"AS")) return false;
         bFirst = false;
     }
@@ -380,11 +388,17 @@ std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
 }
 
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
-    for (const auto& o : p_oDB.Tables()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Views()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Functions()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.StoredProcs()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Triggers()) Insert(KeyOf(o->Name()));
+    // The number of each table, view, function, procedure and trigger, in the side's order.
+    std::vector<std::int32_t> aTableIds, aViewIds, aFunctionIds, aProcIds, aTriggerIds;
+    auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
+        p_aIds.reserve(p_aObjects.size());
+        for (const auto& o : p_aObjects) p_aIds.push_back(Insert(KeyOf(o->Name())));
+    };
+    InsertAll(p_oDB.Tables(), aTableIds);
+    InsertAll(p_oDB.Views(), aViewIds);
+    InsertAll(p_oDB.Functions(), aFunctionIds);
+    InsertAll(p_oDB.StoredProcs(), aProcIds);
+    InsertAll(p_oDB.Triggers(), aTriggerIds);
     for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
     for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
 
@@ -408,8 +422,9 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
         });
     };
 
-    for (const auto& oTable : p_oDB.Tables()) {
-        const std::int32_t iKey = IdOf(oTable->Name());
+    for (std::size_t t = 0; t < aTableIds.size(); ++t) {
+        const auto& oTable = p_oDB.Tables()[t];
+        const std::int32_t iKey = aTableIds[t];
         // Foreign keys are left to the tables' own order: their keys are added after the
         // tables, which also breaks a cycle of keys.
         for (const auto& oConstraint : oTable->Constraints())
@@ -446,8 +461,8 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
         }
         if (bUses) m_aTypeUsers.push_back(m_aKeys[static_cast<std::size_t>(p_iKey)]);
     };
-    for (const auto& o : p_oDB.StoredProcs()) ParameterTypes(IdOf(o->Name()), *o);
-    for (const auto& o : p_oDB.Functions()) ParameterTypes(IdOf(o->Name()), *o);
+    for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
+    for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
     m_aModules.assign(m_aKeys.size(), nullptr);
     m_aBound.assign(m_aKeys.size(), false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
@@ -458,29 +473,32 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
             m_aSchemaBound.push_back(m_aKeys[k]);
         }
     };
-    for (const auto& oView : p_oDB.Views()) {
-        const std::int32_t iKey = IdOf(oView->Name());
+    for (std::size_t v = 0; v < aViewIds.size(); ++v) {
+        const auto& oView = p_oDB.Views()[v];
+        const std::int32_t iKey = aViewIds[v];
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
             AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
         AddText(iKey, ModuleText(*oView));
         Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
-    for (const auto& oFunction : p_oDB.Functions()) {
-        const std::int32_t iKey = IdOf(oFunction->Name());
+    for (std::size_t f = 0; f < aFunctionIds.size(); ++f) {
+        const auto& oFunction = p_oDB.Functions()[f];
+        const std::int32_t iKey = aFunctionIds[f];
         const WideString wsText = ModuleText(*oFunction);
         AddText(iKey, wsText);
-        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
+        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, {u"SCHEMABINDING"}));
     }
-    for (const auto& oProc : p_oDB.StoredProcs()) {
-        const std::int32_t iKey = IdOf(oProc->Name());
+    for (std::size_t i = 0; i < aProcIds.size(); ++i) {
+        const auto& oProc = p_oDB.StoredProcs()[i];
+        const std::int32_t iKey = aProcIds[i];
         const WideString wsText = ModuleText(*oProc);
         AddText(iKey, wsText);
         // A natively compiled procedure is always schema-bound.
-        Bound(iKey, oProc.get(),
-              HeaderHasWord(wsText, u"SCHEMABINDING") || HeaderHasWord(wsText, u"NATIVE_COMPILATION"));
+        Bound(iKey, oProc.get(), HeaderHasWord(wsText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
     }
-    for (const auto& oTrigger : p_oDB.Triggers()) {
-        const std::int32_t iKey = IdOf(oTrigger->Name());
+    for (std::size_t i = 0; i < aTriggerIds.size(); ++i) {
+        const auto& oTrigger = p_oDB.Triggers()[i];
+        const std::int32_t iKey = aTriggerIds[i];
         if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
         AddText(iKey, ModuleText(*oTrigger));
     }
@@ -619,11 +637,10 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         oReader.TakeWord(u"TABLE");
         TakeName(p_oEffects.m_aUses);
         // ... FOREIGN KEY (...) REFERENCES table
-        std::vector<WideString> aParts;
         char16_t c = 0;
         while (!oReader.AtEnd()) {
-            if (oReader.Next(aParts, c) && aParts.size() == 1 && !oReader.LastDelimited() &&
-                SameText(aParts[0], u"REFERENCES"))
+            if (oReader.ReadNext(c) && oReader.PartCount() == 1 && !oReader.LastDelimited() &&
+                SameText(oReader.Parts()[0], u"REFERENCES"))
                 TakeName(p_oEffects.m_aUses);
         }
         return;
@@ -1064,7 +1081,11 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aGroups.push_back(std::move(oCreate));
         }
     }
-    const TQVObjectReferences oSourceRefs(p_oSource), oTargetRefs(p_oTarget);
+    // Kept until the edges between the groups are made, then given back before the script
+    // is put together again.
+    std::optional<const TQVObjectReferences> oSourceRefsHeld(std::in_place, p_oSource), oTargetRefsHeld(std::in_place, p_oTarget);
+    const TQVObjectReferences& oSourceRefs = *oSourceRefsHeld;
+    const TQVObjectReferences& oTargetRefs = *oTargetRefsHeld;
 
     auto Index = [&](auto p_fList) {
         std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
@@ -1380,10 +1401,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
     }
 
+    for (auto* pIndex : {&oDroppers, &oCreators, &oAlterers}) std::unordered_map<WideString, std::vector<std::size_t>>().swap(*pIndex);
+    oSourceRefsHeld.reset();
+    oTargetRefsHeld.reset();
+
     // Every group as soon as what it waits for is out, the earliest first. Groups that wait
     // on each other keep the order they came in, and a comment names their objects.
     std::vector<std::vector<std::size_t>> aCycles;
     const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
+    std::vector<std::vector<std::size_t>>().swap(aNext);
     std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
     for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
     TQVSQLStatements oResult;
