@@ -215,26 +215,54 @@ namespace {
 
 // The key under which Equals finds a name: its simple name, or owner (dbo when empty) and
 // object, case-folded.
+void SetEqualsKey(WideString& p_wsKey, const TQVSQLObjectName& p_oName)
+{
+    p_wsKey.clear();
+    auto AppendFolded = [&](WideStringView p_ws) {
+        for (const char16_t c : p_ws)
+            p_wsKey += FoldCaseChar(c);
+    };
+    if (!p_oName.SimpleNameAsWideString().empty()) {
+        p_wsKey += u'\x01';
+        AppendFolded(p_oName.SimpleNameAsWideString());
+        return;
+    }
+    if (p_oName.IsOwnerEmptyOrDBO())
+        p_wsKey += u"dbo";
+    else
+        AppendFolded(p_oName.OwnerNameAsWideString());
+    p_wsKey += u'\x02';
+    AppendFolded(p_oName.ObjectNameAsWideString());
+}
+
 WideString EqualsKey(const TQVSQLObjectName& p_oName)
 {
-    if (!p_oName.SimpleNameAsWideString().empty())
-        return u"\x01" + FoldCase(p_oName.SimpleNameAsWideString());
-    const WideString l_wsOwner = p_oName.IsOwnerEmptyOrDBO() ? WideString(u"dbo") : p_oName.OwnerNameAsWideString();
-    return FoldCase(l_wsOwner) + u"\x02" + FoldCase(p_oName.ObjectNameAsWideString());
+    WideString l_wsKey;
+    SetEqualsKey(l_wsKey, p_oName);
+    return l_wsKey;
 }
 
 }  // namespace
 
 TQVDependentsIndex::TQVDependentsIndex(const TQVSQLDatabase& p_oDB)
 {
+    // Each key made in one buffer, copied into the map only when it is new there.
+    WideString l_wsKey;
+    m_oViewsByReference.reserve(p_oDB.Views().size() + p_oDB.Tables().size());
     for (const auto& l_oView : p_oDB.Views())
-        for (int l_i = 0; l_i < l_oView->GetAliasedTableRefCount(); ++l_i)
-            m_oViewsByReference[EqualsKey(*l_oView->GetAliasedTableRef(l_i)->TableObjectName())].push_back(l_oView.get());
+        for (int l_i = 0; l_i < l_oView->GetAliasedTableRefCount(); ++l_i) {
+            SetEqualsKey(l_wsKey, *l_oView->GetAliasedTableRef(l_i)->TableObjectName());
+            m_oViewsByReference[l_wsKey].push_back(l_oView.get());
+        }
+    m_oTablesByReference.reserve(p_oDB.Tables().size());
     for (const auto& l_oTable : p_oDB.Tables())
         for (const auto& l_oConstraint : l_oTable->Constraints())
-            if (l_oConstraint->ConstraintType() == dbctForeignKey && l_oConstraint->GetReferenceObjectName() != nullptr)
-                m_oTablesByReference[FoldCase(l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())]
-                    .push_back(l_oTable.get());
+            if (l_oConstraint->ConstraintType() == dbctForeignKey && l_oConstraint->GetReferenceObjectName() != nullptr) {
+                l_wsKey.clear();
+                for (const char16_t c : l_oConstraint->GetReferenceObjectName()->ObjectNameAsWideString())
+                    l_wsKey += FoldCaseChar(c);
+                m_oTablesByReference[l_wsKey].push_back(l_oTable.get());
+            }
 }
 
 void TQVDependentsIndex::GetDependentViews(const TQVSQLView* p_oView, std::vector<TQVSQLView*>& p_oViews) const

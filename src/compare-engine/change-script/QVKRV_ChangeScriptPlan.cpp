@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -34,6 +35,12 @@ const TQVSQLBaseObject* ObjectOf(TScriptOperation* p_pOperation) {
 // for one read whole.
 const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
     static const WideString s_wsNone;
+    if (!p_pObject) return s_wsNone;
+    // The kinds asked most often are neither a table nor a type: known by their exact type,
+    // without a search of the class tree.
+    const std::type_info& oType = typeid(*p_pObject);
+    if (oType == typeid(TQVSQLView) || oType == typeid(TQVSQLStoredProc) || oType == typeid(TQVSQLFunction))
+        return s_wsNone;
     if (const auto* pTable = dynamic_cast<const TQVSQLTable*>(p_pObject)) return pTable->UnreadClause();
     if (const auto* pType = dynamic_cast<const TQVSQLUDDT*>(p_pObject))
         if (pType->Table()) return pType->Table()->UnreadClause();
@@ -44,6 +51,9 @@ const WideString& UnreadClauseOf(const TQVSQLBaseObject* p_pObject) {
 // table's rebuild, a rebuild that would lose what the comparison does not hold); empty when
 // one can.
 WideString RefusalOf(const TTreeViewCompareResultData* p_pData) {
+    if (!p_pData->Item1Operation() || !p_pData->Item2Operation() || p_pData->CompareStatus() == iesEqual ||
+        p_pData->CompareStatus() == iesMadeEqual)
+        return WideString();
     const auto* pSource = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item1Operation()));
     const auto* pTarget = dynamic_cast<const TQVSQLTable*>(ObjectOf(p_pData->Item2Operation()));
     if (!pSource || !pTarget || p_pData->CompareStatus() == iesEqual || p_pData->CompareStatus() == iesMadeEqual)
@@ -395,10 +405,19 @@ private:
         return p ? p : m_pScripter;
     }
 
+    // The dependents index of the target (p_bTarget) or the source database, made once for
+    // the tables and the views.
+    const TQVDependentsIndex* Dependents(bool p_bTarget) {
+        std::optional<TQVDependentsIndex>& oIndex = p_bTarget ? m_oTargetDependents : m_oSourceDependents;
+        if (!oIndex) oIndex.emplace(p_bTarget ? m_oContext.m_oTargetDB : m_oContext.m_oSourceDB);
+        return &*oIndex;
+    }
+
     const TQVComparedEntry& m_oComparison;
     const TQVNodeScriptContext& m_oContext;
     TSQLScripter* m_pScripter;
     bool m_bDoNotPreserveData;
+    std::optional<TQVDependentsIndex> m_oSourceDependents, m_oTargetDependents;
 };
 
 void TNodeScripter::ObjectNodeScript(const TQVComparedEntry* p_pNode, TQVSQLStatements& p_oSQL, bool& p_bWarning) {
@@ -595,9 +614,9 @@ void TNodeScripter::ViewsScripts(const TQVComparedEntry* p_pCategory, TQVSQLStat
         p_oInto.AddStatements(oOne);
     };
     TQVStringList oTargetOnly, oWithSource;
-    GetViewsInDependencyOrder(p_pCategory, m_oContext, oTargetOnly, true);
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, oTargetOnly, true, Dependents(true));
     for (int i = oTargetOnly.Count() - 1; i >= 0; --i) Script(oTargetOnly.WideStrings(i), p_oTargetOnly);
-    GetViewsInDependencyOrder(p_pCategory, m_oContext, oWithSource, false);
+    GetViewsInDependencyOrder(p_pCategory, m_oContext, oWithSource, false, Dependents(false));
     for (int i = 0; i < oWithSource.Count(); ++i) Script(oWithSource.WideStrings(i), p_oWithSource);
 }
 
@@ -614,7 +633,7 @@ void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQ
 
     // Tables with a source, referenced tables first.
     TQVStringList oNames;
-    GetTablesInDependencyOrder(p_pCategory, m_oContext, oNames, false);
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, oNames, false, Dependents(false));
     TSourceTargetNodeList oList;
     oList.SourceDB = &m_oContext.m_oSourceDB;
     oList.TargetDB = &m_oContext.m_oTargetDB;
@@ -632,7 +651,7 @@ void TNodeScripter::TablesCategoryScript(const TQVComparedEntry* p_pCategory, TQ
 
     // Tables only in the target: referencing tables dropped first.
     TQVStringList oTargetNames;
-    GetTablesInDependencyOrder(p_pCategory, m_oContext, oTargetNames, true);
+    GetTablesInDependencyOrder(p_pCategory, m_oContext, oTargetNames, true, Dependents(true));
     TSourceTargetNodeList oTargetList;
     oTargetList.SourceDB = &m_oContext.m_oSourceDB;
     oTargetList.TargetDB = &m_oContext.m_oTargetDB;
@@ -978,9 +997,10 @@ void InDependencyOrder(const TQVComparedEntry* p_pCategory, bool p_bTargetOnly, 
 }  // namespace
 
 void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
-                                TQVStringList& p_oNames, bool p_bTargetOnly) {
+                                TQVStringList& p_oNames, bool p_bTargetOnly, const TQVDependentsIndex* p_pDependents) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
-    const TQVDependentsIndex oDependents(*pDB);
+    std::optional<TQVDependentsIndex> oOwn;
+    const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
     InDependencyOrder<TQVSQLTable>(p_pCategory, p_bTargetOnly, p_oNames,
                                    [&](TDependencyGraph& p_oGraph, const TQVSQLTable* p_pTable) {
                                        const WideString wsName = p_pTable->Name()->AsFullObjectNameWide();
@@ -993,9 +1013,10 @@ void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNo
 }
 
 void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
-                               TQVStringList& p_oNames, bool p_bTargetOnly) {
+                               TQVStringList& p_oNames, bool p_bTargetOnly, const TQVDependentsIndex* p_pDependents) {
     const TDBStructure* pDB = p_bTargetOnly ? &p_oContext.m_oTargetDB : &p_oContext.m_oSourceDB;
-    const TQVDependentsIndex oDependents(*pDB);
+    std::optional<TQVDependentsIndex> oOwn;
+    const TQVDependentsIndex& oDependents = p_pDependents ? *p_pDependents : oOwn.emplace(*pDB);
     InDependencyOrder<TQVSQLView>(p_pCategory, p_bTargetOnly, p_oNames,
                                   [&](TDependencyGraph& p_oGraph, const TQVSQLView* p_pView) {
                                       const WideString wsName = p_pView->Name()->AsFullObjectNameWide();

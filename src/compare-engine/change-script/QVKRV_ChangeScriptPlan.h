@@ -18,6 +18,8 @@
 
 namespace qv {
 
+class TQVDependentsIndex;
+
 // One entry of a comparison as it is listed: a compared pair (the source's and the target's
 // operation with their status: created, dropped, altered or equal) or, without one, a heading
 // or a statement kept as written; below a category or a heading, its entries in order. The
@@ -90,10 +92,13 @@ auto ObjectOfCategory(const TNode* p_pTop, TQVKVNodeType p_kType, const TQVSQLOb
 // that depend on it. Without p_bTargetOnly: the pairs with a source, by the source database;
 // with it: the pairs without one, by the target database. A dependent that does not take
 // part is listed too.
+// p_pDependents, when given, is the index of that database (made here otherwise).
 void GetTablesInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
-                                TQVStringList& p_oNames, bool p_bTargetOnly);
+                                TQVStringList& p_oNames, bool p_bTargetOnly,
+                                const TQVDependentsIndex* p_pDependents = nullptr);
 void GetViewsInDependencyOrder(const TQVComparedEntry* p_pCategory, const TQVNodeScriptContext& p_oContext,
-                               TQVStringList& p_oNames, bool p_bTargetOnly);
+                               TQVStringList& p_oNames, bool p_bTargetOnly,
+                               const TQVDependentsIndex* p_pDependents = nullptr);
 
 // The five phases of one category's objects, each list cleared first: A drops, P
 // create-bindings, Q drop-bindings, R alters, T creates. FUNCTIONS takes its objects by

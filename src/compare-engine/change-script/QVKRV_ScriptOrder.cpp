@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "QVKRV_DBObjects.h"
@@ -94,6 +95,12 @@ public:
     // The next token, a word, equals p_ws (ignoring case); it is read.
     bool TakeWord(WideStringView p_ws) {
         const std::size_t iSave = m_i;
+        // A token that begins with another plain character than the word is not read at all.
+        SkipBlanksAndComments();
+        if (!p_ws.empty() && (m_i >= m_ws.size() || (m_ws[m_i] < 0x80 && UpperCaseChar(m_ws[m_i]) != UpperCaseChar(p_ws[0])))) {
+            m_i = iSave;
+            return false;
+        }
         char16_t c = 0;
         if (ReadNext(c) && m_iParts == 1 && !m_bLastDelimited && SameText(m_aParts[0], p_ws)) return true;
         m_i = iSave;
@@ -178,6 +185,14 @@ private:
         if (c == u'[' || c == u'"') {
             const char16_t cClose = c == u'[' ? u']' : u'"';
             std::size_t i = m_i + 1;
+            // Most names hold no doubled closing character: taken at once.
+            const std::size_t iClose = m_ws.find(cClose, i);
+            if (iClose != WideStringView::npos && (iClose + 1 >= m_ws.size() || m_ws[iClose + 1] != cClose)) {
+                p_ws.assign(m_ws.substr(i, iClose - i));
+                m_i = iClose + 1;
+                m_bLastDelimited = true;
+                return true;
+            }
             p_ws.clear();
             while (i < m_ws.size()) {
                 if (m_ws[i] == cClose) {
@@ -277,7 +292,7 @@ void NamesInText(WideStringView p_wsText, std::vector<WideString>& p_aKeys) {
 
 // The words of a module's header, up to its AS, hold this option (WITH SCHEMABINDING,
 // NATIVE_COMPILATION).
-bool HeaderHasWord(WideStringView p_wsText, WideStringView p_wsWord) {
+bool HeaderHasWord(WideStringView p_wsText, std::initializer_list<WideStringView> p_aWords) {
     TNameReader oReader(p_wsText);
     std::vector<WideString> aParts;
     char16_t c = 0;
@@ -293,7 +308,8 @@ bool HeaderHasWord(WideStringView p_wsText, WideStringView p_wsWord) {
             bFirst = false;
             continue;
         }
-        if (SameText(aParts[0], p_wsWord)) return true;
+        for (WideStringView wsWord : p_aWords)
+            if (SameText(aParts[0], wsWord)) return true;
         if (!bFirst && iDepth == 0 && SameText(aParts[0], u"AS")) return false;
         bFirst = false;
     }
@@ -312,10 +328,15 @@ namespace {
 
 // ObjectReferenceKey into p_wsKey, whose storage is used again.
 void SetReferenceKey(WideString& p_wsKey, WideStringView p_wsOwner, WideStringView p_wsName) {
-    p_wsKey.clear();
-    for (char16_t c : p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner) p_wsKey += UpperCaseChar(c);
-    p_wsKey += u'.';
-    for (char16_t c : p_wsName) p_wsKey += UpperCaseChar(c);
+    const WideStringView wsOwner = p_wsOwner.empty() ? WideStringView(u"dbo") : p_wsOwner;
+    p_wsKey.resize(wsOwner.size() + 1 + p_wsName.size());
+    char16_t* p = p_wsKey.data();
+    auto Upper = [](char16_t c) {
+        return c < 0x80 ? (c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c) : UpperCaseChar(c);
+    };
+    for (char16_t c : wsOwner) *p++ = Upper(c);
+    *p++ = u'.';
+    for (char16_t c : p_wsName) *p++ = Upper(c);
 }
 
 }  // namespace
@@ -329,11 +350,13 @@ WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_w
 std::int32_t TQVObjectReferences::Find(WideStringView p_wsKey, std::size_t p_iHash) const {
     if (m_aSlots.empty()) return -1;
     const std::size_t iMask = m_aSlots.size() - 1;
+    const auto iTag = static_cast<std::uint32_t>(p_iHash);
     for (std::size_t i = p_iHash & iMask;; i = (i + 1) & iMask) {
-        const std::int32_t iId = m_aSlots[i];
-        if (iId < 0) return -1;
-        if (m_aHashes[static_cast<std::size_t>(iId)] == p_iHash && m_aKeys[static_cast<std::size_t>(iId)] == p_wsKey)
-            return iId;
+        const TSlot& oSlot = m_aSlots[i];
+        if (oSlot.m_iId < 0) return -1;
+        if (oSlot.m_iTag == iTag && m_aHashes[static_cast<std::size_t>(oSlot.m_iId)] == p_iHash &&
+            m_aKeys[static_cast<std::size_t>(oSlot.m_iId)] == p_wsKey)
+            return oSlot.m_iId;
     }
 }
 
@@ -346,51 +369,62 @@ std::int32_t TQVObjectReferences::Insert(WideString&& p_wsKey) {
     if (const std::int32_t iId = Find(p_wsKey, iHash); iId >= 0) return iId;
     // At most half the slots taken.
     if (2 * (m_aKeys.size() + 1) > m_aSlots.size()) {
-        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), -1);
+        m_aSlots.assign(std::max<std::size_t>(64, 2 * m_aSlots.size()), TSlot());
         const std::size_t iMask = m_aSlots.size() - 1;
         for (std::size_t k = 0; k < m_aKeys.size(); ++k) {
             std::size_t i = m_aHashes[k] & iMask;
-            while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
-            m_aSlots[i] = static_cast<std::int32_t>(k);
+            while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
+            m_aSlots[i] = {static_cast<std::int32_t>(k), static_cast<std::uint32_t>(m_aHashes[k])};
         }
     }
     const std::size_t iMask = m_aSlots.size() - 1;
     std::size_t i = iHash & iMask;
-    while (m_aSlots[i] >= 0) i = (i + 1) & iMask;
+    while (m_aSlots[i].m_iId >= 0) i = (i + 1) & iMask;
     const auto iId = static_cast<std::int32_t>(m_aKeys.size());
-    m_aSlots[i] = iId;
+    m_aSlots[i] = {iId, static_cast<std::uint32_t>(iHash)};
     m_aKeys.push_back(std::move(p_wsKey));
     m_aHashes.push_back(iHash);
     return iId;
 }
 
 TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
-    for (const auto& o : p_oDB.Tables()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Views()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Functions()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.StoredProcs()) Insert(KeyOf(o->Name()));
-    for (const auto& o : p_oDB.Triggers()) Insert(KeyOf(o->Name()));
+    // The number of each table, view, function, procedure and trigger, in the side's order.
+    std::vector<std::int32_t> aTableIds, aViewIds, aFunctionIds, aProcIds, aTriggerIds;
+    auto InsertAll = [&](const auto& p_aObjects, std::vector<std::int32_t>& p_aIds) {
+        p_aIds.reserve(p_aObjects.size());
+        for (const auto& o : p_aObjects) p_aIds.push_back(Insert(KeyOf(o->Name())));
+    };
+    InsertAll(p_oDB.Tables(), aTableIds);
+    InsertAll(p_oDB.Views(), aViewIds);
+    InsertAll(p_oDB.Functions(), aFunctionIds);
+    InsertAll(p_oDB.StoredProcs(), aProcIds);
+    InsertAll(p_oDB.Triggers(), aTriggerIds);
     for (const auto& o : p_oDB.UDDTs()) Insert(TypeKey(KeyOf(o->Name())));
     for (const auto& o : p_oDB.XmlSchemaCollections()) Insert(XmlCollectionKey(KeyOf(o->Name())));
 
-    // Every reference as it is found, repeats included; each kept once at the end, in the
-    // order first found.
-    std::vector<std::vector<std::int32_t>> aFound(m_aKeys.size());
+    // Every reference as it is found (the key, then what it references), repeats included;
+    // each kept once at the end, in the order first found.
+    std::vector<std::pair<std::int32_t, std::int32_t>> aFound;
     auto Add = [&](std::int32_t p_iKey, std::int32_t p_iRef) {
-        if (p_iRef >= 0 && p_iRef != p_iKey) aFound[static_cast<std::size_t>(p_iKey)].push_back(p_iRef);
+        if (p_iRef >= 0 && p_iRef != p_iKey) aFound.emplace_back(p_iKey, p_iRef);
     };
-    auto AddKey = [&](std::int32_t p_iKey, const WideString& p_wsRef) { Add(p_iKey, Find(p_wsRef)); };
     WideString wsKey;
+    auto IdOf = [&](const TQVSQLObjectName* p_pName) {
+        if (!p_pName) return Find(WideStringView());
+        SetReferenceKey(wsKey, p_pName->OwnerNameAsWideString(), p_pName->ObjectNameAsWideString());
+        return Find(wsKey);
+    };
+    auto AddKey = [&](std::int32_t p_iKey, const TQVSQLObjectName* p_pRef) { Add(p_iKey, IdOf(p_pRef)); };
     auto AddText = [&](std::int32_t p_iKey, WideStringView p_wsText) {
         ForEachNameInText(p_wsText, [&](WideStringView p_wsOwner, WideStringView p_wsName) {
             SetReferenceKey(wsKey, p_wsOwner, p_wsName);
             Add(p_iKey, Find(wsKey));
         });
     };
-    auto IdOf = [&](const TQVSQLObjectName* p_pName) { return Find(KeyOf(p_pName)); };
 
-    for (const auto& oTable : p_oDB.Tables()) {
-        const std::int32_t iKey = IdOf(oTable->Name());
+    for (std::size_t t = 0; t < aTableIds.size(); ++t) {
+        const auto& oTable = p_oDB.Tables()[t];
+        const std::int32_t iKey = aTableIds[t];
         // Foreign keys are left to the tables' own order: their keys are added after the
         // tables, which also breaks a cycle of keys.
         for (const auto& oConstraint : oTable->Constraints())
@@ -427,8 +461,8 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
         }
         if (bUses) m_aTypeUsers.push_back(m_aKeys[static_cast<std::size_t>(p_iKey)]);
     };
-    for (const auto& o : p_oDB.StoredProcs()) ParameterTypes(IdOf(o->Name()), *o);
-    for (const auto& o : p_oDB.Functions()) ParameterTypes(IdOf(o->Name()), *o);
+    for (std::size_t i = 0; i < aProcIds.size(); ++i) ParameterTypes(aProcIds[i], *p_oDB.StoredProcs()[i]);
+    for (std::size_t i = 0; i < aFunctionIds.size(); ++i) ParameterTypes(aFunctionIds[i], *p_oDB.Functions()[i]);
     m_aModules.assign(m_aKeys.size(), nullptr);
     m_aBound.assign(m_aKeys.size(), false);
     auto Bound = [&](std::int32_t p_iKey, const TQVSQLBaseObject* p_pModule, bool p_bBound) {
@@ -439,49 +473,69 @@ TQVObjectReferences::TQVObjectReferences(const TDBStructure& p_oDB) {
             m_aSchemaBound.push_back(m_aKeys[k]);
         }
     };
-    for (const auto& oView : p_oDB.Views()) {
-        const std::int32_t iKey = IdOf(oView->Name());
+    for (std::size_t v = 0; v < aViewIds.size(); ++v) {
+        const auto& oView = p_oDB.Views()[v];
+        const std::int32_t iKey = aViewIds[v];
         for (int i = 0; i < oView->GetAliasedTableRefCount(); ++i)
-            AddKey(iKey, KeyOf(oView->GetAliasedTableRef(i)->TableObjectName()));
+            AddKey(iKey, oView->GetAliasedTableRef(i)->TableObjectName());
         AddText(iKey, ModuleText(*oView));
         Bound(iKey, oView.get(), oView->WithOptions().test(dbvoSchemaBinding));
     }
-    for (const auto& oFunction : p_oDB.Functions()) {
-        const std::int32_t iKey = IdOf(oFunction->Name());
+    for (std::size_t f = 0; f < aFunctionIds.size(); ++f) {
+        const auto& oFunction = p_oDB.Functions()[f];
+        const std::int32_t iKey = aFunctionIds[f];
         const WideString wsText = ModuleText(*oFunction);
         AddText(iKey, wsText);
-        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, u"SCHEMABINDING"));
+        Bound(iKey, oFunction.get(), oFunction->SchemaBinding() || HeaderHasWord(wsText, {u"SCHEMABINDING"}));
     }
-    for (const auto& oProc : p_oDB.StoredProcs()) {
-        const std::int32_t iKey = IdOf(oProc->Name());
+    for (std::size_t i = 0; i < aProcIds.size(); ++i) {
+        const auto& oProc = p_oDB.StoredProcs()[i];
+        const std::int32_t iKey = aProcIds[i];
         const WideString wsText = ModuleText(*oProc);
         AddText(iKey, wsText);
         // A natively compiled procedure is always schema-bound.
-        Bound(iKey, oProc.get(),
-              HeaderHasWord(wsText, u"SCHEMABINDING") || HeaderHasWord(wsText, u"NATIVE_COMPILATION"));
+        Bound(iKey, oProc.get(), HeaderHasWord(wsText, {u"SCHEMABINDING", u"NATIVE_COMPILATION"}));
     }
-    for (const auto& oTrigger : p_oDB.Triggers()) {
-        const std::int32_t iKey = IdOf(oTrigger->Name());
-        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, KeyOf(oTrigger->TableName()));
+    for (std::size_t i = 0; i < aTriggerIds.size(); ++i) {
+        const auto& oTrigger = p_oDB.Triggers()[i];
+        const std::int32_t iKey = aTriggerIds[i];
+        if (DDLTriggerScope(oTrigger.get()).empty()) AddKey(iKey, oTrigger->TableName());
         AddText(iKey, ModuleText(*oTrigger));
     }
 
-    m_aReferences.resize(m_aKeys.size());
-    std::vector<std::int32_t> aLastKeyOf(m_aKeys.size(), -1);  // the key each reference was last kept for
-    for (std::size_t k = 0; k < aFound.size(); ++k) {
-        for (const std::int32_t iRef : aFound[k]) {
+    // By key, stably (a counting sort): each key's references in the order found.
+    const std::size_t n = m_aKeys.size();
+    std::vector<std::int32_t> aStart(n + 1, 0);
+    for (const auto& [iKey, iRef] : aFound) ++aStart[static_cast<std::size_t>(iKey) + 1];
+    for (std::size_t k = 0; k < n; ++k) aStart[k + 1] += aStart[k];
+    std::vector<std::int32_t> aByKey(aFound.size());
+    {
+        std::vector<std::int32_t> aNext(aStart.begin(), aStart.end() - 1);
+        for (const auto& [iKey, iRef] : aFound) aByKey[static_cast<std::size_t>(aNext[static_cast<std::size_t>(iKey)]++)] = iRef;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>().swap(aFound);
+    m_aReferenceStart.assign(n + 1, 0);
+    m_aReferenceIds.reserve(aByKey.size());
+    std::vector<std::int32_t> aLastKeyOf(n, -1);  // the key each reference was last kept for
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::int32_t i = aStart[k]; i < aStart[k + 1]; ++i) {
+            const std::int32_t iRef = aByKey[static_cast<std::size_t>(i)];
             std::int32_t& iLast = aLastKeyOf[static_cast<std::size_t>(iRef)];
             if (iLast == static_cast<std::int32_t>(k)) continue;
             iLast = static_cast<std::int32_t>(k);
-            m_aReferences[k].push_back(m_aKeys[static_cast<std::size_t>(iRef)]);
+            m_aReferenceIds.push_back(iRef);
         }
+        m_aReferenceStart[k + 1] = static_cast<std::int32_t>(m_aReferenceIds.size());
     }
 }
 
-const std::vector<WideString>* TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
+std::optional<TQVObjectReferences::TKeys> TQVObjectReferences::ReferencesOf(const WideString& p_wsKey) const {
     const std::int32_t iId = Find(p_wsKey);
-    return iId < 0 || m_aReferences[static_cast<std::size_t>(iId)].empty() ? nullptr
-                                                                           : &m_aReferences[static_cast<std::size_t>(iId)];
+    if (iId < 0) return std::nullopt;
+    const auto k = static_cast<std::size_t>(iId);
+    if (m_aReferenceStart[k] == m_aReferenceStart[k + 1]) return std::nullopt;
+    const std::int32_t* pIds = m_aReferenceIds.data();
+    return TKeys(&m_aKeys, pIds + m_aReferenceStart[k], pIds + m_aReferenceStart[k + 1]);
 }
 
 bool TQVObjectReferences::SchemaBound(const WideString& p_wsKey) const {
@@ -583,11 +637,10 @@ void GetStatementEffects(const WideString& p_wsStatement, TQVStatementEffects& p
         oReader.TakeWord(u"TABLE");
         TakeName(p_oEffects.m_aUses);
         // ... FOREIGN KEY (...) REFERENCES table
-        std::vector<WideString> aParts;
         char16_t c = 0;
         while (!oReader.AtEnd()) {
-            if (oReader.Next(aParts, c) && aParts.size() == 1 && !oReader.LastDelimited() &&
-                SameText(aParts[0], u"REFERENCES"))
+            if (oReader.ReadNext(c) && oReader.PartCount() == 1 && !oReader.LastDelimited() &&
+                SameText(oReader.Parts()[0], u"REFERENCES"))
                 TakeName(p_oEffects.m_aUses);
         }
         return;
@@ -894,7 +947,7 @@ void DropModulesInRebuilds(const TQVSQLStatements& p_oSQL, std::vector<TGroup>& 
         while (!aLeft.empty()) {
             auto itFree = std::find_if(aLeft.begin(), aLeft.end(), [&](const WideString& wsModule) {
                 return std::none_of(aLeft.begin(), aLeft.end(), [&](const WideString& wsOther) {
-                    const auto* pRefs = p_oTargetRefs.ReferencesOf(wsOther);
+                    const auto pRefs = p_oTargetRefs.ReferencesOf(wsOther);
                     return pRefs && std::find(pRefs->begin(), pRefs->end(), wsModule) != pRefs->end();
                 });
             });
@@ -977,6 +1030,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     const std::int32_t iGroups = p_oSQL.BatchGroupCount();
     if (iGroups == 0) return;
     std::vector<TGroup> aGroups;
+    aGroups.reserve(static_cast<std::size_t>(iGroups));
     {
         std::int32_t b = 0;
         const std::int32_t iBatches = p_oSQL.BatchCount();
@@ -1027,10 +1081,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aGroups.push_back(std::move(oCreate));
         }
     }
-    const TQVObjectReferences oSourceRefs(p_oSource), oTargetRefs(p_oTarget);
+    // Kept until the edges between the groups are made, then given back before the script
+    // is put together again.
+    std::optional<const TQVObjectReferences> oSourceRefsHeld(std::in_place, p_oSource), oTargetRefsHeld(std::in_place, p_oTarget);
+    const TQVObjectReferences& oSourceRefs = *oSourceRefsHeld;
+    const TQVObjectReferences& oTargetRefs = *oTargetRefsHeld;
 
     auto Index = [&](auto p_fList) {
         std::unordered_map<WideString, std::vector<std::size_t>> oIndex;
+        oIndex.reserve(aGroups.size());
         for (std::size_t g = 0; g < aGroups.size(); ++g)
             for (const WideString& wsKey : p_fList(aGroups[g].m_oEffects)) oIndex[wsKey].push_back(g);
         return oIndex;
@@ -1038,6 +1097,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     auto Drops = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aDrops; };
     auto Creates = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aCreates; };
     auto Alters = [](const TQVStatementEffects& e) -> const std::vector<WideString>& { return e.m_aAlters; };
+    // The groups that drop, create and alter each key; made again only after a step below
+    // changed the groups.
+    std::unordered_map<WideString, std::vector<std::size_t>> oDroppers, oCreators, oAlterers;
+    auto Reindex = [&]() {
+        oDroppers = Index(Drops);
+        oCreators = Index(Creates);
+        oAlterers = Index(Alters);
+    };
+    Reindex();
 
     // A schema-bound module of the target over a table (or module) the script drops: the
     // server refuses that drop while the module stands, so the module is dropped first and,
@@ -1046,8 +1114,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // rebuild's transaction, so that a rebuild rolled back brings it back with the old table;
     // it is created again after the rebuild only when it is not there (the rebuild committed).
     {
-        auto oDroppers = Index(Drops);
-        auto oCreators = Index(Creates);
+        const std::size_t iGroupsBefore = aGroups.size();
         // Tables one group drops and creates. A memory-optimised table takes no DDL inside a
         // user transaction: the modules over it keep their drops in front.
         std::unordered_set<WideString> oRebuilt, oMemoryOptimized;
@@ -1060,7 +1127,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                     !IsTypeOrXmlCollectionKey(wsKey))
                     oRebuilt.insert(wsKey);
         // A module altered is refused while a schema-bound module stands on it, as a drop is.
-        auto oAlterers = Index(Alters);
         std::vector<WideString> aWork;
         for (const auto& [wsKey, aGroupsOf] : oDroppers) aWork.push_back(wsKey);
         for (const auto& [wsKey, aGroupsOf] : oAlterers)
@@ -1076,12 +1142,12 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // Which bound modules stand on which object.
         std::unordered_map<WideString, std::vector<WideString>> oBoundOver;
         for (const WideString& wsModule : oTargetRefs.SchemaBoundModules())
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs) oBoundOver[wsRef].push_back(wsModule);
         // So do the modules whose parameters are of a user type or a typed xml: the server
         // drops neither while they use it.
         for (const WideString& wsModule : oTargetRefs.TypeUsers())
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsModule))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsModule))
                 for (const WideString& wsRef : *pRefs)
                     if (IsTypeOrXmlCollectionKey(wsRef)) oBoundOver[wsRef].push_back(wsModule);
         std::unordered_map<WideString, WideString> oInRebuildOf;         // module: the rebuilt table
@@ -1128,6 +1194,8 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         if (!oInRebuildOf.empty())
             DropModulesInRebuilds(p_oSQL, aGroups, oDroppedInRebuild, oInRebuildOf, oSourceRefs, oTargetRefs,
                                   p_pScripter, p_oNames);
+        // Every change above adds a group (an ALTER that gives way comes with the module's drop).
+        if (aGroups.size() != iGroupsBefore || !oInRebuildOf.empty()) Reindex();
     }
 
     // A table whose xml columns a collection types while the collection is dropped and
@@ -1136,8 +1204,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // values against the new collection then); the second step only where the column is
     // untyped still, so that a rebuilt table (made with the typed column) is left as it is.
     {
-        const auto oDroppers = Index(Drops);
-        const auto oCreators = Index(Creates);
         std::vector<std::tuple<std::size_t, std::size_t, TGroup, TGroup>> aPlaced;  // before, after, untype, retype
         for (const auto& oTable : p_oTarget.Tables()) {
             const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
@@ -1203,6 +1269,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 if (oRetype.m_oExtra->Count() > 0) aAfter[iAfter].push_back(std::move(oRetype));
             }
             PlaceAround(aGroups, aBefore, aAfter);
+            Reindex();
         }
     }
 
@@ -1211,9 +1278,6 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
     // back after the creation. A table the script drops, rebuilds, creates or alters is left
     // to its own script.
     {
-        const auto oDroppers = Index(Drops);
-        const auto oCreators = Index(Creates);
-        const auto oAlterers = Index(Alters);
         std::unordered_set<WideString> oAltered;
         for (const TGroup& oGroup : aGroups)
             if (!oGroup.m_oEffects.m_aUses.empty() && oGroup.m_oEffects.m_aDrops.empty() &&
@@ -1227,7 +1291,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         for (const auto& oTable : p_oTarget.Tables()) {
             const WideString wsKey = KeyOf(oTable->Name());
             const TQVSQLTable* pSource = p_oSource.GetTableByName(oTable->Name());
-            const auto* pRefs = oTargetRefs.ReferencesOf(wsKey);
+            const auto pRefs = oTargetRefs.ReferencesOf(wsKey);
             if (!pSource || !pRefs || oDroppers.count(wsKey) || oCreators.count(wsKey) || oAltered.count(wsKey))
                 continue;
             std::map<WideString, WideString> oFunctions;
@@ -1258,7 +1322,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
                 oPlaced.m_oUnbind.m_aBeforeDropOf.push_back(wsFunction);
                 oPlaced.m_oRebind.m_aAfterCreateOf.push_back(wsFunction);
             }
-            if (const auto* pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pSourceRefs = oSourceRefs.ReferencesOf(wsKey))
                 oPlaced.m_oRebind.m_aAfterCreateOf.insert(oPlaced.m_oRebind.m_aAfterCreateOf.end(), pSourceRefs->begin(),
                                                           pSourceRefs->end());
             for (TGroup* pGroup : {&oPlaced.m_oUnbind, &oPlaced.m_oRebind}) pGroup->m_oEffects.m_aUses.push_back(wsKey);
@@ -1271,14 +1335,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
             aBefore[oPlaced.m_iBefore].push_back(std::move(oPlaced.m_oUnbind));
             aAfter[oPlaced.m_iAfter].push_back(std::move(oPlaced.m_oRebind));
         }
-        if (!aPlaced.empty()) PlaceAround(aGroups, aBefore, aAfter);
+        if (!aPlaced.empty()) {
+            PlaceAround(aGroups, aBefore, aAfter);
+            Reindex();
+        }
     }
 
     // The constraints between groups, each an edge from the group that must go first.
     const std::size_t n = aGroups.size();
-    const auto oDroppers = Index(Drops);
-    const auto oCreators = Index(Creates);
-    const auto oAlterers = Index(Alters);
     std::vector<std::vector<std::size_t>> aNext(n);
     auto Edge = [&](std::size_t p_iFirst, std::size_t p_iThen) {
         if (p_iFirst != p_iThen) aNext[p_iFirst].push_back(p_iThen);
@@ -1293,14 +1357,14 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         const TQVStatementEffects& e = aGroups[g].m_oEffects;
         for (const WideString& wsKey : e.m_aCreates) {
             // What it references exists first; its own drop (a changed object) comes before.
-            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
             Each(oDroppers, wsKey, [&](std::size_t d) {
                 if (d < g) Edge(d, g);
             });
         }
         for (const WideString& wsKey : e.m_aDrops)
-            if (const auto* pRefs = oTargetRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oTargetRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs)
                     Each(oDroppers, wsRef, [&](std::size_t d) {
                         // Two tables rebuilt (a temporal table and its history table): the one
@@ -1315,7 +1379,7 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         // A module altered: after what its new text references is created. (A schema-bound
         // module over what the script drops is dropped first and created again, above.)
         for (const WideString& wsKey : e.m_aAlters)
-            if (const auto* pRefs = oSourceRefs.ReferencesOf(wsKey))
+            if (const auto pRefs = oSourceRefs.ReferencesOf(wsKey))
                 for (const WideString& wsRef : *pRefs) Each(oCreators, wsRef, [&](std::size_t f) { Edge(f, g); });
         for (const WideString& wsKey : aGroups[g].m_aBeforeDropOf) {
             Each(oDroppers, wsKey, [&](std::size_t d) { Edge(g, d); });
@@ -1337,10 +1401,15 @@ void OrderScriptByReferences(TQVSQLStatements& p_oSQL, const TDBStructure& p_oSo
         }
     }
 
+    for (auto* pIndex : {&oDroppers, &oCreators, &oAlterers}) std::unordered_map<WideString, std::vector<std::size_t>>().swap(*pIndex);
+    oSourceRefsHeld.reset();
+    oTargetRefsHeld.reset();
+
     // Every group as soon as what it waits for is out, the earliest first. Groups that wait
     // on each other keep the order they came in, and a comment names their objects.
     std::vector<std::vector<std::size_t>> aCycles;
     const std::vector<std::size_t> aOrder = StableDependencyOrder(aNext, &aCycles);
+    std::vector<std::vector<std::size_t>>().swap(aNext);
     std::unordered_map<std::size_t, const std::vector<std::size_t>*> oCycleAt;
     for (const auto& aCycle : aCycles) oCycleAt[aCycle.front()] = &aCycle;
     TQVSQLStatements oResult;

@@ -8,6 +8,8 @@
 // reference asks for it; all others keep their place.
 #pragma once
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,8 +31,49 @@ WideString ObjectReferenceKey(const WideString& p_wsOwner, const WideString& p_w
 // never the object itself.
 class TQVObjectReferences {
 public:
+    // The keys an object references, in the order first found: views into the side's keys,
+    // by their numbers.
+    class TKeys {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = WideString;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const WideString*;
+            using reference = const WideString&;
+            iterator() = default;
+            iterator(const std::vector<WideString>* p_pKeys, const std::int32_t* p_pAt) : m_pKeys(p_pKeys), m_pAt(p_pAt) {}
+            reference operator*() const { return (*m_pKeys)[static_cast<std::size_t>(*m_pAt)]; }
+            pointer operator->() const { return &**this; }
+            iterator& operator++() {
+                ++m_pAt;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator o = *this;
+                ++m_pAt;
+                return o;
+            }
+            bool operator==(const iterator& p_o) const { return m_pAt == p_o.m_pAt; }
+
+        private:
+            const std::vector<WideString>* m_pKeys = nullptr;
+            const std::int32_t* m_pAt = nullptr;
+        };
+        TKeys(const std::vector<WideString>* p_pKeys, const std::int32_t* p_pBegin, const std::int32_t* p_pEnd)
+            : m_pKeys(p_pKeys), m_pBegin(p_pBegin), m_pEnd(p_pEnd) {}
+        iterator begin() const { return {m_pKeys, m_pBegin}; }
+        iterator end() const { return {m_pKeys, m_pEnd}; }
+
+    private:
+        const std::vector<WideString>* m_pKeys;
+        const std::int32_t *m_pBegin, *m_pEnd;
+    };
+
     explicit TQVObjectReferences(const TDBStructure& p_oDB);
-    const std::vector<WideString>* ReferencesOf(const WideString& p_wsKey) const;
+    // Empty when the key is no object of the side or references nothing.
+    std::optional<TKeys> ReferencesOf(const WideString& p_wsKey) const;
     // Views and functions WITH SCHEMABINDING, natively compiled or schema-bound procedures.
     bool SchemaBound(const WideString& p_wsKey) const;
     // Every schema-bound module, each with what it references.
@@ -50,9 +93,17 @@ private:
 
     std::vector<WideString> m_aKeys;
     std::vector<std::size_t> m_aHashes;
-    std::vector<std::int32_t> m_aSlots;  // -1: free; else the key's number
-    // By key number.
-    std::vector<std::vector<WideString>> m_aReferences;
+    // A slot: the key's number (-1: free) and the low bits of its hash, so that a probe
+    // reads the key only when they match.
+    struct TSlot {
+        std::int32_t m_iId = -1;
+        std::uint32_t m_iTag = 0;
+    };
+    std::vector<TSlot> m_aSlots;
+    // By key number: the references of key k are m_aReferenceIds[m_aReferenceStart[k] ..
+    // m_aReferenceStart[k + 1]), each a key number.
+    std::vector<std::int32_t> m_aReferenceStart;
+    std::vector<std::int32_t> m_aReferenceIds;
     std::vector<const TQVSQLBaseObject*> m_aModules;
     std::vector<bool> m_aBound;
     std::vector<WideString> m_aSchemaBound;
