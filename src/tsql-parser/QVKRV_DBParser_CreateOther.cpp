@@ -28,7 +28,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oType = std::make_unique<TQVSQLUDDT>();
     oType->SetName(p_oObjectName->CopyCreate());
     const WideString wsWord = GetWideToken();
-    if (SameText(wsWord, u"AS"sv)) {
+    if (IsKeyword(wsWord, kwAS)) {
         if (GetNextToken().Is(kwTABLE)) {
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
@@ -46,7 +46,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             RefuseUnreadTable(oTable.get(), u"TYPE", p_oObjectName, iMessagesBefore);
             oType->SetTable(std::move(oTable));
         }
-    } else if (SameText(wsWord, u"EXTERNAL"sv)) {
+    } else if (IsKeyword(wsWord, kwEXTERNAL)) {
         if (GetNextToken().Is(kwNAME)) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
             if (PeekNextToken().IsOperator(u'.')) {
@@ -55,7 +55,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             }
             oType->SetSubType(ustExternalName);
         }
-    } else if (SameText(wsWord, u"FROM"sv)) {
+    } else if (IsKeyword(wsWord, kwFROM)) {
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
         if (PeekNextToken().IsOperator(u'(')) {
@@ -75,7 +75,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
         if (PeekNextToken().Is(kwNOT))
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
-        if (SameText(wsNull, u"NULL"sv)) {
+        if (IsKeyword(wsNull, kwNULL)) {
             SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
@@ -148,11 +148,11 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     }
     WideString wsLabel = u"<INVALID>";
     WideString wsLogin;
-    if (SameText(wsNext, u"WITHOUT"sv) || SameText(wsNext, u"FOR"sv)) {
-        const bool bWithout = SameText(wsNext, u"WITHOUT"sv);
+    if (IsKeyword(wsNext, kwWITHOUT) || IsKeyword(wsNext, kwFOR)) {
+        const bool bWithout = IsKeyword(wsNext, kwWITHOUT);
         SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
-        if (!SameText(wsLoginWord, u"LOGIN"sv)) {
+        if (!IsKeyword(wsLoginWord, kwLOGIN)) {
             LogParse(pmCreateUserLoginExpectedFoundInstead, wsLoginWord);
             return;
         }
@@ -168,7 +168,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
         return;
     SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
-    if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA"sv)) {
+    if (!IsKeyword(wsSchemaWord, kwDEFAULT_SCHEMA)) {
         LogParse(pmCreateUserWithDefaultSchemaExpectedFoundInstead, wsLabel, wsLogin, wsSchemaWord);
         return;
     }
@@ -185,7 +185,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
 void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
     const WideString wsFrom = PeekWideToken();
-    if (!SameText(wsFrom, u"FROM"sv)) {
+    if (!IsKeyword(wsFrom, kwFROM)) {
         LogParse(pmCreateAssemblyFromExpectedFoundInstead, wsFrom);
         return;
     }
@@ -203,7 +203,7 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     if (!ReadExpectedToken(u"=", pmCreateMessageTypeValidationExpectedFoundInstead))
         return;
     const WideString wsValidation = GetWideToken();
-    if (SameText(wsValidation, u"VALID_XML"sv)) {
+    if (IsKeyword(wsValidation, kwVALID_XML)) {
         if (PeekNextToken().Is(kwWITH)) {
             SkipWideToken();
             if (PeekNextToken().Is(kwSCHEMA))
@@ -213,8 +213,8 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
         }
-    } else if (!SameText(wsValidation, u"NONE"sv) && !SameText(wsValidation, u"EMPTY"sv) &&
-               !SameText(wsValidation, u"WELL_FORMED_XML"sv)) {
+    } else if (!IsKeyword(wsValidation, kwNONE) && !IsKeyword(wsValidation, kwEMPTY) &&
+               !IsKeyword(wsValidation, kwWELL_FORMED_XML)) {
         LogParse(pmCreateMessageTypeValidationNoneEmptyWellFormedXmlValidXm,
                              wsValidation);
     }
@@ -224,7 +224,7 @@ void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
     if (!ReadExpectedToken(u"=", pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
         return;
     const WideString wsValue = GetWideToken();
-    if (!SameText(wsValue, u"ON"sv) && !SameText(wsValue, u"OFF"sv))
+    if (!IsKeyword(wsValue, kwON) && !IsKeyword(wsValue, kwOFF))
         LogParse(pmQueueOptionOnOffExpectedFoundInstead, p_wsLabel, wsValue);
 }
 
@@ -235,33 +235,33 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
     SkipWideToken();
     for (;;) {
         const WideString wsOption = GetWideToken();
-        if (SameText(wsOption, u"STATUS"sv) || SameText(wsOption, u"RETENTION"sv)) {
+        if (IsKeyword(wsOption, kwSTATUS) || IsKeyword(wsOption, kwRETENTION)) {
             ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
-        } else if (SameText(wsOption, u"ACTIVATION"sv) || SameText(wsOption, u"POISON_MESSAGE_HANDLING"sv)) {
-            const bool bActivation = SameText(wsOption, u"ACTIVATION"sv);
+        } else if (IsKeyword(wsOption, kwACTIVATION) || IsKeyword(wsOption, kwPOISON_MESSAGE_HANDLING)) {
+            const bool bActivation = IsKeyword(wsOption, kwACTIVATION);
             if (!ReadExpectedToken(u"(",
                                    pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
                 return;
             if (bActivation) {
                 for (;;) {
                     const WideString wsSub = PeekWideToken();
-                    if (SameText(wsSub, u"STATUS"sv)) {
+                    if (IsKeyword(wsSub, kwSTATUS)) {
                         SkipWideToken();
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
-                    } else if (SameText(wsSub, u"PROCEDURE_NAME"sv)) {
+                    } else if (IsKeyword(wsSub, kwPROCEDURE_NAME)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                pmCreateQueueWithProcedureNameExpectedFoundInstead))
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
-                    } else if (SameText(wsSub, u"MAX_QUEUE_READERS"sv)) {
+                    } else if (IsKeyword(wsSub, kwMAX_QUEUE_READERS)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"=",
                                                pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
                             return;
                         SkipWideToken();
-                    } else if (SameText(wsSub, u"EXECUTE"sv)) {
+                    } else if (IsKeyword(wsSub, kwEXECUTE)) {
                         SkipWideToken();
                         if (!ReadExpectedToken(u"AS",
                                                pmCreateQueueWithActivationExecuteAsExpectedFoundInstead))
@@ -313,7 +313,7 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
                                pmCreateContractSentExpectedFoundInstead2, wsMessageType))
             return;
         const WideString wsParty = GetWideToken();
-        if (!SameText(wsParty, u"INITIATOR"sv) && !SameText(wsParty, u"TARGET"sv) && !SameText(wsParty, u"ANY"sv)) {
+        if (!IsKeyword(wsParty, kwINITIATOR) && !IsKeyword(wsParty, kwTARGET) && !IsKeyword(wsParty, kwANY)) {
             LogParse(pmCreateContractSentInitiatorTargetAnyExpectedFoundInstead,
                 wsMessageType, wsParty);
             return;
