@@ -55,9 +55,9 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
     if (pType == nullptr)
         return;
     const WideString wsNull = TrimWide(CollapseWhitespace(pType->NullDef()));
-    if (SameText(wsNull, u"NULL"sv))
+    if (IsKeyword(wsNull, kwNULL))
         p_oField->SetNullType(dbntNull);
-    else if (SameText(wsNull, u"NOT NULL"sv) || SameText(wsNull, u"NONULL"sv))
+    else if (SameText(wsNull, u"NOT NULL"sv) || IsKeyword(wsNull, kwNONULL))
         p_oField->SetNullType(dbntNotNull);
 }
 
@@ -158,7 +158,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
         auto oField = std::make_unique<TQVSQLConstraintField>();
         oField->SetName(ParseWideBracketsText());
         WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv)) {
+        if (IsKeyword(wsNext, kwASC) || IsKeyword(wsNext, kwDESC)) {
             SkipWideToken();
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
@@ -212,8 +212,8 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
                     if (iDepth == 0)
                         break;
                     --iDepth;
-                } else if (iDepth == 0 && (wsNext == u","sv || SameText(wsNext, u"PERSISTED"sv) ||
-                                           (SameText(wsNext, u"NOT"sv) &&
+                } else if (iDepth == 0 && (wsNext == u","sv || IsKeyword(wsNext, kwPERSISTED) ||
+                                           (IsKeyword(wsNext, kwNOT) &&
                                             SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)))) {
                     break;
                 }
@@ -341,16 +341,16 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
                              UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
         return false;
     };
-    if (SameText(wsClause, u"COLUMN_SET"sv)) {
+    if (IsKeyword(wsClause, kwCOLUMN_SET)) {
         if (Expect({u"FOR"sv}, u"\"FOR\""))
             Expect({u"ALL_SPARSE_COLUMNS"sv}, u"\"ALL_SPARSE_COLUMNS\"");
-    } else if (SameText(wsClause, u"GENERATED"sv)) {
+    } else if (IsKeyword(wsClause, kwGENERATED)) {
         if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
             Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
                    u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
             Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
             Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
-    } else if (SameText(wsClause, u"ENCRYPTED"sv) || SameText(wsClause, u"MASKED"sv)) {
+    } else if (IsKeyword(wsClause, kwENCRYPTED) || IsKeyword(wsClause, kwMASKED)) {
         if (Expect({u"WITH"sv}, u"\"WITH\"")) {
             if (PeekNextToken().IsOperator(u'('))
                 wsClause += u' ' + ReadParenthesisedText();
@@ -635,7 +635,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
             break;
         TQVSQLSortOrder kOrder = dbsoNone;
         WideString wsNext = PeekWideToken();
-        if (p_bSortOrder && (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv))) {
+        if (p_bSortOrder && (IsKeyword(wsNext, kwASC) || IsKeyword(wsNext, kwDESC))) {
             SkipWideToken();
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
@@ -655,10 +655,10 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
     const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"CLUSTERED"sv)) {
+    if (IsKeyword(wsNext, kwCLUSTERED)) {
         SkipWideToken();
         p_oConstraint->SetClustered(true);
-    } else if (SameText(wsNext, u"NONCLUSTERED"sv)) {
+    } else if (IsKeyword(wsNext, kwNONCLUSTERED)) {
         SkipWideToken();
         p_oConstraint->SetClustered(false);
     } else {
@@ -746,15 +746,15 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
 void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
     WideString wsToken = GetWideToken();
-    if (SameText(wsToken, u"NOT"sv)) {
+    if (IsKeyword(wsToken, kwNOT)) {
         WideString wsFor = PeekWideToken();
-        bool bFor = SameText(wsFor, u"FOR"sv);
+        bool bFor = IsKeyword(wsFor, kwFOR);
         if (bFor)
             SkipWideToken();
         else
             LogParse(pmConstraintCheckNotExpectedFoundInstead, wsFor);
         WideString wsReplication = PeekWideToken();
-        bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
+        bool bReplication = IsKeyword(wsReplication, kwREPLICATION);
         if (bReplication)
             SkipWideToken();
         else
@@ -805,12 +805,12 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 
     WideString wsKeyword = GetWideToken();
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
-    bool bForeign = SameText(wsKeyword, u"FOREIGN"sv);
-    if (SameText(wsKeyword, u"REFERENCES"sv) && !p_bInFieldDefintion)
+    bool bForeign = IsKeyword(wsKeyword, kwFOREIGN);
+    if (IsKeyword(wsKeyword, kwREFERENCES) && !p_bInFieldDefintion)
         LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
-    if (SameText(wsKeyword, u"PRIMARY"sv) || bForeign) {
+    if (IsKeyword(wsKeyword, kwPRIMARY) || bForeign) {
         WideString wsKey = GetWideToken();
-        if (!SameText(wsKey, u"KEY"sv))
+        if (!IsKeyword(wsKey, kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
                 EscapeWideChars(wsKey));
     }
@@ -890,7 +890,7 @@ void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool 
     WideString wsValue;
     ParseDefaultWideValue(wsValue);
     WideString wsFor = GetWideToken();
-    if (!SameText(wsFor, u"FOR"sv)) {
+    if (!IsKeyword(wsFor, kwFOR)) {
         LogParse(pmAlterTableConstraintDefaultExpectedFoundInstead,
                              wsFor);
         return;
@@ -907,28 +907,28 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
     while (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
-        bool bDelete = SameText(wsEvent, u"DELETE"sv);
-        bool bUpdate = SameText(wsEvent, u"UPDATE"sv);
+        bool bDelete = IsKeyword(wsEvent, kwDELETE);
+        bool bUpdate = IsKeyword(wsEvent, kwUPDATE);
         if (!bDelete && !bUpdate)
             LogParse(pmForeignKeyReferencesNameFieldFieldDeleteUpdateExpectedFo,
                                  wsEvent);
         WideString wsAction = GetWideToken();
         bool bHaveAction = true;
         TQVSQLCascadeAction kAction = dbcaNoAction;
-        if (SameText(wsAction, u"NO"sv)) {
+        if (IsKeyword(wsAction, kwNO)) {
             WideString wsWord = PeekWideToken();
-            if (SameText(wsWord, u"ACTION"sv))
+            if (IsKeyword(wsWord, kwACTION))
                 SkipWideToken();
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldNoActionExpectedFoundI,
                                      wsEvent, wsWord);
-        } else if (SameText(wsAction, u"CASCADE"sv)) {
+        } else if (IsKeyword(wsAction, kwCASCADE)) {
             kAction = dbcaCascade;
-        } else if (SameText(wsAction, u"SET"sv)) {
+        } else if (IsKeyword(wsAction, kwSET)) {
             WideString wsWhat = GetWideToken();
-            if (SameText(wsWhat, u"NULL"sv))
+            if (IsKeyword(wsWhat, kwNULL))
                 kAction = dbcaSetNull;
-            else if (SameText(wsWhat, u"DEFAULT"sv))
+            else if (IsKeyword(wsWhat, kwDEFAULT))
                 kAction = dbcaSetDefault;
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldSetNullDefaultExpected,
@@ -953,14 +953,14 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
-    bool bFor = SameText(wsFor, u"FOR"sv);
+    bool bFor = IsKeyword(wsFor, kwFOR);
     if (bFor)
         SkipWideToken();
     else
         LogParse(pmConstraintForeignKeyNotExpectedFoundInstead,
                              wsFor);
     WideString wsReplication = PeekWideToken();
-    bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
+    bool bReplication = IsKeyword(wsReplication, kwREPLICATION);
     if (bReplication)
         SkipWideToken();
     else
@@ -993,7 +993,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
         auto OnPartitionsNext = [this] {
             WideString ws = PeekNTokensWide(2);
             std::erase_if(ws, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
-            return SameText(ws, u"ONPARTITIONS"sv);
+            return IsKeyword(ws, kwONPARTITIONS);
         };
         if (!wsValue.empty() && PeekNextToken().Is(kwON) && OnPartitionsNext()) {
             SkipWideToken();
@@ -1001,7 +1001,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             wsValue += u" ON PARTITIONS ";
             if (PeekNextToken().IsOperator(u'(')) {
                 for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
-                    wsValue += wsPart == u","sv ? u", " : SameText(wsPart, u"TO"sv) ? u" TO " : wsPart;
+                    wsValue += wsPart == u","sv ? u", " : IsKeyword(wsPart, kwTO) ? u" TO " : wsPart;
                     if (wsPart == u")"sv) break;
                 }
             }
