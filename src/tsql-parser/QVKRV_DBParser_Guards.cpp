@@ -310,7 +310,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
-    if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE"sv)) {
+    if (!IsKeyword(wsProc, kwSP_FULLTEXT_DATABASE)) {
         LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteSpFu,
                              wsProc);
         IgnoreParseUnknownSQLCommand();
@@ -876,11 +876,11 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
         SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
-            if (SameText(wsTable, u"SYSOBJECTS"sv))
+            if (IsKeyword(wsTable, kwSYSOBJECTS))
                 kResult = sctSelectSysobjIDMatch;
-            else if (SameText(wsTable, u"SYSTYPES"sv))
+            else if (IsKeyword(wsTable, kwSYSTYPES))
                 kResult = sctSelectSystypesNameMatch;
-            else if (SameText(wsTable, u"SYSUSERS"sv))
+            else if (IsKeyword(wsTable, kwSYSUSERS))
                 kResult = sctSelectSysUsersNameMatch;
             else if (SameText(wsTable, u"sys.triggers"sv))
                 kResult = sctSelectSysDotParentClassDesc;
@@ -924,7 +924,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name"sv) && !PeekNextToken().IsOperator(u'.')) {
+    if (IsKeyword(wsColumn, kwNAME) && !PeekNextToken().IsOperator(u'.')) {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
@@ -966,7 +966,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         }
         return true;
     };
-    if (SameText(wsWord, u"ID"sv)) {
+    if (IsKeyword(wsWord, kwID)) {
         // = OBJECT_ID ( name ) AND then SYSSTAT & 0xf = n ) | OBJECTPROPERTY ( ID , 'Is...' ) = 1 |
         // XTYPE in (...) | TYPE = 'D'
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id", {u"=", u"OBJECT_ID", u"("}, wsError))
@@ -1017,7 +1017,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND %s",
                                    {FormatArg(wsNext)}));
         }
-    } else if (SameText(wsWord, u"NAME"sv) || SameText(wsWord, u"parent_class_desc"sv)) {
+    } else if (IsKeyword(wsWord, kwNAME) || SameText(wsWord, u"parent_class_desc"sv)) {
         if (SameText(wsWord, u"parent_class_desc"sv)) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC", {u"=", C}, wsError))
                 return Fail(wsError);
@@ -1039,7 +1039,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 return Fail(wsError);
             kResult = swctSysUsersMatch;
         }
-    } else if (SameText(wsWord, u"object_id"sv)) {
+    } else if (IsKeyword(wsWord, kwOBJECT_ID)) {
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id", {u"=", u"OBJECT_ID", u"("}, wsError))
             return Fail(wsError);
         ParseObjectNameFromConstant(p_oSQLObjectName);
