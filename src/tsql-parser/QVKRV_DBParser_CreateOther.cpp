@@ -115,7 +115,7 @@ void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // The literal is read character-exactly: "--" and "/*" inside it are XML text, not comments,
 // and a doubled quote stands for one.
 void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"AS", pmCreateXmlSchemaCollectionNameAsExpectedFoundInstead))
+    if (!ReadExpectedToken(kwAS, pmCreateXmlSchemaCollectionNameAsExpectedFoundInstead))
         return;
     const WideString wsQuote = GetWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
@@ -200,7 +200,7 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     if (!PeekNextToken().Is(kwVALIDATION))
         return;
     SkipWideToken();
-    if (!ReadExpectedToken(u"=", pmCreateMessageTypeValidationExpectedFoundInstead))
+    if (!ReadExpectedOperator(u'=', pmCreateMessageTypeValidationExpectedFoundInstead))
         return;
     const WideString wsValidation = GetWideToken();
     if (IsKeyword(wsValidation, kwVALID_XML)) {
@@ -221,7 +221,7 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
 }
 
 void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
-    if (!ReadExpectedToken(u"=", pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
+    if (!ReadExpectedOperator(u'=', pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
         return;
     const WideString wsValue = GetWideToken();
     if (!IsKeyword(wsValue, kwON) && !IsKeyword(wsValue, kwOFF))
@@ -239,7 +239,7 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
             ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
         } else if (IsKeyword(wsOption, kwACTIVATION) || IsKeyword(wsOption, kwPOISON_MESSAGE_HANDLING)) {
             const bool bActivation = IsKeyword(wsOption, kwACTIVATION);
-            if (!ReadExpectedToken(u"(",
+            if (!ReadExpectedOperator(u'(',
                                    pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
                 return;
             if (bActivation) {
@@ -250,20 +250,20 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
                     } else if (IsKeyword(wsSub, kwPROCEDURE_NAME)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"=",
+                        if (!ReadExpectedOperator(u'=',
                                                pmCreateQueueWithProcedureNameExpectedFoundInstead))
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
                     } else if (IsKeyword(wsSub, kwMAX_QUEUE_READERS)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"=",
+                        if (!ReadExpectedOperator(u'=',
                                                pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
                             return;
                         SkipWideToken();
                     } else if (IsKeyword(wsSub, kwEXECUTE)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"AS",
+                        if (!ReadExpectedToken(kwAS,
                                                pmCreateQueueWithActivationExecuteAsExpectedFoundInstead))
                             return;
                         // SELF, OWNER, a user name or a literal naming the user.
@@ -279,12 +279,12 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     SkipWideToken();
                 }
             } else {
-                if (!ReadExpectedToken(u"STATUS",
+                if (!ReadExpectedToken(kwSTATUS,
                                        pmCreateQueueWithPoisonMessageHandlingStatusExpectedFoundI))
                     return;
                 ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
             }
-            if (!ReadExpectedToken(u")",
+            if (!ReadExpectedOperator(u')',
                                    pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo2))
                 return;
         } else {
@@ -306,10 +306,10 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     SkipWideToken();
     for (;;) {
         const WideString wsMessageType = ParseWideBracketsText();
-        if (!ReadExpectedToken(u"SENT",
+        if (!ReadExpectedToken(kwSENT,
                                pmCreateContractSentExpectedFoundInstead, wsMessageType))
             return;
-        if (!ReadExpectedToken(u"BY",
+        if (!ReadExpectedToken(kwBY,
                                pmCreateContractSentExpectedFoundInstead2, wsMessageType))
             return;
         const WideString wsParty = GetWideToken();
@@ -322,15 +322,15 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", pmCreateContractExpectedFoundInstead);
+    ReadExpectedOperator(u')', pmCreateContractExpectedFoundInstead);
 }
 
 // CREATE SERVICE s [AUTHORIZATION o] ON QUEUE q [( contract [, ...] )]
 void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!ReadExpectedToken(u"ON", pmCreateServiceExpectedFoundInstead))
+    if (!ReadExpectedToken(kwON, pmCreateServiceExpectedFoundInstead))
         return;
-    if (!ReadExpectedToken(u"QUEUE", pmCreateServiceQueueExpectedFoundInstead))
+    if (!ReadExpectedToken(kwQUEUE, pmCreateServiceQueueExpectedFoundInstead))
         return;
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
@@ -343,7 +343,7 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", pmCreateServiceExpectedFoundInstead2);
+    ReadExpectedOperator(u')', pmCreateServiceExpectedFoundInstead2);
 }
 
 }  // namespace qv

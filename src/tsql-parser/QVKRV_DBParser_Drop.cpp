@@ -18,22 +18,22 @@ using namespace std::string_view_literals;
 namespace {
 
 struct TDropKindInfo {
-    std::u16string_view m_wsWord;
+    TQVKeyword m_kWord;
     TScriptOperationTargetType m_kTargetType;
 };
 
 constexpr std::array<TDropKindInfo, 11> c_aDropKinds = {{
-    {u"PROCEDURE", sotProcedure},
-    {u"PROC", sotProcedure},
-    {u"TABLE", sotTable},
-    {u"VIEW", sotView},
-    {u"TRIGGER", sotTrigger},
-    {u"RULE", sotRule},
-    {u"DEFAULT", sotDefault},
-    {u"FUNCTION", sotFunction},
-    {u"ROLE", sotRole},
-    {u"TYPE", sotUDT},
-    {u"SCHEMA", sotSchema},
+    {kwPROCEDURE, sotProcedure},
+    {kwPROC, sotProcedure},
+    {kwTABLE, sotTable},
+    {kwVIEW, sotView},
+    {kwTRIGGER, sotTrigger},
+    {kwRULE, sotRule},
+    {kwDEFAULT, sotDefault},
+    {kwFUNCTION, sotFunction},
+    {kwROLE, sotRole},
+    {kwTYPE, sotUDT},
+    {kwSCHEMA, sotSchema},
 }};
 
 }  // namespace
@@ -143,8 +143,9 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
                 }
             }
         } else {
+            const TQVKeyword kKind = LookUpKeyword(wsKind);
             for (const TDropKindInfo& oKind : c_aDropKinds) {
-                if (SameText(wsKind, oKind.m_wsWord)) {
+                if (kKind != kwNone && kKind == oKind.m_kWord) {
                     bKnown = true;
                     kTarget = oKind.m_kTargetType;
                     break;
@@ -212,7 +213,7 @@ void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectNa
 
 // ALTER TABLE t DROP CONSTRAINT c, inside a guard; the model does not change.
 void TDBSQLParser::ParseDropAlter() {
-    if (!ReadExpectedToken(u"ALTER",
+    if (!ReadExpectedToken(kwALTER,
                            pmIfExistsAlterExpectedFoundInsteadThisInternalError))
         return;
     if (!PeekNextToken().Is(kwTABLE))

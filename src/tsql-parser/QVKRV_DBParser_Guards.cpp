@@ -4,6 +4,8 @@
 // remembered as the existence-check name, and the guarded statement goes to the ordinary
 // statement readers. A guard of a shape not known here gives a warning, and its statement is
 // still read, so that no guarded CREATE is lost without a word.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -59,11 +61,11 @@ void ParseGuardedDrop(TDBSQLParser& p_oParser, bool p_bDropProcessed, TParseStat
 
 bool IsWord(WideStringView p_wsToken, WideStringView p_wsWord) { return SameText(p_wsToken, p_wsWord); }
 
-bool IsExecWord(const WideString& p_wsToken) { return IsWord(p_wsToken, u"EXEC") || IsWord(p_wsToken, u"EXECUTE"); }
+bool IsExecWord(const WideString& p_wsToken) { return IsKeyword(p_wsToken, kwEXEC) || IsKeyword(p_wsToken, kwEXECUTE); }
 
 // Consumes a BEGIN when it is next; whether it did.
 bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
-    if (!IsWord(p_oParser.PeekToken(), u"BEGIN"))
+    if (!p_oParser.PeekNextToken().Is(kwBEGIN))
         return false;
     p_oParser.GetWideToken();
     return true;
@@ -73,14 +75,14 @@ bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
 // p_bBlock; false, with nothing consumed, when neither word is next.
 bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
     const WideString wsToken = p_oParser.PeekWideToken();
-    if (IsWord(wsToken, u"CREATE")) {
+    if (IsKeyword(wsToken, kwCREATE)) {
         // Inside BEGIN ... END every CREATE of the block is read, and the END after them.
         do {
             const TDBSQLParser::TConstructScope oCreate(p_oParser);  // the CREATE just peeked
             p_oParser.GetWideToken();
             p_oParser.ParseCreate(p_bBlock, false);
-        } while (p_bBlock && IsWord(p_oParser.PeekToken(), u"CREATE"));
-        if (p_bBlock && IsWord(p_oParser.PeekToken(), u"END"))
+        } while (p_bBlock && p_oParser.PeekNextToken().Is(kwCREATE));
+        if (p_bBlock && p_oParser.PeekNextToken().Is(kwEND))
             p_oParser.GetWideToken();
         return true;
     }
@@ -96,14 +98,9 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
 // Words that begin the statement a guard governs; the rest of a guard that is not
 // recognised is skipped up to one of them.
 bool IsGuardedStatementWord(WideStringView p_wsToken) {
-    static const std::u16string_view c_aWords[] = {u"CREATE", u"ALTER",   u"EXEC",  u"EXECUTE", u"DROP",
-                                                   u"BEGIN",  u"GO",      u"IF",    u"SET",     u"PRINT",
-                                                   u"DECLARE", u"GRANT",  u"DENY",  u"REVOKE",  u"DISABLE",
-                                                   u"ENABLE", u"END",     u"INSERT", u"UPDATE", u"DELETE"};
-    for (std::u16string_view wsWord : c_aWords)
-        if (IsWord(p_wsToken, wsWord))
-            return true;
-    return false;
+    static const TQVKeyword c_aWords[] = {kwCREATE, kwALTER, kwEXEC, kwEXECUTE, kwDROP, kwBEGIN, kwGO, kwIF, kwSET, kwPRINT, kwDECLARE, kwGRANT, kwDENY, kwREVOKE, kwDISABLE, kwENABLE, kwEND, kwINSERT, kwUPDATE, kwDELETE};
+    const TQVKeyword kToken = LookUpKeyword(p_wsToken);
+    return kToken != kwNone && std::find(std::begin(c_aWords), std::end(c_aWords), kToken) != std::end(c_aWords);
 }
 
 // FROM-clause words that cannot be an alias.
@@ -111,11 +108,10 @@ bool IsGuardAliasWord(const WideString& p_wsToken) {
     if (p_wsToken.empty() || p_wsToken == u","sv || p_wsToken == u")"sv || p_wsToken == u"("sv || p_wsToken == u"."sv ||
         IsStringLiteralToken(p_wsToken) || p_wsToken == u":"sv)
         return false;
-    static const std::u16string_view c_aReserved[] = {u"WHERE", u"JOIN",  u"INNER", u"LEFT", u"RIGHT", u"FULL",
-                                                      u"CROSS", u"OUTER", u"ON",    u"ORDER", u"GROUP", u"AS"};
-    for (std::u16string_view wsWord : c_aReserved)
-        if (IsWord(p_wsToken, wsWord))
-            return false;
+    static const TQVKeyword c_aReserved[] = {kwWHERE, kwJOIN, kwINNER, kwLEFT, kwRIGHT, kwFULL, kwCROSS, kwOUTER, kwON, kwORDER, kwGROUP, kwAS};
+    const TQVKeyword kToken = LookUpKeyword(p_wsToken);
+    if (kToken != kwNone && std::find(std::begin(c_aReserved), std::end(c_aReserved), kToken) != std::end(c_aReserved))
+        return false;
     return !IsGuardedStatementWord(p_wsToken);
 }
 
@@ -232,10 +228,10 @@ bool TDBSQLParser::ReadAnyGuardedStatement() {
     if (ParseGuardedCreateOrExec(*this, bBlock))
         return true;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"ALTER")) {
+    if (IsKeyword(wsToken, kwALTER)) {
         SkipWideToken();
         ParseAlter();
-    } else if (IsWord(wsToken, u"DROP")) {
+    } else if (IsKeyword(wsToken, kwDROP)) {
         SkipWideToken();
         ParseGuardedDrop(*this, true, psNone);
     } else {
@@ -256,15 +252,15 @@ void TDBSQLParser::AddUnsupportedStatement(const WideString& p_wsName) {
 void TDBSQLParser::ParseIf() {
     m_iGuardDepth = 0;
     const WideString wsToken = GetWideToken();
-    if (IsWord(wsToken, u"EXISTS")) {
+    if (IsKeyword(wsToken, kwEXISTS)) {
         ParseIfExistsGuard();
     } else if (IsWord(wsToken, u"fulltextserviceproperty")) {
         ParseIfFullTextServiceProperty();
-    } else if (IsWord(wsToken, u"NOT")) {
+    } else if (IsKeyword(wsToken, kwNOT)) {
         ParseIfNot();
     } else if (wsToken == u"("sv) {
         ParseIfMicrosoftVersion();
-    } else if (IsWord(wsToken, u"OBJECT_ID")) {
+    } else if (IsKeyword(wsToken, kwOBJECT_ID)) {
         ParseIfObjectID();
     } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
         LogParse(pmIfExistsNotExpectedFoundInstead, wsToken);
@@ -277,12 +273,12 @@ void TDBSQLParser::ParseIf() {
         m_iGuardDepth = 0;
         SkipRestOfGuard();
         WideString wsWord = PeekWideToken();
-        if (IsWord(wsWord, u"BEGIN")) {
+        if (IsKeyword(wsWord, kwBEGIN)) {
             const WideString wsTwo = PeekNTokensWide(2);
             const size_t iBlank = wsTwo.find(u' ');
             wsWord = iBlank == WideString::npos ? WideString() : wsTwo.substr(iBlank + 1);
         }
-        if (!(IsWord(wsWord, u"CREATE") || IsWord(wsWord, u"ALTER") || IsWord(wsWord, u"DROP")) ||
+        if (!(IsKeyword(wsWord, kwCREATE) || IsKeyword(wsWord, kwALTER) || IsKeyword(wsWord, kwDROP)) ||
             !ReadAnyGuardedStatement())
             IgnoreParseSQLCommand();
     }
@@ -371,7 +367,7 @@ void TDBSQLParser::ParseIfObjectID() {
     SkipWideToken();
     // IF OBJECT_ID(...) IS NULL: the statement creates what is missing, often a stub through
     // EXEC ('CREATE PROCEDURE ...') that an ALTER later in the script defines.
-    if (IsWord(PeekToken(), u"IS") && IsWord(PeekNTokensWide(2), u"IS NULL")) {
+    if (PeekNextToken().Is(kwIS) && IsWord(PeekNTokensWide(2), u"IS NULL")) {
         SkipWideToken();
         SkipWideToken();
         // Any other statement (a PRINT, a RAISERROR) holds nothing the model keeps.
@@ -437,7 +433,7 @@ void TDBSQLParser::ParseIfNot() {
     if (!MatchGuardOrReadOn(u"if not exists ( select *", {u"FROM"}))
         return;
     WideString wsFirst = PeekWideToken();
-    if (IsWord(wsFirst, u"MASTER")) {
+    if (IsKeyword(wsFirst, kwMASTER)) {
         if (!MatchGuardOrReadOn(u"if not exists ( select * from",
                                 {u"MASTER", u".", u".", u"SYSLOGINS", u"WHERE", u"NAME", u"="}))
             return;
@@ -498,7 +494,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         wsMatched += (wsMatched.empty() ? u"" : u" ") + wsToken;
         return true;
     };
-    if (IsWord(PeekToken(), u"AND")) {
+    if (PeekNextToken().Is(kwAND)) {
         if (!Expect(u"AND") || !Expect(u"UID"))
             return;
         const WideString wsOperator = PeekWideToken();
@@ -511,7 +507,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
                 return;
             wsKind = u"Add Group";
         }
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
         } else if (!PeekNextToken().IsOperator(u')')) {
@@ -561,7 +557,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext,
                                 {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
             return;
-        if (IsWord(PeekToken(), u"CREATE")) {
+        if (PeekNextToken().Is(kwCREATE)) {
             SkipWideToken();
             ParseCreate(false, false);
         }
@@ -569,7 +565,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
         const WideString wsWord = PeekWideToken();
-        if (IsWord(wsWord, u"OBJECTPROPERTY")) {
+        if (IsKeyword(wsWord, kwOBJECTPROPERTY)) {
             if (!MatchGuardOrReadOn(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}))
                 return;
             ParseGuardedStatement();
@@ -578,7 +574,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                 return;
             const bool bBlock = ReadOptionalBegin(*this);
             const WideString wsAlter = PeekWideToken();
-            if (!IsWord(wsAlter, u"ALTER")) {
+            if (!IsKeyword(wsAlter, kwALTER)) {
                 LogParse(pmIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdTypeAlt,
                                      wsAlter);
                 IgnoreParseUnknownSQLCommand();
@@ -586,7 +582,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             }
             SkipWideToken();
             ParseAlter();
-            if (bBlock && IsWord(PeekToken(), u"END"))
+            if (bBlock && PeekNextToken().Is(kwEND))
                 SkipWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
@@ -619,7 +615,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         }
         SkipWideToken();
         m_iGuardDepth = 0;
-        if (PeekNTokensWide(2).empty() || !IsWord(PeekToken(), u"CREATE")) {
+        if (PeekNTokensWide(2).empty() || !PeekNextToken().Is(kwCREATE)) {
             ReadAnyGuardedStatement();
             return;
         }
@@ -750,7 +746,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                     u"OBJECT_ID", u"(", C, u")", u")"}))
             return;
         const WideString wsAlter = PeekWideToken();
-        if (!IsWord(wsAlter, u"ALTER")) {
+        if (!IsKeyword(wsAlter, kwALTER)) {
             LogParse(pmIfNotExistsSelectFromSysForeignKeysWhereObjectIdObjectId,
                                  wsAlter);
             return;
@@ -776,7 +772,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
     const bool bAlias = p_wsCatalog == u"fulltext_indexes"sv || p_wsCatalog == u"stats"sv;
     WideString wsAlias;
-    if (bAlias && !IsWord(PeekToken(), u"WHERE"))
+    if (bAlias && !PeekNextToken().Is(kwWHERE))
         wsAlias = ReadNamePartText();
     if (!Match({u"WHERE"}))
         return;
@@ -789,7 +785,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (IsWord(wsWord, u"name")) {
         if (!Match({u"name", u"=", C}))
             return;
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"=", C, u")"}))
@@ -806,7 +802,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     } else {
         if (!Match({u"object_id", u"=", u"OBJECT_ID", u"(", C, u")"}))
             return;
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
@@ -826,10 +822,10 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (ParseGuardedCreateOrExec(*this, bBlock))
         return;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"ALTER") && !bBlock) {
+    if (IsKeyword(wsToken, kwALTER) && !bBlock) {
         SkipWideToken();
         ParseAlter();
-    } else if (IsWord(wsToken, u"ALTER")) {
+    } else if (IsKeyword(wsToken, kwALTER)) {
         LogParse(pmIfNotExistsBeginNotExpectedBeginEndNotSupportedThisKeywo,
                              wsToken);
     } else {
@@ -851,19 +847,19 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     TSelectClauseType kResult = sctNone;
     auto oColumns = std::make_unique<TSQLColumns>();
     auto oTables = std::make_unique<TSQLTables>();
-    if (!IsWord(GetToken(), u"SELECT"))
+    if (!GetNextToken().Is(kwSELECT))
         return kResult;
     ParseSelectCols(oColumns.get());
-    if (!IsWord(GetToken(), u"FROM"))
+    if (!GetNextToken().Is(kwFROM))
         return kResult;
     ParseSelectFromClause(oTables.get());
     const WideString wsTable = oTables->Names().size() == 1 ? oTables->Names()[0] : WideString(u"<MULTIPLE>");
-    if (IsWord(PeekToken(), u"JOIN") || IsWord(PeekToken(), u"INNER")) {
+    if (PeekNextToken().Is(kwJOIN) || PeekNextToken().Is(kwINNER)) {
         // The joined sources only narrow the query; they are read up to WHERE and dropped.
         int iDepth = 0;
         while (!EndOfFile()) {
             const WideString wsToken = PeekWideToken();
-            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")"sv)))
+            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsKeyword(wsToken, kwWHERE) || wsToken == u")"sv)))
                 break;
             SkipWideToken();
             if (wsToken == u"("sv)
@@ -872,7 +868,7 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
                 --iDepth;
         }
     }
-    if (IsWord(PeekToken(), u"WHERE")) {
+    if (PeekNextToken().Is(kwWHERE)) {
         SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
@@ -897,14 +893,14 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
             SetExistsSQLObjectName(std::move(oCopy));
         }
     }
-    if (IsWord(PeekToken(), u"ORDER")) {
+    if (PeekNextToken().Is(kwORDER)) {
         SkipWideToken();
-        if (!IsWord(GetToken(), u"BY"))
+        if (!GetNextToken().Is(kwBY))
             LogParse(pmOrderClauseRequires);
     }
-    if (IsWord(PeekToken(), u"GROUP")) {
+    if (PeekNextToken().Is(kwGROUP)) {
         SkipWideToken();
-        if (!IsWord(GetToken(), u"BY"))
+        if (!GetNextToken().Is(kwBY))
             LogParse(pmGroupClauseRequires);
     }
     return kResult;
@@ -976,13 +972,13 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...", {u")", u"AND"}, wsError))
             return Fail(wsError);
         const WideString wsNext = PeekWideToken();
-        if (IsWord(wsNext, u"SYSSTAT")) {
+        if (IsKeyword(wsNext, kwSYSSTAT)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
                                  {u"SYSSTAT", u"&", u"0xf", u"="}, wsError))
                 return Fail(wsError);
             SkipWideToken();
             kResult = swctSysobjectsIDMatch;
-        } else if (IsWord(wsNext, u"OBJECTPROPERTY")) {
+        } else if (IsKeyword(wsNext, kwOBJECTPROPERTY)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
                                  {u"OBJECTPROPERTY", u"(", u"ID", u","}, wsError))
                 return Fail(wsError);
@@ -998,13 +994,13 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                                  {u")", u"=", u"1"}, wsError))
                 return Fail(wsError);
             kResult = swctSysobjectsIDMatch;
-        } else if (IsWord(wsNext, u"XTYPE")) {
+        } else if (IsKeyword(wsNext, kwXTYPE)) {
             SkipWideToken();
             bool bStandard = true;
             ParseXTypeInList(bStandard);
             if (!bStandard)
                 LogParse(pmXtypeClauseInvalid);
-        } else if (IsWord(wsNext, u"TYPE")) {
+        } else if (IsKeyword(wsNext, kwTYPE)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND", {u"TYPE", u"="},
                                  wsError))
                 return Fail(wsError);
@@ -1033,7 +1029,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             SkipWideToken();
         p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
         p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
-        if (IsWord(PeekToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
+        if (PeekNextToken().Is(kwAND) && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE NAME = ...", {u"AND", u"ISAPPROLE", u"=", u"0"},
                                  wsError))
                 return Fail(wsError);
@@ -1045,7 +1041,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         ParseObjectNameFromConstant(p_oSQLObjectName);
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...", {u")"}, wsError))
             return Fail(wsError);
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"parent_object_id")) {
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
@@ -1201,8 +1197,8 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
     p_bStandard = true;
-    if (!ReadExpectedToken(u"IN", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
-        !ReadExpectedToken(u"(", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
+    if (!ReadExpectedToken(kwIN, pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
+        !ReadExpectedOperator(u'(', pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
         return;
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
     WideString wsToken;  // the token after the last constant read
@@ -1238,7 +1234,7 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
 // ---- the guarded block --------------------------------------------------------------------
 
 void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
-    if (!IsWord(PeekToken(), u"BEGIN")) {
+    if (!PeekNextToken().Is(kwBEGIN)) {
         ParseBlockStatement(p_kParseState, false);
         return;
     }
@@ -1246,7 +1242,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
     // Every statement of the block is read whole, up to its END.
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsWord(wsToken, u"END") || IsBatchSeparator(wsToken))
+        if (wsToken.empty() || IsKeyword(wsToken, kwEND) || IsBatchSeparator(wsToken))
             break;
         if (wsToken == u";"sv) {
             SkipWideToken();
@@ -1254,7 +1250,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
         }
         ParseBlockStatement(p_kParseState, true);
     }
-    if (IsWord(PeekToken(), u"END"))
+    if (PeekNextToken().Is(kwEND))
         SkipWideToken();
 }
 
@@ -1262,11 +1258,11 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
 // CREATE, or anything else, which is skipped up to GO or the END of its block.
 void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBlock) {
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"DROP") || IsWord(wsToken, u"IF")) {
+    if (IsKeyword(wsToken, kwDROP) || IsKeyword(wsToken, kwIF)) {
         ParseGuardedDrop(*this, false, p_kParseState);
         return;
     }
-    if (IsWord(wsToken, u"CREATE")) {
+    if (IsKeyword(wsToken, kwCREATE)) {
         SkipWideToken();
         ParseCreate(p_bInBlock, false);
         return;
@@ -1279,16 +1275,16 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
             break;
         if (IsBatchSeparator(wsNext))
             break;
-        if (IsWord(wsNext, u"BEGIN")) {
+        if (IsKeyword(wsNext, kwBEGIN)) {
             SkipWideToken();
             ++iDepth;
-        } else if (IsWord(wsNext, u"END")) {
+        } else if (IsKeyword(wsNext, kwEND)) {
             if (iDepth == 0)
                 break;
             SkipWideToken();
             --iDepth;
         } else if (p_bInBlock && !bFirst && iDepth == 0 &&
-                   (IsWord(wsNext, u"DROP") || IsWord(wsNext, u"CREATE") || IsWord(wsNext, u"IF"))) {
+                   (IsKeyword(wsNext, kwDROP) || IsKeyword(wsNext, kwCREATE) || IsKeyword(wsNext, kwIF))) {
             break;  // the next statement of the block
         } else {
             ReadNamePartText();

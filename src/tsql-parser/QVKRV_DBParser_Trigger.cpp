@@ -70,7 +70,7 @@ bool IsDDLEventName(const WideString& p_wsWord) {
 // CREATE TRIGGER [dbo].[tr] ON [dbo].[T] [WITH ENCRYPTION] AFTER INSERT, UPDATE
 //   [WITH APPEND] [NOT FOR REPLICATION] AS body
 void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"ON", pmCreateTriggerNameExpectedEncounteredInstead))
+    if (!ReadExpectedToken(kwON, pmCreateTriggerNameExpectedEncounteredInstead))
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
