@@ -93,24 +93,25 @@ bool TakesCollation(TQVSQLVarType p_kType)
 TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
 {
     struct TEntry {
-        const char16_t* m_wsWord;
+        TQVKeyword m_kWord;
         TQVSQLConstraintWithOption m_kOption;
     };
     static const TEntry c_aEntries[] = {
-        {u"PAD_INDEX", dbwoPadIndex},
-        {u"IGNORE_DUP_KEY", dbwoIgnoreDupKey},
-        {u"DROP_EXISTING", dbwoDropExisting},
-        {u"STATISTICS_NORECOMPUTE", dbwoStatisticsNoRecompute},
-        {u"SORT_IN_TEMPDB", dbwoSortInTempDB},
-        {u"SORT_IN_TEMP_DB", dbwoSortInTempDB},
-        {u"FILLFACTOR", dbwoFillFactor},
-        {u"ALLOW_ROW_LOCKS", dbwoAllowRowLocks},
-        {u"ALLOW_PAGE_LOCKS", dbwoAllowPageLocks},
-        {u"MAXDOP", dbwoMaxDOP},
-        {u"ONLINE", dbwoOnline},
+        {kwPAD_INDEX, dbwoPadIndex},
+        {kwIGNORE_DUP_KEY, dbwoIgnoreDupKey},
+        {kwDROP_EXISTING, dbwoDropExisting},
+        {kwSTATISTICS_NORECOMPUTE, dbwoStatisticsNoRecompute},
+        {kwSORT_IN_TEMPDB, dbwoSortInTempDB},
+        {kwSORT_IN_TEMP_DB, dbwoSortInTempDB},
+        {kwFILLFACTOR, dbwoFillFactor},
+        {kwALLOW_ROW_LOCKS, dbwoAllowRowLocks},
+        {kwALLOW_PAGE_LOCKS, dbwoAllowPageLocks},
+        {kwMAXDOP, dbwoMaxDOP},
+        {kwONLINE, dbwoOnline},
     };
+    const TQVKeyword kWord = LookUpKeyword(p_wsWord);
     for (const TEntry& oEntry : c_aEntries)
-        if (SameText(p_wsWord, oEntry.m_wsWord))
+        if (kWord != kwNone && kWord == oEntry.m_kWord)
             return oEntry.m_kOption;
     return dbwoUnknown;
 }
@@ -328,12 +329,12 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
     SkipWideToken();
     // The words the clause needs next, each appended as written; a missing one is reported
     // with what stands there instead.
-    auto Expect = [&](std::initializer_list<WideStringView> p_aWords, const char16_t* p_wsWhat) {
-        const WideStringView wsNext = PeekToken();
-        for (const WideStringView wsAllowed : p_aWords)
-            if (SameText(wsNext, wsAllowed)) {
+    auto Expect = [&](std::initializer_list<TQVKeyword> p_aWords, const char16_t* p_wsWhat) {
+        const TQVToken& oNext = PeekNextToken();
+        for (const TQVKeyword kAllowed : p_aWords)
+            if (oNext.Is(kAllowed)) {
                 wsClause += u' ';
-                wsClause += wsNext;
+                wsClause += oNext.Text();
                 SkipWideToken();
                 return true;
             }
@@ -342,16 +343,16 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
         return false;
     };
     if (IsKeyword(wsClause, kwCOLUMN_SET)) {
-        if (Expect({u"FOR"sv}, u"\"FOR\""))
-            Expect({u"ALL_SPARSE_COLUMNS"sv}, u"\"ALL_SPARSE_COLUMNS\"");
+        if (Expect({kwFOR}, u"\"FOR\""))
+            Expect({kwALL_SPARSE_COLUMNS}, u"\"ALL_SPARSE_COLUMNS\"");
     } else if (IsKeyword(wsClause, kwGENERATED)) {
-        if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
-            Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
+        if (Expect({kwALWAYS}, u"\"ALWAYS\"") && Expect({kwAS}, u"\"AS\"") &&
+            Expect({kwROW, kwTRANSACTION_ID, kwSEQUENCE_NUMBER},
                    u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
-            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
-            Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
+            Expect({kwSTART, kwEND}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
+            Expect({kwHIDDEN}, u"\"HIDDEN\"");
     } else if (IsKeyword(wsClause, kwENCRYPTED) || IsKeyword(wsClause, kwMASKED)) {
-        if (Expect({u"WITH"sv}, u"\"WITH\"")) {
+        if (Expect({kwWITH}, u"\"WITH\"")) {
             if (PeekNextToken().IsOperator(u'('))
                 wsClause += u' ' + ReadParenthesisedText();
             else

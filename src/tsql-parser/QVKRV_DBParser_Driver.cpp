@@ -429,8 +429,8 @@ namespace {
 // The caption under which a statement of a kind the model does not hold is listed, and the
 // words of its kind as a warning names them.
 struct TNotHeldKind {
-    std::u16string_view m_wsWord;
-    std::u16string_view m_wsSecondWord;  // empty: the kind is one word
+    TQVKeyword m_kWord;
+    TQVKeyword m_kSecondWord;  // kwNone: the kind is one word
     const char16_t* m_wsCaption;
     const char16_t* m_wsStatement;
     bool m_bIndex;   // its name is followed by ON and the table's name
@@ -438,21 +438,21 @@ struct TNotHeldKind {
 };
 
 constexpr TNotHeldKind c_aNotHeldKinds[] = {
-    {u"SEQUENCE", u"", u"Sequence: ", u"CREATE SEQUENCE", false, false},
-    {u"SYNONYM", u"", u"Synonym: ", u"CREATE SYNONYM", false, false},
-    {u"AGGREGATE", u"", u"CLR Aggregate: ", u"CREATE AGGREGATE", false, false},
-    {u"SPATIAL", u"INDEX", u"Spatial Index: ", u"CREATE SPATIAL INDEX", true, false},
-    {u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true, false},
-    {u"DATABASE", u"", u"Database: ", u"CREATE DATABASE", false, false},
-    {u"LOGIN", u"", u"Login: ", u"CREATE LOGIN", false, false},
-    {u"STATISTICS", u"", u"Statistics: ", u"CREATE STATISTICS", true, false},
-    {u"PARTITION", u"FUNCTION", u"Partition Function: ", u"CREATE PARTITION FUNCTION", false, false},
-    {u"PARTITION", u"SCHEME", u"Partition Scheme: ", u"CREATE PARTITION SCHEME", false, false},
-    {u"CERTIFICATE", u"", u"Certificate: ", u"CREATE CERTIFICATE", false, false},
-    {u"CREDENTIAL", u"", u"Credential: ", u"CREATE CREDENTIAL", false, false},
-    {u"SYMMETRIC", u"KEY", u"Symmetric Key: ", u"CREATE SYMMETRIC KEY", false, false},
-    {u"ASYMMETRIC", u"KEY", u"Asymmetric Key: ", u"CREATE ASYMMETRIC KEY", false, false},
-    {u"MASTER", u"KEY", u"Master Key", u"CREATE MASTER KEY", false, true},
+    {kwSEQUENCE, kwNone, u"Sequence: ", u"CREATE SEQUENCE", false, false},
+    {kwSYNONYM, kwNone, u"Synonym: ", u"CREATE SYNONYM", false, false},
+    {kwAGGREGATE, kwNone, u"CLR Aggregate: ", u"CREATE AGGREGATE", false, false},
+    {kwSPATIAL, kwINDEX, u"Spatial Index: ", u"CREATE SPATIAL INDEX", true, false},
+    {kwCOLUMNSTORE, kwINDEX, u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true, false},
+    {kwDATABASE, kwNone, u"Database: ", u"CREATE DATABASE", false, false},
+    {kwLOGIN, kwNone, u"Login: ", u"CREATE LOGIN", false, false},
+    {kwSTATISTICS, kwNone, u"Statistics: ", u"CREATE STATISTICS", true, false},
+    {kwPARTITION, kwFUNCTION, u"Partition Function: ", u"CREATE PARTITION FUNCTION", false, false},
+    {kwPARTITION, kwSCHEME, u"Partition Scheme: ", u"CREATE PARTITION SCHEME", false, false},
+    {kwCERTIFICATE, kwNone, u"Certificate: ", u"CREATE CERTIFICATE", false, false},
+    {kwCREDENTIAL, kwNone, u"Credential: ", u"CREATE CREDENTIAL", false, false},
+    {kwSYMMETRIC, kwKEY, u"Symmetric Key: ", u"CREATE SYMMETRIC KEY", false, false},
+    {kwASYMMETRIC, kwKEY, u"Asymmetric Key: ", u"CREATE ASYMMETRIC KEY", false, false},
+    {kwMASTER, kwKEY, u"Master Key", u"CREATE MASTER KEY", false, true},
 };
 
 }  // namespace
@@ -474,17 +474,18 @@ WideString TDBSQLParser::ReadDatabaseNameText() {
 }
 
 bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
-    static constexpr TNotHeldKind c_kColumnstore{u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ",
+    static constexpr TNotHeldKind c_kColumnstore{kwCOLUMNSTORE, kwINDEX, u"Columnstore Index: ",
                                                  u"CREATE COLUMNSTORE INDEX", true, false};
     const TNotHeldKind* pKind = nullptr;
+    const TQVKeyword kKindWord = LookUpKeyword(p_wsKindWord);
     for (const TNotHeldKind& oKind : c_aNotHeldKinds) {
-        if (!SameText(p_wsKindWord, oKind.m_wsWord))
+        if (kKindWord == kwNone || kKindWord != oKind.m_kWord)
             continue;
-        if (oKind.m_wsSecondWord.empty()) {
+        if (oKind.m_kSecondWord == kwNone) {
             pKind = &oKind;
             break;
         }
-        if (SameText(PeekToken(), oKind.m_wsSecondWord)) {
+        if (PeekNextToken().Is(oKind.m_kSecondWord)) {
             SkipWideToken();
             pKind = &oKind;
             break;

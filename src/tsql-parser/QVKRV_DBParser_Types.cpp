@@ -130,9 +130,9 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
 bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 {
-    auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekToken(), p_wsWord); };
+    auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
     if (IsKeyword(p_wsKeyword, kwDOUBLE)) {
-        if (!NextIs(u"PRECISION"))
+        if (!NextIs(kwPRECISION))
             return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
@@ -140,9 +140,9 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         return true;
     }
     if (IsKeyword(p_wsKeyword, kwNATIONAL)) {
-        if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
+        if (NextIs(kwCHAR) || NextIs(kwCHARACTER)) {
             WideString wsSecond = GetWideToken();
-            if (NextIs(u"VARYING")) {
+            if (NextIs(kwVARYING)) {
                 SkipWideToken();
                 p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
                 p_wsKeyword = u"NVARCHAR";
@@ -152,7 +152,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
             p_wsKeyword = u"NCHAR";
             return true;
         }
-        if (NextIs(u"TEXT")) {
+        if (NextIs(kwTEXT)) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
             p_wsKeyword = u"NTEXT";
@@ -161,7 +161,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         return false;
     }
     if (IsKeyword(p_wsKeyword, kwBINARY)) {
-        if (!NextIs(u"VARYING"))
+        if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
@@ -170,7 +170,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
     }
     if (IsKeyword(p_wsKeyword, kwCHAR) || IsKeyword(p_wsKeyword, kwCHARACTER)) {
         WideString wsUpper = UpperCase(p_wsKeyword);
-        if (NextIs(u"VARYING")) {
+        if (NextIs(kwVARYING)) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
             p_wsKeyword = u"VARCHAR";
@@ -192,7 +192,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         return true;
     }
     if (IsKeyword(p_wsKeyword, kwCURSOR)) {
-        if (!NextIs(u"VARYING"))
+        if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
         p_wsKeyword = u"CURSOR VARYING";

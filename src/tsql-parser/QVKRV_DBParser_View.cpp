@@ -5,6 +5,7 @@
 // the select list or the WHERE, GROUP BY and ORDER BY clauses is kept apart from the text.
 #include "QVKRV_DBParser.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -20,28 +21,17 @@ using namespace std::string_view_literals;
 namespace {
 
 template <size_t N>
-bool IsOneOf(WideStringView p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
+bool IsOneOf(WideStringView p_wsWord, const std::array<TQVKeyword, N>& p_aWords)
 {
-    for (auto wsWord : p_aWords)
-        if (SameText(p_wsWord, wsWord))
-            return true;
-    return false;
+    const TQVKeyword kWord = LookUpKeyword(p_wsWord);
+    return kWord != kwNone && std::find(p_aWords.begin(), p_aWords.end(), kWord) != p_aWords.end();
 }
 
-constexpr std::array<std::u16string_view, 18> c_aReservedWords = {
-    u"SELECT", u"WHERE", u"INSERT", u"DELETE", u"FROM",  u"RIGHT", u"LEFT",  u"INNER", u"OUTER",
-    u"OR",     u"AND",   u"ON",     u"ORDER",  u"GO",    u"GROUP", u"UNION", u"WITH",  u"CROSS"};
+constexpr std::array<TQVKeyword, 18> c_aReservedWords = {kwSELECT, kwWHERE, kwINSERT, kwDELETE, kwFROM, kwRIGHT, kwLEFT, kwINNER, kwOUTER, kwOR, kwAND, kwON, kwORDER, kwGO, kwGROUP, kwUNION, kwWITH, kwCROSS};
 
-constexpr std::array<std::u16string_view, 6> c_aJoinWords = {u"INNER", u"OUTER", u"JOIN",
-                                                             u"CROSS", u"LEFT",  u"RIGHT"};
+constexpr std::array<TQVKeyword, 6> c_aJoinWords = {kwINNER, kwOUTER, kwJOIN, kwCROSS, kwLEFT, kwRIGHT};
 
-constexpr std::array<std::u16string_view, 26> c_aLockHints = {
-    u"FASTFIRSTROW", u"HOLDLOCK", u"NOLOCK",       u"PAGLOCK",     u"READCOMMITTED",
-    u"READPAST",     u"READUNCOMMITTED", u"REPEATABLEREAD", u"ROWLOCK", u"SERIALIZABLE",
-    u"TABLOCK",      u"TABLOCKX", u"UPDLOCK",      u"XLOCK",       u"INDEX",
-    u"NOEXPAND",     u"FORCESEEK", u"FORCESCAN",   u"NOWAIT",      u"READCOMMITTEDLOCK",
-    u"SNAPSHOT",     u"KEEPIDENTITY", u"KEEPDEFAULTS", u"IGNORE_CONSTRAINTS", u"IGNORE_TRIGGERS",
-    u"SPATIAL_WINDOW_MAX_CELLS"};
+constexpr std::array<TQVKeyword, 26> c_aLockHints = {kwFASTFIRSTROW, kwHOLDLOCK, kwNOLOCK, kwPAGLOCK, kwREADCOMMITTED, kwREADPAST, kwREADUNCOMMITTED, kwREPEATABLEREAD, kwROWLOCK, kwSERIALIZABLE, kwTABLOCK, kwTABLOCKX, kwUPDLOCK, kwXLOCK, kwINDEX, kwNOEXPAND, kwFORCESEEK, kwFORCESCAN, kwNOWAIT, kwREADCOMMITTEDLOCK, kwSNAPSHOT, kwKEEPIDENTITY, kwKEEPDEFAULTS, kwIGNORE_CONSTRAINTS, kwIGNORE_TRIGGERS, kwSPATIAL_WINDOW_MAX_CELLS};
 
 // "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
 bool IsComparisonOperator(const WideString& p_wsToken)
