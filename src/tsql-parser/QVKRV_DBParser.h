@@ -752,6 +752,8 @@ public:
     static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs);
     // LogParse's work: the text formatted, logged as its severity says.
     void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
+    // The catalogue's text p_kId (a detail that other messages carry) with its %s and %d filled.
+    static WideString ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
 
 private:
     std::unique_ptr<TQVStringList> m_oErrors;

@@ -129,8 +129,7 @@ bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::v
     for (size_t i = 0; i < p_aWords.size(); ++i) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_aWords[i])) {
-            p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                   {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
+            p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
                                     FormatArg(wsToken)});
             p_iFailedIndex = static_cast<int32_t>(i);
             return false;
@@ -151,8 +150,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         if (wsWord == c_wsGuardConstant) {
             wsToken = PeekWideToken();
             if (!IsStringLiteralToken(wsToken)) {
-                p_wsError = FormatWide(u"%s %s <constant> EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
+                p_wsError = ParseDetail(pmGuardConstantExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
                 return false;
             }
             bool bUnicode = false;
@@ -160,8 +158,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         } else {
             wsToken = PeekWideToken();
             if (!SameText(wsToken, wsWord)) {
-                p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
+                p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
                                         FormatArg(wsToken)});
                 return false;
             }
@@ -335,7 +332,7 @@ void TDBSQLParser::ParseIfExistsGuard() {
             // The query went on past what was read: a condition of a shape not known.
             const WideString wsDetail =
                 ErrorCount() == iMessagesBefore
-                    ? FormatWide(u"CLOSING PARENTHESIS MISSING, \"%s\" ENCOUNTERED INSTEAD.", {FormatArg(wsToken)})
+                    ? ParseDetail(pmGuardClosingParenthesisMissingEncounteredInstead, {FormatArg(wsToken)})
                     : WideString(u"IF EXISTS (SELECT ...)");
             GuardNotRecognised(wsDetail, true);
             return;
@@ -391,7 +388,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     WideString wsToken = PeekWideToken();
     if (!SameText(wsToken, u"@@microsoftversion"sv)) {
         m_iGuardDepth = 1;
-        GuardNotRecognised(FormatWide(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", {FormatArg(wsToken)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfMicrosoftversionExpectedFoundInstead, {FormatArg(wsToken)}),
                            false);
         return;
     }
@@ -425,8 +422,7 @@ void TDBSQLParser::ParseIfNot() {
     if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsWord(wsColumn, u"name")) {
         SkipWideToken();
     } else {
-        GuardNotRecognised(FormatWide(u"if not exists ( select \"*\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                      {FormatArg(wsColumn)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectExpectedButFoundInstead, {FormatArg(wsColumn)}),
                            false);
         return;
     }
@@ -484,9 +480,8 @@ void TDBSQLParser::ParseIfNotSysUsers() {
     auto Expect = [&](const WideString& p_wsWord) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_wsWord)) {
-            LogParseErrorWide((wsMatched.empty() ? WideString(u"SYSUSERS GUARD:") : wsMatched) + u" " +
-                              FormatWide(u"\"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                         {FormatArg(p_wsWord), FormatArg(wsToken)}));
+            LogParse(pmSysusersGuardExpectedFoundInstead,
+                     wsMatched.empty() ? WideString(u"SYSUSERS GUARD:") : wsMatched, p_wsWord, wsToken);
             IgnoreParseUnknownSQLCommand();
             return false;
         }
@@ -531,8 +526,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         SkipWideToken();
         const WideString wsSecond = PeekWideToken();
         if (wsSecond != u":"sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM : \":\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsSecond)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromExpectedFoundInstead, {FormatArg(wsSecond)}),
                                false);
             return;
         }
@@ -543,8 +537,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     if (IsWord(wsTable, u"dbo")) {
         const WideString wsDot = PeekWideToken();
         if (wsDot != u"."sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsDot)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboExpectedFoundInstead, {FormatArg(wsDot)}),
                                false);
             return;
         }
@@ -589,9 +582,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                 return;
             ReadAnyGuardedStatement();
         } else {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND "
-                                          u"\"type\" / \"xtype\" EXPECTED, BUT '%s' FOUND INSTEAD!",
-                                          {FormatArg(wsWord)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdAn, {FormatArg(wsWord)}),
                                false);
         }
     } else if (IsWord(wsTable, u"systypes")) {
@@ -607,9 +598,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectNameFromConstant(oCatalogName.get());
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs  WHERE name = N'<table>' "
-                                          u"\")\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsClose)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysfulltextcatalogsWhereNameNT, {FormatArg(wsClose)}),
                                false);
             return;
         }
@@ -631,9 +620,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectName(oStatementName.get());
         ParseCreateFullTextCatalog(oStatementName.get(), nullptr);
     } else {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM \"::<func>\"/\"sysindexes\"/\"sysobjects\"/\"systypes\" "
-                                      u"EXPECTED, \"%s\" FOUND INSTEAD.",
-                                      {FormatArg(wsTable)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFuncSysindexesSysobjectsSystyp, {FormatArg(wsTable)}),
                            false);
     }
 }
@@ -641,9 +628,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
 void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     const WideString wsFunction = p_bNameRead ? WideString(u"fn_listextendedproperty") : PeekWideToken();
     if (wsFunction != u"fn_listextendedproperty"sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM :: \"fn_listextendedproperty\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsFunction)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected, {FormatArg(wsFunction)}),
                            false);
         return;
     }
@@ -651,9 +636,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         SkipWideToken();
     const WideString wsOpen = PeekWideToken();
     if (wsOpen != u"("sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty \"(\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsOpen)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected2, {FormatArg(wsOpen)}),
                            false);
         return;
     }
@@ -692,8 +675,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
 void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString wsDot = PeekWideToken();
     if (wsDot != u"."sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                      {FormatArg(wsDot)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysExpectedFoundInstead, {FormatArg(wsDot)}),
                            false);
         return;
     }
@@ -757,11 +739,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                wsCatalog == u"database_principals"sv || wsCatalog == u"fulltext_indexes"sv || wsCatalog == u"stats"sv) {
         ParseIfNotSysCatalog(wsCatalog);
     } else {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys. \"schemas\"/\"types\"/\"objects\"/\"indexes\"/"
-                                      u"\"check_constraints\"/\"xml_schema_collections\"/\"foreign_keys\"/"
-                                      u"\"database_principals\"/\"fulltext_indexes\"/\"stats\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsCatalog)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysSchemasTypesObjectsIndexesC, {FormatArg(wsCatalog)}),
                            false);
     }
 }
@@ -946,18 +924,20 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         LogParseWarningWide(p_wsText);
         return swctNone;
     };
+    auto FailWith = [&](TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+        LogCatalogued(p_kId, p_oArgs);
+        return swctNone;
+    };
     auto ReadDotted = [&](const WideString& p_wsAlias, const WideString& p_wsColumn) {
         WideString wsToken = PeekWideToken();
         if (wsToken != u"."sv) {
-            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s \".\" EXPECTED, \"%s\" FOUND INSTEAD",
-                            {FormatArg(p_wsAlias), FormatArg(wsToken)}));
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead, {FormatArg(p_wsAlias), FormatArg(wsToken)});
             return false;
         }
         SkipWideToken();
         wsToken = ReadNamePartText();
         if (!SameText(wsToken, p_wsColumn)) {
-            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s. \"%s\" EXPECTED, \"%s\" FOUND INSTEAD",
-                            {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)}));
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead2, {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)});
             return false;
         }
         return true;
@@ -988,8 +968,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (SameText(wsProperty, u"'" + WideString(wsName) + u"'"))
                     bKnown = true;
             if (!bKnown)
-                return Fail(FormatWide(u"OBJECTPROPERTY(id, ... 'Is????\?' EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(wsProperty)}));
+                return FailWith(pmGuardObjectpropertyIdIsExpectedButFoundInstead, {FormatArg(wsProperty)});
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND OBJECTPROPERTY(...",
                                  {u")", u"=", u"1"}, wsError))
                 return Fail(wsError);
@@ -1006,12 +985,9 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 return Fail(wsError);
             const WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
             if (wsType != u"'D'"sv)
-                return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = "
-                                       u"'\"D\", BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(wsType)}));
+                return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAndTy, {FormatArg(wsType)});
         } else {
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND %s",
-                                   {FormatArg(wsNext)}));
+            return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAnd, {FormatArg(wsNext)});
         }
     } else if (IsKeyword(wsWord, kwNAME) || SameText(wsWord, u"parent_class_desc"sv)) {
         if (SameText(wsWord, u"parent_class_desc"sv)) {
@@ -1022,8 +998,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         }
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromWhereNameExpectedButFoundInstead, {FormatArg(wsEquals)});
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
@@ -1058,9 +1033,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 }
                 const WideString wsClose = PeekWideToken();
                 if (wsClose != u")"sv)
-                    return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in "
-                                           u"(... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                           {FormatArg(wsClose)}));
+                    return FailWith(pmGuardIfExistsSelectFromSysWhereObjectIdObjectIdAndTypeIn, {FormatArg(wsClose)});
                 SkipWideToken();
                 --m_iGuardDepth;
             }
@@ -1082,18 +1055,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = "
-                                   u"ss.schema_id WHERE st.name \"=\" EXPECTED, \"%s\" FOUND INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch, {FormatArg(wsEquals)});
         SkipWideToken();
         bool bUnicode = false;
         WideString wsName = ParseWideUnicodeConstant(bUnicode, true);
         if (wsName.size() >= 2 && wsName.front() == u'\'' && wsName.back() == u'\'')
             wsName = wsName.substr(1, wsName.size() - 2);
         p_oSQLObjectName->SetObjectNameAsWideString(wsName);
-        const WideString wsContext = FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id "
-                                                u"= ss.schema_id WHERE st.name = '%s' ",
-                                                {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
+        const WideString wsContext = ParseDetail(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch2, {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
         if (!MatchGuardWords(wsContext, {u"AND", u"ss", u".", u"name", u"="}, wsError))
             return Fail(wsError);
         WideString wsOwner = ParseWideUnicodeConstant(bUnicode, true);
@@ -1106,18 +1075,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name \"=\", \"%s\" FOUND "
-                                   u"INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromSysfulltextcatalogsFtcWhereFtcNam, {FormatArg(wsEquals)});
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
     } else {
-        return Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE \"object_id\"/\"parent_class_desc\" EXPECTED, \"%s\" "
-                               u"FOUND INSTEAD",
-                               {FormatArg(wsWord)}));
+        return FailWith(pmGuardIfExistsSelectFromWhereObjectIdParentClassDescExpec, {FormatArg(wsWord)});
     }
     if (bParen && PeekNextToken().IsOperator(u')')) {
         SkipWideToken();
@@ -1173,7 +1138,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsOpen = PeekWideToken();
         if (wsOpen != u"("sv) {
-            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsOpen)});
+            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead, {FormatArg(wsOpen)});
             return;
         }
         SkipWideToken();
@@ -1188,7 +1153,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsClose)});
+            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead2, {FormatArg(wsClose)});
             return;
         }
         SkipWideToken();
