@@ -949,8 +949,8 @@ void TDBSQLParser::AttachExtendedProperties() {
         // A property of a file group, partition function or scheme, or assembly: valid, and
         // on an object the model does not hold.
         const WideString wsLevel0 = oProperty->Level0TypeAsString();
-        if (IsKeyword(wsLevel0, kwFILEGROUP) || SameText(wsLevel0, u"PARTITION FUNCTION"sv) ||
-            SameText(wsLevel0, u"PARTITION SCHEME"sv) || IsKeyword(wsLevel0, kwASSEMBLY)) {
+        if (SameText(wsLevel0, u"FILEGROUP"sv) || SameText(wsLevel0, u"PARTITION FUNCTION"sv) ||
+            SameText(wsLevel0, u"PARTITION SCHEME"sv) || SameText(wsLevel0, u"ASSEMBLY"sv)) {
             WarnNotCompared(u"EXTENDED PROPERTY " + oProperty->NameAsEscaped() + u" OF " + UpperCase(wsLevel0) + u" " +
                             oProperty->Level0NameAsEscaped());
             m_oDBStructure->SetExtendedProperty(i, nullptr);
