@@ -174,15 +174,21 @@ public:
     void LogParseWarningWideFmt(const WideString& p_wsFormat, const TArgs&... p_oArgs) {
         LogParseWarningWide(FormatWide(p_wsFormat, {FormatArg(p_oArgs)...}));
     }
-    // Reads the next token; when it is not p_wsExpected (ignoring case), logs the message
-    // p_kMessage with p_oArgs and then the token, and gives false.
+    // Reads the next token; when it is not the keyword p_kExpected (or the operator character
+    // p_cExpected), logs the message p_kMessage with p_oArgs and then the token, and gives false.
     template <class... TArgs>
-    bool ReadExpectedToken(const WideString& p_wsExpected, TQVParseMessageId p_kMessage, const TArgs&... p_oArgs) {
-        const WideString wsToken = GetWideToken();
-        if (SameText(wsToken, p_wsExpected))
-            return true;
-        LogParse(p_kMessage, p_oArgs..., wsToken);
-        return false;
+    bool ReadExpectedToken(TQVKeyword p_kExpected, TQVParseMessageId p_kMessage, const TArgs&... p_oArgs) {
+        return ExpectedTokenRead(GetNextToken().Is(p_kExpected), p_kMessage, p_oArgs...);
+    }
+    template <class... TArgs>
+    bool ReadExpectedOperator(char16_t p_cExpected, TQVParseMessageId p_kMessage, const TArgs&... p_oArgs) {
+        return ExpectedTokenRead(GetNextToken().IsOperator(p_cExpected), p_kMessage, p_oArgs...);
+    }
+    template <class... TArgs>
+    bool ExpectedTokenRead(bool p_bExpected, TQVParseMessageId p_kMessage, const TArgs&... p_oArgs) {
+        if (!p_bExpected)
+            LogParse(p_kMessage, p_oArgs..., WideString(LastToken().Text()));
+        return p_bExpected;
     }
     void LogParseErrorsWide(const TQVStringList& p_oErrors);
     WideString GetErrorText(int32_t p_iIndex) const;
@@ -746,6 +752,8 @@ public:
     static WideString FormatWide(const WideString& p_wsFormat, const std::vector<TFormatArg>& p_oArgs);
     // LogParse's work: the text formatted, logged as its severity says.
     void LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
+    // The catalogue's text p_kId (a detail that other messages carry) with its %s and %d filled.
+    static WideString ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs);
 
 private:
     std::unique_ptr<TQVStringList> m_oErrors;

@@ -30,8 +30,8 @@ WideString NameAsWritten(const TQVSQLObjectName& p_oName)
 // A module altered: ALTER PROCEDURE, PROC, FUNCTION, VIEW or TRIGGER.
 bool IsModuleWord(WideStringView p_wsWord)
 {
-    return SameText(p_wsWord, u"PROCEDURE"sv) || SameText(p_wsWord, u"PROC"sv) || SameText(p_wsWord, u"FUNCTION"sv) ||
-           SameText(p_wsWord, u"VIEW"sv) || SameText(p_wsWord, u"TRIGGER"sv);
+    return IsKeyword(p_wsWord, kwPROCEDURE) || IsKeyword(p_wsWord, kwPROC) || IsKeyword(p_wsWord, kwFUNCTION) ||
+           IsKeyword(p_wsWord, kwVIEW) || IsKeyword(p_wsWord, kwTRIGGER);
 }
 
 }  // namespace
@@ -45,17 +45,17 @@ void TDBSQLParser::ParseAlter()
         ParseAlterModule(iAlterEnd);
         return;
     }
-    if (SameText(wsWord, u"TABLE"sv)) {
+    if (IsKeyword(wsWord, kwTABLE)) {
         SkipWideToken();
         ParseAlterTable();
         return;
     }
-    if (SameText(wsWord, u"INDEX"sv)) {
+    if (IsKeyword(wsWord, kwINDEX)) {
         SkipWideToken();
         SkipAlterIndex();
         return;
     }
-    if (SameText(wsWord, u"ROLE"sv)) {
+    if (IsKeyword(wsWord, kwROLE)) {
         SkipWideToken();
         ParseAlterRole();
         return;
@@ -92,8 +92,8 @@ void TDBSQLParser::ParseAlterRole()
     ParseObjectName(&oRoleName);
     const WideString wsRole = oRoleName.ObjectNameAsWideString();
     const WideString wsAction = PeekWideToken();
-    const bool bAdd = SameText(wsAction, u"ADD"sv);
-    if ((bAdd || SameText(wsAction, u"DROP"sv)) && SameText(PeekNTokensWide(2), UpperCase(wsAction) + u" MEMBER")) {
+    const bool bAdd = IsKeyword(wsAction, kwADD);
+    if ((bAdd || IsKeyword(wsAction, kwDROP)) && SameText(PeekNTokensWide(2), UpperCase(wsAction) + u" MEMBER")) {
         SkipWideToken();
         SkipWideToken();
         const WideString wsMember = ParseWideBracketsText();
@@ -119,7 +119,7 @@ void TDBSQLParser::ParseAlterRole()
 void TDBSQLParser::SkipAlterNotHeld()
 {
     WideString wsKind = UpperCase(GetWideToken());
-    if (SameText(wsKind, u"XML"sv) && PeekNextToken().Is(kwSCHEMA)) {
+    if (IsKeyword(wsKind, kwXML) && PeekNextToken().Is(kwSCHEMA)) {
         SkipWideToken();
         if (PeekNextToken().Is(kwCOLLECTION))
             SkipWideToken();
@@ -147,11 +147,11 @@ void TDBSQLParser::SkipAlterNotHeld()
         WarnNotCompared(u"ALTER " + wsKind + u" \"" + NameAsWritten(oCollectionName) + u"\"");
         AddUnsupportedStatement(u"Alter " + wsKind + u": " + NameAsWritten(oCollectionName));
         return;
-    } else if (SameText(wsKind, u"FULLTEXT"sv) || SameText(wsKind, u"MASTER"sv) || SameText(wsKind, u"SERVICE"sv) ||
-               SameText(wsKind, u"MESSAGE"sv) || SameText(wsKind, u"PARTITION"sv) ||
-               SameText(wsKind, u"SYMMETRIC"sv) || SameText(wsKind, u"ASYMMETRIC"sv) ||
-               SameText(wsKind, u"APPLICATION"sv) ||
-               (SameText(wsKind, u"DATABASE"sv) && PeekNextToken().Is(kwSCOPED))) {
+    } else if (IsKeyword(wsKind, kwFULLTEXT) || IsKeyword(wsKind, kwMASTER) || IsKeyword(wsKind, kwSERVICE) ||
+               IsKeyword(wsKind, kwMESSAGE) || IsKeyword(wsKind, kwPARTITION) ||
+               IsKeyword(wsKind, kwSYMMETRIC) || IsKeyword(wsKind, kwASYMMETRIC) ||
+               IsKeyword(wsKind, kwAPPLICATION) ||
+               (IsKeyword(wsKind, kwDATABASE) && PeekNextToken().Is(kwSCOPED))) {
         // A kind of two words: ALTER FULLTEXT INDEX, MASTER KEY, PARTITION SCHEME, ...
         const WideString wsSecond = PeekWideToken();
         if (!wsSecond.empty() && wsSecond[0] != u'[' && !IsBatchSeparator(wsSecond)) {
@@ -161,10 +161,10 @@ void TDBSQLParser::SkipAlterNotHeld()
     }
     WideString wsName;
     const WideString wsNext = PeekWideToken();
-    if (SameText(wsKind, u"DATABASE"sv)) {
+    if (IsKeyword(wsKind, kwDATABASE)) {
         wsName = ReadDatabaseNameText();
-    } else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && wsNext != u";"sv && !SameText(wsNext, u"ON"sv) &&
-        !SameText(wsNext, u"SET"sv) && !SameText(wsNext, u"ADD"sv) && !SameText(wsNext, u"WITH"sv)) {
+    } else if (!wsNext.empty() && !IsBatchSeparator(wsNext) && wsNext != u";"sv && !IsKeyword(wsNext, kwON) &&
+        !IsKeyword(wsNext, kwSET) && !IsKeyword(wsNext, kwADD) && !IsKeyword(wsNext, kwWITH)) {
         TQVSQLObjectName oName;
         ParseObjectName(&oName);
         wsName = NameAsWritten(oName);
@@ -209,26 +209,26 @@ void TDBSQLParser::ParseAlterTable()
         SkipWideToken();
         bWith = true;
         WideString wsCheck = GetWideToken();
-        bAddNoCheck = SameText(wsCheck, u"NOCHECK"sv);
-        if (!SameText(wsCheck, u"CHECK"sv) && !bAddNoCheck)
+        bAddNoCheck = IsKeyword(wsCheck, kwNOCHECK);
+        if (!IsKeyword(wsCheck, kwCHECK) && !bAddNoCheck)
             LogParse(pmAlterTableWithCheckNocheckExpectedFoundInstead, wsCheck);
     }
 
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"ADD"sv)) {
+    if (IsKeyword(wsNext, kwADD)) {
         SkipWideToken();
         while (!ParseAlterTableAddItem(pTable, oName.get(), wsTableName, bAddNoCheck)) {
             if (EndOfFile() || PeekWideToken().empty())
                 break;
         }
-    } else if (SameText(wsNext, u"DROP"sv)) {
+    } else if (IsKeyword(wsNext, kwDROP)) {
         SkipWideToken();
         WideString wsKind = GetWideToken();
-        if (SameText(wsKind, u"CONSTRAINT"sv)) {
+        if (IsKeyword(wsKind, kwCONSTRAINT)) {
             WideString wsConstraint = ParseWideBracketsText();
             if (pTable != nullptr)
                 DropTableConstraint(pTable, wsConstraint);
-        } else if (SameText(wsKind, u"COLUMN"sv)) {
+        } else if (IsKeyword(wsKind, kwCOLUMN)) {
             WideString wsColumn = ParseWideBracketsText();
             if (pTable != nullptr)
                 DropTableColumn(pTable, wsColumn);
@@ -237,30 +237,30 @@ void TDBSQLParser::ParseAlterTable()
         } else {
             LogParse(pmAlterTableDropConstraintExpectedFoundInstead, wsKind);
         }
-    } else if (SameText(wsNext, u"ALTER"sv)) {
+    } else if (IsKeyword(wsNext, kwALTER)) {
         SkipWideToken();
         ParseAlterColumn(false, pTable, oName.get());
-    } else if ((SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) &&
+    } else if ((IsKeyword(wsNext, kwENABLE) || IsKeyword(wsNext, kwDISABLE)) &&
                SameText(PeekNTokensWide(2), WideString(wsNext) + u" CHANGE_TRACKING")) {
         // ALTER TABLE t ENABLE CHANGE_TRACKING [WITH (TRACK_COLUMNS_UPDATED = ON)]: not held,
         // kept with the table for its rebuild.
         SkipWideToken();
         SkipWideToken();
-        if (SameText(PeekToken(), u"WITH"sv) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
+        if (PeekNextToken().Is(kwWITH) && SameText(PeekNTokensWide(2), u"WITH ("sv)) {
             SkipWideToken();
             ReadParenthesisedText();
         }
         WarnNotCompared(u"ALTER TABLE \"" + oName->AsFullObjectNameWide() + u"\" " + UpperCase(wsNext) +
                         u" CHANGE_TRACKING");
         KeepTableStatement(*oName, false);
-    } else if (SameText(wsNext, u"ENABLE"sv) || SameText(wsNext, u"DISABLE"sv)) {
+    } else if (IsKeyword(wsNext, kwENABLE) || IsKeyword(wsNext, kwDISABLE)) {
         // ALTER TABLE t { ENABLE | DISABLE } TRIGGER { name [, ...] | ALL }
         SkipWideToken();
         if (PeekNextToken().Is(kwTRIGGER)) {
             SkipWideToken();
-            ParseTriggerStateNames(SameText(wsNext, u"DISABLE"sv), oName.get());
+            ParseTriggerStateNames(IsKeyword(wsNext, kwDISABLE), oName.get());
         }
-    } else if (SameText(wsNext, u"SET"sv) && SameText(PeekNTokensWide(2), u"SET ("sv)) {
+    } else if (IsKeyword(wsNext, kwSET) && SameText(PeekNTokensWide(2), u"SET ("sv)) {
         // ALTER TABLE t SET (LOCK_ESCALATION = AUTO): not held, kept with the table.
         SkipWideToken();
         const WideString wsOptions = ReadParenthesisedText();
@@ -297,14 +297,14 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
     std::unique_ptr<TDBConstraint> oConstraint;
     bool bUnnamed = false;
     const TQVSQLConstraintType kKeyword = ConstraintKeywordType(wsWord);
-    if (SameText(wsWord, u"CONSTRAINT"sv)) {
+    if (IsKeyword(wsWord, kwCONSTRAINT)) {
         oConstraint = std::make_unique<TDBConstraint>();
     } else if (kKeyword == dbctDefault) {
         SkipWideToken();
         WideString wsValue;
         ParseDefaultWideValue(wsValue);
         WideString wsFor = PeekWideToken();
-        if (!SameText(wsFor, u"FOR"sv)) {
+        if (!IsKeyword(wsFor, kwFOR)) {
             LogParse(pmAlterTableAddDefaultExpectedFoundInstead, wsFor);
         } else {
             SkipWideToken();
@@ -322,11 +322,11 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
                 pField->SetUnnamedDefault(true);
             }
         }
-    } else if (kKeyword != dbctNone && !SameText(wsWord, u"REFERENCES"sv)) {
+    } else if (kKeyword != dbctNone && !IsKeyword(wsWord, kwREFERENCES)) {
         // PRIMARY KEY, UNIQUE, FOREIGN KEY and CHECK without a name of their own.
         oConstraint = std::make_unique<TDBConstraint>();
         bUnnamed = true;
-    } else if (SameText(wsWord, u"ALTER"sv)) {
+    } else if (IsKeyword(wsWord, kwALTER)) {
         SkipWideToken();
         ParseAlterColumn(false, p_oTable, p_oTableName);
     } else {
@@ -369,7 +369,7 @@ bool TDBSQLParser::ParseAlterTableAddItem(TQVSQLTable* p_oTable, const TQVSQLObj
         SkipWideToken();
         return false;
     }
-    if (SameText(wsToken, u"END"sv))
+    if (IsKeyword(wsToken, kwEND))
         return true;
     SkipSemicolons();
     wsToken = PeekWideToken();
@@ -384,7 +384,7 @@ void TDBSQLParser::ParseAlterColumn(bool p_bAdd, TQVSQLTable* p_oTable, const TQ
     const WideString wsTableName = p_oTableName->ObjectNameAsWideString();
     if (!p_bAdd) {
         WideString wsColumnWord = PeekWideToken();
-        if (!SameText(wsColumnWord, u"COLUMN"sv)) {
+        if (!IsKeyword(wsColumnWord, kwCOLUMN)) {
             LogParse(pmAlterTableAlterColumnExpectedFoundInstead, wsTableName,
                                    wsColumnWord);
             return;
@@ -501,12 +501,12 @@ bool TDBSQLParser::ParseCheckNoCheckConstraint(const WideString& p_wsTableName, 
                                                std::vector<WideString>& p_aNames, bool& p_bAll)
 {
     WideString wsWord = PeekWideToken();
-    p_bNoCheck = SameText(wsWord, u"NOCHECK"sv);
-    if (!p_bNoCheck && !SameText(wsWord, u"CHECK"sv))
+    p_bNoCheck = IsKeyword(wsWord, kwNOCHECK);
+    if (!p_bNoCheck && !IsKeyword(wsWord, kwCHECK))
         return false;
     SkipWideToken();
     WideString wsConstraintWord = PeekWideToken();
-    if (!SameText(wsConstraintWord, u"CONSTRAINT"sv)) {
+    if (!IsKeyword(wsConstraintWord, kwCONSTRAINT)) {
         LogParse(pmAlterTableAddCheckNocheckConstraintExpectedFoundInstead,
                              wsConstraintWord);
         return true;

@@ -320,7 +320,7 @@ void TDBSQLParser::ParseExecSPBindDefault() {
         } else {
             // The call ends at its batch's end, a ";", or the next statement of the batch.
             if (!(EndOfFile() || wsSeparator.empty() || IsBatchSeparator(wsSeparator) || wsSeparator == u";"sv ||
-                  IsStatementKeyword(wsSeparator) || SameText(wsSeparator, u"END"sv)))
+                  IsStatementKeyword(wsSeparator) || IsKeyword(wsSeparator, kwEND)))
                 LogParse(pmExecSpBindefaultGoExpectedFoundInstead,
                                      wsSeparator);
             break;

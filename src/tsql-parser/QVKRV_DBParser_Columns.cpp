@@ -55,9 +55,9 @@ void TakeUserTypeNullability(const TQVSQLDatabase* p_oDatabase, TQVSQLField* p_o
     if (pType == nullptr)
         return;
     const WideString wsNull = TrimWide(CollapseWhitespace(pType->NullDef()));
-    if (SameText(wsNull, u"NULL"sv))
+    if (IsKeyword(wsNull, kwNULL))
         p_oField->SetNullType(dbntNull);
-    else if (SameText(wsNull, u"NOT NULL"sv) || SameText(wsNull, u"NONULL"sv))
+    else if (SameText(wsNull, u"NOT NULL"sv) || IsKeyword(wsNull, kwNONULL))
         p_oField->SetNullType(dbntNotNull);
 }
 
@@ -93,24 +93,25 @@ bool TakesCollation(TQVSQLVarType p_kType)
 TQVSQLConstraintWithOption WithOptionForWord(const WideString& p_wsWord)
 {
     struct TEntry {
-        const char16_t* m_wsWord;
+        TQVKeyword m_kWord;
         TQVSQLConstraintWithOption m_kOption;
     };
     static const TEntry c_aEntries[] = {
-        {u"PAD_INDEX", dbwoPadIndex},
-        {u"IGNORE_DUP_KEY", dbwoIgnoreDupKey},
-        {u"DROP_EXISTING", dbwoDropExisting},
-        {u"STATISTICS_NORECOMPUTE", dbwoStatisticsNoRecompute},
-        {u"SORT_IN_TEMPDB", dbwoSortInTempDB},
-        {u"SORT_IN_TEMP_DB", dbwoSortInTempDB},
-        {u"FILLFACTOR", dbwoFillFactor},
-        {u"ALLOW_ROW_LOCKS", dbwoAllowRowLocks},
-        {u"ALLOW_PAGE_LOCKS", dbwoAllowPageLocks},
-        {u"MAXDOP", dbwoMaxDOP},
-        {u"ONLINE", dbwoOnline},
+        {kwPAD_INDEX, dbwoPadIndex},
+        {kwIGNORE_DUP_KEY, dbwoIgnoreDupKey},
+        {kwDROP_EXISTING, dbwoDropExisting},
+        {kwSTATISTICS_NORECOMPUTE, dbwoStatisticsNoRecompute},
+        {kwSORT_IN_TEMPDB, dbwoSortInTempDB},
+        {kwSORT_IN_TEMP_DB, dbwoSortInTempDB},
+        {kwFILLFACTOR, dbwoFillFactor},
+        {kwALLOW_ROW_LOCKS, dbwoAllowRowLocks},
+        {kwALLOW_PAGE_LOCKS, dbwoAllowPageLocks},
+        {kwMAXDOP, dbwoMaxDOP},
+        {kwONLINE, dbwoOnline},
     };
+    const TQVKeyword kWord = LookUpKeyword(p_wsWord);
     for (const TEntry& oEntry : c_aEntries)
-        if (SameText(p_wsWord, oEntry.m_wsWord))
+        if (kWord != kwNone && kWord == oEntry.m_kWord)
             return oEntry.m_kOption;
     return dbwoUnknown;
 }
@@ -158,7 +159,7 @@ void TDBSQLParser::ParseIndexColumnList(TQVSQLConstraintFieldList& p_oList)
         auto oField = std::make_unique<TQVSQLConstraintField>();
         oField->SetName(ParseWideBracketsText());
         WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv)) {
+        if (IsKeyword(wsNext, kwASC) || IsKeyword(wsNext, kwDESC)) {
             SkipWideToken();
             oField->SetSortOrder(TQVSQLConstraintField::StringToSortOrder(wsNext, true));
         }
@@ -212,8 +213,8 @@ WideString TDBSQLParser::ParseComputedExpression(TQVSQLField* p_oField)
                     if (iDepth == 0)
                         break;
                     --iDepth;
-                } else if (iDepth == 0 && (wsNext == u","sv || SameText(wsNext, u"PERSISTED"sv) ||
-                                           (SameText(wsNext, u"NOT"sv) &&
+                } else if (iDepth == 0 && (wsNext == u","sv || IsKeyword(wsNext, kwPERSISTED) ||
+                                           (IsKeyword(wsNext, kwNOT) &&
                                             SameText(PeekNTokensWide(2), u"NOT PERSISTED"sv)))) {
                     break;
                 }
@@ -328,12 +329,12 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
     SkipWideToken();
     // The words the clause needs next, each appended as written; a missing one is reported
     // with what stands there instead.
-    auto Expect = [&](std::initializer_list<WideStringView> p_aWords, const char16_t* p_wsWhat) {
-        const WideStringView wsNext = PeekToken();
-        for (const WideStringView wsAllowed : p_aWords)
-            if (SameText(wsNext, wsAllowed)) {
+    auto Expect = [&](std::initializer_list<TQVKeyword> p_aWords, const char16_t* p_wsWhat) {
+        const TQVToken& oNext = PeekNextToken();
+        for (const TQVKeyword kAllowed : p_aWords)
+            if (oNext.Is(kAllowed)) {
                 wsClause += u' ';
-                wsClause += wsNext;
+                wsClause += oNext.Text();
                 SkipWideToken();
                 return true;
             }
@@ -341,17 +342,17 @@ bool TDBSQLParser::ParseColumnClause(TQVSQLField* p_oField)
                              UpperCase(wsClause), WideString(p_wsWhat), PeekWideToken());
         return false;
     };
-    if (SameText(wsClause, u"COLUMN_SET"sv)) {
-        if (Expect({u"FOR"sv}, u"\"FOR\""))
-            Expect({u"ALL_SPARSE_COLUMNS"sv}, u"\"ALL_SPARSE_COLUMNS\"");
-    } else if (SameText(wsClause, u"GENERATED"sv)) {
-        if (Expect({u"ALWAYS"sv}, u"\"ALWAYS\"") && Expect({u"AS"sv}, u"\"AS\"") &&
-            Expect({u"ROW"sv, u"TRANSACTION_ID"sv, u"SEQUENCE_NUMBER"sv},
+    if (IsKeyword(wsClause, kwCOLUMN_SET)) {
+        if (Expect({kwFOR}, u"\"FOR\""))
+            Expect({kwALL_SPARSE_COLUMNS}, u"\"ALL_SPARSE_COLUMNS\"");
+    } else if (IsKeyword(wsClause, kwGENERATED)) {
+        if (Expect({kwALWAYS}, u"\"ALWAYS\"") && Expect({kwAS}, u"\"AS\"") &&
+            Expect({kwROW, kwTRANSACTION_ID, kwSEQUENCE_NUMBER},
                    u"\"ROW\", \"TRANSACTION_ID\" OR \"SEQUENCE_NUMBER\"") &&
-            Expect({u"START"sv, u"END"sv}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
-            Expect({u"HIDDEN"sv}, u"\"HIDDEN\"");
-    } else if (SameText(wsClause, u"ENCRYPTED"sv) || SameText(wsClause, u"MASKED"sv)) {
-        if (Expect({u"WITH"sv}, u"\"WITH\"")) {
+            Expect({kwSTART, kwEND}, u"\"START\" OR \"END\"") && PeekNextToken().Is(kwHIDDEN))
+            Expect({kwHIDDEN}, u"\"HIDDEN\"");
+    } else if (IsKeyword(wsClause, kwENCRYPTED) || IsKeyword(wsClause, kwMASKED)) {
+        if (Expect({kwWITH}, u"\"WITH\"")) {
             if (PeekNextToken().IsOperator(u'('))
                 wsClause += u' ' + ReadParenthesisedText();
             else
@@ -635,7 +636,7 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
             break;
         TQVSQLSortOrder kOrder = dbsoNone;
         WideString wsNext = PeekWideToken();
-        if (p_bSortOrder && (SameText(wsNext, u"ASC"sv) || SameText(wsNext, u"DESC"sv))) {
+        if (p_bSortOrder && (IsKeyword(wsNext, kwASC) || IsKeyword(wsNext, kwDESC))) {
             SkipWideToken();
             kOrder = TQVSQLConstraintField::StringToSortOrder(wsNext, true);
         }
@@ -655,10 +656,10 @@ void TDBSQLParser::ParseConstraintColumns(TQVSQLConstraint* p_oConstraint, bool 
 void TDBSQLParser::ParseKeyConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
     const WideStringView wsNext = PeekToken();
-    if (SameText(wsNext, u"CLUSTERED"sv)) {
+    if (IsKeyword(wsNext, kwCLUSTERED)) {
         SkipWideToken();
         p_oConstraint->SetClustered(true);
-    } else if (SameText(wsNext, u"NONCLUSTERED"sv)) {
+    } else if (IsKeyword(wsNext, kwNONCLUSTERED)) {
         SkipWideToken();
         p_oConstraint->SetClustered(false);
     } else {
@@ -746,15 +747,15 @@ void TDBSQLParser::ParseForeignKeyReference(TQVSQLConstraint* p_oConstraint, boo
 void TDBSQLParser::ParseCheckConstraint(TQVSQLConstraint* p_oConstraint, bool p_bInFieldDefinition)
 {
     WideString wsToken = GetWideToken();
-    if (SameText(wsToken, u"NOT"sv)) {
+    if (IsKeyword(wsToken, kwNOT)) {
         WideString wsFor = PeekWideToken();
-        bool bFor = SameText(wsFor, u"FOR"sv);
+        bool bFor = IsKeyword(wsFor, kwFOR);
         if (bFor)
             SkipWideToken();
         else
             LogParse(pmConstraintCheckNotExpectedFoundInstead, wsFor);
         WideString wsReplication = PeekWideToken();
-        bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
+        bool bReplication = IsKeyword(wsReplication, kwREPLICATION);
         if (bReplication)
             SkipWideToken();
         else
@@ -805,12 +806,12 @@ bool TDBSQLParser::ParseWideConstraint(const WideString& p_wsTableName, TQVSQLCo
 
     WideString wsKeyword = GetWideToken();
     TQVSQLConstraintType kType = ConstraintKeywordType(wsKeyword);
-    bool bForeign = SameText(wsKeyword, u"FOREIGN"sv);
-    if (SameText(wsKeyword, u"REFERENCES"sv) && !p_bInFieldDefintion)
+    bool bForeign = IsKeyword(wsKeyword, kwFOREIGN);
+    if (IsKeyword(wsKeyword, kwREFERENCES) && !p_bInFieldDefintion)
         LogParse(pmKeywordReferencesFoundWithoutPrecedingForeignKeyKeywords);
-    if (SameText(wsKeyword, u"PRIMARY"sv) || bForeign) {
+    if (IsKeyword(wsKeyword, kwPRIMARY) || bForeign) {
         WideString wsKey = GetWideToken();
-        if (!SameText(wsKey, u"KEY"sv))
+        if (!IsKeyword(wsKey, kwKEY))
             LogParse(pmConstraintNamePrimaryForeignKeyExpectedFoundInstead,
                 EscapeWideChars(wsKey));
     }
@@ -890,7 +891,7 @@ void TDBSQLParser::ParseDefaultConstraint(TQVSQLConstraint* p_oConstraint, bool 
     WideString wsValue;
     ParseDefaultWideValue(wsValue);
     WideString wsFor = GetWideToken();
-    if (!SameText(wsFor, u"FOR"sv)) {
+    if (!IsKeyword(wsFor, kwFOR)) {
         LogParse(pmAlterTableConstraintDefaultExpectedFoundInstead,
                              wsFor);
         return;
@@ -907,28 +908,28 @@ void TDBSQLParser::ParseCascadeActions(TQVSQLConstraint* p_oConstraint)
     while (PeekNextToken().Is(kwON)) {
         SkipWideToken();
         WideString wsEvent = GetWideToken();
-        bool bDelete = SameText(wsEvent, u"DELETE"sv);
-        bool bUpdate = SameText(wsEvent, u"UPDATE"sv);
+        bool bDelete = IsKeyword(wsEvent, kwDELETE);
+        bool bUpdate = IsKeyword(wsEvent, kwUPDATE);
         if (!bDelete && !bUpdate)
             LogParse(pmForeignKeyReferencesNameFieldFieldDeleteUpdateExpectedFo,
                                  wsEvent);
         WideString wsAction = GetWideToken();
         bool bHaveAction = true;
         TQVSQLCascadeAction kAction = dbcaNoAction;
-        if (SameText(wsAction, u"NO"sv)) {
+        if (IsKeyword(wsAction, kwNO)) {
             WideString wsWord = PeekWideToken();
-            if (SameText(wsWord, u"ACTION"sv))
+            if (IsKeyword(wsWord, kwACTION))
                 SkipWideToken();
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldNoActionExpectedFoundI,
                                      wsEvent, wsWord);
-        } else if (SameText(wsAction, u"CASCADE"sv)) {
+        } else if (IsKeyword(wsAction, kwCASCADE)) {
             kAction = dbcaCascade;
-        } else if (SameText(wsAction, u"SET"sv)) {
+        } else if (IsKeyword(wsAction, kwSET)) {
             WideString wsWhat = GetWideToken();
-            if (SameText(wsWhat, u"NULL"sv))
+            if (IsKeyword(wsWhat, kwNULL))
                 kAction = dbcaSetNull;
-            else if (SameText(wsWhat, u"DEFAULT"sv))
+            else if (IsKeyword(wsWhat, kwDEFAULT))
                 kAction = dbcaSetDefault;
             else
                 LogParse(pmForeignKeyReferencesNameFieldFieldSetNullDefaultExpected,
@@ -953,14 +954,14 @@ void TDBSQLParser::ParseNotForReplication(TQVSQLConstraint* p_oConstraint)
         return;
     SkipWideToken();
     WideString wsFor = PeekWideToken();
-    bool bFor = SameText(wsFor, u"FOR"sv);
+    bool bFor = IsKeyword(wsFor, kwFOR);
     if (bFor)
         SkipWideToken();
     else
         LogParse(pmConstraintForeignKeyNotExpectedFoundInstead,
                              wsFor);
     WideString wsReplication = PeekWideToken();
-    bool bReplication = SameText(wsReplication, u"REPLICATION"sv);
+    bool bReplication = IsKeyword(wsReplication, kwREPLICATION);
     if (bReplication)
         SkipWideToken();
     else
@@ -993,7 +994,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
         auto OnPartitionsNext = [this] {
             WideString ws = PeekNTokensWide(2);
             std::erase_if(ws, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
-            return SameText(ws, u"ONPARTITIONS"sv);
+            return IsKeyword(ws, kwONPARTITIONS);
         };
         if (!wsValue.empty() && PeekNextToken().Is(kwON) && OnPartitionsNext()) {
             SkipWideToken();
@@ -1001,7 +1002,7 @@ void TDBSQLParser::ParseIndexWithOptions(TQVSQLConstraint* p_oConstraint, bool p
             wsValue += u" ON PARTITIONS ";
             if (PeekNextToken().IsOperator(u'(')) {
                 for (WideString wsPart = GetWideToken(); !wsPart.empty(); wsPart = GetWideToken()) {
-                    wsValue += wsPart == u","sv ? u", " : SameText(wsPart, u"TO"sv) ? u" TO " : wsPart;
+                    wsValue += wsPart == u","sv ? u", " : IsKeyword(wsPart, kwTO) ? u" TO " : wsPart;
                     if (wsPart == u")"sv) break;
                 }
             }

@@ -28,7 +28,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
     auto oType = std::make_unique<TQVSQLUDDT>();
     oType->SetName(p_oObjectName->CopyCreate());
     const WideString wsWord = GetWideToken();
-    if (SameText(wsWord, u"AS"sv)) {
+    if (IsKeyword(wsWord, kwAS)) {
         if (GetNextToken().Is(kwTABLE)) {
             oType->SetSubType(ustTable);
             const WideString wsOpen = PeekWideToken();
@@ -46,7 +46,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             RefuseUnreadTable(oTable.get(), u"TYPE", p_oObjectName, iMessagesBefore);
             oType->SetTable(std::move(oTable));
         }
-    } else if (SameText(wsWord, u"EXTERNAL"sv)) {
+    } else if (IsKeyword(wsWord, kwEXTERNAL)) {
         if (GetNextToken().Is(kwNAME)) {
             oType->SetExternalAssemblyName(ParseWideBracketsText());
             if (PeekNextToken().IsOperator(u'.')) {
@@ -55,7 +55,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
             }
             oType->SetSubType(ustExternalName);
         }
-    } else if (SameText(wsWord, u"FROM"sv)) {
+    } else if (IsKeyword(wsWord, kwFROM)) {
         oType->SetSubType(ustSimple);
         WideString wsTypeDef = ParseWideBracketsText();
         if (PeekNextToken().IsOperator(u'(')) {
@@ -75,7 +75,7 @@ void TDBSQLParser::ParseCreateType(TQVSQLObjectName* p_oObjectName, TScriptOpera
         if (PeekNextToken().Is(kwNOT))
             wsNot = GetWideToken();
         const WideString wsNull = PeekWideToken();
-        if (SameText(wsNull, u"NULL"sv)) {
+        if (IsKeyword(wsNull, kwNULL)) {
             SkipWideToken();
             oType->SetNullDef(wsNot.empty() ? wsNull : wsNot + u" " + wsNull);
         } else if (!wsNot.empty()) {
@@ -115,7 +115,7 @@ void TDBSQLParser::ParseCreateRole(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // The literal is read character-exactly: "--" and "/*" inside it are XML text, not comments,
 // and a doubled quote stands for one.
 void TDBSQLParser::ParseCreateXmlSchemaCollection(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"AS", pmCreateXmlSchemaCollectionNameAsExpectedFoundInstead))
+    if (!ReadExpectedToken(kwAS, pmCreateXmlSchemaCollectionNameAsExpectedFoundInstead))
         return;
     const WideString wsQuote = GetWideToken();
     if (!IsStringLiteralToken(wsQuote)) {
@@ -148,11 +148,11 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
     }
     WideString wsLabel = u"<INVALID>";
     WideString wsLogin;
-    if (SameText(wsNext, u"WITHOUT"sv) || SameText(wsNext, u"FOR"sv)) {
-        const bool bWithout = SameText(wsNext, u"WITHOUT"sv);
+    if (IsKeyword(wsNext, kwWITHOUT) || IsKeyword(wsNext, kwFOR)) {
+        const bool bWithout = IsKeyword(wsNext, kwWITHOUT);
         SkipWideToken();
         const WideString wsLoginWord = PeekWideToken();
-        if (!SameText(wsLoginWord, u"LOGIN"sv)) {
+        if (!IsKeyword(wsLoginWord, kwLOGIN)) {
             LogParse(pmCreateUserLoginExpectedFoundInstead, wsLoginWord);
             return;
         }
@@ -168,7 +168,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
         return;
     SkipWideToken();
     const WideString wsSchemaWord = PeekWideToken();
-    if (!SameText(wsSchemaWord, u"DEFAULT_SCHEMA"sv)) {
+    if (!IsKeyword(wsSchemaWord, kwDEFAULT_SCHEMA)) {
         LogParse(pmCreateUserWithDefaultSchemaExpectedFoundInstead, wsLabel, wsLogin, wsSchemaWord);
         return;
     }
@@ -185,7 +185,7 @@ void TDBSQLParser::ParseCreateUser(TQVSQLObjectName*, TScriptOperation*) {
 void TDBSQLParser::ParseCreateAssembly(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
     const WideString wsFrom = PeekWideToken();
-    if (!SameText(wsFrom, u"FROM"sv)) {
+    if (!IsKeyword(wsFrom, kwFROM)) {
         LogParse(pmCreateAssemblyFromExpectedFoundInstead, wsFrom);
         return;
     }
@@ -200,10 +200,10 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
     if (!PeekNextToken().Is(kwVALIDATION))
         return;
     SkipWideToken();
-    if (!ReadExpectedToken(u"=", pmCreateMessageTypeValidationExpectedFoundInstead))
+    if (!ReadExpectedOperator(u'=', pmCreateMessageTypeValidationExpectedFoundInstead))
         return;
     const WideString wsValidation = GetWideToken();
-    if (SameText(wsValidation, u"VALID_XML"sv)) {
+    if (IsKeyword(wsValidation, kwVALID_XML)) {
         if (PeekNextToken().Is(kwWITH)) {
             SkipWideToken();
             if (PeekNextToken().Is(kwSCHEMA))
@@ -213,18 +213,18 @@ void TDBSQLParser::ParseCreateMessageType(TQVSQLObjectName*, TScriptOperation*) 
             TQVSQLObjectName oCollectionName;
             ParseObjectName(&oCollectionName);
         }
-    } else if (!SameText(wsValidation, u"NONE"sv) && !SameText(wsValidation, u"EMPTY"sv) &&
-               !SameText(wsValidation, u"WELL_FORMED_XML"sv)) {
+    } else if (!IsKeyword(wsValidation, kwNONE) && !IsKeyword(wsValidation, kwEMPTY) &&
+               !IsKeyword(wsValidation, kwWELL_FORMED_XML)) {
         LogParse(pmCreateMessageTypeValidationNoneEmptyWellFormedXmlValidXm,
                              wsValidation);
     }
 }
 
 void TDBSQLParser::ParseQueueOnOffOption(const WideString& p_wsLabel) {
-    if (!ReadExpectedToken(u"=", pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
+    if (!ReadExpectedOperator(u'=', pmQueueOptionEqualsExpectedFoundInstead, p_wsLabel))
         return;
     const WideString wsValue = GetWideToken();
-    if (!SameText(wsValue, u"ON"sv) && !SameText(wsValue, u"OFF"sv))
+    if (!IsKeyword(wsValue, kwON) && !IsKeyword(wsValue, kwOFF))
         LogParse(pmQueueOptionOnOffExpectedFoundInstead, p_wsLabel, wsValue);
 }
 
@@ -235,35 +235,35 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
     SkipWideToken();
     for (;;) {
         const WideString wsOption = GetWideToken();
-        if (SameText(wsOption, u"STATUS"sv) || SameText(wsOption, u"RETENTION"sv)) {
+        if (IsKeyword(wsOption, kwSTATUS) || IsKeyword(wsOption, kwRETENTION)) {
             ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... " + wsOption);
-        } else if (SameText(wsOption, u"ACTIVATION"sv) || SameText(wsOption, u"POISON_MESSAGE_HANDLING"sv)) {
-            const bool bActivation = SameText(wsOption, u"ACTIVATION"sv);
-            if (!ReadExpectedToken(u"(",
+        } else if (IsKeyword(wsOption, kwACTIVATION) || IsKeyword(wsOption, kwPOISON_MESSAGE_HANDLING)) {
+            const bool bActivation = IsKeyword(wsOption, kwACTIVATION);
+            if (!ReadExpectedOperator(u'(',
                                    pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo))
                 return;
             if (bActivation) {
                 for (;;) {
                     const WideString wsSub = PeekWideToken();
-                    if (SameText(wsSub, u"STATUS"sv)) {
+                    if (IsKeyword(wsSub, kwSTATUS)) {
                         SkipWideToken();
                         ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... ACTIVATION ( ... STATUS");
-                    } else if (SameText(wsSub, u"PROCEDURE_NAME"sv)) {
+                    } else if (IsKeyword(wsSub, kwPROCEDURE_NAME)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"=",
+                        if (!ReadExpectedOperator(u'=',
                                                pmCreateQueueWithProcedureNameExpectedFoundInstead))
                             return;
                         TQVSQLObjectName oProcName;
                         ParseObjectName(&oProcName);
-                    } else if (SameText(wsSub, u"MAX_QUEUE_READERS"sv)) {
+                    } else if (IsKeyword(wsSub, kwMAX_QUEUE_READERS)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"=",
+                        if (!ReadExpectedOperator(u'=',
                                                pmCreateQueueWithActivationMaxQueueReadersExpectedFoundIns))
                             return;
                         SkipWideToken();
-                    } else if (SameText(wsSub, u"EXECUTE"sv)) {
+                    } else if (IsKeyword(wsSub, kwEXECUTE)) {
                         SkipWideToken();
-                        if (!ReadExpectedToken(u"AS",
+                        if (!ReadExpectedToken(kwAS,
                                                pmCreateQueueWithActivationExecuteAsExpectedFoundInstead))
                             return;
                         // SELF, OWNER, a user name or a literal naming the user.
@@ -279,12 +279,12 @@ void TDBSQLParser::ParseCreateQueue(TQVSQLObjectName*, TScriptOperation*) {
                     SkipWideToken();
                 }
             } else {
-                if (!ReadExpectedToken(u"STATUS",
+                if (!ReadExpectedToken(kwSTATUS,
                                        pmCreateQueueWithPoisonMessageHandlingStatusExpectedFoundI))
                     return;
                 ParseQueueOnOffOption(u"CREATE QUEUE ... WITH ... POISON_MESSAGE_HANDLING ( ... STATUS");
             }
-            if (!ReadExpectedToken(u")",
+            if (!ReadExpectedOperator(u')',
                                    pmCreateQueueWithActivationPoisonMessageHandlingExpectedFo2))
                 return;
         } else {
@@ -306,14 +306,14 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
     SkipWideToken();
     for (;;) {
         const WideString wsMessageType = ParseWideBracketsText();
-        if (!ReadExpectedToken(u"SENT",
+        if (!ReadExpectedToken(kwSENT,
                                pmCreateContractSentExpectedFoundInstead, wsMessageType))
             return;
-        if (!ReadExpectedToken(u"BY",
+        if (!ReadExpectedToken(kwBY,
                                pmCreateContractSentExpectedFoundInstead2, wsMessageType))
             return;
         const WideString wsParty = GetWideToken();
-        if (!SameText(wsParty, u"INITIATOR"sv) && !SameText(wsParty, u"TARGET"sv) && !SameText(wsParty, u"ANY"sv)) {
+        if (!IsKeyword(wsParty, kwINITIATOR) && !IsKeyword(wsParty, kwTARGET) && !IsKeyword(wsParty, kwANY)) {
             LogParse(pmCreateContractSentInitiatorTargetAnyExpectedFoundInstead,
                 wsMessageType, wsParty);
             return;
@@ -322,15 +322,15 @@ void TDBSQLParser::ParseCreateContract(TQVSQLObjectName*, TScriptOperation*) {
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", pmCreateContractExpectedFoundInstead);
+    ReadExpectedOperator(u')', pmCreateContractExpectedFoundInstead);
 }
 
 // CREATE SERVICE s [AUTHORIZATION o] ON QUEUE q [( contract [, ...] )]
 void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
     ParseOptionalAuthorization();
-    if (!ReadExpectedToken(u"ON", pmCreateServiceExpectedFoundInstead))
+    if (!ReadExpectedToken(kwON, pmCreateServiceExpectedFoundInstead))
         return;
-    if (!ReadExpectedToken(u"QUEUE", pmCreateServiceQueueExpectedFoundInstead))
+    if (!ReadExpectedToken(kwQUEUE, pmCreateServiceQueueExpectedFoundInstead))
         return;
     TQVSQLObjectName oQueueName;
     ParseObjectName(&oQueueName);
@@ -343,7 +343,7 @@ void TDBSQLParser::ParseCreateService(TQVSQLObjectName*, TScriptOperation*) {
             break;
         SkipWideToken();
     }
-    ReadExpectedToken(u")", pmCreateServiceExpectedFoundInstead2);
+    ReadExpectedOperator(u')', pmCreateServiceExpectedFoundInstead2);
 }
 
 }  // namespace qv

@@ -227,7 +227,7 @@ void TDBSQLParser::ParseWholeScript(const TSetIntProc& p_pSetPos, const TSetIntP
         } else if (!wsToken.empty()) {
             const TConstructScope oStatement(*this);
             m_oDBStructure->SetOperationAdded(false);
-            if (!SameText(wsToken, u"SET"sv) && !SameText(wsToken, u"USE"sv) && !SameText(wsToken, u"PRINT"sv) &&
+            if (!IsKeyword(wsToken, kwSET) && !IsKeyword(wsToken, kwUSE) && !IsKeyword(wsToken, kwPRINT) &&
                 wsToken != u";"sv)
                 ++m_iStatementsRead;
             const int32_t iStartLine = LineCount();
@@ -358,31 +358,31 @@ void TDBSQLParser::ParseSQLCommand() {
     const WideString wsToken = GetWideToken();
     const int32_t iErrorsBefore = ParseErrorCount();
     const bool bTriggerState =
-        (SameText(wsToken, u"DISABLE"sv) || SameText(wsToken, u"ENABLE"sv)) && PeekNextToken().Is(kwTRIGGER);
-    const bool bKnown = SameText(wsToken, u"IF"sv) || SameText(wsToken, u"ALTER"sv) || SameText(wsToken, u"EXEC"sv) ||
-                        SameText(wsToken, u"EXECUTE"sv) || SameText(wsToken, u"DROP"sv) || bTriggerState;
-    if (SameText(wsToken, u"IF"sv)) {
+        (IsKeyword(wsToken, kwDISABLE) || IsKeyword(wsToken, kwENABLE)) && PeekNextToken().Is(kwTRIGGER);
+    const bool bKnown = IsKeyword(wsToken, kwIF) || IsKeyword(wsToken, kwALTER) || IsKeyword(wsToken, kwEXEC) ||
+                        IsKeyword(wsToken, kwEXECUTE) || IsKeyword(wsToken, kwDROP) || bTriggerState;
+    if (IsKeyword(wsToken, kwIF)) {
         ParseIf();
-    } else if (SameText(wsToken, u"SET"sv)) {
+    } else if (IsKeyword(wsToken, kwSET)) {
         ParseSet();
         SkipToNextStatement(false);
-    } else if (SameText(wsToken, u"CREATE"sv)) {
+    } else if (IsKeyword(wsToken, kwCREATE)) {
         ParseCreate(false, false);
-    } else if (SameText(wsToken, u"ALTER"sv)) {
+    } else if (IsKeyword(wsToken, kwALTER)) {
         ParseAlter();
-    } else if (SameText(wsToken, u"EXEC"sv) || SameText(wsToken, u"EXECUTE"sv)) {
+    } else if (IsKeyword(wsToken, kwEXEC) || IsKeyword(wsToken, kwEXECUTE)) {
         ParseExec(false);
     } else if (bTriggerState) {
         SkipWideToken();
-        ParseTriggerStateNames(SameText(wsToken, u"DISABLE"sv), nullptr);
-    } else if (SameText(wsToken, u"DROP"sv)) {
+        ParseTriggerStateNames(IsKeyword(wsToken, kwDISABLE), nullptr);
+    } else if (IsKeyword(wsToken, kwDROP)) {
         // Whatever ParseDrop does not keep is freed here, also when it raises.
         auto oName = std::make_unique<TQVSQLObjectName>();
         auto oOperation = std::make_unique<TScriptOperation>();
         ParseDrop(true, psNone, oOperation, oName);
     } else if (IsBatchSeparator(wsToken) || wsToken == u";"sv) {
         // A separator, or the terminator of a statement that ended before its batch.
-    } else if (SameText(wsToken, u"GRANT"sv) || SameText(wsToken, u"DENY"sv) || SameText(wsToken, u"REVOKE"sv)) {
+    } else if (IsKeyword(wsToken, kwGRANT) || IsKeyword(wsToken, kwDENY) || IsKeyword(wsToken, kwREVOKE)) {
         // GRANT CREATE TABLE, DENY ALTER ON ...: their permissions are named by those words.
         // The model holds no permissions: the statement is named as not compared.
         IgnoreParseSQLCommand();
@@ -391,7 +391,7 @@ void TDBSQLParser::ParseSQLCommand() {
         wsWhat = TrimWide(wsWhat.substr(std::min(wsWhat.size(), wsToken.size())));
         if (wsWhat.size() > 120) wsWhat = wsWhat.substr(0, 117) + u"...";
         WarnNotCompared(UpperCase(wsToken) + u" \"" + wsWhat + u"\"");
-    } else if (SameText(wsToken, u"USE"sv) || wsToken == u":"sv) {
+    } else if (IsKeyword(wsToken, kwUSE) || wsToken == u":"sv) {
         // USE of a database and a sqlcmd line (:setvar, :on error exit) hold no schema, yet
         // decide where and how the script runs: kept as written and listed, so that a change
         // script names them as statements it does not carry. USE takes one name; a sqlcmd
@@ -429,8 +429,8 @@ namespace {
 // The caption under which a statement of a kind the model does not hold is listed, and the
 // words of its kind as a warning names them.
 struct TNotHeldKind {
-    std::u16string_view m_wsWord;
-    std::u16string_view m_wsSecondWord;  // empty: the kind is one word
+    TQVKeyword m_kWord;
+    TQVKeyword m_kSecondWord;  // kwNone: the kind is one word
     const char16_t* m_wsCaption;
     const char16_t* m_wsStatement;
     bool m_bIndex;   // its name is followed by ON and the table's name
@@ -438,21 +438,21 @@ struct TNotHeldKind {
 };
 
 constexpr TNotHeldKind c_aNotHeldKinds[] = {
-    {u"SEQUENCE", u"", u"Sequence: ", u"CREATE SEQUENCE", false, false},
-    {u"SYNONYM", u"", u"Synonym: ", u"CREATE SYNONYM", false, false},
-    {u"AGGREGATE", u"", u"CLR Aggregate: ", u"CREATE AGGREGATE", false, false},
-    {u"SPATIAL", u"INDEX", u"Spatial Index: ", u"CREATE SPATIAL INDEX", true, false},
-    {u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true, false},
-    {u"DATABASE", u"", u"Database: ", u"CREATE DATABASE", false, false},
-    {u"LOGIN", u"", u"Login: ", u"CREATE LOGIN", false, false},
-    {u"STATISTICS", u"", u"Statistics: ", u"CREATE STATISTICS", true, false},
-    {u"PARTITION", u"FUNCTION", u"Partition Function: ", u"CREATE PARTITION FUNCTION", false, false},
-    {u"PARTITION", u"SCHEME", u"Partition Scheme: ", u"CREATE PARTITION SCHEME", false, false},
-    {u"CERTIFICATE", u"", u"Certificate: ", u"CREATE CERTIFICATE", false, false},
-    {u"CREDENTIAL", u"", u"Credential: ", u"CREATE CREDENTIAL", false, false},
-    {u"SYMMETRIC", u"KEY", u"Symmetric Key: ", u"CREATE SYMMETRIC KEY", false, false},
-    {u"ASYMMETRIC", u"KEY", u"Asymmetric Key: ", u"CREATE ASYMMETRIC KEY", false, false},
-    {u"MASTER", u"KEY", u"Master Key", u"CREATE MASTER KEY", false, true},
+    {kwSEQUENCE, kwNone, u"Sequence: ", u"CREATE SEQUENCE", false, false},
+    {kwSYNONYM, kwNone, u"Synonym: ", u"CREATE SYNONYM", false, false},
+    {kwAGGREGATE, kwNone, u"CLR Aggregate: ", u"CREATE AGGREGATE", false, false},
+    {kwSPATIAL, kwINDEX, u"Spatial Index: ", u"CREATE SPATIAL INDEX", true, false},
+    {kwCOLUMNSTORE, kwINDEX, u"Columnstore Index: ", u"CREATE COLUMNSTORE INDEX", true, false},
+    {kwDATABASE, kwNone, u"Database: ", u"CREATE DATABASE", false, false},
+    {kwLOGIN, kwNone, u"Login: ", u"CREATE LOGIN", false, false},
+    {kwSTATISTICS, kwNone, u"Statistics: ", u"CREATE STATISTICS", true, false},
+    {kwPARTITION, kwFUNCTION, u"Partition Function: ", u"CREATE PARTITION FUNCTION", false, false},
+    {kwPARTITION, kwSCHEME, u"Partition Scheme: ", u"CREATE PARTITION SCHEME", false, false},
+    {kwCERTIFICATE, kwNone, u"Certificate: ", u"CREATE CERTIFICATE", false, false},
+    {kwCREDENTIAL, kwNone, u"Credential: ", u"CREATE CREDENTIAL", false, false},
+    {kwSYMMETRIC, kwKEY, u"Symmetric Key: ", u"CREATE SYMMETRIC KEY", false, false},
+    {kwASYMMETRIC, kwKEY, u"Asymmetric Key: ", u"CREATE ASYMMETRIC KEY", false, false},
+    {kwMASTER, kwKEY, u"Master Key", u"CREATE MASTER KEY", false, true},
 };
 
 }  // namespace
@@ -474,23 +474,24 @@ WideString TDBSQLParser::ReadDatabaseNameText() {
 }
 
 bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
-    static constexpr TNotHeldKind c_kColumnstore{u"COLUMNSTORE", u"INDEX", u"Columnstore Index: ",
+    static constexpr TNotHeldKind c_kColumnstore{kwCOLUMNSTORE, kwINDEX, u"Columnstore Index: ",
                                                  u"CREATE COLUMNSTORE INDEX", true, false};
     const TNotHeldKind* pKind = nullptr;
+    const TQVKeyword kKindWord = LookUpKeyword(p_wsKindWord);
     for (const TNotHeldKind& oKind : c_aNotHeldKinds) {
-        if (!SameText(p_wsKindWord, oKind.m_wsWord))
+        if (kKindWord == kwNone || kKindWord != oKind.m_kWord)
             continue;
-        if (oKind.m_wsSecondWord.empty()) {
+        if (oKind.m_kSecondWord == kwNone) {
             pKind = &oKind;
             break;
         }
-        if (SameText(PeekToken(), oKind.m_wsSecondWord)) {
+        if (PeekNextToken().Is(oKind.m_kSecondWord)) {
             SkipWideToken();
             pKind = &oKind;
             break;
         }
     }
-    if (pKind == nullptr && (SameText(p_wsKindWord, u"CLUSTERED"sv) || SameText(p_wsKindWord, u"NONCLUSTERED"sv)) &&
+    if (pKind == nullptr && (IsKeyword(p_wsKindWord, kwCLUSTERED) || IsKeyword(p_wsKindWord, kwNONCLUSTERED)) &&
         PeekNextToken().Is(kwCOLUMNSTORE)) {
         SkipWideToken();
         if (PeekNextToken().Is(kwINDEX))
@@ -501,7 +502,7 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
         return false;
     WideString wsName;
     std::optional<TQVSQLObjectName> oOnTable;
-    if (SameText(p_wsKindWord, u"DATABASE"sv)) {
+    if (IsKeyword(p_wsKindWord, kwDATABASE)) {
         wsName = ReadDatabaseNameText();
     } else if (!pKind->m_bNoName) {
         TQVSQLObjectName oName;
@@ -530,7 +531,7 @@ bool TDBSQLParser::SkipCreateNotHeld(const WideString& p_wsKindWord) {
 // a trigger): the principal is read and named in a warning.
 void TDBSQLParser::ReadExecuteAsNotCompared(const WideString& p_wsObject) {
     WideString wsWho = PeekWideToken();
-    if (SameText(wsWho, u"CALLER"sv) || SameText(wsWho, u"SELF"sv) || SameText(wsWho, u"OWNER"sv)) {
+    if (IsKeyword(wsWho, kwCALLER) || IsKeyword(wsWho, kwSELF) || IsKeyword(wsWho, kwOWNER)) {
         SkipWideToken();
         wsWho = UpperCase(wsWho);
     } else {
@@ -553,7 +554,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     WideString wsKindWord = GetWideToken();
     // CREATE OR ALTER PROCEDURE (FUNCTION, VIEW, TRIGGER): a definition, as an ALTER's is, in
     // place of a module of that name the script defined before.
-    const bool bOrAlter = SameText(wsKindWord, u"OR"sv) && PeekNextToken().Is(kwALTER);
+    const bool bOrAlter = IsKeyword(wsKindWord, kwOR) && PeekNextToken().Is(kwALTER);
     if (bOrAlter) {
         SkipWideToken();
         wsKindWord = GetWideToken();
@@ -571,14 +572,14 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     case ckClustered:
     case ckNonClustered: {
         WideString wsWord = wsKindWord;
-        if (SameText(wsWord, u"UNIQUE"sv)) {
+        if (IsKeyword(wsWord, kwUNIQUE)) {
             bUnique = true;
             wsWord = GetWideToken();
         }
-        if (SameText(wsWord, u"CLUSTERED"sv)) {
+        if (IsKeyword(wsWord, kwCLUSTERED)) {
             bClustered = true;
             SkipWideToken();
-        } else if (SameText(wsWord, u"NONCLUSTERED"sv)) {
+        } else if (IsKeyword(wsWord, kwNONCLUSTERED)) {
             SkipWideToken();
         }
         break;
@@ -591,16 +592,16 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         break;
     case ckXml: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"SCHEMA"sv)) {
+        if (IsKeyword(wsNext, kwSCHEMA)) {
             SkipWideToken();
             const WideString wsAfter = PeekWideToken();
-            if (SameText(wsAfter, u"COLLECTION"sv)) {
+            if (IsKeyword(wsAfter, kwCOLLECTION)) {
                 SkipWideToken();
             } else {
                 LogParse(pmCreateXmlSchemaCollectionExpectedFoundInstead, wsAfter);
                 bRunReader = false;
             }
-        } else if (SameText(wsNext, u"INDEX"sv)) {
+        } else if (IsKeyword(wsNext, kwINDEX)) {
             SkipWideToken();
             kKind = ckPrimary;
         } else {
@@ -614,7 +615,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
         if (wsNext == u"XML"sv) {  // this one comparison is exact
             SkipWideToken();
             const WideString wsAfter = PeekWideToken();
-            if (SameText(wsAfter, u"INDEX"sv)) {
+            if (IsKeyword(wsAfter, kwINDEX)) {
                 SkipWideToken();
                 bFlag = true;
             } else {
@@ -629,9 +630,9 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckFullText: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"INDEX"sv)) {
+        if (IsKeyword(wsNext, kwINDEX)) {
             SkipWideToken();
-        } else if (SameText(wsNext, u"CATALOG"sv)) {
+        } else if (IsKeyword(wsNext, kwCATALOG)) {
             // Written without an existence guard, as scripts (and our own change scripts)
             // often do: read as the guarded form is.
             SkipWideToken();
@@ -647,7 +648,7 @@ void TDBSQLParser::ParseCreate(bool p_bExpectBlockEnd, bool p_bEmbeddedString) {
     }
     case ckMessage: {
         const WideString wsNext = PeekWideToken();
-        if (SameText(wsNext, u"TYPE"sv))
+        if (IsKeyword(wsNext, kwTYPE))
             SkipWideToken();
         else
             LogParse(pmCreateMessageTypeExpectedFoundInstead, wsNext);
@@ -734,7 +735,7 @@ void TDBSQLParser::SkipToSchemaStatement() {
 void TDBSQLParser::SkipToBlockEnd() {
     while (!EndOfFile()) {
         const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || SameText(wsToken, u"END"sv))
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || IsKeyword(wsToken, kwEND))
             return;
         SkipWideToken();
     }
@@ -747,7 +748,7 @@ void TDBSQLParser::SkipToNextStatement(bool p_bStopAtBlockEnd) {
         const WideString wsToken = PeekWideToken();
         if (wsToken.empty() || IsBatchSeparator(wsToken))
             return;
-        if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && SameText(wsToken, u"END"sv)))
+        if (IsStatementKeyword(wsToken) || (p_bStopAtBlockEnd && IsKeyword(wsToken, kwEND)))
             return;
         SkipWideToken();
         if (wsToken == u";"sv)
@@ -822,16 +823,16 @@ void TDBSQLParser::ParseSet() {
     const WideString wsOption = GetWideToken();
     const WideString wsValue = PeekWideToken();
     bool bValue = true;
-    if (SameText(wsValue, u"ON"sv) || SameText(wsValue, u"OFF"sv)) {
+    if (IsKeyword(wsValue, kwON) || IsKeyword(wsValue, kwOFF)) {
         SkipWideToken();
-        bValue = SameText(wsValue, u"ON"sv);
+        bValue = IsKeyword(wsValue, kwON);
     }
     // Only SET QUOTED_IDENTIFIER changes the quoted-identifier state. It and ANSI_NULLS are
     // also kept as stated, for the modules that keep them (triggers).
-    if (SameText(wsOption, u"QUOTED_IDENTIFIER"sv)) {
+    if (IsKeyword(wsOption, kwQUOTED_IDENTIFIER)) {
         m_oSQLSetOptions->SetQuotedIdentifiers(bValue);
         m_oSQLSetOptions->SetStatedQuotedIdentifier(bValue);
-    } else if (SameText(wsOption, u"ANSI_NULLS"sv)) {
+    } else if (IsKeyword(wsOption, kwANSI_NULLS)) {
         m_oSQLSetOptions->SetStatedAnsiNulls(bValue);
     }
 }

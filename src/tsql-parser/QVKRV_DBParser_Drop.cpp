@@ -18,22 +18,22 @@ using namespace std::string_view_literals;
 namespace {
 
 struct TDropKindInfo {
-    std::u16string_view m_wsWord;
+    TQVKeyword m_kWord;
     TScriptOperationTargetType m_kTargetType;
 };
 
 constexpr std::array<TDropKindInfo, 11> c_aDropKinds = {{
-    {u"PROCEDURE", sotProcedure},
-    {u"PROC", sotProcedure},
-    {u"TABLE", sotTable},
-    {u"VIEW", sotView},
-    {u"TRIGGER", sotTrigger},
-    {u"RULE", sotRule},
-    {u"DEFAULT", sotDefault},
-    {u"FUNCTION", sotFunction},
-    {u"ROLE", sotRole},
-    {u"TYPE", sotUDT},
-    {u"SCHEMA", sotSchema},
+    {kwPROCEDURE, sotProcedure},
+    {kwPROC, sotProcedure},
+    {kwTABLE, sotTable},
+    {kwVIEW, sotView},
+    {kwTRIGGER, sotTrigger},
+    {kwRULE, sotRule},
+    {kwDEFAULT, sotDefault},
+    {kwFUNCTION, sotFunction},
+    {kwROLE, sotRole},
+    {kwTYPE, sotUDT},
+    {kwSCHEMA, sotSchema},
 }};
 
 }  // namespace
@@ -44,19 +44,19 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     bool bExec = false;
     if (!p_bDropProcessed) {
         const WideString wsWord = PeekWideToken();
-        if (SameText(wsWord, u"DROP"sv)) {
+        if (IsKeyword(wsWord, kwDROP)) {
             SkipWideToken();
-        } else if (SameText(wsWord, u"ALTER"sv)) {
+        } else if (IsKeyword(wsWord, kwALTER)) {
             ParseDropAlter();
             return;
-        } else if (SameText(wsWord, u"DISABLE"sv)) {
+        } else if (IsKeyword(wsWord, kwDISABLE)) {
             ParseDisable();
             return;
-        } else if (SameText(wsWord, u"IF"sv)) {
+        } else if (IsKeyword(wsWord, kwIF)) {
             SkipWideToken();
             ParseIf();
             return;
-        } else if (SameText(wsWord, u"EXEC"sv) || SameText(wsWord, u"EXECUTE"sv)) {
+        } else if (IsKeyword(wsWord, kwEXEC) || IsKeyword(wsWord, kwEXECUTE)) {
             bExec = true;
         } else {
             LogParse(pmExpectedIfExistsExecUteFoundInstead, wsWord);
@@ -80,7 +80,7 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     if (bExec) {
         SkipWideToken();  // EXEC or EXECUTE
         const WideString wsProc = PeekWideToken();
-        if (SameText(wsProc, u"SP_DROPTYPE"sv)) {
+        if (IsKeyword(wsProc, kwSP_DROPTYPE)) {
             SkipWideToken();
             bool bUnicode = false;
             WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
@@ -121,20 +121,20 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
     }
 
     const WideString wsKind = GetWideToken();
-    if (SameText(wsKind, u"INDEX"sv)) {
+    if (IsKeyword(wsKind, kwINDEX)) {
         ParseObjectName(p_oSQLObjectName.get());
         ParseDropIndexOnClause(p_oSQLObjectName.get());
         p_oOperation.reset();
     } else {
         bool bKnown = false;
         TScriptOperationTargetType kTarget = sotUnknown;
-        if (SameText(wsKind, u"XML"sv)) {
+        if (IsKeyword(wsKind, kwXML)) {
             const WideString wsSchema = GetWideToken();
-            if (!SameText(wsSchema, u"SCHEMA"sv)) {
+            if (!IsKeyword(wsSchema, kwSCHEMA)) {
                 LogParse(pmDropXmlSchemaExpectedDropXmlFoundInstead, wsSchema);
             } else {
                 const WideString wsCollection = GetWideToken();
-                if (SameText(wsCollection, u"COLLECTION"sv)) {
+                if (IsKeyword(wsCollection, kwCOLLECTION)) {
                     bKnown = true;
                     kTarget = sotXmlSchemaCollection;
                 } else {
@@ -143,8 +143,9 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
                 }
             }
         } else {
+            const TQVKeyword kKind = LookUpKeyword(wsKind);
             for (const TDropKindInfo& oKind : c_aDropKinds) {
-                if (SameText(wsKind, oKind.m_wsWord)) {
+                if (kKind != kwNone && kKind == oKind.m_kWord) {
                     bKnown = true;
                     kTarget = oKind.m_kTargetType;
                     break;
@@ -153,8 +154,8 @@ void TDBSQLParser::ParseDrop(bool p_bDropProcessed, TParseState p_kParseState,
         }
         // DROP DATABASE (as deployment scripts begin), SYNONYM and SEQUENCE: valid, and of
         // kinds the model does not hold; kept as written and named, as their CREATE is.
-        if (!bKnown && (SameText(wsKind, u"DATABASE"sv) || SameText(wsKind, u"SYNONYM"sv) ||
-                        SameText(wsKind, u"SEQUENCE"sv))) {
+        if (!bKnown && (IsKeyword(wsKind, kwDATABASE) || IsKeyword(wsKind, kwSYNONYM) ||
+                        IsKeyword(wsKind, kwSEQUENCE))) {
             const WideString wsWord = UpperCase(wsKind);
             WideString wsName;
             if (wsWord == u"DATABASE") {
@@ -212,7 +213,7 @@ void TDBSQLParser::ParseDropIndexOnClause(const TQVSQLObjectName* p_oSQLObjectNa
 
 // ALTER TABLE t DROP CONSTRAINT c, inside a guard; the model does not change.
 void TDBSQLParser::ParseDropAlter() {
-    if (!ReadExpectedToken(u"ALTER",
+    if (!ReadExpectedToken(kwALTER,
                            pmIfExistsAlterExpectedFoundInsteadThisInternalError))
         return;
     if (!PeekNextToken().Is(kwTABLE))
@@ -233,10 +234,10 @@ void TDBSQLParser::ParseDropAlter() {
 // inside a guard: the named triggers the script created before it take the state.
 void TDBSQLParser::ParseDisable() {
     const WideString wsVerb = GetWideToken();
-    if (!(SameText(wsVerb, u"DISABLE"sv) || SameText(wsVerb, u"ENABLE"sv)) || !PeekNextToken().Is(kwTRIGGER))
+    if (!(IsKeyword(wsVerb, kwDISABLE) || IsKeyword(wsVerb, kwENABLE)) || !PeekNextToken().Is(kwTRIGGER))
         return;
     SkipWideToken();
-    ParseTriggerStateNames(SameText(wsVerb, u"DISABLE"sv), nullptr);
+    ParseTriggerStateNames(IsKeyword(wsVerb, kwDISABLE), nullptr);
 }
 
 void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectName* p_oTable) {
@@ -264,12 +265,12 @@ void TDBSQLParser::ParseTriggerStateNames(bool p_bDisable, const TQVSQLObjectNam
             return;
         SkipWideToken();
         const WideString wsTarget = PeekWideToken();
-        if (SameText(wsTarget, u"DATABASE"sv)) {
+        if (IsKeyword(wsTarget, kwDATABASE)) {
             SkipWideToken();
-        } else if (SameText(wsTarget, u"ALL"sv)) {
+        } else if (IsKeyword(wsTarget, kwALL)) {
             SkipWideToken();
             const WideString wsServer = PeekWideToken();
-            if (SameText(wsServer, u"SERVER"sv))
+            if (IsKeyword(wsServer, kwSERVER))
                 SkipWideToken();
             else
                 LogParse(pmDisableTriggerAllServerExpectedFoundInstead, wsServer);

@@ -80,7 +80,7 @@ void TDBSQLParser::ParseExec(bool p_bExpectBlockEnd) {
             }
         }
         // EXECUTE [sys].[sp_addextendedproperty] ..., as SQL Server's own scripting writes it.
-        if (SameText(wsName, u"sp_addextendedproperty"sv) &&
+        if (IsKeyword(wsName, kwSP_ADDEXTENDEDPROPERTY) &&
             (wsOwner.empty() || SameText(wsOwner, u"sys"sv) || SameText(wsOwner, u"dbo"sv)))
             ParseExecSPAddExtendedProp();
     } else {
@@ -208,7 +208,7 @@ void TDBSQLParser::ParseExecParens() {
     }
     // EXEC (@sql), EXEC (@a + @b): a statement made at run time, read over silently.
     const bool bVariable = !wsWord.empty() && wsWord[0] == u'@';
-    if (!bVariable && !SameText(wsWord, u"DECRYPT"sv)) {
+    if (!bVariable && !IsKeyword(wsWord, kwDECRYPT)) {
         LogParse(pmExecDecryptExpectedFoundInstead, wsWord);
         IgnoreParseSQLCommand();
         return;
@@ -397,7 +397,7 @@ constexpr std::array<std::u16string_view, 8> c_aExtPropParamNames = {
 void SetExtPropField(TQVSQLExtendedProperty& p_oProp, size_t p_iField, const WideString& p_wsArgument) {
     // A level given as NULL is no level, as when it is left out: N'MS_Description', N'x',
     // NULL, NULL names the database.
-    const WideString p_wsValue = p_iField >= 2 && SameText(p_wsArgument, u"NULL"sv) ? WideString() : p_wsArgument;
+    const WideString p_wsValue = p_iField >= 2 && IsKeyword(p_wsArgument, kwNULL) ? WideString() : p_wsArgument;
     switch (p_iField) {
     case 0: p_oProp.SetNameAsEscaped(p_wsValue); break;
     case 1: p_oProp.SetValueAsEscaped(p_wsValue); break;
@@ -460,7 +460,7 @@ void TDBSQLParser::ParseExecSPAddExtendedProp() {
     if (IsBatchSeparator(wsNext))
         SkipWideToken();
     else if (!EndOfFile() && !wsNext.empty() && wsNext != u";"sv && !IsStatementKeyword(wsNext) &&
-             !SameText(wsNext, u"END"sv))
+             !IsKeyword(wsNext, kwEND))
         LogParse(pmSpAddextendedpropertyDefinitionGoExpectedAfterItFoundIns,
                                wsNext);
 

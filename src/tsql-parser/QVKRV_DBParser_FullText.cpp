@@ -9,15 +9,9 @@ namespace qv {
 
 using namespace std::string_view_literals;
 
-namespace {
-
-bool IsWord(WideStringView p_wsToken, const char16_t* p_wsWord) { return SameText(p_wsToken, p_wsWord); }
-
-}  // namespace
-
 void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     auto oIndex = std::make_unique<TQVSQLFullTextIndex>();
-    if (!IsWord(PeekToken(), u"ON"))
+    if (!PeekNextToken().Is(kwON))
         return;
     SkipWideToken();
     TQVSQLObjectName oTableName;
@@ -25,12 +19,12 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
     ParseFullTextIndexColumns(oIndex.get());
 
     WideString wsToken = PeekWideToken();
-    if (!IsWord(wsToken, u"KEY")) {
+    if (!IsKeyword(wsToken, kwKEY)) {
         LogParse(pmCreateFulltextIndexKeyExpectedFoundInstead, wsToken);
     } else {
         SkipWideToken();
         wsToken = PeekWideToken();
-        if (!IsWord(wsToken, u"INDEX")) {
+        if (!IsKeyword(wsToken, kwINDEX)) {
             LogParse(pmCreateFulltextIndexKeyIndexExpectedFoundInstead,
                                  wsToken);
         } else {
@@ -38,9 +32,9 @@ void TDBSQLParser::ParseCreateFullTextIndex(TScriptOperation*) {
             TQVSQLObjectName oKeyIndexName;
             ParseObjectName(&oKeyIndexName);
             oIndex->IndexName()->Assign(&oKeyIndexName);
-            if (IsWord(PeekToken(), u"ON"))
+            if (PeekNextToken().Is(kwON))
                 ParseFullTextIndexOn(oIndex.get());
-            if (IsWord(PeekToken(), u"WITH"))
+            if (PeekNextToken().Is(kwWITH))
                 ParseFullTextIndexWith(oIndex.get());
         }
     }
@@ -67,14 +61,14 @@ void TDBSQLParser::ParseFullTextIndexColumns(TQVSQLFullTextIndex* p_oIndex) {
     for (;;) {
         auto oColumn = std::make_unique<TQVSQLFullTextIndexColumn>();
         oColumn->SetColumnName(ReadNamePartText());
-        if (IsWord(PeekToken(), u"TYPE")) {
+        if (PeekNextToken().Is(kwTYPE)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"COLUMN")) {
+            if (PeekNextToken().Is(kwCOLUMN)) {
                 SkipWideToken();
                 oColumn->SetTypeColumnName(ReadNamePartText());
             }
         }
-        if (IsWord(PeekToken(), u"LANGUAGE")) {
+        if (PeekNextToken().Is(kwLANGUAGE)) {
             SkipWideToken();
             oColumn->SetLanguageTerm(ReadNamePartText());
         }
@@ -95,12 +89,12 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
     SkipWideToken();
     if (!PeekNextToken().IsOperator(u'(')) {
         const WideString wsNext = PeekWideToken();
-        if (!wsNext.empty() && !IsWord(wsNext, u"WITH") && !IsBatchSeparator(wsNext) && wsNext != u";"sv)
+        if (!wsNext.empty() && !IsKeyword(wsNext, kwWITH) && !IsBatchSeparator(wsNext) && wsNext != u";"sv)
             p_oIndex->SetCatalogFileGroupCatalog(ReadNamePartText());
         return;
     }
     SkipWideToken();
-    if (IsWord(PeekToken(), u"FILEGROUP")) {
+    if (PeekNextToken().Is(kwFILEGROUP)) {
         SkipWideToken();
         p_oIndex->SetCatalogFileGroup(ReadNamePartText());
         if (PeekNextToken().IsOperator(u',')) {
@@ -112,7 +106,7 @@ void TDBSQLParser::ParseFullTextIndexOn(TQVSQLFullTextIndex* p_oIndex) {
         if (PeekNextToken().IsOperator(u',')) {
             SkipWideToken();
             const WideString wsToken = PeekWideToken();
-            if (IsWord(wsToken, u"FILEGROUP")) {
+            if (IsKeyword(wsToken, kwFILEGROUP)) {
                 SkipWideToken();
                 p_oIndex->SetCatalogFileGroup(ReadNamePartText());
             } else {
@@ -138,23 +132,23 @@ void TDBSQLParser::ParseFullTextIndexWith(TQVSQLFullTextIndex* p_oIndex) {
     }
     for (;;) {
         const WideString wsOption = PeekWideToken();
-        if (IsWord(wsOption, u"CHANGE_TRACKING")) {
+        if (IsKeyword(wsOption, kwCHANGE_TRACKING)) {
             SkipWideToken();
             const WideString wsNext = PeekWideToken();
             if (wsNext == u"="sv) {
                 SkipWideToken();
                 p_oIndex->SetChangeTrackingOption(GetWideToken());
-            } else if (IsWord(wsNext, u"AUTO") || IsWord(wsNext, u"MANUAL") || IsWord(wsNext, u"OFF")) {
+            } else if (IsKeyword(wsNext, kwAUTO) || IsKeyword(wsNext, kwMANUAL) || IsKeyword(wsNext, kwOFF)) {
                 // The "=" is optional in CHANGE_TRACKING [=] mode.
                 p_oIndex->SetChangeTrackingOption(GetWideToken());
             }
-        } else if (IsWord(wsOption, u"NO")) {
+        } else if (IsKeyword(wsOption, kwNO)) {
             SkipWideToken();
-            if (IsWord(PeekToken(), u"POPULATION")) {
+            if (PeekNextToken().Is(kwPOPULATION)) {
                 SkipWideToken();
                 p_oIndex->SetChangeTrackingOptionNoPop(true);
             }
-        } else if (IsWord(wsOption, u"STOPLIST")) {
+        } else if (IsKeyword(wsOption, kwSTOPLIST)) {
             SkipWideToken();
             if (PeekNextToken().IsOperator(u'=')) {
                 SkipWideToken();
@@ -184,35 +178,35 @@ void TDBSQLParser::ParseCreateFullTextCatalog(const TQVSQLObjectName* p_oName, T
     bool bIsDefault = false;
     for (;;) {
         const WideString wsClause = PeekWideToken();
-        if (IsWord(wsClause, u"ON")) {
+        if (IsKeyword(wsClause, kwON)) {
             SkipWideToken();
-            if (ReadExpectedToken(u"FILEGROUP",
+            if (ReadExpectedToken(kwFILEGROUP,
                                   pmCreateFulltextCatalogFilegroupExpectedFoundInstead))
                 oCatalog->SetFileGroup(GetWideToken());
-        } else if (IsWord(wsClause, u"IN")) {
+        } else if (IsKeyword(wsClause, kwIN)) {
             SkipWideToken();
-            if (ReadExpectedToken(u"PATH",
+            if (ReadExpectedToken(kwPATH,
                                   pmCreateFulltextCatalogPathExpectedFoundInstead))
                 oCatalog->SetPath(ParseWideConstant(true));
-        } else if (IsWord(wsClause, u"WITH")) {
+        } else if (IsKeyword(wsClause, kwWITH)) {
             SkipWideToken();
-            if (!ReadExpectedToken(u"ACCENT_SENSITIVITY", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI) ||
-                !ReadExpectedToken(u"=", pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI2))
+            if (!ReadExpectedToken(kwACCENT_SENSITIVITY, pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI) ||
+                !ReadExpectedOperator(u'=', pmCreateFulltextCatalogWithAccentSensitivityExpectedFoundI2))
                 continue;
             const WideString wsWord = GetWideToken();
-            if (IsWord(wsWord, u"ON"))
+            if (IsKeyword(wsWord, kwON))
                 oCatalog->SetAccentSensitivity(true);
-            else if (IsWord(wsWord, u"OFF"))
+            else if (IsKeyword(wsWord, kwOFF))
                 oCatalog->SetAccentSensitivity(false);
             else
                 LogParse(pmCreateFulltextCatalogWithAccentSensitivityOffExpectedFou,
                                      wsWord);
-        } else if (IsWord(wsClause, u"AS")) {
+        } else if (IsKeyword(wsClause, kwAS)) {
             SkipWideToken();
-            if (ReadExpectedToken(u"DEFAULT",
+            if (ReadExpectedToken(kwDEFAULT,
                                   pmCreateFulltextCatalogAsDefaultExpectedFoundInstead))
                 bIsDefault = true;
-        } else if (IsWord(wsClause, u"AUTHORIZATION")) {
+        } else if (IsKeyword(wsClause, kwAUTHORIZATION)) {
             SkipWideToken();
             oCatalog->SetAuthorization(ReadNamePartText());
         } else {

@@ -4,6 +4,8 @@
 // remembered as the existence-check name, and the guarded statement goes to the ordinary
 // statement readers. A guard of a shape not known here gives a warning, and its statement is
 // still read, so that no guarded CREATE is lost without a word.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -59,11 +61,11 @@ void ParseGuardedDrop(TDBSQLParser& p_oParser, bool p_bDropProcessed, TParseStat
 
 bool IsWord(WideStringView p_wsToken, WideStringView p_wsWord) { return SameText(p_wsToken, p_wsWord); }
 
-bool IsExecWord(const WideString& p_wsToken) { return IsWord(p_wsToken, u"EXEC") || IsWord(p_wsToken, u"EXECUTE"); }
+bool IsExecWord(const WideString& p_wsToken) { return IsKeyword(p_wsToken, kwEXEC) || IsKeyword(p_wsToken, kwEXECUTE); }
 
 // Consumes a BEGIN when it is next; whether it did.
 bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
-    if (!IsWord(p_oParser.PeekToken(), u"BEGIN"))
+    if (!p_oParser.PeekNextToken().Is(kwBEGIN))
         return false;
     p_oParser.GetWideToken();
     return true;
@@ -73,14 +75,14 @@ bool ReadOptionalBegin(TDBSQLParser& p_oParser) {
 // p_bBlock; false, with nothing consumed, when neither word is next.
 bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
     const WideString wsToken = p_oParser.PeekWideToken();
-    if (IsWord(wsToken, u"CREATE")) {
+    if (IsKeyword(wsToken, kwCREATE)) {
         // Inside BEGIN ... END every CREATE of the block is read, and the END after them.
         do {
             const TDBSQLParser::TConstructScope oCreate(p_oParser);  // the CREATE just peeked
             p_oParser.GetWideToken();
             p_oParser.ParseCreate(p_bBlock, false);
-        } while (p_bBlock && IsWord(p_oParser.PeekToken(), u"CREATE"));
-        if (p_bBlock && IsWord(p_oParser.PeekToken(), u"END"))
+        } while (p_bBlock && p_oParser.PeekNextToken().Is(kwCREATE));
+        if (p_bBlock && p_oParser.PeekNextToken().Is(kwEND))
             p_oParser.GetWideToken();
         return true;
     }
@@ -96,14 +98,9 @@ bool ParseGuardedCreateOrExec(TDBSQLParser& p_oParser, bool p_bBlock) {
 // Words that begin the statement a guard governs; the rest of a guard that is not
 // recognised is skipped up to one of them.
 bool IsGuardedStatementWord(WideStringView p_wsToken) {
-    static const std::u16string_view c_aWords[] = {u"CREATE", u"ALTER",   u"EXEC",  u"EXECUTE", u"DROP",
-                                                   u"BEGIN",  u"GO",      u"IF",    u"SET",     u"PRINT",
-                                                   u"DECLARE", u"GRANT",  u"DENY",  u"REVOKE",  u"DISABLE",
-                                                   u"ENABLE", u"END",     u"INSERT", u"UPDATE", u"DELETE"};
-    for (std::u16string_view wsWord : c_aWords)
-        if (IsWord(p_wsToken, wsWord))
-            return true;
-    return false;
+    static const TQVKeyword c_aWords[] = {kwCREATE, kwALTER, kwEXEC, kwEXECUTE, kwDROP, kwBEGIN, kwGO, kwIF, kwSET, kwPRINT, kwDECLARE, kwGRANT, kwDENY, kwREVOKE, kwDISABLE, kwENABLE, kwEND, kwINSERT, kwUPDATE, kwDELETE};
+    const TQVKeyword kToken = LookUpKeyword(p_wsToken);
+    return kToken != kwNone && std::find(std::begin(c_aWords), std::end(c_aWords), kToken) != std::end(c_aWords);
 }
 
 // FROM-clause words that cannot be an alias.
@@ -111,11 +108,10 @@ bool IsGuardAliasWord(const WideString& p_wsToken) {
     if (p_wsToken.empty() || p_wsToken == u","sv || p_wsToken == u")"sv || p_wsToken == u"("sv || p_wsToken == u"."sv ||
         IsStringLiteralToken(p_wsToken) || p_wsToken == u":"sv)
         return false;
-    static const std::u16string_view c_aReserved[] = {u"WHERE", u"JOIN",  u"INNER", u"LEFT", u"RIGHT", u"FULL",
-                                                      u"CROSS", u"OUTER", u"ON",    u"ORDER", u"GROUP", u"AS"};
-    for (std::u16string_view wsWord : c_aReserved)
-        if (IsWord(p_wsToken, wsWord))
-            return false;
+    static const TQVKeyword c_aReserved[] = {kwWHERE, kwJOIN, kwINNER, kwLEFT, kwRIGHT, kwFULL, kwCROSS, kwOUTER, kwON, kwORDER, kwGROUP, kwAS};
+    const TQVKeyword kToken = LookUpKeyword(p_wsToken);
+    if (kToken != kwNone && std::find(std::begin(c_aReserved), std::end(c_aReserved), kToken) != std::end(c_aReserved))
+        return false;
     return !IsGuardedStatementWord(p_wsToken);
 }
 
@@ -133,8 +129,7 @@ bool TDBSQLParser::ParseExactWideSQL(const WideString& p_wsContext, const std::v
     for (size_t i = 0; i < p_aWords.size(); ++i) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_aWords[i])) {
-            p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                   {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
+            p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(p_aWords[i]),
                                     FormatArg(wsToken)});
             p_iFailedIndex = static_cast<int32_t>(i);
             return false;
@@ -155,8 +150,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         if (wsWord == c_wsGuardConstant) {
             wsToken = PeekWideToken();
             if (!IsStringLiteralToken(wsToken)) {
-                p_wsError = FormatWide(u"%s %s <constant> EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
+                p_wsError = ParseDetail(pmGuardConstantExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsToken)});
                 return false;
             }
             bool bUnicode = false;
@@ -164,8 +158,7 @@ bool TDBSQLParser::MatchGuardWords(const WideString& p_wsContext, const std::vec
         } else {
             wsToken = PeekWideToken();
             if (!SameText(wsToken, wsWord)) {
-                p_wsError = FormatWide(u"%s %s \"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
+                p_wsError = ParseDetail(pmGuardExpectedButFoundInstead, {FormatArg(p_wsContext), FormatArg(wsMatched), FormatArg(wsWord),
                                         FormatArg(wsToken)});
                 return false;
             }
@@ -232,10 +225,10 @@ bool TDBSQLParser::ReadAnyGuardedStatement() {
     if (ParseGuardedCreateOrExec(*this, bBlock))
         return true;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"ALTER")) {
+    if (IsKeyword(wsToken, kwALTER)) {
         SkipWideToken();
         ParseAlter();
-    } else if (IsWord(wsToken, u"DROP")) {
+    } else if (IsKeyword(wsToken, kwDROP)) {
         SkipWideToken();
         ParseGuardedDrop(*this, true, psNone);
     } else {
@@ -256,15 +249,15 @@ void TDBSQLParser::AddUnsupportedStatement(const WideString& p_wsName) {
 void TDBSQLParser::ParseIf() {
     m_iGuardDepth = 0;
     const WideString wsToken = GetWideToken();
-    if (IsWord(wsToken, u"EXISTS")) {
+    if (IsKeyword(wsToken, kwEXISTS)) {
         ParseIfExistsGuard();
     } else if (IsWord(wsToken, u"fulltextserviceproperty")) {
         ParseIfFullTextServiceProperty();
-    } else if (IsWord(wsToken, u"NOT")) {
+    } else if (IsKeyword(wsToken, kwNOT)) {
         ParseIfNot();
     } else if (wsToken == u"("sv) {
         ParseIfMicrosoftVersion();
-    } else if (IsWord(wsToken, u"OBJECT_ID")) {
+    } else if (IsKeyword(wsToken, kwOBJECT_ID)) {
         ParseIfObjectID();
     } else if (wsToken.empty() || IsBatchSeparator(wsToken)) {
         LogParse(pmIfExistsNotExpectedFoundInstead, wsToken);
@@ -277,12 +270,12 @@ void TDBSQLParser::ParseIf() {
         m_iGuardDepth = 0;
         SkipRestOfGuard();
         WideString wsWord = PeekWideToken();
-        if (IsWord(wsWord, u"BEGIN")) {
+        if (IsKeyword(wsWord, kwBEGIN)) {
             const WideString wsTwo = PeekNTokensWide(2);
             const size_t iBlank = wsTwo.find(u' ');
             wsWord = iBlank == WideString::npos ? WideString() : wsTwo.substr(iBlank + 1);
         }
-        if (!(IsWord(wsWord, u"CREATE") || IsWord(wsWord, u"ALTER") || IsWord(wsWord, u"DROP")) ||
+        if (!(IsKeyword(wsWord, kwCREATE) || IsKeyword(wsWord, kwALTER) || IsKeyword(wsWord, kwDROP)) ||
             !ReadAnyGuardedStatement())
             IgnoreParseSQLCommand();
     }
@@ -310,7 +303,7 @@ void TDBSQLParser::ParseIfFullTextServiceProperty() {
         SkipWideToken();
         wsProc = ReadNamePartText();
     }
-    if (!SameText(wsProc, u"SP_FULLTEXT_DATABASE"sv)) {
+    if (!IsKeyword(wsProc, kwSP_FULLTEXT_DATABASE)) {
         LogParse(pmIfFulltextservicepropertyNIsfulltextinstalledExecUteSpFu,
                              wsProc);
         IgnoreParseUnknownSQLCommand();
@@ -339,7 +332,7 @@ void TDBSQLParser::ParseIfExistsGuard() {
             // The query went on past what was read: a condition of a shape not known.
             const WideString wsDetail =
                 ErrorCount() == iMessagesBefore
-                    ? FormatWide(u"CLOSING PARENTHESIS MISSING, \"%s\" ENCOUNTERED INSTEAD.", {FormatArg(wsToken)})
+                    ? ParseDetail(pmGuardClosingParenthesisMissingEncounteredInstead, {FormatArg(wsToken)})
                     : WideString(u"IF EXISTS (SELECT ...)");
             GuardNotRecognised(wsDetail, true);
             return;
@@ -371,7 +364,7 @@ void TDBSQLParser::ParseIfObjectID() {
     SkipWideToken();
     // IF OBJECT_ID(...) IS NULL: the statement creates what is missing, often a stub through
     // EXEC ('CREATE PROCEDURE ...') that an ALTER later in the script defines.
-    if (IsWord(PeekToken(), u"IS") && IsWord(PeekNTokensWide(2), u"IS NULL")) {
+    if (PeekNextToken().Is(kwIS) && IsWord(PeekNTokensWide(2), u"IS NULL")) {
         SkipWideToken();
         SkipWideToken();
         // Any other statement (a PRINT, a RAISERROR) holds nothing the model keeps.
@@ -395,7 +388,7 @@ void TDBSQLParser::ParseIfMicrosoftVersion() {
     WideString wsToken = PeekWideToken();
     if (!SameText(wsToken, u"@@microsoftversion"sv)) {
         m_iGuardDepth = 1;
-        GuardNotRecognised(FormatWide(u"IF ( \"@@MicrosoftVersion\" EXPECTED, \"%s\" FOUND INSTEAD.", {FormatArg(wsToken)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfMicrosoftversionExpectedFoundInstead, {FormatArg(wsToken)}),
                            false);
         return;
     }
@@ -429,15 +422,14 @@ void TDBSQLParser::ParseIfNot() {
     if (wsColumn == u"*"sv || wsColumn == u"1"sv || IsWord(wsColumn, u"name")) {
         SkipWideToken();
     } else {
-        GuardNotRecognised(FormatWide(u"if not exists ( select \"*\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                      {FormatArg(wsColumn)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectExpectedButFoundInstead, {FormatArg(wsColumn)}),
                            false);
         return;
     }
     if (!MatchGuardOrReadOn(u"if not exists ( select *", {u"FROM"}))
         return;
     WideString wsFirst = PeekWideToken();
-    if (IsWord(wsFirst, u"MASTER")) {
+    if (IsKeyword(wsFirst, kwMASTER)) {
         if (!MatchGuardOrReadOn(u"if not exists ( select * from",
                                 {u"MASTER", u".", u".", u"SYSLOGINS", u"WHERE", u"NAME", u"="}))
             return;
@@ -488,9 +480,8 @@ void TDBSQLParser::ParseIfNotSysUsers() {
     auto Expect = [&](const WideString& p_wsWord) {
         const WideString wsToken = PeekWideToken();
         if (!SameText(wsToken, p_wsWord)) {
-            LogParseErrorWide((wsMatched.empty() ? WideString(u"SYSUSERS GUARD:") : wsMatched) + u" " +
-                              FormatWide(u"\"%s\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                         {FormatArg(p_wsWord), FormatArg(wsToken)}));
+            LogParse(pmSysusersGuardExpectedFoundInstead,
+                     wsMatched.empty() ? WideString(u"SYSUSERS GUARD:") : wsMatched, p_wsWord, wsToken);
             IgnoreParseUnknownSQLCommand();
             return false;
         }
@@ -498,7 +489,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
         wsMatched += (wsMatched.empty() ? u"" : u" ") + wsToken;
         return true;
     };
-    if (IsWord(PeekToken(), u"AND")) {
+    if (PeekNextToken().Is(kwAND)) {
         if (!Expect(u"AND") || !Expect(u"UID"))
             return;
         const WideString wsOperator = PeekWideToken();
@@ -511,7 +502,7 @@ void TDBSQLParser::ParseIfNotSysUsers() {
                 return;
             wsKind = u"Add Group";
         }
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             if (!Expect(u"AND") || !Expect(u"HASDBACCESS") || !Expect(u"=") || !Expect(u"1"))
                 return;
         } else if (!PeekNextToken().IsOperator(u')')) {
@@ -535,8 +526,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         SkipWideToken();
         const WideString wsSecond = PeekWideToken();
         if (wsSecond != u":"sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM : \":\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsSecond)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromExpectedFoundInstead, {FormatArg(wsSecond)}),
                                false);
             return;
         }
@@ -547,8 +537,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
     if (IsWord(wsTable, u"dbo")) {
         const WideString wsDot = PeekWideToken();
         if (wsDot != u"."sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsDot)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboExpectedFoundInstead, {FormatArg(wsDot)}),
                                false);
             return;
         }
@@ -561,7 +550,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext,
                                 {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND", u"name", u"=", C, u")"}))
             return;
-        if (IsWord(PeekToken(), u"CREATE")) {
+        if (PeekNextToken().Is(kwCREATE)) {
             SkipWideToken();
             ParseCreate(false, false);
         }
@@ -569,7 +558,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         if (!MatchGuardOrReadOn(wsContext, {u"WHERE", u"id", u"=", u"OBJECT_ID", u"(", C, u")", u"AND"}))
             return;
         const WideString wsWord = PeekWideToken();
-        if (IsWord(wsWord, u"OBJECTPROPERTY")) {
+        if (IsKeyword(wsWord, kwOBJECTPROPERTY)) {
             if (!MatchGuardOrReadOn(wsContext, {u"OBJECTPROPERTY", u"(", u"id", u",", C, u")", u"=", u"1", u")"}))
                 return;
             ParseGuardedStatement();
@@ -578,7 +567,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
                 return;
             const bool bBlock = ReadOptionalBegin(*this);
             const WideString wsAlter = PeekWideToken();
-            if (!IsWord(wsAlter, u"ALTER")) {
+            if (!IsKeyword(wsAlter, kwALTER)) {
                 LogParse(pmIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdTypeAlt,
                                      wsAlter);
                 IgnoreParseUnknownSQLCommand();
@@ -586,16 +575,14 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
             }
             SkipWideToken();
             ParseAlter();
-            if (bBlock && IsWord(PeekToken(), u"END"))
+            if (bBlock && PeekNextToken().Is(kwEND))
                 SkipWideToken();
         } else if (IsWord(wsWord, u"xtype")) {
             if (!MatchGuardOrReadOn(wsContext, {u"xtype", u"in", u"(", C, u",", C, u",", C, u")", u")"}))
                 return;
             ReadAnyGuardedStatement();
         } else {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND "
-                                          u"\"type\" / \"xtype\" EXPECTED, BUT '%s' FOUND INSTEAD!",
-                                          {FormatArg(wsWord)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromDboSysobjectsWhereIdObjectIdAn, {FormatArg(wsWord)}),
                                false);
         }
     } else if (IsWord(wsTable, u"systypes")) {
@@ -611,15 +598,13 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectNameFromConstant(oCatalogName.get());
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sysfulltextcatalogs  WHERE name = N'<table>' "
-                                          u"\")\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                          {FormatArg(wsClose)}),
+            GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysfulltextcatalogsWhereNameNT, {FormatArg(wsClose)}),
                                false);
             return;
         }
         SkipWideToken();
         m_iGuardDepth = 0;
-        if (PeekNTokensWide(2).empty() || !IsWord(PeekToken(), u"CREATE")) {
+        if (PeekNTokensWide(2).empty() || !PeekNextToken().Is(kwCREATE)) {
             ReadAnyGuardedStatement();
             return;
         }
@@ -635,9 +620,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
         ParseObjectName(oStatementName.get());
         ParseCreateFullTextCatalog(oStatementName.get(), nullptr);
     } else {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM \"::<func>\"/\"sysindexes\"/\"sysobjects\"/\"systypes\" "
-                                      u"EXPECTED, \"%s\" FOUND INSTEAD.",
-                                      {FormatArg(wsTable)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFuncSysindexesSysobjectsSystyp, {FormatArg(wsTable)}),
                            false);
     }
 }
@@ -645,9 +628,7 @@ void TDBSQLParser::ParseIfNotDbo(const WideString& p_wsFirst, const WideString&)
 void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
     const WideString wsFunction = p_bNameRead ? WideString(u"fn_listextendedproperty") : PeekWideToken();
     if (wsFunction != u"fn_listextendedproperty"sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM :: \"fn_listextendedproperty\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsFunction)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected, {FormatArg(wsFunction)}),
                            false);
         return;
     }
@@ -655,9 +636,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
         SkipWideToken();
     const WideString wsOpen = PeekWideToken();
     if (wsOpen != u"("sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM ::fn_listextendedproperty \"(\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsOpen)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromFnListextendedpropertyExpected2, {FormatArg(wsOpen)}),
                            false);
         return;
     }
@@ -696,8 +675,7 @@ void TDBSQLParser::ParseIfNotListExtendedProperty(bool p_bNameRead) {
 void TDBSQLParser::ParseIfNotSys(const WideString&) {
     const WideString wsDot = PeekWideToken();
     if (wsDot != u"."sv) {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys \".\" EXPECTED, \"%s\" FOUND INSTEAD.",
-                                      {FormatArg(wsDot)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysExpectedFoundInstead, {FormatArg(wsDot)}),
                            false);
         return;
     }
@@ -750,7 +728,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                     u"OBJECT_ID", u"(", C, u")", u")"}))
             return;
         const WideString wsAlter = PeekWideToken();
-        if (!IsWord(wsAlter, u"ALTER")) {
+        if (!IsKeyword(wsAlter, kwALTER)) {
             LogParse(pmIfNotExistsSelectFromSysForeignKeysWhereObjectIdObjectId,
                                  wsAlter);
             return;
@@ -761,11 +739,7 @@ void TDBSQLParser::ParseIfNotSys(const WideString&) {
                wsCatalog == u"database_principals"sv || wsCatalog == u"fulltext_indexes"sv || wsCatalog == u"stats"sv) {
         ParseIfNotSysCatalog(wsCatalog);
     } else {
-        GuardNotRecognised(FormatWide(u"IF NOT EXISTS (SELECT * FROM sys. \"schemas\"/\"types\"/\"objects\"/\"indexes\"/"
-                                      u"\"check_constraints\"/\"xml_schema_collections\"/\"foreign_keys\"/"
-                                      u"\"database_principals\"/\"fulltext_indexes\"/\"stats\" EXPECTED, \"%s\" FOUND "
-                                      u"INSTEAD.",
-                                      {FormatArg(wsCatalog)}),
+        GuardNotRecognised(ParseDetail(pmGuardIfNotExistsSelectFromSysSchemasTypesObjectsIndexesC, {FormatArg(wsCatalog)}),
                            false);
     }
 }
@@ -776,7 +750,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     auto Match = [&](const std::vector<WideString>& p_aWords) { return MatchGuardOrReadOn(wsContext, p_aWords); };
     const bool bAlias = p_wsCatalog == u"fulltext_indexes"sv || p_wsCatalog == u"stats"sv;
     WideString wsAlias;
-    if (bAlias && !IsWord(PeekToken(), u"WHERE"))
+    if (bAlias && !PeekNextToken().Is(kwWHERE))
         wsAlias = ReadNamePartText();
     if (!Match({u"WHERE"}))
         return;
@@ -789,7 +763,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (IsWord(wsWord, u"name")) {
         if (!Match({u"name", u"=", C}))
             return;
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"=", C, u")"}))
@@ -806,7 +780,7 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     } else {
         if (!Match({u"object_id", u"=", u"OBJECT_ID", u"(", C, u")"}))
             return;
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"type")) {
                 if (!Match({u"type", u"IN", u"(", C, u")", u")"}))
@@ -826,10 +800,10 @@ void TDBSQLParser::ParseIfNotSysCatalog(const WideString& p_wsCatalog) {
     if (ParseGuardedCreateOrExec(*this, bBlock))
         return;
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"ALTER") && !bBlock) {
+    if (IsKeyword(wsToken, kwALTER) && !bBlock) {
         SkipWideToken();
         ParseAlter();
-    } else if (IsWord(wsToken, u"ALTER")) {
+    } else if (IsKeyword(wsToken, kwALTER)) {
         LogParse(pmIfNotExistsBeginNotExpectedBeginEndNotSupportedThisKeywo,
                              wsToken);
     } else {
@@ -851,19 +825,19 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
     TSelectClauseType kResult = sctNone;
     auto oColumns = std::make_unique<TSQLColumns>();
     auto oTables = std::make_unique<TSQLTables>();
-    if (!IsWord(GetToken(), u"SELECT"))
+    if (!GetNextToken().Is(kwSELECT))
         return kResult;
     ParseSelectCols(oColumns.get());
-    if (!IsWord(GetToken(), u"FROM"))
+    if (!GetNextToken().Is(kwFROM))
         return kResult;
     ParseSelectFromClause(oTables.get());
     const WideString wsTable = oTables->Names().size() == 1 ? oTables->Names()[0] : WideString(u"<MULTIPLE>");
-    if (IsWord(PeekToken(), u"JOIN") || IsWord(PeekToken(), u"INNER")) {
+    if (PeekNextToken().Is(kwJOIN) || PeekNextToken().Is(kwINNER)) {
         // The joined sources only narrow the query; they are read up to WHERE and dropped.
         int iDepth = 0;
         while (!EndOfFile()) {
             const WideString wsToken = PeekWideToken();
-            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsWord(wsToken, u"WHERE") || wsToken == u")"sv)))
+            if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth == 0 && (IsKeyword(wsToken, kwWHERE) || wsToken == u")"sv)))
                 break;
             SkipWideToken();
             if (wsToken == u"("sv)
@@ -872,15 +846,15 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
                 --iDepth;
         }
     }
-    if (IsWord(PeekToken(), u"WHERE")) {
+    if (PeekNextToken().Is(kwWHERE)) {
         SkipWideToken();
         ParseSelectWhereClause(p_oSQLObjectName);
         if (oColumns->AllColumns() || oColumns->IfExists1Col()) {
-            if (SameText(wsTable, u"SYSOBJECTS"sv))
+            if (IsKeyword(wsTable, kwSYSOBJECTS))
                 kResult = sctSelectSysobjIDMatch;
-            else if (SameText(wsTable, u"SYSTYPES"sv))
+            else if (IsKeyword(wsTable, kwSYSTYPES))
                 kResult = sctSelectSystypesNameMatch;
-            else if (SameText(wsTable, u"SYSUSERS"sv))
+            else if (IsKeyword(wsTable, kwSYSUSERS))
                 kResult = sctSelectSysUsersNameMatch;
             else if (SameText(wsTable, u"sys.triggers"sv))
                 kResult = sctSelectSysDotParentClassDesc;
@@ -897,14 +871,14 @@ TSelectClauseType TDBSQLParser::ParseSelect(TQVSQLObjectName* p_oSQLObjectName) 
             SetExistsSQLObjectName(std::move(oCopy));
         }
     }
-    if (IsWord(PeekToken(), u"ORDER")) {
+    if (PeekNextToken().Is(kwORDER)) {
         SkipWideToken();
-        if (!IsWord(GetToken(), u"BY"))
+        if (!GetNextToken().Is(kwBY))
             LogParse(pmOrderClauseRequires);
     }
-    if (IsWord(PeekToken(), u"GROUP")) {
+    if (PeekNextToken().Is(kwGROUP)) {
         SkipWideToken();
-        if (!IsWord(GetToken(), u"BY"))
+        if (!GetNextToken().Is(kwBY))
             LogParse(pmGroupClauseRequires);
     }
     return kResult;
@@ -924,7 +898,7 @@ void TDBSQLParser::ParseSelectCols(TSQLColumns* p_oSelectColumns) {
         return;
     }
     const WideString wsColumn = ReadNamePartText();
-    if (SameText(wsColumn, u"name"sv) && !PeekNextToken().IsOperator(u'.')) {
+    if (IsKeyword(wsColumn, kwNAME) && !PeekNextToken().IsOperator(u'.')) {
         p_oSelectColumns->SetAllColumns(true);
         return;
     }
@@ -950,23 +924,25 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         LogParseWarningWide(p_wsText);
         return swctNone;
     };
+    auto FailWith = [&](TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+        LogCatalogued(p_kId, p_oArgs);
+        return swctNone;
+    };
     auto ReadDotted = [&](const WideString& p_wsAlias, const WideString& p_wsColumn) {
         WideString wsToken = PeekWideToken();
         if (wsToken != u"."sv) {
-            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s \".\" EXPECTED, \"%s\" FOUND INSTEAD",
-                            {FormatArg(p_wsAlias), FormatArg(wsToken)}));
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead, {FormatArg(p_wsAlias), FormatArg(wsToken)});
             return false;
         }
         SkipWideToken();
         wsToken = ReadNamePartText();
         if (!SameText(wsToken, p_wsColumn)) {
-            Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE %s. \"%s\" EXPECTED, \"%s\" FOUND INSTEAD",
-                            {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)}));
+            FailWith(pmGuardIfExistsSelectFromWhereExpectedFoundInstead2, {FormatArg(p_wsAlias), FormatArg(p_wsColumn), FormatArg(wsToken)});
             return false;
         }
         return true;
     };
-    if (SameText(wsWord, u"ID"sv)) {
+    if (IsKeyword(wsWord, kwID)) {
         // = OBJECT_ID ( name ) AND then SYSSTAT & 0xf = n ) | OBJECTPROPERTY ( ID , 'Is...' ) = 1 |
         // XTYPE in (...) | TYPE = 'D'
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id", {u"=", u"OBJECT_ID", u"("}, wsError))
@@ -976,13 +952,13 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...", {u")", u"AND"}, wsError))
             return Fail(wsError);
         const WideString wsNext = PeekWideToken();
-        if (IsWord(wsNext, u"SYSSTAT")) {
+        if (IsKeyword(wsNext, kwSYSSTAT)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
                                  {u"SYSSTAT", u"&", u"0xf", u"="}, wsError))
                 return Fail(wsError);
             SkipWideToken();
             kResult = swctSysobjectsIDMatch;
-        } else if (IsWord(wsNext, u"OBJECTPROPERTY")) {
+        } else if (IsKeyword(wsNext, kwOBJECTPROPERTY)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND",
                                  {u"OBJECTPROPERTY", u"(", u"ID", u","}, wsError))
                 return Fail(wsError);
@@ -992,32 +968,28 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 if (SameText(wsProperty, u"'" + WideString(wsName) + u"'"))
                     bKnown = true;
             if (!bKnown)
-                return Fail(FormatWide(u"OBJECTPROPERTY(id, ... 'Is????\?' EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(wsProperty)}));
+                return FailWith(pmGuardObjectpropertyIdIsExpectedButFoundInstead, {FormatArg(wsProperty)});
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND OBJECTPROPERTY(...",
                                  {u")", u"=", u"1"}, wsError))
                 return Fail(wsError);
             kResult = swctSysobjectsIDMatch;
-        } else if (IsWord(wsNext, u"XTYPE")) {
+        } else if (IsKeyword(wsNext, kwXTYPE)) {
             SkipWideToken();
             bool bStandard = true;
             ParseXTypeInList(bStandard);
             if (!bStandard)
                 LogParse(pmXtypeClauseInvalid);
-        } else if (IsWord(wsNext, u"TYPE")) {
+        } else if (IsKeyword(wsNext, kwTYPE)) {
             if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND", {u"TYPE", u"="},
                                  wsError))
                 return Fail(wsError);
             const WideString wsType = ParseWideUnicodeConstant(bUnicode, true);
             if (wsType != u"'D'"sv)
-                return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND type = "
-                                       u"'\"D\", BUT \"%s\" FOUND INSTEAD",
-                                       {FormatArg(wsType)}));
+                return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAndTy, {FormatArg(wsType)});
         } else {
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM dbo.sysobjects WHERE id = OBJECT_ID(...) AND %s",
-                                   {FormatArg(wsNext)}));
+            return FailWith(pmGuardIfExistsSelectFromDboSysobjectsWhereIdObjectIdAnd, {FormatArg(wsNext)});
         }
-    } else if (SameText(wsWord, u"NAME"sv) || SameText(wsWord, u"parent_class_desc"sv)) {
+    } else if (IsKeyword(wsWord, kwNAME) || SameText(wsWord, u"parent_class_desc"sv)) {
         if (SameText(wsWord, u"parent_class_desc"sv)) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE PARENT_CLASS_DESC", {u"=", C}, wsError))
                 return Fail(wsError);
@@ -1026,26 +998,25 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
         }
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS(SELECT * FROM ??? WHERE NAME \"=\" EXPECTED, BUT \"%s\" FOUND INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromWhereNameExpectedButFoundInstead, {FormatArg(wsEquals)});
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
         p_oSQLObjectName->SetOwnerNameAsWideString(WideString());
         p_oSQLObjectName->SetObjectNameAsWideString(ParseWideConstant(true, false));
-        if (IsWord(PeekToken(), u"AND") && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
+        if (PeekNextToken().Is(kwAND) && IsWord(PeekNTokensWide(2), u"AND ISAPPROLE")) {
             if (!MatchGuardWords(u"IF EXISTS(SELECT * FROM ??? WHERE NAME = ...", {u"AND", u"ISAPPROLE", u"=", u"0"},
                                  wsError))
                 return Fail(wsError);
             kResult = swctSysUsersMatch;
         }
-    } else if (SameText(wsWord, u"object_id"sv)) {
+    } else if (IsKeyword(wsWord, kwOBJECT_ID)) {
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id", {u"=", u"OBJECT_ID", u"("}, wsError))
             return Fail(wsError);
         ParseObjectNameFromConstant(p_oSQLObjectName);
         if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...", {u")"}, wsError))
             return Fail(wsError);
-        if (IsWord(PeekToken(), u"AND")) {
+        if (PeekNextToken().Is(kwAND)) {
             SkipWideToken();
             if (IsWord(PeekToken(), u"parent_object_id")) {
                 if (!MatchGuardWords(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND ",
@@ -1062,9 +1033,7 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
                 }
                 const WideString wsClose = PeekWideToken();
                 if (wsClose != u")"sv)
-                    return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.... WHERE object_id = OBJECT_ID(...) AND type in "
-                                           u"(... \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.",
-                                           {FormatArg(wsClose)}));
+                    return FailWith(pmGuardIfExistsSelectFromSysWhereObjectIdObjectIdAndTypeIn, {FormatArg(wsClose)});
                 SkipWideToken();
                 --m_iGuardDepth;
             }
@@ -1086,18 +1055,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id = "
-                                   u"ss.schema_id WHERE st.name \"=\" EXPECTED, \"%s\" FOUND INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch, {FormatArg(wsEquals)});
         SkipWideToken();
         bool bUnicode = false;
         WideString wsName = ParseWideUnicodeConstant(bUnicode, true);
         if (wsName.size() >= 2 && wsName.front() == u'\'' && wsName.back() == u'\'')
             wsName = wsName.substr(1, wsName.size() - 2);
         p_oSQLObjectName->SetObjectNameAsWideString(wsName);
-        const WideString wsContext = FormatWide(u"IF EXISTS (SELECT * FROM sys.types st JOIN sys.schemas ss ON st.schema_id "
-                                                u"= ss.schema_id WHERE st.name = '%s' ",
-                                                {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
+        const WideString wsContext = ParseDetail(pmGuardIfExistsSelectFromSysTypesStJoinSysSchemasSsOnStSch2, {FormatArg(p_oSQLObjectName->AsFullObjectNameWide())});
         if (!MatchGuardWords(wsContext, {u"AND", u"ss", u".", u"name", u"="}, wsError))
             return Fail(wsError);
         WideString wsOwner = ParseWideUnicodeConstant(bUnicode, true);
@@ -1110,18 +1075,14 @@ TSelectWhereClauseType TDBSQLParser::ParseSelectWhereClause(TQVSQLObjectName* p_
             return swctNone;
         const WideString wsEquals = PeekWideToken();
         if (wsEquals != u"="sv)
-            return Fail(FormatWide(u"IF EXISTS (SELECT * FROM sysfulltextcatalogs ftc WHERE ftc.name \"=\", \"%s\" FOUND "
-                                   u"INSTEAD",
-                                   {FormatArg(wsEquals)}));
+            return FailWith(pmGuardIfExistsSelectFromSysfulltextcatalogsFtcWhereFtcNam, {FormatArg(wsEquals)});
         SkipWideToken();
         if (PeekToken() == u"N"sv)
             SkipWideToken();
         ParseObjectNameFromConstant(p_oSQLObjectName);
         kResult = swctSysFTCNameMatch;
     } else {
-        return Fail(FormatWide(u"IF EXISTS (SELECT * FROM ... WHERE \"object_id\"/\"parent_class_desc\" EXPECTED, \"%s\" "
-                               u"FOUND INSTEAD",
-                               {FormatArg(wsWord)}));
+        return FailWith(pmGuardIfExistsSelectFromWhereObjectIdParentClassDescExpec, {FormatArg(wsWord)});
     }
     if (bParen && PeekNextToken().IsOperator(u')')) {
         SkipWideToken();
@@ -1177,7 +1138,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsOpen = PeekWideToken();
         if (wsOpen != u"("sv) {
-            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \"(\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsOpen)});
+            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead, {FormatArg(wsOpen)});
             return;
         }
         SkipWideToken();
@@ -1192,7 +1153,7 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
     if (p_bWithParentheses) {
         const WideString wsClose = PeekWideToken();
         if (wsClose != u")"sv) {
-            p_wsError = FormatWide(u"WHILE PARSING PARAMETERS: \")\" EXPECTED, BUT \"%s\" FOUND INSTEAD.", {FormatArg(wsClose)});
+            p_wsError = ParseDetail(pmGuardWhileParsingParametersExpectedButFoundInstead2, {FormatArg(wsClose)});
             return;
         }
         SkipWideToken();
@@ -1201,8 +1162,8 @@ void TDBSQLParser::ParseParameterList(bool p_bProcessEmbeddedQuotes, std::vector
 
 void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
     p_bStandard = true;
-    if (!ReadExpectedToken(u"IN", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
-        !ReadExpectedToken(u"(", pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
+    if (!ReadExpectedToken(kwIN, pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco4) ||
+        !ReadExpectedOperator(u'(', pmIfExistsUdfDefinitionAppearsNonStandardXtypeExpectedEnco5))
         return;
     static const char16_t* const c_aTypes[] = {u"'FN'", u"'IF'", u"'TF'"};
     WideString wsToken;  // the token after the last constant read
@@ -1238,7 +1199,7 @@ void TDBSQLParser::ParseXTypeInList(bool& p_bStandard) {
 // ---- the guarded block --------------------------------------------------------------------
 
 void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
-    if (!IsWord(PeekToken(), u"BEGIN")) {
+    if (!PeekNextToken().Is(kwBEGIN)) {
         ParseBlockStatement(p_kParseState, false);
         return;
     }
@@ -1246,7 +1207,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
     // Every statement of the block is read whole, up to its END.
     while (!EndOfFile()) {
         const WideString wsToken = PeekWideToken();
-        if (wsToken.empty() || IsWord(wsToken, u"END") || IsBatchSeparator(wsToken))
+        if (wsToken.empty() || IsKeyword(wsToken, kwEND) || IsBatchSeparator(wsToken))
             break;
         if (wsToken == u";"sv) {
             SkipWideToken();
@@ -1254,7 +1215,7 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
         }
         ParseBlockStatement(p_kParseState, true);
     }
-    if (IsWord(PeekToken(), u"END"))
+    if (PeekNextToken().Is(kwEND))
         SkipWideToken();
 }
 
@@ -1262,11 +1223,11 @@ void TDBSQLParser::ParseBlock(TParseState p_kParseState) {
 // CREATE, or anything else, which is skipped up to GO or the END of its block.
 void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBlock) {
     const WideString wsToken = PeekWideToken();
-    if (IsWord(wsToken, u"DROP") || IsWord(wsToken, u"IF")) {
+    if (IsKeyword(wsToken, kwDROP) || IsKeyword(wsToken, kwIF)) {
         ParseGuardedDrop(*this, false, p_kParseState);
         return;
     }
-    if (IsWord(wsToken, u"CREATE")) {
+    if (IsKeyword(wsToken, kwCREATE)) {
         SkipWideToken();
         ParseCreate(p_bInBlock, false);
         return;
@@ -1279,16 +1240,16 @@ void TDBSQLParser::ParseBlockStatement(TParseState p_kParseState, bool p_bInBloc
             break;
         if (IsBatchSeparator(wsNext))
             break;
-        if (IsWord(wsNext, u"BEGIN")) {
+        if (IsKeyword(wsNext, kwBEGIN)) {
             SkipWideToken();
             ++iDepth;
-        } else if (IsWord(wsNext, u"END")) {
+        } else if (IsKeyword(wsNext, kwEND)) {
             if (iDepth == 0)
                 break;
             SkipWideToken();
             --iDepth;
         } else if (p_bInBlock && !bFirst && iDepth == 0 &&
-                   (IsWord(wsNext, u"DROP") || IsWord(wsNext, u"CREATE") || IsWord(wsNext, u"IF"))) {
+                   (IsKeyword(wsNext, kwDROP) || IsKeyword(wsNext, kwCREATE) || IsKeyword(wsNext, kwIF))) {
             break;  // the next statement of the block
         } else {
             ReadNamePartText();

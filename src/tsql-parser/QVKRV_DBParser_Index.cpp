@@ -18,11 +18,11 @@ namespace {
 
 TQVSQLViewWithOption ViewOptionForWord(const WideString& p_wsWord)
 {
-    if (SameText(p_wsWord, u"ENCRYPTION"sv))
+    if (IsKeyword(p_wsWord, kwENCRYPTION))
         return dbvoEncryption;
-    if (SameText(p_wsWord, u"SCHEMABINDING"sv))
+    if (IsKeyword(p_wsWord, kwSCHEMABINDING))
         return dbvoSchemaBinding;
-    if (SameText(p_wsWord, u"VIEW_METADATA"sv))
+    if (IsKeyword(p_wsWord, kwVIEW_METADATA))
         return dbvoViewMetaData;
     return dbvoUnknown;
 }
@@ -61,7 +61,7 @@ TScriptOperation* TDBSQLParser::GetCreateOperationOf(const TQVSQLBaseObject* p_o
 bool TDBSQLParser::ParseIndexOnTable(const WideString& p_wsStatement, TQVSQLObjectName* p_oTableName)
 {
     const WideString wsToken = GetWideToken();
-    if (!SameText(wsToken, u"ON"sv)) {
+    if (!IsKeyword(wsToken, kwON)) {
         LogParse(pmIndexOnExpectedFound, p_wsStatement, wsToken);
         return false;
     }
@@ -105,11 +105,11 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
             // Scripts write these clauses in more than one order.
             for (;;) {
                 WideString wsNext = PeekWideToken();
-                if (SameText(wsNext, u"WITH"sv)) {
+                if (IsKeyword(wsNext, kwWITH)) {
                     ParseIndexWithOptions(oIndex.get(), true);
-                } else if (SameText(wsNext, u"INCLUDE"sv)) {
+                } else if (IsKeyword(wsNext, kwINCLUDE)) {
                     ParseIncludeColumns(oIndex.get());
-                } else if (SameText(wsNext, u"ON"sv) || SameText(wsNext, u"FILESTREAM_ON"sv)) {
+                } else if (IsKeyword(wsNext, kwON) || IsKeyword(wsNext, kwFILESTREAM_ON)) {
                     // Its file group or partition scheme, written again where the table's
                     // rebuild creates the index anew.
                     WideString wsDevice, wsTextImage, wsFileStream, wsPartitionColumn;
@@ -120,7 +120,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                     }
                     if (!wsFileStream.empty())
                         oIndex->SetOnFileStreamDevice(wsFileStream);
-                } else if (SameText(wsNext, u"WHERE"sv)) {
+                } else if (IsKeyword(wsNext, kwWHERE)) {
                     // WHERE ([Code] IS NOT NULL): a filtered index. The filter is kept as
                     // written, read to its end so that the options after it are read.
                     SkipWideToken();
@@ -129,7 +129,7 @@ void TDBSQLParser::ParseCreateIndex(TQVSQLObjectName* p_oObjectName, TScriptOper
                     for (;;) {
                         const WideString wsPart = PeekWideToken();
                         if (wsPart.empty() || IsBatchSeparator(wsPart) || wsPart == u";"sv ||
-                            (iDepth == 0 && (SameText(wsPart, u"WITH"sv) || SameText(wsPart, u"ON"sv) ||
+                            (iDepth == 0 && (IsKeyword(wsPart, kwWITH) || IsKeyword(wsPart, kwON) ||
                                              IsStatementKeyword(wsPart))))
                             break;
                         if (wsPart == u"("sv)
@@ -175,9 +175,9 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
         if (PeekNextToken().Is(kwUSING)) {
             SkipWideToken();
             WideString wsToken = GetWideToken();
-            if (!SameText(wsToken, u"XML"sv)) {
+            if (!IsKeyword(wsToken, kwXML)) {
                 LogParse(pmCreatePrimaryXmlIndexUsingXmlExpectedFound, wsToken);
-            } else if (wsToken = GetWideToken(); !SameText(wsToken, u"INDEX"sv)) {
+            } else if (wsToken = GetWideToken(); !IsKeyword(wsToken, kwINDEX)) {
                 LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexExpectedFound,
                     wsToken);
             } else {
@@ -187,7 +187,7 @@ void TDBSQLParser::ParseCreateXmlIndex(TQVSQLObjectName* p_oObjectName, TScriptO
                 if (PeekNextToken().Is(kwFOR)) {
                     SkipWideToken();
                     wsToken = GetWideToken();
-                    if (SameText(wsToken, u"VALUE"sv) || SameText(wsToken, u"PATH"sv) || SameText(wsToken, u"PROPERTY"sv))
+                    if (IsKeyword(wsToken, kwVALUE) || IsKeyword(wsToken, kwPATH) || IsKeyword(wsToken, kwPROPERTY))
                         oIndex->SetXmlForOption(UpperCase(wsToken));
                     else
                         LogParse(pmCreatePrimaryXmlIndexUsingXmlIndexValuePathPropertyExpec,

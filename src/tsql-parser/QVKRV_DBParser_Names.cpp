@@ -456,7 +456,7 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             continue;
         }
         if (bFirst)
-            bSelect = bPlain && SameText(wsPart, u"SELECT"sv);
+            bSelect = bPlain && IsKeyword(wsPart, kwSELECT);
         bFirst = false;
         if (bAfterSourceWord && bSelect) {
             // The whole dotted name, not only its first part: FROM dbo.T reads dbo.T.
@@ -477,7 +477,7 @@ void TDBSQLParser::ScanSubquerySources(TQVSQLView* p_oView, bool& p_bRefsSysTabl
                 p_bRefsSysTable = true;
             p_oView->AddAliasedTableRef(std::move(oRef));
         }
-        bAfterSourceWord = bPlain && (SameText(wsPart, u"FROM"sv) || SameText(wsPart, u"JOIN"sv));
+        bAfterSourceWord = bPlain && (IsKeyword(wsPart, kwFROM) || IsKeyword(wsPart, kwJOIN));
     }
 }
 
@@ -496,11 +496,11 @@ bool TDBSQLParser::ParseOnDeviceWide(WideString& p_wsDevice, WideString& p_wsTex
     for (;;) {
         const WideStringView wsNext = PeekToken();
         WideString* pTarget = nullptr;
-        if (SameText(wsNext, u"ON"sv))
+        if (IsKeyword(wsNext, kwON))
             pTarget = &p_wsDevice;
-        else if (SameText(wsNext, u"TEXTIMAGE_ON"sv))
+        else if (IsKeyword(wsNext, kwTEXTIMAGE_ON))
             pTarget = &p_wsTextImageDevice;
-        else if (SameText(wsNext, u"FILESTREAM_ON"sv))
+        else if (IsKeyword(wsNext, kwFILESTREAM_ON))
             pTarget = &p_wsFileStreamDevice;
         if (pTarget == nullptr)
             return bAny;

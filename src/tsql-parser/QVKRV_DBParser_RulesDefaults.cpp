@@ -14,7 +14,7 @@ using namespace std::string_view_literals;
 // EXEC ('CREATE RULE r AS @v IN (''a'', ''b'')')
 void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation,
                                    bool p_bEmbeddedString) {
-    if (!ReadExpectedToken(u"AS", pmCreateRuleNameAsExpectedFoundInstead))
+    if (!ReadExpectedToken(kwAS, pmCreateRuleNameAsExpectedFoundInstead))
         return;
     auto oRule = std::make_unique<TQVSQLRule>();
     oRule->SetName(p_oObjectName->CopyCreate());
@@ -31,7 +31,7 @@ void TDBSQLParser::ParseCreateRule(TQVSQLObjectName* p_oObjectName, TScriptOpera
 // CREATE DEFAULT d AS 0   /   AS 'x'   /   AS getdate()   /   AS -1 * 2
 // The whole expression is kept, joined from its constants and tokens.
 void TDBSQLParser::ParseCreateDefault(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"AS", pmCreateDefaultNameAsExpectedFoundInstead))
+    if (!ReadExpectedToken(kwAS, pmCreateDefaultNameAsExpectedFoundInstead))
         return;
     WideString wsValue = ParseWideConstant(false);
     for (;;) {

@@ -70,7 +70,7 @@ bool IsDDLEventName(const WideString& p_wsWord) {
 // CREATE TRIGGER [dbo].[tr] ON [dbo].[T] [WITH ENCRYPTION] AFTER INSERT, UPDATE
 //   [WITH APPEND] [NOT FOR REPLICATION] AS body
 void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOperation* p_oOperation) {
-    if (!ReadExpectedToken(u"ON", pmCreateTriggerNameExpectedEncounteredInstead))
+    if (!ReadExpectedToken(kwON, pmCreateTriggerNameExpectedEncounteredInstead))
         return;
     auto oTrigger = std::make_unique<TQVSQLTrigger>();
     oTrigger->SetName(p_oObjectName->CopyCreate());
@@ -80,13 +80,13 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     oTrigger->SetTableName(std::move(oTableName));
     WideString wsToken = GetWideToken();
 
-    if (SameText(wsToken, u"WITH"sv)) {
+    if (IsKeyword(wsToken, kwWITH)) {
         // ENCRYPTION and EXECUTE AS, in either order; the model holds no principal.
         for (;;) {
             const WideString wsWord = GetWideToken();
-            if (SameText(wsWord, u"ENCRYPTION"sv)) {
+            if (IsKeyword(wsWord, kwENCRYPTION)) {
                 oTrigger->SetEncrypted(true);
-            } else if (SameText(wsWord, u"EXECUTE"sv) && PeekNextToken().Is(kwAS)) {
+            } else if (IsKeyword(wsWord, kwEXECUTE) && PeekNextToken().Is(kwAS)) {
                 SkipWideToken();
                 ReadExecuteAsNotCompared(u"TRIGGER \"" + p_oObjectName->AsFullObjectNameWide() + u"\"");
             } else {
@@ -101,13 +101,13 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
     }
 
     TQVSQLTypesModifier kModifier = ttmNone;
-    if (SameText(wsToken, u"FOR"sv)) {
+    if (IsKeyword(wsToken, kwFOR)) {
         kModifier = ttmFor;
-    } else if (SameText(wsToken, u"AFTER"sv)) {
+    } else if (IsKeyword(wsToken, kwAFTER)) {
         kModifier = ttmAfter;
-    } else if (SameText(wsToken, u"INSTEAD"sv)) {
+    } else if (IsKeyword(wsToken, kwINSTEAD)) {
         const WideString wsOf = GetWideToken();
-        if (SameText(wsOf, u"OF"sv))
+        if (IsKeyword(wsOf, kwOF))
             kModifier = ttmInsteadOf;
         else
             LogParse(pmCreateTriggerNameTableNameInsteadExpectedFoundInstead, wsOf);
@@ -120,11 +120,11 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         TQVSQLTriggerTypes kTypes;
         for (;;) {
             const WideString wsEvent = GetWideToken();
-            if (SameText(wsEvent, u"INSERT"sv)) {
+            if (IsKeyword(wsEvent, kwINSERT)) {
                 kTypes.set(dbttInsert);
-            } else if (SameText(wsEvent, u"UPDATE"sv)) {
+            } else if (IsKeyword(wsEvent, kwUPDATE)) {
                 kTypes.set(dbttUpdate);
-            } else if (SameText(wsEvent, u"DELETE"sv)) {
+            } else if (IsKeyword(wsEvent, kwDELETE)) {
                 kTypes.set(dbttDelete);
             } else if (IsDDLEventName(wsEvent)) {
                 kTypes.set(DDLEventFromName(wsEvent));
@@ -140,9 +140,9 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         oTrigger->SetTriggerTypes(kTypes);
 
         TQVSQLTriggerOptions kOptions;
-        if (SameText(wsToken, u"WITH"sv)) {
+        if (IsKeyword(wsToken, kwWITH)) {
             const WideString wsWord = GetWideToken();
-            if (SameText(wsWord, u"APPEND"sv)) {
+            if (IsKeyword(wsWord, kwAPPEND)) {
                 kOptions.set(dbtoWithAppend);
                 wsToken = GetWideToken();
             } else {
@@ -151,14 +151,14 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
                 wsToken = wsWord;
             }
         }
-        if (SameText(wsToken, u"NOT"sv)) {
+        if (IsKeyword(wsToken, kwNOT)) {
             const WideString wsFor = GetWideToken();
-            if (!SameText(wsFor, u"FOR"sv)) {
+            if (!IsKeyword(wsFor, kwFOR)) {
                 LogParse(pmCreateTriggerNotExpectedEncounteredInstead, wsFor);
                 wsToken = wsFor;
             } else {
                 const WideString wsReplication = GetWideToken();
-                if (SameText(wsReplication, u"REPLICATION"sv)) {
+                if (IsKeyword(wsReplication, kwREPLICATION)) {
                     kOptions.set(dbtoNotForReplication);
                     wsToken = GetWideToken();
                 } else {
@@ -170,7 +170,7 @@ void TDBSQLParser::ParseCreateTrigger(TQVSQLObjectName* p_oObjectName, TScriptOp
         }
         oTrigger->SetTriggerOptions(kOptions);
 
-        if (SameText(wsToken, u"AS"sv))
+        if (IsKeyword(wsToken, kwAS))
             oTrigger->SetTokenTextAsWideString(ReadBodyTokenText());
         else
             LogParse(pmCreateTriggerNameTableNameAsExpectedEncounteredInstead,

@@ -45,7 +45,7 @@ void TDBSQLParser::ParseTypeSize(const WideString& p_wsKeyword, TQVSQLType* p_oT
     WideString wsSize = GetWideToken();
     if (wsSize == u"-"sv)
         wsSize += GetWideToken();
-    if (p_bAllowMax && (SameText(wsSize, u"MAX"sv) || wsSize == u"-1"sv)) {
+    if (p_bAllowMax && (IsKeyword(wsSize, kwMAX) || wsSize == u"-1"sv)) {
         p_oType->SetSize(-1);
         p_oType->SetMaxSize(true);
     } else if (IsAllDigits(wsSize)) {
@@ -100,10 +100,10 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 {
     SkipWideToken();  // "("
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"CONTENT"sv)) {
+    if (IsKeyword(wsNext, kwCONTENT)) {
         SkipWideToken();
         p_oType->SetXmlType(xtContent);
-    } else if (SameText(wsNext, u"DOCUMENT"sv)) {
+    } else if (IsKeyword(wsNext, kwDOCUMENT)) {
         SkipWideToken();
         p_oType->SetXmlType(xtDocument);
     } else {
@@ -130,19 +130,19 @@ void TDBSQLParser::ParseXmlTypeArguments(TQVSQLType* p_oType)
 // True when p_wsKeyword was a synonym: it is then the canonical keyword; else it is left as is.
 bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
 {
-    auto NextIs = [this](const char16_t* p_wsWord) { return SameText(PeekToken(), p_wsWord); };
-    if (SameText(p_wsKeyword, u"DOUBLE"sv)) {
-        if (!NextIs(u"PRECISION"))
+    auto NextIs = [this](TQVKeyword p_kWord) { return PeekNextToken().Is(p_kWord); };
+    if (IsKeyword(p_wsKeyword, kwDOUBLE)) {
+        if (!NextIs(kwPRECISION))
             return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"DOUBLE PRECISION");
         p_wsKeyword = u"FLOAT";
         return true;
     }
-    if (SameText(p_wsKeyword, u"NATIONAL"sv)) {
-        if (NextIs(u"CHAR") || NextIs(u"CHARACTER")) {
+    if (IsKeyword(p_wsKeyword, kwNATIONAL)) {
+        if (NextIs(kwCHAR) || NextIs(kwCHARACTER)) {
             WideString wsSecond = GetWideToken();
-            if (NextIs(u"VARYING")) {
+            if (NextIs(kwVARYING)) {
                 SkipWideToken();
                 p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL " + wsSecond + u" VARYING");
                 p_wsKeyword = u"NVARCHAR";
@@ -152,7 +152,7 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
             p_wsKeyword = u"NCHAR";
             return true;
         }
-        if (NextIs(u"TEXT")) {
+        if (NextIs(kwTEXT)) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), u"NATIONAL TEXT");
             p_wsKeyword = u"NTEXT";
@@ -160,17 +160,17 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         }
         return false;
     }
-    if (SameText(p_wsKeyword, u"BINARY"sv)) {
-        if (!NextIs(u"VARYING"))
+    if (IsKeyword(p_wsKeyword, kwBINARY)) {
+        if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
         p_oType->SetFieldTypeWideString(WideString(), u"BINARY VARYING");
         p_wsKeyword = u"VARBINARY";
         return true;
     }
-    if (SameText(p_wsKeyword, u"CHAR"sv) || SameText(p_wsKeyword, u"CHARACTER"sv)) {
+    if (IsKeyword(p_wsKeyword, kwCHAR) || IsKeyword(p_wsKeyword, kwCHARACTER)) {
         WideString wsUpper = UpperCase(p_wsKeyword);
-        if (NextIs(u"VARYING")) {
+        if (NextIs(kwVARYING)) {
             SkipWideToken();
             p_oType->SetFieldTypeWideString(WideString(), wsUpper + u" VARYING");
             p_wsKeyword = u"VARCHAR";
@@ -180,19 +180,19 @@ bool TDBSQLParser::FoldTypeSynonym(WideString& p_wsKeyword, TQVSQLType* p_oType)
         p_wsKeyword = u"CHAR";
         return true;
     }
-    if (SameText(p_wsKeyword, u"DEC"sv)) {
+    if (IsKeyword(p_wsKeyword, kwDEC)) {
         p_oType->SetFieldTypeWideString(WideString(), u"DEC");
         p_wsKeyword = u"DECIMAL";
         return true;
     }
     // rowversion is timestamp under its other name: copied, compared and created as one.
-    if (SameText(p_wsKeyword, u"ROWVERSION"sv)) {
+    if (IsKeyword(p_wsKeyword, kwROWVERSION)) {
         p_oType->SetFieldTypeWideString(WideString(), u"ROWVERSION");
         p_wsKeyword = u"TIMESTAMP";
         return true;
     }
-    if (SameText(p_wsKeyword, u"CURSOR"sv)) {
-        if (!NextIs(u"VARYING"))
+    if (IsKeyword(p_wsKeyword, kwCURSOR)) {
+        if (!NextIs(kwVARYING))
             return false;
         SkipWideToken();
         p_wsKeyword = u"CURSOR VARYING";
@@ -224,7 +224,7 @@ void TDBSQLParser::ParseOtherTypeArguments(TQVSQLType* p_oType)
             oArgs.back() += wsToken;
     }
     if (oArgs.size() == 1) {
-        if (SameText(oArgs[0], u"MAX"sv) || oArgs[0] == u"-1"sv) {
+        if (IsKeyword(oArgs[0], kwMAX) || oArgs[0] == u"-1"sv) {
             p_oType->SetSize(-1);
             p_oType->SetMaxSize(true);
         } else if (IsAllDigits(oArgs[0])) {
@@ -390,17 +390,17 @@ void TDBSQLParser::ParseFunctionOptions(TQVSQLFunction* p_oFunction)
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
             return;
-        if (SameText(wsOption, u"ENCRYPTION"sv)) {
+        if (IsKeyword(wsOption, kwENCRYPTION)) {
             p_oFunction->SetEncrypted(true);
-        } else if (SameText(wsOption, u"SCHEMABINDING"sv)) {
+        } else if (IsKeyword(wsOption, kwSCHEMABINDING)) {
             p_oFunction->SetSchemaBinding(true);
-        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv)) {
+        } else if (IsKeyword(wsOption, kwNATIVE_COMPILATION)) {
             // A natively compiled function: its text, which is compared and written, holds it.
-        } else if (SameText(wsOption, u"RETURNS"sv)) {
+        } else if (IsKeyword(wsOption, kwRETURNS)) {
             ParseReturnsNullOnNullInput(p_oFunction);
-        } else if (SameText(wsOption, u"EXECUTE"sv)) {
+        } else if (IsKeyword(wsOption, kwEXECUTE)) {
             WideString wsAs = GetWideToken();
-            if (!SameText(wsAs, u"AS"sv)) {
+            if (!IsKeyword(wsAs, kwAS)) {
                 LogParse(pmUnrecognisedCreateFunctionWithExecuteAsExpectedFoundInst,
                     wsAs);
             } else {
@@ -430,7 +430,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
     if (!wsNext.empty() && wsNext[0] == u'@') {
         WideString wsVariable = GetWideToken().substr(1);
         WideString wsTable = PeekWideToken();
-        if (!SameText(wsTable, u"TABLE"sv)) {
+        if (!IsKeyword(wsTable, kwTABLE)) {
             LogParse(pmCreateFunctionReturnsTableExpectedFoundInstead, wsTable);
             return nullptr;
         }
@@ -447,7 +447,7 @@ std::unique_ptr<TQVSQLType> TDBSQLParser::ParseFunctionResult(bool& p_bInline)
         ParseTableItems(oResult->Table());
         return oResult;
     }
-    if (SameText(wsNext, u"TABLE"sv)) {
+    if (IsKeyword(wsNext, kwTABLE)) {
         SkipWideToken();
         if (PeekNextToken().IsOperator(u'(')) {
             // RETURNS TABLE ([a] int NULL, ...) EXTERNAL NAME ...: a CLR table function's
@@ -517,7 +517,7 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
     }
 
     wsNext = PeekWideToken();
-    if (!SameText(wsNext, u"RETURNS"sv)) {
+    if (!IsKeyword(wsNext, kwRETURNS)) {
         LogParse(pmCreateFunctionReturnsExpectedEncounteredInstead,
                              wsNext);
         return;
@@ -532,18 +532,18 @@ void TDBSQLParser::ReadFunctionDefinition(TQVSQLFunction* p_oFunction)
         SkipWideToken();
 
     wsNext = PeekWideToken();
-    if (SameText(wsNext, u"EXTERNAL"sv)) {
+    if (IsKeyword(wsNext, kwEXTERNAL)) {
         // A CLR function: EXTERNAL NAME [assembly].[class].[method] is its body.
         p_oFunction->SetTokenTextAsWideString(ReadBodyTokenText());
         return;
     }
     if (bInline) {
-        if (!SameText(wsNext, u"RETURN"sv)) {
+        if (!IsKeyword(wsNext, kwRETURN)) {
             LogParse(pmCreateFunctionReturnTableAsReturnExpectedEncounteredInst,
                 wsNext);
             return;
         }
-    } else if (!SameText(wsNext, u"BEGIN"sv)) {
+    } else if (!IsKeyword(wsNext, kwBEGIN)) {
         LogParse(pmCreateFunctionBeginExpectedEncounteredInstead, wsNext);
         return;
     }
@@ -562,7 +562,7 @@ void TDBSQLParser::ParseCreateProcedure(TQVSQLObjectName* p_oObjectName, TScript
 void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
 {
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"AS"sv) || SameText(wsNext, u"WITH"sv) || SameText(wsNext, u"FOR"sv))
+    if (IsKeyword(wsNext, kwAS) || IsKeyword(wsNext, kwWITH) || IsKeyword(wsNext, kwFOR))
         return;
     bool bParenthesised = wsNext == u"("sv;
     if (bParenthesised) {
@@ -588,7 +588,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
 
         // Only compared, and only before the next read.
         const WideStringView wsAfter = PeekToken();
-        if (wsAfter.empty() || SameText(wsAfter, u"AS"sv) || IsBatchSeparator(wsAfter))
+        if (wsAfter.empty() || IsKeyword(wsAfter, kwAS) || IsBatchSeparator(wsAfter))
             break;
         if (wsAfter == u")"sv) {
             if (!bParenthesised)
@@ -596,7 +596,7 @@ void TDBSQLParser::ParseProcedureParams(TQVSQLStoredProc* p_oProc)
             SkipWideToken();
             break;
         }
-        if (!bParenthesised && (SameText(wsAfter, u"WITH"sv) || SameText(wsAfter, u"FOR"sv)))
+        if (!bParenthesised && (IsKeyword(wsAfter, kwWITH) || IsKeyword(wsAfter, kwFOR)))
             break;
         WideString wsSeparator = GetWideToken();
         if (wsSeparator != u","sv) {
@@ -620,7 +620,7 @@ void TDBSQLParser::SkipToRoutineAs()
     int iDepth = 0;
     while (!EndOfFile()) {
         const WideStringView wsToken = PeekToken();
-        if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth <= 0 && SameText(wsToken, u"AS"sv)))
+        if (wsToken.empty() || IsBatchSeparator(wsToken) || (iDepth <= 0 && IsKeyword(wsToken, kwAS)))
             return;
         if (wsToken == u"("sv)
             ++iDepth;
@@ -637,27 +637,27 @@ WideString TDBSQLParser::ParseProcedureOptions(TQVSQLStoredProc* p_oProc)
         WideString wsOption = GetWideToken();
         if (wsOption.empty())
             return wsOption;
-        if (SameText(wsOption, u"ENCRYPTION"sv)) {
+        if (IsKeyword(wsOption, kwENCRYPTION)) {
             p_oProc->SetEncrypted(true);
-        } else if (SameText(wsOption, u"RECOMPILE"sv)) {
+        } else if (IsKeyword(wsOption, kwRECOMPILE)) {
             p_oProc->SetRecompile(true);
-        } else if (SameText(wsOption, u"NATIVE_COMPILATION"sv) || SameText(wsOption, u"SCHEMABINDING"sv)) {
+        } else if (IsKeyword(wsOption, kwNATIVE_COMPILATION) || IsKeyword(wsOption, kwSCHEMABINDING)) {
             // A natively compiled procedure's options: its text, which is compared, holds them.
-        } else if (SameText(wsOption, u"EXECUTE"sv)) {
+        } else if (IsKeyword(wsOption, kwEXECUTE)) {
             WideString wsAs = PeekWideToken();
-            if (!SameText(wsAs, u"AS"sv)) {
+            if (!IsKeyword(wsAs, kwAS)) {
                 LogParse(pmUnrecognisedCreateProcedureWithExecuteAsExpectedFoundIns, wsAs);
             } else {
                 SkipWideToken();
                 p_oProc->SetExecuteAs(true);
                 WideString wsWho = PeekWideToken();
-                if (SameText(wsWho, u"CALLER"sv)) {
+                if (IsKeyword(wsWho, kwCALLER)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoCaller);
-                } else if (SameText(wsWho, u"SELF"sv)) {
+                } else if (IsKeyword(wsWho, kwSELF)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoSelf);
-                } else if (SameText(wsWho, u"OWNER"sv)) {
+                } else if (IsKeyword(wsWho, kwOWNER)) {
                     SkipWideToken();
                     p_oProc->SetExecuteAsOption(eaoOwner);
                 } else {
@@ -695,18 +695,18 @@ void TDBSQLParser::ParseProcedureDefinition(TQVSQLObjectName* p_oObjectName,
     WideString wsCurrent = PeekWideToken();
     if (!IsBatchSeparator(wsCurrent))
         SkipWideToken();
-    if (SameText(wsCurrent, u"WITH"sv))
+    if (IsKeyword(wsCurrent, kwWITH))
         wsCurrent = ParseProcedureOptions(oProc.get());
-    if (SameText(wsCurrent, u"FOR"sv)) {
+    if (IsKeyword(wsCurrent, kwFOR)) {
         WideString wsReplication = GetWideToken();
-        if (SameText(wsReplication, u"REPLICATION"sv))
+        if (IsKeyword(wsReplication, kwREPLICATION))
             oProc->SetForReplication(true);
         else
             LogParse(pmCreateProcedureReplicationExpectedFoundInstead,
                                  wsReplication);
         wsCurrent = GetWideToken();
     }
-    if (SameText(wsCurrent, u"AS"sv))
+    if (IsKeyword(wsCurrent, kwAS))
         oProc->SetTokenTextAsWideString(ReadBodyTokenText());
     else
         LogParse(pmCreateProcedureAsExpectedFoundInstead, wsCurrent);

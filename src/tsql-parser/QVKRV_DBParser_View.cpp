@@ -5,6 +5,7 @@
 // the select list or the WHERE, GROUP BY and ORDER BY clauses is kept apart from the text.
 #include "QVKRV_DBParser.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -20,35 +21,24 @@ using namespace std::string_view_literals;
 namespace {
 
 template <size_t N>
-bool IsOneOf(WideStringView p_wsWord, const std::array<std::u16string_view, N>& p_aWords)
+bool IsOneOf(WideStringView p_wsWord, const std::array<TQVKeyword, N>& p_aWords)
 {
-    for (auto wsWord : p_aWords)
-        if (SameText(p_wsWord, wsWord))
-            return true;
-    return false;
+    const TQVKeyword kWord = LookUpKeyword(p_wsWord);
+    return kWord != kwNone && std::find(p_aWords.begin(), p_aWords.end(), kWord) != p_aWords.end();
 }
 
-constexpr std::array<std::u16string_view, 18> c_aReservedWords = {
-    u"SELECT", u"WHERE", u"INSERT", u"DELETE", u"FROM",  u"RIGHT", u"LEFT",  u"INNER", u"OUTER",
-    u"OR",     u"AND",   u"ON",     u"ORDER",  u"GO",    u"GROUP", u"UNION", u"WITH",  u"CROSS"};
+constexpr std::array<TQVKeyword, 18> c_aReservedWords = {kwSELECT, kwWHERE, kwINSERT, kwDELETE, kwFROM, kwRIGHT, kwLEFT, kwINNER, kwOUTER, kwOR, kwAND, kwON, kwORDER, kwGO, kwGROUP, kwUNION, kwWITH, kwCROSS};
 
-constexpr std::array<std::u16string_view, 6> c_aJoinWords = {u"INNER", u"OUTER", u"JOIN",
-                                                             u"CROSS", u"LEFT",  u"RIGHT"};
+constexpr std::array<TQVKeyword, 6> c_aJoinWords = {kwINNER, kwOUTER, kwJOIN, kwCROSS, kwLEFT, kwRIGHT};
 
-constexpr std::array<std::u16string_view, 26> c_aLockHints = {
-    u"FASTFIRSTROW", u"HOLDLOCK", u"NOLOCK",       u"PAGLOCK",     u"READCOMMITTED",
-    u"READPAST",     u"READUNCOMMITTED", u"REPEATABLEREAD", u"ROWLOCK", u"SERIALIZABLE",
-    u"TABLOCK",      u"TABLOCKX", u"UPDLOCK",      u"XLOCK",       u"INDEX",
-    u"NOEXPAND",     u"FORCESEEK", u"FORCESCAN",   u"NOWAIT",      u"READCOMMITTEDLOCK",
-    u"SNAPSHOT",     u"KEEPIDENTITY", u"KEEPDEFAULTS", u"IGNORE_CONSTRAINTS", u"IGNORE_TRIGGERS",
-    u"SPATIAL_WINDOW_MAX_CELLS"};
+constexpr std::array<TQVKeyword, 26> c_aLockHints = {kwFASTFIRSTROW, kwHOLDLOCK, kwNOLOCK, kwPAGLOCK, kwREADCOMMITTED, kwREADPAST, kwREADUNCOMMITTED, kwREPEATABLEREAD, kwROWLOCK, kwSERIALIZABLE, kwTABLOCK, kwTABLOCKX, kwUPDLOCK, kwXLOCK, kwINDEX, kwNOEXPAND, kwFORCESEEK, kwFORCESCAN, kwNOWAIT, kwREADCOMMITTEDLOCK, kwSNAPSHOT, kwKEEPIDENTITY, kwKEEPDEFAULTS, kwIGNORE_CONSTRAINTS, kwIGNORE_TRIGGERS, kwSPATIAL_WINDOW_MAX_CELLS};
 
 // "<=" and ">=" are operators of their own: a condition a.x >= b.y compares a.x with b.y.
 bool IsComparisonOperator(const WideString& p_wsToken)
 {
     return p_wsToken == u"="sv || p_wsToken == u">"sv || p_wsToken == u"<"sv || p_wsToken == u"<>"sv ||
-           p_wsToken == u">="sv || p_wsToken == u"<="sv || SameText(p_wsToken, u"NOT"sv) ||
-           SameText(p_wsToken, u"LIKE"sv) || SameText(p_wsToken, u"NOT LIKE"sv);
+           p_wsToken == u">="sv || p_wsToken == u"<="sv || IsKeyword(p_wsToken, kwNOT) ||
+           IsKeyword(p_wsToken, kwLIKE) || SameText(p_wsToken, u"NOT LIKE"sv);
 }
 
 bool IsDigit(char16_t p_c) { return p_c >= u'0' && p_c <= u'9'; }
@@ -123,7 +113,7 @@ void TDBSQLParser::ParseCreateView(TQVSQLObjectName* p_oObjectName, TScriptOpera
 
     bool bRefsSysTable = false;
     WideString wsAs = PeekWideToken();
-    if (!SameText(wsAs, u"AS"sv)) {
+    if (!IsKeyword(wsAs, kwAS)) {
         LogParse(pmCreateViewAsExpectedEncounteredInstead, wsAs);
     } else {
         SkipWideToken();
@@ -160,9 +150,9 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
         switch (kStep) {
         case vqsQueryStart: {
             WideString wsToken = GetWideToken();
-            if (SameText(wsToken, u"SELECT"sv)) {
+            if (IsKeyword(wsToken, kwSELECT)) {
                 kStep = vqsSelectList;
-            } else if (SameText(wsToken, u"WITH"sv)) {
+            } else if (IsKeyword(wsToken, kwWITH)) {
                 ParseCommonTableExpression(p_oView);
             } else {
                 LogParse(pmCreateViewAsSelectWithExpectedEncounteredInstead,
@@ -179,7 +169,7 @@ void TDBSQLParser::ParseViewQuery(TQVSQLView* p_oView, bool& p_bRefsSysTable)
             WideString wsToken = GetWideToken();
             if (wsToken == u","sv) {
                 kStep = vqsSelectListNext;
-            } else if (SameText(wsToken, u"FROM"sv)) {
+            } else if (IsKeyword(wsToken, kwFROM)) {
                 kStep = vqsTableSources;
             } else {
                 LogParse(pmCreateViewAsSelectFromExpectedFoundInstead,
@@ -240,7 +230,7 @@ void TDBSQLParser::ParseSelectList(TViewQueryStep& p_kStep)
         if (oScan.Outside() && oScan.m_iDepth == 0) {
             if (IsBatchSeparator(wsToken))
                 return;
-            if (SameText(wsToken, u"FROM"sv) || wsToken == u","sv) {
+            if (IsKeyword(wsToken, kwFROM) || wsToken == u","sv) {
                 p_kStep = vqsFromCheck;
                 return;
             }
@@ -259,7 +249,7 @@ void TDBSQLParser::ParseTableSources(TViewQueryStep& p_kStep, TQVSQLView* p_oVie
     ParseTableSource(p_oView, p_bRefsSysTable);
     while (!EndOfFile()) {
         WideString wsNext = PeekWideToken();
-        if (!SameText(wsNext, u"ON"sv) && !IsOneOf(wsNext, c_aJoinWords))
+        if (!IsKeyword(wsNext, kwON) && !IsOneOf(wsNext, c_aJoinWords))
             break;
         if (ParseJoinKind() != 0)
             ParseTableSources(p_kStep, p_oView, p_bRefsSysTable);
@@ -287,7 +277,7 @@ void TDBSQLParser::ParseTableSource(TQVSQLView* p_oView, bool& p_bRefsSysTable)
     ParseObjectNameOrFunctionCall(oRef->TableObjectName(), wsFunction);
     // FROM t AS a: AS introduces the alias, it is not one itself.
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"AS"sv)) {
+    if (IsKeyword(wsNext, kwAS)) {
         SkipWideToken();
         oRef->SetAlias(ParseWideBracketsText());
     } else if (wsNext != u","sv && IsAliasWord(wsNext) && !IsOneOf(wsNext, c_aJoinWords)) {
@@ -348,27 +338,27 @@ int TDBSQLParser::ParseJoinKind()
     int iKind = 0;
     bool bApplyAllowed = false;
     WideString wsWord = PeekWideToken();
-    if (SameText(wsWord, u"RIGHT"sv) || SameText(wsWord, u"LEFT"sv)) {
+    if (IsKeyword(wsWord, kwRIGHT) || IsKeyword(wsWord, kwLEFT)) {
         SkipWideToken();
-        iKind = SameText(wsWord, u"RIGHT"sv) ? 3 : 2;
+        iKind = IsKeyword(wsWord, kwRIGHT) ? 3 : 2;
         bApplyAllowed = iKind == 2;
         if (PeekNextToken().Is(kwOUTER))
             SkipWideToken();
-    } else if (SameText(wsWord, u"INNER"sv)) {
+    } else if (IsKeyword(wsWord, kwINNER)) {
         SkipWideToken();
         iKind = 1;
-    } else if (SameText(wsWord, u"OUTER"sv)) {
+    } else if (IsKeyword(wsWord, kwOUTER)) {
         SkipWideToken();
         iKind = 2;
         bApplyAllowed = true;
-    } else if (SameText(wsWord, u"CROSS"sv)) {
+    } else if (IsKeyword(wsWord, kwCROSS)) {
         SkipWideToken();
         WideString wsAfter = PeekWideToken();
-        if (SameText(wsAfter, u"JOIN"sv)) {
+        if (IsKeyword(wsAfter, kwJOIN)) {
             SkipWideToken();
             return 5;
         }
-        if (SameText(wsAfter, u"APPLY"sv)) {
+        if (IsKeyword(wsAfter, kwAPPLY)) {
             SkipWideToken();
             return 7;
         }
@@ -376,11 +366,11 @@ int TDBSQLParser::ParseJoinKind()
         return 5;
     }
     WideString wsNext = PeekWideToken();
-    if (SameText(wsNext, u"JOIN"sv)) {
+    if (IsKeyword(wsNext, kwJOIN)) {
         SkipWideToken();
         return iKind == 0 ? 1 : iKind;
     }
-    if (SameText(wsNext, u"APPLY"sv)) {
+    if (IsKeyword(wsNext, kwAPPLY)) {
         SkipWideToken();
         if (bApplyAllowed)
             return 6;
@@ -422,7 +412,7 @@ void TDBSQLParser::ParseJoinConditions(TQVSQLView* p_oView, bool& p_bRefsSysTabl
             ParseJoinComparison(p_oView, p_bRefsSysTable);
         }
         WideString wsNext = PeekWideToken();
-        if (!SameText(wsNext, u"AND"sv) && !SameText(wsNext, u"OR"sv))
+        if (!IsKeyword(wsNext, kwAND) && !IsKeyword(wsNext, kwOR))
             return;
         SkipWideToken();
     }
@@ -470,27 +460,27 @@ void TDBSQLParser::ParseJoinColumnReference(TQVSQLView* p_oView, bool& p_bRefsSy
 
 void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_wsWord, TQVSQLView* p_oView)
 {
-    if (SameText(p_wsWord, u"ORDER"sv) || SameText(p_wsWord, u"GROUP"sv)) {
-        const bool bOrder = SameText(p_wsWord, u"ORDER"sv);
+    if (IsKeyword(p_wsWord, kwORDER) || IsKeyword(p_wsWord, kwGROUP)) {
+        const bool bOrder = IsKeyword(p_wsWord, kwORDER);
         SkipWideToken();
         WideString wsBy = PeekWideToken();
-        if (SameText(wsBy, u"BY"sv))
+        if (IsKeyword(wsBy, kwBY))
             SkipWideToken();
         else if (bOrder)
             LogParse(pmCreateViewOrderExpectedFoundInstead, wsBy);
         else
             LogParse(pmCreateViewGroupExpectedFoundInstead, wsBy);
         p_kStep = bOrder ? vqsOrderByBody : vqsGroupByBody;
-    } else if (SameText(p_wsWord, u"WHERE"sv)) {
+    } else if (IsKeyword(p_wsWord, kwWHERE)) {
         SkipWideToken();
         p_kStep = vqsWhereBody;
-    } else if (SameText(p_wsWord, u"UNION"sv)) {
+    } else if (IsKeyword(p_wsWord, kwUNION)) {
         // A WHERE or GROUP BY clause may stand before the next SELECT of a union.
         SkipWideToken();
         if (PeekNextToken().Is(kwALL))
             SkipWideToken();
         p_kStep = vqsQueryStart;
-    } else if (SameText(p_wsWord, u"WITH"sv)) {
+    } else if (IsKeyword(p_wsWord, kwWITH)) {
         WideString wsThree = PeekNTokensWide(3);
         if (SameText(wsThree, u"WITH CHECK OPTION"sv)) {
             PauseTokenCapture();
@@ -510,9 +500,9 @@ void TDBSQLParser::ParseViewClause(TViewQueryStep& p_kStep, const WideString& p_
                 LogParse(pmCreateViewFromWithExpectedFoundInstead,
                                      wsHint, wsClose);
             p_oView->SetHintTypeAsWideString(wsHint);
-        } else if (SameText(wsToken, u"CHECK"sv)) {
+        } else if (IsKeyword(wsToken, kwCHECK)) {
             WideString wsOption = PeekWideToken();
-            if (SameText(wsOption, u"OPTION"sv)) {
+            if (IsKeyword(wsOption, kwOPTION)) {
                 SkipWideToken();
                 p_oView->SetWithCheckOption(true);
             } else {
@@ -540,8 +530,8 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
         if (wsToken.empty())
             break;
         if (oScan.Outside() && oScan.m_iDepth == 0 &&
-            (SameText(wsToken, u"ORDER"sv) || IsBatchSeparator(wsToken) || SameText(wsToken, u"GROUP"sv) ||
-             SameText(wsToken, u"UNION"sv) || SameText(wsToken, u"WITH"sv) || wsToken == u")"sv))
+            (IsKeyword(wsToken, kwORDER) || IsBatchSeparator(wsToken) || IsKeyword(wsToken, kwGROUP) ||
+             IsKeyword(wsToken, kwUNION) || IsKeyword(wsToken, kwWITH) || wsToken == u")"sv))
             break;
         SkipWideToken();
         oScan.Take(wsToken);
@@ -591,7 +581,7 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
         return;
     const WideString wsName = p_oView->CTE()->Name();
     WideString wsToken = PeekWideToken();
-    if (!SameText(wsToken, u"AS"sv)) {
+    if (!IsKeyword(wsToken, kwAS)) {
         LogParse(pmWithAsExpectedEncounteredInstead, wsName, wsToken);
         return;
     }

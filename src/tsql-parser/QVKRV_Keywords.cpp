@@ -32,6 +32,22 @@ inline char16_t UpperUnit(char16_t p_c) {
     return p_c >= u'a' && p_c <= u'z' ? static_cast<char16_t>(p_c - 32) : p_c;
 }
 
+// The word is the keyword written p_wsKeyword (in upper case), in any case.
+inline bool Matches(WideStringView p_wsKeyword, WideStringView p_wsWord) {
+    if (p_wsKeyword.size() != p_wsWord.size())
+        return false;
+    for (std::size_t i = 0; i < p_wsWord.size(); ++i) {
+        const char16_t k = p_wsKeyword[i];
+        const char16_t w = p_wsWord[i];
+        if (k == w)
+            continue;
+        // The small letter of a capital one, or a unit beyond ASCII that folds to it.
+        if (w < 0x80 ? !(k >= u'A' && k <= u'Z' && (w | 0x20) == (k | 0x20)) : UpperUnit(w) != k)
+            return false;
+    }
+    return true;
+}
+
 // One unit as the hash takes it: both cases of a letter give the same value.
 constexpr std::uint32_t HashUnit(char16_t p_c) { return p_c | 0x20u; }
 inline std::uint32_t HashUnitOfWord(char16_t p_c) { return HashUnit(p_c < 0x80 ? p_c : UpperUnit(p_c)); }
@@ -88,20 +104,6 @@ private:
             return 1u << (p_c - u'A');
         return p_c == u'_' ? 1u << 26 : p_c == u'@' ? 1u << 27 : 1u << 31;
     }
-    static bool Matches(WideStringView p_wsKeyword, WideStringView p_wsWord) {
-        if (p_wsKeyword.size() != p_wsWord.size())
-            return false;
-        for (std::size_t i = 0; i < p_wsWord.size(); ++i) {
-            const char16_t k = p_wsKeyword[i];
-            const char16_t w = p_wsWord[i];
-            if (k == w)
-                continue;
-            // The small letter of a capital one, or a unit beyond ASCII that folds to it.
-            if (w < 0x80 ? !(k >= u'A' && k <= u'Z' && (w | 0x20) == (k | 0x20)) : UpperUnit(w) != k)
-                return false;
-        }
-        return true;
-    }
     std::array<TQVKeyword, c_iSlots> m_aSlots{};
     std::array<std::uint32_t, c_iMaxKeywordLength + 1> m_aFirstUnits{};
 };
@@ -115,6 +117,12 @@ TQVKeyword LookUpKeyword(WideStringView p_wsWord) {
     if (n == 0 || n > c_iMaxKeywordLength)
         return kwNone;
     return c_oKeywordTable.Find(p_wsWord);
+}
+
+bool IsKeyword(WideStringView p_wsToken, TQVKeyword p_kKeyword) {
+    // What the table would find for the text, without its look-up: the one keyword the text
+    // can be is the one it spells.
+    return p_kKeyword != kwNone && p_kKeyword < kwCount && Matches(c_aKeywordTexts[p_kKeyword], p_wsToken);
 }
 
 WideStringView KeywordText(TQVKeyword p_kKeyword) {

@@ -21,6 +21,10 @@ enum TQVKeyword : std::uint16_t {
 // The keyword a word is, compared as SameText compares (simple case folding); kwNone for a
 // word that is none, and for anything that is no word.
 TQVKeyword LookUpKeyword(WideStringView p_wsWord);
+// A token kept as its text (beyond the next read) is the keyword p_kKeyword: the word in any
+// case, never a bracketed or double-quoted name nor a string literal; what LookUpKeyword
+// gives for it, at the cost of one comparison.
+bool IsKeyword(WideStringView p_wsToken, TQVKeyword p_kKeyword);
 // The keyword in upper case, as the list writes it; empty for kwNone.
 WideStringView KeywordText(TQVKeyword p_kKeyword);
 

@@ -11,7 +11,9 @@ namespace {
 constexpr TQVParseMessageEntry c_aEntries[] = {
     {msError, WideStringView()},
 #define QV_PARSE_MESSAGE(name, severity, text) {severity, WideStringView(text)},
+#define QV_PARSE_DETAIL(name, text) {msError, WideStringView(text), true},
 #include "QVKRV_ParseMessages.inc"
+#undef QV_PARSE_DETAIL
 #undef QV_PARSE_MESSAGE
 };
 static_assert(std::size(c_aEntries) == pmCount, "one entry per message");
@@ -20,6 +22,10 @@ static_assert(std::size(c_aEntries) == pmCount, "one entry per message");
 
 const TQVParseMessageEntry& ParseMessageEntry(TQVParseMessageId p_kId) {
     return p_kId < pmCount ? c_aEntries[p_kId] : c_aEntries[pmNone];
+}
+
+WideString TDBSQLParser::ParseDetail(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {
+    return FormatWide(WideString(ParseMessageEntry(p_kId).m_wsText), p_oArgs);
 }
 
 void TDBSQLParser::LogCatalogued(TQVParseMessageId p_kId, const std::vector<TFormatArg>& p_oArgs) {

@@ -13,7 +13,9 @@ namespace qv {
 enum TQVParseMessageId : std::uint16_t {
     pmNone = 0,
 #define QV_PARSE_MESSAGE(name, severity, text) pm##name,
+#define QV_PARSE_DETAIL(name, text) pm##name,
 #include "QVKRV_ParseMessages.inc"
+#undef QV_PARSE_DETAIL
 #undef QV_PARSE_MESSAGE
     pmCount
 };
@@ -21,6 +23,9 @@ enum TQVParseMessageId : std::uint16_t {
 struct TQVParseMessageEntry {
     TQVMessageSeverity m_kSeverity;
     WideStringView m_wsText;  // with %s and %d for the arguments
+    // A part of other messages (what a guard expected, say): never logged alone, its severity
+    // that of the message it stands in.
+    bool m_bDetail = false;
 };
 
 // The entry of a message; pmNone and values beyond the catalogue give an empty error.

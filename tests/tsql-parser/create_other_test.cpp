@@ -79,6 +79,28 @@ TEST(CreateOtherTest, XmlSchemaCollectionKeepsItsLiteral) {
               (std::vector<std::string>{"CREATE XML SCHEMA COLLECTION <name> \"AS\" EXPECTED, \"N'x'\" FOUND INSTEAD."}));
 }
 
+// The word a statement needs is a keyword in any case; a bracketed name or a string that
+// spells it is not the word.
+TEST(CreateOtherTest, ExpectedWordIsAKeywordOnly) {
+    struct {
+        const char* m_sScript;
+        const char* m_sMessage;  // the first message, or none
+    } const c_aCases[] = {
+        {"CREATE RULE dbo.r as @v > 0\nGO\n", ""},
+        {"CREATE RULE dbo.r [AS] @v > 0\nGO\n", "CREATE RULE <NAME> \"AS\" EXPECTED, BUT \"[AS]\" FOUND INSTEAD"},
+        {"CREATE DEFAULT dbo.d 'AS' 0\nGO\n", "CREATE DEFAULT <NAME> \"AS\" EXPECTED, BUT \"'AS'\" FOUND INSTEAD"},
+    };
+    for (const auto& c : c_aCases) {
+        ParsedScript o = ParseScript(c.m_sScript);
+        if (*c.m_sMessage == 0) {
+            EXPECT_TRUE(o.m_oMessages.empty()) << c.m_sScript << "\n" << Joined(o.m_oMessages);
+        } else {
+            ASSERT_FALSE(o.m_oMessages.empty()) << c.m_sScript;
+            EXPECT_EQ(o.m_oMessages[0], c.m_sMessage) << c.m_sScript;
+        }
+    }
+}
+
 TEST(CreateOtherTest, CheckedOnlyKinds) {
     struct Case {
         const char* m_sScript;

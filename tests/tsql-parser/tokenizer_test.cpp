@@ -165,6 +165,23 @@ TEST(KeywordTable, MatchesAsSameTextMatches) {
         EXPECT_EQ(LookUpKeyword(ws), kwNone) << WideToUtf8(ws);
 }
 
+// A text kept from a token is a keyword exactly when the table looks it up as that keyword.
+TEST(KeywordTable, IsKeywordAgreesWithTheLookUp) {
+    for (int k = kwNone + 1; k < kwCount; ++k) {
+        const auto kKeyword = static_cast<TQVKeyword>(k);
+        const WideString ws(KeywordText(kKeyword));
+        for (const WideString& wsText : {ws, LowerCase(ws), ws + u"x", ws.substr(0, ws.size() - 1), u"[" + ws + u"]",
+                                         u"'" + ws + u"'", u"N'" + ws + u"'"}) {
+            for (const TQVKeyword kOther : {kKeyword, static_cast<TQVKeyword>(k == 1 ? 2 : k - 1)})
+                EXPECT_EQ(IsKeyword(wsText, kOther), LookUpKeyword(wsText) == kOther) << WideToUtf8(wsText);
+        }
+    }
+    // The long s folds to s, as SameText folds it.
+    EXPECT_TRUE(IsKeyword(u"\u017FELECT", kwSELECT));
+    EXPECT_EQ(LookUpKeyword(u"\u017FELECT"), kwSELECT);
+    EXPECT_FALSE(IsKeyword(u"", kwSELECT));
+}
+
 // The balanced span stops at the first token outside its own parentheses that the caller
 // names, at a ")" it did not open, and before GO; what it read is handed over token by token.
 TEST_F(TokenizerTest, BalancedSpanStopsOutsideItsOwnParentheses) {
