@@ -4,8 +4,8 @@
 // copy in which every hundredth table and view differs ("changed"), and against an empty
 // script ("new": everything is created). Each case runs in a child process of its own; the
 // time per MB of the script phase should stay flat from one size to the next. Run it by
-// hand; it asserts nothing. Arguments: optional sizes in MB. Two builds side by side:
-// bench/alternate_runs.py -n 3 old=OLD/bench/qv_fullscript_bench new=NEW/bench/qv_fullscript_bench -- 10 20 40
+// hand; it asserts nothing. Arguments: optional sizes in MB. Two builds in turn:
+//   bench/alternate_runs.py -n 4 old=OLD/bench/qv_fullscript_bench new=NEW/bench/qv_fullscript_bench -- 10 20 40
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,12 +86,15 @@ void RunCase(const std::filesystem::path& p_oDir, const char* p_sShape, int p_iM
     // The figures the script is held to: processor time of the whole against the comparison
     // alone (read, compare, report), and peak memory per byte of the two scripts read.
     const double dRatio = dComparison > 0 ? (dComparison + dScript) / dComparison : 0.0;
+    const double dComparisonPeak = static_cast<double>(iComparisonPeak) / dInputMb;
     const double dPeakPerByte = static_cast<double>(qv_bench::PeakRssMb()) / dInputMb;
     std::printf("%-7s %3d MB  whole/comparison %.2f  peak per input byte: comparison %.1f, with the script %.1f\n",
-                p_sShape, p_iMb, dRatio, static_cast<double>(iComparisonPeak) / dInputMb, dPeakPerByte);
-    // The same as words bench/alternate_runs.py reads, so that two builds are set side by side.
-    std::printf("%s_%dMB_script_cpu_s=%.3f %s_%dMB_whole_per_comparison=%.3f %s_%dMB_peak_per_input_byte=%.2f\n\n", p_sShape,
-                p_iMb, dScript, p_sShape, p_iMb, dRatio, p_sShape, p_iMb, dPeakPerByte);
+                p_sShape, p_iMb, dRatio, dComparisonPeak, dPeakPerByte);
+    // The same figures as key=value words, so that alternate_runs.py sets two builds side by side.
+    std::printf("%s_%dMB_comparison_cpu_s=%.3f %s_%dMB_script_cpu_s=%.3f %s_%dMB_whole_per_comparison=%.3f "
+                "%s_%dMB_comparison_peak_B_per_byte=%.2f %s_%dMB_peak_B_per_byte=%.2f\n\n",
+                p_sShape, p_iMb, dComparison, p_sShape, p_iMb, dScript, p_sShape, p_iMb, dRatio, p_sShape, p_iMb,
+                dComparisonPeak, p_sShape, p_iMb, dPeakPerByte);
     std::fflush(stdout);
 }
 

@@ -296,24 +296,28 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
     const bool bExact = m_oSourceDB.CaseSensitiveNames() || m_oTargetDB.CaseSensitiveNames();
     p_oNames.SetCaseSensitiveNames(bExact);
     oSteps.Step(u"Sorting script objects", 100);
-    const std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, msdSource, p_pErrorHandler, bExact);
+    std::vector<TKeyedOperation> aS = SortedOperations(m_oSourceDB, msdSource, p_pErrorHandler, bExact);
     oSteps.Position(50);
-    const std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, msdTarget, p_pErrorHandler, bExact);
+    std::vector<TKeyedOperation> aT = SortedOperations(m_oTargetDB, msdTarget, p_pErrorHandler, bExact);
     oSteps.Position(100);
 
     // Both lists are in folded-key order with each folded key once, so one pass pairs each
     // source entry with the only target entry that can share its key. A pair is compared
     // when the upper-case keys are equal; a matched entry is marked taken so that what is
-    // left is exactly the target-only set, in key order.
+    // left is exactly the target-only set, in key order. A key is not looked at again once
+    // the pass has gone by it: its text is freed there, while the tree grows.
     std::vector<bool> aTaken(aT.size(), false);
     std::size_t iT = 0;
     oSteps.Step(u"Finding matching script objects", aS.size());
     std::size_t iPosition = 0;
-    for (const TKeyedOperation& oEntry : aS) {
+    for (TKeyedOperation& oEntry : aS) {
         oSteps.Position(++iPosition);
         TScriptOperation* pSource = m_oSourceDB.GetOperation(oEntry.m_iIndex);
         const TClassification oClass = Classify(*pSource, p_kKinds);
-        while (iT < aT.size() && CodeUnitLess(aT[iT].m_wsFoldedKey, oEntry.m_wsFoldedKey)) ++iT;
+        while (iT < aT.size() && CodeUnitLess(aT[iT].m_wsFoldedKey, oEntry.m_wsFoldedKey)) {
+            WideString().swap(aT[iT].m_wsFoldedKey);
+            ++iT;
+        }
         TScriptOperation* pTarget = nullptr;
         if (iT < aT.size() && aT[iT].m_wsFoldedKey == oEntry.m_wsFoldedKey) {
             TScriptOperation* pCandidate = m_oTargetDB.GetOperation(aT[iT].m_iIndex);
@@ -322,6 +326,7 @@ void TQVResultTreeBuilder::BuildComparisonTree(const TScriptGenObjectSet& p_kKin
                 pTarget = pCandidate;
             }
         }
+        WideString().swap(oEntry.m_wsFoldedKey);
         if (!oClass.m_bFiltered)
             AddObjectNode(m_aCategories[static_cast<std::size_t>(oClass.m_iCategory)], pSource, pTarget,
                           oClass.m_kOpType, oClass.m_iImage, p_pErrorHandler, p_oNames);
@@ -568,14 +573,19 @@ void WriteBatchReport(const TQVTreeView& p_oTree, const WideString& p_wsFileName
     aHeader.push_back(u"Differences =  " + IntToWide(CountReportDifferences(pRoot, p_wsFormatVersion)));
     // A first pass decides the file's encoding (and meets any status without a code before
     // the file exists); the second writes the lines as it makes them.
-    const bool bWide = ForEachReportLine(pRoot, p_wsFormatVersion, [](const WideString&) {});
+    bool bAscii = std::all_of(aHeader.begin(), aHeader.end(), [](const WideString& p_ws) { return IsAsciiText(p_ws); });
+    const bool bWide = ForEachReportLine(pRoot, p_wsFormatVersion, [&bAscii](const WideString& p_wsLine) {
+        if (bAscii) bAscii = IsAsciiText(p_wsLine);
+    });
 
     TQVTextFile oFile;
     oFile.AssignFile(p_wsFileName);
     oFile.Rewrite();
     // A caption above 255 makes the report UTF-16; other text outside ASCII makes it UTF-8.
+    // A report all in ASCII is written as it goes: the file would hold it whole otherwise,
+    // in case a later line made it UTF-8.
     if (bWide) oFile.SetUnicode(true);
-    else oFile.SetUtf8UnlessAscii(true);
+    else if (!bAscii) oFile.SetUtf8UnlessAscii(true);
     for (const WideString& wsLine : aHeader) oFile.WriteLn(wsLine);
     ForEachReportLine(pRoot, p_wsFormatVersion, [&oFile](const WideString& p_wsLine) { oFile.WriteLn(p_wsLine); });
     oFile.Close();

@@ -244,8 +244,10 @@ void TScriptOperation::CompareWide(TScriptOperation* p_oScriptOp, bool p_bTreatA
             CompareDBObjects(ScriptedObjectRef(), nullptr, p_bTreatAsMissingInDB1, p_oCompareResults, wsDiff, p_oNames,
                              bError, wsError);
             AppendError(bError, wsError, p_bError, p_wsErrorMessage);
-            p_oCompareItem.SetCompareResultTextAsWideString(p_bTreatAsMissingInDB1 ? u"Object missing from source"
-                                                                                   : u"Object missing from target");
+            // The text of every object of one side only: one copy for all of them.
+            static const TQVTextHandle s_oMissingFromSource(u"Object missing from source");
+            static const TQVTextHandle s_oMissingFromTarget(u"Object missing from target");
+            p_oCompareItem.SetCompareResultText(p_bTreatAsMissingInDB1 ? s_oMissingFromSource : s_oMissingFromTarget);
         } else {
             p_oCompareItem.SetCompareResultTextAsWideString(
                 u"No script object assigned to operation - unable to perform comparison.");

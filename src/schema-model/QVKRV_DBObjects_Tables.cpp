@@ -836,22 +836,22 @@ bool TQVSQLAliasedTableRef::MatchesCTEName(const WideString& p_wsName) const
 
 // ---- TQVSQLView ----------------------------------------------------------------------------
 
-TQVSQLView::TQVSQLView() : m_oCTE(std::make_unique<TQVSQLCTE>()) {}
+TQVSQLView::TQVSQLView() = default;
 
 TQVSQLView::TQVSQLView(const TQVSQLView& p_oSource)
     : TQVSQLTableViewBase(p_oSource),
       TQVModuleTexts(p_oSource),
       m_wsHintType(p_oSource.m_wsHintType),
       m_bWithCheckOption(p_oSource.m_bWithCheckOption),
-      m_kWithOptions(p_oSource.m_kWithOptions),
-      m_oCTE(std::make_unique<TQVSQLCTE>())
+      m_kWithOptions(p_oSource.m_kWithOptions)
 {
     for (const auto& l_oRef : p_oSource.m_oAliasedTableRefs) {
         auto l_oCopy = std::make_unique<TQVSQLAliasedTableRef>();
         l_oCopy->Assign(l_oRef.get());
         m_oAliasedTableRefs.push_back(std::move(l_oCopy));
     }
-    m_oCTE->Assign(p_oSource.m_oCTE.get());
+    if (p_oSource.m_oCTE)
+        EditCTE().Assign(p_oSource.m_oCTE.get());
 }
 
 TQVSQLView::~TQVSQLView() = default;
@@ -873,7 +873,23 @@ void TQVSQLView::Assign(const TQVSQLTableViewBase* p_oTableOrView)
         l_oCopy->Assign(l_oRef.get());
         m_oAliasedTableRefs.push_back(std::move(l_oCopy));
     }
-    m_oCTE->Assign(l_oView->m_oCTE.get());
+    if (l_oView->m_oCTE)
+        EditCTE().Assign(l_oView->m_oCTE.get());
+    else
+        m_oCTE.reset();
+}
+
+const TQVSQLCTE& TQVSQLView::CTE() const
+{
+    static const TQVSQLCTE s_oNone;
+    return m_oCTE ? *m_oCTE : s_oNone;
+}
+
+TQVSQLCTE& TQVSQLView::EditCTE()
+{
+    if (!m_oCTE)
+        m_oCTE = std::make_unique<TQVSQLCTE>();
+    return *m_oCTE;
 }
 
 TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAliasedTableRef> p_oAliasedTableRef)
@@ -881,7 +897,7 @@ TQVSQLAliasedTableRef* TQVSQLView::AddAliasedTableRef(std::unique_ptr<TQVSQLAlia
     if (!p_oAliasedTableRef)
         return nullptr;
     // The view's own common table expression is not a table it reads.
-    if (!m_oCTE->Name().empty() && p_oAliasedTableRef->MatchesCTEName(m_oCTE->Name()))
+    if (m_oCTE && !m_oCTE->Name().empty() && p_oAliasedTableRef->MatchesCTEName(m_oCTE->Name()))
         return nullptr;
     m_oAliasedTableRefs.push_back(std::move(p_oAliasedTableRef));
     return m_oAliasedTableRefs.back().get();

@@ -484,7 +484,8 @@ private:
 using TQVSQLAliasedTableRefList = std::vector<std::unique_ptr<TQVSQLAliasedTableRef>>;
 
 // A view: its query as tokens and as written, the tables it reads, its options and the
-// common table expression its query begins with (always present; an empty name means none).
+// common table expression its query begins with (an empty name means none). Few views
+// begin with one: its record is made when first edited.
 class TQVSQLView : public TQVSQLTableViewBase, public TQVModuleTexts {
     QV_SCHEMA_COPY_CREATE(TQVSQLView, TQVSQLObjectWithProperties)
 public:
@@ -502,7 +503,10 @@ public:
     const TQVSQLViewWithOptions& WithOptions() const { return m_kWithOptions; }
     void SetWithOptions(const TQVSQLViewWithOptions& p_k) { m_kWithOptions = p_k; }
     bool Encrypted() const { return m_kWithOptions.test(dbvoEncryption); }
-    TQVSQLCTE* CTE() const { return m_oCTE.get(); }
+    // The common table expression, an empty one when the view has none.
+    const TQVSQLCTE& CTE() const;
+    // The common table expression to fill, made when the view has none yet.
+    TQVSQLCTE& EditCTE();
 
     // Appends the reference and returns it, except one naming the view's own common table
     // expression, which is freed (result null).

@@ -543,7 +543,7 @@ void TDBSQLParser::SkipViewClauseBody(TViewQueryStep& p_kStep)
 
 bool TDBSQLParser::ParseCTEHeader(TQVSQLView* p_oView)
 {
-    TQVSQLCTE* pCTE = p_oView->CTE();
+    TQVSQLCTE* pCTE = &p_oView->EditCTE();
     pCTE->SetName(ParseWideBracketsText());
     if (!PeekNextToken().IsOperator(u'('))
         return true;
@@ -579,7 +579,7 @@ void TDBSQLParser::ParseCommonTableExpression(TQVSQLView* p_oView)
 {
     if (!ParseCTEHeader(p_oView))
         return;
-    const WideString wsName = p_oView->CTE()->Name();
+    const WideString wsName = p_oView->CTE().Name();
     WideString wsToken = PeekWideToken();
     if (!IsKeyword(wsToken, kwAS)) {
         LogParse(pmWithAsExpectedEncounteredInstead, wsName, wsToken);

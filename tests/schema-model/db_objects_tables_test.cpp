@@ -364,7 +364,7 @@ std::unique_ptr<TQVSQLAliasedTableRef> Ref(const WideString& p_wsOwner, const Wi
 TEST(ViewTest, TableReferencesLeaveOutTheOwnCTE)
 {
     TQVSQLView l_oView;
-    l_oView.CTE()->SetName(u"Recent");
+    l_oView.EditCTE().SetName(u"Recent");
     EXPECT_EQ(l_oView.AddAliasedTableRef(Ref(u"", u"recent")), nullptr);
     EXPECT_NE(l_oView.AddAliasedTableRef(Ref(u"dbo", u"Orders")), nullptr);
     EXPECT_EQ(l_oView.GetAliasedTableRefCount(), 1);
@@ -382,8 +382,8 @@ TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE)
 {
     auto l_oView = std::make_unique<TQVSQLView>();
     l_oView->SetName(TQVSQLObjectName::CreateObjectName(u"V"));
-    l_oView->CTE()->SetName(u"C");
-    l_oView->CTE()->Columns().Add(u"a");
+    l_oView->EditCTE().SetName(u"C");
+    l_oView->EditCTE().Columns().Add(u"a");
     auto l_oRef = Ref(u"", u"Orders");
     l_oRef->SetAlias(u"o");
     l_oView->AddAliasedTableRef(std::move(l_oRef));
@@ -397,12 +397,27 @@ TEST(ViewTest, CopyKeepsReferencesOptionsAndCTE)
     l_oView.reset();
     EXPECT_TRUE(l_oCopy->Encrypted());
     EXPECT_TRUE(l_oCopy->WithCheckOption());
-    EXPECT_EQ(l_oCopy->CTE()->Name(), u"C");
-    EXPECT_EQ(l_oCopy->CTE()->Columns().GetWideString(0), u"a");
+    EXPECT_EQ(l_oCopy->CTE().Name(), u"C");
+    EXPECT_EQ(l_oCopy->CTE().Columns().GetWideString(0), u"a");
     ASSERT_EQ(l_oCopy->GetAliasedTableRefCount(), 1);
     EXPECT_EQ(l_oCopy->GetAliasedTableRef(0)->Alias(), u"o");
     EXPECT_EQ(l_oCopy->GetConstraintCount(), 1);
     EXPECT_EQ(l_oCopy->TokenTextAsWideString(), u"SELECT * FROM Orders o");
+}
+
+// A view without a common table expression, assigned over one with, leaves none behind: its
+// name no longer keeps references out, and a copy of it has none either.
+TEST(ViewTest, AssignOfAViewWithoutCTEClearsIt)
+{
+    TQVSQLView l_oView;
+    l_oView.EditCTE().SetName(u"Recent");
+    l_oView.EditCTE().Columns().Add(u"a");
+    const TQVSQLView l_oPlain;
+    l_oView.Assign(&l_oPlain);
+    EXPECT_EQ(l_oView.CTE().Name(), u"");
+    EXPECT_EQ(l_oView.CTE().Columns().Count(), 0);
+    EXPECT_NE(l_oView.AddAliasedTableRef(Ref(u"", u"Recent")), nullptr);
+    EXPECT_EQ(l_oView.CopyCreate()->CTE().Name(), u"");
 }
 
 TEST(SQLUtilNamesTest, NameTests)

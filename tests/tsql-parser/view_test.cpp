@@ -89,10 +89,10 @@ TEST(CreateView, CommonTableExpressionJoinsAndCheckOption)
     ASSERT_NE(oView.m_pView, nullptr);
     EXPECT_TRUE(oView.m_oScript.m_oMessages.empty()) << oView.m_oScript.m_oMessages[0];
     TQVSQLView* pView = oView.m_pView;
-    EXPECT_EQ(Utf8(pView->CTE()->Name()), "c");
-    ASSERT_EQ(pView->CTE()->Columns().Count(), 2);
-    EXPECT_EQ(Utf8(pView->CTE()->Columns().WideStrings(0)), "x");
-    EXPECT_EQ(Utf8(pView->CTE()->Columns().WideStrings(1)), "y");
+    EXPECT_EQ(Utf8(pView->CTE().Name()), "c");
+    ASSERT_EQ(pView->CTE().Columns().Count(), 2);
+    EXPECT_EQ(Utf8(pView->CTE().Columns().WideStrings(0)), "x");
+    EXPECT_EQ(Utf8(pView->CTE().Columns().WideStrings(1)), "y");
     EXPECT_EQ(TableRefs(pView), "dbo.T; dbo.U u; dbo.W w") << "the expression itself is no table";
     EXPECT_TRUE(pView->WithCheckOption());
     // The captured text keeps every token of the query (whitespace that a look-ahead
