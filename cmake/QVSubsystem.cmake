@@ -1,7 +1,7 @@
 # One static library per subsystem, built from every source in src/<dir>/ (subfolders
 # included, except gui/, which holds the Qt windows and gets targets of its own, and the
-# subfolders declared before as libraries of their own, such as sql-access/dravik), and one
-# GoogleTest executable per test source in tests/<dir>/, labelled with the subsystem.
+# subfolders declared before as libraries of their own, such as sql-access/dravik), and the
+# GoogleTest executables of the test sources in tests/<dir>/, labelled with the subsystem.
 # Subsystems without sources yet create no target.
 set(QV_TEST_SUPPORT_DIR ${CMAKE_SOURCE_DIR}/tests/support)
 
@@ -11,13 +11,51 @@ function(qv_test_compile_options exe)
   target_compile_options(${exe} PRIVATE -O0 -g1)
 endfunction()
 
-# One GoogleTest executable for test source <src> of subsystem <dir>, labelled with the
-# subsystem (and "corpus" for tests of the public sample scripts). GUI tests get the Qt test
-# library, the offscreen entry point and the packaged fonts.
-function(qv_add_test src target dir testdir gui)
-  get_filename_component(name ${src} NAME_WE)
-  set(exe ${target}_${name})
-  add_executable(${exe} ${src})
+# The test programs of one folder of tests (tests/<dir>/ or tests/<dir>/gui/): its *_test.cpp
+# sources grouped by the labels they carry, one GoogleTest executable per group, so that a
+# change to a library relinks a handful of programs, not one per test source:
+#   <target>_tests                 labelled with the subsystem (and "gui" for the windows' tests)
+#   <target>_corpus_tests          the tests of the public sample scripts (name holds "corpus")
+#   <target>_journeys_tests        the windows driven as a user does (name holds "journey")
+# Each test still runs in a process of its own (CTest runs every discovered test alone, by its
+# name), so state a test leaves behind never reaches another. Sources that meet in one program
+# keep their helpers in anonymous namespaces. GUI tests get the Qt test library, the offscreen
+# entry point and the packaged fonts.
+function(qv_add_tests target dir testdir gui)
+  file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
+  set(groups "")
+  foreach(src IN LISTS tests)
+    get_filename_component(name ${src} NAME_WE)
+    set(group "")
+    set(labels ${dir})
+    if(gui)
+      list(APPEND labels gui)
+    endif()
+    # Journeys drive the real windows as a user does (clicks and keys on visible widgets).
+    if(name MATCHES "journey")
+      string(APPEND group _journeys)
+      list(PREPEND labels journeys)
+    endif()
+    if(name MATCHES "corpus")
+      string(APPEND group _corpus)
+      list(APPEND labels corpus)
+    endif()
+    set(exe ${target}${group}_tests)
+    list(APPEND groups ${exe})
+    list(APPEND srcs_${exe} ${src})
+    list(APPEND names_${exe} ${name})
+    set(labels_${exe} "${labels}")
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  foreach(exe IN LISTS groups)
+    qv_add_test_program(${exe} "${srcs_${exe}}" "${names_${exe}}" "${labels_${exe}}" ${target} ${testdir} ${gui})
+  endforeach()
+endfunction()
+
+# One GoogleTest executable <exe> of the test sources <srcs> (named <names>, without their
+# folder and extension), whose tests all carry the labels <labels>.
+function(qv_add_test_program exe srcs names labels target testdir gui)
+  add_executable(${exe} ${srcs})
   if(gui)
     set_target_properties(${exe} PROPERTIES AUTOMOC ON)
     target_link_libraries(${exe} PRIVATE ${target} Qt6::Test GTest::gtest GTest::gmock)
@@ -30,7 +68,8 @@ function(qv_add_test src target dir testdir gui)
     target_link_libraries(${exe} PRIVATE qv_tds_responder)
   endif()
   qv_test_compile_options(${exe})
-  # tests/<dir>/deps.cmake: what the tests of one folder need besides the subsystem (${exe}).
+  # tests/<dir>/deps.cmake: what the tests of one folder need besides the subsystem (${exe}),
+  # by the names of the sources the program holds (${names}).
   if(EXISTS ${testdir}/deps.cmake)
     include(${testdir}/deps.cmake)
   endif()
@@ -40,17 +79,6 @@ function(qv_add_test src target dir testdir gui)
     QV_TEST_SOURCE_DIR="${testdir}"
     QV_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(labels ${dir})
-  if(gui)
-    list(APPEND labels gui)
-  endif()
-  if(name MATCHES "corpus")
-    list(APPEND labels corpus)
-  endif()
-  # Journeys drive the real windows as a user does (clicks and keys on visible widgets).
-  if(name MATCHES "journey")
-    list(PREPEND labels journeys)
-  endif()
   set(env "")
   if(gui)
     set(env "QT_QPA_PLATFORM=offscreen;QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu")
@@ -138,16 +166,12 @@ function(qv_subsystem dir target deps)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir})
-  file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
-  foreach(t IN LISTS tests)
-    qv_add_test(${t} ${target} ${dir} ${testdir} OFF)
-  endforeach()
+  qv_add_tests(${target} ${dir} ${CMAKE_SOURCE_DIR}/tests/${dir} OFF)
 endfunction()
 
 # The windows and controls of a subsystem: src/<dir>/gui/*.cpp as the library <target>
-# (Qt 6 Widgets, moc and resources on), and one offscreen QTest/GoogleTest executable per
-# tests/<dir>/gui/*_test.cpp. Linked only into the programs with windows and the GUI tests;
+# (Qt 6 Widgets, moc and resources on), and the offscreen QTest/GoogleTest executables of
+# the tests in tests/<dir>/gui/ (qv_add_tests). Linked only into the programs with windows and the GUI tests;
 # the core libraries never see a Qt header.
 function(qv_gui_library dir target deps)
   set(srcdir ${CMAKE_SOURCE_DIR}/src/${dir}/gui)
@@ -189,9 +213,5 @@ function(qv_gui_library dir target deps)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  set(testdir ${CMAKE_SOURCE_DIR}/tests/${dir}/gui)
-  file(GLOB tests CONFIGURE_DEPENDS ${testdir}/*_test.cpp)
-  foreach(t IN LISTS tests)
-    qv_add_test(${t} ${target} ${dir} ${testdir} ON)
-  endforeach()
+  qv_add_tests(${target} ${dir} ${CMAKE_SOURCE_DIR}/tests/${dir}/gui ON)
 endfunction()

@@ -1,6 +1,6 @@
 # The tests through a stand-in database build its catalog rows from the console program's
 # own catalog queries.
-if(name MATCHES "^scripted_database_")
+if(names MATCHES "(^|;)scripted_database_")
   target_link_libraries(${exe} PRIVATE qv_dravik)
 endif()
 # The tests reach the database access in process, not through the program's module.

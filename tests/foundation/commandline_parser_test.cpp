@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 namespace qv {
 namespace {
 
@@ -97,9 +100,12 @@ TEST(CommandLineParserTest, LookupsAndFullText) {
     EXPECT_EQ(oParser.Options().size(), 1u);
 }
 
+// The parser made without arguments reads this process's own: its program's name among them.
 TEST(CommandLineParserTest, ReadsThisProcessesArguments) {
     TQVCommandLineParser oParser;
-    EXPECT_NE(oParser.GetFullCommandLineText().find(u"commandline_parser_test"), WideString::npos);
+    const std::string sProgram = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    ASSERT_FALSE(sProgram.empty());
+    EXPECT_NE(oParser.GetFullCommandLineText().find(Utf8ToWide(sProgram)), WideString::npos) << sProgram;
 }
 
 }  // namespace
